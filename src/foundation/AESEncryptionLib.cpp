@@ -1,16 +1,14 @@
 #include "foundation/AESEncryptionLib.h"
 
 #include <QBuffer>
-
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstring>
 
 namespace kvw {
 
@@ -18,15 +16,18 @@ namespace {
 
 constexpr int Pbkdf2Iterations = 1000;
 constexpr int BlockSize = 16;
-constexpr int KeystreamBlocks = 256;  // counter blocks encrypted per call into the library
+constexpr int KeystreamBlocks = 256; // counter blocks encrypted per call into the library
 
-struct CipherContextFree {
+struct CipherContextFree
+{
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
 };
-struct MacFree {
+struct MacFree
+{
     void operator()(EVP_MAC* p) const { EVP_MAC_free(p); }
 };
-struct MacContextFree {
+struct MacContextFree
+{
     void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
 };
 
@@ -63,9 +64,10 @@ bool WriteAll(QIODevice& destination, const char* data, qint64 count)
     return count == 0 || destination.write(data, count) == count;
 }
 
-}  // namespace
+} // namespace
 
-struct TCrypt::TContext {
+struct TCrypt::TContext
+{
     std::array<std::uint8_t, BlockSize> Counter{};
     std::array<std::uint8_t, BlockSize * KeystreamBlocks> Keystream{};
     std::size_t KeystreamPosition = 0;
@@ -90,9 +92,8 @@ struct TCrypt::TContext {
         }
         int produced = 0;
         const bool ok = EVP_EncryptUpdate(Cipher.get(), Keystream.data(), &produced, blocks.data(),
-                                          static_cast<int>(blocks.size()))
-                        == 1
-                        && produced == static_cast<int>(blocks.size());
+                                          static_cast<int>(blocks.size())) == 1 &&
+                        produced == static_cast<int>(blocks.size());
         KeystreamPosition = 0;
         KeystreamLength = ok ? blocks.size() : 0;
         return ok;
@@ -127,8 +128,8 @@ bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
     if (FMode == 0 || salt.size() != SaltLength())
         return false;
     QByteArray material;
-    const bool derived =
-        DeriveKeyPBKDF2SHA1(FPassPhrase, salt, Pbkdf2Iterations, 2 * keyLength + AESPasswordCheckLength, material);
+    const bool derived = DeriveKeyPBKDF2SHA1(FPassPhrase, salt, Pbkdf2Iterations,
+                                             2 * keyLength + AESPasswordCheckLength, material);
     const auto* key = reinterpret_cast<const unsigned char*>(material.constData());
 
     auto& c = *FContext;
@@ -140,10 +141,11 @@ bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
     char digestName[] = "SHA1";
     const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
                                  OSSL_PARAM_construct_end()};
-    const bool ready = derived && c.Cipher && c.MacContext
-                       && EVP_EncryptInit_ex(c.Cipher.get(), CipherForMode(FMode), nullptr, key, nullptr) == 1
-                       && EVP_CIPHER_CTX_set_padding(c.Cipher.get(), 0) == 1
-                       && EVP_MAC_init(c.MacContext.get(), key + keyLength, static_cast<size_t>(keyLength), params) == 1;
+    const bool ready =
+        derived && c.Cipher && c.MacContext &&
+        EVP_EncryptInit_ex(c.Cipher.get(), CipherForMode(FMode), nullptr, key, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(c.Cipher.get(), 0) == 1 &&
+        EVP_MAC_init(c.MacContext.get(), key + keyLength, static_cast<size_t>(keyLength), params) == 1;
     passwordCheck = ready ? material.mid(2 * keyLength, AESPasswordCheckLength) : QByteArray();
     OPENSSL_cleanse(material.data(), static_cast<size_t>(material.size()));
     return ready;
@@ -162,10 +164,9 @@ bool TCrypt::ApplyKeystream(char* data, qint64 count)
 
 bool TCrypt::Authenticate(const char* data, qint64 count)
 {
-    return count == 0
-           || EVP_MAC_update(FContext->MacContext.get(), reinterpret_cast<const unsigned char*>(data),
-                             static_cast<size_t>(count))
-                  == 1;
+    return count == 0 ||
+           EVP_MAC_update(FContext->MacContext.get(), reinterpret_cast<const unsigned char*>(data),
+                          static_cast<size_t>(count)) == 1;
 }
 
 bool TCrypt::EncryptBuffer(char* data, qint64 count)
@@ -182,16 +183,13 @@ bool TCrypt::FinishAuthentication(QByteArray& code)
 {
     unsigned char full[EVP_MAX_MD_SIZE];
     size_t length = 0;
-    const bool ok = EVP_MAC_final(FContext->MacContext.get(), full, &length, sizeof full) == 1
-                    && length >= static_cast<size_t>(AESAuthenticationCodeLength);
+    const bool ok = EVP_MAC_final(FContext->MacContext.get(), full, &length, sizeof full) == 1 &&
+                    length >= static_cast<size_t>(AESAuthenticationCodeLength);
     code = ok ? QByteArray(reinterpret_cast<const char*>(full), AESAuthenticationCodeLength) : QByteArray();
     return ok;
 }
 
-TEncryption::TEncryption(const QByteArray& passPhrase, qint64 bufferSize)
-    : TCrypt(passPhrase, bufferSize)
-{
-}
+TEncryption::TEncryption(const QByteArray& passPhrase, qint64 bufferSize) : TCrypt(passPhrase, bufferSize) {}
 
 bool TEncryption::Encrypt(QIODevice& source, QIODevice& destination)
 {
@@ -199,9 +197,9 @@ bool TEncryption::Encrypt(QIODevice& source, QIODevice& destination)
         return false;
     QByteArray salt(SaltLength(), '\0');
     QByteArray check;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1
-        || !Initialise(salt, check) || !WriteAll(destination, salt.constData(), salt.size())
-        || !WriteAll(destination, check.constData(), check.size()))
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1 ||
+        !Initialise(salt, check) || !WriteAll(destination, salt.constData(), salt.size()) ||
+        !WriteAll(destination, check.constData(), check.size()))
         return false;
     QByteArray& buffer = WorkBuffer();
     for (;;) {
@@ -223,33 +221,32 @@ bool TEncryption::Decrypt(QIODevice& source, QIODevice* destination, qint64 size
     QByteArray salt(SaltLength(), '\0');
     QByteArray storedCheck(AESPasswordCheckLength, '\0');
     QByteArray check;
-    if (remaining < 0 || !ReadExactly(source, salt.data(), salt.size()) || !Initialise(salt, check)
-        || !ReadExactly(source, storedCheck.data(), storedCheck.size()) || storedCheck != check)
+    if (remaining < 0 || !ReadExactly(source, salt.data(), salt.size()) || !Initialise(salt, check) ||
+        !ReadExactly(source, storedCheck.data(), storedCheck.size()) || storedCheck != check)
         return false;
     QByteArray& buffer = WorkBuffer();
     while (remaining > 0) {
         const qint64 piece = std::min<qint64>(remaining, buffer.size());
-        if (!ReadExactly(source, buffer.data(), piece) || !DecryptBuffer(buffer.data(), piece)
-            || (destination && !WriteAll(*destination, buffer.constData(), piece)))
+        if (!ReadExactly(source, buffer.data(), piece) || !DecryptBuffer(buffer.data(), piece) ||
+            (destination && !WriteAll(*destination, buffer.constData(), piece)))
             return false;
         remaining -= piece;
     }
     QByteArray storedCode(AESAuthenticationCodeLength, '\0');
     QByteArray code;
-    return ReadExactly(source, storedCode.data(), storedCode.size()) && FinishAuthentication(code)
-           && CRYPTO_memcmp(storedCode.constData(), code.constData(), AESAuthenticationCodeLength) == 0;
+    return ReadExactly(source, storedCode.data(), storedCode.size()) && FinishAuthentication(code) &&
+           CRYPTO_memcmp(storedCode.constData(), code.constData(), AESAuthenticationCodeLength) == 0;
 }
 
 bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int iterations, int length,
                          QByteArray& key)
 {
     key = QByteArray(std::max(length, 0), '\0');
-    const bool ok = length > 0 && iterations > 0 && password.size() <= INT_MAX && salt.size() <= INT_MAX
-                    && PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                                         reinterpret_cast<const unsigned char*>(salt.constData()),
-                                         static_cast<int>(salt.size()), iterations, EVP_sha1(), length,
-                                         reinterpret_cast<unsigned char*>(key.data()))
-                           == 1;
+    const bool ok = length > 0 && iterations > 0 && password.size() <= INT_MAX && salt.size() <= INT_MAX &&
+                    PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                      reinterpret_cast<const unsigned char*>(salt.constData()),
+                                      static_cast<int>(salt.size()), iterations, EVP_sha1(), length,
+                                      reinterpret_cast<unsigned char*>(key.data())) == 1;
     if (!ok)
         key.clear();
     return ok;
@@ -303,8 +300,8 @@ bool DecryptShortString(const QByteArray& encrypted, const QByteArray& passPhras
 
 QByteArray RandomPrintableText(int n)
 {
-    constexpr int Span = 96;  // codes 32..127
-    constexpr int Usable = 256 - 256 % Span;  // bytes at or above this would bias the choice
+    constexpr int Span = 96;                 // codes 32..127
+    constexpr int Usable = 256 - 256 % Span; // bytes at or above this would bias the choice
     QByteArray text;
     const int wanted = std::clamp(n, 0, MaxRandomPrintableLength);
     while (text.size() < wanted) {
@@ -318,4 +315,4 @@ QByteArray RandomPrintableText(int n)
     return text;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QIODevice>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,7 +22,8 @@ inline constexpr int AESAuthenticationCodeLength = 10;
 inline constexpr int MaxShortStringLength = 255;
 inline constexpr int MaxRandomPrintableLength = 32;
 
-class TCrypt {
+class TCrypt
+{
 public:
     TCrypt(const QByteArray& passPhrase, qint64 bufferSize);
     ~TCrypt();
@@ -43,8 +43,8 @@ protected:
     // Derives the keys from the pass phrase and the salt and resets the counter; gives the
     // 2-byte password check.
     bool Initialise(const QByteArray& salt, QByteArray& passwordCheck);
-    bool EncryptBuffer(char* data, qint64 count);  // xor, then authenticate the ciphertext
-    bool DecryptBuffer(char* data, qint64 count);  // authenticate the ciphertext, then xor
+    bool EncryptBuffer(char* data, qint64 count); // xor, then authenticate the ciphertext
+    bool DecryptBuffer(char* data, qint64 count); // authenticate the ciphertext, then xor
     bool FinishAuthentication(QByteArray& code);
 
     QByteArray& WorkBuffer() { return FBuffer; }
@@ -59,7 +59,8 @@ private:
     std::unique_ptr<TContext> FContext;
 };
 
-class TEncryption : public TCrypt {
+class TEncryption : public TCrypt
+{
 public:
     TEncryption(const QByteArray& passPhrase, qint64 bufferSize);
 
@@ -89,4 +90,4 @@ bool DecryptShortString(const QByteArray& encrypted, const QByteArray& passPhras
 // n (at most 32) random characters of codes 32..127; empty when no random bytes could be had.
 QByteArray RandomPrintableText(int n);
 
-}  // namespace kvw
+} // namespace kvw

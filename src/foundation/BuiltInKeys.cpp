@@ -28,7 +28,7 @@ bool TakeIfLength(QByteArray& target, const QByteArray& value, int length)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const TBuiltInKeys& DefaultBuiltInKeys()
 {
@@ -45,11 +45,13 @@ bool SetBuiltInKeys(const TBuiltInKeys& keys)
 {
     TBuiltInKeys next = DefaultBuiltInKeys();
     bool ok = TakeIfLength(next.ScrambledSettingTextKey, keys.ScrambledSettingTextKey, SettingTextKeyLength);
-    ok = TakeIfLength(next.ScrambledDefaultDigestKey, keys.ScrambledDefaultDigestKey, DefaultDigestKeyLength) && ok;
+    ok = TakeIfLength(next.ScrambledDefaultDigestKey, keys.ScrambledDefaultDigestKey,
+                      DefaultDigestKeyLength) &&
+         ok;
     ok = TakeIfLength(next.ScramblingKey, keys.ScramblingKey, ScramblingKeyLength) && ok;
     ok = TakeIfLength(next.PassPhraseDigestSalt, keys.PassPhraseDigestSalt, PassPhraseDigestSaltLength) && ok;
     Current() = next;
     return ok;
 }
 
-}  // namespace kvw
+} // namespace kvw

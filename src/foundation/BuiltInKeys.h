@@ -9,11 +9,12 @@ namespace kvw {
 // images, default-key digests, wrapped setting texts and logger pass-phrase digests only agree
 // between installations that use the same values, so the defaults never change.
 // None of these is ever logged, shown or put in a report.
-struct TBuiltInKeys {
-    QByteArray ScrambledSettingTextKey;  // 16 bytes; descrambled, it wraps secret setting texts
-    QByteArray ScrambledDefaultDigestKey;  // 32 bytes; descrambled, the default data-file key
-    QByteArray ScramblingKey;  // 40 bytes
-    QByteArray PassPhraseDigestSalt;  // 32 bytes, appended to every pass phrase before hashing
+struct TBuiltInKeys
+{
+    QByteArray ScrambledSettingTextKey;   // 16 bytes; descrambled, it wraps secret setting texts
+    QByteArray ScrambledDefaultDigestKey; // 32 bytes; descrambled, the default data-file key
+    QByteArray ScramblingKey;             // 40 bytes
+    QByteArray PassPhraseDigestSalt;      // 32 bytes, appended to every pass phrase before hashing
 };
 
 inline constexpr int SettingTextKeyLength = 16;
@@ -32,4 +33,4 @@ const TBuiltInKeys& CurrentBuiltInKeys();
 // returns false when any was refused.
 bool SetBuiltInKeys(const TBuiltInKeys& keys);
 
-}  // namespace kvw
+} // namespace kvw

@@ -22,7 +22,7 @@ constexpr std::array<std::uint32_t, 256> MakeTable()
 
 constexpr std::array<std::uint32_t, 256> Table = MakeTable();
 
-}  // namespace
+} // namespace
 
 void BuildCRC32Table()
 {
@@ -41,4 +41,4 @@ void CRC32Update(std::uint32_t& crc, const void* buffer, std::size_t length)
         crc = (crc >> 8) ^ Table[(crc ^ bytes[i]) & 0xFFu];
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -16,4 +16,4 @@ void CRC32Init(std::uint32_t& crc);
 // Any length is taken: the 16-bit count of older callers was only a limit of theirs.
 void CRC32Update(std::uint32_t& crc, const void* buffer, std::size_t length);
 
-}  // namespace kvw
+} // namespace kvw

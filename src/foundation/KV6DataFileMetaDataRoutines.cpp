@@ -11,7 +11,7 @@ namespace {
 
 constexpr int SettingTextMarginLength = 16;
 constexpr int Base64LineLength = 76;
-constexpr qsizetype Base64EncoderBlock = 2736;  // 48 lines of 57 bytes
+constexpr qsizetype Base64EncoderBlock = 2736; // 48 lines of 57 bytes
 
 void Wipe(QByteArray& bytes)
 {
@@ -19,7 +19,7 @@ void Wipe(QByteArray& bytes)
     bytes.clear();
 }
 
-}  // namespace
+} // namespace
 
 bool EncryptSettingText(const QByteArray& plain, QString& stored)
 {
@@ -76,8 +76,8 @@ QString PackMemoryImageToText(const QByteArray& image)
 {
     QByteArray compressed;
     QByteArray encrypted;
-    if (!CompressDataStream(image, CompressionFormatZIP, compressed)
-        || !EncryptDataStream(compressed, encrypted, EncryptionFormatAES256, GetDefaultDigestKeyText()))
+    if (!CompressDataStream(image, CompressionFormatZIP, compressed) ||
+        !EncryptDataStream(compressed, encrypted, EncryptionFormatAES256, GetDefaultDigestKeyText()))
         return {};
     return EncodeBase64MimeLines(encrypted);
 }
@@ -96,10 +96,10 @@ QByteArray UnpackMemoryImageFromText(const QString& text)
     const QByteArray encrypted = QByteArray::fromBase64(text.toLatin1());
     QByteArray compressed;
     QByteArray image;
-    if (!DecryptDataStream(encrypted, compressed, EncryptionFormatAES256, GetDefaultDigestKeyText())
-        || !DecompressDataStream(compressed, CompressionFormatZIP, image))
+    if (!DecryptDataStream(encrypted, compressed, EncryptionFormatAES256, GetDefaultDigestKeyText()) ||
+        !DecompressDataStream(compressed, CompressionFormatZIP, image))
         return {};
     return image;
 }
 
-}  // namespace kvw
+} // namespace kvw

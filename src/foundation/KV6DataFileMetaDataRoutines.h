@@ -31,4 +31,4 @@ QString PackMemoryImageToText(const void* bytes, qsizetype count);
 // ciphertext, broken zlib stream, or more than MaxDecompressedSize bytes).
 QByteArray UnpackMemoryImageFromText(const QString& text);
 
-}  // namespace kvw
+} // namespace kvw

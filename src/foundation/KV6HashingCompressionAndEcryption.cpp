@@ -4,14 +4,12 @@
 #include "foundation/BuiltInKeys.h"
 
 #include <QBuffer>
-
-#include <openssl/crypto.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <openssl/crypto.h>
 #include <span>
+#include <zlib.h>
 
 namespace kvw {
 
@@ -61,7 +59,8 @@ bool Deflate(const QByteArray& source, QByteArray& destination)
     if (static_cast<quint64>(source.size()) > std::numeric_limits<uInt>::max())
         return false;
     z_stream stream{};
-    if (deflateInit2(&stream, ZlibLevel, Z_DEFLATED, ZlibWindowBits, ZlibMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, ZlibLevel, Z_DEFLATED, ZlibWindowBits, ZlibMemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         return false;
     destination.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(source.size()))));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.constData()));
@@ -124,18 +123,48 @@ bool RunStreamCipher(const QByteArray& source, QByteArray& destination, const QB
     return encrypt ? EncryptStream(in, out, passPhrase) : DecryptStream(in, out, passPhrase);
 }
 
-}  // namespace
+} // namespace
 
-QString HashFormatName(std::uint8_t code) { return NameOf(HashFormatNames, code); }
-QString CompressionFormatName(std::uint8_t code) { return NameOf(CompressionFormatNames, code); }
-QString EncryptionFormatName(std::uint8_t code) { return NameOf(EncryptionFormatNames, code); }
-QString EncodingFormatName(std::uint8_t code) { return NameOf(EncodingFormatNames, code); }
-QString KeyKindName(std::uint8_t code) { return NameOf(KeyKindNames, code); }
-std::uint8_t HashFormatFromName(const QString& name) { return CodeOf(HashFormatNames, name); }
-std::uint8_t CompressionFormatFromName(const QString& name) { return CodeOf(CompressionFormatNames, name); }
-std::uint8_t EncryptionFormatFromName(const QString& name) { return CodeOf(EncryptionFormatNames, name); }
-std::uint8_t EncodingFormatFromName(const QString& name) { return CodeOf(EncodingFormatNames, name); }
-std::uint8_t KeyKindFromName(const QString& name) { return CodeOf(KeyKindNames, name); }
+QString HashFormatName(std::uint8_t code)
+{
+    return NameOf(HashFormatNames, code);
+}
+QString CompressionFormatName(std::uint8_t code)
+{
+    return NameOf(CompressionFormatNames, code);
+}
+QString EncryptionFormatName(std::uint8_t code)
+{
+    return NameOf(EncryptionFormatNames, code);
+}
+QString EncodingFormatName(std::uint8_t code)
+{
+    return NameOf(EncodingFormatNames, code);
+}
+QString KeyKindName(std::uint8_t code)
+{
+    return NameOf(KeyKindNames, code);
+}
+std::uint8_t HashFormatFromName(const QString& name)
+{
+    return CodeOf(HashFormatNames, name);
+}
+std::uint8_t CompressionFormatFromName(const QString& name)
+{
+    return CodeOf(CompressionFormatNames, name);
+}
+std::uint8_t EncryptionFormatFromName(const QString& name)
+{
+    return CodeOf(EncryptionFormatNames, name);
+}
+std::uint8_t EncodingFormatFromName(const QString& name)
+{
+    return CodeOf(EncodingFormatNames, name);
+}
+std::uint8_t KeyKindFromName(const QString& name)
+{
+    return CodeOf(KeyKindNames, name);
+}
 
 QByteArray PadOrCutText(const QByteArray& text, int n)
 {
@@ -256,4 +285,4 @@ bool CompareDigests32(const TDigest32& a, const TDigest32& b)
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace kvw
+} // namespace kvw

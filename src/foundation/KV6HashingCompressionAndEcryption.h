@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 namespace kvw {
@@ -13,16 +12,18 @@ namespace kvw {
 inline constexpr std::uint8_t FormatUnknown = 0;
 
 inline constexpr std::uint8_t HashFormatNone = 1;
-inline constexpr std::uint8_t HashFormatTest = 2;  // the body length, for tests
-inline constexpr std::uint8_t HashFormatSHA256 = 3;  // HMAC-SHA256
+inline constexpr std::uint8_t HashFormatTest = 2;   // the body length, for tests
+inline constexpr std::uint8_t HashFormatSHA256 = 3; // HMAC-SHA256
 
 inline constexpr std::uint8_t CompressionFormatNone = 1;
-inline constexpr std::uint8_t CompressionFormatTest = 2;  // runs of four zero bytes shortened; lossy for FEh FCh
-inline constexpr std::uint8_t CompressionFormatZIP = 3;  // zlib
+// Runs of four zero bytes shortened; lossy for input holding FEh FCh.
+inline constexpr std::uint8_t CompressionFormatTest = 2;
+inline constexpr std::uint8_t CompressionFormatZIP = 3; // zlib
 
 inline constexpr std::uint8_t EncryptionFormatNone = 1;
-inline constexpr std::uint8_t EncryptionFormatTest = 2;  // letter case swapped
-inline constexpr std::uint8_t EncryptionFormatAES256 = 3;  // the AES stream (its strength follows the key's length)
+inline constexpr std::uint8_t EncryptionFormatTest = 2; // letter case swapped
+// The AES stream; its strength follows the key's length.
+inline constexpr std::uint8_t EncryptionFormatAES256 = 3;
 
 inline constexpr std::uint8_t EncodingFormatLegacy = 1;
 inline constexpr std::uint8_t EncodingFormatXML = 2;
@@ -50,8 +51,8 @@ std::uint8_t KeyKindFromName(const QString& name);
 QByteArray PadOrCutText(const QByteArray& text, int n);
 QByteArray PadDigestKeyTo32(const QByteArray& text);
 QByteArray DescrambleText(const QByteArray& stored);
-QByteArray GetSettingTextKey();  // 16 bytes
-QByteArray GetDefaultDigestKeyText();  // 32 bytes
+QByteArray GetSettingTextKey();       // 16 bytes
+QByteArray GetDefaultDigestKeyText(); // 32 bytes
 
 // Inflation stops with failure past this size: a small damaged or hostile file must not expand
 // without bound. Memory images are well under a kilobyte.
@@ -78,4 +79,4 @@ inline bool ByteEqualsOne(std::uint8_t b)
     return b == 1;
 }
 
-}  // namespace kvw
+} // namespace kvw

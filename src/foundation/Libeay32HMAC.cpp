@@ -1,11 +1,10 @@
 #include "foundation/Libeay32HMAC.h"
 
+#include <algorithm>
+#include <climits>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-
-#include <algorithm>
-#include <climits>
 
 namespace kvw {
 
@@ -23,15 +22,16 @@ int HexDigitValue(QChar c)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool SHA256OfText(const QByteArray& text, TDigest32& digest)
 {
     digest.fill(0);
     unsigned int length = 0;
     TDigest32 result{};
-    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), result.data(), &length, EVP_sha256(), nullptr) != 1
-        || length != DigestSize)
+    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), result.data(), &length, EVP_sha256(),
+                   nullptr) != 1 ||
+        length != DigestSize)
         return false;
     digest = result;
     return true;
@@ -42,15 +42,14 @@ bool HMACSHA256OfBytes(const QByteArray& key, const QByteArray& message, TDigest
     digest.fill(0);
     if (key.size() > INT_MAX || !EnsureOpenSSLAlgorithms())
         return false;
-    static const unsigned char emptyKey = 0;  // the library wants a pointer even for an empty key
+    static const unsigned char emptyKey = 0; // the library wants a pointer even for an empty key
     const void* keyData = key.isEmpty() ? static_cast<const void*>(&emptyKey) : key.constData();
     TDigest32 result{};
     unsigned int length = 0;
     if (HMAC(EVP_sha256(), keyData, static_cast<int>(key.size()),
              reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()),
-             result.data(), &length)
-            == nullptr
-        || length != DigestSize)
+             result.data(), &length) == nullptr ||
+        length != DigestSize)
         return false;
     digest = result;
     return true;
@@ -88,4 +87,4 @@ bool EnsureOpenSSLAlgorithms()
     return ready;
 }
 
-}  // namespace kvw
+} // namespace kvw

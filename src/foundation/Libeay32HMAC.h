@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -34,4 +33,4 @@ void TextToDigest(const QString& text, TDigest32& digest);
 // Makes sure the library's digest and cipher tables are ready; false when they cannot be.
 bool EnsureOpenSSLAlgorithms();
 
-}  // namespace kvw
+} // namespace kvw

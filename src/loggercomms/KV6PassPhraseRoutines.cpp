@@ -4,9 +4,8 @@
 #include "foundation/Libeay32HMAC.h"
 #include "foundation/Windows1252.h"
 
-#include <openssl/crypto.h>
-
 #include <cstring>
+#include <openssl/crypto.h>
 
 namespace kvw {
 
@@ -29,7 +28,7 @@ QString TrimText(const QString& text)
     return text.mid(first, last - first);
 }
 
-}  // namespace
+} // namespace
 
 QString SanitisePassPhrase(const QString& text)
 {
@@ -129,4 +128,4 @@ bool PassPhraseDigest16(const QString& text, std::uint8_t (&destination)[PassPhr
     return true;
 }
 
-}  // namespace kvw
+} // namespace kvw

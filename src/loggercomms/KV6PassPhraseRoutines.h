@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 namespace kvw {
@@ -35,4 +34,4 @@ bool GetPassPhraseDigestText(const QString& text, QByteArray& digest);
 bool PassPhraseDigest32(const QString& text, std::uint32_t& value);
 bool PassPhraseDigest16(const QString& text, std::uint8_t (&destination)[PassPhraseDigest16Size]);
 
-}  // namespace kvw
+} // namespace kvw

@@ -3,7 +3,6 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
-
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -47,7 +46,8 @@ bool Decrypt(const QByteArray& encrypted, const QByteArray& passPhrase, QByteArr
 
 TEST(AESStream, PassPhraseLengthChoosesStrengthAndLayout)
 {
-    struct Case {
+    struct Case
+    {
         int length;
         int mode;
         int salt;
@@ -85,15 +85,15 @@ TEST(AESStream, InteroperatesWithAnIndependentImplementation)
             QByteArray ours;
             ASSERT_TRUE(Encrypt(plain, phrase, ours));
             QByteArray theirsDecrypted;
-            EXPECT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"), {QStringLiteral("aes-decrypt"), phraseHex},
-                                      &theirsDecrypted, ours),
+            EXPECT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
+                                      {QStringLiteral("aes-decrypt"), phraseHex}, &theirsDecrypted, ours),
                       0)
                 << phraseLength << " " << size;
             EXPECT_EQ(theirsDecrypted, plain) << phraseLength << " " << size;
 
             QByteArray theirs;
-            ASSERT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"), {QStringLiteral("aes-encrypt"), phraseHex},
-                                      &theirs, plain),
+            ASSERT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
+                                      {QStringLiteral("aes-encrypt"), phraseHex}, &theirs, plain),
                       0);
             QByteArray oursDecrypted;
             EXPECT_TRUE(Decrypt(theirs, phrase, oursDecrypted)) << phraseLength << " " << size;
@@ -120,7 +120,7 @@ TEST(AESStream, EachEncryptionHasItsOwnSalt)
 
 TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
 {
-    const QByteArray phrase = PassPhraseOfLength(32);  // 12-byte salt
+    const QByteArray phrase = PassPhraseOfLength(32); // 12-byte salt
     const QByteArray plain = Sample(5000);
     QByteArray encrypted;
     ASSERT_TRUE(Encrypt(plain, phrase, encrypted));
@@ -143,7 +143,8 @@ TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
 
     QByteArray badCode = encrypted;
     badCode[badCode.size() - 1] = static_cast<char>(badCode[badCode.size() - 1] ^ 1);
-    struct Case {
+    struct Case
+    {
         const char* what;
         QByteArray encrypted;
         QByteArray phrase;
@@ -166,7 +167,8 @@ TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
 
 TEST(AESStream, PBKDF2MatchesTheStandardExamples)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray password;
         QByteArray salt;
         int iterations;
@@ -210,5 +212,5 @@ TEST(AESStream, RandomPrintableTextStaysInRangeAndLength)
     EXPECT_NE(RandomPrintableText(32), RandomPrintableText(32));
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -19,7 +19,8 @@ QByteArray Image(qsizetype n)
 }
 
 // Installs other built-in keys for one test and puts the defaults back afterwards.
-class TestKeys {
+class TestKeys
+{
 public:
     explicit TestKeys(const QByteArray& scrambledDataKey, const QByteArray& scrambledSettingKey = {})
     {
@@ -36,14 +37,15 @@ public:
 
 TEST(PackedText, Base64LinesFollowTheBlockRule)
 {
-    struct Case {
+    struct Case
+    {
         qsizetype bytes;
         int lines;
         int lastLineLength;
         bool endsWithCrLf;
     } const cases[] = {
-        {0, 0, 0, false},     {1, 1, 4, false},       {57, 1, 76, false},   {58, 2, 4, false},
-        {2736, 48, 76, true}, {2737, 49, 4, false},   {5472, 96, 76, true}, {5529, 97, 76, false},
+        {0, 0, 0, false},     {1, 1, 4, false},     {57, 1, 76, false},   {58, 2, 4, false},
+        {2736, 48, 76, true}, {2737, 49, 4, false}, {5472, 96, 76, true}, {5529, 97, 76, false},
     };
     for (const auto& c : cases) {
         const QByteArray data = Image(c.bytes);
@@ -81,8 +83,8 @@ TEST(PackedText, MemoryImagePacksForAnIndependentReader)
 
         QByteArray unpacked;
         EXPECT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
-                                  {QStringLiteral("unpack-image"), QString::fromLatin1(key.toHex())}, &unpacked,
-                                  text.toLatin1()),
+                                  {QStringLiteral("unpack-image"), QString::fromLatin1(key.toHex())},
+                                  &unpacked, text.toLatin1()),
                   0)
             << size;
         EXPECT_EQ(unpacked, image) << size;
@@ -102,7 +104,8 @@ TEST(PackedText, UnpackingGivesNothingForDamagedOrForeignText)
     }
     const QByteArray huge(MaxDecompressedSize + 1, '\0');
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString text;
     } const cases[] = {
@@ -117,8 +120,9 @@ TEST(PackedText, UnpackingGivesNothingForDamagedOrForeignText)
     for (const auto& c : cases)
         EXPECT_TRUE(UnpackMemoryImageFromText(c.text).isEmpty()) << c.what;
 
-    EXPECT_EQ(UnpackMemoryImageFromText(QString(packed).replace(QStringLiteral("\r\n"), QStringLiteral("\n  "))),
-              Image(384));
+    EXPECT_EQ(
+        UnpackMemoryImageFromText(QString(packed).replace(QStringLiteral("\r\n"), QStringLiteral("\n  "))),
+        Image(384));
 }
 
 TEST(SettingText, WrappedTextsComeBackWhole)
@@ -134,7 +138,7 @@ TEST(SettingText, WrappedTextsComeBackWhole)
         EXPECT_FALSE(stored.isEmpty());
         EXPECT_FALSE(stored.contains(u'\r') || stored.contains(u'\n'));
         EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).size(),
-                  plain.size() + 32 + 20);  // margins, salt, check and code
+                  plain.size() + 32 + 20); // margins, salt, check and code
         QByteArray back = "stale";
         ASSERT_TRUE(DecryptSettingText(stored, back)) << plain.size();
         EXPECT_EQ(back, plain);
@@ -147,7 +151,7 @@ TEST(SettingText, WrappedTextsComeBackWhole)
     EXPECT_NE(first, second);
 
     QString stored = "stale";
-    EXPECT_FALSE(EncryptSettingText(QByteArray(204, 'x'), stored));  // would not survive the wrapping
+    EXPECT_FALSE(EncryptSettingText(QByteArray(204, 'x'), stored)); // would not survive the wrapping
     EXPECT_TRUE(stored.isEmpty());
 
     QByteArray unset = "stale";
@@ -169,7 +173,8 @@ TEST(SettingText, DamagedOrForeignTextsAreReportedNotReturned)
     const QString tooShort =
         QString::fromLatin1(EncryptShortString(QByteArray(31, 'm'), GetSettingTextKey()).toBase64());
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         QString stored;
     } const cases[] = {
@@ -186,5 +191,5 @@ TEST(SettingText, DamagedOrForeignTextsAreReportedNotReturned)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -26,7 +26,8 @@ TEST(DataFileCoding, FormatNamesReadWithoutRegardToCase)
     EXPECT_EQ(KeyKindName(KeyKindDefault), QLatin1String("Default"));
     EXPECT_EQ(HashFormatName(200), QLatin1String("Unkn."));
 
-    struct Case {
+    struct Case
+    {
         std::uint8_t (*read)(const QString&);
         const char* name;
         std::uint8_t expected;
@@ -55,14 +56,15 @@ TEST(DataFileCoding, KeyTextsArePaddedCutAndDescrambled)
     const TBuiltInKeys& keys = DefaultBuiltInKeys();
     EXPECT_EQ(GetSettingTextKey().size(), 16);
     EXPECT_EQ(GetDefaultDigestKeyText().size(), 32);
-    EXPECT_EQ(DescrambleText(GetSettingTextKey()), keys.ScrambledSettingTextKey);  // xor is its own inverse
+    EXPECT_EQ(DescrambleText(GetSettingTextKey()), keys.ScrambledSettingTextKey); // xor is its own inverse
     EXPECT_NE(GetSettingTextKey(), keys.ScrambledSettingTextKey);
     EXPECT_EQ(DescrambleText(QByteArray(45, '\0')), keys.ScramblingKey + keys.ScramblingKey.left(5));
 }
 
 TEST(DataFileCoding, BuiltInKeysComeFromTheirSettings)
 {
-    struct Restore {
+    struct Restore
+    {
         ~Restore() { SetBuiltInKeys(DefaultBuiltInKeys()); }
     } restore;
     TBuiltInKeys configured = DefaultBuiltInKeys();
@@ -83,7 +85,8 @@ TEST(DataFileCoding, DataFileDigestByFormat)
     EXPECT_EQ(DigestToRawString(digest), Bytes({3, 0, 0, 0}) + QByteArray(28, '\0'));
 
     ASSERT_TRUE(CalculateDataFileDigest("what do ya want for nothing?", HashFormatSHA256, "Jefe", digest));
-    EXPECT_EQ(DigestToText(digest), QLatin1String("5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843"));
+    EXPECT_EQ(DigestToText(digest),
+              QLatin1String("5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843"));
 
     for (const std::uint8_t format : {HashFormatNone, FormatUnknown, std::uint8_t(4)}) {
         digest.fill(0xAA);
@@ -99,7 +102,8 @@ TEST(DataFileCoding, DataFileDigestByFormat)
 
 TEST(DataFileCoding, TestTransformsMatchTheirVectors)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray plain;
         QByteArray compressed;
     } const compression[] = {
@@ -152,7 +156,9 @@ TEST(DataFileCoding, ZlibStreamIsTheOneAnIndependentCompressorMakes)
     ASSERT_TRUE(CompressDataStream(data, CompressionFormatZIP, ours));
     EXPECT_EQ(ours.left(2), Bytes({0x78, 0x5E}));
     QByteArray theirs;
-    ASSERT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"), {QStringLiteral("zlib-compress")}, &theirs, data), 0);
+    ASSERT_EQ(
+        test::RunPython(QStringLiteral("crypto_peer.py"), {QStringLiteral("zlib-compress")}, &theirs, data),
+        0);
     EXPECT_EQ(ours, theirs);
     QByteArray back;
     ASSERT_TRUE(DecompressDataStream(theirs, CompressionFormatZIP, back));
@@ -168,13 +174,14 @@ TEST(DataFileCoding, InflationFailsOnDamageAndPastItsCap)
     const QByteArray large(MaxDecompressedSize + 1, '\0');
     QByteArray bomb;
     ASSERT_TRUE(CompressDataStream(large, CompressionFormatZIP, bomb));
-    ASSERT_LT(bomb.size(), MaxDecompressedSize / 200);  // a small file that would expand without bound
+    ASSERT_LT(bomb.size(), MaxDecompressedSize / 200); // a small file that would expand without bound
     QByteArray small;
     ASSERT_TRUE(CompressDataStream(QByteArray(1000, 'x'), CompressionFormatZIP, small));
     QByteArray corrupt = small;
     corrupt[5] = static_cast<char>(corrupt[5] ^ 0x55);
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         QByteArray source;
         qsizetype cap;
@@ -200,7 +207,7 @@ TEST(DataFileCoding, StreamEncryptionReportsTheCiphersVerdict)
     const QByteArray plain(3000, 'p');
     QByteArray encrypted;
     ASSERT_TRUE(EncryptDataStream(plain, encrypted, EncryptionFormatAES256, key));
-    EXPECT_EQ(encrypted.size(), plain.size() + 12 + 12);  // a 32-byte key is AES-192 with a 12-byte salt
+    EXPECT_EQ(encrypted.size(), plain.size() + 12 + 12); // a 32-byte key is AES-192 with a 12-byte salt
     QByteArray back;
     ASSERT_TRUE(DecryptDataStream(encrypted, back, EncryptionFormatAES256, key));
     EXPECT_EQ(back, plain);
@@ -215,5 +222,5 @@ TEST(DataFileCoding, StreamEncryptionReportsTheCiphersVerdict)
     EXPECT_FALSE(EncryptDataStream(plain, back, EncryptionFormatAES256, QByteArray(129, 'k')));
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -17,7 +17,8 @@ QString HexOf(const TDigest32& digest)
 
 TEST(Digests, SHA256MatchesTheStandardExamples)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray message;
         const char* expected;
     } const cases[] = {
@@ -37,14 +38,17 @@ TEST(Digests, SHA256MatchesTheStandardExamples)
 TEST(Digests, HMACSHA256MatchesTheStandardExamples)
 {
     const QByteArray longKey(131, '\xaa');
-    struct Case {
+    struct Case
+    {
         QByteArray key;
         QByteArray message;
         const char* expected;
     } const cases[] = {
         {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
-        {QByteArray(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {QByteArray(20, '\x0b'), "Hi There",
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {QByteArray(20, '\xaa'), QByteArray(50, '\xdd'),
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         {Hex("0102030405060708090a0b0c0d0e0f10111213141516171819"), QByteArray(50, '\xcd'),
@@ -52,7 +56,8 @@ TEST(Digests, HMACSHA256MatchesTheStandardExamples)
         {longKey, "Test Using Larger Than Block-Size Key - Hash Key First",
          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
         {longKey,
-         "This is a test using a larger than block-size key and a larger than block-size data. The key needs to "
+         "This is a test using a larger than block-size key and a larger than block-size data. The key needs "
+         "to "
          "be hashed before being used by the HMAC algorithm.",
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
     };
@@ -74,14 +79,15 @@ TEST(Digests, TextFormsRoundTripAndToleratePoorInput)
     EXPECT_TRUE(text.endsWith(QLatin1String("1D1E1F")));
     EXPECT_EQ(DigestToRawString(counting), QByteArray::fromHex(text.toLatin1()));
 
-    struct Case {
+    struct Case
+    {
         QString text;
-        const char* expectedStart;  // the rest must be zero
+        const char* expectedStart; // the rest must be zero
     } const cases[] = {
         {text, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"},
-        {QStringLiteral("ABCDEF0123"), "abcdef0123"},  // 10 digits fill 5 bytes
-        {QStringLiteral("zz7F"), "007f"},  // non-hex digits count as 0
-        {QStringLiteral("abc"), "ab"},  // an odd last digit is ignored
+        {QStringLiteral("ABCDEF0123"), "abcdef0123"}, // 10 digits fill 5 bytes
+        {QStringLiteral("zz7F"), "007f"},             // non-hex digits count as 0
+        {QStringLiteral("abc"), "ab"},                // an odd last digit is ignored
         {text + QStringLiteral("FFFF"), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"},
     };
     for (const auto& c : cases) {
@@ -93,5 +99,5 @@ TEST(Digests, TextFormsRoundTripAndToleratePoorInput)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -23,7 +23,8 @@ QByteArray IndependentDigest(const QString& phrase, const QByteArray& salt)
 
 TEST(PassPhrase, ValidationMessages)
 {
-    struct Case {
+    struct Case
+    {
         QString phrase;
         const char* expected;
     } const cases[] = {
@@ -46,24 +47,31 @@ TEST(PassPhrase, ValidationMessages)
 TEST(PassPhrase, SanitisingComparingAndSpecialPhrases)
 {
     EXPECT_EQ(SanitisePassPhrase(QStringLiteral("\t a\x01"
-                                                 "b c \r\n")),
+                                                "b c \r\n")),
               QStringLiteral("ab c"));
-    struct Same {
+    struct Same
+    {
         const char* a;
         const char* b;
         bool same;
     } const sameCases[] = {
-        {"abc", "  abc  ", true}, {"abc", "ABC", false}, {"a\x02" "bc", "abc", true}, {"", " ", true},
+        {"abc", "  abc  ", true},
+        {"abc", "ABC", false},
+        {"a\x02"
+         "bc",
+         "abc", true},
+        {"", " ", true},
     };
     for (const auto& c : sameCases)
         EXPECT_EQ(SamePassPhrase(QLatin1String(c.a), QLatin1String(c.b)), c.same) << c.a << "|" << c.b;
 
-    struct Zero {
+    struct Zero
+    {
         const char* text;
         bool zero;
     } const zeroCases[] = {
-        {"0", true}, {"00", true}, {" 0 ", true}, {"+0", true}, {"-0", true},
-        {"", false}, {"O", false}, {"+", false}, {"01", false}, {"0 0", false},
+        {"0", true}, {"00", true}, {" 0 ", true}, {"+0", true},  {"-0", true},
+        {"", false}, {"O", false}, {"+", false},  {"01", false}, {"0 0", false},
     };
     for (const auto& c : zeroCases)
         EXPECT_EQ(PassPhraseIsZero(QLatin1String(c.text)), c.zero) << c.text;
@@ -87,7 +95,7 @@ TEST(PassPhrase, DigestAgreesWithAnIndependentLoop)
     QByteArray padded;
     ASSERT_TRUE(CalculatePassPhraseDigest(QStringLiteral("abc"), TestSalt, plain));
     ASSERT_TRUE(CalculatePassPhraseDigest(QStringLiteral(" abc"), TestSalt, padded));
-    EXPECT_NE(plain, padded);  // the rounds hash the phrase as passed
+    EXPECT_NE(plain, padded); // the rounds hash the phrase as passed
 }
 
 TEST(PassPhrase, ShortFormsAreTheDigestsFirstBytes)
@@ -116,5 +124,5 @@ TEST(PassPhrase, AFailedDigestIsReportedNotZeroed)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw
