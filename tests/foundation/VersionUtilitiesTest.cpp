@@ -1,5 +1,7 @@
 #include "foundation/VersionUtilities.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace kvw {
