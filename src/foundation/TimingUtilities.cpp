@@ -148,7 +148,68 @@ double ShortSpanMargin(double span)
     return 30.0 * kSecond;
 }
 
+// h"h "n"m "s"s" and its shorter forms: no leading zeros.
+QString CompactText(double a)
+{
+    const DurationParts p = PartsOf(a);
+    const QString seconds = QString::number(p.seconds) + u's';
+    if (a < kMinute)
+        return seconds;
+    const QString minutes = QString::number(p.minutes) + QStringLiteral("m ") + seconds;
+    if (a < kHour)
+        return minutes;
+    const QString hours = QString::number(p.hours) + QStringLiteral("h ") + minutes;
+    if (a < 1.0)
+        return hours;
+    return QString::number(p.days) + QStringLiteral("d ") + hours;
+}
+
+QString Fixed(double value, int decimals, QChar decimalSeparator)
+{
+    // Decimal text rounds halves away from zero, as all formatted numbers do.
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    QString text = QString::number(rounded, 'f', decimals);
+    text.replace(u'.', decimalSeparator);
+    return text;
+}
+
+QString PreciseText(double a, QChar decimalSeparator)
+{
+    if (a < kMillisecond)
+        return Fixed(a * 86400000000.0, 0, decimalSeparator) + QStringLiteral("us");
+    if (a < kSecond)
+        return Fixed(a * kMillisecondsPerDay, 0, decimalSeparator) + QStringLiteral("ms");
+    if (a < 10 * kSecond)
+        return Fixed(a * kSecondsPerDay, 1, decimalSeparator) + u's';
+    return CompactText(a);
+}
+
+QString SignedDuration(double days, const std::function<QString(double)>& format)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 4e9)
+        return QStringLiteral("None");
+    return (days < 0 ? QStringLiteral("-") : QString()) + format(std::fabs(days) + kMicrosecond);
+}
+
 }  // namespace
+
+QString CompactDurationText(double days)
+{
+    return SignedDuration(days, CompactText);
+}
+
+QString PreciseDurationText(double days)
+{
+    const QString point = QLocale().decimalPoint();
+    const QChar separator = point.isEmpty() ? QChar(u'.') : point.front();
+    return SignedDuration(days, [separator](double a) { return PreciseText(a, separator); });
+}
+
+QString CompactDurationShortString(double days)
+{
+    return CompactDurationText(std::max(days, 0.0)).left(255);
+}
 
 bool IsValidDate(TDateTime value)
 {

@@ -40,6 +40,11 @@ QString RelativeToNowText(TDateTime value);
 QString RelativeToNowMinutesText(TDateTime value);
 QString RelativeToUTCNowText(TDateTime value);
 
+// Compact durations ("2d 3h 4m 5s", "-5s"); the precise form gives "250ms", "2.5s" below 10 s.
+QString CompactDurationText(double days);
+QString PreciseDurationText(double days);
+QString CompactDurationShortString(double days);  // negative taken as 0
+
 // Short spans ("1 week, 3 days"), rounded up by a margin that grows with the span.
 QString ShortSpanText(double days);
 QString RelativeShortSpanText(double days);

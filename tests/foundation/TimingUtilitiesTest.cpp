@@ -71,6 +71,32 @@ TEST(DurationTexts, WritesRelativeTimes)
         EXPECT_EQ(c.text, QString::fromLatin1(c.expected));
 }
 
+TEST(DurationTexts, WritesCompactDurations)
+{
+    struct Case {
+        double days;
+        const char* compact;
+        const char* precise;
+    } const cases[] = {
+        {90 * kSecond, "1m 30s", "1m 30s"},
+        {26 * kHour, "1d 2h 0m 0s", "1d 2h 0m 0s"},
+        {-5 * kSecond, "-5s", "-5.0s"},
+        {0.25 * kSecond, "0s", "250ms"},
+        {2.5 * kSecond, "2s", "2.5s"},
+        {12 * kSecond, "12s", "12s"},
+        {0.0, "0s", "1us"},
+        {0.0004 * kSecond, "0s", "401us"},
+        {3 * kHour + 4 * kMinute + 5 * kSecond, "3h 4m 5s", "3h 4m 5s"},
+        {1000.0 + 5 * kSecond, "1000d 0h 0m 5s", "1000d 0h 0m 5s"},
+        {std::nan(""), "None", "None"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompactDurationText(c.days), QString::fromLatin1(c.compact)) << c.days;
+        EXPECT_EQ(PreciseDurationText(c.days), QString::fromLatin1(c.precise)) << c.days;
+    }
+    EXPECT_EQ(CompactDurationShortString(-5 * kSecond), QStringLiteral("0s"));
+}
+
 TEST(DurationTexts, WritesShortSpans)
 {
     struct Case {
