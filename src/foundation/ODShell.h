@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
 
 #include <QLocale>
@@ -28,6 +29,11 @@ bool ODSEnabled();
 
 void ODSLogNamedText(const QString& name, const QString& message);
 void ODSLogText(const QString& message);
+// Formats under the log's own locale settings; a faulty format sends, with no name,
+// "Exception <message> in format string '<format>'" instead.
+void ODSLogNamed(const QString& name, const QString& format, const FormatArgs& args);
+void ODSLog(const QString& format, const FormatArgs& args);
+void ODSLogInfo(const QString& format, const FormatArgs& args);  // under the name "INFO"
 
 // Replace the sink or the clock (tests, or the shell choosing another output). Setting a clock
 // also starts the time since the previous line afresh from that clock's present time.
@@ -53,5 +59,6 @@ void SerialDataDebugLog(const QString& message);
 void SetNPSDebugFlag(bool on);
 bool GetNPSDebugFlag();
 void NPSDebugLog(const QString& message);
+void NPSDebugLogFmt(const QString& format, const FormatArgs& args);
 
 }  // namespace kvw
