@@ -118,7 +118,7 @@ void TKV6LoggerDataSet::ClearModifiedFlags()
     DisplayLimitsModified = false;
 }
 
-void TKV6LoggerDataSet::AddCalibrationPointValues(TKV6CalibrationPoints& points, std::uint64_t raw, double value,
+void TKV6LoggerDataSet::AddCalibrationPointValues(TKV6CalibrationPoints& points, double raw, double value,
                                                   double correction)
 {
     points.push_back(TKV6CalibrationPoint{raw, value, correction});

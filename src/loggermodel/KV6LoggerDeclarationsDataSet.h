@@ -57,7 +57,7 @@ struct TKV6CommentEntry {
 };
 
 struct TKV6CalibrationPoint {
-    std::uint64_t RawData = 0;  // as the family engine keeps it; not stored in files
+    double Raw = 0;  // the point as the family engine keeps it; not stored in files
     double Value = 0;
     double Correction = 0;
 
@@ -260,7 +260,7 @@ public:
     void ClearDisplayLimitsModified() { DisplayLimitsModified = false; }
     void ClearModifiedFlags();
 
-    static void AddCalibrationPointValues(TKV6CalibrationPoints& points, std::uint64_t raw, double value,
+    static void AddCalibrationPointValues(TKV6CalibrationPoints& points, double raw, double value,
                                           double correction);
     static void AddCalibrationPoint(TKV6CalibrationPoints& points, const TKV6CalibrationPoint& point);
     static bool IsCalibrationPointStorable(const TKV6CalibrationPoint& point);
