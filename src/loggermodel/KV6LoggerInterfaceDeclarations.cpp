@@ -66,7 +66,7 @@ TCommandStatsArray MakeCommandStatsArray(const std::vector<QString>& commandName
     stats.reserve(commandNames.size() + 1);
     for (const QString& name : commandNames)
         stats.push_back(TCommandStatsRecord{name, {}});
-    stats.push_back(TCommandStatsRecord{kCommandStatsTotalsName, {}});
+    stats.push_back(TCommandStatsRecord{QLatin1String(kCommandStatsTotalsName), {}});
     return stats;
 }
 
@@ -245,7 +245,7 @@ int CheckTSNText(const QString& text)
 {
     if (text.size() != kTSNFieldLength || !text.startsWith(QLatin1String("TSN ")))
         return 4;
-    if (text == kDefaultTSNText)
+    if (text == QLatin1String(kDefaultTSNText))
         return 3;
     bool partlyBlank = false;
     for (qsizetype i = 4; i < kTSNFieldLength; ++i) {

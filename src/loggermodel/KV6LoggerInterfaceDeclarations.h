@@ -135,7 +135,8 @@ inline constexpr int MostSecuredAttempts = 15;
 // One row per command in the engine's command-table order, then the "Totals" row.
 using TCommandStatsArray = std::vector<TCommandStatsRecord>;
 
-inline const QString kCommandStatsTotalsName = QStringLiteral("Totals");
+// Plain text constants, safe to use while other units are still being initialised.
+inline constexpr char kCommandStatsTotalsName[] = "Totals";
 
 TCommandStatsArray MakeCommandStatsArray(const std::vector<QString>& commandNames);
 void ClearCommandStats(TCommandStatsArray& stats);  // zeroes every counter, keeps the names
@@ -183,7 +184,7 @@ void PutThreeBytes(std::uint32_t value, std::span<std::uint8_t, 3> destination);
 // Owner and TSN fields.
 inline constexpr int kOwnerFieldLength = 40;
 inline constexpr int kTSNFieldLength = 12;
-inline const QString kDefaultTSNText = QStringLiteral("TSN ________");
+inline constexpr char kDefaultTSNText[] = "TSN ________";
 
 QString TrimBlanks(const QString& text);
 QString TextToField40(const QString& text);
