@@ -9,7 +9,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/VersionUtilities.h"
-#include "loggercomms/JovSharedStandIns.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
@@ -23,9 +23,6 @@
 
 namespace kvw {
 
-using jovshared::TDynamicArrayOfDouble;
-using jovshared::TKV6CalibrationPoints;
-using jovshared::TMarkerList;
 
 inline constexpr int kJovInternalSize = 128;
 inline constexpr int kJovExternalSize = 32768;

@@ -159,7 +159,7 @@ TJovSampleDecodeResult DecodeJovSampleMemory(const TJovSampleDecodeInput& input)
     return result;
 }
 
-void AddJovMarker(jovshared::TMarkerList& markers, std::int32_t sampleNumber)
+void AddJovMarker(TMarkerList& markers, std::int32_t sampleNumber)
 {
     if (!markers.empty() && markers.back().SampleNumber == sampleNumber) {
         ++markers.back().NumberOfMarkers;

@@ -5,7 +5,7 @@
 // through the log table to the previous count, or 80h for a marker. Above the 256-byte
 // configuration block the memory is circular: a full memory starts at the write pointer.
 
-#include "loggercomms/JovSharedStandIns.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <array>
@@ -37,9 +37,9 @@ struct TJovChannelSaturation {
 
 struct TJovSampleDecodeResult {
     TKV6InterfaceResult code = KV6Result::OK;
-    jovshared::TDynamicArrayOfDouble temperature;
-    jovshared::TDynamicArrayOfDouble humidity;
-    jovshared::TMarkerList markers;
+    TDynamicArrayOfDouble temperature;
+    TDynamicArrayOfDouble humidity;
+    TMarkerList markers;
     std::array<std::uint32_t, 4> runCounters{};  // temperature low, temperature high, humidity high, humidity low
     std::array<TJovChannelSaturation, 2> saturation{};  // temperature, humidity
 };
@@ -57,6 +57,6 @@ TJovSampleSpan JovSampleSpan(int memorySize, int writePointer, bool full, std::s
 TJovSampleDecodeResult DecodeJovSampleMemory(const TJovSampleDecodeInput& input);
 
 // Several markers before the same sample are one entry with a count.
-void AddJovMarker(jovshared::TMarkerList& markers, std::int32_t sampleNumber);
+void AddJovMarker(TMarkerList& markers, std::int32_t sampleNumber);
 
 }  // namespace kvw
