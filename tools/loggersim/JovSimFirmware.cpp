@@ -146,8 +146,12 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
     switch (command) {
     case kWakeup: {
         const TJovAnswerFault fault = NextFault();
-        if (fault != TJovAnswerFault::Silent)
-            out.Send({fault == TJovAnswerFault::WrongAck ? std::uint8_t(0x00) : kAck});
+        if (fault == TJovAnswerFault::WrongAck)
+            out.Send({0x00});
+        else if (fault == TJovAnswerFault::WrongAckTwice)
+            out.Send({0x00, 0x00});
+        else if (fault != TJovAnswerFault::Silent)
+            out.Send({kAck});
         break;
     }
     case kReadInt: ReadInternal(out); break;
@@ -206,6 +210,7 @@ void TJovSimFirmware::WriteExternal() {
     for (std::size_t i = 0; i < count; ++i)
         external_[address + i] = command_[7 + i];
     ++externalWrites_;
+    writeLog_.push_back({address, count});
 }
 
 TJovLoggerSimulator::TJovLoggerSimulator(const TJovSimConfig& config, SimClock clock)

@@ -28,7 +28,8 @@ struct TJovSimConfig {
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
-enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, Silent };
+// WrongAckTwice answers a wake-up with two foreign bytes.
+enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice, Silent };
 
 // Independent CRC of the simulator (bit by bit).
 std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::size_t count);
@@ -36,7 +37,9 @@ std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::si
 class TJovSimFirmware final : public ISimFirmware {
 public:
     static constexpr std::int64_t kSleepAfterMs = 5000;
-    static constexpr std::int64_t kPartialCommandResetMs = 500;
+    // A command left unfinished is dropped after this pause; longer than the 25 ms pacing of
+    // external writes, shorter than the computer's 100 ms back-off before a retry.
+    static constexpr std::int64_t kPartialCommandResetMs = 75;
 
     explicit TJovSimFirmware(const TJovSimConfig& config);
 
@@ -57,6 +60,13 @@ public:
     int HandshakesFailed() const { return handshakesFailed_; }
     int ExternalWrites() const { return externalWrites_; }
     int WritesRefusedWithoutEnable() const { return writesRefused_; }
+    struct TWrite {
+        std::size_t address;
+        std::size_t count;
+        bool operator==(const TWrite&) const = default;
+    };
+    const std::vector<TWrite>& ExternalWriteLog() const { return writeLog_; }
+    void ClearExternalWriteLog() { writeLog_.clear(); }
 
 private:
     std::size_t BytesNeeded() const;
@@ -85,6 +95,7 @@ private:
     int handshakesFailed_ = 0;
     int externalWrites_ = 0;
     int writesRefused_ = 0;
+    std::vector<TWrite> writeLog_;
 };
 
 // A Jov logger on a pseudo-terminal: the pump and its firmware.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -139,6 +140,22 @@ std::vector<std::uint8_t> TSimPtyPump::BytesToComputer() const {
 void TSimPtyPump::ClearWireLog() {
     std::lock_guard guard(lock_);
     wireLog_.clear();
+}
+
+bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
+    const std::int64_t deadline = SteadyMs() + timeoutMs;
+    for (;;) {
+        int unread = 0;
+        ::ioctl(masterFd_, FIONREAD, &unread);
+        {
+            std::lock_guard guard(lock_);
+            if (unread == 0 && incoming_.empty())
+                return true;
+        }
+        if (SteadyMs() >= deadline)
+            return false;
+        ::usleep(500);
+    }
 }
 
 void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes) {

@@ -70,6 +70,9 @@ public:
     std::vector<std::uint8_t> BytesToComputer() const;
     void ClearWireLog();
 
+    // Waits until every byte the program has written has reached the firmware.
+    bool WaitForInputHandled(int timeoutMs = 1000) const;
+
     // Rate the program set on the device, read from the terminal settings both sides share.
     std::uint32_t CurrentBaud() const;
 
