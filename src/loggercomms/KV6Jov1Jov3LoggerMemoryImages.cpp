@@ -1,7 +1,7 @@
 #include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
-#include "foundation/ODShell.h"
+#include "loggercomms/LoggerCommsDebug.h"
 #include "foundation/Rounding.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/Windows1252.h"
@@ -40,9 +40,11 @@ QString ResultLabel(TKV6InterfaceResult code)
 TKV6Jov1Jov3LoggerMemoryImages::TKV6Jov1Jov3LoggerMemoryImages() = default;
 TKV6Jov1Jov3LoggerMemoryImages::~TKV6Jov1Jov3LoggerMemoryImages() = default;
 
-void TKV6Jov1Jov3LoggerMemoryImages::SetDebugOptions(const TJovDebugOptions& options)
+void TKV6Jov1Jov3LoggerMemoryImages::SetDebugOptions(const TLoggerInterfaceDebugOptions& options)
 {
     debugOptions_ = options;
+    if (port_)
+        port_->SetDebugOptions(options);
 }
 
 void TKV6Jov1Jov3LoggerMemoryImages::SetClock(TClock clock)
@@ -172,10 +174,10 @@ QString TKV6Jov1Jov3LoggerMemoryImages::GetResultText() const
 
 void TKV6Jov1Jov3LoggerMemoryImages::JovDebugLine(const QString& text) const
 {
-    if (portNumber_ > 0)
-        ODSLogText(QStringLiteral("Jov3   : (COM%1) %2").arg(portNumber_, -2).arg(text));
+    if (port_)
+        CommsDebugLine(QStringLiteral("Jov3   : (COM%1) %2").arg(port_->GetCOMNumber(), -2).arg(text));
     else
-        ODSLogText(QStringLiteral("Jov3   : (KV File) %1").arg(text));
+        CommsDebugLine(QStringLiteral("Jov3   : (KV File) %1").arg(text));
 }
 
 void TKV6Jov1Jov3LoggerMemoryImages::JovTimeoutLine(const QString& text) const

@@ -9,6 +9,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/VersionUtilities.h"
+#include "loggercomms/SerialInterface2.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -29,6 +30,10 @@ inline constexpr int kJovExternalSize = 32768;
 inline constexpr int kJovConfigurationSize = 256;
 inline constexpr int kJovImageBlockSize = kJovInternalSize + kJovConfigurationSize;
 inline constexpr int kJovKernelFirstInternal = 32;  // 0..31 are never read and stay 0
+inline constexpr int kJovInternalRAMSize = kJovInternalSize;
+inline constexpr int kJovExternalMemorySize = kJovExternalSize;
+inline constexpr int kJovConfigurationBlockSize = kJovConfigurationSize;
+inline constexpr int kJovKeyOffset = 60;  // protected-command counter, 16-bit little-endian
 
 using TJovImageBlock = std::array<std::uint8_t, kJovImageBlockSize>;
 
@@ -120,26 +125,28 @@ inline constexpr std::uint8_t Logger = 2;
 inline constexpr std::uint8_t LegacyFile = 4;
 }  // namespace JovImageSource
 
-// Switch bytes: 0 retry and detection traces, 1 time-out traces, 2 command traces, 3 errors.
-struct TJovDebugOptions {
-    std::array<std::uint8_t, 4> switches{};
-    std::uint16_t word = 0;
-};
+// Switch bytes of the debug options read here.
+namespace JovDebug {
+inline constexpr int Retries = 0;   // retry and detection traces
+inline constexpr int Timeouts = 1;  // time-out traces
+inline constexpr int Commands = 2;  // command traces and result lines
+}  // namespace JovDebug
 
 class TKV6Jov1Jov3LoggerMemoryImages {
 public:
     using TClock = std::function<TDateTime()>;
 
     TKV6Jov1Jov3LoggerMemoryImages();
-    ~TKV6Jov1Jov3LoggerMemoryImages();
+    virtual ~TKV6Jov1Jov3LoggerMemoryImages();
     TKV6Jov1Jov3LoggerMemoryImages(const TKV6Jov1Jov3LoggerMemoryImages&) = delete;
     TKV6Jov1Jov3LoggerMemoryImages& operator=(const TKV6Jov1Jov3LoggerMemoryImages&) = delete;
 
     // Object state.
-    void SetDebugOptions(const TJovDebugOptions& options);
-    const TJovDebugOptions& DebugOptions() const { return debugOptions_; }
-    void SetPortNumber(int comNumber) { portNumber_ = comNumber; }  // 0: no port (an image from a file)
-    int PortNumber() const { return portNumber_; }
+    // Copied from the facade and handed on to the port when one is attached.
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options);
+    const TLoggerInterfaceDebugOptions& DebugOptions() const { return debugOptions_; }
+    void SetPort(TKV6LoggerInterfaceCOMPort* port) { port_ = port; }  // not owned; none for an image from a file
+    TKV6LoggerInterfaceCOMPort* Port() const { return port_; }
     void SetClock(TClock clock);  // NowUTC unless a test sets another
     TDateTime Now() const;
 
@@ -162,6 +169,8 @@ public:
     std::span<const std::uint8_t> FieldBytes(const TJovField& field) const;
     std::uint32_t FieldValue(const TJovField& field) const;  // little-endian, fields of 1..4 bytes
     void SetFieldValue(const TJovField& field, std::uint32_t value);
+    std::uint16_t KeyCounter() const { return static_cast<std::uint16_t>(FieldValue(JovField::Key)); }
+    void SetKeyCounter(std::uint16_t counter) { SetFieldValue(JovField::Key, counter); }
     void SetImagesFromBlock(const TJovImageBlock& block);  // internal 0..127 and configuration 0..255
     TJovImageBlock ImageBlock() const;
 
@@ -178,7 +187,12 @@ public:
 
     void JovDebugLine(const QString& text) const;
     void JovTimeoutLine(const QString& text) const;
-    bool CommandTraceOn() const { return debugOptions_.switches[2] != 0; }
+    bool DebugSwitch(int index) const { return debugOptions_.Switches[static_cast<std::size_t>(index)] != 0; }
+    bool CommandTraceOn() const { return DebugSwitch(JovDebug::Commands); }
+
+    // CRC of the last response (the link layer's).
+    std::uint16_t CRCAccumulator = 0;
+    std::uint16_t ReceivedCRC = 0;
 
     // Plain fields; "channel" is 1 for temperature, 2 for humidity.
     std::uint32_t GetSerialNumber() const;
@@ -349,8 +363,8 @@ protected:
 private:
     bool ValidSpanOrResult(TDateTime span, TKV6InterfaceResult code, const QString& name);
 
-    TJovDebugOptions debugOptions_;
-    int portNumber_ = 0;
+    TLoggerInterfaceDebugOptions debugOptions_;
+    TKV6LoggerInterfaceCOMPort* port_ = nullptr;
     TClock clock_;
     std::uint8_t versionByte_ = 0;
     std::uint8_t buildByte_ = 0;

@@ -49,5 +49,32 @@ TEST(ExceptionReporting, FillsTheRecordFromTheAddress)
     EXPECT_EQ(CodeAddressText(0x7F00DEADBEEFull), QStringLiteral("7F00DEADBEEF"));
 }
 
+TEST(ExceptionReporting, WritesTheReportText)
+{
+    EXPECT_EQ(ExceptionInfoToText(TExceptionInfo{}), QStringLiteral("Exception:   \tNone\r"));
+
+    TExceptionInfo info;
+    info.tag = QStringLiteral("Unexpected exception");
+    info.exceptionText = QStringLiteral("Access violation at 50%");
+    info.time = EncodeDateTime(2026, 3, 4, 6, 7, 8, 9);
+    info.address = 0x4A3F10;
+    info.unitName = QStringLiteral("kelvanorix");
+    info.routineName = QStringLiteral("TMainForm.Save");
+    info.lineNumber = 412;
+    info.stackTrace = IndentStackTrace(QStringLiteral("first\r\nsecond"));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString german = ExceptionInfoToText(info);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QString british = ExceptionInfoToText(info);
+    QLocale::setDefault(previous);
+    const QString tail = QStringLiteral(
+        "\rException:   \tAccess violation at 50%\rAddress:     \t004A3F10\rTag:         \tUnexpected exception\r"
+        "Unit:        \tkelvanorix\rRoutine:     \tTMainForm.Save\rLine Number: \t412\r"
+        "Stack Trace: \t\r\nfirst\r\n    second\r");
+    EXPECT_EQ(british, QStringLiteral("Date:        \t04/03/2026 06:07:08.009 UTC") + tail);
+    EXPECT_EQ(german, QStringLiteral("Date:        \t04.03.2026 06:07:08.009 UTC") + tail);
+}
+
 }  // namespace
 }  // namespace kvw

@@ -2,7 +2,7 @@
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
-#include "foundation/ODShell.h"
+#include "loggercomms/LoggerCommsDebug.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
@@ -23,16 +23,8 @@ constexpr TDateTime kSecond = 1.0 / 86400.0;
 // Records what the debug log would send while a test runs.
 class DebugLogRecorder {
 public:
-    DebugLogRecorder()
-    {
-        ODSInit(QStringLiteral("KVW"), false, false, true);
-        ODSSetSink([this](const QString& line) { lines_ << line; });
-    }
-    ~DebugLogRecorder()
-    {
-        ODSSetSink({});
-        ODSInit(QStringLiteral("KVW"), false, false, false);
-    }
+    DebugLogRecorder() { SetCommsDebugSink([this](const QString& line) { lines_ << line; }); }
+    ~DebugLogRecorder() { SetCommsDebugSink({}); }
     const QStringList& Lines() const { return lines_; }
     QString All() const { return lines_.join(u'\n'); }
 
@@ -309,7 +301,9 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     EXPECT_TRUE(log.Lines().isEmpty());
 
     images.SetDebugOptions({{0, 0, 1, 0}, 0});
-    images.SetPortNumber(3);
+    TKV6LoggerInterfaceCOMPort port;
+    port.SetCOMNumber(3);
+    images.SetPort(&port);
     images.SetResultWithName(QStringLiteral("ReadKernel"), 143);
     images.SetResultWithText(QStringLiteral("Write"), 84, QStringLiteral("too long"));
     images.ResetResult();
@@ -318,7 +312,7 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     EXPECT_TRUE(log.Lines()[0].endsWith(QStringLiteral("Jov3   : (COM3 ) Set Jov1Jov3 interface result \"") +
                                         ResultCodeText(143) + QStringLiteral("\" (ReadKernel)")));
     EXPECT_TRUE(log.Lines()[2].contains(QStringLiteral(" *** ERROR (Write) *** LI Error: ")));
-    images.SetPortNumber(0);
+    images.SetPort(nullptr);
     images.JovTimeoutLine(QStringLiteral("x"));
     EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("Jov3   : (KV File) Timeout: x")));
 }
