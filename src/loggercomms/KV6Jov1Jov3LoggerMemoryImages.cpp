@@ -1,6 +1,6 @@
 #include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
 
-#include "loggercomms/LoggerCommsDebug.h"
+#include "foundation/ODShell.h"
 
 namespace kvw {
 
@@ -47,9 +47,9 @@ void TKV6Jov1Jov3LoggerMemoryImages::ResetResult() { SetResultCode(KV6Result::Un
 
 void TKV6Jov1Jov3LoggerMemoryImages::JovDebugLine(const QString& text) const {
     if (port_)
-        CommsDebugLine(QStringLiteral("Jov3   : (COM%1) %2").arg(port_->GetCOMNumber(), -2).arg(text));
+        ODSLogText(QStringLiteral("Jov3   : (COM%1) %2").arg(port_->GetCOMNumber(), -2).arg(text));
     else
-        CommsDebugLine(QStringLiteral("Jov3   : (KV File) %1").arg(text));
+        ODSLogText(QStringLiteral("Jov3   : (KV File) %1").arg(text));
 }
 
 std::uint16_t TKV6Jov1Jov3LoggerMemoryImages::KeyCounter() const {

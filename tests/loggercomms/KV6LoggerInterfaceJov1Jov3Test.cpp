@@ -1,6 +1,7 @@
 #include "JovLinkFixture.h"
 
-#include "loggercomms/LoggerCommsDebug.h"
+#include "DebugLines.h"
+#include "foundation/ExceptionRecorder.h"
 
 #include <random>
 #include <stdexcept>
@@ -281,15 +282,15 @@ TEST_F(JovLinkTest, AnExceptionInsideTheVerifiedWriteIsNotASuccess) {
     TLoggerInterfaceDebugOptions options;
     options.Switches[JovDebug::Commands] = 1;
     engine->SetDebugOptions(options);
-    SetCommsDebugSink([](const QString& line) {
+    test::DebugLines log([](const QString& line) {
         if (line.contains(QStringLiteral("Writing fragment")))
             throw std::runtime_error("debug output failed");
     });
     const Bytes data{9, 9};
     engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("owner"), 0x40, 2, data);
-    SetCommsDebugSink({});
     EXPECT_EQ(engine->Result(), KV6Result::Exception);
     EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("debug output failed"));
+    EXPECT_EQ(LastHandledException().routine, QStringLiteral("WriteJov1Jov3ExtRAMBlock"));
 }
 
 TEST_F(JovLinkTest, ExternalWritesArePacedByFirmwareVersion) {
