@@ -4,6 +4,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DelayRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <algorithm>
 #include <exception>
@@ -384,7 +385,7 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
             break;
         if (NowMs() - start >= kDetectionRetryWindowMs) {
             JovDebugLine(QStringLiteral("Received no valid Jov3/3a response after %1 mS. Returning with result of \"%2\"")
-                             .arg(NowMs() - start).arg(found));
+                             .arg(NowMs() - start).arg(LoggerClassName(found)));
             break;
         }
     }
