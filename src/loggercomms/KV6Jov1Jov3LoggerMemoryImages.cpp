@@ -1,7 +1,7 @@
 #include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
-#include "loggercomms/LoggerCommsDebug.h"
+#include "foundation/ODShell.h"
 #include "foundation/Rounding.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/Windows1252.h"
@@ -175,9 +175,9 @@ QString TKV6Jov1Jov3LoggerMemoryImages::GetResultText() const
 void TKV6Jov1Jov3LoggerMemoryImages::JovDebugLine(const QString& text) const
 {
     if (port_)
-        CommsDebugLine(QStringLiteral("Jov3   : (COM%1) %2").arg(port_->GetCOMNumber(), -2).arg(text));
+        ODSLogText(QStringLiteral("Jov3   : (COM%1) %2").arg(port_->GetCOMNumber(), -2).arg(text));
     else
-        CommsDebugLine(QStringLiteral("Jov3   : (KV File) %1").arg(text));
+        ODSLogText(QStringLiteral("Jov3   : (KV File) %1").arg(text));
 }
 
 void TKV6Jov1Jov3LoggerMemoryImages::JovTimeoutLine(const QString& text) const

@@ -2,6 +2,7 @@
 
 #include "foundation/HiResTimers.h"
 #include "foundation/KV6DelayRoutines.h"
+#include "foundation/TimingUtilities.h"
 
 #include <chrono>
 #include <cmath>
@@ -116,7 +117,7 @@ void TKV6Jov1Jov3LoggerInterface::WakeLoggerIfIdle(TKV6Jov1Jov3Command command) 
         return;
     JovDebugLine(QStringLiteral("**** WARNING **** Command issued after logger has probably gone back to sleep: "
                                 "Duration: %1, Command: %2")
-                     .arg(QStringLiteral("%1 s").arg(double(idleSpanMs_) / 1000.0, 0, 'f', 3), Jov1Jov3CommandNames()[command]));
+                     .arg(PreciseDurationText(double(idleSpanMs_) / 86'400'000.0), Jov1Jov3CommandNames()[command]));
     JovDebugLine(QStringLiteral("Sendng wakeup"));
     SendJov1Jov3Byte(JovCommand::Wakeup);
     if (Failed())

@@ -1,7 +1,10 @@
 // Memory reads and writes, detection and the firmware version of the Jov link layer.
 #include "loggercomms/KV6LoggerInterfaceJov1Jov3.h"
 
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DelayRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,12 +32,7 @@ std::uint8_t Low(int value) { return std::uint8_t(value & 0xFF); }
 std::uint8_t High(int value) { return std::uint8_t((value >> 8) & 0xFF); }
 QString Hex4(int value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')); }
 
-QString BytesText(std::span<const std::uint8_t> bytes) {
-    QString text;
-    for (std::uint8_t b : bytes)
-        text += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
+QString BytesText(std::span<const std::uint8_t> bytes) { return BytesToHexText(bytes.data(), int(bytes.size())); }
 
 QString SizeRangeText(int count, int last) {
     return QStringLiteral("Request size (%1) outside range %2..%3").arg(count).arg(1).arg(last);
@@ -287,9 +285,12 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMBlock(const QString& name, 
         if (!Failed())
             WriteVerifiedRuns(name, address, data.first(std::size_t(count)), current);
     } catch (const std::exception& error) {
+        const QString message = QString::fromLocal8Bit(error.what());
+        RecordException(QStringLiteral("WriteJov1Jov3ExtRAMBlock"), message);
         if (!Failed())
-            SetResultWithText(name, KV6Result::Exception, QString::fromLocal8Bit(error.what()));
+            SetResultWithText(name, KV6Result::Exception, message);
     } catch (...) {
+        RecordException(QStringLiteral("WriteJov1Jov3ExtRAMBlock"), QStringLiteral("unknown exception"));
         if (!Failed())
             SetResultWithText(name, KV6Result::Exception, QStringLiteral("WriteJov1Jov3ExtRAMBlock"));
     }
@@ -384,7 +385,7 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
             break;
         if (NowMs() - start >= kDetectionRetryWindowMs) {
             JovDebugLine(QStringLiteral("Received no valid Jov3/3a response after %1 mS. Returning with result of \"%2\"")
-                             .arg(NowMs() - start).arg(found));
+                             .arg(NowMs() - start).arg(LoggerClassName(found)));
             break;
         }
     }

@@ -1,8 +1,9 @@
 #include "loggercomms/SerialInterface2.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
 #include "foundation/KV6DelayRoutines.h"
-#include "loggercomms/LoggerCommsDebug.h"
+#include "foundation/ODShell.h"
 
 #include <chrono>
 
@@ -26,16 +27,6 @@ THiResTimer& RXByteTimer() {
 }
 
 QString HexByte(std::uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')); }
-
-// Flushed characters as text: printable ones as they are, others as #nn.
-QString FlushedText(const QByteArray& bytes) {
-    QString text;
-    for (int i = 0; i < bytes.size() && i < kFlushShownCharacters; ++i) {
-        const auto c = std::uint8_t(bytes[i]);
-        text += c >= 32 && c < 127 ? QString(QChar(c)) : QStringLiteral("#%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -61,7 +52,7 @@ void BusyWaitMs(std::uint32_t milliseconds) {
 }
 
 void TSerialInterface2::DebugLine(const QString& text) const {
-    CommsDebugLine(QStringLiteral("Serial: (COM%1) %2").arg(GetCOMNumber(), -2).arg(text));
+    ODSLogText(QStringLiteral("Serial: (COM%1) %2").arg(GetCOMNumber(), -2).arg(text));
 }
 
 void TSerialInterface2::ErrorLine(const QString& text) const {
@@ -192,7 +183,7 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         BusyWait1ms();
     }
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
-        DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(FlushedText(flushed)));
+        DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
     if (!port_.PurgeInput()) {
         LastOK = false;
         ErrorLine(prefix + QStringLiteral("  **** ERROR **** FlushIncomingBuffer (%1): %2")

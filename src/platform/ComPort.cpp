@@ -22,7 +22,7 @@ struct TBaudEntry {
     speed_t code;  // 0: no standard termios code
 };
 
-// 14400, 56000, 128000 and 256000 have no termios code; the loggers use only 2400 and 19200.
+// 14400, 56000, 128000 and 256000 have no termios code and are set as custom rates.
 constexpr std::array<TBaudEntry, kComPortBaudIndexCount> kBaudTable{{
     {110, B110}, {300, B300}, {600, B600}, {1200, B1200}, {2400, B2400}, {4800, B4800},
     {9600, B9600}, {14400, 0}, {19200, B19200}, {38400, B38400}, {56000, 0}, {57600, B57600},
@@ -39,6 +39,8 @@ std::int64_t MonotonicMs() {
 bool IsNoModemLineError(int error) { return error == ENOTTY || error == EINVAL; }
 
 }  // namespace
+
+bool SetComPortCustomRate(int fd, std::uint32_t baud);  // ComPortCustomRate.cpp
 
 int NormaliseComPortBaudIndex(int baudIndex) {
     return baudIndex >= 0 && baudIndex < kComPortBaudIndexCount ? baudIndex : kComPortDefaultBaudIndex;
@@ -109,19 +111,17 @@ bool ComPort::ApplyTermios() {
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     const TBaudEntry& entry = kBaudTable[std::size_t(baudIndex_)];
-    if (entry.code == 0)
-        return Fail(QStringLiteral("%1 baud is not supported").arg(entry.rate));
-    ::cfsetispeed(&tio, entry.code);
-    ::cfsetospeed(&tio, entry.code);
+    ::cfsetispeed(&tio, entry.code != 0 ? entry.code : B38400);
+    ::cfsetospeed(&tio, entry.code != 0 ? entry.code : B38400);
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
         return FailErrno(QStringLiteral("tcsetattr"), errno);
+    if (entry.code == 0 && !SetComPortCustomRate(fd_, entry.rate))
+        return FailErrno(QStringLiteral("%1 baud").arg(entry.rate), errno);
     return true;
 }
 
 bool ComPort::SetBaudIndex(int baudIndex) {
     const int normalised = NormaliseComPortBaudIndex(baudIndex);
-    if (kBaudTable[std::size_t(normalised)].code == 0)
-        return Fail(QStringLiteral("%1 baud is not supported").arg(kBaudTable[std::size_t(normalised)].rate));
     const int previous = baudIndex_;
     baudIndex_ = normalised;
     if (IsOpen() && !ApplyTermios()) {

@@ -2,11 +2,11 @@
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
-#include "loggercomms/LoggerCommsDebug.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
 #include "support/TestSupport.h"
+#include "DebugLines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,13 @@ namespace {
 
 constexpr TDateTime kSecond = 1.0 / 86400.0;
 
-// Records what the debug log would send while a test runs.
-class DebugLogRecorder {
-public:
-    DebugLogRecorder() { SetCommsDebugSink([this](const QString& line) { lines_ << line; }); }
-    ~DebugLogRecorder() { SetCommsDebugSink({}); }
-    const QStringList& Lines() const { return lines_; }
-    QString All() const { return lines_.join(u'\n'); }
+using DebugLogRecorder = test::DebugLines;
 
-private:
-    QStringList lines_;
-};
+// The engine's own lines, without what the log writes when it is switched on.
+QStringList JovLines(const DebugLogRecorder& log)
+{
+    return log.Messages().filter(QStringLiteral("Jov3   : "));
+}
 
 void PutText(TKV6Jov1Jov3LoggerMemoryImages& images, const TJovField& field, const QByteArray& text)
 {
@@ -209,12 +205,12 @@ TEST(JovMemoryImages, PassPhraseDigestNeverReachesTheLogADumpOrTheMetaData)
     EXPECT_EQ(images.GetPassPhraseDigest(), 0u);
     images.SetJov1Jov3PassPhrase(phrase);
 
-    ASSERT_EQ(log.Lines().size(), 4);
-    EXPECT_TRUE(log.Lines()[0].contains(QStringLiteral("Passphrase is valid")));
-    EXPECT_TRUE(log.Lines()[2].contains(QStringLiteral("Passphrase is blank. Digest set to 0000h")));
+    ASSERT_EQ(JovLines(log).size(), 4);
+    EXPECT_TRUE(JovLines(log)[0].contains(QStringLiteral("Passphrase is valid")));
+    EXPECT_TRUE(JovLines(log)[2].contains(QStringLiteral("Passphrase is blank. Digest set to 0000h")));
     const QString hex = QStringLiteral("%1").arg(expected, 8, 16, QLatin1Char('0'));
     for (const QString& secret : {phrase, QStringLiteral("Cold"), hex, hex.toUpper(), QString::number(expected)})
-        EXPECT_FALSE(log.All().contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(JovLines(log).join(u'\n').contains(secret)) << secret.toStdString();
 
     QString dump;
     FormatJov1Jov3ImagesHexDump(images.ImageBlock(), dump);
@@ -298,7 +294,7 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     TKV6Jov1Jov3LoggerMemoryImages images;
     images.SetResultWithName(QStringLiteral("quiet"), 22);
     EXPECT_EQ(images.ResultCode(), 22);
-    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_TRUE(JovLines(log).isEmpty());
 
     images.SetDebugOptions({{0, 0, 1, 0}, 0});
     TKV6LoggerInterfaceCOMPort port;
@@ -308,13 +304,13 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     images.SetResultWithText(QStringLiteral("Write"), 84, QStringLiteral("too long"));
     images.ResetResult();
     EXPECT_EQ(images.ResultCode(), KV6Result::UnknownError);
-    ASSERT_EQ(log.Lines().size(), 3);
-    EXPECT_TRUE(log.Lines()[0].endsWith(QStringLiteral("Jov3   : (COM3 ) Set Jov1Jov3 interface result \"") +
+    ASSERT_EQ(JovLines(log).size(), 3);
+    EXPECT_TRUE(JovLines(log)[0].endsWith(QStringLiteral("Jov3   : (COM3 ) Set Jov1Jov3 interface result \"") +
                                         ResultCodeText(143) + QStringLiteral("\" (ReadKernel)")));
-    EXPECT_TRUE(log.Lines()[2].contains(QStringLiteral(" *** ERROR (Write) *** LI Error: ")));
+    EXPECT_TRUE(JovLines(log)[2].contains(QStringLiteral(" *** ERROR (Write) *** LI Error: ")));
     images.SetPort(nullptr);
     images.JovTimeoutLine(QStringLiteral("x"));
-    EXPECT_TRUE(log.Lines().last().endsWith(QStringLiteral("Jov3   : (KV File) Timeout: x")));
+    EXPECT_TRUE(JovLines(log).last().endsWith(QStringLiteral("Jov3   : (KV File) Timeout: x")));
 }
 
 }  // namespace

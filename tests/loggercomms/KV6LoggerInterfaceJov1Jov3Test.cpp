@@ -1,6 +1,7 @@
 #include "JovLinkFixture.h"
 
-#include "loggercomms/LoggerCommsDebug.h"
+#include "DebugLines.h"
+#include "foundation/ExceptionRecorder.h"
 
 #include <random>
 #include <stdexcept>
@@ -101,23 +102,30 @@ TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
 TEST_F(JovLinkTest, RetriesRecoverFromPassingFaultsAndStopAtTheLimit) {
     Connect();
     Firmware(FillPattern);
+    using sim::TByteFault;
+    using sim::TByteFaultKind;
     const struct {
         const char* label;
         bool external;
         std::vector<TJovAnswerFault> faults;
+        std::vector<TByteFault> byteFaults;
         TKV6InterfaceResult result;
         std::uint32_t retries;
     } cases[] = {
-        {"echo once", false, {TJovAnswerFault::WrongEcho}, 0, 1},
-        {"CRC twice", true, {TJovAnswerFault::WrongCRC, TJovAnswerFault::WrongCRC}, 0, 2},
-        {"silent once", true, {TJovAnswerFault::Silent}, 0, 1},
-        {"CRC on every internal attempt", false, {3, TJovAnswerFault::WrongCRC}, KV6Result::BadCRCInResponse, 3},
-        {"echo on every external attempt", true, {4, TJovAnswerFault::WrongEcho}, 29, 4},
+        {"echo once", false, {TJovAnswerFault::WrongEcho}, {}, 0, 1},
+        {"CRC twice", true, {TJovAnswerFault::WrongCRC, TJovAnswerFault::WrongCRC}, {}, 0, 2},
+        {"silent once", true, {TJovAnswerFault::Silent}, {}, 0, 1},
+        {"a data byte corrupted", true, {}, {{TByteFaultKind::Corrupt, 5}}, 0, 1},
+        {"a data byte dropped", false, {}, {{TByteFaultKind::Drop, 3}}, 0, 1},
+        {"CRC on every internal attempt", false, {3, TJovAnswerFault::WrongCRC}, {}, KV6Result::BadCRCInResponse, 3},
+        {"echo on every external attempt", true, {4, TJovAnswerFault::WrongEcho}, {}, 29, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         engine->ResetCommandStats();
         Firmware([&](sim::TJovSimFirmware& f) { f.QueueAnswerFaults(c.faults); });
+        for (const TByteFault& fault : c.byteFaults)
+            simulator->Pump().InjectByteFault(fault);
         Bytes buffer(20, 0xEE);
         if (c.external)
             engine->ReadJov1Jov3ExtRAMBlock(QStringLiteral("test"), 0x200, 20, buffer);
@@ -127,6 +135,12 @@ TEST_F(JovLinkTest, RetriesRecoverFromPassingFaultsAndStopAtTheLimit) {
         const int row = c.external ? JovCommand::ReadExtRAM : JovCommand::ReadIntRAM;
         EXPECT_EQ(Stat(*engine, row, JovStat::ReadRetries), c.retries);
         EXPECT_EQ(Stat(*engine, row, JovStat::MostReadAttempts), std::min<std::uint32_t>(c.retries + 1, c.external ? 4 : 3));
+        if (c.result == 0)
+            Firmware([&](sim::TJovSimFirmware& f) {
+                const Bytes expected = c.external ? Bytes(f.External().begin() + 0x200, f.External().begin() + 0x214)
+                                                  : Bytes(f.Internal().begin() + 0x40, f.Internal().begin() + 0x54);
+                EXPECT_EQ(buffer, expected);
+            });
     }
 }
 
@@ -281,15 +295,15 @@ TEST_F(JovLinkTest, AnExceptionInsideTheVerifiedWriteIsNotASuccess) {
     TLoggerInterfaceDebugOptions options;
     options.Switches[JovDebug::Commands] = 1;
     engine->SetDebugOptions(options);
-    SetCommsDebugSink([](const QString& line) {
+    test::DebugLines log([](const QString& line) {
         if (line.contains(QStringLiteral("Writing fragment")))
             throw std::runtime_error("debug output failed");
     });
     const Bytes data{9, 9};
     engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("owner"), 0x40, 2, data);
-    SetCommsDebugSink({});
     EXPECT_EQ(engine->ResultCode(), KV6Result::Exception);
     EXPECT_EQ(engine->ResultText(), QStringLiteral("debug output failed"));
+    EXPECT_EQ(LastHandledException().routine, QStringLiteral("WriteJov1Jov3ExtRAMBlock"));
 }
 
 TEST_F(JovLinkTest, ExternalWritesArePacedByFirmwareVersion) {

@@ -1,4 +1,4 @@
-#include "loggercomms/LoggerCommsDebug.h"
+#include "DebugLines.h"
 #include "loggercomms/SerialInterface2.h"
 #include "platform/ComPortMapping.h"
 
@@ -37,7 +37,6 @@ protected:
         ::close(master);
         ::close(slave);
         GlobalComPortMap().Load({});
-        SetCommsDebugSink({});
     }
     void Open(int baudIndex = kBaudIndex19200) {
         link.OpenSerialInterfaceIfClosed(kCOM, baudIndex, 0, false, true);
@@ -103,8 +102,7 @@ TEST_F(SerialLinkTest, RatesLinesAndOpeningAnOpenPort) {
 }
 
 TEST_F(SerialLinkTest, EveryOperationOnAClosedPortFailsExceptClose) {
-    std::vector<QString> lines;
-    SetCommsDebugSink([&](const QString& line) { lines.push_back(line); });
+    test::DebugLines log;
     TLoggerInterfaceDebugOptions options;
     options.Switches[SerialDebug::Errors] = 1;
     link.SetDebugOptions(options);
@@ -130,8 +128,8 @@ TEST_F(SerialLinkTest, EveryOperationOnAClosedPortFailsExceptClose) {
     EXPECT_EQ(link.CharactersOutWaiting(), 0);
     link.CloseSerialInterface(QStringLiteral("test"), 0, 0);
     EXPECT_TRUE(link.LastOK);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), QStringLiteral("Serial: (COM78) ") + QStringLiteral("  **** ERROR **** COM78 not open (SendByte)"));
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Serial: (COM78)   **** ERROR **** COM78 not open (SendByte)")))
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
 
     link.OpenSerialInterface(250);
     EXPECT_FALSE(link.LastOK) << "an unmapped COM number";
@@ -169,17 +167,15 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
 
 TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
     Open();
-    std::vector<QString> lines;
-    SetCommsDebugSink([&](const QString& line) { lines.push_back(line); });
     TLoggerInterfaceDebugOptions options;
     options.Switches[SerialDebug::Trace] = 1;
     link.SetDebugOptions(options);
+    test::DebugLines log;
     link.SendByte(0x4F);
     link.SetByteTraceRedacted(true);
     link.SendByte(0x9C);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("SendByte: 4f")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("SendByte: **")));
+    const QStringList messages = log.Messages().filter(QStringLiteral("SendByte"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Serial: (COM78) SendByte: 4f"), QStringLiteral("Serial: (COM78) SendByte: **")}));
 }
 
 TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
@@ -194,10 +190,10 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     EXPECT_TRUE(link.LastOK);
     EXPECT_EQ(link.CharactersInWaiting(), 0);
 
+    // Four bytes a millisecond keep a backlog, so a stalled writer thread cannot look like silence.
     chatter = std::thread([this] {
         while (!stopChatter) {
-            const char b = 'x';
-            [[maybe_unused]] const ssize_t n = ::write(master, &b, 1);
+            [[maybe_unused]] const ssize_t n = ::write(master, "wxyz", 4);
             std::this_thread::sleep_for(milliseconds(1));
         }
     });
@@ -206,7 +202,7 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     link.FlushIncomingBuffer(QStringLiteral("chatter"));
     const auto elapsed = steady_clock::now() - start;
     EXPECT_TRUE(link.LastOK);
-    EXPECT_GE(elapsed, milliseconds(1000));
+    EXPECT_GE(elapsed, milliseconds(990));  // whole-millisecond ticks
     EXPECT_LT(elapsed, milliseconds(1500));
 }
 

@@ -87,6 +87,7 @@ TEST_F(JovSimTest, AnswersReadsWithDataEchoAndCRC) {
 
 TEST_F(JovSimTest, ProtectedWriteNeedsTheRightHandshake) {
     Open({});
+    port.SetReadTimeoutMs(30);  // the rest of a command must follow within the logger's patience
     EXPECT_EQ(Exchange({0x03, 0x34, 0x12}), (Bytes{0x89, 0xFB}));  // counter 0 -> 1
     EXPECT_EQ(Exchange({0x89, 0xFB, 0x21, 0xDE, 0x77, 0x88}), Bytes{});
     const Bytes second = Exchange({0x03, 0x00, 0x00});  // counter 1 -> 2, answer thrown away

@@ -79,8 +79,10 @@ TEST(ComPortTest, OpensRawAtTheRequestedRateAndToleratesMissingModemLines) {
     ASSERT_TRUE(port.SetBaudIndex(8));
     ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), speed_t(B19200));
-    EXPECT_FALSE(port.SetBaudIndex(7)) << "14400 has no termios rate";
-    EXPECT_EQ(port.BaudIndex(), 8);
+    ASSERT_TRUE(port.SetBaudIndex(7)) << port.LastError().toStdString();
+    EXPECT_EQ(port.BaudIndex(), 7);
+    ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), speed_t(0010000)) << "14400 is a custom rate (the kernel's BOTHER)";
 }
 
 TEST(ComPortTest, MovesBinaryBytesBothWaysAndCountsWhatWaits) {
