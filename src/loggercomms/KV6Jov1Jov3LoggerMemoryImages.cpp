@@ -533,7 +533,7 @@ TKV6InterfaceResult TKV6Jov1Jov3LoggerMemoryImages::DecodeJovSamples()
 {
     ClearSamples();
     if (!IsRunning())
-        return KV6Result::InvalidLoggerMode;
+        return kJovNoSamplesInThisMode;
     TJovSampleDecodeInput input;
     input.memory = external_;
     input.memorySize = static_cast<int>(FieldValue(JovField::MemoryPages)) * 256;

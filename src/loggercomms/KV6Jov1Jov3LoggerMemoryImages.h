@@ -35,6 +35,9 @@ inline constexpr int kJovExternalMemorySize = kJovExternalSize;
 inline constexpr int kJovConfigurationBlockSize = kJovConfigurationSize;
 inline constexpr int kJovKeyOffset = 60;  // protected-command counter, 16-bit little-endian
 
+// Samples are decoded only for a logger that is logging or stopped.
+inline constexpr TKV6InterfaceResult kJovNoSamplesInThisMode = 97;
+
 using TJovImageBlock = std::array<std::uint8_t, kJovImageBlockSize>;
 
 enum class TJovMemory : std::uint8_t { Internal, External };

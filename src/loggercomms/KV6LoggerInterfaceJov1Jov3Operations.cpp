@@ -455,8 +455,10 @@ int TKV6Jov1Jov3LoggerInterface::RepairTSNInOwnerText()
         return 0;
     // The owner, the bytes after it and the TSN field form one 40-character owner text.
     auto bytes = External().subspan(kOwnerTextOffset, kOwnerFieldLength);
-    QString owner = FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kOwnerFieldLength));
-    if (MoveTSNToEndOfOwnerText(owner) != 1)
+    const QString before = FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kOwnerFieldLength));
+    QString owner = before;
+    // Finding only the TSN field itself moves nothing.
+    if (MoveTSNToEndOfOwnerText(owner) != 1 || owner == before)
         return 0;
     const QByteArray moved = ToWindows1252(owner);
     if (moved.size() != kOwnerFieldLength)

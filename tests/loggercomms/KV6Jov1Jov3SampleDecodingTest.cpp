@@ -109,7 +109,7 @@ TEST(JovSampleDecoding, OnlyARunningLoggerHasSamples)
     images.SetFieldValue(JovField::StartDelay, 260);
     for (std::uint32_t mode : {0u, 1u, 4u}) {
         images.SetFieldValue(JovField::LoggerMode, mode);
-        EXPECT_EQ(images.DecodeJovSamples(), KV6Result::InvalidLoggerMode) << mode;
+        EXPECT_EQ(images.DecodeJovSamples(), kJovNoSamplesInThisMode) << mode;
         EXPECT_TRUE(images.TemperatureSamples().empty());
     }
     images.SetFieldValue(JovField::LoggerMode, 2);
