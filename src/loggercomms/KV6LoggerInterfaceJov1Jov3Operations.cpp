@@ -35,6 +35,33 @@ bool LegacyNumericPassPhrase(const QString& text, std::int64_t& value)
     return true;
 }
 
+// While it lives, bytes on the line show as "**" and neither the engine's command trace nor the
+// list of flushed characters is written: the pass-phrase digest stays out of every trace.
+class TSecretTransfer {
+public:
+    explicit TSecretTransfer(TKV6Jov1Jov3LoggerInterface& engine) : engine_(engine), saved_(engine.DebugOptions())
+    {
+        TLoggerInterfaceDebugOptions quiet = saved_;
+        quiet.Switches[JovDebug::Commands] = 0;
+        quiet.Switches[SerialDebug::Flush] = 0;
+        engine_.SetDebugOptions(quiet);
+        if (engine_.Port())
+            engine_.Port()->SetByteTraceRedacted(true);
+    }
+    ~TSecretTransfer()
+    {
+        engine_.SetDebugOptions(saved_);
+        if (engine_.Port())
+            engine_.Port()->SetByteTraceRedacted(false);
+    }
+    TSecretTransfer(const TSecretTransfer&) = delete;
+    TSecretTransfer& operator=(const TSecretTransfer&) = delete;
+
+private:
+    TKV6Jov1Jov3LoggerInterface& engine_;
+    TLoggerInterfaceDebugOptions saved_;
+};
+
 QString ModeName(TKV6LoggerMode mode)
 {
     static const char* const names[] = {"unknown", "Ready", "Start delay", "Logging", "Stopped", "invalid"};
@@ -74,8 +101,20 @@ void TKV6Jov1Jov3LoggerInterface::ReadFactoryResetNeeded() { ReadField(JovField:
 void TKV6Jov1Jov3LoggerInterface::WriteFactoryResetNeeded() { WriteField(JovField::FactoryResetNeeded); }
 void TKV6Jov1Jov3LoggerInterface::ReadProgrammedRecalExpiry() { ReadField(JovField::ProgrammedRecalExpiry); }
 void TKV6Jov1Jov3LoggerInterface::WriteProgrammedRecalExpiry() { WriteField(JovField::ProgrammedRecalExpiry); }
-void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3PasswordDigest() { ReadField(JovField::Digest); }
-void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3PasswordDigest() { WriteField(JovField::Digest); }
+void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3PasswordDigest()
+{
+    const TSecretTransfer secret(*this);
+    ReadField(JovField::Digest);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3PasswordDigest()
+{
+    const TSecretTransfer secret(*this);
+    WriteField(JovField::Digest);
+    // A verify error names the bytes written and read back.
+    if (ResultCode() != KV6Result::OK && !ResultText().isEmpty())
+        SetResultCode(ResultCode(), QStringLiteral("digest (%1)").arg(ResultCodeText(ResultCode())));
+}
 void TKV6Jov1Jov3LoggerInterface::WriteControlFlags() { WriteField(JovField::ControlFlags); }
 void TKV6Jov1Jov3LoggerInterface::WriteStartOnUTCDateTime() { WriteField(JovField::StartOnDateTime); }
 
@@ -195,8 +234,13 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
 {
     ClearResult();
     ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal, kJovInternalSize - kJovKernelFirstInternal);
+    // The same 64-byte exchanges as one read of the block; the first one carries the digest.
+    if (ResultCode() == KV6Result::OK) {
+        const TSecretTransfer secret(*this);
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), 0, kMaxExtReadChunk);
+    }
     if (ResultCode() == KV6Result::OK)
-        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), 0, kJovConfigurationSize);
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), kMaxExtReadChunk, kJovConfigurationSize - kMaxExtReadChunk);
     if (ResultCode() != KV6Result::OK)
         return;
     SetTimeOfReading(Now());

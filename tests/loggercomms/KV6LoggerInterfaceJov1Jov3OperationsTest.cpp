@@ -245,6 +245,7 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
     DebugLines log;
+    engine->SetDebugOptions({{1, 1, 1, 1}, 0});  // every trace on
     auto setDigest = [this](std::uint32_t digest) {
         Firmware([digest](sim::TJovSimFirmware& f) {
             for (int i = 0; i < 4; ++i)
@@ -291,10 +292,26 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
     EXPECT_EQ(engine->ResultCode(), 0);
     EXPECT_EQ(SimExternal(4, 4), secretDigest);
 
+    engine->ReadKernelInformation();
+    ASSERT_EQ(engine->ResultCode(), 0);
+
     const QString all = log.Messages().join(u'\n');
     const QString hex = QStringLiteral("%1").arg(secretDigest, 8, 16, QLatin1Char('0'));
     for (const QString& secret : {QStringLiteral("Cold chain"), hex, hex.toUpper(), QString::number(secretDigest)})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
+    // The bytes traced on the line in each direction never hold the digest's four bytes in a row.
+    EXPECT_TRUE(all.contains(QStringLiteral("ReadByteEx: **")));
+    for (const QString& direction : {QStringLiteral("ReadByteEx: "), QStringLiteral("SendByte: ")}) {
+        QStringList traced;
+        for (const QString& line : log.Messages())
+            if (const qsizetype at = line.indexOf(direction); at >= 0)
+                traced << line.mid(at + direction.size(), 2).toUpper();
+        ASSERT_GT(traced.size(), 100) << direction.toStdString();
+        QStringList digestBytes;
+        for (int i = 0; i < 4; ++i)
+            digestBytes << QStringLiteral("%1").arg((secretDigest >> (8 * i)) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        EXPECT_FALSE(traced.join(u' ').contains(digestBytes.join(u' '))) << direction.toStdString();
+    }
 }
 
 TEST_F(JovOperationsTest, RecalibrationExpiryIsProgrammedAfterTheFirstTrip)
