@@ -177,6 +177,9 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         TKV6InterfaceResult result;
         int blocks;
         std::size_t decoded;
+        int claimedPages = 0;    // a kernel that claims more memory than there is
+        int claimedPointer = 0;
+        bool claimedFull = false;
     };
     const std::vector<Case> cases = {
         {45, 0, 2, 0, 1, 45},     // write pointer 300: block 4 only
@@ -184,6 +187,9 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         {745, 1, 2, 66, 1, 0},    // aborted after the first block: no samples
         {745, 12, 3, 0, 12, 745}, // abort asked after the last block: no effect
         {745, 0, 0, 97, 1, 0},    // Ready: the start delay is no pointer; the read ends with 97
+        // 255 pages and a pointer past 32 KB: the read and the decoding stop at the image's end.
+        {745, 0, 2, 0, 508, 32513, 255, 40000, false},
+        {745, 0, 2, 39, 508, 0, 255, 40000, true},
     };
     for (const Case& c : cases) {
         sim::TJovSimTrip trip;
@@ -192,6 +198,13 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         Record(trip);
         if (c.loggerMode == 0)
             Firmware([](sim::TJovSimFirmware& f) { f.Internal()[35] = 30; f.Internal()[36] = 0; });
+        if (c.claimedPages != 0)
+            Firmware([&c](sim::TJovSimFirmware& f) {
+                f.Internal()[34] = std::uint8_t(c.claimedPages);
+                f.Internal()[35] = std::uint8_t(c.claimedPointer & 0xFF);
+                f.Internal()[36] = std::uint8_t(c.claimedPointer >> 8);
+                f.Internal()[94] = c.claimedFull ? 0x01 : 0x00;
+            });
         engine->ReadKernelInformation();
         ASSERT_EQ(engine->ResultCode(), 0);
         TProgress progress;
