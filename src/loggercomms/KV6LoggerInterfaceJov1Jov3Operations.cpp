@@ -208,23 +208,28 @@ void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
 {
     ClearResult();
     const std::uint8_t mode = GetLoggingMode();
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"Jov1Jov3 T Upper Limit", [&] { if (mode == 1 || mode == 3) WriteUpperLimit(1); }},
-        {"Jov1Jov3 T Lower Limit", [&] { if (mode == 1 || mode == 3) WriteLowerLimit(1); }},
-        {"Jov1Jov3 H Upper Limit", [&] { if (mode == 2 || mode == 3) WriteUpperLimit(2); }},
-        {"Jov1Jov3 H Lower Limit", [&] { if (mode == 2 || mode == 3) WriteLowerLimit(2); }},
-        {"Jov1Jov3 Alarm Delay", [&] { WriteAlarmDelay(1); }},
-        {"Jov1Jov3 Control flags", [&] { WriteControlFlags(); }},
+    const bool temperature = mode == 1 || mode == 3;
+    const bool humidity = mode == 2 || mode == 3;
+    struct TStep {
+        const char* name;
+        bool wanted;
+        std::function<void()> write;
     };
-    for (const auto& [name, step] : steps) {
+    const std::vector<TStep> steps = {
+        {"Jov1Jov3 T Upper Limit", temperature, [this] { WriteUpperLimit(1); }},
+        {"Jov1Jov3 T Lower Limit", temperature, [this] { WriteLowerLimit(1); }},
+        {"Jov1Jov3 H Upper Limit", humidity, [this] { WriteUpperLimit(2); }},
+        {"Jov1Jov3 H Lower Limit", humidity, [this] { WriteLowerLimit(2); }},
+        {"Jov1Jov3 Alarm Delay", true, [this] { WriteAlarmDelay(1); }},
+        {"Jov1Jov3 Control flags", true, [this] { WriteControlFlags(); }},
+    };
+    for (const TStep& step : steps) {
         if (ResultCode() != KV6Result::OK)
             return;
-        const bool temperatureStep = QByteArray(name).contains(" T ");
-        const bool humidityStep = QByteArray(name).contains(" H ");
-        if ((temperatureStep && mode == 2) || (humidityStep && mode == 1))
+        if (!step.wanted)
             continue;
-        JovDebugLine(QStringLiteral("Writing parameter: %1").arg(QString::fromLatin1(name)));
-        step();
+        JovDebugLine(QStringLiteral("Writing parameter: %1").arg(QString::fromLatin1(step.name)));
+        step.write();
     }
 }
 

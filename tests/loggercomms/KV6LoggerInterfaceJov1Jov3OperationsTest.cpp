@@ -382,6 +382,57 @@ TEST_F(JovOperationsTest, ConversionsAndHumidityOnATemperatureLogger)
     EXPECT_TRUE(FromComputer().empty());
 }
 
+TEST_F(JovOperationsTest, ParameterWritesReachTheLogger)
+{
+    sim::TJovSimIdentity identity;
+    identity.sensorConfiguration = 1;
+    Prepare(sim::TJovSimModel::Jov3, 213, identity);
+    engine->ReadKernelInformation();
+    ASSERT_EQ(engine->ResultCode(), 0);
+    engine->InitialiseMemoryWriteInterface();
+    engine->SetLoggingMode(3);
+    engine->SetUpperLimit(1, 25.0);
+    engine->SetLowerLimit(1, -10.5);
+    engine->SetUpperLimit(2, 80.0);
+    engine->SetLowerLimit(2, 20.5);
+    engine->SetAlarmDelay(1, 3);
+    engine->ClearControlFlags();
+    engine->SetStopWithButton(1);
+    engine->SetSREEnable(1, 1);
+    engine->WriteLoggingMode();
+    ASSERT_EQ(engine->ResultCode(), 0);
+    engine->WriteChannelParameters();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+    ASSERT_TRUE(engine->SetSamplePeriod(600 / 86400.0));
+    engine->WriteSamplePeriod();
+    ASSERT_TRUE(engine->SetStartDelayOK(120 / 86400.0));
+    engine->WriteStartDelayOrStartTime();
+    engine->SetUserData(QStringLiteral("\"Lot 7\",\"Cold room B\",,,#Frozen"));
+    engine->WriteUserData();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+
+    auto word = [this](int at) { return std::uint16_t(SimInternal(at) | (SimInternal(at + 1) << 8)); };
+    EXPECT_EQ(SimInternal(126) & 0x03, 3);
+    EXPECT_EQ(word(92), 2500);
+    EXPECT_EQ(word(88), 0) << "25.0 degC is the bridge's balance";
+    EXPECT_EQ(std::int16_t(word(90)), -1050);
+    EXPECT_EQ(word(86), engine->FieldValue(JovField::LowerTLimitCount));
+    EXPECT_GT(std::int16_t(word(86)), 1000) << "cold is a high count";
+    EXPECT_EQ(SimInternal(123), 160);
+    EXPECT_EQ(SimInternal(122), 41);
+    EXPECT_EQ(SimInternal(102), 3);
+    EXPECT_EQ(SimInternal(95), 0x84);
+    EXPECT_EQ(word(38), 300);
+    EXPECT_EQ(word(35), 60);
+    EXPECT_EQ(SimExternal(231, 2), 60u);
+
+    // A fresh read gives back what was written.
+    engine->ReadKernelInformation();
+    EXPECT_DOUBLE_EQ(engine->GetUpperLimit(1), 25.0);
+    EXPECT_DOUBLE_EQ(engine->GetLowerLimit(2), 20.5);
+    EXPECT_EQ(engine->GetUserData(), QStringLiteral("\"Lot 7\",\"Cold room B\",,,#Frozen"));
+}
+
 TEST(JovTSNRepair, TSNTypedIntoTheOwnerTextMovesToItsField)
 {
     struct Case {
