@@ -180,6 +180,11 @@ void TKV6Jov1Jov3LoggerMemoryImages::JovDebugLine(const QString& text) const
         ODSLogText(QStringLiteral("Jov3   : (KV File) %1").arg(text));
 }
 
+void TKV6Jov1Jov3LoggerMemoryImages::JovDebugFormat(const QString& format, const FormatArgs& args) const
+{
+    JovDebugLine(SafeFormatFS(format, args, formatSettings_));
+}
+
 void TKV6Jov1Jov3LoggerMemoryImages::JovTimeoutLine(const QString& text) const
 {
     JovDebugLine(QStringLiteral("Timeout: %1").arg(text));

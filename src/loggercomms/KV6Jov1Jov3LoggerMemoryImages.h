@@ -8,6 +8,7 @@
 // legacy file reader fills them from a file.
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/VersionUtilities.h"
 #include "loggercomms/SerialInterface2.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -189,6 +190,8 @@ public:
     QString GetResultText() const;
 
     void JovDebugLine(const QString& text) const;
+    // Formats under the object's own settings (those of the system's default locale).
+    void JovDebugFormat(const QString& format, const FormatArgs& args) const;
     void JovTimeoutLine(const QString& text) const;
     bool DebugSwitch(int index) const { return debugOptions_.Switches[static_cast<std::size_t>(index)] != 0; }
     bool CommandTraceOn() const { return DebugSwitch(JovDebug::Commands); }
@@ -368,6 +371,7 @@ private:
 
     TLoggerInterfaceDebugOptions debugOptions_;
     TKV6LoggerInterfaceCOMPort* port_ = nullptr;
+    TFormatSettings formatSettings_ = DefaultFormatSettings();
     TClock clock_;
     std::uint8_t versionByte_ = 0;
     std::uint8_t buildByte_ = 0;

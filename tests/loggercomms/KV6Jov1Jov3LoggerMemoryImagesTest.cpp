@@ -309,6 +309,8 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
                                         ResultCodeText(143) + QStringLiteral("\" (ReadKernel)")));
     EXPECT_TRUE(JovLines(log)[2].contains(QStringLiteral(" *** ERROR (Write) *** LI Error: ")));
     images.SetPort(nullptr);
+    images.JovDebugFormat(QStringLiteral("%d of %s"), {3, QStringLiteral("four")});
+    EXPECT_TRUE(JovLines(log).last().endsWith(QStringLiteral("Jov3   : (KV File) 3 of four")));
     images.JovTimeoutLine(QStringLiteral("x"));
     EXPECT_TRUE(JovLines(log).last().endsWith(QStringLiteral("Jov3   : (KV File) Timeout: x")));
 }

@@ -110,10 +110,14 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
     };
     const std::vector<Case> cases = {
         {sim::TJovSimModel::Jov1, 150, 1, 40, {5, 5, 20}, false, 8},
+        {sim::TJovSimModel::Jov1, 150, 3, 40, {2}, false, 8},
+        {sim::TJovSimModel::Jov1, 150, 2, 25, {3}, false, 8},
+        {sim::TJovSimModel::Jov3, 213, 1, 60, {59}, false, 8},
         {sim::TJovSimModel::Jov3, 213, 3, 30, {10}, false, 8},
         {sim::TJovSimModel::Jov3, 212, 2, 50, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 1, 300, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 3, 200, {}, false, 8},
+        {sim::TJovSimModel::Jov3a, 214, 2, 120, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 213, 1, 2500, {}, true, 8},   // wrapped: the last 1792 bytes
         {sim::TJovSimModel::Jov3a, 213, 3, 1200, {}, true, 8},   // wrapped pairs
     };
