@@ -22,7 +22,7 @@ QDate DateTimeBaseDate();
 // Conversions in one place; a value that is not finite or outside years 1..9999 gives an invalid QDateTime.
 // The TDateTime carries no zone: `timeSpec` says how to read the wall-clock value.
 QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec = Qt::UTC);
-TDateTime QDateTimeToDateTime(const QDateTime& value);  // the value's own wall clock (its own time spec)
+TDateTime QDateTimeToDateTime(const QDateTime& value);  // the value's own wall clock (in its own zone)
 
 TDateTime EncodeDate(int year, int month, int day);  // 0 for an invalid date
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
