@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace kvw {
@@ -59,9 +58,7 @@ QString FloatToExactTextValue(double value)
 {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14E", value);
-    QString text = QString::fromLatin1(buffer);
+    const QString text = QString::asprintf("%.14E", value);  // C locale whatever the user's is
     const qsizetype e = text.indexOf(u'E');
     const QString sign = text.mid(e + 1, 1);
     const QString digits = text.mid(e + 2);
