@@ -91,6 +91,9 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
 {
     const QString name = HelpFileNameForCode(code);
     QString help = FindLanguageHelp(name);
+    if (!help.isEmpty()) {
+        LanguageOptions().MissingHelpTold = false;  // a later loss is worth telling again
+    }
     if (help.isEmpty() && name != HelpFileNameForCode(QStringLiteral("EN"))) {
         const QString english = GetDefaultCHMHelpFileName();
         LogStartupAlert(QStringLiteral("CHM help file for current language not found. Checking for default English "
@@ -107,8 +110,6 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
     if (help.isEmpty()) {
         LogStartupError(QStringLiteral("No CHM help file found: %1").arg(QString()));
         TellMissingHelp(hooks, TranslateText(QStringLiteral("No Kelvanorix help file was found"), kNoHelpTextId), 0);
-    } else {
-        LanguageOptions().MissingHelpTold = false;
     }
     ProgramFolderOptions().CHMHelpFileName = help;
 }
