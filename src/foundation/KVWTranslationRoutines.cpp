@@ -1,5 +1,6 @@
 #include "foundation/KVWTranslationRoutines.h"
 
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWStringTable.h"
@@ -164,6 +165,21 @@ QString TranslateText(const QString& text, int id)
 QString Translate(const QString& text)
 {
     return TranslateText(text, 0);
+}
+
+QString TranslateFormatById(const QString& format, const FormatArgs& args, int id)
+{
+    try {
+        return FormatChecked(TranslateText(format, id), args, DefaultFormatSettings());
+    } catch (const std::exception& error) {
+        RecordException(QStringLiteral("Formatted Translation"), QString::fromUtf8(error.what()));
+    }
+    return format;
+}
+
+QString TranslateFormat(const QString& format, const FormatArgs& args)
+{
+    return TranslateFormatById(format, args, 0);
 }
 
 TLanguageOptions& LanguageOptions()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FormattingUtilities.h"
+
 #include <QString>
 
 #include <array>
@@ -16,6 +18,11 @@ void SetCurrentLanguage(int language);
 // stands; otherwise the entry of the current language, else the English entry, else the text.
 QString TranslateText(const QString& text, int id);
 QString Translate(const QString& text);
+
+// The translated format filled in with the arguments. A format fault is recorded as
+// "Formatted Translation" and the untranslated format comes back as it stands.
+QString TranslateFormatById(const QString& format, const FormatArgs& args, int id);
+QString TranslateFormat(const QString& format, const FormatArgs& args);
 
 // Options the shell fills from its settings before the language is chosen.
 struct TLanguageOptions {

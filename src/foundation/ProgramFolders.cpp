@@ -1,6 +1,7 @@
 #include "foundation/ProgramFolders.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/VersionUtilities.h"
@@ -28,9 +29,7 @@ constexpr std::array<const char*, 6> kInstallationTypeTexts = {
 
 QString ReportName(const char* prefix, TDateTime localTime)
 {
-    const QDateTime stamp = DateTimeToQDateTime(localTime, Qt::LocalTime);
-    const QString when = stamp.isValid() ? stamp.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")) : QStringLiteral("----");
-    return QString::fromLatin1(prefix) + SanitiseFileName(when);
+    return QString::fromLatin1(prefix) + DateTimeFileName(QStringLiteral("yyyy-mm-dd hh-nn-ss"), localTime);
 }
 
 TDateTime LocalNow()
@@ -156,12 +155,12 @@ QString GetInstallationTypeText()
         return Translate(QStringLiteral("Unknown installation type"));
     }
     const QString kind = QString::fromLatin1(kInstallationTypeTexts[static_cast<std::size_t>(type)]);
-    return Translate(QStringLiteral("Installed for %1")).arg(kind);
+    return TranslateFormat(QStringLiteral("Installed for %s"), {kind});
 }
 
 QString GetEditionBuildText()
 {
-    return QStringLiteral("%1 Build %2").arg(QStringLiteral("Retail"), ProgramFullVersionText());
+    return SafeFormat(QStringLiteral("%s Build %s"), {QStringLiteral("Retail"), ProgramFullVersionText()});
 }
 
 TDateTime UTCToFilenameDateTime(TDateTime utc)

@@ -1,3 +1,4 @@
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWStringTable.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -85,6 +86,26 @@ TEST_F(TranslationTest, IdsLookUpTheCurrentBlockThenEnglish)
     EXPECT_EQ(TranslateText("File", 1), "&File");
     EXPECT_EQ(TranslateText("Note", 847), StringTableEntry(847));
     EXPECT_FALSE(StringTableEntry(847).isEmpty());
+}
+
+TEST_F(TranslationTest, FormatsTranslateFirstAndFallBackToTheRawFormat)
+{
+    QFile block(dir_.filePath("de.txt"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.write("746\tDatei %s nicht lesbar\n747\tDatei %d\n");
+    block.close();
+    ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
+    SetCurrentLanguage(5);
+
+    EXPECT_EQ(TranslateFormatById("Unable to open file : %s", {"a.kvx"}, 746), "Datei a.kvx nicht lesbar");
+    EXPECT_EQ(TranslateFormat("%d of %d_", {3, 7}), "3 of 7");
+    EXPECT_EQ(TranslateFormat("%s files", {"no", "extra"}), "no files");
+
+    const int before = LastHandledException().count;
+    EXPECT_EQ(TranslateFormatById("File %s", {"a.kvx"}, 747), "File %s") << "a bad translation gives the raw format";
+    const TLastHandledException recorded = LastHandledException();
+    EXPECT_EQ(recorded.count, before + 1);
+    EXPECT_EQ(recorded.routine, "Formatted Translation");
 }
 
 TEST_F(TranslationTest, CompiledBlocksHoldEnglishAndGerman)
