@@ -200,8 +200,14 @@ bool PathStaysInside(const QString& path, const QString& baseFolder)
 
 quint32 FileSizeByName(const QString& path)
 {
+    QString file = path;
+    if (HasWildcards(SlashPathFileName(path))) {
+        QStringList matches;
+        ListFiles(SlashPathFolder(path), SlashPathFileName(path), false, &matches);
+        file = matches.value(0);
+    }
     qint64 size = 0;
-    if (!GetFileTimes(path, &size, nullptr, nullptr)) {
+    if (!GetFileTimes(file, &size, nullptr, nullptr)) {
         return 0;
     }
     return size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<quint32>(size);
