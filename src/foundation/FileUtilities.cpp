@@ -245,8 +245,7 @@ bool GetFileDateTime(const QString& path, TDateTime* dateTime)
 
 bool GetFileCreationTime(const QString& path, TDateTime* dateTime)
 {
-    TDateTime modified = 0.0;
-    return GetFileTimes(path, nullptr, dateTime, &modified);
+    return GetFileTimes(path, nullptr, dateTime, nullptr);
 }
 
 bool GetFileLastWriteTime(const QString& path, TDateTime* dateTime)
@@ -299,14 +298,14 @@ bool SetFileReadOnly(const QString& name, bool readOnly, QString* errorText, QSt
         return true;
     }
     const QString state = readOnly ? QStringLiteral("ON") : QStringLiteral("OFF");
-    const QFileInfo info2(name);
+    const QFileInfo fileInfo(name);
     if (errorText != nullptr) {
         *errorText = QStringLiteral("Error setting file %1 read-only attribute to %2").arg(name, state);
     }
     if (details != nullptr) {
         const QString errorName = QString::fromLocal8Bit(std::strerror(error));
-        *details += QStringLiteral("File: %1\r").arg(info2.fileName());
-        *details += QStringLiteral("Path: %1\r").arg(IncludeTrailingSlash(info2.path()));
+        *details += QStringLiteral("File: %1\r").arg(fileInfo.fileName());
+        *details += QStringLiteral("Path: %1\r").arg(IncludeTrailingSlash(fileInfo.path()));
         *details += QStringLiteral("State: %1\r").arg(state);
         *details += QStringLiteral("FileSetAttr: %1\r").arg(error);
         *details += QStringLiteral("LastError: %1 (%2)\r").arg(error).arg(errorName);
