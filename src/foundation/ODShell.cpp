@@ -268,6 +268,14 @@ void ODSSetCommandLine(const QStringList& arguments)
     state.commandLine = arguments;
 }
 
+void ODSSetCommandLine(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    ODSSetCommandLine(arguments);
+}
+
 bool ODSEarlyOption(const QString& name)
 {
     const QStringList arguments = CommandLine();
