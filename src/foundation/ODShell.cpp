@@ -230,6 +230,7 @@ void ODSLogInfo(const QString& format, const FormatArgs& args)
 
 void ODSTakeLocaleSettings(const QLocale& locale)
 {
+    SetupOnce();
     ODSState& state = State();
     const std::lock_guard guard(state.configLock);
     state.settings = FormatSettingsFromLocale(locale);
