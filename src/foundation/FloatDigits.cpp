@@ -1,0 +1,166 @@
+#include "foundation/FloatDigits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kvw {
+
+namespace {
+
+void StripTrailingZeros(DecimalDigits& d)
+{
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.exponent = 0;
+}
+
+QString SpecialText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// The sign is shown only when something other than zero remains after rounding.
+QString SignOf(const DecimalDigits& d)
+{
+    return d.negative && !d.isZero() ? QStringLiteral("-") : QString();
+}
+
+QString Grouped(const std::string& integerDigits, QChar thousands)
+{
+    QString result;
+    const int n = static_cast<int>(integerDigits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !thousands.isNull() && (n - i) % 3 == 0)
+            result += thousands;
+        result += QChar::fromLatin1(integerDigits[static_cast<size_t>(i)]);
+    }
+    return result;
+}
+
+QString ExponentSuffix(int exponent, int exponentDigits)
+{
+    QString digits = QString::number(std::abs(exponent));
+    while (digits.size() < exponentDigits)
+        digits.prepend(u'0');
+    return QStringLiteral("E") + (exponent < 0 ? u'-' : u'+') + digits;
+}
+
+}  // namespace
+
+bool ToDecimalDigits(double value, DecimalDigits* out, QString* special)
+{
+    if (!std::isfinite(value)) {
+        if (special)
+            *special = SpecialText(value);
+        return false;
+    }
+    DecimalDigits d;
+    d.negative = std::signbit(value);
+    if (value != 0.0) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific, kMaxFloatDigits - 1);
+        const std::string text(buffer, result.ptr);  // "d.ddd...e+XX"
+        const auto e = text.find('e');
+        d.digits = text.substr(0, 1) + text.substr(2, e - 2);
+        d.exponent = std::atoi(text.c_str() + e + 1) + 1;
+        StripTrailingZeros(d);
+    }
+    *out = d;
+    return true;
+}
+
+void RoundDigits(DecimalDigits& d, int count)
+{
+    if (d.isZero() || count >= static_cast<int>(d.digits.size()))
+        return;
+    if (count < 0) {
+        d.digits.clear();
+        d.exponent = 0;
+        return;
+    }
+    const bool up = d.digits[static_cast<size_t>(count)] >= '5';
+    d.digits.resize(static_cast<size_t>(count));
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
+            d.digits[static_cast<size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[static_cast<size_t>(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        }
+    }
+    StripTrailingZeros(d);
+}
+
+QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thousands)
+{
+    DecimalDigits d;
+    QString special;
+    if (!ToDecimalDigits(value, &d, &special))
+        return special;
+    RoundDigits(d, d.exponent + decimals);
+    std::string integerPart;
+    std::string fraction;
+    for (int i = 0; i < d.exponent; ++i)
+        integerPart += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
+    if (integerPart.empty())
+        integerPart = "0";
+    for (int i = 0; i < decimals; ++i) {
+        const int position = d.exponent + i;
+        const bool inside = position >= 0 && position < static_cast<int>(d.digits.size());
+        fraction += inside ? d.digits[static_cast<size_t>(position)] : '0';
+    }
+    QString result = SignOf(d) + Grouped(integerPart, thousands);
+    if (decimals > 0)
+        result += decimalSeparator + QString::fromLatin1(fraction);
+    return result;
+}
+
+QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator)
+{
+    DecimalDigits d;
+    QString special;
+    if (!ToDecimalDigits(value, &d, &special))
+        return special;
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
+    RoundDigits(d, precision);
+    std::string mantissa = d.isZero() ? std::string("0") : d.digits;
+    mantissa.resize(static_cast<size_t>(precision), '0');
+    QString result = SignOf(d) + QChar::fromLatin1(mantissa[0]);
+    if (precision > 1)
+        result += decimalSeparator + QString::fromLatin1(mantissa.substr(1));
+    return result + ExponentSuffix(d.isZero() ? 0 : d.exponent - 1, exponentDigits);
+}
+
+QString GeneralText(double value, int precision, int exponentDigits, QChar decimalSeparator)
+{
+    DecimalDigits d;
+    QString special;
+    if (!ToDecimalDigits(value, &d, &special))
+        return special;
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
+    RoundDigits(d, precision);
+    if (d.isZero())
+        return QStringLiteral("0");
+    const int count = static_cast<int>(d.digits.size());
+    if (d.exponent > precision || d.exponent < -3) {
+        QString result = SignOf(d) + QChar::fromLatin1(d.digits[0]);
+        if (count > 1)
+            result += decimalSeparator + QString::fromLatin1(d.digits.substr(1));
+        return result + ExponentSuffix(d.exponent - 1, exponentDigits);
+    }
+    const int decimals = std::max(0, count - d.exponent);
+    return FixedText(value, decimals, decimalSeparator);
+}
+
+}  // namespace kvw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+#include <string>
+
+namespace kvw {
+
+// A finite double as decimal digits: value = (negative ? -1 : 1) * 0.d1d2d3... * 10^exponent.
+// Digits carry no trailing zeros; zero has no digits. The digits come from the exact binary value
+// rounded to 18 significant digits, and all later rounding is half away from zero on this text.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+
+    bool isZero() const { return digits.empty(); }
+};
+
+inline constexpr int kMaxFloatDigits = 18;
+
+// False for infinities and NaN; `special` then holds "INF", "-INF" or "NAN".
+bool ToDecimalDigits(double value, DecimalDigits* out, QString* special);
+
+// Keeps `count` significant digits (count <= 0 keeps none: the value may round up to one unit of the
+// first dropped position or become zero).
+void RoundDigits(DecimalDigits& d, int count);
+
+// Fixed notation with the given decimals; `thousands` null for no grouping.
+QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thousands = QChar());
+// Scientific notation with `precision` significant digits and at least `exponentDigits` exponent digits.
+QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator);
+// The shorter of fixed and scientific notation with at most `precision` significant digits.
+QString GeneralText(double value, int precision, int exponentDigits, QChar decimalSeparator);
+
+}  // namespace kvw

@@ -1,0 +1,128 @@
+#include "foundation/FormattingUtilities.h"
+
+#include <QLocale>
+
+#include <mutex>
+
+namespace kvw {
+
+namespace {
+
+QChar FirstCharOr(const QString& text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.at(0);
+}
+
+// The first character between two letters of a locale pattern, outside quotes: its separator.
+QChar SeparatorOf(const QString& qtPattern, QChar fallback)
+{
+    bool quoted = false;
+    bool seenLetter = false;
+    for (const QChar c : qtPattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c.isLetter())
+            seenLetter = true;
+        else if (seenLetter && c != u' ')
+            return c;
+    }
+    return fallback;
+}
+
+// A locale pattern in this system's tokens: M is the month, m the minutes (n), H the 24-hour
+// clock, AP the am/pm element; the separators become "/" and ":".
+QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar timeSeparator)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < qtPattern.size(); ++i) {
+        const QChar c = qtPattern.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            result += u'"';
+        } else if (quoted) {
+            result += c;
+        } else if (c == u'M') {
+            result += u'm';
+        } else if (c == u'm') {
+            result += u'n';
+        } else if (c == u'H') {
+            result += u'h';
+        } else if (c == u't') {
+            continue;  // the time zone has no token here
+        } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size()
+                   && (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
+            result += QStringLiteral("am/pm");
+            ++i;
+        } else if (c == dateSeparator && !dateSeparator.isLetterOrNumber()) {
+            result += u'/';
+        } else if (c == timeSeparator && !timeSeparator.isLetterOrNumber()) {
+            result += u':';
+        } else {
+            result += c;
+        }
+    }
+    return result.trimmed();
+}
+
+}  // namespace
+
+TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
+{
+    TFormatSettings s;
+    s.DecimalSeparator = FirstCharOr(locale.decimalPoint(), u'.');
+    s.ThousandSeparator = FirstCharOr(locale.groupSeparator(), QChar());
+    s.DateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), u'/');
+    s.TimeSeparator = SeparatorOf(locale.timeFormat(QLocale::ShortFormat), u':');
+    s.ShortDateFormat = ToSystemPattern(locale.dateFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongDateFormat = ToSystemPattern(locale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.ShortTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.TimeAMString = locale.amText();
+    s.TimePMString = locale.pmText();
+    for (int month = 1; month <= 12; ++month) {
+        s.ShortMonthNames[static_cast<size_t>(month - 1)] = locale.monthName(month, QLocale::ShortFormat);
+        s.LongMonthNames[static_cast<size_t>(month - 1)] = locale.monthName(month, QLocale::LongFormat);
+    }
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day;  // Sunday first
+        s.ShortDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::ShortFormat);
+        s.LongDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    return s;
+}
+
+TFormatSettings InvariantFormatSettings()
+{
+    TFormatSettings s = FormatSettingsFromLocale(QLocale::c());
+    s.DecimalSeparator = u'.';
+    s.ThousandSeparator = u',';
+    s.DateSeparator = u'/';
+    s.TimeSeparator = u':';
+    s.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+    s.LongDateFormat = QStringLiteral("dddd, mmmm d, yyyy");
+    s.ShortTimeFormat = QStringLiteral("hh:nn");
+    s.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    s.TimeAMString = QStringLiteral("AM");
+    s.TimePMString = QStringLiteral("PM");
+    return s;
+}
+
+// Every SafeFormat call asks for these: build them once per default locale.
+TFormatSettings DefaultFormatSettings()
+{
+    static std::mutex mutex;
+    static QLocale cachedLocale = QLocale::c();
+    static TFormatSettings cached = FormatSettingsFromLocale(QLocale::c());
+    const QLocale current;
+    const std::lock_guard lock(mutex);
+    if (current != cachedLocale) {
+        cached = FormatSettingsFromLocale(current);
+        cachedLocale = current;
+    }
+    return cached;
+}
+
+}  // namespace kvw

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "foundation/DateTimeValue.h"
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace kvw {
+
+// Raised inside the formatter for a bad directive or an argument of the wrong kind; SafeFormat turns it
+// into its error text, so callers never see it.
+class EFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One typed format argument. The kind is kept so that a directive meeting an argument it cannot take
+// is reported instead of printing garbage.
+class FormatArg {
+public:
+    enum class Kind { Integer, Int64, Float, Text, Char, Boolean, Pointer };
+
+    // Integers of up to 32 bits become Integer; unsigned 32-bit values and 64-bit values become Int64
+    // (so that 4000000000u prints as itself under %d).
+    template <typename T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+    FormatArg(T value)  // NOLINT(google-explicit-constructor)
+    {
+        if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>))
+            value_ = static_cast<std::int32_t>(value);
+        else if constexpr (sizeof(T) == 4)
+            value_ = static_cast<std::int64_t>(value);
+        else
+            value_ = static_cast<std::int64_t>(value);
+    }
+    template <typename E>
+        requires std::is_enum_v<E>
+    FormatArg(E value) : FormatArg(static_cast<std::underlying_type_t<E>>(value))  // NOLINT
+    {
+    }
+    FormatArg(double value) : value_(value) {}                       // NOLINT
+    FormatArg(float value) : value_(static_cast<double>(value)) {}   // NOLINT
+    FormatArg(const QString& value) : value_(value) {}               // NOLINT
+    FormatArg(const char* utf8) : value_(QString::fromUtf8(utf8)) {}  // NOLINT
+    FormatArg(const std::string& utf8) : value_(QString::fromStdString(utf8)) {}  // NOLINT
+    FormatArg(QChar value) : value_(value) {}                        // NOLINT
+    FormatArg(char value) : value_(QChar::fromLatin1(value)) {}      // NOLINT
+    FormatArg(bool value) : value_(value) {}                         // NOLINT
+    FormatArg(const void* value) : value_(value) {}                  // NOLINT
+    FormatArg(std::nullptr_t) : value_(static_cast<const void*>(nullptr)) {}  // NOLINT
+
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
+    std::int32_t toInteger() const { return std::get<std::int32_t>(value_); }
+    std::int64_t toInt64() const { return std::get<std::int64_t>(value_); }
+    double toFloat() const { return std::get<double>(value_); }
+    const QString& toText() const { return std::get<QString>(value_); }
+    QChar toChar() const { return std::get<QChar>(value_); }
+    bool toBoolean() const { return std::get<bool>(value_); }
+    const void* toPointer() const { return std::get<const void*>(value_); }
+
+private:
+    // The order follows Kind.
+    std::variant<std::int32_t, std::int64_t, double, QString, QChar, bool, const void*> value_;
+};
+
+using FormatArgs = std::vector<FormatArg>;
+
+// Separators, names and patterns the formatter and the date-time patterns read. Date and time
+// patterns use this system's own tokens (see FormatDateTimePattern). Day names start with Sunday.
+struct TFormatSettings {
+    QChar DecimalSeparator = u'.';
+    QChar ThousandSeparator = u',';  // a null character means no grouping
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    QString ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+    QString LongDateFormat = QStringLiteral("dddd, mmmm d, yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
+    QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
+    std::array<QString, 12> ShortMonthNames;
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;
+    std::array<QString, 7> LongDayNames;
+};
+
+// English names, "." decimals, "," thousands: the settings for texts that must not depend on the locale.
+TFormatSettings InvariantFormatSettings();
+// The settings of the process's default locale (QLocale()).
+TFormatSettings DefaultFormatSettings();
+TFormatSettings FormatSettingsFromLocale(const QLocale& locale);
+
+// Format directives: "%" [index ":"] ["-"] [width] ["." precision] type, with "*" for index, width or
+// precision taking the next integer argument; "%%" is a percent sign. Types d u x p f n e g s (any case).
+// Halves of the decimal text round away from zero; %f, %n default to 2 decimals; extra arguments are ignored.
+// Raises EFormatError on a bad directive or argument.
+QString FormatChecked(const QString& format, const FormatArgs& args, const TFormatSettings& settings);
+
+// Never raise for a formatting fault: the result is then
+// "Exception: <message> in format string "<format>"".
+QString SafeFormat(const QString& format, const FormatArgs& args = {});
+QString SafeFormatFS(const QString& format, const FormatArgs& args, const TFormatSettings& settings);
+
+// Date-time patterns (letters in any case): d dd ddd dddd, m mm (minutes right after an hour element)
+// mmm mmmm, yy yyyy, h hh, n nn, s ss, z zzz, am/pm, "/" and ":" the settings' separators, quoted text
+// copied without quotes, any other character copied. Raises EFormatError for a value outside years 1..9999.
+QString FormatDateTimePattern(const QString& pattern, TDateTime value, const TFormatSettings& settings);
+
+// "----" when the value cannot be formatted.
+QString SafeDateTimeToString(const QString& pattern, TDateTime value);
+QString SafeDateTimeToStringFS(const QString& pattern, TDateTime value, const TFormatSettings& settings);
+
+// Choice and Boolean texts of this module.
+QString YesNoText(bool value);  // "No", "Yes"
+QString YNText(bool value);     // "N", "Y"
+QString OnOffText(bool value);  // "OFF", "ON"
+
+}  // namespace kvw
