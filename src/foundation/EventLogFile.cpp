@@ -1,5 +1,6 @@
 #include "foundation/EventLogFile.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
@@ -58,7 +59,7 @@ bool WriteWhole(const QString& fileName, const QByteArray& bytes)
 
 QString TimeStampText(TDateTime time)
 {
-    return DateTimeToQDateTime(time, Qt::LocalTime).toString(QStringLiteral("yyMMddHHmmss"));
+    return SafeDateTimeToString(QStringLiteral("yymmddhhnnss"), time);
 }
 
 TDateTime SystemNow()

@@ -1,5 +1,8 @@
 #include "foundation/KVWStartupLog.h"
 
+#include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +73,7 @@ void CreateStartupLog()
 {
     const QString folder = StartupLogsFolder();
     const QString stem = folder + QStringLiteral("/KVW Startup Log ") +
-                         LocalNow().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+                         SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh-nn-ss"), QDateTimeToDateTime(LocalNow()));
     QString fileName = stem + QStringLiteral(".log");
     QString error;
     if (!QDir().mkpath(folder) || !CreateExclusive(stem, fileName, error)) {
@@ -99,7 +102,7 @@ void LogStartup(const QString& text)
         return;
     }
     const QByteArray line =
-        (LocalNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz  ")) + text).toUtf8() + "\r\n";
+        (SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz  "), QDateTimeToDateTime(LocalNow())) + text).toUtf8() + "\r\n";
     if (file.write(line) != line.size()) Fail(QStringLiteral("LogStartup"), file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError) Fail(QStringLiteral("CloseStartupLog"), file.errorString());

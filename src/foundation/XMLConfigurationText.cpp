@@ -1,5 +1,6 @@
 #include "foundation/XMLConfigurationText.h"
 
+#include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 
 #include <QLocale>
@@ -40,29 +41,13 @@ int32_t StrToIntDef(const QString& text, int32_t defaultValue)
 
 double ValToFloatDefText(const QString& text, double defaultValue)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t')) ++i;
-    const QStringView rest = QStringView(text).mid(i);
-    if (rest.isEmpty() || rest.back().isSpace()) return defaultValue;
-    for (const QChar c : rest)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            return defaultValue;
-    bool ok = false;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = c.toDouble(rest, &ok);
-    return ok && std::isfinite(value) ? value : defaultValue;
+    const double value = ValToFloatDef(text, defaultValue);
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 QString FloatToExactTextValue(double value)
 {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    const QString text = QString::asprintf("%.14E", value);  // C locale whatever the user's is
-    const qsizetype e = text.indexOf(u'E');
-    const QString sign = text.mid(e + 1, 1);
-    const QString digits = text.mid(e + 2);
-    return text.left(e + 1) + sign + digits.rightJustified(4, u'0');
+    return FloatToExactText(value);
 }
 
 QStringList SplitTextLines(const QString& text)

@@ -1,5 +1,6 @@
 #include "foundation/kwmessage.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/StackTraceText.h"
 
@@ -32,11 +33,6 @@ QString DialogResultText(int result)
     static const char* const kNames[] = {"None", "Ok",  "Cancel",  "Abort",    "Retry", "Ignore",
                                          "Yes",  "No",  "All",     "NoToAll",  "YesToAll", "Close"};
     return result >= 0 && result <= mrClose ? QString::fromLatin1(kNames[result]) : QStringLiteral("Unknown");
-}
-
-QString YesNo(bool flag)
-{
-    return flag ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 // Control characters made visible: quoted runs of printable text, named or numbered controls.
@@ -233,7 +229,7 @@ int ShowConfirmDialog(const QString& name, const QString& text, int32_t helpCont
                                           QStringLiteral("Don't ask me this again."), text, helpContext, askFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Confirm dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNo(askFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(askFlag), DialogResultText(result)));
     return result;
 }
 
@@ -245,7 +241,7 @@ int ShowInformationDialog(const QString& name, const QString& text, int32_t help
                                           tellFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Info dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNo(tellFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(tellFlag), DialogResultText(result)));
     return result;
 }
 
@@ -256,7 +252,7 @@ int ShowWarningDialog(const QString& name, const QString& text, int32_t helpCont
                                           text, helpContext, tellFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Warning dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNo(tellFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(tellFlag), DialogResultText(result)));
     return result;
 }
 

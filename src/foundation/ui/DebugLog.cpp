@@ -1,5 +1,7 @@
 #include "foundation/ui/DebugLog.h"
 
+#include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/kwmessage.h"
 
 #include <QAction>
@@ -40,61 +42,7 @@ QFont LogFont(bool monospaced)
     return font;
 }
 
-int RunLength(const QString& pattern, qsizetype i)
-{
-    const QChar c = pattern.at(i).toLower();
-    qsizetype j = i;
-    while (j < pattern.size() && pattern.at(j).toLower() == c) ++j;
-    return static_cast<int>(j - i);
-}
-
-QString Padded(int value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
-}
-
 }  // namespace
-
-QString FormatLogDateTime(const QString& pattern, const QDateTime& time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    QString out;
-    bool afterHour = false;
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern.at(i);
-        if (c == u'"' || c == u'\'') {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        const int n = RunLength(pattern, i);
-        switch (c.toLower().unicode()) {
-        case 'y': out += n <= 2 ? Padded(date.year() % 100, 2) : Padded(date.year(), 4); break;
-        case 'm':
-            if (afterHour && n <= 2) out += n == 1 ? QString::number(clock.minute()) : Padded(clock.minute(), 2);
-            else if (n >= 4) out += QLocale().monthName(date.month(), QLocale::LongFormat);
-            else if (n == 3) out += QLocale().monthName(date.month(), QLocale::ShortFormat);
-            else out += n == 1 ? QString::number(date.month()) : Padded(date.month(), 2);
-            break;
-        case 'd':
-            if (n >= 4) out += QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
-            else if (n == 3) out += QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else out += n == 1 ? QString::number(date.day()) : Padded(date.day(), 2);
-            break;
-        case 'h': out += n == 1 ? QString::number(clock.hour()) : Padded(clock.hour(), 2); break;
-        case 'n': out += n == 1 ? QString::number(clock.minute()) : Padded(clock.minute(), 2); break;
-        case 's': out += n == 1 ? QString::number(clock.second()) : Padded(clock.second(), 2); break;
-        case 'z': out += n == 1 ? QString::number(clock.msec()) : Padded(clock.msec(), 3); break;
-        default: out += pattern.mid(i, n); break;
-        }
-        afterHour = c.toLower() == u'h' || (afterHour && !c.isLetter());
-        i += n;
-    }
-    return out;
-}
 
 TDebugLogFrame::TDebugLogFrame(const QString& label, const QString& timeFormat, int maximumLines, bool enabled,
                                bool monospaced, bool wrapAllowed, QWidget* parent)
@@ -195,7 +143,7 @@ QString TDebugLogFrame::TimePrefix(const QDateTime& now) const
         else
             pattern += c;
     }
-    return FormatLogDateTime(pattern, now);
+    return SafeDateTimeToString(pattern, QDateTimeToDateTime(now));
 }
 
 void TDebugLogFrame::AddTimedLine(const QString& text)
@@ -250,7 +198,7 @@ void TDebugLogFrame::SaveToFile(const QString& fileName)
 
 QString TDebugLogFrame::PromptSaveName(const QDateTime& now) const
 {
-    return DocumentsFolder() + FLabelText + u' ' + FormatLogDateTime(QStringLiteral("d mmm yyyy hh-nn-sss"), now) +
+    return DocumentsFolder() + FLabelText + u' ' + SafeDateTimeToString(QStringLiteral("d mmm yyyy hh-nn-sss"), QDateTimeToDateTime(now)) +
            QStringLiteral(".log");
 }
 

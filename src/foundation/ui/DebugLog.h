@@ -102,8 +102,4 @@ private:
     QAction* FScrollItem = nullptr;
 };
 
-// Date-time text by the program's pattern tokens (yyyy, mm, mmm, dd, d, hh, nn, ss, zzz, quoted
-// literals; "m" right after an hour is minutes; a run of "s" or more gives two-digit seconds).
-QString FormatLogDateTime(const QString& pattern, const QDateTime& time);
-
 }  // namespace kvw
