@@ -1,5 +1,6 @@
 #include "foundation/FileUtilities.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/Windows1252.h"
 
 #include <QDir>
@@ -146,6 +147,14 @@ QString StripFolderPrefix(const QString& path, const QString& folder)
         rest.remove(0, folderRest.size());
     }
     return rest;
+}
+
+QString DateTimeFileName(const QString& pattern, TDateTime dateTime)
+{
+    if (pattern.trimmed().isEmpty()) {
+        return {};
+    }
+    return SanitiseFileName(SafeDateTimeToString(pattern, dateTime));
 }
 
 QString SanitiseFileName(const QString& name)

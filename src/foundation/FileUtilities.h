@@ -26,6 +26,9 @@ QString SlashPathFolder(const QString& path);
 QString SlashPathParentFolder(const QString& path);
 QString ParentFolderOf(const QString& path);
 QString StripFolderPrefix(const QString& path, const QString& folder);
+// The date-time in the pattern's tokens ("----" when it cannot be formatted), made fit for a file
+// name; empty for a blank pattern.
+QString DateTimeFileName(const QString& pattern, TDateTime dateTime);
 
 // Forbidden characters become "_". The file-name set is * / : < > ? \ |. The path set keeps "/"
 // as the separator (and a drive colon in the second position); a "\" from a stored path is taken

@@ -32,11 +32,16 @@ QString FrameText(const TCodeAddressInfo& info)
     if (!info.moduleName.isEmpty())
         text += u' ' + info.moduleName;
     if (!info.routineName.isEmpty())
-        text += QStringLiteral(" %1+0x%2").arg(info.routineName).arg(static_cast<qulonglong>(info.routineOffset), 0, 16);
+        text += QStringLiteral(" %1+0x%2").arg(info.routineName, QString::number(info.routineOffset, 16));
     return text;
 }
 
 }  // namespace
+
+QString CodeAddressText(std::uintptr_t address)
+{
+    return QStringLiteral("%1").arg(static_cast<qulonglong>(address), 8, 16, QChar(u'0')).toUpper();
+}
 
 TCodeAddressInfo DescribeCodeAddress(std::uintptr_t address)
 {

@@ -20,4 +20,7 @@ struct TCodeAddressInfo {
 
 TCodeAddressInfo DescribeCodeAddress(std::uintptr_t address);
 
+// A code address as upper-case hexadecimal of at least eight digits.
+QString CodeAddressText(std::uintptr_t address);
+
 }  // namespace kvw

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -78,5 +79,60 @@ void AppendLine(QString& text, const QString& line);
 void AppendFormattedLine(QString& text, const QString& format, const FormatArgs& args);
 void AppendSeparatorLine(QString& text);
 void DeleteLastChar(QString& text);
+
+// Comma texts: one-line lists joined by ",". Writing quotes an item holding a blank, a control
+// character, a double quote or a comma (quotes doubled inside); a list of one empty item is "".
+// Reading skips codes 1..32 around items; an unquoted blank ends an item like a comma does; a comma at
+// the very end adds an empty item. Items hold code 0 only inside quotes (writing quotes them).
+class TCommaTextStringList : public QStringList {
+public:
+    TCommaTextStringList() = default;
+    explicit TCommaTextStringList(const QStringList& items) : QStringList(items) {}
+
+    QString CommaText() const;
+    void SetCommaText(const QString& text);
+    // Every line followed by CR LF; reading ends a line at CR, LF or CR LF.
+    QString Text() const;
+    void SetText(const QString& text);
+};
+
+// A comma-text record addressed by position.
+class TItemStringList : public TCommaTextStringList {
+public:
+    using TCommaTextStringList::TCommaTextStringList;
+
+    QString GetItem(int index) const;  // empty outside the list
+    void PutItem(int index, const QString& text);  // grows the list with empty items; a negative index is ignored
+    int GetInteger(int index) const;  // 0 when the item is not a decimal integer
+    void PutInteger(int index, int value);
+    double GetFloat(int index) const;  // ValToFloatDef, default 0
+    void PutFloat(int index, double value);  // FloatToExactText
+};
+
+// Comma-text routines (items numbered from 0); they never raise.
+int CommaTextCount(const QString& text);
+QString CommaTextItem(const QString& text, int index);
+void AddCommaTextItem(QString& text, const QString& item);
+QString CommaTextPair(const QString& name, const QString& value);
+void AddCommaTextPair(QString& text, const QString& name, const QString& value);
+QString CommaTextToPlainList(const QString& text);
+QString PlainListToCommaText(const QString& text);
+QString LinesToCommaText(const QString& text);
+QString CommaTextToText(const QString& text);
+QString TextToCommaText(const QString& text);
+QString CommaTextToCRLines(const QString& text);
+QString CommaTextToSpacedText(const QString& text);
+QString CommaTextToLinesLimited(const QString& text, int limit);
+QString CommaTextToQueryString(const QString& text);
+
+// Null lists: texts each followed by a code-0 character.
+QString CommaTextToNullList(const QString& text);
+int NullListItemOffset(const QString& list, int n);  // 1-based, just after the n-th code 0; past the end when short
+void AppendNullTerminated(QString& list, const QString& text);
+
+// Every character but ".", digits and ASCII letters as "%" and the two upper-case hex digits of its
+// Windows-1252 byte.
+QString PercentEncode(const QString& text);
+QString Base64ToUrlSafe(const QString& text);  // "+" -> "-", "/" -> "_", "=" -> "*"
 
 }  // namespace kvw

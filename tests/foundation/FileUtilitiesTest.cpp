@@ -77,6 +77,9 @@ TEST(FileUtilities, PathTexts)
         {"path set keeps drive", SanitisePathName("C:\\x:y*"), "C:/x_y_"},
         {"path set keeps slash", SanitisePathName("/data/a?b"), "/data/a_b"},
         {"web set", SanitiseWebName("a/b\\c:d"), "a/b\\c_d"},
+        {"date name", DateTimeFileName("yyyy/mm/dd hh:nn", EncodeDateTime(2026, 1, 31, 9, 5, 7, 0)), "2026_01_31 09_05"},
+        {"date name, blank pattern", DateTimeFileName("  ", 46000.0), ""},
+        {"date name, bad date", DateTimeFileName("yyyy", 1e9), "----"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.actual, c.expected) << c.what;

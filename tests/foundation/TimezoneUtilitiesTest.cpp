@@ -4,6 +4,8 @@
 
 #include "ScopedTimeZone.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

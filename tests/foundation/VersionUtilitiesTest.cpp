@@ -1,4 +1,7 @@
+#include "foundation/KV6VersionReporting.h"
 #include "foundation/VersionUtilities.h"
+
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,30 @@ TEST(VersionUtilities, WritesVersionTexts)
     EXPECT_EQ(ProgramVersionPaddedText(), VersionToPaddedText(program));
     EXPECT_EQ(ProgramBuildNumberText(), QString::number(program.build));
     EXPECT_GT(ProgramFileDate(), 40000.0);
+}
+
+TEST(VersionReporting, FillsTheVersionList)
+{
+    struct Case {
+        QString value;
+        const char* expected;
+    } const cases[] = {
+        {WindowsHelpVersionText(), "Not available"}, {HTMLViewerVersionText(), "9.44"},
+        {Graphics32VersionText(), "1.9.1"},          {SensorLibraryVersionText(), "6.01"},
+        {AsyncFreeVersionText(), "1.04"},            {MadExceptVersionText(), "4.0.18"},
+        {Toolbar2000VersionText(), "Not available"}, {PNGComponentsVersionText(), "Not available"},
+        {PNGDelphiVersionText(), "1.564"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, QString::fromLatin1(c.expected));
+    EXPECT_EQ(QString::number(CompilerVersionNumber(), 'f', 2), QStringLiteral("18.50"));
+    EXPECT_EQ(QString::number(RTLVersionNumber(), 'f', 2), QStringLiteral("18.00"));
+    EXPECT_TRUE(TextToVersion(IndyVersionText()).major >= 7) << IndyVersionText().toStdString();
+    EXPECT_FALSE(WindowsVersionText().isEmpty());
+    EXPECT_EQ(OperatingSystemText(), WindowsVersionText());
+    EXPECT_FALSE(CPUNameText().isEmpty());
+    EXPECT_GE(CPUCount(), 1);
+    EXPECT_TRUE(MemoryStatusText().startsWith(QStringLiteral("Memory load "))) << MemoryStatusText().toStdString();
 }
 
 }  // namespace
