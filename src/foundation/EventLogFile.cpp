@@ -1,6 +1,7 @@
 #include "foundation/EventLogFile.h"
 
 #include "foundation/FormattingUtilities.h"
+#include "foundation/ODShell.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
@@ -55,6 +56,12 @@ bool WriteWhole(const QString& fileName, const QByteArray& bytes)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     return file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Lines that cannot be written stay in memory and are written whole at the next save.
+void ReportWriteFailure(const QString& fileName, const QString& error)
+{
+    if (ODSEnabled()) ODSLogNamedText(QStringLiteral("EventLog"), fileName + QStringLiteral(": ") + error);
 }
 
 QString TimeStampText(TDateTime time)
@@ -210,6 +217,7 @@ void TEventLogFile::SaveCurrentFile()
     CloseAppendFile();
     const QByteArray bytes = FCompressed ? CompressEventLogText(FCurrentLines) : JoinLines(FCurrentLines);
     FUnsaved = !WriteWhole(FCurrentFileName, bytes);
+    if (FUnsaved) ReportWriteFailure(FCurrentFileName, QStringLiteral("not saved"));
 }
 
 void TEventLogFile::CloseAppendFile()
@@ -228,12 +236,14 @@ void TEventLogFile::AppendToCurrentFile(const QString& line)
         CloseAppendFile();
         FAppendFile.setFileName(FCurrentFileName);
         if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
             FUnsaved = true;
             return;
         }
     }
     const QByteArray bytes = line.toUtf8() + kLineEnd;
     if (FAppendFile.write(bytes) != bytes.size() || !FAppendFile.flush()) {
+        ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
         FUnsaved = true;
         CloseAppendFile();
     }

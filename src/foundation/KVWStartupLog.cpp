@@ -1,13 +1,13 @@
 #include "foundation/KVWStartupLog.h"
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QtDebug>
 
 namespace kvw {
 
@@ -45,7 +45,7 @@ void Fail(const QString& context, const QString& message)
     if (State().OnFailure)
         State().OnFailure(context, message);
     else
-        qWarning("%s: %s", qUtf8Printable(context), qUtf8Printable(message));
+        RecordException(context, message);
 }
 
 // A second start in the same second must not truncate the first run's log: the file is created

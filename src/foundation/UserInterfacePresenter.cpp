@@ -1,5 +1,7 @@
 #include "foundation/UserInterfacePresenter.h"
 
+#include "foundation/ODShell.h"
+
 #include <QtDebug>
 
 namespace kvw {
@@ -42,6 +44,8 @@ TMessageAnswer TConsolePresenter::ShowMessage(const TMessageRequest& request)
 {
     const TMessageAnswer answer = DefaultMessageAnswer(request);
     qWarning().noquote() << request.Title << request.Text << "->" << answer.Result;
+    if (PresenterDebugLogEnabled())
+        PresenterDebugLog(QStringLiteral("No display: \"%1\" answered %2").arg(request.Text).arg(answer.Result));
     return answer;
 }
 
@@ -67,12 +71,15 @@ void SetPresenterDebugLog(std::function<void(const QString&)> log)
 
 bool PresenterDebugLogEnabled()
 {
-    return static_cast<bool>(GDebugLog);
+    return GDebugLog ? true : ODSEnabled();
 }
 
 void PresenterDebugLog(const QString& line)
 {
-    if (GDebugLog) GDebugLog(line);
+    if (GDebugLog)
+        GDebugLog(line);
+    else
+        ODSLogText(line);
 }
 
 }  // namespace kvw

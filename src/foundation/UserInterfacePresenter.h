@@ -120,8 +120,8 @@ public:
 IUserInterfacePresenter& Presenter();
 void SetUserInterfacePresenter(IUserInterfacePresenter* presenter);
 
-// Where the dialogs and the progress window write what they showed and what was answered; no
-// lines are built while none is set (the debug log is off).
+// What the dialogs and the progress window showed and what was answered goes to the debug log,
+// or to the given recorder instead (tests); no line is built while the debug log is off.
 void SetPresenterDebugLog(std::function<void(const QString&)> log);
 bool PresenterDebugLogEnabled();
 void PresenterDebugLog(const QString& line);

@@ -1,6 +1,9 @@
 #include "foundation/kwmessage.h"
 
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/ExceptionReportingUtilities.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/StackTraceText.h"
 
@@ -26,13 +29,6 @@ void PlaySound(TSound sound)
                     : sound == TSound::Warning   ? options.OnwarningMessage
                                                  : options.OnErrorMessage;
     if (on) Presenter().Beep();
-}
-
-QString DialogResultText(int result)
-{
-    static const char* const kNames[] = {"None", "Ok",  "Cancel",  "Abort",    "Retry", "Ignore",
-                                         "Yes",  "No",  "All",     "NoToAll",  "YesToAll", "Close"};
-    return result >= 0 && result <= mrClose ? QString::fromLatin1(kNames[result]) : QStringLiteral("Unknown");
 }
 
 // Control characters made visible: quoted runs of printable text, named or numbered controls.
@@ -120,10 +116,10 @@ TMessageDialogOptions& MessageDialogOptions()
 QString MessageKindTitle(TMsgDlgType kind)
 {
     switch (kind) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
-    case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirmation");
+    case TMsgDlgType::mtWarning: return TranslateText(QStringLiteral("Warning"), 1207);
+    case TMsgDlgType::mtError: return TranslateText(QStringLiteral("Error"), 1204);
+    case TMsgDlgType::mtInformation: return TranslateText(QStringLiteral("Information"), 1208);
+    case TMsgDlgType::mtConfirmation: return TranslateText(QStringLiteral("Confirmation"), 1206);
     }
     return {};
 }
@@ -146,7 +142,7 @@ int ShowVerifyDialog(const QString& text, int& response, int32_t helpContext)
                                Buttons({mbYes, mbNo, mbCancel, mbHelp}), helpContext);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Verify dialog displayed. Message: \"%1\", response: %2")
-                      .arg(text, DialogResultText(response)));
+                      .arg(text, DialogResultName(response)));
     return response;
 }
 
@@ -157,7 +153,7 @@ int ShowVerifyDialogWithResponse(const QString& text, int& response, int32_t hel
                                Buttons({mbYes, mbNo, mbCancel, mbAll, mbHelp}), helpContext);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Verify multiple dialog displayed. Message: \"%1\", response: %2")
-                      .arg(text, DialogResultText(response)));
+                      .arg(text, DialogResultName(response)));
     return response;
 }
 
@@ -177,7 +173,7 @@ int ShowAlertDialogWithResponse(const QString& text, int& response, int32_t help
                                helpContext);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Alert dialog displayed. Message: \"%1\", response: %2")
-                      .arg(text, DialogResultText(response)));
+                      .arg(text, DialogResultName(response)));
     return response;
 }
 
@@ -215,9 +211,7 @@ void ShowErrorDialogWithDebugInfo(const QString& text, const QString& detail, co
     if (options.Diagnostics && options.ShowErrorExtraInfo)
         message += MarkerLine() + QStringLiteral("Debug Info\r\r") + debugInfo + u'\r';
     if (options.Diagnostics && options.ShowErrorStackTrace) {
-        QStringList frames = CurrentStackTraceText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        for (QString& frame : frames) frame.prepend(QStringLiteral("  "));
-        message += MarkerLine() + QStringLiteral("Stack Trace\r\r") + frames.join(u'\r') + u'\r';
+        message += MarkerLine() + QStringLiteral("Stack Trace\r\r") + IndentStackTrace(CurrentStackTraceText()) + u'\r';
     }
     ShowErrorDialog(message, helpContext);
 }
@@ -229,7 +223,7 @@ int ShowConfirmDialog(const QString& name, const QString& text, int32_t helpCont
                                           QStringLiteral("Don't ask me this again."), text, helpContext, askFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Confirm dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNoText(askFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(askFlag), DialogResultName(result)));
     return result;
 }
 
@@ -241,7 +235,7 @@ int ShowInformationDialog(const QString& name, const QString& text, int32_t help
                                           tellFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Info dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNoText(tellFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(tellFlag), DialogResultName(result)));
     return result;
 }
 
@@ -252,7 +246,7 @@ int ShowWarningDialog(const QString& name, const QString& text, int32_t helpCont
                                           text, helpContext, tellFlag);
     if (PresenterDebugLogEnabled())
         DebugLine(QStringLiteral("Warning dialog displayed (%1). Message: \"%2\", flag: %3, response: %4")
-                      .arg(name, text, YesNoText(tellFlag), DialogResultText(result)));
+                      .arg(name, text, YesNoText(tellFlag), DialogResultName(result)));
     return result;
 }
 
@@ -260,7 +254,7 @@ void ShowCommandLineError(const QString& text, int32_t helpContext)
 {
     if (GCommandLineErrorShown) return;
     GCommandLineErrorShown = true;  // before showing: the dialog pumps messages
-    ShowErrorDialog(QStringLiteral("Command-line error") + QStringLiteral(" : ") + text, helpContext);
+    ShowErrorDialog(TranslateText(QStringLiteral("Command-line error"), 582) + QStringLiteral(" : ") + text, helpContext);
 }
 
 void ShowCommandLineWarning(const QString& text, int32_t helpContext)

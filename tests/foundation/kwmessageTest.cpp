@@ -180,7 +180,8 @@ TEST_F(MessageDialogs, SeparatorLines)
     MessageDialogOptions().ShowErrorExtraInfo = false;
     MessageDialogOptions().ShowErrorStackTrace = true;
     ShowErrorDialogWithDebugInfo(QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("Info"), 0);
-    EXPECT_TRUE(presenter.Requests.back().Text.contains(QStringLiteral("\rStack Trace\r\r  ")));
+    EXPECT_TRUE(presenter.Requests.back().Text.contains(QStringLiteral("\rStack Trace\r\r\r\n")));
+    EXPECT_TRUE(presenter.Requests.back().Text.contains(QStringLiteral("\r\n    ")));
     EXPECT_FALSE(presenter.Requests.back().Text.contains(QStringLiteral("Debug Info")));
     MessageDialogOptions().Diagnostics = false;
     ShowErrorDialogWithDebugInfo(QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("Info"), 0);

@@ -1,5 +1,7 @@
 #include "foundation/ui/kwmsgdlg.h"
 
+#include "foundation/KVWTranslationRoutines.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -64,7 +66,8 @@ QFont TMessageForm::DialogFont()
 
 QString TMessageForm::ButtonCaption(TMsgDlgBtn button)
 {
-    return QString::fromLatin1(kButtonInfo[button].caption);
+    const QString english = QString::fromLatin1(kButtonInfo[button].caption);
+    return kButtonInfo[button].stringId != 0 ? TranslateText(english, kButtonInfo[button].stringId) : english;
 }
 
 TMessageForm::TMessageForm(const TMessageRequest& request, QWidget* parent)
