@@ -2,12 +2,13 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/ProgramFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace kvw {
 
@@ -36,8 +37,7 @@ QDateTime LocalNow()
 
 QString StartupLogsFolder()
 {
-    if (State().Folder) return State().Folder();
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Startup Logs");
+    return IncludeTrailingSlash(State().Folder ? State().Folder() : GetStartupLogsFolder());
 }
 
 void Fail(const QString& context, const QString& message)
@@ -72,7 +72,7 @@ void Write(const QString& prefix, const QString& text)
 void CreateStartupLog()
 {
     const QString folder = StartupLogsFolder();
-    const QString stem = folder + QStringLiteral("/KVW Startup Log ") +
+    const QString stem = folder + QStringLiteral("KVW Startup Log ") +
                          SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh-nn-ss"), QDateTimeToDateTime(LocalNow()));
     QString fileName = stem + QStringLiteral(".log");
     QString error;
