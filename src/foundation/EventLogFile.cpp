@@ -2,6 +2,7 @@
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ODShell.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
@@ -310,7 +311,7 @@ TDateTime TEventLogFile::LineDateTime(const QString& line)
     // Files from a comma locale hold "45000,5": both separators are read.
     QString head = line.left(15).trimmed();
     head.replace(u',', u'.');
-    return ValToFloatDefText(head, 0.0);
+    return ValToFloatDef(head, 0.0);
 }
 
 }  // namespace kvw

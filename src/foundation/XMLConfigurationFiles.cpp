@@ -1,5 +1,7 @@
 #include "foundation/XMLConfigurationFiles.h"
 
+#include "foundation/StringUtilities.h"
+#include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
 #include <QFile>
@@ -131,7 +133,7 @@ void TXMLConfiguration::LoadFromFile(const QString& fileName)
         throw EXMLConfigurationParseError(
             QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
     QString error;
-    QDomDocument parsed = ParseDocument(DecodeConfigurationBytes(file.readAll()), error);
+    QDomDocument parsed = ParseDocument(DecodeUtf8OrWindows1252(file.readAll()), error);
     if (!error.isEmpty())
         throw EXMLConfigurationParseError(QStringLiteral("%1: %2").arg(fileName, error).toStdString());
     FDocument = QDomDocument();
@@ -219,7 +221,7 @@ bool TXMLConfiguration::ReadBoolean(const QString& key, bool defaultValue) const
 
 double TXMLConfiguration::ReadFloat(const QString& key, double defaultValue) const
 {
-    return ValToFloatDefText(ReadText(key, QString()), defaultValue);
+    return ValToFloatDef(ReadText(key, QString()), defaultValue);
 }
 
 uint8_t TXMLConfiguration::ReadByte(const QString& key, uint8_t defaultValue, uint8_t minimum,
@@ -256,7 +258,7 @@ void TXMLConfiguration::ReadFloatArray(const QString& key, std::span<double> val
 {
     const QStringList items = ReadItems(key);
     for (size_t i = 0; i < values.size() && static_cast<qsizetype>(i) < items.size(); ++i)
-        values[i] = ValToFloatDefText(items[static_cast<qsizetype>(i)], values[i]);
+        values[i] = ValToFloatDef(items[static_cast<qsizetype>(i)], values[i]);
 }
 
 void TXMLConfiguration::ReadByteArray(const QString& key, std::span<uint8_t> values) const
@@ -298,7 +300,7 @@ void TXMLConfiguration::WriteBoolean(const QString& key, bool value)
 
 void TXMLConfiguration::WriteFloat(const QString& key, double value)
 {
-    WriteText(key, FloatToExactTextValue(value));
+    WriteText(key, FloatToExactText(value));
 }
 
 void TXMLConfiguration::WriteStrings(const QString& key, const QStringList& lines)
@@ -330,7 +332,7 @@ void TXMLConfiguration::WriteBooleanArray(const QString& key, std::span<const bo
 void TXMLConfiguration::WriteFloatArray(const QString& key, std::span<const double> values)
 {
     QStringList items;
-    for (const double value : values) items << FloatToExactTextValue(value);
+    for (const double value : values) items << FloatToExactText(value);
     WriteItems(key, items);
 }
 

@@ -2,11 +2,9 @@
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
-#include "foundation/Windows1252.h"
 
 #include <QLocale>
 
-#include <cmath>
 #include <limits>
 
 namespace kvw {
@@ -25,17 +23,6 @@ int32_t StrToIntDef(const QString& text, int32_t defaultValue)
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return defaultValue;
     return static_cast<int32_t>(value);
-}
-
-double ValToFloatDefText(const QString& text, double defaultValue)
-{
-    const double value = ValToFloatDef(text, defaultValue);
-    return std::isfinite(value) ? value : defaultValue;
-}
-
-QString FloatToExactTextValue(double value)
-{
-    return FloatToExactText(value);
 }
 
 QStringList SplitTextLines(const QString& text)
@@ -61,11 +48,6 @@ QString FormatSaveError(const QString& routine, const QString& fileName, const Q
 {
     // The unbalanced parenthesis is the established wording of this message.
     return SafeFormat(QStringLiteral("Exception (%s (%s): %s"), {routine, fileName, message});
-}
-
-QString DecodeConfigurationBytes(const QByteArray& bytes)
-{
-    return DecodeUtf8OrWindows1252(bytes);
 }
 
 }  // namespace kvw
