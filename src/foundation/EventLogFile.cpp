@@ -54,8 +54,10 @@ QByteArray Inflate(const QByteArray& data)
 
 bool WriteWhole(const QString& fileName, const QByteArray& bytes)
 {
+    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
+    // the flush and the commit still reports success.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
@@ -230,20 +232,20 @@ void TEventLogFile::AppendToCurrentFile(const QString& line)
 {
     if (FCompressed) return;  // a zlib stream is written whole at roll-over and close
     if (FUnsaved) {
-        SaveCurrentFile();  // retry the lines an earlier failure left out
-        if (FUnsaved) return;
+        SaveCurrentFile();  // the whole file again, this line included
+        return;
     }
     if (!FAppendFile.isOpen() || FAppendFile.fileName() != FCurrentFileName) {
         CloseAppendFile();
         FAppendFile.setFileName(FCurrentFileName);
-        if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
             FUnsaved = true;
             return;
         }
     }
     const QByteArray bytes = line.toUtf8() + kLineEnd;
-    if (FAppendFile.write(bytes) != bytes.size() || !FAppendFile.flush()) {
+    if (FAppendFile.write(bytes) != bytes.size()) {
         ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
         FUnsaved = true;
         CloseAppendFile();

@@ -97,7 +97,7 @@ void LogStartup(const QString& text)
     }
     if (!QFileInfo::exists(State().FileName)) CreateStartupLog();
     QFile file(State().FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         Fail(QStringLiteral("OpenStartupLog"), file.errorString());
         return;
     }

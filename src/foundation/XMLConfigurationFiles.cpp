@@ -150,13 +150,20 @@ QByteArray TXMLConfiguration::XMLText() const
 bool TXMLConfiguration::SaveXMLConfig(const QString& fileName, QString& errorText)
 {
     FFileName = fileName;
+    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
+    // the flush and the commit still reports success, replacing the file with a torn one.
     QSaveFile file(fileName);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failure = file.errorString();
     } else {
         const QByteArray text = XMLText();
-        if (file.write(text) != text.size() || !file.commit()) failure = file.errorString();
+        if (file.write(text) != text.size()) {
+            failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
+            file.cancelWriting();
+        } else if (!file.commit()) {
+            failure = file.errorString();
+        }
     }
     if (failure.isEmpty()) return true;
     errorText = FormatSaveError(QStringLiteral("SaveXMLConfig"), fileName, failure);

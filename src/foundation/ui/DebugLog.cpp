@@ -188,7 +188,7 @@ void TDebugLogFrame::SaveToFile(const QString& fileName)
     QByteArray bytes;
     for (QTextBlock block = FMemo->document()->begin(); block.isValid(); block = block.next())
         if (!FMemo->document()->isEmpty()) bytes += block.text().toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()) {
         ShowMessageForm(QStringLiteral("Error saving memo to file: %1\r%2").arg(file.errorString(), fileName),
                         TMsgDlgType::mtError, Buttons({mbOK}), 0);
         return;
