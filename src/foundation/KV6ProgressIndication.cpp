@@ -27,6 +27,12 @@ TNonModalProgress::TNonModalProgress(TMillisecondClock clock)
 {
 }
 
+bool TNonModalProgress::IsProgressVisible() const
+{
+    const IProgressWindow* window = Window();
+    return window && window->IsVisible();
+}
+
 IProgressWindow* TNonModalProgress::Window() const
 {
     return Presenter().ProgressWindow();
@@ -48,7 +54,7 @@ void TNonModalProgress::Report(const QString& text, int64_t position, int64_t to
 {
     IProgressWindow* window = Window();
     FLastReport = FClock();
-    if (!FVisible) {
+    if (!window || !window->IsVisible()) {
         FWidth = kShowWidth;
         if (FadeInTime != 0) {
             SetPhase(FadingIn);
@@ -59,7 +65,6 @@ void TNonModalProgress::Report(const QString& text, int64_t position, int64_t to
         }
         FTickCount = 0;
         FAbortRequested = false;
-        FVisible = window != nullptr;  // a run without a display shows nothing
         if (window) {
             window->SetWidth(FWidth);
             window->StartTimer();
@@ -125,11 +130,10 @@ void TNonModalProgress::Timer1Timer()
 void TNonModalProgress::HideProgressNow()
 {
     IProgressWindow* window = Window();
-    if (FVisible && window) {
+    if (window && window->IsVisible()) {
         window->HideWindow();
         window->StopTimer();
     }
-    FVisible = false;
     if (window) window->EnableMainWindow();
 }
 

@@ -32,7 +32,7 @@ public:
     void Timer1Timer();
     void AbortSpeedButtonClick() { FAbortRequested = true; }
     void HideProgressNow();
-    bool IsProgressVisible() const { return FVisible; }
+    bool IsProgressVisible() const;  // a run without a display shows nothing
 
     void SetFormAlpha(double value);
     void SetPhase(TPhase phase);
@@ -59,7 +59,6 @@ private:
     uint8_t FAlpha = kMaxAlpha;
     bool FAbortRequested = false;
     int32_t FTickCount = 0;
-    bool FVisible = false;
     int FWidth = kShowWidth;
     int FBarPosition = -1;
     bool FAbortButtonVisible = false;

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/Windows1252.h"
 #include "foundation/kwmessage.h"
 
 #include <QAction>
@@ -173,7 +174,7 @@ void TDebugLogFrame::LoadFromFile(const QString& fileName)
                         TMsgDlgType::mtError, Buttons({mbOK}), 0);
         return;
     }
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = DecodeUtf8OrWindows1252(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n')) text.chop(1);
     FMemo->setPlainText(text);
