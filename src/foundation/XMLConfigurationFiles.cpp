@@ -1,5 +1,6 @@
 #include "foundation/XMLConfigurationFiles.h"
 
+#include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
@@ -279,7 +280,10 @@ void TXMLConfiguration::ReadByteArray(const QString& key, std::span<uint8_t> val
 void TXMLConfiguration::WriteText(const QString& key, const QString& value)
 {
     // A key that is no element name cannot be stored; it is refused rather than written broken.
-    if (!IsValidXMLName(key)) return;
+    if (!IsValidXMLName(key)) {
+        if (ODSEnabled()) ODSLogNamedText(QStringLiteral("XMLConfig"), QStringLiteral("Key refused: \"%1\"").arg(key));
+        return;
+    }
     QDomElement node = FindKeyNode(key);
     if (node.isNull()) {
         node = AddKeyNode(key);

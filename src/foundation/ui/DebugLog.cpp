@@ -65,6 +65,17 @@ TDebugLogFrame::TDebugLogFrame(const QString& label, const QString& timeFormat, 
     UpdateTotalLines();
 }
 
+TDebugLogFrame* CreateDebugLogFrame(const QString& label, const QString& timeFormat, int maximumLines,
+                                    QWidget* parentTab, bool enabled, bool monospaced, bool wrapAllowed)
+{
+    auto* frame = new TDebugLogFrame(label, timeFormat, maximumLines, enabled, monospaced, wrapAllowed, parentTab);
+    if (parentTab) {
+        if (!parentTab->layout()) new QVBoxLayout(parentTab);
+        parentTab->layout()->addWidget(frame);
+    }
+    return frame;
+}
+
 void TDebugLogFrame::BuildControls()
 {
     FMemo = new QPlainTextEdit(this);

@@ -102,4 +102,9 @@ private:
     QAction* FScrollItem = nullptr;
 };
 
+// A frame placed on the given tab (owned by it), with its maximum lines, enable switch, font and
+// whether wrapping may be switched on.
+TDebugLogFrame* CreateDebugLogFrame(const QString& label, const QString& timeFormat, int maximumLines,
+                                    QWidget* parentTab, bool enabled, bool monospaced, bool wrapAllowed);
+
 }  // namespace kvw

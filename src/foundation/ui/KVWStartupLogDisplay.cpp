@@ -3,9 +3,7 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ui/DebugLog.h"
 
-#include <QLayout>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace kvw {
 
@@ -17,12 +15,8 @@ constexpr int kStartupLogMaximumLines = 100000;
 
 TDebugLogFrame* CreateStartupLogDisplay(QWidget* startupLogTab)
 {
-    auto* frame = new TDebugLogFrame(QStringLiteral("Startup Log"), QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz  "),
-                                     kStartupLogMaximumLines, true, true, false, startupLogTab);
-    if (startupLogTab) {
-        if (!startupLogTab->layout()) new QVBoxLayout(startupLogTab);
-        startupLogTab->layout()->addWidget(frame);
-    }
+    TDebugLogFrame* frame = CreateDebugLogFrame(QStringLiteral("Startup Log"), QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz  "),
+                                                kStartupLogMaximumLines, startupLogTab, true, true, false);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     frame->DebugLogMemo()->setFont(font);
