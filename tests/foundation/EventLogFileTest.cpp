@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,6 +38,8 @@ struct SteppingClock {
 
 TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
 {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Event Log"));
     SteppingClock clock;
@@ -82,6 +85,7 @@ TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
     CloseEventLogFile(log);
     EXPECT_FALSE(log);
     EXPECT_TRUE(ReadAll(name).endsWith("45000.500000000Ethrough the program log\r\n"));
+    QLocale::setDefault(saved);
 }
 
 TEST(EventLogFile, RollsOverAtTheLineLimitWithoutOverwritingInTheSameSecond)
