@@ -200,8 +200,14 @@ bool PathStaysInside(const QString& path, const QString& baseFolder)
 
 quint32 FileSizeByName(const QString& path)
 {
+    QString file = path;
+    if (HasWildcards(SlashPathFileName(path))) {
+        QStringList matches;
+        ListFiles(SlashPathFolder(path), SlashPathFileName(path), false, &matches);
+        file = matches.value(0);
+    }
     qint64 size = 0;
-    if (!GetFileTimes(path, &size, nullptr, nullptr)) {
+    if (!GetFileTimes(file, &size, nullptr, nullptr)) {
         return 0;
     }
     return size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<quint32>(size);
@@ -239,8 +245,7 @@ bool GetFileDateTime(const QString& path, TDateTime* dateTime)
 
 bool GetFileCreationTime(const QString& path, TDateTime* dateTime)
 {
-    TDateTime modified = 0.0;
-    return GetFileTimes(path, nullptr, dateTime, &modified);
+    return GetFileTimes(path, nullptr, dateTime, nullptr);
 }
 
 bool GetFileLastWriteTime(const QString& path, TDateTime* dateTime)
@@ -293,14 +298,14 @@ bool SetFileReadOnly(const QString& name, bool readOnly, QString* errorText, QSt
         return true;
     }
     const QString state = readOnly ? QStringLiteral("ON") : QStringLiteral("OFF");
-    const QFileInfo info2(name);
+    const QFileInfo fileInfo(name);
     if (errorText != nullptr) {
         *errorText = QStringLiteral("Error setting file %1 read-only attribute to %2").arg(name, state);
     }
     if (details != nullptr) {
         const QString errorName = QString::fromLocal8Bit(std::strerror(error));
-        *details += QStringLiteral("File: %1\r").arg(info2.fileName());
-        *details += QStringLiteral("Path: %1\r").arg(IncludeTrailingSlash(info2.path()));
+        *details += QStringLiteral("File: %1\r").arg(fileInfo.fileName());
+        *details += QStringLiteral("Path: %1\r").arg(IncludeTrailingSlash(fileInfo.path()));
         *details += QStringLiteral("State: %1\r").arg(state);
         *details += QStringLiteral("FileSetAttr: %1\r").arg(error);
         *details += QStringLiteral("LastError: %1 (%2)\r").arg(error).arg(errorName);

@@ -129,12 +129,11 @@ bool MatchesFileMask(const QString& fileName, const QString& mask)
 
 int CountFiles(const QString& folder, const QString& mask, bool recursive)
 {
-    int count = 0;
-    for (const QFileInfo& entry : MatchingEntries(folder, mask, kAnyFile | QDir::Dirs | QDir::NoSymLinks)) {
-        if (!entry.isDir()) {
-            ++count;
-        } else if (recursive) {
-            count += CountFiles(entry.filePath(), mask, true);
+    auto count = static_cast<int>(MatchingEntries(folder, mask, kAnyFile).size());
+    if (recursive) {
+        // Only folders the mask matches are counted into; links to folders are not followed.
+        for (const QFileInfo& sub : MatchingEntries(folder, mask, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+            count += CountFiles(sub.filePath(), mask, true);
         }
     }
     return count;

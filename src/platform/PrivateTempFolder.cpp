@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -65,7 +67,13 @@ QString PrivateTempFolderIn(const QString& parent)
 
 QString PrivateTempFolder()
 {
-    static const QString folder = PrivateTempFolderIn(DefaultParent());
+    // Checked again on every call: a long session may outlive a clean-up of the temporary folder.
+    static QMutex mutex;
+    static QString folder;
+    const QMutexLocker lock(&mutex);
+    if (folder.isEmpty() || !IsOwnPrivateDirectory(QFile::encodeName(folder))) {
+        folder = PrivateTempFolderIn(DefaultParent());
+    }
     return folder;
 }
 

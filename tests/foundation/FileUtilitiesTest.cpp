@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,11 @@ TEST(FileUtilities, MasksCountAndListWithoutRegardToCase)
         ListFiles(dir.path(), c.mask, c.recursive, &list);
         EXPECT_EQ(list.size(), c.files) << c.mask << " recursive " << c.recursive;
     }
+    ASSERT_TRUE(QFile::link(dir.filePath("a.KVX"), dir.filePath("link.kvx")));
+    ASSERT_TRUE(QFile::link(dir.filePath("sub"), dir.filePath("loop.kvx")));
+    EXPECT_EQ(CountFiles(dir.path(), "*.kvx", false), 2) << "a link to a file counts, a link to a folder does not";
+    QFile::remove(dir.filePath("link.kvx"));
+    QFile::remove(dir.filePath("loop.kvx"));
     // Counting descends only into folders the mask matches.
     EXPECT_EQ(CountFiles(dir.path(), "*.*", true), 4);
     EXPECT_EQ(CountFiles(dir.path(), "*.kvx", true), 1);
@@ -301,6 +309,7 @@ TEST(FileUtilities, FileTimesSizesAndText)
     EXPECT_GT(created, 0.0);
     EXPECT_EQ(FileSizeByName(name), 13u);
     EXPECT_EQ(FileSizeByName(dir.filePath("none")), 0u);
+    EXPECT_EQ(FileSizeByName(dir.filePath("T.*")), 13u) << "the first file the mask matches";
     EXPECT_FALSE(GetFileDateTime(dir.filePath("none"), &read));
     EXPECT_EQ(read, 0.0);
 
@@ -314,6 +323,34 @@ TEST(FileUtilities, FileTimesSizesAndText)
     for (QChar c : random) {
         EXPECT_TRUE(c >= 'a' && c <= 'z');
     }
+}
+
+TEST(FileUtilities, FoldersAndFilesGoToTheDesktopOpener)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("opened.txt");
+    const QString opener = dir.filePath("bin/xdg-open");
+    QDir().mkpath(dir.filePath("bin"));
+    QDir().mkpath(dir.filePath("data"));
+    WriteFile(dir.filePath("data/trip.kvx"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    test::ScopedEnvironment env;
+    env.Set("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + qgetenv("PATH"));
+
+    ExploreFolder("  " + dir.filePath("data/trip.kvx") + " ");
+    ExploreFolder(dir.filePath("missing"));
+    ShellOpen("https://example.invalid/page");
+    QStringList lines;
+    for (int wait = 0; wait < 100 && lines.size() < 2; ++wait) {
+        QThread::msleep(50);
+        LoadStringsFromFile(record, &lines);
+    }
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{dir.filePath("data") + "/", "https://example.invalid/page"}));
 }
 
 TEST(FileUtilities, DriveTypesFromTheFileSystem)

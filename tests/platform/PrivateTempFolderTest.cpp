@@ -43,6 +43,26 @@ TEST(PrivateTempFolder, CreatesOrAdoptsOnlyAPrivateFolderOfOurOwn)
     }
 }
 
+TEST(PrivateTempFolder, TheProcessFolderComesBackAfterACleanUp)
+{
+    // A runtime folder of its own, so nothing another program uses is removed.
+    QTemporaryDir runtime;
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString folder = PrivateTempFolder();
+    ASSERT_EQ(folder, ExpectedName(runtime));
+    EXPECT_EQ(ModeOf(folder) & 07777, 0700u);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(PrivateTempFolder(), folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    if (hadRuntime) {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
 TEST(PrivateTempFolder, RefusesAPlantedLinkOrAForeignFolder)
 {
     QTemporaryDir parent;
