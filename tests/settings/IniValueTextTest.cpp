@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "QStringPrinter.h"
+
 #include <cmath>
 
 namespace kvw {
