@@ -3,6 +3,8 @@
 #include "settings/SettingsDistribution.h"
 #include "settings/SettingsProgramViews.h"
 
+#include "foundation/BuiltInKeys.h"
+
 #include <QMap>
 #include <QString>
 
@@ -69,6 +71,9 @@ struct ProgramSettings
     std::array<ToolbarSettings, kToolbarCount> Toolbars;
     DistributorSettings Distributor = BuiltInDistributor();
     SerialPortsSettings SerialPorts;
+    // [Built-in Keys], read only: the keys, salts and the wrapping key of secret setting texts.
+    // Never written, so the file holds them only where an administrator put them.
+    TBuiltInKeys BuiltInKeys = DefaultBuiltInKeys();
 
     // Not stored: the settings file that existed but could not be read; it is never written over,
     // so the user's settings in it are not replaced by defaults.

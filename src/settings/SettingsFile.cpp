@@ -140,6 +140,7 @@ void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const Se
     settings.Email.UseMAPI = false;  // mail-client sending is chosen anew in every run
     ReadDistributor(ini, settings);
     ReadSerialPorts(ini, settings, hooks);
+    ReadBuiltInKeys(ini, settings, hooks);
 }
 
 void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings)
@@ -151,6 +152,11 @@ void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings)
             ini.WriteString(binding.Section, binding.Key, SettingStoredText(binding));
     }
     WriteSerialPorts(ini, settings);
+}
+
+bool InstallBuiltInKeys(const ProgramSettings& settings)
+{
+    return SetBuiltInKeys(settings.BuiltInKeys);
 }
 
 bool CreateINIFile(const QString& fileName, QString* error)
@@ -179,6 +185,7 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
         settings.UnreadableFileName.clear();
     ReadSettingsFromIni(ini, settings, hooks);
     ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
+    InstallBuiltInKeys(settings);
     return true;
 }
 

@@ -34,6 +34,10 @@ bool CreateINIFile(const QString& fileName, QString* error = nullptr);
 // WriteINIFile refuses to overwrite that file.
 bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const SettingsFileHooks& hooks = {});
 
+// Makes the keys of [Built-in Keys] the ones the program uses (wrapping of secret setting texts,
+// default digests, pass-phrase digests). ReadINIFile calls it after reading.
+bool InstallBuiltInKeys(const ProgramSettings& settings);
+
 // Writes every setting that is written, over what the file holds (keys the program does not
 // write stay as they are), and saves the file atomically with mode 0600.
 bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, const SettingsFileHooks& hooks = {});

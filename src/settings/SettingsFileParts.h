@@ -19,6 +19,10 @@ void ReadParameterDefaultPeriods(IniFile& ini, const QString& fileName, ProgramS
 // [Distributor]: the six lines, replaced by the built-in record unless "Key" matches them.
 void ReadDistributor(const IniFile& ini, ProgramSettings& settings);
 
+// [Built-in Keys]: each key as hexadecimal bytes of its exact length; any other value keeps the
+// built-in one. Values never reach the log.
+void ReadBuiltInKeys(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks);
+
 // [Serial Ports]: "COM<n>=<device path>".
 void ReadSerialPorts(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks);
 void WriteSerialPorts(IniFile& ini, const ProgramSettings& settings);

@@ -14,6 +14,7 @@ namespace {
 
 const QString kDistributor = QStringLiteral("Distributor");
 const QString kSerialPorts = QStringLiteral("Serial Ports");
+const QString kBuiltInKeys = QStringLiteral("Built-in Keys");
 constexpr int kHighestCOMPort = 65535;
 
 // The COM number of a [Serial Ports] key, or 0 when the key is not "COM<n>".
@@ -48,6 +49,38 @@ void ReadDistributor(const IniFile& ini, ProgramSettings& settings)
         line = line.left(kDistributorLineLength);
     settings.Distributor.Lines = lines;
     settings.Distributor.Key = static_cast<qint32>(*key);
+}
+
+void ReadBuiltInKeys(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)
+{
+    struct Key
+    {
+        const char* name;
+        QByteArray TBuiltInKeys::*member;
+        int length;
+    };
+    static constexpr Key kKeys[] = {
+        {"SettingTextKey", &TBuiltInKeys::ScrambledSettingTextKey, SettingTextKeyLength},
+        {"DefaultDigestKey", &TBuiltInKeys::ScrambledDefaultDigestKey, DefaultDigestKeyLength},
+        {"ScramblingKey", &TBuiltInKeys::ScramblingKey, ScramblingKeyLength},
+        {"PassPhraseDigestSalt", &TBuiltInKeys::PassPhraseDigestSalt, PassPhraseDigestSaltLength},
+    };
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    for (const Key& key : kKeys) {
+        const QString name = QString::fromLatin1(key.name);
+        const auto stored = ini.Value(kBuiltInKeys, name);
+        if (!stored)
+            continue;
+        const QByteArray bytes = QByteArray::fromHex(stored->toLatin1());
+        if (!hex.match(*stored).hasMatch() || bytes.size() != key.length) {
+            LogSettingsLine(hooks, QStringLiteral("WARNING"),
+                            QStringLiteral("Settings [%1] %2: not %3 bytes in hexadecimal; the built-in value is kept")
+                                .arg(kBuiltInKeys, name)
+                                .arg(key.length));
+            continue;
+        }
+        settings.BuiltInKeys.*key.member = bytes;
+    }
 }
 
 void ReadSerialPorts(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)

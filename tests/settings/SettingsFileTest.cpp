@@ -1,3 +1,4 @@
+#include "foundation/BuiltInKeys.h"
 #include "settings/DistributorRecord.h"
 #include "settings/IniFile.h"
 #include "settings/SettingBindings.h"
@@ -420,6 +421,35 @@ TEST(SettingsFile, AnIndependentReaderSeesWhatWeWriteUnderAGermanLocale)
               QStringLiteral("83.5"));
     EXPECT_EQ(sections.value(QStringLiteral("Comments")).toObject().value(QStringLiteral("Field Label 1")).toString(),
               QStringLiteral("Temp \u00b0C"));
+}
+
+}  // namespace
+}  // namespace kvw
+
+namespace kvw {
+namespace {
+
+TEST(SettingsFile, BuiltInKeysComeFromTheirSectionAndNeverReachTheLog)
+{
+    const QByteArray salt(PassPhraseDigestSaltLength, '\x5a');
+    const QString badKey = QStringLiteral("00112233");
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+    WriteBytes(fileName, "[Built-in Keys]\r\nPassPhraseDigestSalt=" + salt.toHex() + "\r\nSettingTextKey=" +
+                             badKey.toLatin1() + "\r\n");
+    RecordingHooks log;
+    ProgramSettings s;
+    ASSERT_TRUE(ReadINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(s.BuiltInKeys.PassPhraseDigestSalt, salt);
+    EXPECT_EQ(s.BuiltInKeys.ScrambledSettingTextKey, DefaultBuiltInKeys().ScrambledSettingTextKey);
+    EXPECT_EQ(CurrentBuiltInKeys().PassPhraseDigestSalt, salt);
+    ASSERT_EQ(log.lines.filter(QStringLiteral("[Built-in Keys] SettingTextKey")).size(), 1);
+    EXPECT_FALSE(log.lines.join(u'\n').contains(badKey));
+
+    ASSERT_TRUE(WriteINIFile(fileName, s));
+    EXPECT_FALSE(ReadBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey.toHex()));
+    EXPECT_FALSE(ReadBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey));
+    EXPECT_TRUE(SetBuiltInKeys(DefaultBuiltInKeys()));
 }
 
 }  // namespace
