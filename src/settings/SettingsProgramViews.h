@@ -92,6 +92,10 @@ struct PromptsSettings
     bool StartOnDateTime = true;
     bool ColourMismatch = true;
     bool OpenPDFAfterSave = false;
+
+    // The folder prompt under the name the save dialog and the exports use for it.
+    bool& CreateFolder() { return FolderCreate; }
+    bool CreateFolder() const { return FolderCreate; }
 };
 
 struct SoundsSettings
