@@ -22,6 +22,12 @@ struct SettingsFileHooks
     std::function<void(const QString& text, int helpContext)> ShowError;
     // The duration text of a day count; without it the seconds are shown.
     std::function<QString(double days)> DurationText;
+    // An alert dialog (text, help context; 0 for none).
+    std::function<void(const QString& text, int helpContext)> ShowAlert;
+    // The installation warning with its "Don't tell me about this again." box; true when ticked.
+    std::function<bool(const QString& text, int helpContext)> ShowInstallationWarning;
+    // An information entry of the event log.
+    std::function<void(const QString& text)> EventLogInfo;
 };
 
 // Writes the three header lines of a new settings file, replacing any file of that name.
