@@ -2,6 +2,9 @@
 
 #include "settings/DistributorRecord.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace kvw {
 
 const std::array<QString, kToolbarCount>& ToolbarNames()
@@ -10,6 +13,12 @@ const std::array<QString, kToolbarCount>& ToolbarNames()
         QStringLiteral("MenuToolbar"),  QStringLiteral("FileToolbar"),  QStringLiteral("ProgramToolbar"),
         QStringLiteral("GraphToolbar"), QStringLiteral("CopyToolbar"), QStringLiteral("GotoSampleToolbar")};
     return names;
+}
+
+void StatisticsDisplaySettings::SortROCThresholds()
+{
+    const int stages = std::clamp(ROCZonesToShow, 0, kROCZoneCount);
+    std::stable_sort(ROCTemperature.begin(), ROCTemperature.begin() + stages, std::greater<>());
 }
 
 QString SerialPortsSettings::DeviceForCOMPort(int number) const

@@ -145,8 +145,8 @@ void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const Se
 
 void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings)
 {
-    // The table binds non-const variables; writing only reads them.
-    auto& source = const_cast<ProgramSettings&>(settings);
+    ProgramSettings source = settings;
+    source.StatisticsDisplay.SortROCThresholds();
     for (const SettingBinding& binding : SettingBindingsInWriteOrder(source)) {
         if (binding.Access != SettingAccess::ReadOnly)
             ini.WriteString(binding.Section, binding.Key, SettingStoredText(binding));

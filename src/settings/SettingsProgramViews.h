@@ -208,6 +208,10 @@ struct StatisticsDisplaySettings
     int TTVPeriodsToShow = 14;   // 0..65535
     int ROCZonesToShow = 3;
     std::array<double, kROCZoneCount> ROCTemperature{54.44, 26.67, 7.22, 0.0, 0.0};
+
+    // Puts the first "ROC zones to Show" thresholds in descending order, as the rate-of-cooling
+    // statistics expect them.
+    void SortROCThresholds();
 };
 
 // The graph flags: [Graph Display] "Show Min and Max Flags", "Show Start and End Flags" and

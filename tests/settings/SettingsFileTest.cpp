@@ -255,6 +255,33 @@ TEST(SettingsFile, OrientationAndMessageAreWrittenBackInTheirStoredForm)
     EXPECT_EQ(ini.Value(QStringLiteral("Email"), QStringLiteral("UseMAPI")), QStringLiteral("0"));
 }
 
+TEST(SettingsFile, RateOfCoolingThresholdsInUseAreWrittenHighestFirst)
+{
+    struct Case
+    {
+        int zones;
+        std::array<double, kROCZoneCount> thresholds;
+        const char* written;  // "ROC temperature 1" .. "5"
+    };
+    const Case cases[] = {
+        {3, {7.22, 54.44, 26.67, 0, 5}, "54.44 26.67 7.22 0 5"},
+        {5, {1, 2, 3, 4, 5}, "5 4 3 2 1"},
+        {0, {1, 2, 3, 4, 5}, "1 2 3 4 5"},
+        {9, {1, 2, 3, 4, 5}, "5 4 3 2 1"},
+    };
+    for (const Case& c : cases) {
+        ProgramSettings s;
+        s.StatisticsDisplay.ROCZonesToShow = c.zones;
+        s.StatisticsDisplay.ROCTemperature = c.thresholds;
+        IniFile ini;
+        WriteSettingsToIni(ini, s);
+        QStringList written;
+        for (int n = 1; n <= kROCZoneCount; ++n)
+            written << *ini.Value(QStringLiteral("Statistics Display"), QStringLiteral("ROC temperature %1").arg(n));
+        EXPECT_EQ(written.join(u' '), QString::fromLatin1(c.written));
+    }
+}
+
 TEST(SettingsFile, SampleAndDelayPeriodsMigrateFromTheOlderForm)
 {
     struct Case

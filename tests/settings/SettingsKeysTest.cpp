@@ -209,6 +209,7 @@ TEST(SettingsKeys, AFileWrittenAndReadBackRestoresEveryReadAndWrittenKey)
 
     ProgramSettings read;
     ASSERT_TRUE(ReadINIFile(fileName, read));
+    written.StatisticsDisplay.SortROCThresholds();  // as the writer stores them
     const std::vector<SettingBinding> expected = SettingBindings(written);
     const std::vector<SettingBinding> actual = SettingBindings(read);
     ASSERT_EQ(expected.size(), actual.size());
