@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <functional>
 
 namespace kvw {
@@ -15,34 +14,40 @@ namespace kvw {
 // The folders a settings file may live in, each ending in "/".
 struct SettingsFolders
 {
-    QString LocalData;    // the user's local application data + "Kelvanorix/KVW/"
-    QString SharedData;   // the common documents folder + "Application Data/KVW/"
-    QString NetworkData;  // the program folder + "Application Data/"
-    QString Program;      // the folder of the program file
+    QString LocalData;   // the user's local application data + "Kelvanorix/KVW/"
+    QString SharedData;  // the common documents folder + "Application Data/KVW/"
+    QString NetworkData; // the program folder + "Application Data/"
+    QString Program;     // the folder of the program file
 };
 
 struct SettingsFileSituation
 {
-    QString SettingsSwitch;  // the file the "Settings" switch named, or empty
+    QString SettingsSwitch; // the file the "Settings" switch named, or empty
     bool NetworkDrive = false;
     InstallationKind Type = InstallationKind::NotInstalled;
     SettingsFolders Folders;
     std::function<bool(const QString& fileName)> FileExists;
 };
 
-enum class SettingsFileOpening {
-    ReadExisting,  // read the file found; nothing is created
-    OpenOrCreate,  // create the folder and the file when missing, then read
+enum class SettingsFileOpening
+{
+    ReadExisting, // read the file found; nothing is created
+    OpenOrCreate, // create the folder and the file when missing, then read
 };
 
-enum class SettingsFileNotice { None, InstallationWarning, Alert };
+enum class SettingsFileNotice
+{
+    None,
+    InstallationWarning,
+    Alert
+};
 
 struct SettingsFileChoice
 {
     QString FileName;
     SettingsFileOpening Opening = SettingsFileOpening::OpenOrCreate;
     bool SharedSettings = false;
-    QList<QPair<QString, QString>> Log;  // (level, text) for the start-up log
+    QList<QPair<QString, QString>> Log; // (level, text) for the start-up log
     SettingsFileNotice Notice = SettingsFileNotice::None;
     int HelpContext = 0;
     QString NoticeText;
@@ -64,4 +69,4 @@ bool OpenOrCreateINIFileID(const QString& fileName, ProgramSettings& settings, P
 bool OpenOrCreateINIFile(const QString& fileName, ProgramSettings& settings, ProgramState& state,
                          const SettingsFileHooks& hooks = {});
 
-}  // namespace kvw
+} // namespace kvw
