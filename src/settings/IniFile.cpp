@@ -41,6 +41,8 @@ void IniFile::LoadFromText(const QString& text)
 {
     lines_.clear();
     QString normalised = text;
+    if (normalised.startsWith(QChar(0xFEFF)))
+        normalised.remove(0, 1);  // a byte-order mark some editors put before the first section
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(u'\r', u'\n');
     QStringList raw = normalised.split(u'\n');

@@ -127,11 +127,14 @@ TEST(IniFile, ReadsUtf8OrWindows1252AndWritesUtf8)
     QTemporaryDir dir;
     const QString latin = dir.filePath(QStringLiteral("latin.ini"));
     const QString utf8 = dir.filePath(QStringLiteral("utf8.ini"));
+    const QString marked = dir.filePath(QStringLiteral("marked.ini"));
     WriteBytes(latin, QByteArray("[Comments]\r\nField Label 1=Temp \xB0"
                                  "C \x80\r\n"));
     WriteBytes(utf8, QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
                                 "C \xE2\x82\xAC\r\n"));
-    for (const QString& fileName : {latin, utf8}) {
+    WriteBytes(marked, QByteArray("\xEF\xBB\xBF[Comments]\nField Label 1=Temp \xC2\xB0"
+                                  "C \xE2\x82\xAC\n"));
+    for (const QString& fileName : {latin, utf8, marked}) {
         IniFile ini;
         ASSERT_TRUE(ini.LoadFromFile(fileName));
         EXPECT_EQ(ini.Value(QStringLiteral("Comments"), QStringLiteral("Field Label 1")),
