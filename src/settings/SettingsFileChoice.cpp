@@ -242,6 +242,12 @@ bool OpenOrCreateINIFileID(const QString& fileName, ProgramSettings& settings, P
     return OpenOrCreateINIFile(fileName, settings, state, hooks);
 }
 
+bool OpenOrCreateDefaultINIFileInFolder(const QString& folder, ProgramSettings& settings, ProgramState& state,
+                                        const SettingsFileHooks& hooks)
+{
+    return OpenOrCreateINIFileID(QDir(folder).filePath(kFileName), settings, state, hooks);
+}
+
 bool OpenChosenSettingsFile(const SettingsFileChoice& choice, ProgramSettings& settings, ProgramState& state,
                             const SettingsFileHooks& hooks)
 {

@@ -65,6 +65,9 @@ bool OpenChosenSettingsFile(const SettingsFileChoice& choice, ProgramSettings& s
 // Creates the file's folder and the file itself when missing, then reads it.
 bool OpenOrCreateINIFileID(const QString& fileName, ProgramSettings& settings, ProgramState& state,
                            const SettingsFileHooks& hooks = {});
+// OpenOrCreateINIFileID on folder + "KVW.ini".
+bool OpenOrCreateDefaultINIFileInFolder(const QString& folder, ProgramSettings& settings, ProgramState& state,
+                                        const SettingsFileHooks& hooks = {});
 // Reads the file and remembers it as the settings file in use, whether or not the read succeeded.
 bool OpenOrCreateINIFile(const QString& fileName, ProgramSettings& settings, ProgramState& state,
                          const SettingsFileHooks& hooks = {});

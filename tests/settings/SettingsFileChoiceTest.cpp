@@ -242,6 +242,11 @@ TEST(SettingsFileChoice, ASwitchNamingAMissingFileCreatesItAfterTheAlert)
     const SettingsFileChoice again = ChooseSettingsFile(situation);
     EXPECT_TRUE(again.FileName.endsWith(QStringLiteral("Lab.INI")));
     EXPECT_EQ(again.Notice, SettingsFileNotice::None);
+
+    const QString folder = dir.filePath(QStringLiteral("plain"));
+    EXPECT_TRUE(OpenOrCreateDefaultINIFileInFolder(folder, settings, state, hooks));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/KVW.ini")));
+    EXPECT_EQ(state.INIFileNameInUse, folder + QStringLiteral("/KVW.ini"));
 }
 
 TEST(SettingsFileChoice, DontTellMeAgainOutlastsTheFileJustRead)
