@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kvw {
 
@@ -28,6 +29,25 @@ struct SettingsFileSituation
     SettingsFolders Folders;
     std::function<bool(const QString& fileName)> FileExists;
 };
+
+// What the installation left for the program: whether its values exist at all and its
+// "InstallType" value, if any.
+struct InstalledValues
+{
+    bool Present = false;
+    std::optional<QString> InstallType;
+};
+
+struct InstallationTypeReading
+{
+    InstallationKind Type = InstallationKind::NotInstalled;
+    QList<QPair<QString, QString>> Log; // (level, text) for the start-up log
+};
+
+// The installation type from its stored value ("JustMe", "AllUsers", "AllUsersShared",
+// "AllUsersRemote", without regard to case; any other text is unrecognised, none is "not installed").
+InstallationTypeReading ReadInstallationType(const InstalledValues& values, const QString& location,
+                                             bool networkDrive);
 
 enum class SettingsFileOpening
 {
