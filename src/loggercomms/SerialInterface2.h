@@ -1,0 +1,118 @@
+#pragma once
+
+// The one byte pipe between the program and a logger, on a ComPort. No operation throws: each
+// records its outcome in LastOK, and with the error switch on writes an "**** ERROR ****" line.
+
+#include "platform/ComPort.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kvw {
+
+// The four switch bytes and the word the facade hands to the port and every engine.
+struct TLoggerInterfaceDebugOptions {
+    std::array<std::uint8_t, 4> Switches{};  // 0 bytes and waits, 1 flushed characters, 2 opens and closes, 3 errors
+    std::uint16_t Value = 0;
+};
+
+namespace SerialDebug {
+inline constexpr int Trace = 0;
+inline constexpr int Flush = 1;
+inline constexpr int OpenClose = 2;
+inline constexpr int Errors = 3;
+}  // namespace SerialDebug
+
+inline constexpr int kBaudIndex2400 = 4;
+inline constexpr int kBaudIndex19200 = 8;
+
+QString BaudRateName(int baudIndex);           // "9600" for an index outside 0..15
+double BaudCharacterTimeMs(int baudIndex);     // 10 bits a character
+
+// Milliseconds of a monotonic tick counter, cut to 32 bits; compare by unsigned difference.
+std::uint32_t TickCountMs();
+
+// Waits of 1 ms sleeps until at least n ms have passed.
+void BusyWaitMs(std::uint32_t milliseconds);
+inline void BusyWait1ms() { BusyWaitMs(1); }
+inline void BusyWait55ms() { BusyWaitMs(55); }
+
+class TSerialInterface2 {
+public:
+    TSerialInterface2() = default;
+    virtual ~TSerialInterface2() = default;
+    TSerialInterface2(const TSerialInterface2&) = delete;
+    TSerialInterface2& operator=(const TSerialInterface2&) = delete;
+
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { debugOptions_ = options; }
+    bool IsOpen() const { return port_.IsOpen(); }
+    std::uint16_t GetCOMNumber() const { return port_.COMNumber(); }
+    void SetCOMNumber(std::uint16_t number) { port_.SetCOMNumber(number); }
+
+    void OpenSerialInterface(std::uint16_t comNumber);
+    void OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int baudIndex, std::uint32_t settleDelayMs,
+                                     bool rtsState, bool dtrState);
+    void SetSerialBaudrate(int baudIndex);
+    void SetSerialBaudrateEx(int baudIndex, bool dtrState, bool rtsState);
+    void SetSerialBaudrateDefaultLines(int baudIndex) { SetSerialBaudrateEx(baudIndex, true, false); }
+    int GetBaudIndex() const { return port_.BaudIndex(); }
+    double CharacterTimeMs(int count) const { return count * BaudCharacterTimeMs(GetBaudIndex()); }
+
+    void WaitForTXBufferEmpty(const QString& caller, std::uint32_t timeoutMs);
+    void CloseSerialInterface(const QString& caller, std::uint32_t delayBeforeMs, std::uint32_t delayAfterMs);
+    void FlushIncomingBuffer(const QString& caller);
+
+    void SendByte(std::uint8_t value);
+    void SendWord(std::uint16_t value);
+    void SendTwoBytes(std::uint8_t first, std::uint8_t second);
+    void SendFourBytes(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4);
+    std::uint8_t ReadByteEx();
+    std::uint8_t ReadByte();
+    void PurgeInput();
+    int CharactersInWaiting();
+    int CharactersOutWaiting();
+    void SetDTRState(bool on);
+    void SetRTSState(bool on);
+
+    void MarkReceiveActivity();
+    void MarkSendActivity();
+    bool ReceivedRecently();
+    bool SentRecently();
+
+    // Transfers that carry a pass-phrase digest show their bytes as "**" in the byte trace.
+    void SetByteTraceRedacted(bool redacted) { traceRedacted_ = redacted; }
+
+    bool LastOK = false;
+    std::uint64_t BytesSent() const { return bytesSent_; }
+    std::uint64_t BytesRead() const { return bytesRead_; }
+    std::uint32_t LastReceiveTime() const { return lastReceiveTime_; }
+    std::uint32_t LastSendTime() const { return lastSendTime_; }
+    ComPort& Port() { return port_; }
+
+protected:
+    void DebugLine(const QString& text) const;
+    void ErrorLine(const QString& text) const;
+    bool Switch(int index) const { return debugOptions_.Switches[std::size_t(index)] != 0; }
+
+private:
+    void RecomputeActivity();
+    QString TraceByte(std::uint8_t value) const;
+
+    ComPort port_;
+    TLoggerInterfaceDebugOptions debugOptions_;
+    std::uint64_t bytesSent_ = 0;
+    std::uint64_t bytesRead_ = 0;
+    std::atomic<std::uint32_t> lastReceiveTime_{0};
+    std::atomic<std::uint32_t> lastSendTime_{0};
+    bool receiving_ = false;
+    bool sending_ = false;
+    bool traceRedacted_ = false;
+};
+
+// The facade's one port, shared by the three engines.
+class TKV6LoggerInterfaceCOMPort final : public TSerialInterface2 {};
+
+}  // namespace kvw

@@ -1,0 +1,217 @@
+#include "platform/ComPort.h"
+
+#include "platform/ComPortMapping.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace kvw {
+
+namespace {
+
+struct TBaudEntry {
+    std::uint32_t rate;
+    speed_t code;  // 0: no standard termios code
+};
+
+// 14400, 56000, 128000 and 256000 have no termios code and are set as custom rates.
+constexpr std::array<TBaudEntry, kComPortBaudIndexCount> kBaudTable{{
+    {110, B110}, {300, B300}, {600, B600}, {1200, B1200}, {2400, B2400}, {4800, B4800},
+    {9600, B9600}, {14400, 0}, {19200, B19200}, {38400, B38400}, {56000, 0}, {57600, B57600},
+    {115200, B115200}, {128000, 0}, {256000, 0}, {9600, B9600},
+}};
+
+std::int64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Pseudo-terminals and some adapters have no modem lines.
+bool IsNoModemLineError(int error) { return error == ENOTTY || error == EINVAL; }
+
+}  // namespace
+
+bool SetComPortCustomRate(int fd, std::uint32_t baud);  // ComPortCustomRate.cpp
+
+int NormaliseComPortBaudIndex(int baudIndex) {
+    return baudIndex >= 0 && baudIndex < kComPortBaudIndexCount ? baudIndex : kComPortDefaultBaudIndex;
+}
+
+std::uint32_t ComPortBaudRate(int baudIndex) {
+    return kBaudTable[std::size_t(NormaliseComPortBaudIndex(baudIndex))].rate;
+}
+
+ComPort::~ComPort() { Close(); }
+
+bool ComPort::Fail(const QString& what) {
+    lastError_ = what;
+    return false;
+}
+
+bool ComPort::FailErrno(const QString& what, int error) {
+    return Fail(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+bool ComPort::Open() {
+    const QString path = GlobalComPortMap().DeviceForCOM(comNumber_);
+    if (path.isEmpty())
+        return Fail(QStringLiteral("COM%1 is not mapped to a device").arg(comNumber_));
+    return OpenDevice(path);
+}
+
+bool ComPort::OpenDevice(const QString& path) {
+    if (IsOpen())
+        return Fail(QStringLiteral("%1 is already open").arg(devicePath_));
+    const QByteArray native = path.toLocal8Bit();
+    const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FailErrno(QStringLiteral("open %1").arg(path), errno);
+    fd_ = fd;
+    devicePath_ = path;
+    hasModemLines_ = true;
+    if (::ioctl(fd_, TIOCEXCL) != 0 && !IsNoModemLineError(errno)) {
+        const int error = errno;
+        Close();
+        return FailErrno(QStringLiteral("exclusive use of %1").arg(path), error);
+    }
+    if (!ApplyTermios()) {
+        const QString reason = lastError_;
+        Close();
+        return Fail(reason);
+    }
+    lastError_.clear();
+    return true;
+}
+
+void ComPort::Close() {
+    if (fd_ < 0)
+        return;
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool ComPort::ApplyTermios() {
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0)
+        return FailErrno(QStringLiteral("tcgetattr"), errno);
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~tcflag_t(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const TBaudEntry& entry = kBaudTable[std::size_t(baudIndex_)];
+    ::cfsetispeed(&tio, entry.code != 0 ? entry.code : B38400);
+    ::cfsetospeed(&tio, entry.code != 0 ? entry.code : B38400);
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0)
+        return FailErrno(QStringLiteral("tcsetattr"), errno);
+    if (entry.code == 0 && !SetComPortCustomRate(fd_, entry.rate))
+        return FailErrno(QStringLiteral("%1 baud").arg(entry.rate), errno);
+    return true;
+}
+
+bool ComPort::SetBaudIndex(int baudIndex) {
+    const int normalised = NormaliseComPortBaudIndex(baudIndex);
+    const int previous = baudIndex_;
+    baudIndex_ = normalised;
+    if (IsOpen() && !ApplyTermios()) {
+        baudIndex_ = previous;
+        return false;
+    }
+    return true;
+}
+
+bool ComPort::SetModemLine(int line, bool on, const char* name) {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open (%1)").arg(QLatin1String(name)));
+    int bits = line;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+        return true;
+    if (IsNoModemLineError(errno)) {
+        hasModemLines_ = false;
+        return true;
+    }
+    return FailErrno(QLatin1String(name), errno);
+}
+
+bool ComPort::SetDTR(bool on) { return SetModemLine(TIOCM_DTR, on, "DTR"); }
+bool ComPort::SetRTS(bool on) { return SetModemLine(TIOCM_RTS, on, "RTS"); }
+
+bool ComPort::BytesWaiting(int& count) {
+    count = 0;
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    if (::ioctl(fd_, FIONREAD, &count) != 0) {
+        count = 0;
+        return FailErrno(QStringLiteral("FIONREAD"), errno);
+    }
+    return true;
+}
+
+bool ComPort::BytesUnsent(int& count) {
+    count = 0;
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    if (::ioctl(fd_, TIOCOUTQ, &count) != 0) {
+        count = 0;
+        return FailErrno(QStringLiteral("TIOCOUTQ"), errno);
+    }
+    return true;
+}
+
+bool ComPort::ReadByte(std::uint8_t& value) {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    const std::int64_t deadline = MonotonicMs() + readTimeoutMs_;
+    for (;;) {
+        const ssize_t got = ::read(fd_, &value, 1);
+        if (got == 1)
+            return true;
+        if (got < 0 && errno != EAGAIN && errno != EINTR)
+            return FailErrno(QStringLiteral("read"), errno);
+        const std::int64_t left = deadline - MonotonicMs();
+        if (left <= 0)
+            return Fail(QStringLiteral("read time-out (%1 ms)").arg(readTimeoutMs_));
+        pollfd pfd{fd_, POLLIN, 0};
+        if (::poll(&pfd, 1, int(left)) < 0 && errno != EINTR)
+            return FailErrno(QStringLiteral("poll"), errno);
+    }
+}
+
+bool ComPort::WriteByte(std::uint8_t value) {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    const std::int64_t deadline = MonotonicMs() + 1000;
+    for (;;) {
+        const ssize_t put = ::write(fd_, &value, 1);
+        if (put == 1)
+            return true;
+        if (put < 0 && errno != EAGAIN && errno != EINTR)
+            return FailErrno(QStringLiteral("write"), errno);
+        const std::int64_t left = deadline - MonotonicMs();
+        if (left <= 0)
+            return Fail(QStringLiteral("write time-out"));
+        pollfd pfd{fd_, POLLOUT, 0};
+        ::poll(&pfd, 1, int(left));
+    }
+}
+
+bool ComPort::PurgeInput() {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    if (::tcflush(fd_, TCIFLUSH) != 0)
+        return FailErrno(QStringLiteral("tcflush"), errno);
+    return true;
+}
+
+}  // namespace kvw

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kvw {
+
+// Number of entries in the rate index the serial link uses; index 15 is the "User" rate.
+constexpr int kComPortBaudIndexCount = 16;
+constexpr int kComPortDefaultBaudIndex = 6;  // 9600
+
+// Rate in baud of an index; indices outside 0..15 give 9600.
+std::uint32_t ComPortBaudRate(int baudIndex);
+int NormaliseComPortBaudIndex(int baudIndex);
+
+// A serial device opened raw, 8 data bits, no parity, one stop bit, no flow control, no character
+// translation. Every operation reports success as a Boolean and keeps the reason of the last
+// failure in LastError(); nothing throws. Used from one thread.
+class ComPort {
+public:
+    ComPort() = default;
+    ~ComPort();
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
+    // The device opened by Open(int): a COM number is resolved through the process-wide map.
+    void SetCOMNumber(std::uint16_t number) { comNumber_ = number; }
+    std::uint16_t COMNumber() const { return comNumber_; }
+
+    bool Open();                            // the device mapped to the COM number
+    bool OpenDevice(const QString& path);   // a device path directly
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const QString& DevicePath() const { return devicePath_; }
+
+    // Rate by index; remembered while closed and applied on open.
+    bool SetBaudIndex(int baudIndex);
+    int BaudIndex() const { return baudIndex_; }
+
+    // Modem lines; a device without them (a pseudo-terminal) accepts the request.
+    bool SetDTR(bool on);
+    bool SetRTS(bool on);
+    bool HasModemLines() const { return hasModemLines_; }
+
+    bool BytesWaiting(int& count);
+    bool BytesUnsent(int& count);
+
+    // Waits up to the read time-out for one byte; a time-out is a failure.
+    bool ReadByte(std::uint8_t& value);
+    bool WriteByte(std::uint8_t value);
+    bool PurgeInput();
+
+    void SetReadTimeoutMs(int milliseconds) { readTimeoutMs_ = milliseconds; }
+    int ReadTimeoutMs() const { return readTimeoutMs_; }
+
+    const QString& LastError() const { return lastError_; }
+
+private:
+    bool Fail(const QString& what);
+    bool FailErrno(const QString& what, int error);
+    bool ApplyTermios();
+    bool SetModemLine(int line, bool on, const char* name);
+
+    int fd_ = -1;
+    std::uint16_t comNumber_ = 0;
+    int baudIndex_ = kComPortDefaultBaudIndex;
+    int readTimeoutMs_ = 100;
+    bool hasModemLines_ = true;
+    QString devicePath_;
+    QString lastError_;
+};
+
+}  // namespace kvw

@@ -1,0 +1,118 @@
+#pragma once
+
+// Firmware side of the Jov1, Jov3 and Jov3a loggers, written from the wire description alone:
+// - 2400 baud (Jov1, Jov3) or 19200 baud (Jov3a), 8N1; bytes at any other rate are not heard
+// - a one-byte command, parameters each followed by their complement, no framing
+// - answers: raw data, the next address as echo, CRC-16 (poly 1021h reflected, init 0) of the data,
+//   words low byte first
+// - asleep after 5 s without a byte; a byte wakes it and is lost, except 00h, which is answered
+// - internal RAM writes and re-use are guarded by a handshake over the counter at internal 60
+
+#include "SimPtyPump.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace kvw::sim {
+
+enum class TJovSimModel { Jov1, Jov3, Jov3a };
+
+struct TJovSimConfig {
+    TJovSimModel model = TJovSimModel::Jov3a;
+    std::uint8_t version = 214;
+    std::uint8_t build = 3;
+    bool answersBuild = true;  // a firmware above 213 that still keeps silent on 10h when off
+    std::size_t externalSize = 32768;
+};
+
+// A fault applied to one answer of the logger, taken in order from a queue.
+// WrongAckTwice answers a wake-up with two foreign bytes.
+enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice, Silent };
+
+// Independent CRC of the simulator (bit by bit).
+std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::size_t count);
+
+class TJovSimFirmware final : public ISimFirmware {
+public:
+    static constexpr std::int64_t kSleepAfterMs = 5000;
+    // A command left unfinished is dropped after this pause; longer than the 25 ms pacing of
+    // external writes, shorter than the computer's 100 ms back-off before a retry.
+    static constexpr std::int64_t kPartialCommandResetMs = 75;
+
+    explicit TJovSimFirmware(const TJovSimConfig& config);
+
+    void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+
+    std::uint32_t FamilyBaud() const;
+    TJovSimConfig& Config() { return config_; }
+    std::array<std::uint8_t, 128>& Internal() { return internal_; }
+    std::vector<std::uint8_t>& External() { return external_; }
+    std::uint16_t Counter() const;
+
+    void GoToSleep() { forcedSleep_ = true; }
+    bool Asleep(std::int64_t nowMs) const;
+    void SetSilent(bool silent) { silent_ = silent; }
+    void QueueAnswerFaults(const std::vector<TJovAnswerFault>& faults);
+
+    // What the logger accepted, for tests to check against.
+    int HandshakesFailed() const { return handshakesFailed_; }
+    int ExternalWrites() const { return externalWrites_; }
+    int WritesRefusedWithoutEnable() const { return writesRefused_; }
+    struct TWrite {
+        std::size_t address;
+        std::size_t count;
+        bool operator==(const TWrite&) const = default;
+    };
+    const std::vector<TWrite>& ExternalWriteLog() const { return writeLog_; }
+    void ClearExternalWriteLog() { writeLog_.clear(); }
+
+private:
+    std::size_t BytesNeeded() const;
+    void Execute(TSimOutput& out);
+    void HandshakeAnswer(TSimOutput& out);
+    void Answer(TSimOutput& out, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& echo);
+    TJovAnswerFault NextFault();
+    bool ComplementsOK(std::size_t first, std::size_t pairs) const;
+    void ReadInternal(TSimOutput& out);
+    void ReadExternal(TSimOutput& out);
+    void WriteInternal();
+    void WriteExternal();
+
+    TJovSimConfig config_;
+    std::array<std::uint8_t, 128> internal_{};
+    std::vector<std::uint8_t> external_;
+    std::vector<std::uint8_t> command_;  // command byte and what followed so far
+    std::int64_t lastByteMs_ = 0;
+    bool everHeard_ = false;
+    bool forcedSleep_ = false;
+    bool silent_ = false;
+    bool writeEnabled_ = false;
+    bool handshakeOK_ = false;
+    std::uint16_t handshakeExpected_ = 0;
+    std::deque<TJovAnswerFault> faults_;
+    int handshakesFailed_ = 0;
+    int externalWrites_ = 0;
+    int writesRefused_ = 0;
+    std::vector<TWrite> writeLog_;
+};
+
+// A Jov logger on a pseudo-terminal: the pump and its firmware.
+class TJovLoggerSimulator {
+public:
+    explicit TJovLoggerSimulator(const TJovSimConfig& config = {}, SimClock clock = {});
+
+    bool Start() { return pump_.Start(); }
+    void Stop() { pump_.Stop(); }
+    const QString& DevicePath() const { return pump_.DevicePath(); }
+    TSimPtyPump& Pump() { return pump_; }
+
+    // Runs an action on the firmware under the pump's lock.
+    void With(const std::function<void(TJovSimFirmware&)>& action);
+
+private:
+    TSimPtyPump pump_;
+};
+
+}  // namespace kvw::sim

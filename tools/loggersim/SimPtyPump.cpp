@@ -1,0 +1,259 @@
+#include "SimPtyPump.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kvw::sim {
+
+namespace {
+
+std::int64_t SteadyUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint32_t BaudOfSpeed(speed_t speed) {
+    switch (speed) {
+    case B110: return 110;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+
+// The device side starts raw, so nothing the firmware sends is echoed back to it before the
+// program has set its own terminal settings.
+void MakeRaw(int fd) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return;
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+}  // namespace
+
+std::int64_t SteadyMs() { return SteadyUs() / 1000; }
+
+TSimPtyPump::TSimPtyPump(std::unique_ptr<ISimFirmware> firmware, SimClock clock)
+    : firmware_(std::move(firmware)), clock_(clock ? std::move(clock) : SimClock(&SteadyMs)) {}
+
+TSimPtyPump::~TSimPtyPump() { Stop(); }
+
+bool TSimPtyPump::Start() {
+    if (running_)
+        return true;
+    char name[256] = {};
+    if (::openpty(&masterFd_, &slaveFd_, name, nullptr, nullptr) != 0) {
+        lastError_ = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    MakeRaw(slaveFd_);
+    ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(masterFd_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slaveFd_, F_SETFD, FD_CLOEXEC);
+    if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+        lastError_ = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        Stop();
+        return false;
+    }
+    devicePath_ = QString::fromLocal8Bit(name);
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void TSimPtyPump::Stop() {
+    if (running_.exchange(false)) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(wakePipe_[1], &wake, 1);
+    }
+    if (thread_.joinable())
+        thread_.join();
+    for (int* fd : {&masterFd_, &slaveFd_, &wakePipe_[0], &wakePipe_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+std::uint32_t TSimPtyPump::CurrentBaud() const {
+    termios tio{};
+    if (slaveFd_ < 0 || ::tcgetattr(slaveFd_, &tio) != 0)
+        return 0;
+    return BaudOfSpeed(::cfgetospeed(&tio));
+}
+
+std::int64_t TSimPtyPump::ByteTimeUs() const {
+    const std::uint32_t baud = CurrentBaud();
+    return pacing_ && baud > 0 ? 10'000'000 / baud : 0;
+}
+
+void TSimPtyPump::InjectByteFault(const TByteFault& fault) {
+    std::lock_guard guard(lock_);
+    faults_.emplace_back(outgoingCount_ + fault.byteNumber, fault);
+}
+
+void TSimPtyPump::WithFirmware(const std::function<void(ISimFirmware&)>& action) {
+    std::lock_guard guard(lock_);
+    action(*firmware_);
+}
+
+std::vector<TWireByte> TSimPtyPump::WireLog() const {
+    std::lock_guard guard(lock_);
+    return wireLog_;
+}
+
+std::vector<std::uint8_t> TSimPtyPump::BytesFromComputer() const {
+    std::vector<std::uint8_t> bytes;
+    for (const TWireByte& b : WireLog())
+        if (b.fromComputer)
+            bytes.push_back(b.value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> TSimPtyPump::BytesToComputer() const {
+    std::vector<std::uint8_t> bytes;
+    for (const TWireByte& b : WireLog())
+        if (!b.fromComputer)
+            bytes.push_back(b.value);
+    return bytes;
+}
+
+void TSimPtyPump::ClearWireLog() {
+    std::lock_guard guard(lock_);
+    wireLog_.clear();
+}
+
+bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
+    const std::int64_t deadline = SteadyMs() + timeoutMs;
+    for (;;) {
+        int unread = 0;
+        ::ioctl(masterFd_, FIONREAD, &unread);
+        {
+            std::lock_guard guard(lock_);
+            if (unread == 0 && incoming_.empty())
+                return true;
+        }
+        if (SteadyMs() >= deadline)
+            return false;
+        ::usleep(500);
+    }
+}
+
+void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes) {
+    const std::int64_t byteTime = ByteTimeUs();
+    for (std::uint8_t value : bytes) {
+        const std::int64_t number = ++outgoingCount_;
+        std::int64_t at = std::max(SteadyUs(), txFreeUs_) + byteTime;
+        bool drop = false;
+        for (auto it = faults_.begin(); it != faults_.end();) {
+            if (it->first != number) {
+                ++it;
+                continue;
+            }
+            switch (it->second.kind) {
+            case TByteFaultKind::Drop: drop = true; break;
+            case TByteFaultKind::Corrupt: value = std::uint8_t(value ^ 0x5A); break;
+            case TByteFaultKind::Delay: at += std::int64_t(it->second.delayMs) * 1000; break;
+            }
+            it = faults_.erase(it);
+        }
+        if (drop)
+            continue;
+        txFreeUs_ = at;
+        outgoing_.push_back({at, value});
+    }
+}
+
+void TSimPtyPump::TakeInput(std::int64_t nowUs) {
+    std::uint8_t buffer[256];
+    for (;;) {
+        const ssize_t got = ::read(masterFd_, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        std::lock_guard guard(lock_);
+        const std::int64_t byteTime = ByteTimeUs();
+        for (ssize_t i = 0; i < got; ++i) {
+            rxFreeUs_ = std::max(nowUs, rxFreeUs_) + byteTime;
+            incoming_.push_back({rxFreeUs_, buffer[i]});
+        }
+    }
+}
+
+void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
+    std::lock_guard guard(lock_);
+    std::size_t done = 0;
+    const std::uint32_t baud = CurrentBaud();
+    while (done < incoming_.size() && incoming_[done].atUs <= nowUs) {
+        const std::uint8_t value = incoming_[done].value;
+        wireLog_.push_back({true, value});
+        firmware_->OnByte(value, baud, clock_(), *this);
+        ++done;
+    }
+    incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
+}
+
+void TSimPtyPump::WriteDue(std::int64_t nowUs) {
+    std::lock_guard guard(lock_);
+    std::size_t done = 0;
+    while (done < outgoing_.size() && outgoing_[done].atUs <= nowUs) {
+        const std::uint8_t value = outgoing_[done].value;
+        if (::write(masterFd_, &value, 1) != 1)
+            break;  // the program's input is full; try again on the next round
+        wireLog_.push_back({false, value});
+        ++done;
+    }
+    outgoing_.erase(outgoing_.begin(), outgoing_.begin() + std::ptrdiff_t(done));
+}
+
+std::int64_t TSimPtyPump::NextEventUs() const {
+    std::lock_guard guard(lock_);
+    std::int64_t next = SteadyUs() + 20'000;  // idle rounds keep the stop request responsive
+    if (!incoming_.empty())
+        next = std::min(next, incoming_.front().atUs);
+    if (!outgoing_.empty())
+        next = std::min(next, outgoing_.front().atUs);
+    return next;
+}
+
+void TSimPtyPump::Run() {
+    while (running_) {
+        const std::int64_t waitUs = std::max<std::int64_t>(0, NextEventUs() - SteadyUs());
+        pollfd fds[2] = {{masterFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        // Sub-millisecond waits spin through poll(0); pacing at 19200 baud needs ~520 us steps.
+        const int timeoutMs = waitUs >= 1000 ? int(waitUs / 1000) : 0;
+        if (waitUs > 0 && waitUs < 1000) {
+            const std::int64_t until = SteadyUs() + waitUs;
+            while (SteadyUs() < until && ::poll(fds, 2, 0) == 0) {
+            }
+        } else {
+            ::poll(fds, 2, timeoutMs);
+        }
+        if (!running_)
+            break;
+        const std::int64_t now = SteadyUs();
+        TakeInput(now);
+        DeliverDue(SteadyUs());
+        WriteDue(SteadyUs());
+    }
+}
+
+}  // namespace kvw::sim

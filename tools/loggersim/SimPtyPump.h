@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kvw::sim {
+
+// Milliseconds on a clock the firmware keeps its idle time by; tests shift it to skip waits.
+using SimClock = std::function<std::int64_t()>;
+std::int64_t SteadyMs();
+
+// One byte seen on the wire, as the firmware side sees it.
+struct TWireByte {
+    bool fromComputer = false;
+    std::uint8_t value = 0;
+};
+
+// Faults on the firmware's outgoing bytes, counted from the moment they are armed (1 = next byte).
+enum class TByteFaultKind { Drop, Corrupt, Delay };
+struct TByteFault {
+    TByteFaultKind kind = TByteFaultKind::Drop;
+    int byteNumber = 1;
+    int delayMs = 0;  // Delay: how long the byte is held back
+};
+
+// What the firmware may do when a byte arrives.
+class TSimOutput {
+public:
+    virtual ~TSimOutput() = default;
+    virtual void Send(const std::vector<std::uint8_t>& bytes) = 0;
+};
+
+// The firmware of one logger family: fed byte by byte with the rate the computer set.
+class ISimFirmware {
+public:
+    virtual ~ISimFirmware() = default;
+    virtual void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) = 0;
+};
+
+// Runs the master side of a pseudo-terminal pair on a thread of its own and pumps bytes between
+// the program (on the slave device) and a firmware. The firmware is only touched under the
+// pump's lock, so tests change it through WithFirmware while the pump runs.
+class TSimPtyPump final : private TSimOutput {
+public:
+    explicit TSimPtyPump(std::unique_ptr<ISimFirmware> firmware, SimClock clock = {});
+    ~TSimPtyPump() override;
+    TSimPtyPump(const TSimPtyPump&) = delete;
+    TSimPtyPump& operator=(const TSimPtyPump&) = delete;
+
+    bool Start();  // opens the pair and starts the thread
+    void Stop();
+    const QString& DevicePath() const { return devicePath_; }
+    const QString& LastError() const { return lastError_; }
+
+    // Paces bytes in both directions at the byte time of the rate the program set (10 bits a byte).
+    void SetPacing(bool on) { pacing_ = on; }
+
+    void InjectByteFault(const TByteFault& fault);
+    void WithFirmware(const std::function<void(ISimFirmware&)>& action);
+
+    std::vector<TWireByte> WireLog() const;
+    std::vector<std::uint8_t> BytesFromComputer() const;
+    std::vector<std::uint8_t> BytesToComputer() const;
+    void ClearWireLog();
+
+    // Waits until every byte the program has written has reached the firmware.
+    bool WaitForInputHandled(int timeoutMs = 1000) const;
+
+    // Rate the program set on the device, read from the terminal settings both sides share.
+    std::uint32_t CurrentBaud() const;
+
+private:
+    struct TScheduled {
+        std::int64_t atUs;
+        std::uint8_t value;
+    };
+
+    void Send(const std::vector<std::uint8_t>& bytes) override;  // under lock_
+    void Run();
+    void TakeInput(std::int64_t nowUs);
+    void DeliverDue(std::int64_t nowUs);
+    void WriteDue(std::int64_t nowUs);
+    std::int64_t NextEventUs() const;
+    std::int64_t ByteTimeUs() const;
+
+    std::unique_ptr<ISimFirmware> firmware_;
+    SimClock clock_;
+    int masterFd_ = -1;
+    int slaveFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    QString devicePath_;
+    QString lastError_;
+    std::atomic<bool> pacing_{false};
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+
+    mutable std::mutex lock_;
+    std::vector<TScheduled> incoming_;  // read from the program, not yet handed to the firmware
+    std::vector<TScheduled> outgoing_;  // from the firmware, not yet written
+    std::int64_t rxFreeUs_ = 0;
+    std::int64_t txFreeUs_ = 0;
+    std::int64_t outgoingCount_ = 0;
+    std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
+    std::vector<TWireByte> wireLog_;
+};
+
+}  // namespace kvw::sim
