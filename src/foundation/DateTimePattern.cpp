@@ -154,7 +154,7 @@ QString SafeDateTimeToStringFS(const QString& pattern, TDateTime value, const TF
 
 QString SafeDateTimeToString(const QString& pattern, TDateTime value)
 {
-    return SafeDateTimeToStringFS(pattern, value, DefaultFormatSettings());
+    return SafeDateTimeToStringFS(pattern, value, *CurrentFormatSettings());
 }
 
 }  // namespace kvw

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <memory>
 #include <mutex>
 
 namespace kvw {
@@ -94,7 +95,9 @@ TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
     return s;
 }
 
-TFormatSettings InvariantFormatSettings()
+namespace {
+
+TFormatSettings BuildInvariantFormatSettings()
 {
     TFormatSettings s = FormatSettingsFromLocale(QLocale::c());
     s.DecimalSeparator = u'.';
@@ -110,19 +113,33 @@ TFormatSettings InvariantFormatSettings()
     return s;
 }
 
+}  // namespace
+
+TFormatSettings InvariantFormatSettings()
+{
+    static const TFormatSettings settings = BuildInvariantFormatSettings();
+    return settings;
+}
+
 // Every SafeFormat call asks for these: build them once per default locale.
-TFormatSettings DefaultFormatSettings()
+std::shared_ptr<const TFormatSettings> CurrentFormatSettings()
 {
     static std::mutex mutex;
     static QLocale cachedLocale = QLocale::c();
-    static TFormatSettings cached = FormatSettingsFromLocale(QLocale::c());
+    static std::shared_ptr<const TFormatSettings> cached =
+        std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(QLocale::c()));
     const QLocale current;
     const std::lock_guard lock(mutex);
     if (current != cachedLocale) {
-        cached = FormatSettingsFromLocale(current);
+        cached = std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(current));
         cachedLocale = current;
     }
     return cached;
+}
+
+TFormatSettings DefaultFormatSettings()
+{
+    return *CurrentFormatSettings();
 }
 
 }  // namespace kvw

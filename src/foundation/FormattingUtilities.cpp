@@ -250,7 +250,7 @@ QString SafeFormatFS(const QString& format, const FormatArgs& args, const TForma
 
 QString SafeFormat(const QString& format, const FormatArgs& args)
 {
-    return SafeFormatFS(format, args, DefaultFormatSettings());
+    return SafeFormatFS(format, args, *CurrentFormatSettings());
 }
 
 QString YesNoText(bool value)

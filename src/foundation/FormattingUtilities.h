@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -33,7 +34,8 @@ public:
     // Integers of up to 32 bits become Integer; unsigned 32-bit values and 64-bit values become Int64
     // (so that 4000000000u prints as itself under %d).
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>
+                 && !std::is_same_v<T, char16_t>)
     FormatArg(T value)  // NOLINT(google-explicit-constructor)
     {
         if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>))
@@ -55,6 +57,8 @@ public:
     FormatArg(const std::string& utf8) : value_(QString::fromStdString(utf8)) {}  // NOLINT
     FormatArg(QChar value) : value_(value) {}                        // NOLINT
     FormatArg(char value) : value_(QChar::fromLatin1(value)) {}      // NOLINT
+    FormatArg(char16_t value) : value_(QChar(value)) {}              // NOLINT
+    FormatArg(QStringView value) : value_(value.toString()) {}       // NOLINT
     FormatArg(bool value) : value_(value) {}                         // NOLINT
     FormatArg(const void* value) : value_(value) {}                  // NOLINT
     FormatArg(std::nullptr_t) : value_(static_cast<const void*>(nullptr)) {}  // NOLINT
@@ -98,6 +102,8 @@ struct TFormatSettings {
 TFormatSettings InvariantFormatSettings();
 // The settings of the process's default locale (QLocale()).
 TFormatSettings DefaultFormatSettings();
+// The same record shared, rebuilt only when the default locale changes: cheap enough for every format call.
+std::shared_ptr<const TFormatSettings> CurrentFormatSettings();
 TFormatSettings FormatSettingsFromLocale(const QLocale& locale);
 
 // Format directives: "%" [index ":"] ["-"] [width] ["." precision] type, with "*" for index, width or

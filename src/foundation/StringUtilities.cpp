@@ -220,7 +220,7 @@ QString CountText(const QString& noun, std::int64_t count)
 // Grouped with integers, not through a float, so that every 64-bit value keeps its digits.
 QString IntToThousandsText(std::int64_t value)
 {
-    const QChar separator = DefaultFormatSettings().ThousandSeparator;
+    const QChar separator = CurrentFormatSettings()->ThousandSeparator;
     const bool negative = value < 0;
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const QString digits = QString::number(magnitude);

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%g", {123456.0}, "123456"},
         FormatCase{"%f", {std::numeric_limits<double>::infinity()}, "INF"},
         FormatCase{"%.3s|%5s|%-3s|", {"abcdef", 'x', QChar(u'y')}, "abc|    x|y  |"},
+        FormatCase{"%s%s%s", {u'é', QStringView(u"vw"), std::string("€")}, "évw€"},
+        FormatCase{"%d %d %x", {short{-3}, std::uint8_t{200}, std::uint64_t{1} << 40}, "-3 200 10000000000"},
         FormatCase{"%1:s %0:s %s", {"a", "b"}, "b a b"},
         FormatCase{"%*d|%-*d|%.*f", {4, 7, 3, 8, 1, 2.25}, "   7|8  |2.3"},
         FormatCase{"%d", {1, 2, 3}, "1"},
