@@ -55,7 +55,7 @@ QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar tim
             continue;  // the time zone has no token here
         } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size()
                    && (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
-            result += QStringLiteral("am/pm");
+            result += c == u'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
             ++i;
         } else if (c == dateSeparator && !dateSeparator.isLetterOrNumber()) {
             result += u'/';

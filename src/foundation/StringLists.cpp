@@ -198,11 +198,16 @@ QString CommaTextItem(const QString& text, int index)
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
 
+// Appends without re-reading the text, so that long texts grow in linear time.
 void AddCommaTextItem(QString& text, const QString& item)
 {
-    TCommaTextStringList list = FromCommaText(text);
-    list.append(item);
-    text = list.CommaText();
+    if (text.isEmpty() && item.isEmpty()) {
+        text = QStringLiteral("\"\"");
+        return;
+    }
+    if (!text.isEmpty())
+        text += u',';
+    text += NeedsQuotes(item) ? Quoted(item) : item;
 }
 
 QString CommaTextPair(const QString& name, const QString& value)

@@ -76,3 +76,19 @@ TEST(DateTimePattern, FailureGivesDashes)
 
 }  // namespace
 }  // namespace kvw
+
+namespace kvw {
+namespace {
+
+TEST(DateTimePattern, LocalePatternsUseTheseTokens)
+{
+    const TFormatSettings us = FormatSettingsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(us.ShortTimeFormat.startsWith(QStringLiteral("h:nn"))) << S(us.ShortTimeFormat);
+    EXPECT_TRUE(us.ShortTimeFormat.endsWith(QStringLiteral("AM/PM"))) << S(us.ShortTimeFormat);
+    EXPECT_EQ(S(us.ShortDateFormat), "m/d/yy");
+    const TDateTime evening = EncodeDateTime(2024, 3, 5, 19, 5, 0, 0);
+    EXPECT_TRUE(SafeDateTimeToStringFS(us.ShortTimeFormat, evening, us).startsWith(QStringLiteral("7:05")));
+}
+
+}  // namespace
+}  // namespace kvw

@@ -108,7 +108,9 @@ TEST(CommaText, Routines)
     EXPECT_EQ(S(text), "\"\"");
     AddCommaTextItem(text, "x y");
     AddCommaTextPair(text, "name", "a,b");
-    EXPECT_EQ(S(text), ",\"x y\",\"name,\"\"a,b\"\"\"");
+    AddCommaTextItem(text, "");
+    EXPECT_EQ(S(text), "\"\",\"x y\",\"name,\"\"a,b\"\"\",");
+    EXPECT_EQ(CommaTextCount(text), 4);
     EXPECT_EQ(S(CommaTextItem(CommaTextItem(text, 2), 1)), "a,b");
 }
 
