@@ -40,10 +40,8 @@ public:
     {
         if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>))
             value_ = static_cast<std::int32_t>(value);
-        else if constexpr (sizeof(T) == 4)
-            value_ = static_cast<std::int64_t>(value);
         else
-            value_ = static_cast<std::int64_t>(value);
+            value_ = static_cast<std::int64_t>(value);  // 64-bit unsigned keeps its bits
     }
     template <typename E>
         requires std::is_enum_v<E>

@@ -1,7 +1,14 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/Rounding.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
 
 #include <limits>
 
@@ -127,6 +134,42 @@ TEST(SafeFormat, TextRoundingDiffersFromRound)
 {
     EXPECT_EQ(SafeFormatFS("%.0f", {2.5}, InvariantFormatSettings()).toStdString(), "3");
     EXPECT_EQ(Round(2.5), 2);
+}
+
+// Fixed and scientific texts of many values, ties included, against Python's decimal arithmetic.
+TEST(SafeFormat, FloatTextsAgreeWithAnIndependentDecimalRounding)
+{
+    QRandomGenerator random(20240305);
+    QByteArray input;
+    struct Sample {
+        double value;
+        int decimals;
+        int precision;
+    };
+    std::vector<Sample> samples;
+    for (int k = 0; k < 3000; ++k) {
+        const int scale = random.bounded(-12, 16);
+        double value = random.generateDouble() * std::pow(10.0, scale);
+        if (k % 3 == 0)  // exact binary ties such as 0.125, 20.25, 2.5
+            value = std::ldexp(static_cast<double>(random.bounded(1, 100000)), -random.bounded(1, 6));
+        if (k % 2 == 1)
+            value = -value;
+        samples.push_back({value, random.bounded(0, 9), random.bounded(1, 16)});
+        char line[64];
+        std::snprintf(line, sizeof line, "%a %d %d\n", value, samples.back().decimals, samples.back().precision);
+        input += line;
+    }
+    QByteArray output;
+    ASSERT_EQ(test::RunPython("foundation/float_text_check.py", {}, &output, input), 0);
+    const QStringList lines = QString::fromLatin1(output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(samples.size()));
+    for (size_t k = 0; k < samples.size(); ++k) {
+        const Sample& c = samples[k];
+        const QString ours =
+            FormatChecked("%.*f\t%.*e", {c.decimals, c.value, c.precision, c.value}, InvariantFormatSettings());
+        ASSERT_EQ(ours.toStdString(), lines[static_cast<qsizetype>(k)].toStdString())
+            << "sample " << k;
+    }
 }
 
 }  // namespace
