@@ -1,7 +1,6 @@
 #include "foundation/FormattingUtilities.h"
 
 #include <QLocale>
-
 #include <memory>
 #include <mutex>
 
@@ -52,9 +51,9 @@ QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar tim
         } else if (c == u'H') {
             result += u'h';
         } else if (c == u't') {
-            continue;  // the time zone has no token here
-        } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size()
-                   && (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
+            continue; // the time zone has no token here
+        } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size() &&
+                   (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
             result += c == u'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
             ++i;
         } else if (c == dateSeparator && !dateSeparator.isLetterOrNumber()) {
@@ -68,7 +67,7 @@ QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar tim
     return result.trimmed();
 }
 
-}  // namespace
+} // namespace
 
 TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
 {
@@ -77,10 +76,14 @@ TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
     s.ThousandSeparator = FirstCharOr(locale.groupSeparator(), QChar());
     s.DateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), u'/');
     s.TimeSeparator = SeparatorOf(locale.timeFormat(QLocale::ShortFormat), u':');
-    s.ShortDateFormat = ToSystemPattern(locale.dateFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
-    s.LongDateFormat = ToSystemPattern(locale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
-    s.ShortTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
-    s.LongTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.ShortDateFormat =
+        ToSystemPattern(locale.dateFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongDateFormat =
+        ToSystemPattern(locale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.ShortTimeFormat =
+        ToSystemPattern(locale.timeFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongTimeFormat =
+        ToSystemPattern(locale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
     s.TimeAMString = locale.amText();
     s.TimePMString = locale.pmText();
     for (int month = 1; month <= 12; ++month) {
@@ -88,7 +91,7 @@ TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
         s.LongMonthNames[static_cast<size_t>(month - 1)] = locale.monthName(month, QLocale::LongFormat);
     }
     for (int day = 0; day < 7; ++day) {
-        const int qtDay = day == 0 ? 7 : day;  // Sunday first
+        const int qtDay = day == 0 ? 7 : day; // Sunday first
         s.ShortDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::ShortFormat);
         s.LongDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::LongFormat);
     }
@@ -113,7 +116,7 @@ TFormatSettings BuildInvariantFormatSettings()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TFormatSettings InvariantFormatSettings()
 {
@@ -142,4 +145,4 @@ TFormatSettings DefaultFormatSettings()
     return *CurrentFormatSettings();
 }
 
-}  // namespace kvw
+} // namespace kvw
