@@ -14,8 +14,8 @@ constexpr int kDefaultFixedDecimals = 2;
 constexpr int kDefaultSignificantDigits = 15;
 constexpr int kFormatExponentDigits = 3;
 constexpr int kPointerDigits = 8;
-constexpr int kMaxNumber =
-    1'000'000; // widths and precisions beyond this are faults, not requests for megabytes
+// Widths and precisions beyond this are faults, not requests for megabytes of padding.
+constexpr int kMaxNumber = 1'000'000;
 
 struct Directive
 {

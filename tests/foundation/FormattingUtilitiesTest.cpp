@@ -43,31 +43,45 @@ TEST_P(SafeFormatTable, GivesTheExpectedText)
 
 const void* const kPointer = reinterpret_cast<const void*>(std::uintptr_t{0xBEEF});
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Directives, SafeFormatTable,
     ::testing::Values(
-        FormatCase{"%%", {}, "%"}, FormatCase{"100%% of %d", {7}, "100% of 7"},
+        FormatCase{"%%", {}, "%"},
+        FormatCase{"100%% of %d", {7}, "100% of 7"},
         FormatCase{"%s/%s: %d", {"a", QStringLiteral("b"), 3}, "a/b: 3"},
         FormatCase{"[%5d|%-5d|%.3d]", {42, 42, -5}, "[   42|42   |-005]"},
         FormatCase{"%d", {std::int64_t{-9000000000}}, "-9000000000"},
-        FormatCase{"%d", {4000000000u}, "4000000000"}, FormatCase{"%u", {-1}, "4294967295"},
+        FormatCase{"%d", {4000000000u}, "4000000000"},
+        FormatCase{"%u", {-1}, "4294967295"},
         FormatCase{"%x %2.2x %X", {255, 10, -1}, "FF 0A FFFFFFFF"},
-        FormatCase{"%x", {std::int64_t{-1}}, "FFFFFFFFFFFFFFFF"}, FormatCase{"%8.8p", {kPointer}, "0000BEEF"},
-        FormatCase{"%f", {3.14159}, "3.14"}, FormatCase{"%.2f", {0.125}, "0.13"},
-        FormatCase{"%.1f", {20.25}, "20.3"}, FormatCase{"%.0f", {2.5}, "3"}, FormatCase{"%.0f", {-2.5}, "-3"},
-        FormatCase{"%.2f", {-0.001}, "0.00"}, FormatCase{"%.1f", {9.96}, "10.0"},
+        FormatCase{"%x", {std::int64_t{-1}}, "FFFFFFFFFFFFFFFF"},
+        FormatCase{"%8.8p", {kPointer}, "0000BEEF"},
+        FormatCase{"%f", {3.14159}, "3.14"},
+        FormatCase{"%.2f", {0.125}, "0.13"},
+        FormatCase{"%.1f", {20.25}, "20.3"},
+        FormatCase{"%.0f", {2.5}, "3"},
+        FormatCase{"%.0f", {-2.5}, "-3"},
+        FormatCase{"%.2f", {-0.001}, "0.00"},
+        FormatCase{"%.1f", {9.96}, "10.0"},
         FormatCase{"%8.3f|%-8.1f|", {-1.25, 0.05}, "  -1.250|0.1     |"},
-        FormatCase{"%n", {1234567.891}, "1,234,567.89"}, FormatCase{"%.0n", {999.5}, "1,000"},
-        FormatCase{"%e", {1.0}, "1.00000000000000E+000"}, FormatCase{"%.3e", {-12345.0}, "-1.23E+004"},
-        FormatCase{"%g", {0.5}, "0.5"}, FormatCase{"%g", {1e20}, "1E+020"},
-        FormatCase{"%g", {0.00001}, "1E-005"}, FormatCase{"%g", {123456.0}, "123456"},
+        FormatCase{"%n", {1234567.891}, "1,234,567.89"},
+        FormatCase{"%.0n", {999.5}, "1,000"},
+        FormatCase{"%e", {1.0}, "1.00000000000000E+000"},
+        FormatCase{"%.3e", {-12345.0}, "-1.23E+004"},
+        FormatCase{"%g", {0.5}, "0.5"},
+        FormatCase{"%g", {1e20}, "1E+020"},
+        FormatCase{"%g", {0.00001}, "1E-005"},
+        FormatCase{"%g", {123456.0}, "123456"},
         FormatCase{"%f", {std::numeric_limits<double>::infinity()}, "INF"},
         FormatCase{"%.3s|%5s|%-3s|", {"abcdef", 'x', QChar(u'y')}, "abc|    x|y  |"},
         FormatCase{"%s%s%s", {u'é', QStringView(u"vw"), std::string("€")}, "évw€"},
         FormatCase{"%d %d %x", {short{-3}, std::uint8_t{200}, std::uint64_t{1} << 40}, "-3 200 10000000000"},
         FormatCase{"%1:s %0:s %s", {"a", "b"}, "b a b"},
-        FormatCase{"%*d|%-*d|%.*f", {4, 7, 3, 8, 1, 2.25}, "   7|8  |2.3"}, FormatCase{"%d", {1, 2, 3}, "1"},
+        FormatCase{"%*d|%-*d|%.*f", {4, 7, 3, 8, 1, 2.25}, "   7|8  |2.3"},
+        FormatCase{"%d", {1, 2, 3}, "1"},
         FormatCase{"%D %S", {5, "t"}, "5 t"}));
+// clang-format on
 
 struct ErrorCase
 {
@@ -89,20 +103,24 @@ TEST_P(SafeFormatErrors, GiveTheErrorTextInsteadOfRaising)
     EXPECT_THROW(FormatChecked(format, c.args, InvariantFormatSettings()), EFormatError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SafeFormatErrors,
-                         ::testing::Values(ErrorCase{"%d", {1.5}},      // float to an integer directive
-                                           ErrorCase{"%f", {1}},        // integer to a float directive
-                                           ErrorCase{"%s %s", {"one"}}, // too few arguments
-                                           ErrorCase{"%d", {true}},     // Booleans take no directive
-                                           ErrorCase{"%s", {kPointer}}, //
-                                           ErrorCase{"%p", {1}},        //
-                                           ErrorCase{"%k", {1}},        // unknown type
-                                           ErrorCase{"abc %", {}},      // directive cut off
-                                           ErrorCase{"%5.", {}},        //
-                                           ErrorCase{"%*d", {1.0, 2}},  // "*" needs an integer
-                                           ErrorCase{"%3:d", {1, 2}},
-                                           ErrorCase{"%*d", {2000000000, 1}}, // no gigabyte of padding
-                                           ErrorCase{"%99999999d", {1}}));    // index past the list
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SafeFormatErrors,
+    ::testing::Values(
+        ErrorCase{"%d", {1.5}},              // float to an integer directive
+        ErrorCase{"%f", {1}},                // integer to a float directive
+        ErrorCase{"%s %s", {"one"}},         // too few arguments
+        ErrorCase{"%d", {true}},             // Booleans take no directive
+        ErrorCase{"%s", {kPointer}},
+        ErrorCase{"%p", {1}},
+        ErrorCase{"%k", {1}},                // unknown type
+        ErrorCase{"abc %", {}},              // directive cut off
+        ErrorCase{"%5.", {}},
+        ErrorCase{"%*d", {1.0, 2}},          // "*" needs an integer
+        ErrorCase{"%3:d", {1, 2}},           // index past the list
+        ErrorCase{"%*d", {2000000000, 1}},   // no gigabyte of padding
+        ErrorCase{"%99999999d", {1}}));
+// clang-format on
 
 TEST(SafeFormat, GermanSettingsGiveCommaDecimals)
 {
