@@ -151,6 +151,11 @@ int HexDigitValue(QChar ch);
 // " ..." when the text is longer than the limit.
 QString ToQuotedCodeLiteralLimited(const QString& text, int limit);
 QString ToQuotedCodeLiteral(const QString& text);
+// The name the shell's callers know it by.
+inline QString ToPascalLiteral(const QString& text)
+{
+    return ToQuotedCodeLiteral(text);
+}
 // 'A', CR, LF, 'B': printable runs (and the degree sign) quoted, null/Tab/LF/CR named, others "#code".
 QString ControlCharsToText(const QString& text);
 QString ControlCharsToText(const QByteArray& bytes); // bytes read as Windows-1252

@@ -55,6 +55,11 @@ QString ByteSizeText(std::int64_t bytes);
 int PosText(const QString& sub, const QString& text);           // ignoring ASCII case
 int PosFrom(const QString& sub, int from, const QString& text); // exact case
 QString StringReplaceEx(const QString& text, const QString& pattern, const QString& replacement, bool all);
+// Every occurrence, exact case.
+inline QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement)
+{
+    return StringReplaceEx(text, pattern, replacement, true);
+}
 QString StringReplaceAllIgnoreCase(const QString& text, const QString& pattern, const QString& replacement);
 QString ReplaceMacro(const QString& text, const QString& name, const QString& value); // "%name%", any case
 QString ReplaceCharOutsideQuotes(const QString& text, QChar ch, const QString& replacement);
