@@ -1,0 +1,318 @@
+#include "foundation/AESEncryptionLib.h"
+
+#include <QBuffer>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+namespace kvw {
+
+namespace {
+
+constexpr int Pbkdf2Iterations = 1000;
+constexpr int BlockSize = 16;
+constexpr int KeystreamBlocks = 256; // counter blocks encrypted per call into the library
+
+struct CipherContextFree
+{
+    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+};
+struct MacFree
+{
+    void operator()(EVP_MAC* p) const { EVP_MAC_free(p); }
+};
+struct MacContextFree
+{
+    void operator()(EVP_MAC_CTX* p) const { EVP_MAC_CTX_free(p); }
+};
+
+int ModeForLength(qsizetype length)
+{
+    if (length < 32)
+        return 1;
+    if (length < 48)
+        return 2;
+    return length <= MaxPassPhraseLength ? 3 : 0;
+}
+
+const EVP_CIPHER* CipherForMode(int mode)
+{
+    switch (mode) {
+    case 1:
+        return EVP_aes_128_ecb();
+    case 2:
+        return EVP_aes_192_ecb();
+    case 3:
+        return EVP_aes_256_ecb();
+    default:
+        return nullptr;
+    }
+}
+
+bool ReadExactly(QIODevice& source, char* data, qint64 count)
+{
+    return count == 0 || source.read(data, count) == count;
+}
+
+bool WriteAll(QIODevice& destination, const char* data, qint64 count)
+{
+    return count == 0 || destination.write(data, count) == count;
+}
+
+} // namespace
+
+struct TCrypt::TContext
+{
+    std::array<std::uint8_t, BlockSize> Counter{};
+    std::array<std::uint8_t, BlockSize * KeystreamBlocks> Keystream{};
+    std::size_t KeystreamPosition = 0;
+    std::size_t KeystreamLength = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> Cipher;
+    std::unique_ptr<EVP_MAC, MacFree> Mac;
+    std::unique_ptr<EVP_MAC_CTX, MacContextFree> MacContext;
+
+    ~TContext()
+    {
+        OPENSSL_cleanse(Keystream.data(), Keystream.size());
+        OPENSSL_cleanse(Counter.data(), Counter.size());
+    }
+
+    bool RefillKeystream()
+    {
+        std::array<std::uint8_t, BlockSize * KeystreamBlocks> blocks{};
+        for (int b = 0; b < KeystreamBlocks; ++b) {
+            for (int i = 0; i < 8 && ++Counter[static_cast<std::size_t>(i)] == 0; ++i) {
+            }
+            std::memcpy(blocks.data() + b * BlockSize, Counter.data(), BlockSize);
+        }
+        int produced = 0;
+        const bool ok = EVP_EncryptUpdate(Cipher.get(), Keystream.data(), &produced, blocks.data(),
+                                          static_cast<int>(blocks.size())) == 1 &&
+                        produced == static_cast<int>(blocks.size());
+        KeystreamPosition = 0;
+        KeystreamLength = ok ? blocks.size() : 0;
+        return ok;
+    }
+};
+
+TCrypt::TCrypt(const QByteArray& passPhrase, qint64 bufferSize)
+    : FPassPhrase(passPhrase), FMode(ModeForLength(passPhrase.size())), FContext(std::make_unique<TContext>())
+{
+    FBuffer.resize(bufferSize > 0 ? bufferSize : AESStreamBufferSize);
+}
+
+TCrypt::~TCrypt()
+{
+    OPENSSL_cleanse(FPassPhrase.data(), static_cast<size_t>(FPassPhrase.size()));
+    OPENSSL_cleanse(FBuffer.data(), static_cast<size_t>(FBuffer.size()));
+}
+
+int TCrypt::KeyLength() const
+{
+    return FMode == 0 ? 0 : 8 + 8 * FMode;
+}
+
+int TCrypt::SaltLength() const
+{
+    return FMode == 0 ? 0 : 4 + 4 * FMode;
+}
+
+bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
+{
+    const int keyLength = KeyLength();
+    if (FMode == 0 || salt.size() != SaltLength())
+        return false;
+    QByteArray material;
+    const bool derived = DeriveKeyPBKDF2SHA1(FPassPhrase, salt, Pbkdf2Iterations,
+                                             2 * keyLength + AESPasswordCheckLength, material);
+    const auto* key = reinterpret_cast<const unsigned char*>(material.constData());
+
+    auto& c = *FContext;
+    c.Counter.fill(0);
+    c.KeystreamPosition = c.KeystreamLength = 0;
+    c.Cipher.reset(EVP_CIPHER_CTX_new());
+    c.Mac.reset(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    c.MacContext.reset(c.Mac ? EVP_MAC_CTX_new(c.Mac.get()) : nullptr);
+    char digestName[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                 OSSL_PARAM_construct_end()};
+    const bool ready =
+        derived && c.Cipher && c.MacContext &&
+        EVP_EncryptInit_ex(c.Cipher.get(), CipherForMode(FMode), nullptr, key, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(c.Cipher.get(), 0) == 1 &&
+        EVP_MAC_init(c.MacContext.get(), key + keyLength, static_cast<size_t>(keyLength), params) == 1;
+    passwordCheck = ready ? material.mid(2 * keyLength, AESPasswordCheckLength) : QByteArray();
+    OPENSSL_cleanse(material.data(), static_cast<size_t>(material.size()));
+    return ready;
+}
+
+bool TCrypt::ApplyKeystream(char* data, qint64 count)
+{
+    auto& c = *FContext;
+    for (qint64 i = 0; i < count; ++i) {
+        if (c.KeystreamPosition == c.KeystreamLength && !c.RefillKeystream())
+            return false;
+        data[i] = static_cast<char>(static_cast<std::uint8_t>(data[i]) ^ c.Keystream[c.KeystreamPosition++]);
+    }
+    return true;
+}
+
+bool TCrypt::Authenticate(const char* data, qint64 count)
+{
+    return count == 0 ||
+           EVP_MAC_update(FContext->MacContext.get(), reinterpret_cast<const unsigned char*>(data),
+                          static_cast<size_t>(count)) == 1;
+}
+
+bool TCrypt::EncryptBuffer(char* data, qint64 count)
+{
+    return ApplyKeystream(data, count) && Authenticate(data, count);
+}
+
+bool TCrypt::DecryptBuffer(char* data, qint64 count)
+{
+    return Authenticate(data, count) && ApplyKeystream(data, count);
+}
+
+bool TCrypt::FinishAuthentication(QByteArray& code)
+{
+    unsigned char full[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    const bool ok = EVP_MAC_final(FContext->MacContext.get(), full, &length, sizeof full) == 1 &&
+                    length >= static_cast<size_t>(AESAuthenticationCodeLength);
+    code = ok ? QByteArray(reinterpret_cast<const char*>(full), AESAuthenticationCodeLength) : QByteArray();
+    return ok;
+}
+
+TEncryption::TEncryption(const QByteArray& passPhrase, qint64 bufferSize) : TCrypt(passPhrase, bufferSize) {}
+
+bool TEncryption::Encrypt(QIODevice& source, QIODevice& destination)
+{
+    if (Mode() == 0)
+        return false;
+    QByteArray salt(SaltLength(), '\0');
+    QByteArray check;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1 ||
+        !Initialise(salt, check) || !WriteAll(destination, salt.constData(), salt.size()) ||
+        !WriteAll(destination, check.constData(), check.size()))
+        return false;
+    QByteArray& buffer = WorkBuffer();
+    for (;;) {
+        const qint64 got = source.read(buffer.data(), buffer.size());
+        if (got < 0 || !EncryptBuffer(buffer.data(), got) || !WriteAll(destination, buffer.constData(), got))
+            return false;
+        if (got < buffer.size())
+            break;
+    }
+    QByteArray code;
+    return FinishAuthentication(code) && WriteAll(destination, code.constData(), code.size());
+}
+
+bool TEncryption::Decrypt(QIODevice& source, QIODevice* destination, qint64 size)
+{
+    if (Mode() == 0)
+        return false;
+    qint64 remaining = size - Overhead();
+    QByteArray salt(SaltLength(), '\0');
+    QByteArray storedCheck(AESPasswordCheckLength, '\0');
+    QByteArray check;
+    if (remaining < 0 || !ReadExactly(source, salt.data(), salt.size()) || !Initialise(salt, check) ||
+        !ReadExactly(source, storedCheck.data(), storedCheck.size()) || storedCheck != check)
+        return false;
+    QByteArray& buffer = WorkBuffer();
+    while (remaining > 0) {
+        const qint64 piece = std::min<qint64>(remaining, buffer.size());
+        if (!ReadExactly(source, buffer.data(), piece) || !DecryptBuffer(buffer.data(), piece) ||
+            (destination && !WriteAll(*destination, buffer.constData(), piece)))
+            return false;
+        remaining -= piece;
+    }
+    QByteArray storedCode(AESAuthenticationCodeLength, '\0');
+    QByteArray code;
+    return ReadExactly(source, storedCode.data(), storedCode.size()) && FinishAuthentication(code) &&
+           CRYPTO_memcmp(storedCode.constData(), code.constData(), AESAuthenticationCodeLength) == 0;
+}
+
+bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int iterations, int length,
+                         QByteArray& key)
+{
+    key = QByteArray(std::max(length, 0), '\0');
+    const bool ok = length > 0 && iterations > 0 && password.size() <= INT_MAX && salt.size() <= INT_MAX &&
+                    PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                      reinterpret_cast<const unsigned char*>(salt.constData()),
+                                      static_cast<int>(salt.size()), iterations, EVP_sha1(), length,
+                                      reinterpret_cast<unsigned char*>(key.data())) == 1;
+    if (!ok)
+        key.clear();
+    return ok;
+}
+
+bool EncryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
+{
+    TEncryption encryption(passPhrase, AESStreamBufferSize);
+    return encryption.Encrypt(source, destination);
+}
+
+bool DecryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
+{
+    TEncryption encryption(passPhrase, AESStreamBufferSize);
+    if (source.isSequential()) {
+        QByteArray all = source.readAll();
+        QBuffer buffer(&all);
+        buffer.open(QIODevice::ReadOnly);
+        return encryption.Decrypt(buffer, &destination, all.size());
+    }
+    return encryption.Decrypt(source, &destination, source.size() - source.pos());
+}
+
+QByteArray EncryptShortString(const QByteArray& text, const QByteArray& passPhrase)
+{
+    QByteArray plain = text.left(MaxShortStringLength);
+    QByteArray encrypted;
+    QBuffer source(&plain);
+    QBuffer destination(&encrypted);
+    source.open(QIODevice::ReadOnly);
+    destination.open(QIODevice::WriteOnly);
+    const bool ok = EncryptStream(source, destination, passPhrase);
+    OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+    return ok ? encrypted : QByteArray();
+}
+
+bool DecryptShortString(const QByteArray& encrypted, const QByteArray& passPhrase, QByteArray& plain)
+{
+    QByteArray input = encrypted;
+    QByteArray output;
+    QBuffer source(&input);
+    QBuffer destination(&output);
+    source.open(QIODevice::ReadOnly);
+    destination.open(QIODevice::WriteOnly);
+    const bool ok = DecryptStream(source, destination, passPhrase);
+    plain = ok ? output : QByteArray();
+    if (!ok)
+        OPENSSL_cleanse(output.data(), static_cast<size_t>(output.size()));
+    return ok;
+}
+
+QByteArray RandomPrintableText(int n)
+{
+    constexpr int Span = 96;                 // codes 32..127
+    constexpr int Usable = 256 - 256 % Span; // bytes at or above this would bias the choice
+    QByteArray text;
+    const int wanted = std::clamp(n, 0, MaxRandomPrintableLength);
+    while (text.size() < wanted) {
+        unsigned char bytes[64];
+        if (RAND_bytes(bytes, sizeof bytes) != 1)
+            return {};
+        for (unsigned char b : bytes)
+            if (b < Usable && text.size() < wanted)
+                text.append(static_cast<char>(32 + b % Span));
+    }
+    return text;
+}
+
+} // namespace kvw

@@ -1,0 +1,105 @@
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+
+#include "foundation/AESEncryptionLib.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+
+#include <openssl/crypto.h>
+
+namespace kvw {
+
+namespace {
+
+constexpr int SettingTextMarginLength = 16;
+constexpr int Base64LineLength = 76;
+constexpr qsizetype Base64EncoderBlock = 2736; // 48 lines of 57 bytes
+
+void Wipe(QByteArray& bytes)
+{
+    OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    bytes.clear();
+}
+
+} // namespace
+
+bool EncryptSettingText(const QByteArray& plain, QString& stored)
+{
+    stored.clear();
+    if (plain.size() > MaxSettingTextLength)
+        return false;
+    const QByteArray margin1 = RandomPrintableText(SettingTextMarginLength);
+    const QByteArray margin2 = RandomPrintableText(SettingTextMarginLength);
+    if (margin1.size() != SettingTextMarginLength || margin2.size() != SettingTextMarginLength)
+        return false;
+    QByteArray wrapped = margin1 + plain + margin2;
+    const QByteArray cipher = EncryptShortString(wrapped, GetSettingTextKey());
+    Wipe(wrapped);
+    if (cipher.isEmpty())
+        return false;
+    stored = QString::fromLatin1(cipher.toBase64());
+    return true;
+}
+
+bool DecryptSettingText(const QString& stored, QByteArray& plain)
+{
+    plain.clear();
+    if (stored.isEmpty())
+        return true;
+    const QByteArray cipher = QByteArray::fromBase64(stored.toLatin1()).left(MaxShortStringLength);
+    QByteArray wrapped;
+    if (!DecryptShortString(cipher, GetSettingTextKey(), wrapped))
+        return false;
+    if (wrapped.size() < 2 * SettingTextMarginLength) {
+        Wipe(wrapped);
+        return false;
+    }
+    plain = wrapped.mid(SettingTextMarginLength, wrapped.size() - 2 * SettingTextMarginLength);
+    Wipe(wrapped);
+    return true;
+}
+
+QString EncodeBase64MimeLines(const QByteArray& bytes)
+{
+    const QByteArray encoded = bytes.toBase64();
+    QByteArray text;
+    text.reserve(encoded.size() + encoded.size() / Base64LineLength * 2 + 2);
+    for (qsizetype at = 0; at < encoded.size(); at += Base64LineLength) {
+        if (at > 0)
+            text += "\r\n";
+        text += encoded.mid(at, Base64LineLength);
+    }
+    if (!bytes.isEmpty() && bytes.size() % Base64EncoderBlock == 0)
+        text += "\r\n";
+    return QString::fromLatin1(text);
+}
+
+QString PackMemoryImageToText(const QByteArray& image)
+{
+    QByteArray compressed;
+    QByteArray encrypted;
+    if (!CompressDataStream(image, CompressionFormatZIP, compressed) ||
+        !EncryptDataStream(compressed, encrypted, EncryptionFormatAES256, GetDefaultDigestKeyText()))
+        return {};
+    return EncodeBase64MimeLines(encrypted);
+}
+
+QString PackMemoryImageToText(const void* bytes, qsizetype count)
+{
+    if (bytes == nullptr || count <= 0)
+        return PackMemoryImageToText(QByteArray());
+    return PackMemoryImageToText(QByteArray(static_cast<const char*>(bytes), count));
+}
+
+QByteArray UnpackMemoryImageFromText(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QByteArray encrypted = QByteArray::fromBase64(text.toLatin1());
+    QByteArray compressed;
+    QByteArray image;
+    if (!DecryptDataStream(encrypted, compressed, EncryptionFormatAES256, GetDefaultDigestKeyText()) ||
+        !DecompressDataStream(compressed, CompressionFormatZIP, image))
+        return {};
+    return image;
+}
+
+} // namespace kvw

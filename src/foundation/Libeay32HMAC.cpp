@@ -1,0 +1,90 @@
+#include "foundation/Libeay32HMAC.h"
+
+#include <algorithm>
+#include <climits>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+namespace kvw {
+
+namespace {
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return 0;
+}
+
+} // namespace
+
+bool SHA256OfText(const QByteArray& text, TDigest32& digest)
+{
+    digest.fill(0);
+    unsigned int length = 0;
+    TDigest32 result{};
+    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), result.data(), &length, EVP_sha256(),
+                   nullptr) != 1 ||
+        length != DigestSize)
+        return false;
+    digest = result;
+    return true;
+}
+
+bool HMACSHA256OfBytes(const QByteArray& key, const QByteArray& message, TDigest32& digest)
+{
+    digest.fill(0);
+    if (key.size() > INT_MAX || !EnsureOpenSSLAlgorithms())
+        return false;
+    static const unsigned char emptyKey = 0; // the library wants a pointer even for an empty key
+    const void* keyData = key.isEmpty() ? static_cast<const void*>(&emptyKey) : key.constData();
+    TDigest32 result{};
+    unsigned int length = 0;
+    if (HMAC(EVP_sha256(), keyData, static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()),
+             result.data(), &length) == nullptr ||
+        length != DigestSize)
+        return false;
+    digest = result;
+    return true;
+}
+
+bool HMACSHA256OfText(const QByteArray& key, const QByteArray& message, TDigest32& digest)
+{
+    return HMACSHA256OfBytes(key, message, digest);
+}
+
+QString DigestToText(const TDigest32& digest)
+{
+    const QByteArray raw(reinterpret_cast<const char*>(digest.data()), DigestSize);
+    return QString::fromLatin1(raw.toHex().toUpper());
+}
+
+QByteArray DigestToRawString(const TDigest32& digest)
+{
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), DigestSize);
+}
+
+void TextToDigest(const QString& text, TDigest32& digest)
+{
+    digest.fill(0);
+    const qsizetype pairs = std::min<qsizetype>(text.size() / 2, DigestSize);
+    for (qsizetype i = 0; i < pairs; ++i)
+        digest[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(HexDigitValue(text[2 * i]) * 16 + HexDigitValue(text[2 * i + 1]));
+}
+
+bool EnsureOpenSSLAlgorithms()
+{
+    static const bool ready =
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr) == 1;
+    return ready;
+}
+
+} // namespace kvw

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "foundation/DateTimeValue.h"
+
+#include <QString>
+#include <QTimeZone>
+
+#include <array>
+#include <cstdint>
+
+namespace kvw {
+
+// One row of the constant zone table that loggers and data sets record by index.
+struct TTimezoneEntry {
+    const char* name;
+    const char* description;
+    const char* abbreviation;
+    std::int32_t offsetMinutes;  // standard offset, east of UTC positive
+};
+
+inline constexpr int kTimezoneCount = 80;
+extern const std::array<TTimezoneEntry, kTimezoneCount> kTimezoneTable;
+
+// A transition rule in the Windows form: `week` 1..4, or 5 for the last such weekday of the
+// month; `dayOfWeek` 0 = Sunday .. 6 = Saturday. A rule with zero year, month and week is none.
+struct TZoneTransitionRule {
+    int year = 0;
+    int month = 0;
+    int week = 0;
+    int dayOfWeek = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+enum class TZoneState { NoDaylightRules, Standard, Daylight, Failed };
+
+// What the zone of the computer reports, in the Windows terms the offsets are defined by:
+// biases in minutes west of UTC, the names of the standard and the daylight zone, and the rules
+// (taken from this year's transitions) for the start of daylight saving (`daylightDate`, in
+// standard local time) and its end (`standardDate`, in daylight local time).
+struct TTimeZoneInformation {
+    TZoneState state = TZoneState::Failed;
+    int bias = 0;
+    int standardBias = 0;
+    int daylightBias = 0;
+    QString standardName;
+    QString daylightName;
+    TZoneTransitionRule standardDate;
+    TZoneTransitionRule daylightDate;
+};
+
+TTimeZoneInformation TimeZoneInformation(const QTimeZone& zone, const QDateTime& at);
+TTimeZoneInformation SystemTimeZoneInformation();  // the system zone now
+
+// The Windows name of a zone ("GMT Standard Time"); the zone id where none is known.
+QString WindowsZoneName(const QTimeZone& zone);
+
+// Offsets in minutes east of UTC (and in days) of one zone report and of the computer's zone now.
+int StandardOffsetMinutes(const TTimeZoneInformation& zone);
+int DaylightOffsetMinutes(const TTimeZoneInformation& zone);  // the zone's daylight offset, in force or not
+int CurrentUTCOffsetMinutes(const TTimeZoneInformation& zone);
+int StandardOffsetMinutes();
+double StandardOffsetDays();
+int DaylightOffsetMinutes();
+double DaylightOffsetDays();
+int CurrentUTCOffsetMinutes();
+double CurrentUTCOffsetDays();
+
+QString CurrentTimezoneName(const TTimeZoneInformation& zone);
+QString CurrentTimezoneName();
+QString TimezoneNameAbbreviation(const QString& name);
+QString CurrentTimezoneAbbreviation();
+QString CurrentTimezoneText();
+
+// "+hhnn" / "-hhnn" of the time of day of an offset; "----" for a value that is no date-time.
+QString UTCOffsetText(double days);
+QString UTCOffsetMinutesText(int minutes);
+QString CurrentUTCOffsetText();
+QString SignedHHMMText(int minutes);  // hours not wrapped
+QString CurrentUTCOffsetHHMMText();
+QString TimeOffsetHHNNText(double days);
+
+// Zone table accessors; an index beyond the table gives the fallback texts.
+QString TimezoneName(int index);
+double TimezoneOffsetDays(int index);
+QString TimezoneOffsetText(int index);
+QString TimezoneAbbreviation(int index);
+
+// The table row closest in name to the zone among rows within 120 minutes of its offset; 0 when none.
+int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName);
+int GuessTimezoneIndex();
+
+// Class of a stored UTC offset in days.
+enum : std::uint8_t {
+    kOffsetRelativeTimeBase = 0,  // -24 h
+    kOffsetMarker = 1,            // -23 h
+    kOffsetInvalid = 2,
+    kOffsetLocalTime = 3,         // -22 h
+    kOffsetValid = 4,             // -12 h .. +14 h
+};
+std::uint8_t ClassifyUTCOffset(double days);
+
+}  // namespace kvw

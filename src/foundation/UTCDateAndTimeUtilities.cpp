@@ -1,0 +1,144 @@
+#include "foundation/UTCDateAndTimeUtilities.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <mutex>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kLastWeek = 5;
+
+std::mutex tableLock;
+std::shared_ptr<const TDaylightSavingTable> table;
+
+std::shared_ptr<const TDaylightSavingTable> CurrentTable()
+{
+    const std::lock_guard guard(tableLock);
+    if (!table)
+        table = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
+    return table;
+}
+
+int TransitionDay(const TZoneTransitionRule& rule, const QDate& firstOfMonth)
+{
+    const int first = firstOfMonth.dayOfWeek() % 7;
+    const int day = rule.dayOfWeek >= first ? rule.dayOfWeek - first + 1 : rule.dayOfWeek - first + 8;
+    if (rule.week >= 1 && rule.week <= 4)
+        return day + 7 * (rule.week - 1);
+    if (rule.week == kLastWeek) {
+        QDate last(firstOfMonth.year(), firstOfMonth.month(), firstOfMonth.daysInMonth());
+        for (int step = 0; step <= 8 && last.dayOfWeek() % 7 != rule.dayOfWeek; ++step)
+            last = last.addDays(-1);
+        return last.day();
+    }
+    return 1;
+}
+
+}  // namespace
+
+TDateTime LocalNow()
+{
+    return QDateTimeToDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime NowUTC()
+{
+    return QDateTimeToDateTime(QDateTime::currentDateTimeUtc());
+}
+
+TDateTime ZoneTransitionDate(const TZoneTransitionRule& rule, int year)
+{
+    if (rule.year == 0 && rule.month == 0 && rule.week == 0)
+        return 0.0;
+    if (year == -1)
+        year = QDate::currentDate().year();
+    const QDate firstOfMonth(year, rule.month, 1);
+    if (!firstOfMonth.isValid() || rule.dayOfWeek < 0 || rule.dayOfWeek > 6)
+        return 0.0;
+    const QDate date(year, rule.month, TransitionDay(rule, firstOfMonth));
+    const QTime time(rule.hour, rule.minute, rule.second, rule.millisecond);
+    if (!date.isValid() || !time.isValid())
+        return 0.0;
+    return QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
+}
+
+TDaylightSavingTable::TDaylightSavingTable(TTimeZoneInformation zone) : zone_(std::move(zone)) {}
+
+TDateTime TDaylightSavingTable::DaylightStartLocal(int year) const
+{
+    return ZoneTransitionDate(zone_.daylightDate, year);
+}
+
+TDateTime TDaylightSavingTable::DaylightEndLocal(int year) const
+{
+    return ZoneTransitionDate(zone_.standardDate, year);
+}
+
+TDaylightSavingRow TDaylightSavingTable::Row(int year) const
+{
+    if (zone_.state != TZoneState::Standard && zone_.state != TZoneState::Daylight)
+        return {};
+    const TDateTime start = DaylightStartLocal(year);
+    const TDateTime end = DaylightEndLocal(year);
+    if (start == 0.0 || end == 0.0)
+        return {};
+    // The start is given in standard local time, the end in daylight local time.
+    return {start - StandardOffsetMinutes(zone_) / kMinutesPerDay, end - DaylightOffsetMinutes(zone_) / kMinutesPerDay};
+}
+
+bool TDaylightSavingTable::IsDaylightSavingAt(TDateTime utc) const
+{
+    const QDate date = DateOf(utc);
+    if (!date.isValid())
+        return false;
+    const int year = date.year();
+    const TDaylightSavingRow row = Row(year);
+    if (row.start <= year || row.end <= year)
+        return false;
+    // Compared in whole milliseconds: the instants are sums of days and offsets in floating point.
+    const qint64 at = DateTimeToTimeStamp(utc);
+    const qint64 start = DateTimeToTimeStamp(row.start);
+    const qint64 end = DateTimeToTimeStamp(row.end);
+    if (start < end)
+        return start <= at && at < end;
+    // Daylight saving across the new year: in force from its start, up to its end, alike.
+    return at >= start || at < end;
+}
+
+TDateTime TDaylightSavingTable::UTCToLocalDateTime(TDateTime utc) const
+{
+    const int minutes = IsDaylightSavingAt(utc) ? DaylightOffsetMinutes(zone_) : StandardOffsetMinutes(zone_);
+    return utc + minutes / kMinutesPerDay;
+}
+
+void BuildDaylightSavingTable()
+{
+    auto built = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
+    const std::lock_guard guard(tableLock);
+    table = std::move(built);
+}
+
+TDateTime DaylightStartLocal(int year)
+{
+    return TDaylightSavingTable(SystemTimeZoneInformation()).DaylightStartLocal(year);
+}
+
+TDateTime DaylightEndLocal(int year)
+{
+    return TDaylightSavingTable(SystemTimeZoneInformation()).DaylightEndLocal(year);
+}
+
+bool IsDaylightSavingAt(TDateTime utc)
+{
+    return CurrentTable()->IsDaylightSavingAt(utc);
+}
+
+TDateTime UTCToLocalDateTime(TDateTime utc)
+{
+    return CurrentTable()->UTCToLocalDateTime(utc);
+}
+
+}  // namespace kvw

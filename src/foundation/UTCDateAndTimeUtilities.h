@@ -1,0 +1,46 @@
+#pragma once
+
+#include "foundation/DateTimeValue.h"
+#include "foundation/TimezoneUtilities.h"
+
+namespace kvw {
+
+TDateTime LocalNow();
+TDateTime NowUTC();  // the clock of logger times, file times and comments
+
+// The local date-time at which a transition rule falls in a year (-1: this year); 0 for no rule
+// or an impossible date.
+TDateTime ZoneTransitionDate(const TZoneTransitionRule& rule, int year);
+
+// Start and end of daylight saving in one year, both UTC; zeros when the zone keeps none.
+struct TDaylightSavingRow {
+    TDateTime start = 0.0;
+    TDateTime end = 0.0;
+};
+
+// The daylight-saving rules of one zone report, applied to any year.
+class TDaylightSavingTable {
+public:
+    explicit TDaylightSavingTable(TTimeZoneInformation zone);
+
+    TDateTime DaylightStartLocal(int year) const;
+    TDateTime DaylightEndLocal(int year) const;
+    // Computed for the asked year itself, so instants of every year convert by their own dates.
+    TDaylightSavingRow Row(int year) const;
+    bool IsDaylightSavingAt(TDateTime utc) const;
+    TDateTime UTCToLocalDateTime(TDateTime utc) const;
+    const TTimeZoneInformation& Zone() const { return zone_; }
+
+private:
+    TTimeZoneInformation zone_;
+};
+
+// Takes the rules of the computer's zone as they are now; later zone changes are not seen by
+// the two conversions below. They build the table on first use when nothing did before.
+void BuildDaylightSavingTable();
+TDateTime DaylightStartLocal(int year);
+TDateTime DaylightEndLocal(int year);
+bool IsDaylightSavingAt(TDateTime utc);
+TDateTime UTCToLocalDateTime(TDateTime utc);
+
+}  // namespace kvw

@@ -1,0 +1,216 @@
+#include "foundation/AESEncryptionLib.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+QByteArray PassPhraseOfLength(int n)
+{
+    QByteArray phrase;
+    for (int i = 0; i < n; ++i)
+        phrase.append(static_cast<char>('!' + (i * 37) % 90));
+    return phrase;
+}
+
+QByteArray Sample(qsizetype n)
+{
+    QByteArray data(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    return data;
+}
+
+bool Encrypt(const QByteArray& plain, const QByteArray& passPhrase, QByteArray& encrypted)
+{
+    QByteArray input = plain;
+    QBuffer source(&input);
+    QBuffer destination(&encrypted);
+    source.open(QIODevice::ReadOnly);
+    destination.open(QIODevice::WriteOnly);
+    return EncryptStream(source, destination, passPhrase);
+}
+
+bool Decrypt(const QByteArray& encrypted, const QByteArray& passPhrase, QByteArray& plain)
+{
+    QByteArray input = encrypted;
+    QBuffer source(&input);
+    QBuffer destination(&plain);
+    source.open(QIODevice::ReadOnly);
+    destination.open(QIODevice::WriteOnly);
+    return DecryptStream(source, destination, passPhrase);
+}
+
+TEST(AESStream, PassPhraseLengthChoosesStrengthAndLayout)
+{
+    struct Case
+    {
+        int length;
+        int mode;
+        int salt;
+    } const cases[] = {
+        {0, 1, 8}, {16, 1, 8}, {31, 1, 8}, {32, 2, 12}, {47, 2, 12}, {48, 3, 16}, {128, 3, 16},
+    };
+    const QByteArray plain = Sample(1000);
+    for (const auto& c : cases) {
+        const QByteArray phrase = PassPhraseOfLength(c.length);
+        TEncryption encryption(phrase, AESStreamBufferSize);
+        EXPECT_EQ(encryption.Mode(), c.mode) << c.length;
+        QByteArray encrypted;
+        ASSERT_TRUE(Encrypt(plain, phrase, encrypted)) << c.length;
+        EXPECT_EQ(encrypted.size(), plain.size() + c.salt + 12) << c.length;
+        QByteArray back;
+        ASSERT_TRUE(Decrypt(encrypted, phrase, back)) << c.length;
+        EXPECT_EQ(back, plain);
+    }
+
+    const QByteArray tooLong = PassPhraseOfLength(129);
+    QByteArray encrypted;
+    EXPECT_FALSE(Encrypt(plain, tooLong, encrypted));
+    EXPECT_TRUE(encrypted.isEmpty());
+}
+
+TEST(AESStream, InteroperatesWithAnIndependentImplementation)
+{
+    // 300001 bytes cross the 256 KB work buffer; the empty text is all salt, check and code.
+    for (const int phraseLength : {16, 32, 48}) {
+        const QByteArray phrase = PassPhraseOfLength(phraseLength);
+        const QString phraseHex = QString::fromLatin1(phrase.toHex());
+        for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(300001)}) {
+            const QByteArray plain = Sample(size);
+
+            QByteArray ours;
+            ASSERT_TRUE(Encrypt(plain, phrase, ours));
+            QByteArray theirsDecrypted;
+            EXPECT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
+                                      {QStringLiteral("aes-decrypt"), phraseHex}, &theirsDecrypted, ours),
+                      0)
+                << phraseLength << " " << size;
+            EXPECT_EQ(theirsDecrypted, plain) << phraseLength << " " << size;
+
+            QByteArray theirs;
+            ASSERT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
+                                      {QStringLiteral("aes-encrypt"), phraseHex}, &theirs, plain),
+                      0);
+            QByteArray oursDecrypted;
+            EXPECT_TRUE(Decrypt(theirs, phrase, oursDecrypted)) << phraseLength << " " << size;
+            EXPECT_EQ(oursDecrypted, plain) << phraseLength << " " << size;
+        }
+    }
+}
+
+TEST(AESStream, EachEncryptionHasItsOwnSalt)
+{
+    const QByteArray phrase = PassPhraseOfLength(20);
+    const QByteArray plain = Sample(64);
+    QByteArray first;
+    QByteArray second;
+    ASSERT_TRUE(Encrypt(plain, phrase, first));
+    ASSERT_TRUE(Encrypt(plain, phrase, second));
+    EXPECT_NE(first, second);
+    for (const QByteArray& encrypted : {first, second}) {
+        QByteArray back;
+        EXPECT_TRUE(Decrypt(encrypted, phrase, back));
+        EXPECT_EQ(back, plain);
+    }
+}
+
+TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
+{
+    const QByteArray phrase = PassPhraseOfLength(32); // 12-byte salt
+    const QByteArray plain = Sample(5000);
+    QByteArray encrypted;
+    ASSERT_TRUE(Encrypt(plain, phrase, encrypted));
+
+    // The low-level decryption writes as it goes: the flip shows in one bit, and the verdict is false.
+    QByteArray flipped = encrypted;
+    flipped[12 + 2 + 1000] = static_cast<char>(flipped[12 + 2 + 1000] ^ 0x10);
+    {
+        QBuffer source(&flipped);
+        source.open(QIODevice::ReadOnly);
+        QByteArray written;
+        QBuffer destination(&written);
+        destination.open(QIODevice::WriteOnly);
+        TEncryption encryption(phrase, AESStreamBufferSize);
+        EXPECT_FALSE(encryption.Decrypt(source, &destination, flipped.size()));
+        QByteArray expected = plain;
+        expected[1000] = static_cast<char>(expected[1000] ^ 0x10);
+        EXPECT_EQ(written, expected);
+    }
+
+    QByteArray badCode = encrypted;
+    badCode[badCode.size() - 1] = static_cast<char>(badCode[badCode.size() - 1] ^ 1);
+    struct Case
+    {
+        const char* what;
+        QByteArray encrypted;
+        QByteArray phrase;
+    } const cases[] = {
+        {"flipped ciphertext bit", flipped, phrase},
+        {"flipped authentication code", badCode, phrase},
+        {"wrong pass phrase", encrypted, PassPhraseOfLength(33).right(32)},
+        {"truncated", encrypted.left(encrypted.size() - 1), phrase},
+        {"shorter than salt, check and code", encrypted.left(12 + 11), phrase},
+        {"empty", QByteArray(), phrase},
+    };
+    for (const auto& c : cases) {
+        QByteArray back;
+        EXPECT_FALSE(Decrypt(c.encrypted, c.phrase, back)) << c.what;
+        QByteArray shortBack = "stale";
+        EXPECT_FALSE(DecryptShortString(c.encrypted, c.phrase, shortBack)) << c.what;
+        EXPECT_TRUE(shortBack.isEmpty()) << c.what;
+    }
+}
+
+TEST(AESStream, PBKDF2MatchesTheStandardExamples)
+{
+    struct Case
+    {
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        int length;
+        const char* expected;
+    } const cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, 20, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+    };
+    for (const auto& c : cases) {
+        QByteArray key;
+        ASSERT_TRUE(DeriveKeyPBKDF2SHA1(c.password, c.salt, c.iterations, c.length, key));
+        EXPECT_EQ(key.toHex(), QByteArray(c.expected)) << c.iterations;
+    }
+}
+
+TEST(AESStream, ShortStringsAreCutTo255Bytes)
+{
+    const QByteArray phrase = PassPhraseOfLength(16);
+    const QByteArray text = Sample(300);
+    const QByteArray encrypted = EncryptShortString(text, phrase);
+    EXPECT_EQ(encrypted.size(), 255 + 8 + 12);
+    QByteArray back;
+    ASSERT_TRUE(DecryptShortString(encrypted, phrase, back));
+    EXPECT_EQ(back, text.left(255));
+    EXPECT_TRUE(EncryptShortString(text, PassPhraseOfLength(129)).isEmpty());
+}
+
+TEST(AESStream, RandomPrintableTextStaysInRangeAndLength)
+{
+    for (const int n : {-1, 0, 16, 32, 40}) {
+        const QByteArray text = RandomPrintableText(n);
+        EXPECT_EQ(text.size(), std::clamp(n, 0, 32)) << n;
+        for (const char c : text)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 127) << n;
+    }
+    EXPECT_NE(RandomPrintableText(32), RandomPrintableText(32));
+}
+
+} // namespace
+} // namespace kvw

@@ -1,0 +1,334 @@
+#include "foundation/LevenshteinRoutines.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+
+#include "ScopedTimeZone.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kvw {
+namespace {
+
+using test::ScopedTimeZone;
+
+TDateTime Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return EncodeDateTime(y, mo, d, h, mi, s, 0);
+}
+
+TEST(TimezoneTable, HoldsEightyRowsWithFallbacksBeyond)
+{
+    ASSERT_EQ(kTimezoneTable.size(), 80u);
+    struct Case {
+        int index;
+        const char* name;
+        const char* abbreviation;
+        const char* offsetText;
+        double offsetDays;
+    } const cases[] = {
+        {0, "Unknown", "???", "+0000", 0.0},
+        {1, "Afghanistan", "AFT", "+0430", 270 / 1440.0},
+        {22, "Central  (Mexico)", "CST", "-0600", -360 / 1440.0},
+        {24, "Dateline", "IDLW", "-1200", -0.5},
+        {40, "India", "IST", "+0530", 330 / 1440.0},
+        {52, "Newfoundland", "NST", "-0330", -210 / 1440.0},
+        {70, "Tonga", "TOT", "+1300", 780 / 1440.0},
+        {79, "Yakutsk", "YAKT", "+1000", 600 / 1440.0},
+        {80, "Unknown (80)", "???", "+????", 0.0},
+        {255, "Unknown (255)", "???", "+????", 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimezoneName(c.index), QString::fromLatin1(c.name)) << c.index;
+        EXPECT_EQ(TimezoneAbbreviation(c.index), QString::fromLatin1(c.abbreviation)) << c.index;
+        EXPECT_EQ(TimezoneOffsetText(c.index), QString::fromLatin1(c.offsetText)) << c.index;
+        EXPECT_DOUBLE_EQ(TimezoneOffsetDays(c.index), c.offsetDays) << c.index;
+    }
+    EXPECT_STREQ(kTimezoneTable[35].description, "Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London");
+}
+
+TEST(TimezoneOffsets, ClassifiesStoredOffsets)
+{
+    constexpr double hour = 1.0 / 24.0;
+    constexpr double second = 1.0 / 86400.0;
+    struct Case {
+        double days;
+        int expected;
+    } const cases[] = {
+        {-1.0, 0},
+        {-1.0 - 0.5 * second, 0},
+        {-23 * hour, 1},
+        {-22 * hour, 3},
+        {-12 * hour, 4},
+        {0.0, 4},
+        {14 * hour, 4},
+        {-13 * hour, 2},
+        {14 * hour + 2 * second, 2},
+        {-1.0 - 2 * second, 2},
+        {-20 * hour, 2},
+        {std::nan(""), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyUTCOffset(c.days), c.expected) << c.days;
+}
+
+TEST(TimezoneOffsets, WritesSignedOffsetTexts)
+{
+    struct Case {
+        QString text;
+        const char* expected;
+    } const cases[] = {
+        {UTCOffsetText(-1.0), "-0000"},
+        {UTCOffsetText(5.5 / 24), "+0530"},
+        {UTCOffsetText(0.0), "+0000"},
+        {UTCOffsetText(-3.5 / 24), "-0330"},
+        {UTCOffsetText(std::nan("")), "----"},
+        {UTCOffsetMinutesText(-300), "-0500"},
+        {UTCOffsetMinutesText(345), "+0545"},
+        {SignedHHMMText(-210), "-0330"},
+        {SignedHHMMText(0), "+0000"},
+        {SignedHHMMText(1500), "+2500"},
+        {TimeOffsetHHNNText(-5.0 / 24), "-0500"},
+        {TimeOffsetHHNNText(9.5 / 24), "+0930"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, QString::fromLatin1(c.expected));
+}
+
+TEST(TimezoneNames, AbbreviatesLongNamesWithBlanks)
+{
+    struct Case {
+        const char* name;
+        const char* expected;
+    } const cases[] = {
+        {"Pacific Standard Time", "PST"}, {"GMT", "GMT"},   {"Romance", "Romance"},
+        {"AUS Eastern Daylight Time", "AUSEDT"}, {"a b c d", ""}, {"Invalid", "Invalid"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimezoneNameAbbreviation(QString::fromLatin1(c.name)), QString::fromLatin1(c.expected)) << c.name;
+}
+
+TEST(Levenshtein, MeasuresDistanceAndSimilarity)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool ignoreCase;
+        int distance;
+        double similarity;
+    } const cases[] = {
+        {"flaw", "lawn", false, 2, 0.5},
+        {"", "", false, 0, 1.0},
+        {"", "abc", false, 3, 0.0},
+        {"abc", "", true, 3, 0.0},
+        {"kitten", "sitting", false, 3, 1.0 - 3.0 / 7.0},
+        {"GMT", "gmt", false, 3, 1.0},  // the similarity always ignores case
+        {"GMT", "gmt", true, 0, 1.0},
+        {"prefix-middle-suffix", "prefix-MIDDLE-suffix", true, 0, 1.0},
+        {"abcdef", "abXdef", false, 1, 1.0 - 1.0 / 6.0},
+        {"abcdef", "abcXYdef", false, 2, 1.0 - 2.0 / 8.0},
+    };
+    for (const auto& c : cases) {
+        const QString a = QString::fromLatin1(c.a);
+        const QString b = QString::fromLatin1(c.b);
+        EXPECT_EQ(EditDistance(a, b, c.ignoreCase), c.distance) << c.a << " / " << c.b;
+        EXPECT_DOUBLE_EQ(TextSimilarity(a, b, c.ignoreCase), c.similarity) << c.a << " / " << c.b;
+    }
+}
+
+TEST(TimezoneGuess, PicksTheClosestNameWithinTwoHours)
+{
+    struct Case {
+        int offset;
+        const char* name;
+        int expected;
+    } const cases[] = {
+        {660, "AUS Eastern Daylight Time", 8},
+        {-300, "Eastern Standard Time", 29},  // "Eastern" before "US Eastern"
+        {330, "India Standard Time", 40},
+        {600, "Tasmania x", 68},
+        {0, "GMT Standard Time", 44},  // nearer in spelling than "GMT"
+        {0, "zzz", 10},                // no close name: still the best positive similarity
+        {0, "Q", 0},                   // nothing similar at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GuessTimezoneIndex(c.offset, QString::fromLatin1(c.name)), c.expected) << c.name;
+}
+
+TEST(ZoneTransitionDate, FindsTheRuleDayOfTheMonth)
+{
+    struct Case {
+        TZoneTransitionRule rule;
+        int year;
+        TDateTime expected;
+    } const cases[] = {
+        {{0, 0, 0, 0, 2}, 2026, 0.0},
+        {{0, 3, 5, 0, 1}, 2026, Utc(2026, 3, 29, 1)},         // last Sunday of March
+        {{0, 3, 2, 0, 2}, 2026, Utc(2026, 3, 8, 2)},          // second Sunday of March
+        {{0, 11, 1, 0, 2}, 2026, Utc(2026, 11, 1, 2)},        // first Sunday, the 1st itself
+        {{0, 5, 5, 0, 3, 30}, 2026, Utc(2026, 5, 31, 3, 30)},  // last Sunday is the last day
+        {{0, 2, 5, 6, 0}, 2024, Utc(2024, 2, 24)},            // last Saturday of a leap February
+        {{0, 10, 4, 5, 0}, 2026, Utc(2026, 10, 23)},          // fourth Friday
+        {{0, 10, 9, 0, 0}, 2026, Utc(2026, 10, 1)},           // unknown week: the 1st
+        {{0, 13, 1, 0, 0}, 2026, 0.0},                        // impossible month
+        {{0, 3, 1, 0, 25}, 2026, 0.0},                        // impossible hour
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ZoneTransitionDate(c.rule, c.year), c.expected) << c.rule.month << "/" << c.rule.week;
+}
+
+void ExpectRule(const TZoneTransitionRule& actual, int month, int week, int hour, const char* what)
+{
+    EXPECT_EQ(actual.month, month) << what;
+    EXPECT_EQ(actual.week, week) << what;
+    EXPECT_EQ(actual.dayOfWeek, 0) << what;
+    EXPECT_EQ(actual.hour, hour) << what;
+}
+
+TEST(TimezoneInformation, DerivesWindowsStyleRulesFromTheZone)
+{
+    struct Case {
+        const char* zone;
+        QDateTime at;
+        TZoneState state;
+        int standard, daylight, current;
+        const char* name;
+        int startMonth, startWeek, startHour, endMonth, endWeek, endHour;
+    } const cases[] = {
+        {"Europe/London", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), TZoneState::Standard, 0, 60, 0,
+         "GMT Standard Time", 3, 5, 1, 10, 5, 2},
+        {"Europe/London", QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC), TZoneState::Daylight, 0, 60, 60,
+         "GMT Daylight Time", 3, 5, 1, 10, 5, 2},
+        {"Australia/Sydney", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), TZoneState::Daylight, 600, 660,
+         660, "AUS Eastern Daylight Time", 10, 1, 2, 4, 1, 3},
+        {"America/New_York", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), TZoneState::Standard, -300, -240,
+         -300, "Eastern Standard Time", 3, 2, 2, 11, 1, 2},
+        {"Asia/Kolkata", QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC), TZoneState::NoDaylightRules, 330, 330,
+         330, "India Standard Time", 0, 0, 0, 0, 0, 0},
+        // Winter time kept as a negative saving still reads as standard time.
+        {"Europe/Dublin", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), TZoneState::Standard, 0, 60, 0,
+         "GMT Standard Time", 3, 5, 1, 10, 5, 2},
+    };
+    for (const auto& c : cases) {
+        const TTimeZoneInformation info = TimeZoneInformation(QTimeZone(c.zone), c.at);
+        EXPECT_EQ(info.state, c.state) << c.zone;
+        EXPECT_EQ(StandardOffsetMinutes(info), c.standard) << c.zone;
+        EXPECT_EQ(DaylightOffsetMinutes(info), c.daylight) << c.zone;
+        EXPECT_EQ(CurrentUTCOffsetMinutes(info), c.current) << c.zone;
+        EXPECT_EQ(CurrentTimezoneName(info), QString::fromLatin1(c.name)) << c.zone;
+        ExpectRule(info.daylightDate, c.startMonth, c.startWeek, c.startHour, c.zone);
+        ExpectRule(info.standardDate, c.endMonth, c.endWeek, c.endHour, c.zone);
+    }
+    EXPECT_EQ(CurrentTimezoneName(TimeZoneInformation(QTimeZone(), QDateTime::currentDateTimeUtc())),
+              QStringLiteral("Invalid"));
+}
+
+TEST(TimezoneInformation, FollowsTheSystemZone)
+{
+    struct Case {
+        const char* zone;
+        int standard, daylight;
+        const char* standardName;
+        int guess;
+    } const cases[] = {
+        {"Europe/London", 0, 60, "GMT Standard Time", 44},
+        {"Australia/Sydney", 600, 660, "AUS Eastern Standard Time", 8},
+        {"America/New_York", -300, -240, "Eastern Standard Time", 29},
+        {"Asia/Kolkata", 330, 330, "India Standard Time", 40},
+    };
+    for (const auto& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(StandardOffsetMinutes(), c.standard) << c.zone;
+        EXPECT_DOUBLE_EQ(StandardOffsetDays(), c.standard / 1440.0) << c.zone;
+        EXPECT_EQ(DaylightOffsetMinutes(), c.daylight) << c.zone;
+        const int current = CurrentUTCOffsetMinutes();
+        EXPECT_TRUE(current == c.standard || current == c.daylight) << c.zone;
+        EXPECT_EQ(CurrentUTCOffsetText(), UTCOffsetMinutesText(current)) << c.zone;
+        EXPECT_EQ(CurrentUTCOffsetHHMMText(), SignedHHMMText(current)) << c.zone;
+        const QString name = CurrentTimezoneName();
+        QString daylightName = QString::fromLatin1(c.standardName);
+        daylightName.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+        EXPECT_TRUE(name == QString::fromLatin1(c.standardName) || name == daylightName) << c.zone;
+        EXPECT_EQ(CurrentTimezoneAbbreviation(), TimezoneNameAbbreviation(name)) << c.zone;
+        if (current == c.standard) {
+            EXPECT_EQ(GuessTimezoneIndex(), c.guess) << c.zone;
+        }
+        EXPECT_NEAR(LocalNow() - NowUTC(), current / 1440.0, 2.0 / 86400.0) << c.zone;
+    }
+}
+
+TEST(DaylightSaving, ConvertsInstantsByTheirOwnYearsRules)
+{
+    constexpr double hour = 1.0 / 24.0;
+    struct Case {
+        const char* zone;
+        TDateTime utc;
+        bool daylight;
+        double offsetHours;
+    } const cases[] = {
+        {"Europe/London", Utc(2026, 7, 1, 12), true, 1},
+        {"Europe/London", Utc(2026, 12, 1, 12), false, 0},
+        {"Europe/London", Utc(2030, 7, 1, 12), true, 1},   // no longer frozen after 2020
+        {"Europe/London", Utc(2000, 7, 1, 12), true, 1},   // nor before 2004
+        {"Europe/London", Utc(2026, 3, 29, 1), true, 1},   // the start instant itself
+        {"Europe/London", Utc(2026, 3, 29, 0, 59, 59), false, 0},
+        {"Europe/London", Utc(2026, 10, 25, 0, 59, 59), true, 1},
+        {"Europe/London", Utc(2026, 10, 25, 1), false, 0},
+        {"Australia/Sydney", Utc(2026, 1, 1, 12), true, 11},
+        {"Australia/Sydney", Utc(2026, 7, 1, 12), false, 10},
+        {"Australia/Sydney", Utc(2035, 1, 1, 12), true, 11},
+        {"Australia/Sydney", Utc(2026, 10, 3, 16), true, 11},  // the start instant itself
+        {"Australia/Sydney", Utc(2026, 10, 3, 15, 59, 59), false, 10},
+        {"Australia/Sydney", Utc(2026, 4, 4, 15, 59, 59), true, 11},
+        {"Australia/Sydney", Utc(2026, 4, 4, 16), false, 10},  // the end instant itself
+        {"America/New_York", Utc(2026, 3, 8, 7), true, -4},
+        {"America/New_York", Utc(2030, 11, 3, 5, 59), true, -4},
+        {"America/New_York", Utc(2030, 11, 3, 6), false, -5},
+        {"Asia/Kolkata", Utc(2026, 7, 1, 12), false, 5.5},
+        {"Asia/Kolkata", Utc(2026, 1, 1, 12), false, 5.5},
+    };
+    for (const auto& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(IsDaylightSavingAt(c.utc), c.daylight) << c.zone << " " << c.utc;
+        EXPECT_NEAR(UTCToLocalDateTime(c.utc), c.utc + c.offsetHours * hour, 1e-9) << c.zone << " " << c.utc;
+    }
+}
+
+// Every month's middle and both transitions of each year agree with the time-zone database
+// for zones whose rules have not changed over these years.
+TEST(DaylightSaving, AgreesWithTheZoneDatabase)
+{
+    struct Case {
+        const char* zone;
+        int firstYear;
+    } const cases[] = {
+        {"Europe/London", 1997},      {"Australia/Sydney", 2008},    {"America/New_York", 2007},
+        {"Asia/Kolkata", 1946},       {"Europe/Dublin", 1997},       {"Australia/Lord_Howe", 2008},
+        {"Pacific/Auckland", 2008},   {"UTC", 1970}};
+    for (const auto& c : cases) {
+        const ScopedTimeZone scoped(c.zone);
+        const QTimeZone zone(c.zone);
+        for (int year = c.firstYear; year <= 2045; ++year) {
+            QList<QDateTime> instants;
+            for (int month = 1; month <= 12; ++month)
+                instants.append(QDateTime(QDate(year, month, 15), QTime(12, 0), Qt::UTC));
+            const auto transitions = zone.transitions(QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC),
+                                                      QDateTime(QDate(year, 12, 31), QTime(23, 59), Qt::UTC));
+            for (const auto& transition : transitions) {
+                instants.append(transition.atUtc);
+                instants.append(transition.atUtc.addSecs(-1));
+            }
+            for (const QDateTime& instant : instants) {
+                const TDateTime utc = QDateTimeToDateTime(instant);
+                const double expected = utc + zone.offsetFromUtc(instant) / 86400.0;
+                ASSERT_NEAR(UTCToLocalDateTime(utc), expected, 1e-9) << c.zone << " " << instant.toString(Qt::ISODate).toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvw

@@ -1,0 +1,94 @@
+#include "foundation/KV6VersionReporting.h"
+#include "foundation/VersionUtilities.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+TEST(VersionUtilities, ReadsVersionTexts)
+{
+    struct Case {
+        const char* text;
+        TVersionNumber expected;
+    } const cases[] = {
+        {"6.1", {6, 1, 0, 0}},
+        {"6.1.2.3", {6, 1, 2, 3}},
+        {"6.1.2.3.4", {6, 1, 2, 3}},
+        {"v6.1", {0, 0, 0, 0}},
+        {"", {0, 0, 0, 0}},
+        {"70000.2.3", {0, 2, 3, 0}},
+        {"1.99999999999999999999999.7", {1, 0, 7, 0}},
+        {"65535.65535", {65535, 65535, 0, 0}},
+        {"6.1 beta", {6, 1, 0, 0}},
+        {"6..2", {6, 0, 2, 0}},
+        {"6.1.", {6, 1, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextToVersion(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(VersionUtilities, ComparesPartsAsNumbers)
+{
+    struct Case {
+        TVersionNumber a;
+        TVersionNumber b;
+        int expected;
+    } const cases[] = {
+        {{6, 1, 0, 10}, {6, 1, 0, 9}, 1},
+        {{6, 1, 0, 9}, {6, 1, 0, 10}, -1},
+        {{6, 1, 0, 9}, {6, 1, 0, 9}, 0},
+        {{5, 9, 9, 9}, {6, 0, 0, 0}, -1},
+        {{40000, 0, 0, 0}, {30000, 0, 0, 0}, 1},
+        {{6, 2, 0, 0}, {6, 1, 65535, 65535}, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.expected);
+}
+
+TEST(VersionUtilities, WritesVersionTexts)
+{
+    const TVersionNumber v{6, 1, 2, 3};
+    EXPECT_EQ(VersionToShortText(v), QStringLiteral("6.1"));
+    EXPECT_EQ(VersionToText(v), QStringLiteral("6.1.2.3"));
+    EXPECT_EQ(VersionToPaddedText(v), QStringLiteral("6.01.2.003"));
+    EXPECT_EQ(VersionToPaddedText({6, 12, 0, 1234}), QStringLiteral("6.12.0.1234"));
+
+    const TVersionNumber program = GetProgramVersion();
+    EXPECT_EQ(program, (TVersionNumber{KVW_VERSION_MAJOR, KVW_VERSION_MINOR, KVW_VERSION_RELEASE, KVW_VERSION_BUILD}));
+    EXPECT_EQ(TextToVersion(ProgramVersionText()), program);
+    EXPECT_EQ(ProgramFullVersionText(), ProgramVersionText() + QStringLiteral("-QXN"));
+    EXPECT_EQ(ProgramShortVersionText(), VersionToShortText(program));
+    EXPECT_EQ(ProgramVersionPaddedText(), VersionToPaddedText(program));
+    EXPECT_EQ(ProgramBuildNumberText(), QString::number(program.build));
+    EXPECT_GT(ProgramFileDate(), 40000.0);
+}
+
+TEST(VersionReporting, FillsTheVersionList)
+{
+    struct Case {
+        QString value;
+        const char* expected;
+    } const cases[] = {
+        {WindowsHelpVersionText(), "Not available"}, {HTMLViewerVersionText(), "9.44"},
+        {Graphics32VersionText(), "1.9.1"},          {SensorLibraryVersionText(), "6.01"},
+        {AsyncFreeVersionText(), "1.04"},            {MadExceptVersionText(), "4.0.18"},
+        {Toolbar2000VersionText(), "Not available"}, {PNGComponentsVersionText(), "Not available"},
+        {PNGDelphiVersionText(), "1.564"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, QString::fromLatin1(c.expected));
+    EXPECT_EQ(QString::number(CompilerVersionNumber(), 'f', 2), QStringLiteral("18.50"));
+    EXPECT_EQ(QString::number(RTLVersionNumber(), 'f', 2), QStringLiteral("18.00"));
+    EXPECT_TRUE(TextToVersion(IndyVersionText()).major >= 7) << IndyVersionText().toStdString();
+    EXPECT_FALSE(WindowsVersionText().isEmpty());
+    EXPECT_EQ(OperatingSystemText(), WindowsVersionText());
+    EXPECT_FALSE(CPUNameText().isEmpty());
+    EXPECT_GE(CPUCount(), 1);
+    EXPECT_TRUE(MemoryStatusText().startsWith(QStringLiteral("Memory load "))) << MemoryStatusText().toStdString();
+}
+
+}  // namespace
+}  // namespace kvw
