@@ -147,6 +147,29 @@ TEST(SafeFormat, TextRoundingDiffersFromRound)
     EXPECT_EQ(Round(2.5), 2);
 }
 
+// Whatever the format string and the arguments, the result is a text: either the formatted one or the error text.
+TEST(SafeFormat, NeverRaisesForRandomFormats)
+{
+    const QString alphabet = QStringLiteral("%%%-*.:0123456789dDsSxXfFeEgGnNupPk a");
+    const FormatArgs pool = {7, -1, std::int64_t{1} << 40, 2.5, -0.125, "text", u'c', true, kPointer, 0};
+    QRandomGenerator random(77);
+    for (int round = 0; round < 20000; ++round) {
+        QString format;
+        const int length = random.bounded(1, 12);
+        for (int k = 0; k < length; ++k)
+            format += alphabet.at(random.bounded(static_cast<int>(alphabet.size())));
+        FormatArgs args;
+        const int count = random.bounded(0, 5);
+        for (int k = 0; k < count; ++k)
+            args.push_back(pool[static_cast<size_t>(random.bounded(static_cast<int>(pool.size())))]);
+        QString text;
+        ASSERT_NO_THROW(text = SafeFormatFS(format, args, InvariantFormatSettings())) << format.toStdString();
+        if (text.startsWith(QStringLiteral("Exception: "))) {
+            EXPECT_TRUE(text.endsWith(u'"' + format + u'"')) << format.toStdString();
+        }
+    }
+}
+
 // Fixed and scientific texts of many values, ties included, against Python's decimal arithmetic.
 TEST(SafeFormat, FloatTextsAgreeWithAnIndependentDecimalRounding)
 {
