@@ -1,0 +1,33 @@
+#pragma once
+
+// The passes that fill the general statistics records of the channels a data window shows, and the
+// one entry point run whenever samples, markers, limits or the graph view change.
+
+#include "loggermodel/DataWindowView.h"
+
+namespace kvw {
+
+void CalculateGeneralStatisticsAllSamples(IDataWindowView& window);
+void CalculateGeneralStatisticsStartToEnd(IDataWindowView& window);
+void CalculateGeneralStatisticsGraphRange(IDataWindowView& window);
+
+// The special statistics of a window, run in this order by CalculateColdChainStatistics. Each
+// calculator installs its step at start-up; a step left empty is skipped.
+using TWindowStatisticsStep = void (*)(IDataWindowView& window);
+struct TColdChainStatisticsSteps {
+    TWindowStatisticsStep BCA = nullptr;
+    TWindowStatisticsStep MKT = nullptr;
+    TWindowStatisticsStep PHI = nullptr;
+    TWindowStatisticsStep RI = nullptr;
+    TWindowStatisticsStep ROC = nullptr;
+    TWindowStatisticsStep TTV = nullptr;
+    TWindowStatisticsStep ProductIntegrity = nullptr;
+};
+TColdChainStatisticsSteps& ColdChainStatisticsSteps();
+
+void CalculateColdChainStatistics(IDataWindowView& window);
+// All samples, start to end, the special statistics (which read the start-to-end records), then
+// the graph range.
+void CalculateAllStatistics(IDataWindowView& window);
+
+}  // namespace kvw

@@ -1,0 +1,405 @@
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "foundation/Rounding.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kvw {
+
+namespace {
+
+constexpr double kOneMillisecond = 1.0 / 86400000.0;
+constexpr double kGraphPixelsPerDayDefault = 1024.0;
+constexpr double kGraphPixelsPerLoggedValueDefault = 76.8;
+
+template <std::size_t N>
+QString NameOf(const std::array<const char*, N>& names, unsigned code, const char* beyond)
+{
+    return QString::fromUtf8(code < N ? names[code] : beyond);
+}
+
+// A stored value of at most 32767 hundredths either way fits a logger's calibration word.
+bool FitsInt16Hundredths(double value)
+{
+    const double hundredths = std::nearbyint(value * 100.0);
+    return hundredths >= -32767.0 && hundredths <= 32767.0;
+}
+
+}  // namespace
+
+QString DataSetSourceName(unsigned source)
+{
+    static constexpr std::array<const char*, 7> kNames = {"None", "Kernel", "Logger", "File", "Legacy File",
+                                                          "Web File", "Web Legacy File"};
+    return NameOf(kNames, source, "Unknown");
+}
+
+QString DigestStatusName(unsigned status)
+{
+    static constexpr std::array<const char*, 11> kNames = {
+        "Unknown", "Error calculating digest", "CRC failed", "CRC Passed", "No digest found",
+        "Digest format not supported", "Local passphrase not specified", "File digest does not match",
+        "File digest does not match user passphrase", "Digest OK", "Digest not calculated"};
+    return NameOf(kNames, status, "Unknown");
+}
+
+QString EncodingFormatName(unsigned format)
+{
+    static constexpr std::array<const char*, 5> kNames = {"Unkn.", "Legacy", "XML", "JSON", "JSON (f)"};
+    return NameOf(kNames, format, "Unkn.");
+}
+
+TKV6LoggerDataSet::TKV6LoggerDataSet()
+{
+    Clear();
+    GraphPixelsPerDay = kGraphPixelsPerDayDefault;
+    GraphPixelsPerLoggedValue = kGraphPixelsPerLoggedValueDefault;
+}
+
+TKV6LoggerChannel& TKV6LoggerDataSet::Channel(int number)
+{
+    return Channels.at(static_cast<std::size_t>(number - 1));
+}
+
+const TKV6LoggerChannel& TKV6LoggerDataSet::Channel(int number) const
+{
+    return Channels.at(static_cast<std::size_t>(number - 1));
+}
+
+void TKV6LoggerDataSet::Clear()
+{
+    for (TKV6LoggerChannel& channel : Channels)
+        channel.Samples.clear();
+    Markers.clear();
+    Comments.clear();
+    DataSource = KV6DataSetSource::None;
+    ResetChannelStatistics();
+}
+
+void TKV6LoggerDataSet::ResetChannelStatistics()
+{
+    for (TKV6LoggerChannel& channel : Channels)
+        for (TStatisticsRecord2& record : channel.Statistics)
+            ClearStatisticsRecord(record);
+}
+
+void TKV6LoggerDataSet::ResetForNewContents()
+{
+    const std::int32_t width = GraphWidthPixels;
+    const std::int32_t height = GraphHeightPixels;
+    *this = TKV6LoggerDataSet();
+    GraphWidthPixels = width;
+    GraphHeightPixels = height;
+}
+
+void TKV6LoggerDataSet::AppendComment(const TKV6CommentEntry& entry)
+{
+    Comments.push_back(entry);
+}
+
+bool TKV6LoggerDataSet::DeleteComment(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= Comments.size())
+        return false;
+    Comments.erase(Comments.begin() + index);
+    CommentsModified = true;
+    return true;
+}
+
+void TKV6LoggerDataSet::ClearModifiedFlags()
+{
+    CommentsModified = false;
+    DisplayLimitsModified = false;
+}
+
+void TKV6LoggerDataSet::AddCalibrationPointValues(TKV6CalibrationPoints& points, double raw, double value,
+                                                  double correction)
+{
+    points.push_back(TKV6CalibrationPoint{raw, value, correction});
+}
+
+void TKV6LoggerDataSet::AddCalibrationPoint(TKV6CalibrationPoints& points, const TKV6CalibrationPoint& point)
+{
+    points.push_back(point);
+}
+
+bool TKV6LoggerDataSet::IsCalibrationPointStorable(const TKV6CalibrationPoint& point)
+{
+    return FitsInt16Hundredths(point.Value) && FitsInt16Hundredths(point.Correction);
+}
+
+// --- samples and times -----------------------------------------------------------------------
+
+TDateTime TKV6LoggerDataSet::SampleTime(std::int32_t sample) const
+{
+    return LDSDateOfFirstSample + (double(sample) - 1.0) * SamplePeriod;
+}
+
+TDateTime TKV6LoggerDataSet::FirstSampleTime() const
+{
+    return SampleTime(1);
+}
+
+TDateTime TKV6LoggerDataSet::LastSampleTime() const
+{
+    return SampleTime(SamplesLogged);
+}
+
+TDateTime TKV6LoggerDataSet::StartSampleTime() const
+{
+    return SampleTime(StartSample);
+}
+
+TDateTime TKV6LoggerDataSet::EndSampleTime() const
+{
+    return SampleTime(EndSample);
+}
+
+double TKV6LoggerDataSet::SampleRangeDuration(std::int32_t a, std::int32_t b) const
+{
+    return (std::fabs(double(b) - double(a)) + 1.0) * SamplePeriod;
+}
+
+QString TKV6LoggerDataSet::SampleRangeDurationText(std::int32_t a, std::int32_t b) const
+{
+    return CompactDurationText(SampleRangeDuration(a, b));
+}
+
+double TKV6LoggerDataSet::SamplePositionAtTime(TDateTime time) const
+{
+    const double period = std::max(SamplePeriod, kOneMillisecond);
+    double position = (time - LDSDateOfFirstSample) / period + 1.0;
+    if (!(position >= 1.0))
+        position = 1.0;  // also for a time that is not a number
+    return std::min(position, double(SamplesLogged));
+}
+
+std::int32_t TKV6LoggerDataSet::NearestSampleAtTime(TDateTime time) const
+{
+    return static_cast<std::int32_t>(Round(SamplePositionAtTime(time)));
+}
+
+std::int32_t TKV6LoggerDataSet::SampleIndexAtTimeForStart(TDateTime time) const
+{
+    return static_cast<std::int32_t>(std::trunc(SamplePositionAtTime(time) + 0.1));
+}
+
+std::int32_t TKV6LoggerDataSet::SampleIndexAtTimeForEnd(TDateTime time) const
+{
+    return static_cast<std::int32_t>(std::trunc(SamplePositionAtTime(time) + 0.1));
+}
+
+std::int32_t TKV6LoggerDataSet::ClampedSampleIndex(double position) const
+{
+    const double limited = std::min(std::max(position, 1.0), double(SamplesLogged));
+    const double rounded = std::nearbyint(limited);
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+        return 1;  // not a number, or out of the integer range
+    return static_cast<std::int32_t>(rounded);
+}
+
+double TKV6LoggerDataSet::GetSampleValue(int channel, std::int32_t sample) const
+{
+    if (!IsChannelNumber(channel) || sample < 1)
+        return 0.0;
+    const TDynamicArrayOfDouble& samples = Channel(channel).Samples;
+    if (static_cast<std::size_t>(sample) > samples.size())
+        return 0.0;
+    return samples[static_cast<std::size_t>(sample - 1)];
+}
+
+std::int32_t TKV6LoggerDataSet::MarkerCountAtSample(std::int32_t sample) const
+{
+    for (const TMarkerEntry& marker : Markers) {
+        if (marker.SampleNumber == sample)
+            return marker.NumberOfMarkers;
+        if (marker.SampleNumber > sample)
+            break;
+    }
+    return 0;
+}
+
+std::int32_t TKV6LoggerDataSet::MaximumSampleInRange(int channel) const
+{
+    if (!IsChannelNumber(channel))
+        return 0;
+    return Channel(channel).Statistics[ChannelStatistics::StartToEnd].MaximumIndex + 1;
+}
+
+std::int32_t TKV6LoggerDataSet::MinimumSampleInRange(int channel) const
+{
+    if (!IsChannelNumber(channel))
+        return 0;
+    return Channel(channel).Statistics[ChannelStatistics::StartToEnd].MinimumIndex + 1;
+}
+
+// --- graph geometry ----------------------------------------------------------------------------
+
+TDateTime TKV6LoggerDataSet::GraphRightEdgeTime() const
+{
+    return GraphLDSDateTimeAtLeft + GraphWidthPixels / GraphPixelsPerDay;
+}
+
+double TKV6LoggerDataSet::GraphBottomValue() const
+{
+    return GraphLoggedValueAtTop - GraphHeightPixels / GraphPixelsPerLoggedValue;
+}
+
+std::int32_t TKV6LoggerDataSet::GraphFirstVisibleSample() const
+{
+    return SampleIndexAtTimeForStart(GraphLDSDateTimeAtLeft);
+}
+
+std::int32_t TKV6LoggerDataSet::GraphLastVisibleSample() const
+{
+    return SampleIndexAtTimeForEnd(GraphRightEdgeTime());
+}
+
+// --- time bases --------------------------------------------------------------------------------
+
+TDateTime TKV6LoggerDataSet::UTCToCurrentLocalTime(TDateTime utc) const
+{
+    const std::uint8_t kind = ClassifyUTCOffset(TimeZoneOffsetSamplesRead);
+    if (kind == kOffsetLocalTime || kind == kOffsetValid)
+        return utc + CurrentUTCOffsetDays();
+    return utc;
+}
+
+TDateTime TKV6LoggerDataSet::UTCToDataSetLocalTime(TDateTime utc) const
+{
+    switch (ClassifyUTCOffset(TimeZoneOffsetSamplesRead)) {
+    case kOffsetLocalTime: return utc + CurrentUTCOffsetDays();
+    case kOffsetValid: return utc + TimeZoneOffsetSamplesRead;
+    default: return utc;
+    }
+}
+
+TDateTime TKV6LoggerDataSet::DataSetLocalTimeToUTC(TDateTime local) const
+{
+    switch (ClassifyUTCOffset(TimeZoneOffsetSamplesRead)) {
+    case kOffsetLocalTime: return local - CurrentUTCOffsetDays();
+    case kOffsetValid: return local - TimeZoneOffsetSamplesRead;
+    default: return local;
+    }
+}
+
+QString TKV6LoggerDataSet::TimeFromNowText(TDateTime utc) const
+{
+    return TimeUntilText(UTCToCurrentLocalTime(utc));
+}
+
+QString TKV6LoggerDataSet::RelativeToNowText(TDateTime utc) const
+{
+    return kvw::RelativeToNowText(UTCToCurrentLocalTime(utc));
+}
+
+// --- texts -------------------------------------------------------------------------------------
+
+QString TKV6LoggerDataSet::GetFirmwareVersionText() const
+{
+    return SafeFormat(QStringLiteral("%1d.%1d.%1d.%1d"), {FirmwareVersion.major, FirmwareVersion.minor,
+                                                          FirmwareVersion.release, FirmwareVersion.build});
+}
+
+QString TKV6LoggerDataSet::GetFirmwareVersionAndBuildText() const
+{
+    return SafeFormat(QStringLiteral("%s.%d"), {GetFirmwareVersionText(), FirmwareBuildNumber});
+}
+
+QString TKV6LoggerDataSet::GetTemperatureUnitName() const
+{
+    return TemperatureUnitName(UnitsFahrenheit ? 1 : 0);
+}
+
+QString TKV6LoggerDataSet::FormatValueWithUnits(bool fahrenheit, double value) const
+{
+    const unsigned unit = fahrenheit ? 1 : 0;
+    switch (LoggingMode) {
+    case KV6LoggingMode::Temperature:
+    case KV6LoggingMode::Temperature2:
+    case KV6LoggingMode::TemperatureTemperature2: return FormatTemperatureWithUnit(unit, value);
+    case KV6LoggingMode::Humidity: return FormatHumidity(value);
+    case KV6LoggingMode::TemperatureHumidity:
+        return SafeFormat(QStringLiteral("%1.2f %s/%s"), {value, TemperatureUnitName(unit), QStringLiteral("%RH")});
+    default: return {};
+    }
+}
+
+QString TKV6LoggerDataSet::GetUserDataLine(int n) const
+{
+    return GetCommaTextField(UserData, n);
+}
+
+QString TKV6LoggerDataSet::ChannelSensorLocationName(int channel) const
+{
+    if (!IsChannelNumber(channel))
+        return SensorLocationName(KV6SensorLocation::Invalid);
+    return SensorLocationName(Channel(channel).SensorLocation);
+}
+
+QString TKV6LoggerDataSet::ChannelCaption(int channel) const
+{
+    const auto shortLocation = [this](int number) { return SensorLocationShortName(Channel(number).SensorLocation); };
+    switch (LoggerType) {
+    case KV6LoggerType::Temperature:
+        if (channel == 1)
+            return QStringLiteral("Temperature");
+        break;
+    case KV6LoggerType::TemperatureHumidity:
+        if (channel == 1)
+            return QStringLiteral("Temperature");
+        if (channel == 2)
+            return QStringLiteral("Humidity");
+        break;
+    case KV6LoggerType::DualTemperature:
+        if (channel == 1)
+            return SafeFormat(QStringLiteral("Temperature (1st Ch. %s)"), {shortLocation(1)});
+        if (channel == 3)
+            return SafeFormat(QStringLiteral("Temperature (2nd Ch. %s)"), {shortLocation(3)});
+        break;
+    default: break;
+    }
+    return QStringLiteral("--");
+}
+
+QString TKV6LoggerDataSet::ChannelCaptionLowerCase(int channel) const
+{
+    const auto location = [this](int number) { return SensorLocationName(Channel(number).SensorLocation); };
+    switch (LoggerType) {
+    case KV6LoggerType::Temperature:
+        if (channel == 1)
+            return QStringLiteral("temperature");
+        break;
+    case KV6LoggerType::TemperatureHumidity:
+        if (channel == 1)
+            return QStringLiteral("temperature");
+        if (channel == 2)
+            return QStringLiteral("humidity");
+        break;
+    case KV6LoggerType::DualTemperature:
+        if (channel == 1)
+            return SafeFormat(QStringLiteral("first temperature (%s)"), {location(1)});
+        if (channel == 3)
+            return SafeFormat(QStringLiteral("second temperature (%s)"), {location(3)});
+        break;
+    default: break;
+    }
+    return QStringLiteral("--");
+}
+
+void NormaliseDataSetMarkers(TKV6LoggerDataSet& dataSet)
+{
+    const auto limit = [&dataSet](std::int32_t sample) { return std::min(std::max(sample, 1), dataSet.SamplesLogged); };
+    dataSet.StartSample = limit(dataSet.StartSample);
+    dataSet.EndSample = limit(dataSet.EndSample);
+    if (dataSet.EndSample < dataSet.StartSample)
+        std::swap(dataSet.StartSample, dataSet.EndSample);
+}
+
+}  // namespace kvw
