@@ -49,6 +49,7 @@ void CalculateMKTStatistics(IDataWindowView& window, int channel)
         if (!std::isfinite(kelvin)) {
             results.MKTError = true;
             results.MKT = 0;
+            RecordException(QStringLiteral("CalculateMKTStatistics"), QStringLiteral("Invalid floating point operation"));
             return;
         }
         results.MKT = kelvin + kAbsoluteZero;

@@ -89,8 +89,11 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
                                 / 2;
             const double r = IntervalRate(mean, factor);
             growth += r * r * 24 * dataSet.SamplePeriod * kLog10Of2;
-            if (!std::isfinite(growth))
-                return fail();
+            if (!std::isfinite(growth)) {
+                fail();
+                RecordException(QStringLiteral("CalculateRIStatistics"), QStringLiteral("Invalid floating point operation"));
+                return;
+            }
             ri.RIValues[++k] = settings.RIStartingTemperatureIsHot ? (growth >= kLag ? growth - kLag : 0.0) : growth;
             if (mean < kLowestGrowth && ri.RIFirstBelowSeven == -1)
                 ri.RIFirstBelowSeven = j;

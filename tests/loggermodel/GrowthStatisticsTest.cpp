@@ -2,6 +2,7 @@
 #include "loggermodel/RIStatistics.h"
 
 #include "ColdChainTestWindow.h"
+#include "foundation/ExceptionRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,7 @@ TEST(RIStatistics, NonFiniteValuesSetTheError)
         EXPECT_TRUE(ri.RIError);
         EXPECT_TRUE(ri.RIValues.empty());
         EXPECT_EQ(ri.RIFinal, 0);
+        EXPECT_EQ(LastHandledException().routine, "CalculateRIStatistics");
     }
     ColdChainWindow window({20, 20}, std::numeric_limits<double>::infinity());
     CalculateRIStatistics(window, 1);

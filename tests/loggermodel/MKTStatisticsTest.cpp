@@ -1,6 +1,7 @@
 #include "loggermodel/MKTStatistics.h"
 
 #include "ColdChainTestWindow.h"
+#include "foundation/ExceptionRecorder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ TEST(MKTStatistics, NonFiniteCalculationsSetTheError)
         CalculateMKTStatistics(window, 1);
         EXPECT_TRUE(window.Results().MKTError) << c.name;
         EXPECT_EQ(window.Results().MKT, 0.0) << c.name;
+        EXPECT_EQ(LastHandledException().routine, "CalculateMKTStatistics") << c.name;
     }
     // The error does not stick once the values are usable again.
     StatisticsSettingsGuard settings;
