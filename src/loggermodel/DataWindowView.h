@@ -1,7 +1,9 @@
 #pragma once
 
 // What the statistics and the exports need of a data window: its data set, the parameter and tab
-// it shows, and its markers. The data window implements it; tests install fakes.
+// it shows, and its markers. The data window implements it; tests install fakes. The window keeps
+// its data set's GraphWidthPixels and GraphHeightPixels equal to its graph area, so the visible
+// range is read from the data set.
 
 #include <cstdint>
 

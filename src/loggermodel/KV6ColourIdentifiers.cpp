@@ -6,7 +6,7 @@ namespace kvw {
 
 namespace {
 
-// Values as 00BBGGRRh.
+// The sixteen basic colour names, then "no colour" and the default colour. Values as 00BBGGRRh.
 constexpr TColourIdentifier kBasic[] = {
     {0x000000, "Black"},
     {0x000080, "Maroon"},
@@ -24,10 +24,6 @@ constexpr TColourIdentifier kBasic[] = {
     {0xFF00FF, "Fuchsia"},
     {0xFFFF00, "Aqua"},
     {0xFFFFFF, "White"},
-    {0xC0DCC0, "MoneyGreen"},
-    {0xF0CAA6, "SkyBlue"},
-    {0xF0FBFF, "Cream"},
-    {0xA4A0A0, "MedGray"},
     {kNoColour, "None"},
     {0x20000000, "Default"},
 };

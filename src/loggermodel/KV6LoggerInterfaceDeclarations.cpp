@@ -138,6 +138,16 @@ TKV6InterfaceResult IOResultToResultCode(std::uint16_t ioResult)
     }
 }
 
+TKV6InterfaceResult FileErrorToResultCode(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::NoError: return IOResultToResultCode(0);
+    case QFileDevice::ReadError: return IOResultToResultCode(100);
+    case QFileDevice::WriteError: return IOResultToResultCode(101);
+    default: return KV6Result::UnknownIOError;
+    }
+}
+
 void LoggerDelay(std::uint16_t milliseconds)
 {
     TimedSleep(milliseconds);

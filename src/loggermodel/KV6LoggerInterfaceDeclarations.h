@@ -6,6 +6,7 @@
 
 #include "foundation/DateTimeValue.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -157,6 +158,8 @@ QString ResultCodeText(unsigned code);  // above 172: "Invalid (ADh)"
 QString ResultText(unsigned code);
 // Maps a file I/O result (0 ok, 100 read error, 101 write error) to a result code.
 TKV6InterfaceResult IOResultToResultCode(std::uint16_t ioResult);
+// The same mapping for a Qt file error: read errors 60, write errors 162, any other error 172.
+TKV6InterfaceResult FileErrorToResultCode(QFileDevice::FileError error);
 
 // Waits through the timed sleep; the event loop is not run.
 void LoggerDelay(std::uint16_t milliseconds);

@@ -67,6 +67,7 @@ struct ProgramSettings
     GeneralSettings General;
     NPSSettings NPS;
     std::array<ToolbarSettings, kToolbarCount> Toolbars;
+    QString ToolbarDockState;  // [ToolbarsDocks] State: the docking layout of the toolbars, Base64
     DistributorSettings Distributor = BuiltInDistributor();
     SerialPortsSettings SerialPorts;
     // [Built-in Keys], read only: the keys, salts and the wrapping key of secret setting texts.

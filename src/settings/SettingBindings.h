@@ -45,7 +45,7 @@ struct SettingBinding
 
 // Every key the table reader and writer handle, in reading order. Not in the table, because
 // they have rules of their own: [Parameter Defaults] "SamplePeriod" / "StartDelay" and their
-// older forms, [Distributor] and [Serial Ports].
+// older forms, [Distributor], [Serial Ports] and [Built-in Keys].
 std::vector<SettingBinding> SettingBindings(ProgramSettings& settings);
 
 // The same keys in the order the writer uses; it differs from the reading order only where a

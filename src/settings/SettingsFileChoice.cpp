@@ -186,6 +186,48 @@ void ChooseOnLocalDrive(const SettingsFileSituation& s, SettingsFileChoice& c)
 
 } // namespace
 
+InstallationTypeReading ReadInstallationType(const InstalledValues& values, const QString& location,
+                                             bool networkDrive)
+{
+    struct Known
+    {
+        const char* value;
+        InstallationKind type;
+        const char* found;
+    };
+    static constexpr Known kKnown[] = {
+        {"JustMe", InstallationKind::JustMe, "Local user, Local settings"},
+        {"AllUsers", InstallationKind::AllUsers, "All users, Local settings"},
+        {"AllUsersShared", InstallationKind::AllUsersShared, "All users, Shared settings"},
+        {"AllUsersRemote", InstallationKind::AllUsersRemote, "All users, Shared settings, remote EXE"},
+    };
+    InstallationTypeReading reading;
+    reading.Log << qMakePair(kBlank,
+                             QStringLiteral("Reading installation type from registry key %1").arg(location));
+    if (!values.Present) {
+        reading.Log << qMakePair(networkDrive ? kInfo : kAlert,
+                                 QStringLiteral("Registry key \"%1\" not found").arg(location));
+        return reading;
+    }
+    if (!values.InstallType) {
+        reading.Log << qMakePair(kAlert, QStringLiteral("Registry value for installation type not found"));
+        return reading;
+    }
+    for (const Known& known : kKnown) {
+        if (values.InstallType->compare(QLatin1String(known.value), Qt::CaseInsensitive) == 0) {
+            reading.Type = known.type;
+            reading.Log << qMakePair(kBlank, QStringLiteral("Registry value for \"%1\" installation found")
+                                                 .arg(QLatin1String(known.found)));
+            return reading;
+        }
+    }
+    reading.Type = InstallationKind::Unrecognised;
+    reading.Log << qMakePair(kError,
+                             QStringLiteral("Registry value for installation type not recognised: \"%1\"")
+                                 .arg(*values.InstallType));
+    return reading;
+}
+
 SettingsFileChoice ChooseSettingsFile(const SettingsFileSituation& situation)
 {
     SettingsFileChoice choice;
@@ -240,6 +282,12 @@ bool OpenOrCreateINIFileID(const QString& fileName, ProgramSettings& settings, P
         }
     }
     return OpenOrCreateINIFile(fileName, settings, state, hooks);
+}
+
+bool OpenOrCreateDefaultINIFileInFolder(const QString& folder, ProgramSettings& settings, ProgramState& state,
+                                        const SettingsFileHooks& hooks)
+{
+    return OpenOrCreateINIFileID(QDir(folder).filePath(kFileName), settings, state, hooks);
 }
 
 bool OpenChosenSettingsFile(const SettingsFileChoice& choice, ProgramSettings& settings, ProgramState& state,

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kvw {
 
@@ -28,6 +29,25 @@ struct SettingsFileSituation
     SettingsFolders Folders;
     std::function<bool(const QString& fileName)> FileExists;
 };
+
+// What the installation left for the program: whether its values exist at all and its
+// "InstallType" value, if any.
+struct InstalledValues
+{
+    bool Present = false;
+    std::optional<QString> InstallType;
+};
+
+struct InstallationTypeReading
+{
+    InstallationKind Type = InstallationKind::NotInstalled;
+    QList<QPair<QString, QString>> Log; // (level, text) for the start-up log
+};
+
+// The installation type from its stored value ("JustMe", "AllUsers", "AllUsersShared",
+// "AllUsersRemote", without regard to case; any other text is unrecognised, none is "not installed").
+InstallationTypeReading ReadInstallationType(const InstalledValues& values, const QString& location,
+                                             bool networkDrive);
 
 enum class SettingsFileOpening
 {
@@ -65,6 +85,9 @@ bool OpenChosenSettingsFile(const SettingsFileChoice& choice, ProgramSettings& s
 // Creates the file's folder and the file itself when missing, then reads it.
 bool OpenOrCreateINIFileID(const QString& fileName, ProgramSettings& settings, ProgramState& state,
                            const SettingsFileHooks& hooks = {});
+// OpenOrCreateINIFileID on folder + "KVW.ini".
+bool OpenOrCreateDefaultINIFileInFolder(const QString& folder, ProgramSettings& settings, ProgramState& state,
+                                        const SettingsFileHooks& hooks = {});
 // Reads the file and remembers it as the settings file in use, whether or not the read succeeded.
 bool OpenOrCreateINIFile(const QString& fileName, ProgramSettings& settings, ProgramState& state,
                          const SettingsFileHooks& hooks = {});

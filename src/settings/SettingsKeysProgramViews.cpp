@@ -449,6 +449,7 @@ void BindToolbars(SettingBindingList& l, ProgramSettings& s)
             .Boolean(QStringLiteral("Locked"), s.Toolbars[i].Locked)
             .Ranged(QStringLiteral("ButtonSize"), s.Toolbars[i].ButtonSize, 0, 3);
     }
+    l.Section(QStringLiteral("ToolbarsDocks")).Text(QStringLiteral("State"), s.ToolbarDockState);
 }
 
 } // namespace kvw

@@ -56,7 +56,7 @@ TEST(CaseColours, DisplayNames)
         {0x000000, "Black"},      {0x808080, "Gray"},   {0x0000FF, "Red"},       {0xFF0000, "Blue"},
         {0x008000, "Green"},      {0x00FFFF, "Yellow"}, {0xFFFFFF, "White"},     {0x800080, "Purple"},
         {0x00A5FF, "Web Orange"}, {0xDCF5F5, "Web Beige"}, {0xD2FAFA, "Web Light Goldenrod Yellow"},
-        {0xC0DCC0, "Money Green"}, {kNoColour, "None"}, {0x563412, "#123456"}, {0x0A0B0C, "#0C0B0A"},
+        {0xC0DCC0, "#C0DCC0"}, {kNoColour, "None"}, {0x563412, "#123456"}, {0x0A0B0C, "#0C0B0A"},
     };
     for (const auto& [colour, name] : cases)
         EXPECT_EQ(ColourDisplayName(colour), QLatin1String(name)) << std::hex << colour;

@@ -32,6 +32,11 @@ TEST(ResultCodes, FileIOResultsMapToTheirCodes)
     const std::pair<std::uint16_t, int> cases[] = {{0, 0}, {100, 60}, {101, 162}, {2, 172}, {5, 172}, {65535, 172}};
     for (const auto& [io, code] : cases)
         EXPECT_EQ(IOResultToResultCode(io), code) << io;
+    const std::pair<QFileDevice::FileError, int> errors[] = {
+        {QFileDevice::NoError, 0},   {QFileDevice::ReadError, 60}, {QFileDevice::WriteError, 162},
+        {QFileDevice::OpenError, 172}, {QFileDevice::ResourceError, 172}};
+    for (const auto& [error, code] : errors)
+        EXPECT_EQ(FileErrorToResultCode(error), code) << error;
 }
 
 TEST(CommandStats, TotalsCollectCountsButNotDelays)

@@ -73,6 +73,9 @@ TEST(NumberEncodings, NegatedFormsStoreAndReadBack)
     EXPECT_EQ(DateTimeToNegatedSeconds16(1 * kSecond), 0x0101);
     EXPECT_EQ(DateTimeToNegatedSeconds16(256 * kSecond), 0x0100);
     EXPECT_EQ(DateTimeToNegatedSeconds16(0.0), 0x0000);
+    EXPECT_EQ(DateTimeToNegatedSeconds16(-1.0), 0x0000);
+    EXPECT_EQ(DateTimeToNegatedSeconds16(1.0), 0x00FF);  // clamped to 65535 s: -65535 is 0001h
+    EXPECT_EQ(DateTimeToNegatedSeconds32(1e9), 0x000000FFu);  // clamped to FFFFFFFFh s
     EXPECT_EQ(DateTimeToNegatedSeconds32(1 * kSecond), 0x01010101u);
     EXPECT_EQ(DateTimeToByteNegatedTwoSecondUnits32(4 * kSecond), 0x000000FEu);
 

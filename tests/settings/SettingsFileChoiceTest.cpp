@@ -186,6 +186,46 @@ TEST(SettingsFileChoice, FollowsTheDriveAndTheInstallationType)
     }
 }
 
+TEST(SettingsFileChoice, InstallationTypeComesFromTheInstalledValue)
+{
+    struct Case
+    {
+        bool present;
+        std::optional<QString> value;
+        bool network;
+        InstallationKind type;
+        const char* level;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("JustMe"), false, InstallationKind::JustMe, "",
+         "Registry value for \"Local user, Local settings\" installation found"},
+        {true, QStringLiteral("allusers"), false, InstallationKind::AllUsers, "",
+         "Registry value for \"All users, Local settings\" installation found"},
+        {true, QStringLiteral("ALLUSERSSHARED"), false, InstallationKind::AllUsersShared, "",
+         "Registry value for \"All users, Shared settings\" installation found"},
+        {true, QStringLiteral("AllUsersRemote"), false, InstallationKind::AllUsersRemote, "",
+         "Registry value for \"All users, Shared settings, remote EXE\" installation found"},
+        {true, QStringLiteral("Everybody"), false, InstallationKind::Unrecognised, "ERROR",
+         "Registry value for installation type not recognised: \"Everybody\""},
+        {true, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
+         "Registry value for installation type not found"},
+        {false, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
+         "Registry key \"/opt/kvw\" not found"},
+        {false, std::nullopt, true, InstallationKind::NotInstalled, "INFO",
+         "Registry key \"/opt/kvw\" not found"},
+    };
+    for (const Case& c : cases) {
+        const InstallationTypeReading reading =
+            ReadInstallationType(InstalledValues{c.present, c.value}, QStringLiteral("/opt/kvw"), c.network);
+        EXPECT_EQ(reading.Type, c.type) << c.logged;
+        ASSERT_EQ(reading.Log.size(), 2);
+        EXPECT_EQ(reading.Log.front().second,
+                  QStringLiteral("Reading installation type from registry key /opt/kvw"));
+        EXPECT_EQ(reading.Log.back(), qMakePair(QString::fromLatin1(c.level), QString::fromLatin1(c.logged)));
+    }
+}
+
 TEST(SettingsFileChoice, NetworkAlertsNameTheFileInTheirThirdParagraph)
 {
     SettingsFileSituation situation;
@@ -242,6 +282,11 @@ TEST(SettingsFileChoice, ASwitchNamingAMissingFileCreatesItAfterTheAlert)
     const SettingsFileChoice again = ChooseSettingsFile(situation);
     EXPECT_TRUE(again.FileName.endsWith(QStringLiteral("Lab.INI")));
     EXPECT_EQ(again.Notice, SettingsFileNotice::None);
+
+    const QString folder = dir.filePath(QStringLiteral("plain"));
+    EXPECT_TRUE(OpenOrCreateDefaultINIFileInFolder(folder, settings, state, hooks));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/KVW.ini")));
+    EXPECT_EQ(state.INIFileNameInUse, folder + QStringLiteral("/KVW.ini"));
 }
 
 TEST(SettingsFileChoice, DontTellMeAgainOutlastsTheFileJustRead)
