@@ -5,14 +5,14 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 
 namespace {
 
 constexpr int kSamples = 131072;
 
-class BenchWindow : public kvw::IDataWindowView {
+class BenchWindow : public kvw::IDataWindowView
+{
 public:
     explicit BenchWindow(std::uint8_t parameter) : m_Parameter(parameter)
     {
@@ -57,4 +57,4 @@ void CalculateAllStatistics(benchmark::State& state)
 }
 BENCHMARK(CalculateAllStatistics)->Arg(5)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

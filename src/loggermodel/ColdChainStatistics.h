@@ -24,8 +24,8 @@ void ForEachColdChainChannel(IDataWindowView& window, void (*calculate)(IDataWin
 // The channel's start-to-end record when it covers the current markers and display limits; else
 // the record calculated afresh into `scratch`. A record left from other markers, or one the view's
 // channel selection skipped, would otherwise start the walks outside the marked range.
-const TStatisticsRecord2& MarkedRangeRecord(const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel& channel,
-                                            TStatisticsRecord2& scratch);
+const TStatisticsRecord2& MarkedRangeRecord(const TKV6LoggerDataSet& dataSet,
+                                            const TKV6LoggerChannel& channel, TStatisticsRecord2& scratch);
 
 // The seven cold-chain steps, for CalculateColdChainStatistics.
 void RunBCAStatistics(IDataWindowView& window);
@@ -36,4 +36,4 @@ void RunROCStatistics(IDataWindowView& window);
 void RunTTVStatistics(IDataWindowView& window);
 void RunProductIntegrityStatistics(IDataWindowView& window);
 
-}  // namespace kvw
+} // namespace kvw

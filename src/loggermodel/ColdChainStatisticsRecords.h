@@ -6,7 +6,6 @@
 #include "loggermodel/StatisticsLibrary2.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -16,12 +15,13 @@ inline constexpr int kTTVPeriodCount = 20;
 inline constexpr int kROCStageCount = 5;
 
 // Time-temperature periods. Entries past PeriodCount keep an earlier calculation's values.
-struct TTTVStatistics {
+struct TTTVStatistics
+{
     std::array<double, kTTVPeriodCount> PeriodMean{};
     std::array<double, kTTVPeriodCount> PeriodMaximum{};
     std::array<double, kTTVPeriodCount> PeriodMinimum{};
-    std::array<double, kTTVPeriodCount> PeriodTimeBelow{};     // days
-    std::array<double, kTTVPeriodCount> PeriodTimeAbove{};     // days
+    std::array<double, kTTVPeriodCount> PeriodTimeBelow{}; // days
+    std::array<double, kTTVPeriodCount> PeriodTimeAbove{}; // days
     std::array<double, kTTVPeriodCount> PeriodDegreesBelow{};
     std::array<double, kTTVPeriodCount> PeriodDegreesAbove{};
     double Mean = 0;
@@ -32,14 +32,15 @@ struct TTTVStatistics {
     double DegreesBelow = 0;
     double DegreesAbove = 0;
     std::uint16_t PeriodCount = 0;
-    double PeriodLength = 0;  // days
+    double PeriodLength = 0; // days
     std::int32_t SamplesPerPeriod = 0;
 
     bool operator==(const TTTVStatistics&) const = default;
 };
 
 // Bacterial growth from the two temperature-rate models.
-struct TPHIStatistics {
+struct TPHIStatistics
+{
     double AnaerobicGrowth = 0;
     double AerobicGrowth = 0;
     double AnaerobicGrowthWithLag = 0;
@@ -48,11 +49,12 @@ struct TPHIStatistics {
     bool operator==(const TPHIStatistics&) const = default;
 };
 
-struct TRIStatisticsRecord {
-    TDynamicArrayOfDouble RIValues;  // element 0 is 0, element k the index after k intervals
+struct TRIStatisticsRecord
+{
+    TDynamicArrayOfDouble RIValues; // element 0 is 0, element k the index after k intervals
     double RIFinal = 0;
     bool RIError = false;
-    std::int32_t RIFirstBelowSeven = -1;  // sample number, -1 when never
+    std::int32_t RIFirstBelowSeven = -1; // sample number, -1 when never
     double RIChartMaximum = 0;
     double RIChartMinimum = 0;
     double RIChartRange = 0;
@@ -62,11 +64,12 @@ struct TRIStatisticsRecord {
 };
 
 // Rate of cooling; stage s is element s - 1.
-struct TROCStatistics {
+struct TROCStatistics
+{
     std::array<bool, kROCStageCount> ROCStageReached{};
     std::array<std::int32_t, kROCStageCount> ROCStageSamples{};
     std::array<std::int32_t, kROCStageCount> ROCStageEnd{};
-    std::array<double, kROCStageCount> ROCStageRate{};  // degrees per minute
+    std::array<double, kROCStageCount> ROCStageRate{}; // degrees per minute
     std::int32_t ROCTotalSamples = 0;
     std::int32_t ROCSamplesAfterFirstStage = 0;
 
@@ -80,10 +83,11 @@ inline constexpr std::uint8_t CoolZone = 2;
 inline constexpr std::uint8_t Below = 3;
 inline constexpr std::uint8_t BackInCoolZone = 4;
 inline constexpr std::uint8_t Warmed = 5;
-}  // namespace PIPState
+} // namespace PIPState
 
 // Product integrity; sample numbers are 1-based, times in days.
-struct TPIPStatisticsRecord {
+struct TPIPStatisticsRecord
+{
     std::uint8_t StartZone = 0;
     std::uint8_t EndState = 0;
     std::int32_t FirstSample = 0;
@@ -109,11 +113,12 @@ struct TPIPStatisticsRecord {
 };
 
 // Everything the cold-chain statistics leave on a channel.
-struct TColdChainStatistics {
+struct TColdChainStatistics
+{
     TTTVStatistics TTVStatistics;
     bool CoolingRiseDetected = false;
-    std::int32_t CoolingRiseSample = 0;  // sample number of the first rise
-    double MKT = 0;                      // degrees Celsius
+    std::int32_t CoolingRiseSample = 0; // sample number of the first rise
+    double MKT = 0;                     // degrees Celsius
     bool MKTError = false;
     TPHIStatistics PHIStatistics;
     TROCStatistics ROCStatistics;
@@ -123,4 +128,4 @@ struct TColdChainStatistics {
     bool operator==(const TColdChainStatistics&) const = default;
 };
 
-}  // namespace kvw
+} // namespace kvw

@@ -21,8 +21,8 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     const double energy = deltaH * 1000.0 / kMKTGasConstant;
     double sum = 0;
     std::int64_t count = 0;
-    for (std::int32_t i = std::max(dataSet.StartSample, 1); i <= dataSet.EndSample && i <= dataSet.SamplesLogged;
-         ++i) {
+    for (std::int32_t i = std::max(dataSet.StartSample, 1);
+         i <= dataSet.EndSample && i <= dataSet.SamplesLogged; ++i) {
         const double kelvin = dataSet.GetSampleValue(channel, i) - kAbsoluteZero;
         if (!(kelvin > 0))
             return std::nan("");
@@ -36,7 +36,7 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     return energy / -(std::log(sum / static_cast<double>(count)) / kLogOfE);
 }
 
-}  // namespace
+} // namespace
 
 void CalculateMKTStatistics(IDataWindowView& window, int channel)
 {
@@ -49,7 +49,8 @@ void CalculateMKTStatistics(IDataWindowView& window, int channel)
         if (!std::isfinite(kelvin)) {
             results.MKTError = true;
             results.MKT = 0;
-            RecordException(QStringLiteral("CalculateMKTStatistics"), QStringLiteral("Invalid floating point operation"));
+            RecordException(QStringLiteral("CalculateMKTStatistics"),
+                            QStringLiteral("Invalid floating point operation"));
             return;
         }
         results.MKT = kelvin + kAbsoluteZero;
@@ -83,4 +84,4 @@ void CalculateBCAStatistics(IDataWindowView& window, int channel)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

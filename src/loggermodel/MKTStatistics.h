@@ -8,7 +8,7 @@
 
 namespace kvw {
 
-inline constexpr double kMKTGasConstant = 8.314472;  // J/(mol K)
+inline constexpr double kMKTGasConstant = 8.314472; // J/(mol K)
 
 // MKT in degrees Celsius into the channel's ColdChain.MKT; -273.15 for a range without samples.
 // A calculation that cannot give a finite temperature (activation energy 0, a value at or below
@@ -19,4 +19,4 @@ void CalculateMKTStatistics(IDataWindowView& window, int channel);
 // CoolingRiseSample keeps its old value when no rise is found.
 void CalculateBCAStatistics(IDataWindowView& window, int channel);
 
-}  // namespace kvw
+} // namespace kvw

@@ -13,10 +13,11 @@ namespace {
 constexpr double kLowestGrowth = 6.0;
 constexpr double kHighestGrowth = 45.0;
 constexpr double kLagBudget = 60.3;
-constexpr double kOneSecond = 1.0 / 86400.0;  // days
+constexpr double kOneSecond = 1.0 / 86400.0; // days
 
 // Growth with a lag phase: while lag remains, a sample only uses some of it up.
-struct TLaggedGrowth {
+struct TLaggedGrowth
+{
     double Lag = kLagBudget;
 
     void Add(double growth, double consumption, double& total)
@@ -28,7 +29,7 @@ struct TLaggedGrowth {
     }
 };
 
-}  // namespace
+} // namespace
 
 double AnaerobicGrowthRate(double t)
 {
@@ -81,4 +82,4 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

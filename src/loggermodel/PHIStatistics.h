@@ -17,4 +17,4 @@ double GrowthLagConsumption(double t);
 // Fills the channel's ColdChain.PHIStatistics. Samples above 45 or below 6 degrees add nothing.
 void CalculatePHIStatistics(IDataWindowView& window, int channel);
 
-}  // namespace kvw
+} // namespace kvw

@@ -14,11 +14,17 @@ namespace {
 
 using namespace PIPState;
 
-enum class MinimumRule { Any, AtOrAbove, Below };
+enum class MinimumRule
+{
+    Any,
+    AtOrAbove,
+    Below
+};
 
-struct TResultRow {
+struct TResultRow
+{
     std::uint8_t EndState;
-    std::uint8_t StartZone;  // 0: any
+    std::uint8_t StartZone; // 0: any
     MinimumRule Minimum;
     const char* Text;
 };
@@ -28,14 +34,17 @@ const char* const kUnknownResult = "Unknown result for product integrity profile
 constexpr std::array<TResultRow, 15> kResultRows{{
     {Ambient, 0, MinimumRule::Any, "Product did not reach cool zone"},
     {CoolZone, CoolZone, MinimumRule::Any, "Product started in cool zone and remained there"},
-    {CoolZone, Ambient, MinimumRule::Any, "Product started in ambient, cooled to cool zone and remained there"},
+    {CoolZone, Ambient, MinimumRule::Any,
+     "Product started in ambient, cooled to cool zone and remained there"},
     {CoolZone, Below, MinimumRule::Any, "Unknown result for product integrity profile"},
-    {Below, Ambient, MinimumRule::Any, "Product started in ambient and cooled below cool zone and remained there"},
+    {Below, Ambient, MinimumRule::Any,
+     "Product started in ambient and cooled below cool zone and remained there"},
     {Below, CoolZone, MinimumRule::Any, "Product started in cool zone and cooled to below cool zone"},
     {Below, Below, MinimumRule::Any, "Product started below cool zone and remained there"},
     {BackInCoolZone, Ambient, MinimumRule::Any,
      "Product started in ambient, finished in cool zone, and cooled below cool zone for a time"},
-    {BackInCoolZone, CoolZone, MinimumRule::Any, "Product started in cool zone and cooled below cool zone for a time"},
+    {BackInCoolZone, CoolZone, MinimumRule::Any,
+     "Product started in cool zone and cooled below cool zone for a time"},
     {BackInCoolZone, Below, MinimumRule::Any, "Product started below cool zone and finished in cool zone"},
     {Warmed, Ambient, MinimumRule::AtOrAbove,
      "Product started in ambient, finished in ambient, and entered cool zone for a time"},
@@ -48,7 +57,8 @@ constexpr std::array<TResultRow, 15> kResultRows{{
 }};
 
 // The state machine's walk over the marked range.
-class TIntegrityWalk {
+class TIntegrityWalk
+{
 public:
     TIntegrityWalk(const TKV6LoggerDataSet& dataSet, int channel, TPIPStatisticsRecord& record)
         : m_DataSet(dataSet), m_Channel(channel), m_Upper(dataSet.Channel(channel).DisplayUpperLimit),
@@ -144,7 +154,8 @@ std::uint8_t TIntegrityWalk::Step(std::uint8_t state, std::int32_t i, double ave
             return Warmed;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return state;
 }
@@ -170,7 +181,8 @@ void TIntegrityWalk::Finish(std::uint8_t state)
         m_R.AmbientExitSample = end;
         m_R.MeanTemperature = MarkedMean();
         break;
-    default: break;  // ambient throughout, or still below: the mean stays 0
+    default:
+        break; // ambient throughout, or still below: the mean stays 0
     }
 }
 
@@ -189,7 +201,7 @@ double TIntegrityWalk::MarkedMean() const
     return DivideOrZero(static_cast<double>(count), sum);
 }
 
-}  // namespace
+} // namespace
 
 QString ProductIntegrityResultText(std::uint8_t endState, std::uint8_t startZone, bool minimumBelow)
 {
@@ -215,16 +227,19 @@ void CalculateProductIntegrityStatistics(IDataWindowView& window, int channel)
         record.LastSample = record.AmbientExitSample = dataSet.EndSample;
         record.MinimumSample = marked.MinimumIndex + 1;
         record.EndState = TIntegrityWalk(dataSet, channel, record).Run();
-        record.TimeToMinimum = static_cast<double>(static_cast<std::int64_t>(record.MinimumSample) - dataSet.StartSample + 1)
-                               * dataSet.SamplePeriod;
+        record.TimeToMinimum =
+            static_cast<double>(static_cast<std::int64_t>(record.MinimumSample) - dataSet.StartSample + 1) *
+            dataSet.SamplePeriod;
         record.CoolZoneTime = record.CoolZoneTimeFirst + record.CoolZoneTimeSecond;
-        record.TotalTime = static_cast<double>(static_cast<std::int64_t>(dataSet.EndSample) - dataSet.StartSample + 1)
-                           * dataSet.SamplePeriod;
-        record.ResultText = Translate(
-            ProductIntegrityResultText(record.EndState, record.StartZone, marked.Minimum < data.DisplayLowerLimit));
+        record.TotalTime =
+            static_cast<double>(static_cast<std::int64_t>(dataSet.EndSample) - dataSet.StartSample + 1) *
+            dataSet.SamplePeriod;
+        record.ResultText = Translate(ProductIntegrityResultText(record.EndState, record.StartZone,
+                                                                 marked.Minimum < data.DisplayLowerLimit));
     } catch (const std::exception& error) {
-        RecordException(QStringLiteral("CalculateProductIntegrityStatistics"), QString::fromUtf8(error.what()));
+        RecordException(QStringLiteral("CalculateProductIntegrityStatistics"),
+                        QString::fromUtf8(error.what()));
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

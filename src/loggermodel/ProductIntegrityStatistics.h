@@ -19,4 +19,4 @@ QString ProductIntegrityResultText(std::uint8_t endState, std::uint8_t startZone
 // earlier range survives.
 void CalculateProductIntegrityStatistics(IDataWindowView& window, int channel);
 
-}  // namespace kvw
+} // namespace kvw

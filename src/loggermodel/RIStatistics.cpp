@@ -31,7 +31,8 @@ constexpr double kLog10Of2 = 0.30103;
 double ProductFactor(const TRIProductProfile& p)
 {
     const double fa = std::sqrt(p.WaterActivity - 0.9508);
-    const double fph = std::sqrt(1 - std::pow(10.0, 3.909 - p.PH)) * std::sqrt(1 - std::pow(10.0, p.PH - 8.86));
+    const double fph =
+        std::sqrt(1 - std::pow(10.0, 3.909 - p.PH)) * std::sqrt(1 - std::pow(10.0, p.PH - 8.86));
     const double fu = std::sqrt(1 - p.Lactate / ((1 + std::pow(10.0, p.PH - 3.86)) * 10.43));
     const double fd = std::sqrt(1 - p.Lactate / ((1 + std::pow(10.0, 3.86 - p.PH)) * 995.508));
     return fa * fph * fu * fd;
@@ -39,24 +40,32 @@ double ProductFactor(const TRIProductProfile& p)
 
 double IntervalRate(double meanTemperature, double productFactor)
 {
-    const double r = (meanTemperature - 4.14) * 0.279
-                     * (1 - std::exp((meanTemperature - kHighestTemperature) * 0.2635)) * productFactor;
+    const double r = (meanTemperature - 4.14) * 0.279 *
+                     (1 - std::exp((meanTemperature - kHighestTemperature) * 0.2635)) * productFactor;
     return meanTemperature < kLowestGrowth || r < 0 ? 0.0 : r;
 }
 
 // Upper bound of the axis value and the step used below it.
-struct TRIChartStep {
+struct TRIChartStep
+{
     double Below;
     double Step;
 };
-constexpr std::array<TRIChartStep, 10> kChartSteps{{{0.055, 0.005}, {0.105, 0.01}, {0.205, 0.02}, {0.505, 0.05},
-                                                    {1.05, 0.1}, {2.05, 0.2}, {5.5, 0.5}, {10.5, 1}, {20.5, 2},
+constexpr std::array<TRIChartStep, 10> kChartSteps{{{0.055, 0.005},
+                                                    {0.105, 0.01},
+                                                    {0.205, 0.02},
+                                                    {0.505, 0.05},
+                                                    {1.05, 0.1},
+                                                    {2.05, 0.2},
+                                                    {5.5, 0.5},
+                                                    {10.5, 1},
+                                                    {20.5, 2},
                                                     {50.5, 5}}};
 constexpr double kLastChartStep = 10;
 constexpr double kSmallestChartMaximum = 0.01;
 constexpr double kLargestChartMaximum = 100;
 
-}  // namespace
+} // namespace
 
 const TRIProductProfile& RIProductProfile(int productType)
 {
@@ -76,7 +85,8 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         ri.RIError = false;
         window.NormaliseChildMarkers();
         ri.RIFirstBelowSeven = -1;
-        ri.RIValues.assign(static_cast<std::size_t>(std::max(dataSet.EndSample - dataSet.StartSample + 1, 0)), 0.0);
+        ri.RIValues.assign(static_cast<std::size_t>(std::max(dataSet.EndSample - dataSet.StartSample + 1, 0)),
+                           0.0);
         const StatisticsSettings& settings = GlobalSettings().Statistics;
         const double factor = ProductFactor(RIProductProfile(settings.RIProductType));
         double growth = 0;
@@ -84,17 +94,19 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         for (std::int32_t j = dataSet.StartSample; j < dataSet.EndSample; ++j) {
             if (j < 1 || j >= dataSet.SamplesLogged)
                 continue;
-            const double mean = (std::min(dataSet.GetSampleValue(channel, j), kHighestTemperature)
-                                 + std::min(dataSet.GetSampleValue(channel, j + 1), kHighestTemperature))
-                                / 2;
+            const double mean = (std::min(dataSet.GetSampleValue(channel, j), kHighestTemperature) +
+                                 std::min(dataSet.GetSampleValue(channel, j + 1), kHighestTemperature)) /
+                                2;
             const double r = IntervalRate(mean, factor);
             growth += r * r * 24 * dataSet.SamplePeriod * kLog10Of2;
             if (!std::isfinite(growth)) {
                 fail();
-                RecordException(QStringLiteral("CalculateRIStatistics"), QStringLiteral("Invalid floating point operation"));
+                RecordException(QStringLiteral("CalculateRIStatistics"),
+                                QStringLiteral("Invalid floating point operation"));
                 return;
             }
-            ri.RIValues[++k] = settings.RIStartingTemperatureIsHot ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+            ri.RIValues[++k] =
+                settings.RIStartingTemperatureIsHot ? (growth >= kLag ? growth - kLag : 0.0) : growth;
             if (mean < kLowestGrowth && ri.RIFirstBelowSeven == -1)
                 ri.RIFirstBelowSeven = j;
         }
@@ -114,10 +126,17 @@ void SetRIChartScale(IDataWindowView& window)
     double value = chart.RIChartMaximum;
     switch (window.GetChildDisplayedParameter()) {
     case 1:
-    case 3: value = first; break;
-    case 4: value = third; break;
-    case 5: value = std::max(first, third); break;
-    default: break;
+    case 3:
+        value = first;
+        break;
+    case 4:
+        value = third;
+        break;
+    case 5:
+        value = std::max(first, third);
+        break;
+    default:
+        break;
     }
     value = std::min(value, kLargestChartMaximum);
     chart.RIChartMaximum = chart.RIChartRange = value;
@@ -131,4 +150,4 @@ void SetRIChartScale(IDataWindowView& window)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

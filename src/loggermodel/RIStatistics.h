@@ -10,10 +10,11 @@
 
 namespace kvw {
 
-struct TRIProductProfile {
+struct TRIProductProfile
+{
     const char* Name;
     double PH;
-    double Lactate;  // mM
+    double Lactate; // mM
     double WaterActivity;
 };
 
@@ -30,4 +31,4 @@ void CalculateRIStatistics(IDataWindowView& window, int channel);
 // The RI chart's axis from the final RI of the displayed channels, always on channel 1's record.
 void SetRIChartScale(IDataWindowView& window);
 
-}  // namespace kvw
+} // namespace kvw

@@ -15,8 +15,9 @@ namespace {
 constexpr double kROCMinutesPerDay = 1440.0;
 
 // Follows the product down from sample `sample` through the thresholds.
-void WalkStages(const TKV6LoggerDataSet& dataSet, int channel, const std::array<double, kROCStageCount>& thresholds,
-                std::int32_t sample, TROCStatistics& roc)
+void WalkStages(const TKV6LoggerDataSet& dataSet, int channel,
+                const std::array<double, kROCStageCount>& thresholds, std::int32_t sample,
+                TROCStatistics& roc)
 {
     std::size_t s = 0;
     while (sample <= dataSet.SamplesLogged && sample <= dataSet.EndSample) {
@@ -32,7 +33,7 @@ void WalkStages(const TKV6LoggerDataSet& dataSet, int channel, const std::array<
     }
 }
 
-}  // namespace
+} // namespace
 
 int ROCStagesInUse(int zonesToShow)
 {
@@ -70,4 +71,4 @@ void CalculateROCStatistics(IDataWindowView& window, int channel)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -17,4 +17,4 @@ int ROCStagesInUse(int zonesToShow);
 // rates are given for the stages in use. A marked range without samples leaves every stage empty.
 void CalculateROCStatistics(IDataWindowView& window, int channel);
 
-}  // namespace kvw
+} // namespace kvw

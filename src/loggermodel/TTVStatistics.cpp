@@ -17,15 +17,17 @@ namespace {
 
 constexpr double kNoMaximum = -273.15;
 constexpr double kNoMinimum = 327.67;
-constexpr double kOneMillisecond = 1.0 / 86400000.0;  // days
+constexpr double kOneMillisecond = 1.0 / 86400000.0; // days
 constexpr std::array<double, 4> kDayFactors{1.0 / 1440.0, 1.0 / 24.0, 1.0, 7.0};
 
-struct TPeriodLimits {
+struct TPeriodLimits
+{
     double Lower = 0;
     double Upper = 0;
 };
 
-struct TRunningTotals {
+struct TRunningTotals
+{
     double Sum = 0;
     std::int64_t Count = 0;
 };
@@ -74,11 +76,12 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
     return more;
 }
 
-}  // namespace
+} // namespace
 
 double TTVDayFactor(int multiplier)
 {
-    return kDayFactors[static_cast<std::size_t>(std::clamp(multiplier, 0, static_cast<int>(kDayFactors.size()) - 1))];
+    return kDayFactors[static_cast<std::size_t>(
+        std::clamp(multiplier, 0, static_cast<int>(kDayFactors.size()) - 1))];
 }
 
 std::int32_t TTVSamplesPerPeriod(double periodLength, double samplePeriod)
@@ -104,7 +107,8 @@ void CalculateTTVStatistics(IDataWindowView& window, int channel)
         t.SamplesPerPeriod = TTVSamplesPerPeriod(t.PeriodLength, dataSet.SamplePeriod);
         if (t.SamplesPerPeriod < 1) {
             t.PeriodCount = 0;
-            RecordException(QStringLiteral("CalculateTTVStatistics"), QStringLiteral("Invalid floating point operation"));
+            RecordException(QStringLiteral("CalculateTTVStatistics"),
+                            QStringLiteral("Invalid floating point operation"));
             return;
         }
         // The result arrays hold 20 periods; a larger setting from a hand-edited file is cut there.
@@ -128,4 +132,4 @@ void CalculateTTVStatistics(IDataWindowView& window, int channel)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -23,4 +23,4 @@ std::int32_t TTVSamplesPerPeriod(double periodLength, double samplePeriod);
 // samples remain.
 void CalculateTTVStatistics(IDataWindowView& window, int channel);
 
-}  // namespace kvw
+} // namespace kvw

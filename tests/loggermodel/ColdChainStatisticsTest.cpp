@@ -14,9 +14,13 @@ using test::StatisticsSettingsGuard;
 // The displayed parameter picks the temperature channels; humidity never gets these statistics.
 TEST(ColdChainStatistics, DisplayedParameterChoosesTheChannels)
 {
-    struct Case { std::uint8_t displayed; bool ch1, ch3; };
-    const Case cases[] = {{1, true, false}, {2, false, false}, {3, true, false},
-                          {4, false, true}, {5, true, true},   {0, false, false}, {9, false, false}};
+    struct Case
+    {
+        std::uint8_t displayed;
+        bool ch1, ch3;
+    };
+    const Case cases[] = {{1, true, false}, {2, false, false}, {3, true, false}, {4, false, true},
+                          {5, true, true},  {0, false, false}, {9, false, false}};
     for (const Case& c : cases) {
         StatisticsSettingsGuard settings;
         ColdChainWindow window({2, 8, 25});
@@ -31,10 +35,12 @@ TEST(ColdChainStatistics, DisplayedParameterChoosesTheChannels)
             const bool done = expected[channel - 1];
             EXPECT_EQ(r.MKT != 0, done) << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.TTVStatistics.PeriodCount != 0, done) << int(c.displayed) << " channel " << channel;
-            EXPECT_EQ(r.PIPStatistics.ResultText.isEmpty(), !done) << int(c.displayed) << " channel " << channel;
+            EXPECT_EQ(r.PIPStatistics.ResultText.isEmpty(), !done)
+                << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.ROCStatistics.ROCStageReached[0], done) << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.RIStatistics.RIValues.empty(), !done) << int(c.displayed) << " channel " << channel;
-            EXPECT_EQ(r.PHIStatistics.AnaerobicGrowth != 0, done) << int(c.displayed) << " channel " << channel;
+            EXPECT_EQ(r.PHIStatistics.AnaerobicGrowth != 0, done)
+                << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.CoolingRiseDetected, done) << int(c.displayed) << " channel " << channel;
         }
         if (c.ch1) {
@@ -63,7 +69,8 @@ TEST(ColdChainStatistics, SecondTemperatureWithoutItsGeneralRecord)
     EXPECT_NEAR(r.ROCStatistics.ROCStageRate[0], 60 - 54.44, 1e-9);
     EXPECT_EQ(r.PIPStatistics.MinimumSample, 2);
     EXPECT_EQ(r.PIPStatistics.CoolZoneEntrySample, 4);
-    EXPECT_EQ(r.PIPStatistics.ResultText, "Product started in ambient, cooled to cool zone and remained there");
+    EXPECT_EQ(r.PIPStatistics.ResultText,
+              "Product started in ambient, cooled to cool zone and remained there");
 }
 
 TEST(ColdChainStatistics, DivideOrZero)
@@ -73,5 +80,5 @@ TEST(ColdChainStatistics, DivideOrZero)
     EXPECT_EQ(DivideOrZero(-2, 3), -1.5);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -11,7 +11,8 @@
 
 namespace kvw::test {
 
-class ColdChainWindow : public IDataWindowView {
+class ColdChainWindow : public IDataWindowView
+{
 public:
     // Channel 1 holds `values`, marked from the first to the last; `period` in days.
     explicit ColdChainWindow(const std::vector<double>& values, double period = 1.0 / 1440)
@@ -41,7 +42,8 @@ public:
     std::uint8_t displayed = 1;
 };
 
-class StatisticsSettingsGuard {
+class StatisticsSettingsGuard
+{
 public:
     StatisticsSettingsGuard()
         : m_Display(GlobalSettings().StatisticsDisplay), m_Statistics(GlobalSettings().Statistics)
@@ -65,4 +67,4 @@ private:
     StatisticsSettings m_Statistics;
 };
 
-}  // namespace kvw::test
+} // namespace kvw::test

@@ -1,11 +1,9 @@
+#include "ColdChainTestWindow.h"
+#include "foundation/ExceptionRecorder.h"
 #include "loggermodel/PHIStatistics.h"
 #include "loggermodel/RIStatistics.h"
 
-#include "ColdChainTestWindow.h"
-#include "foundation/ExceptionRecorder.h"
-
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace kvw {
@@ -19,14 +17,14 @@ constexpr double kHour = 1.0 / 24;
 
 TEST(GrowthRates, PiecesOfTheTwoModels)
 {
-    struct Case { double t, anaerobic, aerobic, lag; };
+    struct Case
+    {
+        double t, anaerobic, aerobic, lag;
+    };
     const Case cases[] = {
-        {6, 0.1098, 0.1098, 1.05656},  // no aerobic piece of its own at 6: the anaerobic rate
-        {20, 0.716, 0.856, 18.57},
-        {30, 1.149, 1.369, 40.31},
-        {30.5, 1.17065, 1.3735, 41.26577625},
-        {40, 1.328, 1.63, 52.13},
-        {41, 1.33, 1.63, 52.16811},
+        {6, 0.1098, 0.1098, 1.05656}, // no aerobic piece of its own at 6: the anaerobic rate
+        {20, 0.716, 0.856, 18.57},    {30, 1.149, 1.369, 40.31},  {30.5, 1.17065, 1.3735, 41.26577625},
+        {40, 1.328, 1.63, 52.13},     {41, 1.33, 1.63, 52.16811},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(AnaerobicGrowthRate(c.t), c.anaerobic, 1e-9) << c.t;
@@ -38,11 +36,17 @@ TEST(GrowthRates, PiecesOfTheTwoModels)
 TEST(PHIStatistics, GrowthWithAndWithoutLag)
 {
     StatisticsSettingsGuard settings;
-    struct Case { double t; int samples; double period; TPHIStatistics growth; };
+    struct Case
+    {
+        double t;
+        int samples;
+        double period;
+        TPHIStatistics growth;
+    };
     const double a20 = 0.716 * 0.716 / 6, b20 = 0.856 * 0.856 / 6;
     const Case cases[] = {
-        {4, 50, kTenMinutes, {}},   // below 6: nothing
-        {46, 50, kTenMinutes, {}},  // above 45: nothing
+        {4, 50, kTenMinutes, {}},  // below 6: nothing
+        {46, 50, kTenMinutes, {}}, // above 45: nothing
         // The lag budget of 60.3 loses 3.095 a sample: growth with lag starts at the 21st.
         {20, 20, kTenMinutes, {20 * a20, 20 * b20, 0, 0}},
         {20, 25, kTenMinutes, {25 * a20, 25 * b20, 5 * a20, 5 * b20}},
@@ -56,7 +60,8 @@ TEST(PHIStatistics, GrowthWithAndWithoutLag)
         const TPHIStatistics& g = window.Results().PHIStatistics;
         EXPECT_NEAR(g.AnaerobicGrowth, c.growth.AnaerobicGrowth, 1e-9) << c.t << " " << c.samples;
         EXPECT_NEAR(g.AerobicGrowth, c.growth.AerobicGrowth, 1e-9) << c.t << " " << c.samples;
-        EXPECT_NEAR(g.AnaerobicGrowthWithLag, c.growth.AnaerobicGrowthWithLag, 1e-9) << c.t << " " << c.samples;
+        EXPECT_NEAR(g.AnaerobicGrowthWithLag, c.growth.AnaerobicGrowthWithLag, 1e-9)
+            << c.t << " " << c.samples;
         EXPECT_NEAR(g.AerobicGrowthWithLag, c.growth.AerobicGrowthWithLag, 1e-9) << c.t << " " << c.samples;
     }
 }
@@ -75,7 +80,11 @@ TEST(PHIStatistics, OnlyMarkedSamplesCount)
 // growth at the rate 0.8766940667546989 (the square-root model with the carcass factors).
 TEST(RIStatistics, RunningIndexOverTheIntervals)
 {
-    struct Case { bool lag; double final; };
+    struct Case
+    {
+        bool lag;
+        double final;
+    };
     for (const Case& c : {Case{false, 5.552865510387627}, Case{true, 5.552865510387627 - 1.5}}) {
         StatisticsSettingsGuard settings;
         settings.Statistics().RIStartingTemperatureIsHot = c.lag;
@@ -109,7 +118,7 @@ TEST(RIStatistics, LagHidesTheFirstGrowth)
 TEST(RIStatistics, ColdTripsAndShortRanges)
 {
     StatisticsSettingsGuard settings;
-    ColdChainWindow cold({8, 6, 5, 8.9, 3}, kHour);  // marked interval means 5.5, 6.95, 5.95
+    ColdChainWindow cold({8, 6, 5, 8.9, 3}, kHour); // marked interval means 5.5, 6.95, 5.95
     cold.dataSet.StartSample = 2;
     CalculateRIStatistics(cold, 1);
     EXPECT_EQ(cold.Results().RIStatistics.RIValues, (std::vector<double>{0, 0, 0, 0}));
@@ -137,9 +146,9 @@ TEST(RIStatistics, ProductTypesAndTheirClamp)
         EXPECT_FALSE(window.Results().RIStatistics.RIError) << type;
         return window.Results().RIStatistics.RIFinal;
     };
-    EXPECT_EQ(finalFor(0), finalFor(1));  // carcass and boxed trim share a profile
+    EXPECT_EQ(finalFor(0), finalFor(1)); // carcass and boxed trim share a profile
     EXPECT_NE(finalFor(2), finalFor(0));
-    EXPECT_EQ(finalFor(9), finalFor(5));  // beyond the table: the last profile
+    EXPECT_EQ(finalFor(9), finalFor(5)); // beyond the table: the last profile
     EXPECT_EQ(finalFor(-4), finalFor(0));
     EXPECT_STREQ(RIProductProfile(255).Name, "Recovered meat products");
 }
@@ -148,7 +157,8 @@ TEST(RIStatistics, NonFiniteValuesSetTheError)
 {
     StatisticsSettingsGuard settings;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const std::vector<double>& values : {std::vector<double>{20, nan, 20}, std::vector<double>{nan, 20}}) {
+    for (const std::vector<double>& values :
+         {std::vector<double>{20, nan, 20}, std::vector<double>{nan, 20}}) {
         ColdChainWindow window(values, kHour);
         CalculateRIStatistics(window, 1);
         const TRIStatisticsRecord& ri = window.Results().RIStatistics;
@@ -164,14 +174,17 @@ TEST(RIStatistics, NonFiniteValuesSetTheError)
 
 TEST(RIStatistics, ChartScale)
 {
-    struct Case { std::uint8_t displayed; double first, third, maximum, step; };
+    struct Case
+    {
+        std::uint8_t displayed;
+        double first, third, maximum, step;
+    };
     const Case cases[] = {
-        {1, 0.003, 9, 0.01, 0.005},  {3, 0.05, 0, 0.05, 0.005}, {1, 0.1, 0, 0.1, 0.01},
-        {1, 0.3, 0, 0.3, 0.05},      {1, 1.0, 0, 1.0, 0.1},     {1, 2.0, 0, 2.0, 0.2},
-        {1, 5.0, 0, 5.0, 0.5},       {1, 10, 0, 10, 1},         {1, 20, 0, 20, 2},
-        {1, 50, 0, 50, 5},           {1, 250, 0, 100, 10},      {4, 9, 0.5, 0.5, 0.05},
-        {5, 0.5, 3, 3, 0.5},         {5, 3, 0.5, 3, 0.5},
-        {2, 3, 3, 7, 1},  // humidity keeps the previous maximum of 7
+        {1, 0.003, 9, 0.01, 0.005}, {3, 0.05, 0, 0.05, 0.005}, {1, 0.1, 0, 0.1, 0.01}, {1, 0.3, 0, 0.3, 0.05},
+        {1, 1.0, 0, 1.0, 0.1},      {1, 2.0, 0, 2.0, 0.2},     {1, 5.0, 0, 5.0, 0.5},  {1, 10, 0, 10, 1},
+        {1, 20, 0, 20, 2},          {1, 50, 0, 50, 5},         {1, 250, 0, 100, 10},   {4, 9, 0.5, 0.5, 0.05},
+        {5, 0.5, 3, 3, 0.5},        {5, 3, 0.5, 3, 0.5},       {2, 3, 3, 7, 1}, // humidity keeps the previous
+                                                                                // maximum of 7
     };
     for (const Case& c : cases) {
         ColdChainWindow window({});
@@ -189,5 +202,5 @@ TEST(RIStatistics, ChartScale)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -4,9 +4,8 @@
 #include "foundation/ExceptionRecorder.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -19,10 +18,15 @@ using test::StatisticsSettingsGuard;
 TEST(MKTStatistics, KnownTrips)
 {
     StatisticsSettingsGuard settings;
-    struct Case { std::vector<double> values; double mkt; double tolerance; };
+    struct Case
+    {
+        std::vector<double> values;
+        double mkt;
+        double tolerance;
+    };
     const Case cases[] = {
         {{20, 20, 20}, 20.00, 1e-6},
-        {{2, 8, 25}, 17.02, 0.005},  // above the arithmetic mean of 11.67
+        {{2, 8, 25}, 17.02, 0.005}, // above the arithmetic mean of 11.67
         {{-18.5}, -18.5, 1e-6},
     };
     for (const Case& c : cases) {
@@ -37,7 +41,7 @@ TEST(MKTStatistics, MarkersAreNormalisedAndOnlyTheMarkedRangeCounts)
 {
     StatisticsSettingsGuard settings;
     ColdChainWindow window({40, 20, 20, 20, 40});
-    window.dataSet.StartSample = 4;  // reversed markers
+    window.dataSet.StartSample = 4; // reversed markers
     window.dataSet.EndSample = 2;
     CalculateMKTStatistics(window, 1);
     EXPECT_EQ(window.dataSet.StartSample, 2);
@@ -60,14 +64,16 @@ TEST(MKTStatistics, RangeWithoutSamplesGivesAbsoluteZero)
 TEST(MKTStatistics, NonFiniteCalculationsSetTheError)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { const char* name; double deltaH; std::vector<double> values; };
+    struct Case
+    {
+        const char* name;
+        double deltaH;
+        std::vector<double> values;
+    };
     const Case cases[] = {
-        {"activation energy 0", 0.0, {5, 6, 7}},
-        {"absolute zero", 83.14472, {5, -273.15, 7}},
-        {"below absolute zero", 83.14472, {5, -300, 7}},
-        {"missing value", 83.14472, {5, -123456.78, 7}},
-        {"not a number", 83.14472, {5, nan, 7}},
-        {"overflow", -1e6, {5, 6, 7}},
+        {"activation energy 0", 0.0, {5, 6, 7}},         {"absolute zero", 83.14472, {5, -273.15, 7}},
+        {"below absolute zero", 83.14472, {5, -300, 7}}, {"missing value", 83.14472, {5, -123456.78, 7}},
+        {"not a number", 83.14472, {5, nan, 7}},         {"overflow", -1e6, {5, 6, 7}},
     };
     for (const Case& c : cases) {
         StatisticsSettingsGuard settings;
@@ -115,17 +121,24 @@ TEST(MKTStatistics, AgreesWithTheTextbookFormulaOnRandomTrips)
         ColdChainWindow window(trips[n]);
         CalculateMKTStatistics(window, 1);
         ASSERT_FALSE(window.Results().MKTError);
-        EXPECT_NEAR(window.Results().MKT, expected[static_cast<qsizetype>(n)].toDouble(), 1e-6) << "trip " << n;
+        EXPECT_NEAR(window.Results().MKT, expected[static_cast<qsizetype>(n)].toDouble(), 1e-6)
+            << "trip " << n;
     }
 }
 
 TEST(CoolingRise, FirstRiseAboveTheLowestValueSoFar)
 {
-    struct Case { std::vector<double> values; double limit; bool detected; std::int32_t sample; };
+    struct Case
+    {
+        std::vector<double> values;
+        double limit;
+        bool detected;
+        std::int32_t sample;
+    };
     const Case cases[] = {
-        {{5, 4, 6, 8.5}, 3.0, true, 4},   // minimum 4, 8.5 > 7.0
-        {{5, 4, 6, 7.0}, 3.0, false, 99},  // 7.0 itself does not count: the old sample stays
-        {{5, 4, 7.5, 9, 2, 6}, 3.0, true, 3},  // only the first rise is kept
+        {{5, 4, 6, 8.5}, 3.0, true, 4},       // minimum 4, 8.5 > 7.0
+        {{5, 4, 6, 7.0}, 3.0, false, 99},     // 7.0 itself does not count: the old sample stays
+        {{5, 4, 7.5, 9, 2, 6}, 3.0, true, 3}, // only the first rise is kept
         {{10, 12.9, 9, 12.5}, 3.0, true, 4},  // measured from the minimum so far, not the start
         {{10, 11}, 0.5, true, 2},
     };
@@ -145,11 +158,11 @@ TEST(CoolingRise, StartsAtTheStartMarker)
 {
     StatisticsSettingsGuard settings;
     ColdChainWindow window({1, 9, 8, 12});
-    window.dataSet.StartSample = 2;  // the 1 before the marker would make 9 a rise
+    window.dataSet.StartSample = 2; // the 1 before the marker would make 9 a rise
     CalculateBCAStatistics(window, 1);
     EXPECT_TRUE(window.Results().CoolingRiseDetected);
     EXPECT_EQ(window.Results().CoolingRiseSample, 4);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

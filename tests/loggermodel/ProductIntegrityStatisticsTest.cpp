@@ -26,27 +26,50 @@ TPIPStatisticsRecord Integrity(const std::vector<double>& values)
 
 TEST(ProductIntegrity, EveryResultSentence)
 {
-    struct Case { std::vector<double> values; std::uint8_t start, end; const char* text; };
+    struct Case
+    {
+        std::vector<double> values;
+        std::uint8_t start, end;
+        const char* text;
+    };
     const Case cases[] = {
         {{20, 20, 20}, 1, 1, "Product did not reach cool zone"},
-        {{5, 5, 11, 5, 5}, 2, 2, "Product started in cool zone and remained there"},  // the spike averages to 7
+        {{5, 5, 11, 5, 5},
+         2,
+         2,
+         "Product started in cool zone and remained there"}, // the spike averages to 7
         {{20, 5, 5, 5, 5}, 1, 2, "Product started in ambient, cooled to cool zone and remained there"},
-        {{20, 5, 0, 0, 0, 0}, 1, 3, "Product started in ambient and cooled below cool zone and remained there"},
+        {{20, 5, 0, 0, 0, 0},
+         1,
+         3,
+         "Product started in ambient and cooled below cool zone and remained there"},
         {{5, 0, 0, 0}, 2, 3, "Product started in cool zone and cooled to below cool zone"},
         {{0, 0, 0}, 3, 3, "Product started below cool zone and remained there"},
-        {{20, 5, 0, 0, 0, 5, 5, 5}, 1, 4,
+        {{20, 5, 0, 0, 0, 5, 5, 5},
+         1,
+         4,
          "Product started in ambient, finished in cool zone, and cooled below cool zone for a time"},
         {{5, 0, 0, 0, 5, 5, 5}, 2, 4, "Product started in cool zone and cooled below cool zone for a time"},
-        {{5, 0, 0, 0, 5, 5, 0, 0, 0}, 2, 4, "Product started in cool zone and cooled below cool zone for a time"},
+        {{5, 0, 0, 0, 5, 5, 0, 0, 0},
+         2,
+         4,
+         "Product started in cool zone and cooled below cool zone for a time"},
         {{0, 0, 5, 5, 5}, 3, 4, "Product started below cool zone and finished in cool zone"},
-        {{20, 5, 5, 5, 5, 20, 20, 20}, 1, 5,
+        {{20, 5, 5, 5, 5, 20, 20, 20},
+         1,
+         5,
          "Product started in ambient, finished in ambient, and entered cool zone for a time"},
         {{5, 20, 20}, 2, 5, "Product started in cool zone and finished in ambient"},
-        {{20, 5, 5, 5, 1, 20, 20, 20}, 1, 5,
+        {{20, 5, 5, 5, 1, 20, 20, 20},
+         1,
+         5,
          "Product started in ambient, finished in ambient, and cooled below cool zone for a time"},
-        {{5, 1, 20, 20}, 2, 5, "Product started in cool zone, finished in ambient, and cooled below cool zone for a time"},
+        {{5, 1, 20, 20},
+         2,
+         5,
+         "Product started in cool zone, finished in ambient, and cooled below cool zone for a time"},
         {{0, 0, 5, 5, 20, 20}, 3, 5, "Product started below cool zone and finished in ambient"},
-        {{8, 8}, 2, 2, "Product started in cool zone and remained there"},  // a limit value is in the zone
+        {{8, 8}, 2, 2, "Product started in cool zone and remained there"}, // a limit value is in the zone
     };
     for (const Case& c : cases) {
         const TPIPStatisticsRecord r = Integrity(c.values);
@@ -64,11 +87,12 @@ TEST(ProductIntegrity, EveryResultSentence)
 
 TEST(ProductIntegrity, TimesOfEachZone)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<double> values;
-        std::array<std::int32_t, 5> samples;  // cool zone entry, below entry, minimum, re-entry, ambient exit
-        std::array<double, 8> minutes;  // ambient before, to minimum, first, second, minimum to exit, below, after,
-                                        // cool zone
+        std::array<std::int32_t, 5> samples; // cool zone entry, below entry, minimum, re-entry, ambient exit
+        std::array<double, 8> minutes; // ambient before, to minimum, first, second, minimum to exit, below,
+                                       // after, cool zone
         double mean;
     };
     const Case cases[] = {
@@ -88,11 +112,12 @@ TEST(ProductIntegrity, TimesOfEachZone)
         const std::array<std::int32_t, 5> samples{r.CoolZoneEntrySample, r.BelowEntrySample, r.MinimumSample,
                                                   r.CoolZoneReentrySample, r.AmbientExitSample};
         EXPECT_EQ(samples, c.samples) << c.values.size() << " " << c.values[0];
-        const std::array<double, 8> times{r.AmbientTimeBefore, r.TimeToMinimum,    r.CoolZoneTimeFirst,
+        const std::array<double, 8> times{r.AmbientTimeBefore,  r.TimeToMinimum,     r.CoolZoneTimeFirst,
                                           r.CoolZoneTimeSecond, r.MinimumToExitTime, r.BelowTime,
-                                          r.AmbientTimeAfter,  r.CoolZoneTime};
+                                          r.AmbientTimeAfter,   r.CoolZoneTime};
         for (std::size_t k = 0; k < times.size(); ++k)
-            EXPECT_NEAR(times[k], c.minutes[k] * kMinute, 1e-12) << c.values.size() << " " << c.values[0] << " time " << k;
+            EXPECT_NEAR(times[k], c.minutes[k] * kMinute, 1e-12)
+                << c.values.size() << " " << c.values[0] << " time " << k;
         EXPECT_DOUBLE_EQ(r.MeanTemperature, c.mean) << c.values.size() << " " << c.values[0];
     }
 }
@@ -114,5 +139,5 @@ TEST(ProductIntegrity, MarkedRangeOnly)
     EXPECT_DOUBLE_EQ(r.TotalTime, 2 * kMinute);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

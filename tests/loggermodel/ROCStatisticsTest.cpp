@@ -20,7 +20,8 @@ std::vector<double> CoolingTrip()
     return values;
 }
 
-struct Expected {
+struct Expected
+{
     std::array<bool, 5> reached;
     std::array<std::int32_t, 5> samples;
     std::array<std::int32_t, 5> end;
@@ -42,19 +43,40 @@ void ExpectStages(const TROCStatistics& roc, const Expected& e, const char* name
 
 TEST(ROCStatistics, StagesFromTheWarmestSampleDown)
 {
-    struct Case { const char* name; std::vector<double> values; Expected e; };
+    struct Case
+    {
+        const char* name;
+        std::vector<double> values;
+        Expected e;
+    };
     const Case cases[] = {
         // 12 samples from 60 to 54.5 in stage 1: (60 - 54.44) / 12 degrees a minute.
-        {"cooling", CoolingTrip(),
-         {{true, true, true, true, false}, {12, 55, 39, 5, 0}, {15, 70, 109, 113, 113},
-          {(60 - 54.44) / 12, (54.44 - 26.67) / 55, (26.67 - 7.22) / 39, 0, 0}, 106, 94}},
+        {"cooling",
+         CoolingTrip(),
+         {{true, true, true, true, false},
+          {12, 55, 39, 5, 0},
+          {15, 70, 109, 113, 113},
+          {(60 - 54.44) / 12, (54.44 - 26.67) / 55, (26.67 - 7.22) / 39, 0, 0},
+          106,
+          94}},
         // Already below the first threshold: stages 1 and 2 end at once, without samples.
-        {"below first", {20, 18, 10, 5},
-         {{true, true, true, true, false}, {0, 0, 3, 1, 0}, {1, 1, 4, 4, 4}, {0, 0, (26.67 - 7.22) / 3, 0, 0}, 3, 3}},
+        {"below first",
+         {20, 18, 10, 5},
+         {{true, true, true, true, false},
+          {0, 0, 3, 1, 0},
+          {1, 1, 4, 4, 4},
+          {0, 0, (26.67 - 7.22) / 3, 0, 0},
+          3,
+          3}},
         // Never below the second threshold: stage 2 ends with the marked range.
-        {"stays warm", {60, 50, 40, 30},
-         {{true, true, false, false, false}, {1, 3, 0, 0, 0}, {2, 4, 4, 4, 4}, {60 - 54.44, (54.44 - 26.67) / 3, 0, 0, 0},
-          4, 3}},
+        {"stays warm",
+         {60, 50, 40, 30},
+         {{true, true, false, false, false},
+          {1, 3, 0, 0, 0},
+          {2, 4, 4, 4, 4},
+          {60 - 54.44, (54.44 - 26.67) / 3, 0, 0, 0},
+          4,
+          3}},
         {"empty", {}, {{true, false, false, false, false}, {}, {}, {}, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -77,8 +99,10 @@ TEST(ROCStatistics, StagesInUseAreClamped)
     settings.Display().ROCTemperature = {50, 40, 30, 20, 10};
     ColdChainWindow window({55, 45, 35, 25, 15, 5});
     CalculateAllStatistics(window);
-    ExpectStages(window.Results().ROCStatistics,
-                 {{true, true, true, true, true}, {1, 1, 1, 1, 1}, {2, 3, 4, 5, 6}, {5, 10, 10, 10, 10}, 5, 4}, "seven");
+    ExpectStages(
+        window.Results().ROCStatistics,
+        {{true, true, true, true, true}, {1, 1, 1, 1, 1}, {2, 3, 4, 5, 6}, {5, 10, 10, 10, 10}, 5, 4},
+        "seven");
 
     settings.Display().ROCZonesToShow = 0;
     CalculateAllStatistics(window);
@@ -92,7 +116,7 @@ TEST(ROCStatistics, RecordOfOtherMarkersIsNotUsed)
 {
     StatisticsSettingsGuard settings;
     ColdChainWindow window({90, 80, 60, 50, 40});
-    CalculateGeneralStatisticsStartToEnd(window);  // over samples 1..5: maximum 90 at sample 1
+    CalculateGeneralStatisticsStartToEnd(window); // over samples 1..5: maximum 90 at sample 1
     window.dataSet.StartSample = 3;
     CalculateROCStatistics(window, 1);
     const TROCStatistics& roc = window.Results().ROCStatistics;
@@ -101,5 +125,5 @@ TEST(ROCStatistics, RecordOfOtherMarkersIsNotUsed)
     EXPECT_NEAR(roc.ROCStageRate[0], 60 - 54.44, 1e-9);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

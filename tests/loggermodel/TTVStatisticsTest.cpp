@@ -2,10 +2,9 @@
 
 #include "ColdChainTestWindow.h"
 
-#include <gtest/gtest.h>
-
-#include <limits>
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 
 namespace kvw {
@@ -16,7 +15,7 @@ using test::StatisticsSettingsGuard;
 
 constexpr double kQuarterHour = 15.0 / 1440;
 
-std::vector<double> Ramp(int count)  // 1, 2, 3, ...
+std::vector<double> Ramp(int count) // 1, 2, 3, ...
 {
     std::vector<double> values(static_cast<std::size_t>(count));
     std::iota(values.begin(), values.end(), 1.0);
@@ -25,12 +24,19 @@ std::vector<double> Ramp(int count)  // 1, 2, 3, ...
 
 TEST(TTVStatistics, PeriodsOfTheSetLength)
 {
-    struct Case { int periodsToShow; std::int32_t endSample; int periods; std::vector<double> means; double mean, maximum; };
+    struct Case
+    {
+        int periodsToShow;
+        std::int32_t endSample;
+        int periods;
+        std::vector<double> means;
+        double mean, maximum;
+    };
     const Case cases[] = {
-        {14, 100, 3, {24.5, 72.5, 98.5}, 50.5, 100},  // 48, 48 and 4 samples
+        {14, 100, 3, {24.5, 72.5, 98.5}, 50.5, 100}, // 48, 48 and 4 samples
         {3, 100, 3, {24.5, 72.5, 98.5}, 50.5, 100},
-        {2, 100, 2, {24.5, 72.5}, 48.5, 96},  // later samples are not considered at all
-        {14, 96, 2, {24.5, 72.5}, 48.5, 96},  // ends on a boundary: no empty third period
+        {2, 100, 2, {24.5, 72.5}, 48.5, 96}, // later samples are not considered at all
+        {14, 96, 2, {24.5, 72.5}, 48.5, 96}, // ends on a boundary: no empty third period
         {14, 10, 1, {5.5}, 5.5, 10},
     };
     for (const Case& c : cases) {
@@ -56,7 +62,7 @@ TEST(TTVStatistics, TimeAndDegreesOutsideEachPeriodsLimits)
 {
     StatisticsSettingsGuard settings;
     settings.Display().TTVDuration = 4;
-    settings.Display().TTVMultiplier = 0;  // minutes: four 1-minute samples a period
+    settings.Display().TTVMultiplier = 0; // minutes: four 1-minute samples a period
     settings.Display().TTVLower[0] = 2;
     settings.Display().TTVUpper[0] = 5;
     // Period 2 keeps the default limits of 0: negatives count below, positives above.
@@ -92,7 +98,7 @@ TEST(TTVStatistics, SettingsOutOfRangeAreClamped)
     StatisticsSettingsGuard settings;
     settings.Display().TTVPeriodsToShow = 25;
     settings.Display().TTVDuration = 1;
-    settings.Display().TTVMultiplier = -3;  // minutes
+    settings.Display().TTVMultiplier = -3; // minutes
     ColdChainWindow window(Ramp(30), 1.0 / 1440);
     CalculateTTVStatistics(window, 1);
     const TTTVStatistics& t = window.Results().TTVStatistics;
@@ -111,14 +117,18 @@ TEST(TTVStatistics, SettingsOutOfRangeAreClamped)
 TEST(TTVStatistics, SamplesPerPeriod)
 {
     const double second = 1.0 / 86400;
-    struct Case { double length, period; std::int32_t samples; };
+    struct Case
+    {
+        double length, period;
+        std::int32_t samples;
+    };
     const Case cases[] = {
         {0.5, kQuarterHour, 48},
-        {2.5 * second, second, 2},  // halves to even
+        {2.5 * second, second, 2}, // halves to even
         {3.5 * second, second, 4},
-        {0.1 * second, second, 1},  // at least one
+        {0.1 * second, second, 1}, // at least one
         {0, second, 1},
-        {1.0, 0.0005 * second, 1},  // a sample period below 1 ms
+        {1.0, 0.0005 * second, 1}, // a sample period below 1 ms
         {1e12, second, std::numeric_limits<std::int32_t>::max()},
         {std::numeric_limits<double>::quiet_NaN(), second, -1},
     };
@@ -132,7 +142,7 @@ TEST(TTVStatistics, ChannelWithoutSamplesOrUnusableLengthKeepsNoPeriods)
     ColdChainWindow empty({});
     empty.dataSet.Channel(1).ColdChain.TTVStatistics.PeriodCount = 7;
     CalculateTTVStatistics(empty, 1);
-    EXPECT_EQ(empty.Results().TTVStatistics.PeriodCount, 7);  // left as it was
+    EXPECT_EQ(empty.Results().TTVStatistics.PeriodCount, 7); // left as it was
 
     settings.Display().TTVDuration = std::numeric_limits<double>::quiet_NaN();
     ColdChainWindow window(Ramp(5));
@@ -141,5 +151,5 @@ TEST(TTVStatistics, ChannelWithoutSamplesOrUnusableLengthKeepsNoPeriods)
     EXPECT_EQ(window.Results().TTVStatistics.PeriodCount, 0);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw
