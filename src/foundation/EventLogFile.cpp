@@ -1,5 +1,8 @@
 #include "foundation/EventLogFile.h"
 
+#include "foundation/FormattingUtilities.h"
+#include "foundation/ODShell.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
@@ -51,14 +54,22 @@ QByteArray Inflate(const QByteArray& data)
 
 bool WriteWhole(const QString& fileName, const QByteArray& bytes)
 {
+    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
+    // the flush and the commit still reports success.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     return file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Lines that cannot be written stay in memory and are written whole at the next save.
+void ReportWriteFailure(const QString& fileName, const QString& error)
+{
+    if (ODSEnabled()) ODSLogNamedText(QStringLiteral("EventLog"), fileName + QStringLiteral(": ") + error);
 }
 
 QString TimeStampText(TDateTime time)
 {
-    return DateTimeToQDateTime(time, Qt::LocalTime).toString(QStringLiteral("yyMMddHHmmss"));
+    return SafeDateTimeToString(QStringLiteral("yymmddhhnnss"), time);
 }
 
 TDateTime SystemNow()
@@ -209,6 +220,7 @@ void TEventLogFile::SaveCurrentFile()
     CloseAppendFile();
     const QByteArray bytes = FCompressed ? CompressEventLogText(FCurrentLines) : JoinLines(FCurrentLines);
     FUnsaved = !WriteWhole(FCurrentFileName, bytes);
+    if (FUnsaved) ReportWriteFailure(FCurrentFileName, QStringLiteral("not saved"));
 }
 
 void TEventLogFile::CloseAppendFile()
@@ -220,19 +232,21 @@ void TEventLogFile::AppendToCurrentFile(const QString& line)
 {
     if (FCompressed) return;  // a zlib stream is written whole at roll-over and close
     if (FUnsaved) {
-        SaveCurrentFile();  // retry the lines an earlier failure left out
-        if (FUnsaved) return;
+        SaveCurrentFile();  // the whole file again, this line included
+        return;
     }
     if (!FAppendFile.isOpen() || FAppendFile.fileName() != FCurrentFileName) {
         CloseAppendFile();
         FAppendFile.setFileName(FCurrentFileName);
-        if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
             FUnsaved = true;
             return;
         }
     }
     const QByteArray bytes = line.toUtf8() + kLineEnd;
-    if (FAppendFile.write(bytes) != bytes.size() || !FAppendFile.flush()) {
+    if (FAppendFile.write(bytes) != bytes.size()) {
+        ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
         FUnsaved = true;
         CloseAppendFile();
     }
@@ -299,7 +313,7 @@ TDateTime TEventLogFile::LineDateTime(const QString& line)
     // Files from a comma locale hold "45000,5": both separators are read.
     QString head = line.left(15).trimmed();
     head.replace(u',', u'.');
-    return ValToFloatDefText(head, 0.0);
+    return ValToFloatDef(head, 0.0);
 }
 
 }  // namespace kvw

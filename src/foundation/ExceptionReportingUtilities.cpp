@@ -1,5 +1,6 @@
 #include "foundation/ExceptionReportingUtilities.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/StackTraceText.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 
@@ -22,6 +23,17 @@ TExceptionInfo FillExceptionInfo(const QString& tag, const QString& exceptionTex
 void ExceptionInfoFromMadException(const QString& exceptionText, std::uintptr_t address, TExceptionInfo& info)
 {
     info = FillExceptionInfo(QStringLiteral("Unexpected exception"), exceptionText, address);
+}
+
+QString ExceptionInfoToText(const TExceptionInfo& info)
+{
+    if (info.exceptionText.isEmpty())
+        return QStringLiteral("Exception:   \tNone\r");
+    const QString time = SafeDateTimeToString(QStringLiteral("dd/mm/yyyy hh:nn:ss.zzz \"UTC\""), info.time);
+    return SafeFormat(QStringLiteral("Date:        \t%s\rException:   \t%s\rAddress:     \t%8.8p\rTag:         \t%s\r"
+                                     "Unit:        \t%s\rRoutine:     \t%s\rLine Number: \t%d\rStack Trace: \t%s\r"),
+                      {time, info.exceptionText, reinterpret_cast<const void*>(info.address), info.tag, info.unitName,
+                       info.routineName, info.lineNumber, info.stackTrace});
 }
 
 QString IndentStackTrace(const QString& text)

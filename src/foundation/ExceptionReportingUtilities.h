@@ -25,6 +25,10 @@ TExceptionInfo FillExceptionInfo(const QString& tag, const QString& exceptionTex
 // The crash reporter's form: tag "Unexpected exception".
 void ExceptionInfoFromMadException(const QString& exceptionText, std::uintptr_t address, TExceptionInfo& info);
 
+// The report text: tab-aligned fields, lines ended by CR alone; the one line
+// "Exception:   <tab>None" when no exception is recorded.
+QString ExceptionInfoToText(const TExceptionInfo& info);
+
 // CR LF, then the text with four blanks after each of its CR LF.
 QString IndentStackTrace(const QString& text);
 

@@ -14,6 +14,7 @@ constexpr int kDefaultFixedDecimals = 2;
 constexpr int kDefaultSignificantDigits = 15;
 constexpr int kFormatExponentDigits = 3;
 constexpr int kPointerDigits = 8;
+constexpr int kMaxNumber = 1'000'000;  // widths and precisions beyond this are faults, not requests for megabytes
 
 struct Directive {
     bool leftAlign = false;
@@ -66,6 +67,8 @@ private:
             const FormatArg& arg = nextArg();
             if (arg.kind() != FormatArg::Kind::Integer)
                 fail(QStringLiteral("\"*\" needs an integer argument"));
+            if (arg.toInteger() > kMaxNumber)
+                fail(QStringLiteral("Number too large in format"));
             return arg.toInteger();
         }
         if (!peek().isDigit() || peek().unicode() > 127)
@@ -73,7 +76,7 @@ private:
         qint64 value = 0;
         while (peek().isDigit() && peek().unicode() <= 127) {
             value = value * 10 + (format_.at(pos_++).unicode() - u'0');
-            if (value > 1'000'000)
+            if (value > kMaxNumber)
                 fail(QStringLiteral("Number too large in format"));
         }
         return static_cast<int>(value);

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QLocale>
 #include <QString>
@@ -118,6 +119,27 @@ QString FormatDateTimePattern(const QString& pattern, TDateTime value, const TFo
 // "----" when the value cannot be formatted.
 QString SafeDateTimeToString(const QString& pattern, TDateTime value);
 QString SafeDateTimeToStringFS(const QString& pattern, TDateTime value, const TFormatSettings& settings);
+
+// Byte and character dumps for the debug log; hexadecimal digits are upper case. The shortened dumps
+// read at most the first 1024 bytes of their buffer whatever the count says.
+inline constexpr int kDumpAddressLimit = 1024;
+
+QString BytesToHexText(const void* buffer, int count);            // "%2.2x " per byte
+QString HexDump(const void* buffer, int count, int limit);         // "(n) [01, 02 ... 08, 09]"
+QString ByteArrayHexDump(const QByteArray& bytes, int limit);      // "(0) []" when empty
+QString ByteListTextFS(const void* buffer, int count, const TFormatSettings& settings);  // "(n) [..]"
+QString ByteListTextBracketed(const void* buffer, int count);      // "[n] (..)", "()" when empty
+QString BytesToHex(const void* buffer, int count);                 // two digits per byte, no separators
+QString BytesToHex(const QByteArray& bytes);
+QByteArray HexToBytes(const QString& text);                        // a non-digit counts as 0; an odd last digit is dropped
+int HexDigitValue(QChar ch);
+// 'text'#13#10: printable runs quoted (quotes not doubled), other characters as "#" and their code;
+// " ..." when the text is longer than the limit.
+QString ToQuotedCodeLiteralLimited(const QString& text, int limit);
+QString ToQuotedCodeLiteral(const QString& text);
+// 'A', CR, LF, 'B': printable runs (and the degree sign) quoted, null/Tab/LF/CR named, others "#code".
+QString ControlCharsToText(const QString& text);
+QString ControlCharsToText(const QByteArray& bytes);  // bytes read as Windows-1252
 
 // Choice and Boolean texts of this module.
 QString YesNoText(bool value);  // "No", "Yes"

@@ -1,6 +1,6 @@
 #include "foundation/KVWEventLog.h"
 
-#include "foundation/EventLogFile.h"
+#include "foundation/ProgramFolders.h"
 
 namespace kvw {
 
@@ -14,6 +14,12 @@ void Write(TEventLogEntryKind kind, const QString& text)
 }
 
 }  // namespace
+
+std::unique_ptr<TEventLogFile> OpenProgramEventLog(TEventLogFile::TClock clock)
+{
+    return OpenEventLogFile(GetEventLogFolder(), kProgramEventLogPrefix, kProgramEventLogLinesPerFile, false,
+                            std::move(clock));
+}
 
 void SetProgramEventLog(TEventLogFile* log)
 {

@@ -1,10 +1,14 @@
 #include "foundation/KVWStartupLog.h"
 
+#include "foundation/DateTimeValue.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/ProgramFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QtDebug>
 
 namespace kvw {
 
@@ -33,8 +37,7 @@ QDateTime LocalNow()
 
 QString StartupLogsFolder()
 {
-    if (State().Folder) return State().Folder();
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Startup Logs");
+    return IncludeTrailingSlash(State().Folder ? State().Folder() : GetStartupLogsFolder());
 }
 
 void Fail(const QString& context, const QString& message)
@@ -42,7 +45,7 @@ void Fail(const QString& context, const QString& message)
     if (State().OnFailure)
         State().OnFailure(context, message);
     else
-        qWarning("%s: %s", qUtf8Printable(context), qUtf8Printable(message));
+        RecordException(context, message);
 }
 
 // A second start in the same second must not truncate the first run's log: the file is created
@@ -69,8 +72,8 @@ void Write(const QString& prefix, const QString& text)
 void CreateStartupLog()
 {
     const QString folder = StartupLogsFolder();
-    const QString stem = folder + QStringLiteral("/KVW Startup Log ") +
-                         LocalNow().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString stem = folder + QStringLiteral("KVW Startup Log ") +
+                         SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh-nn-ss"), QDateTimeToDateTime(LocalNow()));
     QString fileName = stem + QStringLiteral(".log");
     QString error;
     if (!QDir().mkpath(folder) || !CreateExclusive(stem, fileName, error)) {
@@ -94,12 +97,12 @@ void LogStartup(const QString& text)
     }
     if (!QFileInfo::exists(State().FileName)) CreateStartupLog();
     QFile file(State().FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         Fail(QStringLiteral("OpenStartupLog"), file.errorString());
         return;
     }
     const QByteArray line =
-        (LocalNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz  ")) + text).toUtf8() + "\r\n";
+        (SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz  "), QDateTimeToDateTime(LocalNow())) + text).toUtf8() + "\r\n";
     if (file.write(line) != line.size()) Fail(QStringLiteral("LogStartup"), file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError) Fail(QStringLiteral("CloseStartupLog"), file.errorString());

@@ -33,7 +33,8 @@ void SetStartupLogDisplay(IStartupLogDisplay* display);
 IStartupLogDisplay* StartupLogDisplay();
 // Forgets the file of this run (tests start a new run with it).
 void ResetStartupLog();
-// Failures (context, message) go here; the line is lost and the program carries on.
+// Failures (context, message) go here instead of the exception recorder; the line is lost and
+// the program carries on.
 void SetStartupLogFailureHandler(std::function<void(const QString&, const QString&)> handler);
 
 }  // namespace kvw

@@ -1,11 +1,13 @@
 #include "foundation/ODShell.h"
 
-#include "foundation/Rounding.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/StringUtilities.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -28,8 +30,7 @@ struct ODSState {
 
     std::mutex configLock;
     QString tagPrefix;
-    QChar decimalSeparator = u'.';  // of the user's locale, taken once
-    QChar timeSeparator = u':';
+    TFormatSettings settings;  // of the user's locale, taken once
     ODSClock clock;
     QStringList commandLine;
 
@@ -65,14 +66,10 @@ double ClockCounterDays(ODSState& state)
     return state.clock.counterDays ? state.clock.counterDays() : HiResDays();
 }
 
-QChar TimeSeparatorOf(const QLocale& locale)
+TFormatSettings SettingsOf(ODSState& state)
 {
-    const QString format = locale.timeFormat(QLocale::ShortFormat);
-    const qsizetype hour = format.indexOf(u'h', 0, Qt::CaseInsensitive);
-    for (qsizetype i = hour + 1; hour >= 0 && i < format.size(); ++i)
-        if (!format[i].isLetter())
-            return format[i];
-    return u':';
+    const std::lock_guard guard(state.configLock);
+    return state.settings;
 }
 
 void SetupOnce()
@@ -80,92 +77,40 @@ void SetupOnce()
     ODSState& state = State();
     std::call_once(state.setupDone, [&state] {
         CalibrateHiResClockOnce();
-        ODSTakeLocaleSettings(QLocale::system());
+        {
+            const std::lock_guard guard(state.configLock);
+            state.settings = DefaultFormatSettings();
+        }
         state.previousStamp.store(HiResNow());
         ODSTimer();
     });
 }
 
-// Blank as the system counts it: nothing left once characters of codes 0..32 are trimmed.
-bool IsBlankName(const QString& name)
-{
-    for (const QChar c : name)
-        if (c.unicode() > 32)
-            return false;
-    return true;
-}
-
 QString NameField(const QString& name)
 {
-    if (IsBlankName(name))
+    if (IsBlank(name))
         return QString(kNameFieldWidth, u' ');
     if (name.size() < kNameFieldWidth)
         return name + u':' + QString(kNameFieldWidth - 1 - name.size(), u' ');
     return name.left(kNameFieldWidth - 1) + u':';
 }
 
-QString Fixed(double value, int decimals, QChar decimalSeparator)
-{
-    QString text = QString::number(value, 'f', decimals);
-    text.replace(u'.', decimalSeparator);
-    return text;
-}
-
-struct Separators {
-    QChar decimal;
-    QChar time;
-};
-
-Separators SeparatorsOf(ODSState& state)
-{
-    const std::lock_guard guard(state.configLock);
-    return {state.decimalSeparator, state.timeSeparator};
-}
-
-QString TwoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
-}
-
-// "yyyy-mm-dd hh:mm" of a date and a minute of the day, the ":" being the locale's time separator.
-QString DateAndMinute(const QDate& date, int minuteOfDay, QChar timeSeparator)
-{
-    return QStringLiteral("%1-%2-%3 %4%5%6")
-        .arg(date.year(), 4, 10, QChar(u'0'))
-        .arg(TwoDigits(date.month()), TwoDigits(date.day()), TwoDigits(minuteOfDay / 60), timeSeparator,
-             TwoDigits(minuteOfDay % 60));
-}
-
-// The date and minute, then the seconds within that minute with nine decimals, then the seconds
-// since the previous stamped line.
-QString FullStamp(ODSState& state, const Separators& separators)
+// The date and minute, then the seconds within that minute with nine decimals and at least two
+// integer digits, then the seconds since the previous stamped line.
+QString FullStamp(ODSState& state, const TFormatSettings& settings)
 {
     const TDateTime now = ClockNow(state);
     const TDateTime previous = state.previousStamp.exchange(now);
-    const QDate date = DateOf(std::floor(now));
-    if (!date.isValid())
-        return QStringLiteral("----");
     // Taken apart from the seconds of the day so that the minute and its seconds always agree.
-    const double secondsOfDay = (now - std::floor(now)) * kSecondsPerDay;
+    const double day = std::floor(now);
+    const double secondsOfDay = (now - day) * kSecondsPerDay;
     const int minuteOfDay = std::min(static_cast<int>(secondsOfDay / 60.0), 1439);
     const double seconds = std::clamp(secondsOfDay - minuteOfDay * 60.0, 0.0, 59.999999999);
-    QString secondsText = Fixed(seconds, 9, separators.decimal);
+    const QString minute = SafeDateTimeToStringFS(QStringLiteral("yyyy-mm-dd hh:mm"), day + minuteOfDay / kMinutesPerDay, settings);
+    QString secondsText = SafeFormatFS(QStringLiteral("%.9f"), {seconds}, settings);
     if (seconds < 10.0)
         secondsText.prepend(u'0');
-    const QString sinceText = Fixed((now - previous) * kSecondsPerDay, 9, separators.decimal);
-    return QStringLiteral("%1:%2 %3").arg(DateAndMinute(date, minuteOfDay, separators.time), secondsText,
-                                          sinceText.rightJustified(13, u' '));
-}
-
-QString DateStamp(ODSState& state, const Separators& separators)
-{
-    const QDateTime at = DateTimeToQDateTime(ClockNow(state));
-    if (!at.isValid())
-        return QStringLiteral("----");
-    return QStringLiteral("%1%2%3.%4")
-        .arg(DateAndMinute(at.date(), at.time().hour() * 60 + at.time().minute(), separators.time), separators.time,
-             TwoDigits(at.time().second()),
-             QStringLiteral("%1").arg(at.time().msec(), 3, 10, QChar(u'0')));
+    return SafeFormatFS(QStringLiteral("%s:%s %13.9f"), {minute, secondsText, (now - previous) * kSecondsPerDay}, settings);
 }
 
 QString TimeField(ODSState& state)
@@ -174,12 +119,12 @@ QString TimeField(ODSState& state)
     const bool hiRes = state.hiRes.load();
     if (!datestamp && !hiRes)
         return {};
-    const Separators separators = SeparatorsOf(state);
+    const TFormatSettings settings = SettingsOf(state);
     if (datestamp && hiRes)
-        return FullStamp(state, separators);
+        return FullStamp(state, settings);
     if (datestamp)
-        return DateStamp(state, separators);
-    return Fixed(ClockCounterDays(state), 9, separators.decimal);
+        return SafeDateTimeToStringFS(QStringLiteral("yyyy-mm-dd hh:mm:ss.zzz"), ClockNow(state), settings);
+    return SafeFormatFS(QStringLiteral("%1.9f"), {ClockCounterDays(state)}, settings);
 }
 
 QString TagPrefix(ODSState& state)
@@ -234,10 +179,8 @@ void ODSInit(const QString& tag, bool datestamp, bool hiRes, bool enabled)
     state.datestamp.store(datestamp);
     state.hiRes.store(hiRes);
     state.enabled.store(enabled);
-    ODSLogNamedText(QStringLiteral("ODSINIT"),
-                    QStringLiteral("ODS enabled.  Tag: \"%1\", Datestamp: %2, HiRes: %3")
-                        .arg(tag, datestamp ? QStringLiteral("ON") : QStringLiteral("OFF"),
-                             hiRes ? QStringLiteral("ON") : QStringLiteral("OFF")));
+    ODSLogNamed(QStringLiteral("ODSINIT"), QStringLiteral("ODS enabled.  Tag: \"%s\", Datestamp: %s, HiRes: %s"),
+                {tag, OnOffText(datestamp), OnOffText(hiRes)});
 }
 
 bool ODSEnabled()
@@ -259,12 +202,38 @@ void ODSLogText(const QString& message)
     ODSLogNamedText(QString(), message);
 }
 
+void ODSLogNamed(const QString& name, const QString& format, const FormatArgs& args)
+{
+    if (!ODSEnabled())
+        return;
+    SetupOnce();
+    QString message;
+    try {
+        message = FormatChecked(format, args, SettingsOf(State()));
+    } catch (const EFormatError& error) {
+        ODSLogText(QStringLiteral("Exception ") + QString::fromUtf8(error.what()) + QStringLiteral(" in format string '") +
+                   format + u'\'');
+        return;
+    }
+    ODSLogNamedText(name, message);
+}
+
+void ODSLog(const QString& format, const FormatArgs& args)
+{
+    ODSLogNamed(QString(), format, args);
+}
+
+void ODSLogInfo(const QString& format, const FormatArgs& args)
+{
+    ODSLogNamed(QStringLiteral("INFO"), format, args);
+}
+
 void ODSTakeLocaleSettings(const QLocale& locale)
 {
+    SetupOnce();
     ODSState& state = State();
     const std::lock_guard guard(state.configLock);
-    state.decimalSeparator = locale.decimalPoint().isEmpty() ? QChar(u'.') : locale.decimalPoint().front();
-    state.timeSeparator = TimeSeparatorOf(locale);
+    state.settings = FormatSettingsFromLocale(locale);
 }
 
 void ODSSetSink(ODSSink sink)
@@ -300,14 +269,21 @@ void ODSSetCommandLine(const QStringList& arguments)
     state.commandLine = arguments;
 }
 
+void ODSSetCommandLine(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    ODSSetCommandLine(arguments);
+}
+
 bool ODSEarlyOption(const QString& name)
 {
     const QStringList arguments = CommandLine();
     const qsizetype found = FindSwitch(arguments, name);
     if (found < 0)
         return false;
-    ODSLogNamedText(QStringLiteral("INFO"),
-                    QStringLiteral("ODS: early command line option \"%1\" processed").arg(arguments[found]));
+    ODSLogInfo(QStringLiteral("ODS: early command line option \"%s\" processed"), {arguments[found]});
     return true;
 }
 
@@ -320,9 +296,8 @@ bool ODSEarlyOptionValue(const QString& name, QString& value)
         return false;
     if (found + 1 < arguments.size())
         value = arguments[found + 1];
-    ODSLogNamedText(QStringLiteral("INFO"),
-                    QStringLiteral("ODS: early command line option \"%1\" processed, argument was \"%2\"")
-                        .arg(arguments[found], value));
+    ODSLogInfo(QStringLiteral("ODS: early command line option \"%s\" processed, argument was \"%s\""),
+               {arguments[found], value});
     return true;
 }
 
@@ -356,6 +331,12 @@ void NPSDebugLog(const QString& message)
 {
     if (GetNPSDebugFlag())
         ODSLogNamedText(QStringLiteral("NPS"), message);
+}
+
+void NPSDebugLogFmt(const QString& format, const FormatArgs& args)
+{
+    if (GetNPSDebugFlag())
+        ODSLogNamed(QStringLiteral("NPS"), format, args);
 }
 
 }  // namespace kvw

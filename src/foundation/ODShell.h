@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
 
 #include <QLocale>
@@ -28,6 +29,11 @@ bool ODSEnabled();
 
 void ODSLogNamedText(const QString& name, const QString& message);
 void ODSLogText(const QString& message);
+// Formats under the log's own locale settings; a faulty format sends, with no name,
+// "Exception <message> in format string '<format>'" instead.
+void ODSLogNamed(const QString& name, const QString& format, const FormatArgs& args);
+void ODSLog(const QString& format, const FormatArgs& args);
+void ODSLogInfo(const QString& format, const FormatArgs& args);  // under the name "INFO"
 
 // Replace the sink or the clock (tests, or the shell choosing another output). Setting a clock
 // also starts the time since the previous line afresh from that clock's present time.
@@ -40,6 +46,7 @@ void ODSTakeLocaleSettings(const QLocale& locale);           // "Output Debug St
 // Early command-line switches: "-name" or "/name" in any case, scanned from the first argument
 // after the program name. The arguments come from ODSSetCommandLine, else from the application.
 void ODSSetCommandLine(const QStringList& arguments);  // arguments[0] is the program
+void ODSSetCommandLine(int argc, const char* const* argv);  // before the application object exists
 bool ODSEarlyOption(const QString& name);
 bool ODSEarlyOptionValue(const QString& name, QString& value);
 
@@ -53,5 +60,6 @@ void SerialDataDebugLog(const QString& message);
 void SetNPSDebugFlag(bool on);
 bool GetNPSDebugFlag();
 void NPSDebugLog(const QString& message);
+void NPSDebugLogFmt(const QString& format, const FormatArgs& args);
 
 }  // namespace kvw

@@ -1,5 +1,6 @@
 #include "foundation/StringCollections.h"
 
+#include "foundation/StringUtilities.h"
 #include "foundation/XMLConfigurationText.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ QString UnescapeCollectionText(const QString& text)
 
 QString CollectionFloatText(double value)
 {
-    if (!std::isfinite(value)) return FloatToExactTextValue(value);
+    if (!std::isfinite(value)) return FloatToExactText(value);
     const QString text = QString::asprintf("%.15G", value);  // C locale whatever the user's is
     const qsizetype e = text.indexOf(u'E');
     if (e < 0) return text;
@@ -62,7 +63,7 @@ double CollectionTextToFloat(const QString& text, double defaultValue)
 {
     QString normalised = text;
     normalised.replace(u',', u'.');
-    return ValToFloatDefText(normalised, defaultValue);
+    return ValToFloatDef(normalised, defaultValue);
 }
 
 void TStringCollection::Clear()

@@ -3,6 +3,7 @@
 #include "foundation/LevenshteinRoutines.h"
 #include "foundation/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -133,25 +134,55 @@ TZoneTransitionRule RuleAt(const QDateTime& local)
     return rule;
 }
 
-// Fills the rules from the year's two transitions; false when the zone keeps no daylight saving that year.
-bool FillRules(const QTimeZone& zone, int year, TTimeZoneInformation& info)
+struct YearRules {
+    int standardSeconds = 0;  // the lower of the year's two offsets
+    int daylightSeconds = 0;  // how much the higher one adds
+    const QTimeZone::OffsetData* start = nullptr;  // first change to the higher offset
+    const QTimeZone::OffsetData* end = nullptr;    // first change to the lower offset
+};
+
+// Daylight saving in the Windows sense: the lower of a year's two offsets is standard time, so a
+// zone that keeps "negative" daylight saving in winter reads like every other.
+bool FindYearRules(const QList<QTimeZone::OffsetData>& transitions, YearRules& rules)
 {
-    const auto transitions = zone.transitions(UtcStartOfYear(year), UtcStartOfYear(year + 1).addMSecs(-1));
-    const QTimeZone::OffsetData* start = nullptr;
-    const QTimeZone::OffsetData* end = nullptr;
-    for (const auto& transition : transitions) {
-        if (transition.daylightTimeOffset > 0 && start == nullptr)
-            start = &transition;
-        else if (transition.daylightTimeOffset == 0 && end == nullptr)
-            end = &transition;
-    }
-    if (start == nullptr || end == nullptr)
+    if (transitions.isEmpty())
         return false;
-    // A UTC date-time moved by an offset reads as the wall clock of that offset.
-    const int standardSeconds = start->standardTimeOffset;
-    info.daylightBias = -start->daylightTimeOffset / 60;
-    info.daylightDate = RuleAt(start->atUtc.addSecs(standardSeconds));
-    info.standardDate = RuleAt(end->atUtc.addSecs(standardSeconds + start->daylightTimeOffset));
+    bool seasonal = false;
+    int low = transitions.front().offsetFromUtc;
+    int high = low;
+    for (const auto& transition : transitions) {
+        seasonal = seasonal || transition.daylightTimeOffset != 0;
+        low = std::min(low, transition.offsetFromUtc);
+        high = std::max(high, transition.offsetFromUtc);
+    }
+    if (!seasonal || low == high)
+        return false;
+    for (const auto& transition : transitions) {
+        if (transition.offsetFromUtc == high && rules.start == nullptr)
+            rules.start = &transition;
+        if (transition.offsetFromUtc == low && rules.end == nullptr)
+            rules.end = &transition;
+    }
+    rules.standardSeconds = low;
+    rules.daylightSeconds = high - low;
+    return rules.start != nullptr && rules.end != nullptr;
+}
+
+// Fills the rules from the year's transitions; false when the zone keeps no daylight saving that year.
+bool FillRules(const QTimeZone& zone, const QDateTime& at, TTimeZoneInformation& info)
+{
+    const int year = at.toUTC().date().year();
+    const auto transitions = zone.transitions(UtcStartOfYear(year), UtcStartOfYear(year + 1).addMSecs(-1));
+    YearRules rules;
+    if (!FindYearRules(transitions, rules))
+        return false;
+    info.bias = -rules.standardSeconds / 60;
+    info.daylightBias = -rules.daylightSeconds / 60;
+    // A UTC date-time moved by an offset reads as the wall clock of that offset: the start is
+    // given in standard time, the end in daylight time.
+    info.daylightDate = RuleAt(rules.start->atUtc.addSecs(rules.standardSeconds));
+    info.standardDate = RuleAt(rules.end->atUtc.addSecs(rules.standardSeconds + rules.daylightSeconds));
+    info.state = zone.offsetFromUtc(at) == rules.standardSeconds ? TZoneState::Standard : TZoneState::Daylight;
     return true;
 }
 
@@ -172,14 +203,13 @@ TTimeZoneInformation TimeZoneInformation(const QTimeZone& zone, const QDateTime&
     TTimeZoneInformation info;
     if (!zone.isValid())
         return info;
-    info.bias = -zone.standardTimeOffset(at) / 60;
     info.standardName = WindowsZoneName(zone);
     info.daylightName = info.standardName;
     info.daylightName.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
-    if (!FillRules(zone, at.toUTC().date().year(), info))
+    if (!FillRules(zone, at, info)) {
         info.state = TZoneState::NoDaylightRules;
-    else
-        info.state = zone.isDaylightTime(at) ? TZoneState::Daylight : TZoneState::Standard;
+        info.bias = -zone.offsetFromUtc(at) / 60;
+    }
     return info;
 }
 

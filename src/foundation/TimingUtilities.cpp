@@ -1,10 +1,11 @@
 #include "foundation/TimingUtilities.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/Rounding.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -66,15 +67,6 @@ DurationParts PartsOf(double a)
     return p;
 }
 
-// "1 day", "2 days", "1,024 days".
-QString Count(const char* noun, std::int64_t count)
-{
-    const QString word = QString::fromLatin1(noun);
-    if (count == 1)
-        return QStringLiteral("1 ") + word;
-    return QLocale().toString(static_cast<qint64>(count)) + u' ' + word + u's';
-}
-
 struct Unit {
     const char* noun;
     std::int64_t count;
@@ -87,7 +79,7 @@ QString Join(std::initializer_list<Unit> units)
     bool first = true;
     for (const Unit& unit : units) {
         if (first || unit.count != 0)
-            text += (first ? QString() : QStringLiteral(", ")) + Count(unit.noun, unit.count);
+            text += (first ? QString() : QStringLiteral(", ")) + CountText(QString::fromLatin1(unit.noun), unit.count);
         first = false;
     }
     return text;
@@ -164,24 +156,14 @@ QString CompactText(double a)
     return QString::number(p.days) + QStringLiteral("d ") + hours;
 }
 
-QString Fixed(double value, int decimals, QChar decimalSeparator)
-{
-    // Decimal text rounds halves away from zero, as all formatted numbers do.
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale) / scale;
-    QString text = QString::number(rounded, 'f', decimals);
-    text.replace(u'.', decimalSeparator);
-    return text;
-}
-
-QString PreciseText(double a, QChar decimalSeparator)
+QString PreciseText(double a, const TFormatSettings& settings)
 {
     if (a < kMillisecond)
-        return Fixed(a * 86400000000.0, 0, decimalSeparator) + QStringLiteral("us");
+        return SafeFormatFS(QStringLiteral("%1.0fus"), {a * 86400000000.0}, settings);
     if (a < kSecond)
-        return Fixed(a * kMillisecondsPerDay, 0, decimalSeparator) + QStringLiteral("ms");
+        return SafeFormatFS(QStringLiteral("%1.0fms"), {a * kMillisecondsPerDay}, settings);
     if (a < 10 * kSecond)
-        return Fixed(a * kSecondsPerDay, 1, decimalSeparator) + u's';
+        return SafeFormatFS(QStringLiteral("%1.1fs"), {a * kSecondsPerDay}, settings);
     return CompactText(a);
 }
 
@@ -199,11 +181,19 @@ QString CompactDurationText(double days)
     return SignedDuration(days, CompactText);
 }
 
+QString CompactDurationTextFS(const TFormatSettings& /*settings*/, double days)
+{
+    return SignedDuration(days, CompactText);  // its patterns hold no separator
+}
+
 QString PreciseDurationText(double days)
 {
-    const QString point = QLocale().decimalPoint();
-    const QChar separator = point.isEmpty() ? QChar(u'.') : point.front();
-    return SignedDuration(days, [separator](double a) { return PreciseText(a, separator); });
+    return PreciseDurationTextFS(DefaultFormatSettings(), days);
+}
+
+QString PreciseDurationTextFS(const TFormatSettings& settings, double days)
+{
+    return SignedDuration(days, [&settings](double a) { return PreciseText(a, settings); });
 }
 
 QString CompactDurationShortString(double days)
@@ -347,6 +337,72 @@ QString ShortSpanText(double days)
     if (span < kHour && p.seconds != 0)
         parts.append(QString::number(p.seconds) + QStringLiteral(" sec"));
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+}
+
+QString LongDateText(TDateTime value)
+{
+    return SafeDateTimeToString(DefaultFormatSettings().LongDateFormat, value);
+}
+
+QString LongTimeText(TDateTime value)
+{
+    return SafeDateTimeToString(DefaultFormatSettings().LongTimeFormat, value);
+}
+
+QString ShortTimeText(TDateTime value)
+{
+    return SafeDateTimeToString(DefaultFormatSettings().ShortTimeFormat, value);
+}
+
+QString ShortDateText(TDateTime value)
+{
+    if (value <= kSentinelLimit)
+        return SentinelDateText(value);
+    return SafeDateTimeToString(DefaultFormatSettings().ShortDateFormat, value);
+}
+
+QString LongDateTimeText(TDateTime value)
+{
+    if (value <= kSentinelLimit)
+        return SentinelDateText(value);
+    const TFormatSettings settings = DefaultFormatSettings();
+    return SafeDateTimeToString(settings.LongDateFormat + u' ' + settings.LongTimeFormat, value);
+}
+
+QString ShortDateShortTimeText(TDateTime value)
+{
+    if (value <= kSentinelLimit)
+        return SentinelDateText(value);
+    const TFormatSettings settings = DefaultFormatSettings();
+    return SafeDateTimeToString(settings.ShortDateFormat + u' ' + settings.ShortTimeFormat, value);
+}
+
+QString DateTimeOrNeverText(TDateTime value)
+{
+    if (value <= kSentinelLimit)
+        return SentinelDateText(value);
+    const TFormatSettings settings = DefaultFormatSettings();
+    return SafeDateTimeToString(settings.ShortDateFormat + u' ' + settings.LongTimeFormat, value);
+}
+
+QString UTCDateTimeText(TDateTime value)
+{
+    return SafeDateTimeToString(QStringLiteral("dd-mm-yyyy HH:nn:ss \"UTC\""), value);
+}
+
+QString UTCToLocalDateTimeText(TDateTime utc)
+{
+    if (utc <= kMillisecond)
+        return QStringLiteral("--");
+    return DateTimeOrNeverText(utc + CurrentUTCOffsetDays());
+}
+
+QString UTCToLocalDateTimeTextFS(const TFormatSettings& settings, TDateTime utc)
+{
+    if (utc <= kMillisecond)
+        return QStringLiteral("--");
+    return SafeDateTimeToStringFS(settings.ShortDateFormat + QStringLiteral("  ") + settings.LongTimeFormat,
+                                  utc + CurrentUTCOffsetDays(), settings);
 }
 
 QString RelativeShortSpanText(double days)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
 
 #include <QString>
 
@@ -42,11 +43,28 @@ QString RelativeToUTCNowText(TDateTime value);
 
 // Compact durations ("2d 3h 4m 5s", "-5s"); the precise form gives "250ms", "2.5s" below 10 s.
 QString CompactDurationText(double days);
+QString CompactDurationTextFS(const TFormatSettings& settings, double days);
 QString PreciseDurationText(double days);
+QString PreciseDurationTextFS(const TFormatSettings& settings, double days);
 QString CompactDurationShortString(double days);  // negative taken as 0
 
 // Short spans ("1 week, 3 days"), rounded up by a margin that grows with the span.
 QString ShortSpanText(double days);
 QString RelativeShortSpanText(double days);
+
+// Date texts by the locale's patterns; "----" for a value that cannot be shown. The first three
+// format sentinels like any value, the others show "Never", "Unknown" or "Invalid" for them.
+QString LongDateText(TDateTime value);
+QString LongTimeText(TDateTime value);
+QString ShortTimeText(TDateTime value);
+QString ShortDateText(TDateTime value);
+QString LongDateTimeText(TDateTime value);
+QString ShortDateShortTimeText(TDateTime value);
+QString DateTimeOrNeverText(TDateTime value);  // short date and long time
+
+QString UTCDateTimeText(TDateTime value);  // "dd-mm-yyyy HH:nn:ss UTC", for logger debug lines
+// A UTC value shown on the local clock with the offset in force now; "--" up to 1 ms.
+QString UTCToLocalDateTimeText(TDateTime utc);
+QString UTCToLocalDateTimeTextFS(const TFormatSettings& settings, TDateTime utc);
 
 }  // namespace kvw

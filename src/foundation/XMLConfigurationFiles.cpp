@@ -1,5 +1,8 @@
 #include "foundation/XMLConfigurationFiles.h"
 
+#include "foundation/ODShell.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"
 
 #include <QFile>
@@ -131,7 +134,7 @@ void TXMLConfiguration::LoadFromFile(const QString& fileName)
         throw EXMLConfigurationParseError(
             QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
     QString error;
-    QDomDocument parsed = ParseDocument(DecodeConfigurationBytes(file.readAll()), error);
+    QDomDocument parsed = ParseDocument(DecodeUtf8OrWindows1252(file.readAll()), error);
     if (!error.isEmpty())
         throw EXMLConfigurationParseError(QStringLiteral("%1: %2").arg(fileName, error).toStdString());
     FDocument = QDomDocument();
@@ -148,13 +151,20 @@ QByteArray TXMLConfiguration::XMLText() const
 bool TXMLConfiguration::SaveXMLConfig(const QString& fileName, QString& errorText)
 {
     FFileName = fileName;
+    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
+    // the flush and the commit still reports success, replacing the file with a torn one.
     QSaveFile file(fileName);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failure = file.errorString();
     } else {
         const QByteArray text = XMLText();
-        if (file.write(text) != text.size() || !file.commit()) failure = file.errorString();
+        if (file.write(text) != text.size()) {
+            failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
+            file.cancelWriting();
+        } else if (!file.commit()) {
+            failure = file.errorString();
+        }
     }
     if (failure.isEmpty()) return true;
     errorText = FormatSaveError(QStringLiteral("SaveXMLConfig"), fileName, failure);
@@ -219,7 +229,7 @@ bool TXMLConfiguration::ReadBoolean(const QString& key, bool defaultValue) const
 
 double TXMLConfiguration::ReadFloat(const QString& key, double defaultValue) const
 {
-    return ValToFloatDefText(ReadText(key, QString()), defaultValue);
+    return ValToFloatDef(ReadText(key, QString()), defaultValue);
 }
 
 uint8_t TXMLConfiguration::ReadByte(const QString& key, uint8_t defaultValue, uint8_t minimum,
@@ -256,7 +266,7 @@ void TXMLConfiguration::ReadFloatArray(const QString& key, std::span<double> val
 {
     const QStringList items = ReadItems(key);
     for (size_t i = 0; i < values.size() && static_cast<qsizetype>(i) < items.size(); ++i)
-        values[i] = ValToFloatDefText(items[static_cast<qsizetype>(i)], values[i]);
+        values[i] = ValToFloatDef(items[static_cast<qsizetype>(i)], values[i]);
 }
 
 void TXMLConfiguration::ReadByteArray(const QString& key, std::span<uint8_t> values) const
@@ -270,7 +280,10 @@ void TXMLConfiguration::ReadByteArray(const QString& key, std::span<uint8_t> val
 void TXMLConfiguration::WriteText(const QString& key, const QString& value)
 {
     // A key that is no element name cannot be stored; it is refused rather than written broken.
-    if (!IsValidXMLName(key)) return;
+    if (!IsValidXMLName(key)) {
+        if (ODSEnabled()) ODSLogNamedText(QStringLiteral("XMLConfig"), QStringLiteral("Key refused: \"%1\"").arg(key));
+        return;
+    }
     QDomElement node = FindKeyNode(key);
     if (node.isNull()) {
         node = AddKeyNode(key);
@@ -298,7 +311,7 @@ void TXMLConfiguration::WriteBoolean(const QString& key, bool value)
 
 void TXMLConfiguration::WriteFloat(const QString& key, double value)
 {
-    WriteText(key, FloatToExactTextValue(value));
+    WriteText(key, FloatToExactText(value));
 }
 
 void TXMLConfiguration::WriteStrings(const QString& key, const QStringList& lines)
@@ -330,7 +343,7 @@ void TXMLConfiguration::WriteBooleanArray(const QString& key, std::span<const bo
 void TXMLConfiguration::WriteFloatArray(const QString& key, std::span<const double> values)
 {
     QStringList items;
-    for (const double value : values) items << FloatToExactTextValue(value);
+    for (const double value : values) items << FloatToExactText(value);
     WriteItems(key, items);
 }
 

@@ -1,8 +1,11 @@
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,6 +38,8 @@ struct SteppingClock {
 
 TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
 {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Event Log"));
     SteppingClock clock;
@@ -80,6 +85,7 @@ TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
     CloseEventLogFile(log);
     EXPECT_FALSE(log);
     EXPECT_TRUE(ReadAll(name).endsWith("45000.500000000Ethrough the program log\r\n"));
+    QLocale::setDefault(saved);
 }
 
 TEST(EventLogFile, RollsOverAtTheLineLimitWithoutOverwritingInTheSameSecond)
@@ -187,6 +193,27 @@ TEST(EventLogFile, EmptyPrefixAndUnwritableFolder)
     for (int i = 0; i < 5; ++i) log->WriteNote(QStringLiteral("kept in memory"));
     EXPECT_EQ(log->GetTotalLines(), 10);
     EXPECT_EQ(log->GetLine(10), QStringLiteral("45000.500000000 kept in memory"));
+    CloseEventLogFile(log);
+}
+
+TEST(EventLogFile, LinesThatCouldNotBeWrittenAreWrittenAtTheNextChance)
+{
+    QTemporaryDir dir;
+    SteppingClock clock;
+    auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+    const QString name = log->CurrentFileName();
+    const qint64 size = QFileInfo(name).size();
+    {
+        const test::TFileSizeLimit full(size + 10);
+        log->WriteError(QStringLiteral("disk full 1"));
+        log->WriteError(QStringLiteral("disk full 2"));
+    }
+    EXPECT_EQ(QFileInfo(name).size(), size + 10);  // a torn line at most
+    EXPECT_EQ(log->GetLine(3), QStringLiteral("45000.500000000Edisk full 2"));
+    log->WriteOK(QStringLiteral("space again"));
+    EXPECT_EQ(LoadEventLogLines(name),
+              (QStringList{log->GetLine(1), QStringLiteral("45000.500000000Edisk full 1"),
+                           QStringLiteral("45000.500000000Edisk full 2"), QStringLiteral("45000.500000000vspace again")}));
     CloseEventLogFile(log);
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/StackTraceText.h"
 
 #include "QStringPrinter.h"
+#include "ScopedLocale.h"
 
 #include <QDateTime>
 
@@ -47,6 +48,37 @@ TEST(ExceptionReporting, FillsTheRecordFromTheAddress)
 
     EXPECT_EQ(CodeAddressText(0x1A2B), QStringLiteral("00001A2B"));
     EXPECT_EQ(CodeAddressText(0x7F00DEADBEEFull), QStringLiteral("7F00DEADBEEF"));
+}
+
+TEST(ExceptionReporting, WritesTheReportText)
+{
+    EXPECT_EQ(ExceptionInfoToText(TExceptionInfo{}), QStringLiteral("Exception:   \tNone\r"));
+
+    TExceptionInfo info;
+    info.tag = QStringLiteral("Unexpected exception");
+    info.exceptionText = QStringLiteral("Access violation at 50%");
+    info.time = EncodeDateTime(2026, 3, 4, 6, 7, 8, 9);
+    info.address = 0x4A3F10;
+    info.unitName = QStringLiteral("kelvanorix");
+    info.routineName = QStringLiteral("TMainForm.Save");
+    info.lineNumber = 412;
+    info.stackTrace = IndentStackTrace(QStringLiteral("first\r\nsecond"));
+    QString german;
+    QString british;
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+        german = ExceptionInfoToText(info);
+    }
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        british = ExceptionInfoToText(info);
+    }
+    const QString tail = QStringLiteral(
+        "\rException:   \tAccess violation at 50%\rAddress:     \t004A3F10\rTag:         \tUnexpected exception\r"
+        "Unit:        \tkelvanorix\rRoutine:     \tTMainForm.Save\rLine Number: \t412\r"
+        "Stack Trace: \t\r\nfirst\r\n    second\r");
+    EXPECT_EQ(british, QStringLiteral("Date:        \t04/03/2026 06:07:08.009 UTC") + tail);
+    EXPECT_EQ(german, QStringLiteral("Date:        \t04.03.2026 06:07:08.009 UTC") + tail);
 }
 
 }  // namespace

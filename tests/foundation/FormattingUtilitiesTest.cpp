@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SafeFormatErrors,
                                            ErrorCase{"abc %", {}},          // directive cut off
                                            ErrorCase{"%5.", {}},            //
                                            ErrorCase{"%*d", {1.0, 2}},      // "*" needs an integer
-                                           ErrorCase{"%3:d", {1, 2}}));     // index past the list
+                                           ErrorCase{"%3:d", {1, 2}},
+                                           ErrorCase{"%*d", {2000000000, 1}},  // no gigabyte of padding
+                                           ErrorCase{"%99999999d", {1}}));     // index past the list
 
 TEST(SafeFormat, GermanSettingsGiveCommaDecimals)
 {

@@ -110,6 +110,31 @@ TEST_F(DebugLogTest, MeasuresEachStampFromThePreviousOne)
     EXPECT_EQ(Take(), QStringList{"KVW: 2026-03-04 06:01:45,468750000  21,093750000 DE:               x"});
 }
 
+TEST_F(DebugLogTest, FormatsMessagesUnderTheLogsSettings)
+{
+    ODSInit(QString(), false, false, true);
+    ODSTakeLocaleSettings(QLocale(QLocale::German, QLocale::Germany));
+    SetNPSDebugFlag(true);
+    Take();
+    ODSLogNamed(QStringLiteral("Serial"), QStringLiteral("(COM%-2d) %s %.2f"), {5, QStringLiteral("open"), 1.5});
+    ODSLog(QStringLiteral("%d bytes"), {12});
+    ODSLogInfo(QStringLiteral("%s"), {QStringLiteral("info")});
+    NPSDebugLogFmt(QStringLiteral("set %s"), {QStringLiteral("Defaults")});
+    ODSLogNamed(QStringLiteral("Bad"), QStringLiteral("%d items"), {QStringLiteral("text")});
+    const QStringList sent = Take();
+    ASSERT_EQ(sent.size(), 5);
+    EXPECT_EQ(sent[0], QStringLiteral(" Serial:           (COM5 ) open 1,50"));
+    EXPECT_EQ(sent[1], QStringLiteral("                   12 bytes"));
+    EXPECT_EQ(sent[2], QStringLiteral(" INFO:             info"));
+    EXPECT_EQ(sent[3], QStringLiteral(" NPS:              set Defaults"));
+    EXPECT_TRUE(sent[4].startsWith(QStringLiteral("                   Exception "))) << sent[4].toStdString();
+    EXPECT_TRUE(sent[4].endsWith(QStringLiteral(" in format string '%d items'"))) << sent[4].toStdString();
+
+    SetNPSDebugFlag(false);
+    NPSDebugLogFmt(QStringLiteral("set %s"), {QStringLiteral("Defaults")});
+    EXPECT_TRUE(Take().isEmpty());
+}
+
 TEST_F(DebugLogTest, FillsTheNameFieldToSeventeenCharacters)
 {
     ODSInit(QString(), false, false, true);
@@ -169,7 +194,8 @@ TEST_F(DebugLogTest, WritesChannelLinesOnlyWhileTheirFlagIsOn)
 TEST_F(DebugLogTest, ReadsEarlySwitchesFromTheCommandLine)
 {
     ODSInit(QString(), false, false, true);
-    ODSSetCommandLine({"kelvanorix", "-Debug", "/DEVELOPER", "Plain", "-Log", "out.txt", "-log", "second", "-Last"});
+    const char* const argv[] = {"kelvanorix", "-Debug", "/DEVELOPER", "Plain", "-Log", "out.txt", "-log", "second", "-Last"};
+    ODSSetCommandLine(static_cast<int>(std::size(argv)), argv);
     Take();
     struct Case {
         const char* name;

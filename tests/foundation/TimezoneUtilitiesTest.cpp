@@ -208,6 +208,9 @@ TEST(TimezoneInformation, DerivesWindowsStyleRulesFromTheZone)
          -300, "Eastern Standard Time", 3, 2, 2, 11, 1, 2},
         {"Asia/Kolkata", QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC), TZoneState::NoDaylightRules, 330, 330,
          330, "India Standard Time", 0, 0, 0, 0, 0, 0},
+        // Winter time kept as a negative saving still reads as standard time.
+        {"Europe/Dublin", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), TZoneState::Standard, 0, 60, 0,
+         "GMT Standard Time", 3, 5, 1, 10, 5, 2},
     };
     for (const auto& c : cases) {
         const TTimeZoneInformation info = TimeZoneInformation(QTimeZone(c.zone), c.at);
@@ -302,7 +305,9 @@ TEST(DaylightSaving, AgreesWithTheZoneDatabase)
         const char* zone;
         int firstYear;
     } const cases[] = {
-        {"Europe/London", 1997}, {"Australia/Sydney", 2008}, {"America/New_York", 2007}, {"Asia/Kolkata", 1946}};
+        {"Europe/London", 1997},      {"Australia/Sydney", 2008},    {"America/New_York", 2007},
+        {"Asia/Kolkata", 1946},       {"Europe/Dublin", 1997},       {"Australia/Lord_Howe", 2008},
+        {"Pacific/Auckland", 2008},   {"UTC", 1970}};
     for (const auto& c : cases) {
         const ScopedTimeZone scoped(c.zone);
         const QTimeZone zone(c.zone);

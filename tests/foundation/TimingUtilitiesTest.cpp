@@ -2,6 +2,8 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 
 #include "QStringPrinter.h"
+#include "ScopedLocale.h"
+#include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ constexpr double kHour = 1.0 / 24.0;
 
 TEST(DurationTexts, WritesDurationsInWords)
 {
+    const test::ScopedLocale plain(QLocale::c());
     struct Case {
         double days;
         const char* words;
@@ -73,6 +76,7 @@ TEST(DurationTexts, WritesRelativeTimes)
 
 TEST(DurationTexts, WritesCompactDurations)
 {
+    const test::ScopedLocale plain(QLocale::c());
     struct Case {
         double days;
         const char* compact;
@@ -136,6 +140,54 @@ TEST(DateTexts, KnowsSentinelsAndValidDates)
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidDate(c.value), c.valid) << c.value;
         EXPECT_EQ(SentinelDateText(c.value), QString::fromLatin1(c.sentinel)) << c.value;
+    }
+}
+
+TEST(DateTexts, FollowTheLocalesPatterns)
+{
+    constexpr TDateTime morning = 46085.25;  // 2026-03-04 06:00
+    const test::ScopedTimeZone zone("Asia/Kolkata");
+    {
+        const test::ScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        struct Case {
+            QString text;
+            const char* expected;
+        } const cases[] = {
+            {ShortDateText(morning), "04/03/2026"},
+            {ShortDateText(0.0), "Never"},
+            {ShortDateText(-1.0), "Unknown"},
+            {ShortDateText(-5.0), "Invalid"},
+            {LongDateText(morning), "Wednesday, 4 March 2026"},
+            {LongDateText(0.0), "Saturday, 30 December 1899"},
+            {LongTimeText(0.5), "12:00:00"},
+            {ShortTimeText(0.75), "18:00"},
+            {LongDateTimeText(morning), "Wednesday, 4 March 2026 06:00:00"},
+            {LongDateTimeText(-1.0), "Unknown"},
+            {ShortDateShortTimeText(morning), "04/03/2026 06:00"},
+            {DateTimeOrNeverText(morning), "04/03/2026 06:00:00"},
+            {DateTimeOrNeverText(0.0), "Never"},
+            {LongDateText(1e9), "----"},
+            {UTCDateTimeText(morning), "04-03-2026 06:00:00 UTC"},
+            {UTCToLocalDateTimeText(morning), "04/03/2026 11:30:00"},
+            {UTCToLocalDateTimeText(0.5 / 86400000.0), "--"},
+            {UTCToLocalDateTimeTextFS(InvariantFormatSettings(), 0.0), "--"},
+            {DurationInWordsExact(1200.0), "1,200 days"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(c.text, QString::fromLatin1(c.expected));
+        TFormatSettings settings = InvariantFormatSettings();
+        settings.ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+        settings.DateSeparator = u'-';
+        EXPECT_EQ(UTCToLocalDateTimeTextFS(settings, morning), QStringLiteral("2026-03-04  11:30:00"));
+    }
+    {
+        const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(ShortDateText(morning), QStringLiteral("04.03.26"));
+        EXPECT_EQ(DateTimeOrNeverText(morning), QStringLiteral("04.03.26 06:00:00"));
+        EXPECT_EQ(PreciseDurationText(2.5 * kSecond), QStringLiteral("2,5s"));
+        EXPECT_EQ(PreciseDurationTextFS(InvariantFormatSettings(), 2.5 * kSecond), QStringLiteral("2.5s"));
+        EXPECT_EQ(CompactDurationTextFS(InvariantFormatSettings(), 26 * kHour), QStringLiteral("1d 2h 0m 0s"));
+        EXPECT_EQ(DurationInWordsExact(1200.0), QStringLiteral("1.200 days"));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "foundation/XMLConfigurationFiles.h"
+#include "FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -248,6 +251,19 @@ TEST(XMLConfiguration, KeysAndSaveFailures)
     EXPECT_GT(error.size(), 30 + missingFolder.size());
 
     EXPECT_FALSE(config.SaveToFile(dir.path()));  // a folder in the way of the file
+
+    // A save that fails half-way (a full disk) leaves the previous file whole.
+    const QString queue = dir.filePath(QStringLiteral("queue.cfx"));
+    ASSERT_TRUE(config.SaveToFile(queue));
+    const QByteArray before = ReadAll(queue);
+    config.WriteText(QStringLiteral("Items"), QString(4096, u'x'));
+    {
+        const test::TFileSizeLimit full(before.size() + 16);
+        EXPECT_FALSE(config.SaveXMLConfig(queue, error));
+    }
+    EXPECT_EQ(ReadAll(queue), before);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Exception (SaveXMLConfig (") + queue + QStringLiteral("): ")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("queue.cfx")});
 }
 
 }  // namespace
