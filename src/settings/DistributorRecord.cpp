@@ -30,7 +30,7 @@ QString DequoteDistributorLine(const QString& stored)
                 ++i;
                 continue;
             }
-            paired = false;  // a lone backslash inside: not a quoted form, keep the text
+            paired = false; // a lone backslash inside: not a quoted form, keep the text
             break;
         }
         if (paired)
@@ -51,9 +51,9 @@ qint32 DistributorKey(const DistributorLines& lines)
     }
     // zlib complements the register before and after; undoing the final complement leaves the
     // register started from FFFFFFFF.
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()),
-                            static_cast<uInt>(bytes.size()));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
     return static_cast<qint32>(static_cast<quint32>(~crc));
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -3,7 +3,6 @@
 #include "settings/SettingsDistribution.h"
 
 #include <QString>
-
 #include <array>
 
 namespace kvw {
@@ -22,4 +21,4 @@ QString DequoteDistributorLine(const QString& stored);
 // Windows-1252 bytes (at most 255), taken as a signed 32-bit integer.
 qint32 DistributorKey(const DistributorLines& lines);
 
-}  // namespace kvw
+} // namespace kvw

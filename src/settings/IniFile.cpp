@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +30,7 @@ QString SingleLine(const QString& value)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 QString NewSettingsFileHeader()
 {
@@ -42,11 +41,13 @@ void IniFile::LoadFromText(const QString& text)
 {
     lines_.clear();
     QString normalised = text;
+    if (normalised.startsWith(QChar(0xFEFF)))
+        normalised.remove(0, 1);  // a byte-order mark some editors put before the first section
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(u'\r', u'\n');
     QStringList raw = normalised.split(u'\n');
     if (!raw.isEmpty() && raw.back().isEmpty())
-        raw.removeLast();  // the line end of the last line
+        raw.removeLast(); // the line end of the last line
     for (const QString& rawLine : raw) {
         const QString s = rawLine.trimmed();
         Line line;
@@ -196,7 +197,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     qsizetype header = FindSection(section);
     if (header < 0) {
         // A blank line keeps the sections apart for the reader of the file.
-        if (!lines_.empty() && !(lines_.back().kind == Line::Kind::Other && lines_.back().text.trimmed().isEmpty()))
+        if (!lines_.empty() &&
+            !(lines_.back().kind == Line::Kind::Other && lines_.back().text.trimmed().isEmpty()))
             lines_.push_back(Line{});
         lines_.push_back(Line{Line::Kind::Section, section.trimmed(), {}});
         header = static_cast<qsizetype>(lines_.size()) - 1;
@@ -250,4 +252,4 @@ QStringList IniFile::Keys(const QString& section) const
     return out;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 
@@ -42,8 +41,13 @@ public:
 private:
     struct Line
     {
-        enum class Kind { Other, Section, Value } kind = Kind::Other;
-        QString text;  // the line as loaded (Other), the section name, or the key
+        enum class Kind
+        {
+            Other,
+            Section,
+            Value
+        } kind = Kind::Other;
+        QString text; // the line as loaded (Other), the section name, or the key
         QString value;
     };
     std::vector<Line> lines_;
@@ -58,4 +62,4 @@ private:
 // The three lines a newly created settings file holds.
 QString NewSettingsFileHeader();
 
-}  // namespace kvw
+} // namespace kvw

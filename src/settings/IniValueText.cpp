@@ -1,7 +1,6 @@
 #include "settings/IniValueText.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
 
@@ -105,7 +104,7 @@ bool IsSeparatorSpace(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
 
-}  // namespace
+} // namespace
 
 QString JoinIniCommaText(const QStringList& items)
 {
@@ -132,7 +131,7 @@ QStringList SplitIniCommaText(const QString& text)
     qsizetype i = 0;
     while (i < n && IsSeparatorSpace(text[i]))
         ++i;
-    while (i < n && text[i] != QChar(0)) {  // a NUL ends the text
+    while (i < n && text[i] != QChar(0)) { // a NUL ends the text
         QString item;
         if (text[i] == u'"') {
             ++i;
@@ -166,4 +165,4 @@ QStringList SplitIniCommaText(const QString& text)
     return items;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace kvw {
@@ -25,4 +24,4 @@ QString FormatIniFloat(double value);
 QString JoinIniCommaText(const QStringList& items);
 QStringList SplitIniCommaText(const QString& text);
 
-}  // namespace kvw
+} // namespace kvw

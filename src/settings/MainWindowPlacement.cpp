@@ -7,7 +7,7 @@ namespace kvw {
 namespace {
 // So much of the window stays on its monitor however far right or down it was stored.
 constexpr int kVisibleMargin = 200;
-}  // namespace
+} // namespace
 
 MainWindowPlacement PlaceMainWindow(const PreferencesSettings& preferences, const QList<QRect>& monitors)
 {
@@ -28,10 +28,12 @@ MainWindowPlacement PlaceMainWindow(const PreferencesSettings& preferences, cons
         return placement;
     }
     const QRect& monitor = *holding;
-    const int left = std::min(std::max(monitor.left(), corner.x()), monitor.left() + monitor.width() - kVisibleMargin);
-    const int top = std::min(std::max(monitor.top(), corner.y()), monitor.top() + monitor.height() - kVisibleMargin);
+    const int left =
+        std::min(std::max(monitor.left(), corner.x()), monitor.left() + monitor.width() - kVisibleMargin);
+    const int top =
+        std::min(std::max(monitor.top(), corner.y()), monitor.top() + monitor.height() - kVisibleMargin);
     placement.Geometry.moveTopLeft(QPoint(left, top));
     return placement;
 }
 
-}  // namespace kvw
+} // namespace kvw

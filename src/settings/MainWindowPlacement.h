@@ -11,7 +11,7 @@ struct MainWindowPlacement
 {
     QRect Geometry;
     bool Maximised = false;
-    bool Centred = false;  // the stored corner lay on no monitor
+    bool Centred = false; // the stored corner lay on no monitor
 };
 
 // Where the main window opens from [Preferences] Left, Top, Width, Height and FormState. The
@@ -21,4 +21,4 @@ struct MainWindowPlacement
 // the primary first.
 MainWindowPlacement PlaceMainWindow(const PreferencesSettings& preferences, const QList<QRect>& monitors);
 
-}  // namespace kvw
+} // namespace kvw

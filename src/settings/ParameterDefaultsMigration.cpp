@@ -1,10 +1,9 @@
 // [Parameter Defaults] keeps the default sample period and start delay in two forms: the older
 // an integer in units of 2 seconds, the newer a day count. The older form is migrated once.
 
+#include "foundation/Rounding.h"
 #include "settings/IniValueText.h"
 #include "settings/SettingsFileParts.h"
-
-#include "foundation/Rounding.h"
 
 namespace kvw {
 
@@ -101,13 +100,15 @@ void SaveMigration(const IniFile& ini, const QString& fileName, const QString& c
     LogSettingsLine(hooks, QStringLiteral("ERROR"),
                     QStringLiteral("ReadINIFile (%1) - %2: %3").arg(fileName, context, error));
     if (hooks.ShowError)
-        hooks.ShowError(QStringLiteral("Kelvanorix was unable to update your KVW.INI file.\r\r"
-                                       "Kelvanorix was unable to write to your KVW.INI 'file.  The disk may be "
-                                       "full, or another application may have the file open."),
-                        kWriteErrorHelpContext);
+        hooks.ShowError(
+            QStringLiteral("Kelvanorix was unable to update your KVW.INI file.\r\r"
+                           "Kelvanorix was unable to write to your KVW.INI 'file.  The disk may be "
+                           "full, or another application may have the file open."),
+            kWriteErrorHelpContext);
 }
 
-double ReadPeriod(IniFile& ini, const QString& fileName, const PeriodKeys& keys, const SettingsFileHooks& hooks)
+double ReadPeriod(IniFile& ini, const QString& fileName, const PeriodKeys& keys,
+                  const SettingsFileHooks& hooks)
 {
     const auto older = Older(ini, keys.olderKey);
     const auto newer = Newer(ini, keys.newerKey);
@@ -129,9 +130,10 @@ double ReadPeriod(IniFile& ini, const QString& fileName, const PeriodKeys& keys,
         return *newer;
     }
     if (newer) {
-        const int answer = hooks.Verify
-                               ? hooks.Verify(keys.question.arg(Duration(hooks, olderDays), Duration(hooks, *newer)))
-                               : 2;
+        const int answer =
+            hooks.Verify
+                ? hooks.Verify(keys.question.arg(Duration(hooks, olderDays), Duration(hooks, *newer)))
+                : 2;
         if (answer != kAnswerYes && answer != kAnswerNo) {
             LogSettingsLine(hooks, alert, keys.cancelled);
             return olderDays;
@@ -144,12 +146,13 @@ double ReadPeriod(IniFile& ini, const QString& fileName, const PeriodKeys& keys,
     ini.DeleteKey(kSection, keys.olderKey);
     ini.WriteString(kSection, keys.newerKey, FormatIniFloat(chosen));
     SaveMigration(ini, fileName,
-                  newer ? QStringLiteral("old and new entries different value") : QStringLiteral("replacing old entry"),
+                  newer ? QStringLiteral("old and new entries different value")
+                        : QStringLiteral("replacing old entry"),
                   hooks);
     return chosen;
 }
 
-}  // namespace
+} // namespace
 
 void ReadParameterDefaultPeriods(IniFile& ini, const QString& fileName, ProgramSettings& settings,
                                  const SettingsFileHooks& hooks)
@@ -158,4 +161,4 @@ void ReadParameterDefaultPeriods(IniFile& ini, const QString& fileName, ProgramS
     settings.ParameterDefaults.StartDelay = ReadPeriod(ini, fileName, StartDelayKeys(), hooks);
 }
 
-}  // namespace kvw
+} // namespace kvw

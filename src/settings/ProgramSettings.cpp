@@ -10,7 +10,7 @@ namespace kvw {
 const std::array<QString, kToolbarCount>& ToolbarNames()
 {
     static const std::array<QString, kToolbarCount> names{
-        QStringLiteral("MenuToolbar"),  QStringLiteral("FileToolbar"),  QStringLiteral("ProgramToolbar"),
+        QStringLiteral("MenuToolbar"),  QStringLiteral("FileToolbar"), QStringLiteral("ProgramToolbar"),
         QStringLiteral("GraphToolbar"), QStringLiteral("CopyToolbar"), QStringLiteral("GotoSampleToolbar")};
     return names;
 }
@@ -58,4 +58,4 @@ void IncrementSequenceNumber()
     ++GlobalSettings().AutoMode.SequenceNumber;
 }
 
-}  // namespace kvw
+} // namespace kvw

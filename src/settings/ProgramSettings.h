@@ -1,13 +1,11 @@
 #pragma once
 
+#include "foundation/BuiltInKeys.h"
 #include "settings/SettingsDistribution.h"
 #include "settings/SettingsProgramViews.h"
 
-#include "foundation/BuiltInKeys.h"
-
 #include <QMap>
 #include <QString>
-
 #include <array>
 
 namespace kvw {
@@ -18,17 +16,17 @@ inline constexpr int kToolbarCount = 6;
 struct ToolbarSettings
 {
     bool Locked = true;
-    int ButtonSize = 1;  // 0..3
+    int ButtonSize = 1; // 0..3
 };
 
-const std::array<QString, kToolbarCount>& ToolbarNames();  // MenuToolbar, FileToolbar, ...
+const std::array<QString, kToolbarCount>& ToolbarNames(); // MenuToolbar, FileToolbar, ...
 
 // [Serial Ports]: the device behind each COM number the user knows ("COM5=/dev/ttyUSB0").
 struct SerialPortsSettings
 {
     QMap<int, QString> Devices;
 
-    QString DeviceForCOMPort(int number) const;  // empty when the number is not mapped
+    QString DeviceForCOMPort(int number) const; // empty when the number is not mapped
     // The number of a device, giving a new device the next free number (from 1) on first sight.
     int COMPortForDevice(const QString& devicePath);
 };
@@ -69,6 +67,7 @@ struct ProgramSettings
     GeneralSettings General;
     NPSSettings NPS;
     std::array<ToolbarSettings, kToolbarCount> Toolbars;
+    QString ToolbarDockState;  // [ToolbarsDocks] State: the docking layout of the toolbars, Base64
     DistributorSettings Distributor = BuiltInDistributor();
     SerialPortsSettings SerialPorts;
     // [Built-in Keys], read only: the keys, salts and the wrapping key of secret setting texts.
@@ -88,4 +87,4 @@ ProgramSettings& GlobalSettings();
 // Adds 1 to [Auto Mode] "Sequence Number".
 void IncrementSequenceNumber();
 
-}  // namespace kvw
+} // namespace kvw

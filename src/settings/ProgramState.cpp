@@ -13,4 +13,4 @@ QString GetINIFileName()
     return GlobalProgramState().INIFileNameInUse;
 }
 
-}  // namespace kvw
+} // namespace kvw

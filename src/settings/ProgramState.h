@@ -7,14 +7,14 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
 namespace kvw {
 
 // Where the settings file was found (read at start-up from the installation's values).
-enum class InstallationKind : std::uint8_t {
+enum class InstallationKind : std::uint8_t
+{
     NotInstalled = 0,
     Unrecognised = 1,
     JustMe = 2,
@@ -47,8 +47,8 @@ struct StartupFlags
     bool ShowErrorStackTrace = false;
     bool NoSplash = false;
     bool AllowMultiple = false;
-    bool NoInstallWarning = false;  // makes [Prompts] WarnIfInstallationNotDetected start off
-    QString SettingsFileSwitch;     // the file the "Settings" switch named
+    bool NoInstallWarning = false; // makes [Prompts] WarnIfInstallationNotDetected start off
+    QString SettingsFileSwitch;    // the file the "Settings" switch named
 };
 
 // The event log the program keeps (see the event-log files of the foundation).
@@ -69,9 +69,9 @@ struct ProgramState
     QString LastSaveFolder;
     QString LastSaveFileName;
     QString LastSavedLoggerSerialNumber;
-    TDateTime LastSavedLoggerSaveTime = 0.0;  // UTC
+    TDateTime LastSavedLoggerSaveTime = 0.0; // UTC
     QString LoggedOnUserName;
-    bool AbortRequestFlag = false;  // nothing sets it: waits run to their deadline
+    bool AbortRequestFlag = false; // nothing sets it: waits run to their deadline
     int WorkingCOMPort = 1;
     LoggerDebugOptions DebugOptions;
     std::array<int, 12> GraphLayerOpacities = kInitialGraphLayerOpacities;
@@ -83,4 +83,4 @@ ProgramState& GlobalProgramState();
 // The settings file in use, as the about box shows it.
 QString GetINIFileName();
 
-}  // namespace kvw
+} // namespace kvw

@@ -6,9 +6,10 @@
 
 namespace kvw {
 
-SettingBindingList& SettingBindingList::Section(const QString& section)
+SettingBindingList& SettingBindingList::Section(const QString& section, SettingAccess access)
 {
     section_ = section;
+    access_ = access;
     return *this;
 }
 
@@ -19,6 +20,7 @@ SettingBindingList& SettingBindingList::Add(const QString& key, SettingKind kind
     binding.Key = key;
     binding.Kind = kind;
     binding.Target = target;
+    binding.Access = access_;
     bindings_.push_back(std::move(binding));
     return *this;
 }
@@ -119,16 +121,44 @@ std::vector<SettingBinding> SettingBindings(ProgramSettings& s)
 {
     using Group = void (*)(SettingBindingList&, ProgramSettings&);
     static constexpr Group kReadingOrder[] = {
-        BindPreferencesGeometry, BindHistory,           BindPreferencesFolders,    BindGeneralOptionsDates,
-        BindFormatDate,          BindPrompts,           BindPreferencesFiles,      BindSounds,
-        BindParameterDefaults,   BindGeneralOptionsPort, BindExportOptions,        BindSummaryDisplay,
-        BindValuesDisplay,       BindStatisticsDisplayFont, BindViewHowAfterRead,  BindStatisticsDisplayRest,
-        BindGraphDisplayView,    BindCopyToExcel,       BindCopyToClipboard,       BindGraphDisplayColours,
-        BindPrinting,            BindViewFlags,         BindComments,              BindSummary,
-        BindAutoMode,            BindFiles,             BindStatistics,            BindEmail,
-        BindWeb,                 BindWebQueues,         BindWebStoreAddress,       BindEditComments,
-        BindHTTPProxy,           BindInfo,              BindGeneral,               BindNPS,
-        BindToolbars,            BindSequenceNumber,
+        BindPreferencesGeometry,
+        BindHistory,
+        BindPreferencesFolders,
+        BindGeneralOptionsDates,
+        BindFormatDate,
+        BindPrompts,
+        BindPreferencesFiles,
+        BindSounds,
+        BindParameterDefaults,
+        BindGeneralOptionsPort,
+        BindExportOptions,
+        BindSummaryDisplay,
+        BindValuesDisplay,
+        BindStatisticsDisplayFont,
+        BindViewHowAfterRead,
+        BindStatisticsDisplayRest,
+        BindGraphDisplayView,
+        BindCopyToExcel,
+        BindCopyToClipboard,
+        BindGraphDisplayColours,
+        BindPrinting,
+        BindViewFlags,
+        BindComments,
+        BindSummary,
+        BindAutoMode,
+        BindFiles,
+        BindStatistics,
+        BindEmail,
+        BindWeb,
+        BindWebQueues,
+        BindWebStoreAddress,
+        BindEditComments,
+        BindHTTPProxy,
+        BindInfo,
+        BindGeneral,
+        BindNPS,
+        BindToolbars,
+        BindSequenceNumber,
     };
     SettingBindingList list;
     for (Group group : kReadingOrder)
@@ -142,9 +172,8 @@ using Bindings = std::vector<SettingBinding>;
 
 Bindings::iterator Find(Bindings& bindings, const QString& section, const QString& key)
 {
-    return std::find_if(bindings.begin(), bindings.end(), [&](const SettingBinding& b) {
-        return b.Section == section && b.Key == key;
-    });
+    return std::find_if(bindings.begin(), bindings.end(),
+                        [&](const SettingBinding& b) { return b.Section == section && b.Key == key; });
 }
 
 // Moves the keys [first, last] of a section so that they stand right before `beforeKey` of `beforeSection`.
@@ -163,7 +192,7 @@ void MoveBefore(Bindings& bindings, const QString& section, const QString& first
         std::rotate(from, to, before);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SettingBinding> SettingBindingsInWriteOrder(ProgramSettings& s)
 {
@@ -174,11 +203,12 @@ std::vector<SettingBinding> SettingBindingsInWriteOrder(ProgramSettings& s)
     MoveBefore(bindings, QStringLiteral("View"), QStringLiteral("ViewHowAfterRead"),
                QStringLiteral("ViewHowAfterRead"), QStringLiteral("View"), QStringLiteral("ShowMinAndMax"));
     MoveBefore(bindings, QStringLiteral("Web"), QStringLiteral("KelvanorixURL"),
-               QStringLiteral("KelvanorixURLHistory"), QStringLiteral("Tracking"), QStringLiteral("QueuePurgeAge"));
+               QStringLiteral("KelvanorixURLHistory"), QStringLiteral("Tracking"),
+               QStringLiteral("QueuePurgeAge"));
     MoveBefore(bindings, QStringLiteral("Auto Mode"), QStringLiteral("Sequence Number"),
                QStringLiteral("Sequence Number"), QStringLiteral("Toolbars") + ToolbarNames()[0],
                QStringLiteral("Locked"));
     return bindings;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -3,24 +3,29 @@
 #include "settings/ProgramSettings.h"
 
 #include <QString>
-
 #include <variant>
 #include <vector>
 
 namespace kvw {
 
-enum class SettingKind {
-    Integer,        // decimal integer
-    RangedInteger,  // integer clamped into [Minimum, Maximum]
-    Boolean,        // "1" / "0"; any non-zero integer reads as on
-    ZeroOrOne,      // an integer stored as 0 or 1; any non-zero integer reads as 1
-    Float,          // "." written, "." or "," read
-    Text,           // as it stands; KeepLength > 0 cuts it when read
-    CommaList,      // a list stored as its comma text
-    SecurityName,   // "None", "TLS" or "SSL"; any other text reads as "None"
+enum class SettingKind
+{
+    Integer,       // decimal integer
+    RangedInteger, // integer clamped into [Minimum, Maximum]
+    Boolean,       // "1" / "0"; any non-zero integer reads as on
+    ZeroOrOne,     // an integer stored as 0 or 1; any non-zero integer reads as 1
+    Float,         // "." written, "." or "," read
+    Text,          // as it stands; KeepLength > 0 cuts it when read
+    CommaList,     // a list stored as its comma text
+    SecurityName,  // "None", "TLS" or "SSL"; any other text reads as "None"
 };
 
-enum class SettingAccess { ReadWrite, ReadOnly, WriteOnly };
+enum class SettingAccess
+{
+    ReadWrite,
+    ReadOnly,
+    WriteOnly
+};
 
 using SettingTarget = std::variant<int*, bool*, double*, QString*, QStringList*>;
 
@@ -35,12 +40,12 @@ struct SettingBinding
     int Maximum = 0;
     int KeepLength = 0;
     SettingAccess Access = SettingAccess::ReadWrite;
-    bool Secret = false;  // a wrapped password or key: its value never reaches a log line
+    bool Secret = false; // a wrapped password or key: its value never reaches a log line
 };
 
 // Every key the table reader and writer handle, in reading order. Not in the table, because
 // they have rules of their own: [Parameter Defaults] "SamplePeriod" / "StartDelay" and their
-// older forms, [Distributor] and [Serial Ports].
+// older forms, [Distributor], [Serial Ports] and [Built-in Keys].
 std::vector<SettingBinding> SettingBindings(ProgramSettings& settings);
 
 // The same keys in the order the writer uses; it differs from the reading order only where a
@@ -54,7 +59,9 @@ QString SettingStoredText(const SettingBinding& binding);
 class SettingBindingList
 {
 public:
-    SettingBindingList& Section(const QString& section);
+    // Keys added after this belong to the section; `access` marks them all (ReadOnly for a section
+    // that is never written).
+    SettingBindingList& Section(const QString& section, SettingAccess access = SettingAccess::ReadWrite);
     SettingBindingList& Integer(const QString& key, int& target);
     SettingBindingList& Ranged(const QString& key, int& target, int minimum, int maximum);
     SettingBindingList& Boolean(const QString& key, bool& target);
@@ -74,6 +81,7 @@ public:
 private:
     SettingBindingList& Add(const QString& key, SettingKind kind, SettingTarget target);
     QString section_;
+    SettingAccess access_ = SettingAccess::ReadWrite;
     std::vector<SettingBinding> bindings_;
 };
 
@@ -107,7 +115,7 @@ void BindFiles(SettingBindingList& list, ProgramSettings& s);
 void BindStatistics(SettingBindingList& list, ProgramSettings& s);
 void BindEmail(SettingBindingList& list, ProgramSettings& s);
 void BindWeb(SettingBindingList& list, ProgramSettings& s);
-void BindWebQueues(SettingBindingList& list, ProgramSettings& s);  // [Tracking] to [Web List]
+void BindWebQueues(SettingBindingList& list, ProgramSettings& s); // [Tracking] to [Web List]
 void BindWebStoreAddress(SettingBindingList& list, ProgramSettings& s);
 void BindEditComments(SettingBindingList& list, ProgramSettings& s);
 void BindHTTPProxy(SettingBindingList& list, ProgramSettings& s);
@@ -117,4 +125,4 @@ void BindNPS(SettingBindingList& list, ProgramSettings& s);
 void BindToolbars(SettingBindingList& list, ProgramSettings& s);
 void BindSequenceNumber(SettingBindingList& list, ProgramSettings& s);
 
-}  // namespace kvw
+} // namespace kvw

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,4 +24,4 @@ QString DefaultLoginName()
     return qEnvironmentVariable("USER");
 }
 
-}  // namespace kvw
+} // namespace kvw

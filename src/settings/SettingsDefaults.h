@@ -6,15 +6,15 @@
 namespace kvw {
 
 // Defaults that depend on the machine, taken when the settings are first constructed.
-QString DefaultDocumentsFolder();  // the user's documents folder, ending in "/"
-QString DefaultLoginName();        // the user's login name, the default author of new comments
+QString DefaultDocumentsFolder(); // the user's documents folder, ending in "/"
+QString DefaultLoginName();       // the user's login name, the default author of new comments
 
 // A font kept in the settings file as the three keys "<name> Name", "<name> Size", "<name> Color".
 struct SettingsFont
 {
     QString Name = QStringLiteral("Tahoma");
     int Size = 8;
-    int Color = 0;  // Windows colour value: blue * 65536 + green * 256 + red
+    int Color = 0; // Windows colour value: blue * 65536 + green * 256 + red
 };
 
 // Windows colour values used as defaults.
@@ -31,6 +31,6 @@ inline constexpr int Teal = 8421376;
 inline constexpr int Grey = 8421504;
 inline constexpr int Blue = 16711680;
 inline constexpr int Magenta = 16711935;
-}  // namespace WinColour
+} // namespace WinColour
 
-}  // namespace kvw
+} // namespace kvw

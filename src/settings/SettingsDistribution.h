@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
 namespace kvw {
@@ -17,7 +16,7 @@ struct PrintingSettings
 {
     SettingsFont Text;
     SettingsFont Axis;
-    int SampleRange = 1;  // 0..2: whole record, visible graph window, between the markers
+    int SampleRange = 1; // 0..2: whole record, visible graph window, between the markers
     int PrintColumns = 8;
     bool PrintAutoWrapColumns = false;
     bool HeaderEnable = true;
@@ -56,7 +55,7 @@ struct PrintingSettings
     bool ShowDateTime = true;
     bool ShowDayTransitions = true;
     QString DefaultPaperName = QStringLiteral("A4");
-    int DefaultOrientation = 0;  // 0 portrait, 1 landscape; any non-zero stored value reads as 1
+    int DefaultOrientation = 0; // 0 portrait, 1 landscape; any non-zero stored value reads as 1
     QStringList HeaderAndFooterHistory;
     QStringList PDFFilesHistory;
     bool NoColour = false;
@@ -118,7 +117,7 @@ struct AutoModeSettings
     bool SaveReportAsPDF = false;
     bool WebSaveReportAsPDF = false;
     bool EmailPDF = false;
-    int SequenceNumber = 0;  // counts the file names composed automatically
+    int SequenceNumber = 0; // counts the file names composed automatically
 };
 
 QStringList DefaultEmailMessage();
@@ -132,23 +131,23 @@ struct EmailSettings
     QStringList SubjectHistory;
     QString From = QStringLiteral("Name <email address>");
     QStringList FromHistory;
-    QStringList Message = DefaultEmailMessage();  // the body template, one item per line
+    QStringList Message = DefaultEmailMessage(); // the body template, one item per line
     bool ShowMessage = true;
     bool UseThisSMTP = false;
     QString Username;
-    QString Password;  // wrapped form as stored; never logged
+    QString Password; // wrapped form as stored; never logged
     int Port = 25;
-    QString Security = QStringLiteral("TLS");  // "None", "TLS" or "SSL"; anything else reads as "None"
+    QString Security = QStringLiteral("TLS"); // "None", "TLS" or "SSL"; anything else reads as "None"
     bool Authentication = false;
     QString SMTP;
     QStringList SMTPHistory;
     bool DisableSMTPSend = false;
-    double QueuePurgeAge = 30.0;  // days
-    int ConnectTimeout = 120;     // seconds
+    double QueuePurgeAge = 30.0; // days
+    int ConnectTimeout = 120;    // seconds
     int MaxAttempts = 3;
     int MinutesBetweenRetries = 10;
-    int SpeedButton = 0;   // 0..2
-    bool UseMAPI = false;  // written only: off at every start
+    int SpeedButton = 0;  // 0..2
+    bool UseMAPI = false; // written only: off at every start
 };
 
 // The store carries salted credentials, so its default address is https.
@@ -158,11 +157,11 @@ struct WebSettings
 {
     bool Enable = false;
     QString Username;
-    QString Password;  // wrapped form as stored; never logged
+    QString Password; // wrapped form as stored; never logged
     QString SiteIdentifier;
     bool LoggerTracking = false;
     QString KelvanorixURL = QString::fromLatin1(kDefaultWebStoreAddress);
-    QStringList KelvanorixURLHistory;  // at most 10
+    QStringList KelvanorixURLHistory; // at most 10
 };
 
 struct TrackingSettings
@@ -199,13 +198,13 @@ struct WebListSettings
 // Stored for the options dialog; no request uses them.
 struct HTTPProxySettings
 {
-    int Select = 0;  // 0..2
+    int Select = 0; // 0..2
     QString Server;
     QStringList ServerHistory;
     int Port = 8080;
     bool NeedsPassword = false;
     QString Username;
-    QString Password;  // wrapped form as stored; never logged
+    QString Password; // wrapped form as stored; never logged
 };
 
 inline constexpr int kDistributorLineCount = 6;
@@ -218,4 +217,4 @@ struct DistributorSettings
     qint32 Key = 0;
 };
 
-}  // namespace kvw
+} // namespace kvw

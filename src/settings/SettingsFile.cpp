@@ -6,7 +6,6 @@
 #include "settings/SettingsFileParts.h"
 
 #include <QFileInfo>
-
 #include <limits>
 
 namespace kvw {
@@ -32,7 +31,8 @@ public:
             return;
         switch (b.Kind) {
         case SettingKind::Integer:
-            return ReadInteger(b, *stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), false);
+            return ReadInteger(b, *stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                               false);
         case SettingKind::RangedInteger:
             return ReadInteger(b, *stored, b.Minimum, b.Maximum, true);
         case SettingKind::Boolean:
@@ -112,7 +112,7 @@ private:
     const SettingsFileHooks& hooks_;
 };
 
-}  // namespace
+} // namespace
 
 void LogSettingsLine(const SettingsFileHooks& hooks, const QString& level, const QString& text)
 {
@@ -133,11 +133,12 @@ void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const Se
         preferences.SaveKVFilesFolder = preferences.StartDatafileFolder;
     }
     // The XML form (2) is read but no longer written: files saved with it are saved as JSON.
-    for (int* format : {&settings.Files.LocalFilesKVXEncodingFormat, &settings.Files.WebFilesKVXEncodingFormat}) {
+    for (int* format :
+         {&settings.Files.LocalFilesKVXEncodingFormat, &settings.Files.WebFilesKVXEncodingFormat}) {
         if (*format == 2)
             *format = 3;
     }
-    settings.Email.UseMAPI = false;  // mail-client sending is chosen anew in every run
+    settings.Email.UseMAPI = false; // mail-client sending is chosen anew in every run
     ReadDistributor(ini, settings);
     ReadSerialPorts(ini, settings, hooks);
     ReadBuiltInKeys(ini, settings, hooks);
@@ -210,4 +211,4 @@ bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, cons
     return true;
 }
 
-}  // namespace kvw
+} // namespace kvw

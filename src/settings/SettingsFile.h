@@ -3,7 +3,6 @@
 #include "settings/ProgramSettings.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace kvw {
@@ -46,10 +45,11 @@ bool InstallBuiltInKeys(const ProgramSettings& settings);
 
 // Writes every setting that is written, over what the file holds (keys the program does not
 // write stay as they are), and saves the file atomically with mode 0600.
-bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, const SettingsFileHooks& hooks = {});
+bool WriteINIFile(const QString& fileName, const ProgramSettings& settings,
+                  const SettingsFileHooks& hooks = {});
 
 // The table part of reading and writing, on a file already in memory.
 void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks = {});
 void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings);
 
-}  // namespace kvw
+} // namespace kvw

@@ -27,4 +27,4 @@ void ReadBuiltInKeys(const IniFile& ini, ProgramSettings& settings, const Settin
 void ReadSerialPorts(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks);
 void WriteSerialPorts(IniFile& ini, const ProgramSettings& settings);
 
-}  // namespace kvw
+} // namespace kvw

@@ -109,8 +109,7 @@ void BindPrintingColours(SettingBindingList& l, PrintingSettings& p)
 }
 
 // [Email], [Tracking] and [Web Save] share these four names with their own defaults.
-template <typename Queue>
-void BindQueueTimings(SettingBindingList& l, Queue& q)
+template <typename Queue> void BindQueueTimings(SettingBindingList& l, Queue& q)
 {
     l.Float(QStringLiteral("QueuePurgeAge"), q.QueuePurgeAge)
         .Integer(QStringLiteral("ConnectTimeout"), q.ConnectTimeout)
@@ -118,7 +117,7 @@ void BindQueueTimings(SettingBindingList& l, Queue& q)
         .Integer(QStringLiteral("MinutesBetweenRetries"), q.MinutesBetweenRetries);
 }
 
-}  // namespace
+} // namespace
 
 void BindPrinting(SettingBindingList& l, ProgramSettings& s)
 {
@@ -150,7 +149,8 @@ void BindAutoMode(SettingBindingList& l, ProgramSettings& s)
 
 void BindSequenceNumber(SettingBindingList& l, ProgramSettings& s)
 {
-    l.Section(QStringLiteral("Auto Mode")).Integer(QStringLiteral("Sequence Number"), s.AutoMode.SequenceNumber);
+    l.Section(QStringLiteral("Auto Mode"))
+        .Integer(QStringLiteral("Sequence Number"), s.AutoMode.SequenceNumber);
 }
 
 void BindEmail(SettingBindingList& l, ProgramSettings& s)
@@ -177,7 +177,8 @@ void BindEmail(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("DisableSMTPSend"), e.DisableSMTPSend);
     BindQueueTimings(l, e);
     l.Ranged(QStringLiteral("SpeedButton"), e.SpeedButton, 0, 2)
-        .Boolean(QStringLiteral("UseMAPI"), e.UseMAPI).WriteOnly();
+        .Boolean(QStringLiteral("UseMAPI"), e.UseMAPI)
+        .WriteOnly();
 }
 
 void BindWeb(SettingBindingList& l, ProgramSettings& s)
@@ -229,10 +230,14 @@ void BindHTTPProxy(SettingBindingList& l, ProgramSettings& s)
 
 QStringList DefaultEmailMessage()
 {
-    return {QStringLiteral("Kelvanorix files: %Files% attached."), QStringLiteral("Computer Name: %Computer%"),
-            QStringLiteral("Workgroup Name: %Workgroup%"),         QStringLiteral("Logged in user: %User%"),
-            QString(),                                             QStringLiteral("Best regards"),
-            QStringLiteral("%Name%"),                              QStringLiteral("%Email%")};
+    return {QStringLiteral("Kelvanorix files: %Files% attached."),
+            QStringLiteral("Computer Name: %Computer%"),
+            QStringLiteral("Workgroup Name: %Workgroup%"),
+            QStringLiteral("Logged in user: %User%"),
+            QString(),
+            QStringLiteral("Best regards"),
+            QStringLiteral("%Name%"),
+            QStringLiteral("%Email%")};
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -9,7 +9,7 @@ QString Numbered(const char* prefix, int n)
 {
     return QString::fromLatin1(prefix) + QString::number(n);
 }
-}  // namespace
+} // namespace
 
 void BindPreferencesGeometry(SettingBindingList& l, ProgramSettings& s)
 {
@@ -20,8 +20,10 @@ void BindPreferencesGeometry(SettingBindingList& l, ProgramSettings& s)
         .Integer(QStringLiteral("Width"), p.Width)
         .Integer(QStringLiteral("Height"), p.Height)
         .Ranged(QStringLiteral("FormState"), p.FormState, 0, 2)
-        .Integer(QStringLiteral("EditCommentFormWidth"), p.EditCommentFormWidth).ReadOnly()
-        .Integer(QStringLiteral("EditCommentFormHeight"), p.EditCommentFormHeight).ReadOnly();
+        .Integer(QStringLiteral("EditCommentFormWidth"), p.EditCommentFormWidth)
+        .ReadOnly()
+        .Integer(QStringLiteral("EditCommentFormHeight"), p.EditCommentFormHeight)
+        .ReadOnly();
 }
 
 void BindHistory(SettingBindingList& l, ProgramSettings& s)
@@ -117,28 +119,28 @@ void BindSounds(SettingBindingList& l, ProgramSettings& s)
 void BindParameterDefaults(SettingBindingList& l, ProgramSettings& s)
 {
     auto& d = s.ParameterDefaults;
-    l.Section(QStringLiteral("Parameter Defaults"));
+    l.Section(QStringLiteral("Parameter Defaults"), SettingAccess::ReadOnly);
     for (int n = 1; n <= static_cast<int>(d.Info.size()); ++n)
-        l.Text(QStringLiteral("Info [%1]").arg(n), d.Info[static_cast<size_t>(n - 1)], 40).ReadOnly();
-    l.Boolean(QStringLiteral("Enable Start on Date"), d.EnableStartOnDate).ReadOnly()
-        .Float(QStringLiteral("Start Time and Date"), d.StartTimeAndDate).ReadOnly()
-        .Float(QStringLiteral("Upper Limit"), d.UpperLimit).ReadOnly()
-        .Float(QStringLiteral("Lower Limit"), d.LowerLimit).ReadOnly()
-        .Float(QStringLiteral("Humidity Upper Limit"), d.HumidityUpperLimit).ReadOnly()
-        .Float(QStringLiteral("Humidity Lower Limit"), d.HumidityLowerLimit).ReadOnly()
-        .Ranged(QStringLiteral("Limit Count Threshold"), d.LimitCountThreshold, 0, 255).ReadOnly()
-        .Boolean(QStringLiteral("Loop  Overwrite"), d.LoopOverwrite).ReadOnly()
-        .Boolean(QStringLiteral("Start with Button"), d.StartWithButton).ReadOnly()
-        .Boolean(QStringLiteral("Stop with Button"), d.StopWithButton).ReadOnly()
-        .Boolean(QStringLiteral("Allow Markers"), d.AllowMarkers).ReadOnly()
-        .Boolean(QStringLiteral("Reuse with Button"), d.ReuseWithButton).ReadOnly()
-        .Boolean(QStringLiteral("Mark with Event"), d.MarkWithEvent).ReadOnly()
-        .Boolean(QStringLiteral("EnableLED"), d.EnableLED).ReadOnly()
-        .Boolean(QStringLiteral("Enable Safe Range Entry"), d.EnableSafeRangeEntry).ReadOnly()
-        .Float(QStringLiteral("Pavo Min Temperature"), d.PavoMinTemperature).ReadOnly()
-        .Float(QStringLiteral("Pavo Resolution"), d.PavoResolution).ReadOnly()
-        .Boolean(QStringLiteral("Pavo Units Fahrenheit"), d.PavoUnitsFahrenheit).ReadOnly()
-        .Ranged(QStringLiteral("Logging Mode"), d.LoggingMode, 0, 6).ReadOnly();
+        l.Text(QStringLiteral("Info [%1]").arg(n), d.Info[static_cast<size_t>(n - 1)], 40);
+    l.Boolean(QStringLiteral("Enable Start on Date"), d.EnableStartOnDate)
+        .Float(QStringLiteral("Start Time and Date"), d.StartTimeAndDate)
+        .Float(QStringLiteral("Upper Limit"), d.UpperLimit)
+        .Float(QStringLiteral("Lower Limit"), d.LowerLimit)
+        .Float(QStringLiteral("Humidity Upper Limit"), d.HumidityUpperLimit)
+        .Float(QStringLiteral("Humidity Lower Limit"), d.HumidityLowerLimit)
+        .Ranged(QStringLiteral("Limit Count Threshold"), d.LimitCountThreshold, 0, 255)
+        .Boolean(QStringLiteral("Loop  Overwrite"), d.LoopOverwrite)
+        .Boolean(QStringLiteral("Start with Button"), d.StartWithButton)
+        .Boolean(QStringLiteral("Stop with Button"), d.StopWithButton)
+        .Boolean(QStringLiteral("Allow Markers"), d.AllowMarkers)
+        .Boolean(QStringLiteral("Reuse with Button"), d.ReuseWithButton)
+        .Boolean(QStringLiteral("Mark with Event"), d.MarkWithEvent)
+        .Boolean(QStringLiteral("EnableLED"), d.EnableLED)
+        .Boolean(QStringLiteral("Enable Safe Range Entry"), d.EnableSafeRangeEntry)
+        .Float(QStringLiteral("Pavo Min Temperature"), d.PavoMinTemperature)
+        .Float(QStringLiteral("Pavo Resolution"), d.PavoResolution)
+        .Boolean(QStringLiteral("Pavo Units Fahrenheit"), d.PavoUnitsFahrenheit)
+        .Ranged(QStringLiteral("Logging Mode"), d.LoggingMode, 0, 6);
 }
 
 void BindGeneralOptionsPort(SettingBindingList& l, ProgramSettings& s)
@@ -218,7 +220,8 @@ void BindStatisticsDisplayFont(SettingBindingList& l, ProgramSettings& s)
 
 void BindViewHowAfterRead(SettingBindingList& l, ProgramSettings& s)
 {
-    l.Section(QStringLiteral("View")).Ranged(QStringLiteral("ViewHowAfterRead"), s.View.ViewHowAfterRead, 0, 4);
+    l.Section(QStringLiteral("View"))
+        .Ranged(QStringLiteral("ViewHowAfterRead"), s.View.ViewHowAfterRead, 0, 4);
 }
 
 void BindStatisticsDisplayRest(SettingBindingList& l, ProgramSettings& s)
@@ -295,7 +298,8 @@ void BindCopyToExcel(SettingBindingList& l, ProgramSettings& s)
 
 void BindCopyToClipboard(SettingBindingList& l, ProgramSettings& s)
 {
-    l.Section(QStringLiteral("Copy to Clipboard")).Boolean(QStringLiteral("IncludeDate"), s.CopyToClipboard.IncludeDate);
+    l.Section(QStringLiteral("Copy to Clipboard"))
+        .Boolean(QStringLiteral("IncludeDate"), s.CopyToClipboard.IncludeDate);
 }
 
 // "Axis Color" is also the colour key of the font "Axis" bound above: the font's colour is written
@@ -326,7 +330,8 @@ void BindGraphDisplayColours(SettingBindingList& l, ProgramSettings& s)
         .Float(QStringLiteral("Preset Zoom Lower Temperature"), g.PresetZoomLowerTemperature)
         .Boolean(QStringLiteral("Preset Zoom X Enable"), g.PresetZoomXEnable)
         .Boolean(QStringLiteral("Preset Zoom Y Enable"), g.PresetZoomYEnable)
-        .Integer(QStringLiteral("Cursor Color"), g.CursorColor).WriteOnly();
+        .Integer(QStringLiteral("Cursor Color"), g.CursorColor)
+        .WriteOnly();
 }
 
 void BindViewFlags(SettingBindingList& l, ProgramSettings& s)
@@ -428,7 +433,8 @@ void BindInfo(SettingBindingList& l, ProgramSettings& s)
 
 void BindGeneral(SettingBindingList& l, ProgramSettings& s)
 {
-    l.Section(QStringLiteral("General")).Text(QStringLiteral("Email Queue ColWidths"), s.General.EmailQueueColWidths);
+    l.Section(QStringLiteral("General"))
+        .Text(QStringLiteral("Email Queue ColWidths"), s.General.EmailQueueColWidths);
 }
 
 void BindNPS(SettingBindingList& l, ProgramSettings& s)
@@ -443,6 +449,7 @@ void BindToolbars(SettingBindingList& l, ProgramSettings& s)
             .Boolean(QStringLiteral("Locked"), s.Toolbars[i].Locked)
             .Ranged(QStringLiteral("ButtonSize"), s.Toolbars[i].ButtonSize, 0, 3);
     }
+    l.Section(QStringLiteral("ToolbarsDocks")).Text(QStringLiteral("State"), s.ToolbarDockState);
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
 namespace kvw {
@@ -18,7 +17,7 @@ struct PreferencesSettings
     int Top = -4;
     int Width = 648;
     int Height = 460;
-    int FormState = 0;  // 0..2, 2 = maximised
+    int FormState = 0; // 0..2, 2 = maximised
     int EditCommentFormWidth = 0;
     int EditCommentFormHeight = 0;
     QString SavePDFFilesFolder = DefaultDocumentsFolder() + QStringLiteral("Reports/");
@@ -43,32 +42,32 @@ struct PreferencesSettings
 
 struct HistorySettings
 {
-    QStringList OpenFiles;  // a web file is "Web:" followed by its web path
+    QStringList OpenFiles; // a web file is "Web:" followed by its web path
     QStringList RecentFolders;
     QStringList RecentFiles;
 };
 
 struct GeneralOptionsSettings
 {
-    int RegionalDatesFormat = 1;  // 0..2
+    int RegionalDatesFormat = 1; // 0..2
     QString AlwaysUseShortDate = QStringLiteral("M/d/yyyy");
     QString AlwaysUseLongDate = QStringLiteral("dddd, MMMM dd, yyyy");
-    int PreferredDisplayDateFormat = 0;   // 0..2
-    int PreferredDisplayTimezone = 35;    // 0..255
-    int PreferredFilenameDateFormat = 0;  // 0..2
-    int PreferredFilenameTimezone = 35;   // 0..255
-    int COMPort = 1;                      // 0..65535
+    int PreferredDisplayDateFormat = 0;  // 0..2
+    int PreferredDisplayTimezone = 35;   // 0..255
+    int PreferredFilenameDateFormat = 0; // 0..2
+    int PreferredFilenameTimezone = 35;  // 0..255
+    int COMPort = 1;                     // 0..65535
     bool LookForUSBReader = true;
     bool COMPortDelayAfterOpening = true;
     int COMPortDelayAfterOpeningmS = 300;
-    int LoggerClass = 5;  // 0..5
-    int Units = 0;        // 0 Celsius, 1 Fahrenheit
-    int Language = 0;     // 0..8
+    int LoggerClass = 5; // 0..5
+    int Units = 0;       // 0 Celsius, 1 Fahrenheit
+    int Language = 0;    // 0..8
 };
 
 struct FormatDateSettings
 {
-    int Source = 0;  // 0..2
+    int Source = 0; // 0..2
 };
 
 struct PromptsSettings
@@ -108,16 +107,16 @@ struct SoundsSettings
 // Read only: seeds the "Defaults" named parameter set when it is first created.
 struct ParameterDefaultsSettings
 {
-    std::array<QString, 5> Info;                    // "Info [1]".."Info [5]", 40 characters kept
-    double SamplePeriod = 150.0 / 86400.0;          // days
-    double StartDelay = 60.0 / 86400.0;             // days
+    std::array<QString, 5> Info;           // "Info [1]".."Info [5]", 40 characters kept
+    double SamplePeriod = 150.0 / 86400.0; // days
+    double StartDelay = 60.0 / 86400.0;    // days
     bool EnableStartOnDate = false;
-    double StartTimeAndDate = 36526.0;              // 2000-01-01 00:00, local time
+    double StartTimeAndDate = 36526.0; // 2000-01-01 00:00, local time
     double UpperLimit = 0.0;
     double LowerLimit = 0.0;
     double HumidityUpperLimit = 0.0;
     double HumidityLowerLimit = 0.0;
-    int LimitCountThreshold = 0;  // 0..255
+    int LimitCountThreshold = 0; // 0..255
     bool LoopOverwrite = false;
     bool StartWithButton = false;
     bool StopWithButton = false;
@@ -129,14 +128,14 @@ struct ParameterDefaultsSettings
     double PavoMinTemperature = -40.0;
     double PavoResolution = 0.5;
     bool PavoUnitsFahrenheit = false;
-    int LoggingMode = 1;  // 0..6
+    int LoggingMode = 1; // 0..6
 };
 
 struct ExportOptionsSettings
 {
-    int FieldDelimiter = 0;  // 0..3
-    int DateFormat = 0;      // 0..5
-    int SampleRange = 0;     // 0..2
+    int FieldDelimiter = 0; // 0..3
+    int DateFormat = 0;     // 0..5
+    int SampleRange = 0;    // 0..2
     bool Annotation = false;
     bool QuotedText = true;
     bool ExportSummary = false;
@@ -147,7 +146,7 @@ struct ExportOptionsSettings
     QString ASCIIFiletype = QStringLiteral("PRN");
     int Columns = 8;
     int Averaging = 1;
-    int ExportedData = 3;  // 0..6
+    int ExportedData = 3; // 0..6
 };
 
 struct SummaryDisplaySettings
@@ -204,8 +203,8 @@ struct StatisticsDisplaySettings
     std::array<double, kTTVBandCount> TTVLower{};
     std::array<double, kTTVBandCount> TTVUpper{};
     double TTVDuration = 12.0;
-    int TTVMultiplier = 1;       // 0 minutes, 1 hours, 2 days, 3 weeks
-    int TTVPeriodsToShow = 14;   // 0..65535
+    int TTVMultiplier = 1;     // 0 minutes, 1 hours, 2 days, 3 weeks
+    int TTVPeriodsToShow = 14; // 0..65535
     int ROCZonesToShow = 3;
     std::array<double, kROCZoneCount> ROCTemperature{54.44, 26.67, 7.22, 0.0, 0.0};
 
@@ -218,7 +217,7 @@ struct StatisticsDisplaySettings
 // "Show User Marker Flags" are the same options and are read first; the [View] keys win.
 struct ViewSettings
 {
-    int ViewHowAfterRead = 1;  // 0..4
+    int ViewHowAfterRead = 1; // 0..4
     bool ShowMinAndMax = true;
     bool ShowStartAndEnd = true;
     bool ShowMarkers = true;
@@ -229,13 +228,13 @@ struct ViewSettings
 
 struct GraphDisplaySettings
 {
-    SettingsFont Axis;  // its colour shares the key "Axis Color" with AxisColor below
+    SettingsFont Axis; // its colour shares the key "Axis Color" with AxisColor below
     bool AllowHinting = true;
     bool AllowHintingOnComments = true;
     bool ShowTemperatureInCommentTitle = false;
     bool ShowDateInCommentTitle = false;
     bool ShowCommentAuthorAndLastEditor = false;
-    int CommentOpacity = 50;  // percent, 0..100
+    int CommentOpacity = 50; // percent, 0..100
     int CommentMaxDisplayWidth = 120;
     QString CommentEditor = DefaultLoginName();
     bool PromptForExcelFilename = true;
@@ -254,13 +253,13 @@ struct GraphDisplaySettings
     int GraticuleColor = WinColour::Grey;
     int RIAxisColor = WinColour::Teal;
     int RITraceColor = WinColour::Teal;
-    double PresetZoomStartDate = 29221.0;  // 1980-01-01
+    double PresetZoomStartDate = 29221.0; // 1980-01-01
     double PresetZoomEndDate = 29221.0;
     double PresetZoomUpperTemperature = 20.0;
     double PresetZoomLowerTemperature = -20.0;
     bool PresetZoomXEnable = true;
     bool PresetZoomYEnable = true;
-    int CursorColor = WinColour::Red;  // written only
+    int CursorColor = WinColour::Red; // written only
 };
 
 struct CopyToExcelSettings
@@ -296,11 +295,12 @@ inline constexpr int kCommentFieldCount = 10;
 
 struct CommentsSettings
 {
-    std::array<QString, kCommentFieldCount> FieldLabel{  // 16 characters kept
-        QStringLiteral("Field 1"), QStringLiteral("Field 2"), QStringLiteral("Field 3"),
-        QStringLiteral("Field 4"), QStringLiteral("Field 5"), QStringLiteral("Field 6"),
-        QStringLiteral("Field 7"), QStringLiteral("Field 8"), QStringLiteral("Field 9"),
-        QStringLiteral("Field 10")};
+    std::array<QString, kCommentFieldCount> FieldLabel{// 16 characters kept
+                                                       QStringLiteral("Field 1"), QStringLiteral("Field 2"),
+                                                       QStringLiteral("Field 3"), QStringLiteral("Field 4"),
+                                                       QStringLiteral("Field 5"), QStringLiteral("Field 6"),
+                                                       QStringLiteral("Field 7"), QStringLiteral("Field 8"),
+                                                       QStringLiteral("Field 9"), QStringLiteral("Field 10")};
 };
 
 struct SummarySettings
@@ -339,12 +339,12 @@ struct FilesSettings
     bool UseTheseSaveSettingsPDFFiles = false;
     bool UseTheseSaveSettingsPDFFolder = false;
     bool LocalFilesUseProvidedKey = false;
-    QString LocalFilesDigestKey;  // wrapped form as stored; never logged
+    QString LocalFilesDigestKey; // wrapped form as stored; never logged
     bool LocalFilesSaveAsPlainText = true;
     bool LocalFilesEncrypt = false;
-    int LocalFilesKVXEncodingFormat = 3;  // 3 JSON, 4 JSON (f); a stored 2 reads as 3
+    int LocalFilesKVXEncodingFormat = 3; // 3 JSON, 4 JSON (f); a stored 2 reads as 3
     bool WebFilesUseProvidedKey = false;
-    QString WebFilesDigestKey;  // wrapped form as stored; never logged
+    QString WebFilesDigestKey; // wrapped form as stored; never logged
     bool WebFilesSaveAsPlainText = true;
     bool WebFilesEncrypt = false;
     int WebFilesKVXEncodingFormat = 3;
@@ -352,7 +352,7 @@ struct FilesSettings
 
 struct StatisticsSettings
 {
-    int RIProductType = 0;  // 0..5
+    int RIProductType = 0; // 0..5
     bool RIStartingTemperatureIsHot = false;
 };
 
@@ -367,10 +367,10 @@ struct InfoSettings
 {
     QString EventDetailColWidths;
     QString EventLogColWidths;
-    int EventLogSplitter = 0;  // 0 until the viewer stores its own position
-    int PanelWidth = 0;        // 0 until the main window stores its panel's width
+    int EventLogSplitter = 0; // 0 until the viewer stores its own position
+    int PanelWidth = 0;       // 0 until the main window stores its panel's width
     bool Visible = false;
-    int ActivePage = 0;  // 0..1
+    int ActivePage = 0; // 0..1
 };
 
 struct GeneralSettings
@@ -380,7 +380,7 @@ struct GeneralSettings
 
 struct NPSSettings
 {
-    QStringList History;  // at most 10 named parameter sets
+    QStringList History; // at most 10 named parameter sets
 };
 
-}  // namespace kvw
+} // namespace kvw

@@ -5,7 +5,6 @@
 #include "settings/SettingsFileParts.h"
 
 #include <QRegularExpression>
-
 #include <limits>
 
 namespace kvw {
@@ -29,7 +28,7 @@ int COMNumberOfKey(const QString& key)
     return number <= kHighestCOMPort ? number : 0;
 }
 
-}  // namespace
+} // namespace
 
 void ReadDistributor(const IniFile& ini, ProgramSettings& settings)
 {
@@ -37,10 +36,13 @@ void ReadDistributor(const IniFile& ini, ProgramSettings& settings)
     DistributorLines lines;
     for (int n = 1; n <= kDistributorLineCount; ++n) {
         const auto i = static_cast<size_t>(n - 1);
-        lines[i] = DequoteDistributorLine(ini.ReadString(kDistributor, QStringLiteral("Line %1").arg(n), builtIn[i]));
+        lines[i] = DequoteDistributorLine(
+            ini.ReadString(kDistributor, QStringLiteral("Line %1").arg(n), builtIn[i]));
     }
-    const auto key = ParseIniInteger(ini.ReadString(kDistributor, QStringLiteral("Key"), QStringLiteral("0")));
-    const bool fits = key && *key >= std::numeric_limits<qint32>::min() && *key <= std::numeric_limits<qint32>::max();
+    const auto key =
+        ParseIniInteger(ini.ReadString(kDistributor, QStringLiteral("Key"), QStringLiteral("0")));
+    const bool fits =
+        key && *key >= std::numeric_limits<qint32>::min() && *key <= std::numeric_limits<qint32>::max();
     if (!fits || static_cast<qint32>(*key) != DistributorKey(lines)) {
         settings.Distributor = ProgramSettings::BuiltInDistributor();
         return;
@@ -73,10 +75,11 @@ void ReadBuiltInKeys(const IniFile& ini, ProgramSettings& settings, const Settin
             continue;
         const QByteArray bytes = QByteArray::fromHex(stored->toLatin1());
         if (!hex.match(*stored).hasMatch() || bytes.size() != key.length) {
-            LogSettingsLine(hooks, QStringLiteral("WARNING"),
-                            QStringLiteral("Settings [%1] %2: not %3 bytes in hexadecimal; the built-in value is kept")
-                                .arg(kBuiltInKeys, name)
-                                .arg(key.length));
+            LogSettingsLine(
+                hooks, QStringLiteral("WARNING"),
+                QStringLiteral("Settings [%1] %2: not %3 bytes in hexadecimal; the built-in value is kept")
+                    .arg(kBuiltInKeys, name)
+                    .arg(key.length));
             continue;
         }
         settings.BuiltInKeys.*key.member = bytes;
@@ -93,7 +96,8 @@ void ReadSerialPorts(const IniFile& ini, ProgramSettings& settings, const Settin
         const QString device = ini.ReadString(kSerialPorts, key, QString());
         if (number == 0 || device.isEmpty()) {
             LogSettingsLine(hooks, QStringLiteral("WARNING"),
-                            QStringLiteral("Settings [%1] %2: not a COM port and its device; ignored").arg(kSerialPorts, key));
+                            QStringLiteral("Settings [%1] %2: not a COM port and its device; ignored")
+                                .arg(kSerialPorts, key));
             continue;
         }
         if (!devices.contains(number))
@@ -114,4 +118,4 @@ void WriteSerialPorts(IniFile& ini, const ProgramSettings& settings)
         ini.WriteString(kSerialPorts, QStringLiteral("COM%1").arg(it.key()), it.value());
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,12 +1,11 @@
 #include "settings/IniFile.h"
 
+#include "QStringPrinter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "QStringPrinter.h"
-
 #include <sys/stat.h>
 
 namespace kvw {
@@ -27,28 +26,29 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes)
 
 mode_t ModeOf(const QString& fileName)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(fileName).constData(), &info);
     return info.st_mode & 0777;
 }
 
-const char* const kHandEdited =
-    ";   Initialisation file for Kelvanorix (auto-created)\n"
-    ";\n"
-    "\n"
-    "[Preferences]\n"
-    "  Left = 10  \n"
-    "Top=20\n"
-    "\n"
-    "[Parameter Defaults]\n"
-    "Loop  Overwrite=1\n"
-    "Info [1]= first line \n"
-    "; a note of the user\n"
-    "\n"
-    "[ToolbarsMenuToolbar]\n"
-    "Dock=Top,0,0\n"
-    "[preferences]\n"
-    "Left=99\n";
+const char* const kHandEdited = ";   Initialisation file for Kelvanorix (auto-created)\n"
+                                ";\n"
+                                "\n"
+                                "[Preferences]\n"
+                                "  Left = 10  \n"
+                                "Top=20\n"
+                                "\n"
+                                "[Parameter Defaults]\n"
+                                "Loop  Overwrite=1\n"
+                                "Info [1]= first line \n"
+                                "; a note of the user\n"
+                                "\n"
+                                "[ToolbarsMenuToolbar]\n"
+                                "Dock=Top,0,0\n"
+                                "[preferences]\n"
+                                "Left=99\n";
 
 TEST(IniFile, LooksUpSectionsAndKeysWithoutRegardToCase)
 {
@@ -61,10 +61,10 @@ TEST(IniFile, LooksUpSectionsAndKeysWithoutRegardToCase)
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {"Preferences", "Left", "10"},           // trimmed; the first of two same-named sections wins
+        {"Preferences", "Left", "10"}, // trimmed; the first of two same-named sections wins
         {"PREFERENCES", "top", "20"},
         {"parameter defaults", "LOOP  OVERWRITE", "1"},
-        {"Parameter Defaults", "Loop Overwrite", std::nullopt},  // the two blanks count
+        {"Parameter Defaults", "Loop Overwrite", std::nullopt}, // the two blanks count
         {"Parameter Defaults", "Info [1]", "first line"},
         {"ToolbarsMenuToolbar", "Dock", "Top,0,0"},
         {"Preferences", "Width", std::nullopt},
@@ -82,27 +82,26 @@ TEST(IniFile, KeepsOrderCommentsAndUnknownSectionsAndWritesCrLf)
     ini.WriteString(QStringLiteral("preferences"), QStringLiteral("LEFT"), QStringLiteral("11"));
     ini.WriteString(QStringLiteral("Preferences"), QStringLiteral("Width"), QStringLiteral("648"));
     ini.WriteString(QStringLiteral("Email"), QStringLiteral("To"), QStringLiteral("a@b.c"));
-    const QString expected = QStringLiteral(
-        ";   Initialisation file for Kelvanorix (auto-created)\r\n"
-        ";\r\n"
-        "\r\n"
-        "[Preferences]\r\n"
-        "Left=11\r\n"
-        "Top=20\r\n"
-        "Width=648\r\n"
-        "\r\n"
-        "[Parameter Defaults]\r\n"
-        "Loop  Overwrite=1\r\n"
-        "Info [1]=first line\r\n"
-        "; a note of the user\r\n"
-        "\r\n"
-        "[ToolbarsMenuToolbar]\r\n"
-        "Dock=Top,0,0\r\n"
-        "[preferences]\r\n"
-        "Left=99\r\n"
-        "\r\n"
-        "[Email]\r\n"
-        "To=a@b.c\r\n");
+    const QString expected = QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n"
+                                            ";\r\n"
+                                            "\r\n"
+                                            "[Preferences]\r\n"
+                                            "Left=11\r\n"
+                                            "Top=20\r\n"
+                                            "Width=648\r\n"
+                                            "\r\n"
+                                            "[Parameter Defaults]\r\n"
+                                            "Loop  Overwrite=1\r\n"
+                                            "Info [1]=first line\r\n"
+                                            "; a note of the user\r\n"
+                                            "\r\n"
+                                            "[ToolbarsMenuToolbar]\r\n"
+                                            "Dock=Top,0,0\r\n"
+                                            "[preferences]\r\n"
+                                            "Left=99\r\n"
+                                            "\r\n"
+                                            "[Email]\r\n"
+                                            "To=a@b.c\r\n");
     EXPECT_EQ(ini.ToText(), expected);
 }
 
@@ -118,7 +117,8 @@ TEST(IniFile, EditsSectionsAndKeys)
     // A line break in a value would turn its second half into a line of its own.
     IniFile reread;
     reread.LoadFromText(ini.ToText());
-    EXPECT_EQ(reread.Value(QStringLiteral("Preferences"), QStringLiteral("Note")), QStringLiteral("two lines"));
+    EXPECT_EQ(reread.Value(QStringLiteral("Preferences"), QStringLiteral("Note")),
+              QStringLiteral("two lines"));
     EXPECT_EQ(reread.Keys(QStringLiteral("Preferences")), (QStringList{"Left", "Note"}));
 }
 
@@ -127,15 +127,21 @@ TEST(IniFile, ReadsUtf8OrWindows1252AndWritesUtf8)
     QTemporaryDir dir;
     const QString latin = dir.filePath(QStringLiteral("latin.ini"));
     const QString utf8 = dir.filePath(QStringLiteral("utf8.ini"));
-    WriteBytes(latin, QByteArray("[Comments]\r\nField Label 1=Temp \xB0" "C \x80\r\n"));
-    WriteBytes(utf8, QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0" "C \xE2\x82\xAC\r\n"));
-    for (const QString& fileName : {latin, utf8}) {
+    const QString marked = dir.filePath(QStringLiteral("marked.ini"));
+    WriteBytes(latin, QByteArray("[Comments]\r\nField Label 1=Temp \xB0"
+                                 "C \x80\r\n"));
+    WriteBytes(utf8, QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
+                                "C \xE2\x82\xAC\r\n"));
+    WriteBytes(marked, QByteArray("\xEF\xBB\xBF[Comments]\nField Label 1=Temp \xC2\xB0"
+                                  "C \xE2\x82\xAC\n"));
+    for (const QString& fileName : {latin, utf8, marked}) {
         IniFile ini;
         ASSERT_TRUE(ini.LoadFromFile(fileName));
         EXPECT_EQ(ini.Value(QStringLiteral("Comments"), QStringLiteral("Field Label 1")),
                   QStringLiteral("Temp \u00B0C \u20AC"));
         ASSERT_TRUE(ini.SaveToFile(fileName));
-        EXPECT_EQ(ReadBytes(fileName), QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0" "C \xE2\x82\xAC\r\n"));
+        EXPECT_EQ(ReadBytes(fileName), QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
+                                                  "C \xE2\x82\xAC\r\n"));
     }
 }
 
@@ -181,5 +187,5 @@ TEST(IniFile, NewFileHeaderIsThreeLines)
     EXPECT_EQ(ini.ToText(), NewSettingsFileHeader());
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -1,11 +1,10 @@
 #include "settings/IniValueText.h"
 
-#include <QLocale>
-#include <gtest/gtest.h>
-
 #include "QStringPrinter.h"
 
+#include <QLocale>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -18,9 +17,18 @@ TEST(IniValueText, IntegersReadInDecimalAndHexadecimal)
         std::optional<qint64> expected;
     };
     const Case cases[] = {
-        {"42", 42},         {" -7 ", -7},     {"+3", 3},           {"$1F", 31},      {"0x1f", 31},
-        {"-$10", -16},      {"", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt},
-        {"1.5", std::nullopt}, {"$", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"42", 42},
+        {" -7 ", -7},
+        {"+3", 3},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"-$10", -16},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
+        {"$", std::nullopt},
+        {"99999999999999999999", std::nullopt},
         {"4294967296", 4294967296LL},
     };
     for (const Case& c : cases)
@@ -35,8 +43,8 @@ TEST(IniValueText, FloatsReadWithPointOrComma)
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"83.14472", 83.14472}, {"83,14472", 83.14472}, {"-20", -20.0},          {"1E-5", 1e-5},
-        {"2,5E3", 2500.0},      {" 7.22 ", 7.22},       {"", std::nullopt},      {"1,234.5", std::nullopt},
+        {"83.14472", 83.14472}, {"83,14472", 83.14472}, {"-20", -20.0},         {"1E-5", 1e-5},
+        {"2,5E3", 2500.0},      {" 7.22 ", 7.22},       {"", std::nullopt},     {"1,234.5", std::nullopt},
         {"nan", std::nullopt},  {"inf", std::nullopt},  {"12 C", std::nullopt},
     };
     for (const Case& c : cases)
@@ -106,5 +114,5 @@ TEST(IniValueText, CommaTextReaderTakesBlanksAsSeparatorsAndStopsAtNul)
     EXPECT_EQ(SplitIniCommaText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), (QStringList{"a"}));
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -39,5 +39,5 @@ TEST(MainWindowPlacement, KeepsTheWindowOnAMonitorOrCentresIt)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

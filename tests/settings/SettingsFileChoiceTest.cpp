@@ -1,12 +1,11 @@
 #include "settings/SettingsFileChoice.h"
 
+#include "QStringPrinter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "QStringPrinter.h"
-
 #include <set>
 
 namespace kvw {
@@ -43,27 +42,125 @@ TEST(SettingsFileChoice, FollowsTheDriveAndTheInstallationType)
         {"local, all users", false, K::AllUsers, {}, local, O::OpenOrCreate, false, N::None, 0, nullptr},
         {"local, shared", false, K::AllUsersShared, {}, shared, O::OpenOrCreate, true, N::None, 0, nullptr},
         {"local, remote", false, K::AllUsersRemote, {}, network, O::OpenOrCreate, true, N::None, 0, nullptr},
-        {"local, unrecognised", false, K::Unrecognised, {}, local, O::OpenOrCreate, false, N::InstallationWarning,
-         907816, "KVW unknown installation type.  \"Just Me\" installation assumed"},
-        {"local, not installed", false, K::NotInstalled, {}, local, O::OpenOrCreate, false, N::InstallationWarning,
-         907815, "KVW not installed.  \"Just Me\" installation assumed"},
-        {"network, not installed, network file", true, K::NotInstalled, {network, legacy, local}, network,
-         O::ReadExisting, true, N::None, 0, "KVW not installed (or legacy installation present) on local machine."},
-        {"network, not installed, legacy file", true, K::NotInstalled, {legacy, shared}, legacy, O::ReadExisting,
-         true, N::InstallationWarning, 907828, nullptr},
-        {"network, not installed, shared file", true, K::NotInstalled, {shared, local}, shared, O::ReadExisting,
-         true, N::None, 0, nullptr},
-        {"network, not installed, local file", true, K::NotInstalled, {local}, local, O::ReadExisting, false,
-         N::None, 0, nullptr},
-        {"network, not installed, no file", true, K::NotInstalled, {}, local, O::OpenOrCreate, false,
-         N::InstallationWarning, 907829,
+        {"local, unrecognised",
+         false,
+         K::Unrecognised,
+         {},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::InstallationWarning,
+         907816,
+         "KVW unknown installation type.  \"Just Me\" installation assumed"},
+        {"local, not installed",
+         false,
+         K::NotInstalled,
+         {},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::InstallationWarning,
+         907815,
+         "KVW not installed.  \"Just Me\" installation assumed"},
+        {"network, not installed, network file",
+         true,
+         K::NotInstalled,
+         {network, legacy, local},
+         network,
+         O::ReadExisting,
+         true,
+         N::None,
+         0,
+         "KVW not installed (or legacy installation present) on local machine."},
+        {"network, not installed, legacy file",
+         true,
+         K::NotInstalled,
+         {legacy, shared},
+         legacy,
+         O::ReadExisting,
+         true,
+         N::InstallationWarning,
+         907828,
+         nullptr},
+        {"network, not installed, shared file",
+         true,
+         K::NotInstalled,
+         {shared, local},
+         shared,
+         O::ReadExisting,
+         true,
+         N::None,
+         0,
+         nullptr},
+        {"network, not installed, local file",
+         true,
+         K::NotInstalled,
+         {local},
+         local,
+         O::ReadExisting,
+         false,
+         N::None,
+         0,
+         nullptr},
+        {"network, not installed, no file",
+         true,
+         K::NotInstalled,
+         {},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::InstallationWarning,
+         907829,
          "Kelvanorix is running from a network drive and no INI file was found on that server, or locally."},
-        {"network, just me", true, K::JustMe, {network}, local, O::OpenOrCreate, false, N::Alert, 907830,
+        {"network, just me",
+         true,
+         K::JustMe,
+         {network},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::Alert,
+         907830,
          "Kelvanorix is running from a network drive but is also installed locally for the current user."},
-        {"network, all users", true, K::AllUsers, {}, local, O::OpenOrCreate, false, N::Alert, 907831, nullptr},
-        {"network, shared", true, K::AllUsersShared, {}, shared, O::OpenOrCreate, true, N::Alert, 907833, nullptr},
-        {"network, remote", true, K::AllUsersRemote, {}, network, O::OpenOrCreate, false, N::Alert, 907834, nullptr},
-        {"network, unrecognised", true, K::Unrecognised, {}, local, O::OpenOrCreate, false, N::Alert, 907835,
+        {"network, all users",
+         true,
+         K::AllUsers,
+         {},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::Alert,
+         907831,
+         nullptr},
+        {"network, shared",
+         true,
+         K::AllUsersShared,
+         {},
+         shared,
+         O::OpenOrCreate,
+         true,
+         N::Alert,
+         907833,
+         nullptr},
+        {"network, remote",
+         true,
+         K::AllUsersRemote,
+         {},
+         network,
+         O::OpenOrCreate,
+         false,
+         N::Alert,
+         907834,
+         nullptr},
+        {"network, unrecognised",
+         true,
+         K::Unrecognised,
+         {},
+         local,
+         O::OpenOrCreate,
+         false,
+         N::Alert,
+         907835,
          "Kelvanorix is running from a network drive but there is also an unrecognised local installation."},
     };
     for (const Case& c : cases) {
@@ -89,6 +186,46 @@ TEST(SettingsFileChoice, FollowsTheDriveAndTheInstallationType)
     }
 }
 
+TEST(SettingsFileChoice, InstallationTypeComesFromTheInstalledValue)
+{
+    struct Case
+    {
+        bool present;
+        std::optional<QString> value;
+        bool network;
+        InstallationKind type;
+        const char* level;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("JustMe"), false, InstallationKind::JustMe, "",
+         "Registry value for \"Local user, Local settings\" installation found"},
+        {true, QStringLiteral("allusers"), false, InstallationKind::AllUsers, "",
+         "Registry value for \"All users, Local settings\" installation found"},
+        {true, QStringLiteral("ALLUSERSSHARED"), false, InstallationKind::AllUsersShared, "",
+         "Registry value for \"All users, Shared settings\" installation found"},
+        {true, QStringLiteral("AllUsersRemote"), false, InstallationKind::AllUsersRemote, "",
+         "Registry value for \"All users, Shared settings, remote EXE\" installation found"},
+        {true, QStringLiteral("Everybody"), false, InstallationKind::Unrecognised, "ERROR",
+         "Registry value for installation type not recognised: \"Everybody\""},
+        {true, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
+         "Registry value for installation type not found"},
+        {false, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
+         "Registry key \"/opt/kvw\" not found"},
+        {false, std::nullopt, true, InstallationKind::NotInstalled, "INFO",
+         "Registry key \"/opt/kvw\" not found"},
+    };
+    for (const Case& c : cases) {
+        const InstallationTypeReading reading =
+            ReadInstallationType(InstalledValues{c.present, c.value}, QStringLiteral("/opt/kvw"), c.network);
+        EXPECT_EQ(reading.Type, c.type) << c.logged;
+        ASSERT_EQ(reading.Log.size(), 2);
+        EXPECT_EQ(reading.Log.front().second,
+                  QStringLiteral("Reading installation type from registry key /opt/kvw"));
+        EXPECT_EQ(reading.Log.back(), qMakePair(QString::fromLatin1(c.level), QString::fromLatin1(c.logged)));
+    }
+}
+
 TEST(SettingsFileChoice, NetworkAlertsNameTheFileInTheirThirdParagraph)
 {
     SettingsFileSituation situation;
@@ -97,9 +234,10 @@ TEST(SettingsFileChoice, NetworkAlertsNameTheFileInTheirThirdParagraph)
     situation.Folders = kFolders;
     situation.FileExists = [](const QString&) { return false; };
     EXPECT_EQ(ChooseSettingsFile(situation).NoticeText,
-              QStringLiteral("You are running Kelvanorix from a network drive but it is also installed locally for "
-                             "all users (shared settings).\r\rKelvanorix will run, but it will use INI settings file "
-                             "located on this computer at:\r\r/srv/common/Application Data/KVW/KVW.ini"));
+              QStringLiteral(
+                  "You are running Kelvanorix from a network drive but it is also installed locally for "
+                  "all users (shared settings).\r\rKelvanorix will run, but it will use INI settings file "
+                  "located on this computer at:\r\r/srv/common/Application Data/KVW/KVW.ini"));
 }
 
 TEST(SettingsFileChoice, ASwitchNamingAMissingFileCreatesItAfterTheAlert)
@@ -113,8 +251,9 @@ TEST(SettingsFileChoice, ASwitchNamingAMissingFileCreatesItAfterTheAlert)
     const QString expanded = dir.filePath(QStringLiteral("sub/Lab.ini"));
     EXPECT_EQ(choice.FileName, expanded);
     EXPECT_EQ(choice.Notice, SettingsFileNotice::Alert);
-    EXPECT_EQ(choice.NoticeText, QStringLiteral("You have specified the name of a settings file to be used:\r\r    ") +
-                                     expanded + QStringLiteral("\r\rThis file does not exist and will be created.\r"));
+    EXPECT_EQ(choice.NoticeText,
+              QStringLiteral("You have specified the name of a settings file to be used:\r\r    ") +
+                  expanded + QStringLiteral("\r\rThis file does not exist and will be created.\r"));
 
     QStringList lines;
     QStringList alerts;
@@ -143,6 +282,11 @@ TEST(SettingsFileChoice, ASwitchNamingAMissingFileCreatesItAfterTheAlert)
     const SettingsFileChoice again = ChooseSettingsFile(situation);
     EXPECT_TRUE(again.FileName.endsWith(QStringLiteral("Lab.INI")));
     EXPECT_EQ(again.Notice, SettingsFileNotice::None);
+
+    const QString folder = dir.filePath(QStringLiteral("plain"));
+    EXPECT_TRUE(OpenOrCreateDefaultINIFileInFolder(folder, settings, state, hooks));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/KVW.ini")));
+    EXPECT_EQ(state.INIFileNameInUse, folder + QStringLiteral("/KVW.ini"));
 }
 
 TEST(SettingsFileChoice, DontTellMeAgainOutlastsTheFileJustRead)
@@ -170,11 +314,11 @@ TEST(SettingsFileChoice, DontTellMeAgainOutlastsTheFileJustRead)
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(settings.Prompts.WarnIfInstallationNotDetected, !ticked);
 
-        settings.Prompts.WarnIfInstallationNotDetected = false;  // e.g. the "NoInstallWarning" switch
+        settings.Prompts.WarnIfInstallationNotDetected = false; // e.g. the "NoInstallWarning" switch
         ASSERT_TRUE(OpenChosenSettingsFile(choice, settings, state, hooks));
         EXPECT_EQ(shown, 1);
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "settings/IniFile.h"
 #include "settings/SettingBindings.h"
 #include "settings/SettingsFile.h"
@@ -6,9 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include "QStringPrinter.h"
-
 #include <set>
 
 namespace kvw {
@@ -54,8 +52,8 @@ TEST(SettingsKeys, EveryKeyIsSpelledAsStoredAndHasItsDefault)
         while (i < bindings.size() &&
                (matched[i] || bindings[i].Section != expected.section || bindings[i].Key != expected.key))
             ++i;
-        ASSERT_LT(i, bindings.size()) << "no setting for [" << expected.section.toStdString() << "] "
-                                      << expected.key.toStdString();
+        ASSERT_LT(i, bindings.size())
+            << "no setting for [" << expected.section.toStdString() << "] " << expected.key.toStdString();
         matched[i] = true;
         EXPECT_EQ(SettingStoredText(bindings[i]), expected.value)
             << "[" << expected.section.toStdString() << "] " << expected.key.toStdString();
@@ -149,7 +147,8 @@ TEST(SettingsKeys, RangedKeysAreClampedAndBadValuesKeepTheDefault)
         {"Sounds", "OnwarningMessage", "", "1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadBack(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QString::fromLatin1(c.stored)),
+        EXPECT_EQ(ReadBack(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                           QString::fromLatin1(c.stored)),
                   QString::fromLatin1(c.read))
             << "[" << c.section << "] " << c.key << "=" << c.stored;
     }
@@ -164,7 +163,7 @@ void ChangeEverySetting(ProgramSettings& settings)
         ++n;
         std::visit([&](auto* target) { changed.insert(target); }, b.Target);
         if (changed.size() != static_cast<size_t>(n)) {
-            --n;  // a variable bound to two keys changes once
+            --n; // a variable bound to two keys changes once
             continue;
         }
         switch (b.Kind) {
@@ -209,7 +208,7 @@ TEST(SettingsKeys, AFileWrittenAndReadBackRestoresEveryReadAndWrittenKey)
 
     ProgramSettings read;
     ASSERT_TRUE(ReadINIFile(fileName, read));
-    written.StatisticsDisplay.SortROCThresholds();  // as the writer stores them
+    written.StatisticsDisplay.SortROCThresholds(); // as the writer stores them
     const std::vector<SettingBinding> expected = SettingBindings(written);
     const std::vector<SettingBinding> actual = SettingBindings(read);
     ASSERT_EQ(expected.size(), actual.size());
@@ -219,10 +218,9 @@ TEST(SettingsKeys, AFileWrittenAndReadBackRestoresEveryReadAndWrittenKey)
         if (b.Access != SettingAccess::ReadWrite)
             continue;
         // A key written twice keeps the later value (the graph axis font's colour and the axis colour).
-        const bool rewritten = std::any_of(expected.begin() + static_cast<std::ptrdiff_t>(i) + 1, expected.end(),
-                                           [&](const SettingBinding& later) {
-                                               return later.Section == b.Section && later.Key == b.Key;
-                                           });
+        const bool rewritten = std::any_of(
+            expected.begin() + static_cast<std::ptrdiff_t>(i) + 1, expected.end(),
+            [&](const SettingBinding& later) { return later.Section == b.Section && later.Key == b.Key; });
         if (rewritten)
             continue;
         ++compared;
@@ -234,8 +232,9 @@ TEST(SettingsKeys, AFileWrittenAndReadBackRestoresEveryReadAndWrittenKey)
     EXPECT_EQ(read.Prompts.FolderCreate, written.Prompts.FolderCreate);
     EXPECT_EQ(read.Prompts.OpenPDFAfterSave, written.Prompts.OpenPDFAfterSave);
     EXPECT_EQ(read.ValuesDisplay.ValuesShowDegrees, written.ValuesDisplay.ValuesShowDegrees);
-    EXPECT_EQ(read.StatisticsDisplay.ShowOrvoLoggerStatistics, written.StatisticsDisplay.ShowOrvoLoggerStatistics);
+    EXPECT_EQ(read.StatisticsDisplay.ShowOrvoLoggerStatistics,
+              written.StatisticsDisplay.ShowOrvoLoggerStatistics);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw
