@@ -1,9 +1,24 @@
-#include <cstdio>
+#include "shell/KVWEntry.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainProgram.h"
 
-// Until the shell's forms exist the program only says who it is.
-int main()
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
+#include "settings/ProgramState.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
-    std::printf("Kelvanorix %d.%d.%d.%d\n", KVW_VERSION_MAJOR, KVW_VERSION_MINOR, KVW_VERSION_RELEASE,
-                KVW_VERSION_BUILD);
-    return 0;
+    kvw::ODSSetCommandLine(argc, argv);
+    const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
+    const QApplication application(argc, argv);
+    int exitCode = 0;
+    {
+        const kvw::TGlobalObjectsScope globals;
+        kvw::GlobalProgramState().Startup = flags;
+        exitCode = kvw::RunMainProgram(QApplication::arguments());
+    }
+    kvw::LogStartup(QStringLiteral("Application exit"));
+    return exitCode;
 }
