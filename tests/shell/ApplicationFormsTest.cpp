@@ -1,0 +1,83 @@
+#include "shell/ApplicationForms.h"
+
+#include "QStringPrinter.h"
+
+#include "foundation/ui/KV6ProgressForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QSet>
+#include <QTimer>
+
+namespace kvw {
+namespace {
+
+TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
+{
+    TfrmNonModalProgress progress;
+    TApplicationForms forms;
+    CreateApplicationForms(forms, &progress);
+    const QWidget* created[] = {forms.MainForm.get(),    forms.AboutBox.get(),     forms.ContainerForm.get(),
+                                forms.OptionsForm.get(), forms.ProgramParametersForm.get(), forms.AutoModeForm.get(),
+                                forms.ProgressForm,      forms.PrintDialog.get(),  forms.WaitForThreadsDialog.get(),
+                                forms.SecondInvocationForm.get()};
+    const char* classes[] = {"TKVMainForm",     "Tabout_box",
+                             "TContainerForm",  "Toptions_form",
+                             "TProgramParametersForm", "TfrmKV6AutoMode",
+                             "kvw::TfrmNonModalProgress", "TKV6PrintToPrinterOrPDFFileDialog",
+                             "TWaitForThreadCompleteDialog", "TSecondInvocationDummyForm"};
+    for (std::size_t i = 0; i < std::size(created); ++i) {
+        ASSERT_NE(created[i], nullptr) << classes[i];
+        EXPECT_TRUE(QString::fromLatin1(created[i]->metaObject()->className()).endsWith(QString::fromLatin1(classes[i])))
+            << classes[i];
+        EXPECT_FALSE(created[i]->isVisible()) << classes[i];
+    }
+    EXPECT_EQ(forms.SecondInvocationForm->windowTitle(), QStringLiteral("Opening files for Kelvanorix..."));
+}
+
+TEST(ApplicationForms, MainWindowShowsItsDataWindowAreaOffscreen)
+{
+    TKVMainForm mainForm;
+    mainForm.show();
+    QApplication::processEvents();
+    EXPECT_EQ(mainForm.centralWidget(), mainForm.MDIArea());
+    const QImage shot = mainForm.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), mainForm.size());
+    EXPECT_EQ(mainForm.windowTitle(), QStringLiteral("Kelvanorix"));
+    // More than a blank surface: the data-window area and the log page are drawn.
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < rgb.height(); y += 4) {
+        for (int x = 0; x < rgb.width(); x += 4)
+            colours.insert(rgb.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2);
+}
+
+TEST(ApplicationForms, ClosingTheMainWindowRunsTheCloseHandlerOnceAndEndsTheLoop)
+{
+    TKVMainForm mainForm;
+    int closes = 0;
+    mainForm.SetCloseHandler([&closes] { ++closes; });
+    mainForm.show();
+    QTimer::singleShot(0, &mainForm, &QWidget::close);
+    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    mainForm.close();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(ApplicationForms, HandedOverNamesWithoutExtensionGetTheLegacyOne)
+{
+    TKVMainForm mainForm;
+    mainForm.ReceiveFileNames({QStringLiteral("/d/a.kvx"), QStringLiteral("/d/b"), QStringLiteral("/d.x/c")});
+    EXPECT_EQ(mainForm.ReceivedFileNames(), (QStringList{"/d/a.kvx", "/d/b.kv", "/d.x/c.kv"}));
+}
+
+}  // namespace
+}  // namespace kvw
