@@ -181,6 +181,25 @@ bool CommandLineHasExit(const QStringList& arguments)
     return exit;
 }
 
+TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const QStringList& arguments)
+{
+    if (displayPresent || platformChosen)
+        return TPlatformChoice::AsChosen;
+    return CommandLineNamesAction(arguments) ? TPlatformChoice::Offscreen : TPlatformChoice::NeedsDisplay;
+}
+
+QString NeedsDisplayText()
+{
+    return QStringLiteral(
+        "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are not "
+        "set).\n"
+        "Without a display it runs command-line actions instead, with every question taking its default answer:\n"
+        "  scripts/run -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
+        "  scripts/run trip1.kvx trip2.kvx /EXIT\n"
+        "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
+        "Add /EXIT to end once the actions are done.\n");
+}
+
 QStringList AbsoluteFileNames(const QStringList& fileNames)
 {
     QStringList absolute;

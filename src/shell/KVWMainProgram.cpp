@@ -10,6 +10,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/WindowsUtilities.h"
 #include "foundation/kwmessage.h"
@@ -140,8 +141,10 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                          mainForm.ReceiveFileNames(names);
                          mainForm.BringToFront();
                      });
-    QObject::connect(guard.Server.get(), &TSingleInstanceServer::ActivationRequested, &mainForm,
-                     &TKVMainForm::BringToFront);
+    QObject::connect(guard.Server.get(), &TSingleInstanceServer::ActivationRequested, &mainForm, [&mainForm] {
+        ODSLogNamedText(QStringLiteral("SingleInstance"), QStringLiteral("Activation requested by a further start"));
+        mainForm.BringToFront();
+    });
     if (!guard.Server->Listen(guard.SocketName))
         LogStartupError(QStringLiteral("Unable to listen for further starts on %1 (%2)")
                             .arg(guard.SocketName, guard.Server->ErrorText()));

@@ -8,8 +8,43 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+constexpr int kNeedsDisplayExitCode = 2;
+
+// Without a display the program can still run its command-line actions on the offscreen platform.
+bool PlatformReady(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    for (const QString& argument : arguments)
+        chosen = chosen || argument == QStringLiteral("-platform");
+    switch (kvw::ChoosePlatform(display, chosen, arguments)) {
+    case kvw::TPlatformChoice::AsChosen:
+        return true;
+    case kvw::TPlatformChoice::Offscreen:
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fputs("No display: running the command-line actions without windows; /EXIT or Ctrl+C ends the run.\n",
+                   stderr);
+        return true;
+    case kvw::TPlatformChoice::NeedsDisplay:
+        std::fputs(kvw::NeedsDisplayText().toLocal8Bit().constData(), stderr);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (!PlatformReady(argc, argv))
+        return kNeedsDisplayExitCode;
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
     const QApplication application(argc, argv);

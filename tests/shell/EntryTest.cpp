@@ -138,6 +138,28 @@ TEST(CommandLinePreScan, CollectsBareFileNamesOnly)
     }
 }
 
+TEST(PlatformChoice, WithoutADisplayOnlyActionsRun)
+{
+    struct Case {
+        const char* name;
+        bool display, chosen;
+        QStringList arguments;
+        TPlatformChoice expected;
+    };
+    const Case cases[] = {
+        {"display", true, false, Arguments({}), TPlatformChoice::AsChosen},
+        {"platform chosen", false, true, Arguments({}), TPlatformChoice::AsChosen},
+        {"no display, no action", false, false, Arguments({"-NoSplash", "-Settings", "x.ini"}),
+         TPlatformChoice::NeedsDisplay},
+        {"no display, exit", false, false, Arguments({"/EXIT"}), TPlatformChoice::Offscreen},
+        {"no display, a file", false, false, Arguments({"trip.kvx"}), TPlatformChoice::Offscreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChoosePlatform(c.display, c.chosen, c.arguments), c.expected);
+    }
+}
+
 TEST(CommandLinePreScan, HandedOverNamesAreAbsolute)
 {
     const QString here = QDir::currentPath();

@@ -53,6 +53,17 @@ public:
         }
     }
 
+    // As on a machine without a display where nobody chose a platform.
+    void WithoutDisplay()
+    {
+        QProcessEnvironment environment = FProcess.processEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        FProcess.setProcessEnvironment(environment);
+    }
+
+    int ExitCode() const { return FProcess.exitCode(); }
+
     void Start(const QStringList& arguments, const QString& workingDirectory = {})
     {
         if (!workingDirectory.isEmpty())
@@ -191,6 +202,25 @@ TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("KVW: ")), c.debugLog);
         EXPECT_TRUE(QFile::exists(Path(QStringLiteral("debug.ini"))));
     }
+}
+
+TEST_F(ProgramProcessTest, WithoutADisplayActionsRunOffscreenAndAPlainStartExplains)
+{
+    auto plain = Run(QStringLiteral("plain"));
+    plain->WithoutDisplay();
+    plain->Start({QStringLiteral("-Settings"), Path(QStringLiteral("plain.ini"))});
+    plain->Finished();
+    EXPECT_EQ(plain->ExitCode(), 2);
+    EXPECT_TRUE(plain->ErrorOutput().contains(QStringLiteral("needs a display")));
+    EXPECT_TRUE(plain->ErrorOutput().contains(QStringLiteral("/EXIT")));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("plain.ini"))));
+
+    auto actions = Run(QStringLiteral("actions"));
+    actions->WithoutDisplay();
+    actions->Start({QStringLiteral("-Settings"), Path(QStringLiteral("actions.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(actions->Finished()) << actions->ErrorOutput().toStdString();
+    EXPECT_TRUE(actions->StartupLog().contains(QStringLiteral("Command-line parameter EXIT specified.")));
+    EXPECT_TRUE(ReadText(Path(QStringLiteral("actions.ini"))).contains(QStringLiteral("[Preferences]")));
 }
 
 TEST_F(ProgramProcessTest, SettingsFileMigratesTheOlderSamplePeriodKey)
