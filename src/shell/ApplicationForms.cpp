@@ -2,6 +2,7 @@
 
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
+#include "settings/MainWindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,37 @@ void Name(QWidget& form, const char* className, const QString& caption)
 }
 
 }  // namespace
+
+void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences)
+{
+    QList<QRect> monitors;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        monitors << primary->geometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            monitors << screen->geometry();
+    }
+    const MainWindowPlacement placement = PlaceMainWindow(preferences, monitors);
+    mainForm.move(placement.Geometry.topLeft());
+    mainForm.resize(placement.Geometry.size());
+    mainForm.setWindowState(placement.Maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences)
+{
+    constexpr int kNormal = 0;
+    constexpr int kMinimised = 1;
+    constexpr int kMaximised = 2;
+    if (mainForm.isMaximized()) {
+        preferences.FormState = kMaximised;
+        return;
+    }
+    preferences.FormState = mainForm.isMinimized() ? kMinimised : kNormal;
+    preferences.Left = mainForm.x();
+    preferences.Top = mainForm.y();
+    preferences.Width = mainForm.width();
+    preferences.Height = mainForm.height();
+}
 
 TKVMainForm::TKVMainForm(QWidget* parent)
     : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget), FStartupLogTab(new QWidget)

@@ -18,6 +18,13 @@ class QTabWidget;
 namespace kvw {
 
 class TfrmNonModalProgress;
+struct PreferencesSettings;
+
+// Opens the main window where [Preferences] Left, Top, Width, Height and FormState put it, on the
+// screens there are now.
+void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences);
+// Takes the window's place back into those settings; a maximised window keeps its last normal place.
+void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
 
 class TKVMainForm : public QMainWindow {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "shell/KVWGlobalDeclarations.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 
@@ -130,6 +132,11 @@ bool UnitsSettingIsFahrenheit(std::uint8_t units)
 QString GetTemperatureUnitsText(int unitsIndex)
 {
     return unitsIndex == 1 ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C");
+}
+
+int SplashTextWidth(const QString& text)
+{
+    return QFontMetrics(QApplication::font()).horizontalAdvance(text);
 }
 
 int GetFTDICOMPortIndex(SerialPortsSettings& ports, const QString& sysfsRoot)

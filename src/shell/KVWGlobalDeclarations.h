@@ -60,6 +60,9 @@ bool UnitsFlagIsFahrenheit(std::uint8_t units);
 bool UnitsSettingIsFahrenheit(std::uint8_t units);
 QString GetTemperatureUnitsText(int unitsIndex);
 
+// Width in pixels of a text in the splash screen's font (the application font while there is no splash).
+int SplashTextWidth(const QString& text);
+
 // The COM number of the USB serial reader: the first tty of the sysfs tree whose USB device has
 // the reader's vendor id, numbered through [Serial Ports]; 0 when there is none.
 int GetFTDICOMPortIndex(SerialPortsSettings& ports, const QString& sysfsRoot = QStringLiteral("/sys"));

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFontMetrics>
 #include <QLocale>
 #include <QTimer>
 
@@ -166,13 +165,17 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     TKVMainForm& mainForm = *forms.MainForm;
     qtPresenter.SetMainWindow(&mainForm);
     Listen(guard, mainForm);
-    mainForm.SetCloseHandler([] { WriteSettingsAtExit(GlobalSettings(), GlobalProgramState()); });
+    mainForm.SetCloseHandler([&mainForm] {
+        StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
+        WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
+    });
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
 
     LogStartup(QStringLiteral("Calling initialise"));
     InitialiseKelvanorix();
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());
+    ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
     mainForm.show();
     RunCommandLineExit(arguments, mainForm);
     LogStartup(QStringLiteral("Application.Run"));
@@ -207,8 +210,7 @@ int RunMainProgram(const QStringList& arguments)
     CreateStartupLog();
     LogOpeningLines(arguments);
     GlobalObjects().SplashUnderscoreExtraWidth =
-        QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("__")) -
-        QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("_"));
+        SplashTextWidth(QStringLiteral("__")) - SplashTextWidth(QStringLiteral("_"));
 
     // Dialogs need someone to answer them: without a display every dialog takes its default answer.
     TQtUserInterfacePresenter qtPresenter;

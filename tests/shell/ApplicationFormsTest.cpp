@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 
 #include "foundation/ui/KV6ProgressForm.h"
+#include "settings/SettingsProgramViews.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -77,6 +79,47 @@ TEST(ApplicationForms, HandedOverNamesWithoutExtensionGetTheLegacyOne)
     TKVMainForm mainForm;
     mainForm.ReceiveFileNames({QStringLiteral("/d/a.kvx"), QStringLiteral("/d/b"), QStringLiteral("/d.x/c")});
     EXPECT_EQ(mainForm.ReceivedFileNames(), (QStringList{"/d/a.kvx", "/d/b.kv", "/d.x/c.kv"}));
+}
+
+TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* name;
+        int left, top, formState;
+        QPoint expected;  // null: centred on the screen
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"on the screen", 40, 30, 0, QPoint(40, 30), false},
+        {"near the right edge: pulled in", screen.right() - 50, 30, 0, QPoint(screen.right() + 1 - 200, 30), false},
+        {"off every screen: centred", screen.right() + 1000, 30, 0, QPoint(), false},
+        {"maximised", 40, 30, 2, QPoint(40, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferencesSettings preferences;
+        preferences.Left = c.left;
+        preferences.Top = c.top;
+        preferences.Width = 400;
+        preferences.Height = 300;
+        preferences.FormState = c.formState;
+        QMainWindow window;
+        ApplyMainFormPlacement(window, preferences);
+        EXPECT_EQ(window.isMaximized(), c.maximised);
+        if (!c.maximised) {
+            const QPoint expected = c.expected.isNull() ? screen.center() - QRect(0, 0, 400, 300).center() : c.expected;
+            EXPECT_LE((window.pos() - expected).manhattanLength(), 1);
+            EXPECT_EQ(window.size(), QSize(400, 300));
+        }
+        PreferencesSettings stored;
+        StoreMainFormPlacement(window, stored);
+        EXPECT_EQ(stored.FormState, c.formState);
+        if (!c.maximised) {
+            EXPECT_EQ(QPoint(stored.Left, stored.Top), window.pos());
+            EXPECT_EQ(QSize(stored.Width, stored.Height), QSize(400, 300));
+        }
+    }
 }
 
 }  // namespace
