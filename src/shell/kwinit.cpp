@@ -109,6 +109,11 @@ void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramSta
     folders.SharedSettings = state.SharedSettingsInUse;
     folders.InstallationType = static_cast<int>(state.InstallationType);
     folders.INIFileName = state.INIFileNameInUse;
+    const GeneralOptionsSettings& general = settings.GeneralOptions;
+    folders.DisplayTimeZoneMode = general.PreferredDisplayDateFormat;
+    folders.DisplayTimeZoneIndex = general.PreferredDisplayTimezone;
+    folders.FilenameTimeZoneMode = general.PreferredFilenameDateFormat;
+    folders.FilenameTimeZoneIndex = general.PreferredFilenameTimezone;
 
     TMessageDialogOptions& dialogs = MessageDialogOptions();
     dialogs.OnInformationMessage = settings.Sounds.OnInformationMessage;

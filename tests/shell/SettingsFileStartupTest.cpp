@@ -3,6 +3,9 @@
 #include "QStringPrinter.h"
 
 #include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ODShell.h"
+#include "foundation/kwmessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "platform/RegistryValues.h"
@@ -57,6 +60,8 @@ protected:
         SetStartupLogFolderSource({});
         ResetStartupLog();
         ProgramFolderOptions() = {};
+        LanguageOptions() = {};
+        MessageDialogOptions() = {};
         qputenv("XDG_DATA_HOME", OldDataHome);
     }
 
@@ -146,6 +151,34 @@ TEST_F(SettingsFileStartupTest, TheSettingsSwitchWinsAndGetsItsExtension)
     ASSERT_EQ(Dialogs.Shown.size(), 1);
     EXPECT_TRUE(Dialogs.Shown[0].contains(QStringLiteral("This file does not exist and will be created.")));
     EXPECT_TRUE(QFile::exists(state.INIFileNameInUse));
+}
+
+TEST_F(SettingsFileStartupTest, LowerLayersGetTheSettingsAndSwitchesTheyRead)
+{
+    ProgramSettings settings;
+    ProgramState state;
+    settings.Sounds.OnErrorMessage = false;
+    settings.GeneralOptions.Language = 5;
+    settings.GeneralOptions.PreferredDisplayDateFormat = 2;
+    settings.GeneralOptions.PreferredDisplayTimezone = 17;
+    settings.GeneralOptions.PreferredFilenameDateFormat = 1;
+    state.Startup.ShowErrorStackTrace = true;
+    state.Startup.DebugNPS = true;
+    state.SharedSettingsInUse = true;
+    state.InstallationType = InstallationKind::AllUsersShared;
+    ApplySettingsToFoundation(settings, state);
+    EXPECT_FALSE(MessageDialogOptions().OnErrorMessage);
+    EXPECT_TRUE(MessageDialogOptions().ShowErrorStackTrace);
+    EXPECT_EQ(LanguageOptions().Language, 5);
+    EXPECT_EQ(ProgramFolderOptions().DisplayTimeZoneMode, 2);
+    EXPECT_EQ(ProgramFolderOptions().DisplayTimeZoneIndex, 17);
+    EXPECT_EQ(ProgramFolderOptions().FilenameTimeZoneMode, 1);
+    EXPECT_EQ(ProgramFolderOptions().InstallationType, 4);
+    EXPECT_TRUE(ProgramFolderOptions().SharedSettings);
+    EXPECT_TRUE(GetNPSDebugFlag());
+    ApplySettingsToFoundation(ProgramSettings(), ProgramState());
+    EXPECT_FALSE(GetNPSDebugFlag());
+    EXPECT_TRUE(MessageDialogOptions().OnErrorMessage);
 }
 
 TEST_F(SettingsFileStartupTest, WrittenAtExitAndReadBackAtTheNextStart)
