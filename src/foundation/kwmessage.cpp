@@ -31,34 +31,6 @@ void PlaySound(TSound sound)
     if (on) Presenter().Beep();
 }
 
-// Control characters made visible: quoted runs of printable text, named or numbered controls.
-QString ControlCharsText(const QString& text)
-{
-    if (text.isEmpty()) return QStringLiteral("''");
-    QString result;
-    bool inRun = false;
-    for (const QChar c : text) {
-        const ushort code = c.unicode();
-        if ((code >= 32 && code <= 126) || code == 176) {
-            if (!inRun) result += result.isEmpty() ? QStringLiteral("'") : QStringLiteral(", '");
-            inRun = true;
-            result += c;
-            continue;
-        }
-        const QString name = code == 0    ? QStringLiteral("null")
-                             : code == 9  ? QStringLiteral("Tab")
-                             : code == 10 ? QStringLiteral("LF")
-                             : code == 13 ? QStringLiteral("CR")
-                                          : QStringLiteral("#%1").arg(code);
-        if (inRun) result += QStringLiteral("', ");
-        else if (!result.isEmpty()) result += QStringLiteral(", ");
-        inRun = false;
-        result += name;
-    }
-    if (inRun) result += u'\'';
-    return result;
-}
-
 QString VerifySeparators(QString text)
 {
     return text.replace(kSeparatorMarker, u'\r' + QString(kVerifySeparatorLength, u'_') + u'\r');
@@ -190,7 +162,7 @@ QString ErrorSeparatorLine(const QString& text)
 void ShowErrorDialog(const QString& text, int32_t helpContext)
 {
     if (PresenterDebugLogEnabled())
-        DebugLine(QStringLiteral("Error dialog displayed. Raw message: %1").arg(ControlCharsText(text)));
+        DebugLine(QStringLiteral("Error dialog displayed. Raw message: %1").arg(ControlCharsToText(text)));
     PlaySound(TSound::Error);
     QString shown = text;
     if (shown.contains(kSeparatorMarker)) shown.replace(kSeparatorMarker, ErrorSeparatorLine(text));
