@@ -25,7 +25,7 @@ void Name(QWidget& form, const char* className, const QString& caption)
     form.setWindowTitle(caption);
 }
 
-}  // namespace
+} // namespace
 
 void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences)
 {
@@ -59,7 +59,8 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
 }
 
 TKVMainForm::TKVMainForm(QWidget* parent)
-    : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget), FStartupLogTab(new QWidget)
+    : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget),
+      FStartupLogTab(new QWidget)
 {
     Name(*this, "TKVMainForm", QStringLiteral("Kelvanorix"));
     setCentralWidget(FMDIArea);
@@ -76,8 +77,9 @@ void TKVMainForm::ReceiveFileNames(const QStringList& fileNames)
     QStringList names;
     for (const QString& name : fileNames)
         names << (QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".kv") : name);
-    ODSLogNamedText(QStringLiteral("WMCopyData"),
-                    QStringLiteral("%1 file names received: %2").arg(names.size()).arg(names.join(QStringLiteral("|"))));
+    ODSLogNamedText(
+        QStringLiteral("WMCopyData"),
+        QStringLiteral("%1 file names received: %2").arg(names.size()).arg(names.join(QStringLiteral("|"))));
     FReceivedFileNames += names;
     Q_EMIT FileNamesReceived(names);
 }
@@ -178,4 +180,4 @@ void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* prog
     forms.SecondInvocationForm = std::make_unique<TSecondInvocationDummyForm>();
 }
 
-}  // namespace kvw
+} // namespace kvw

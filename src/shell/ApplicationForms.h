@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -26,7 +25,8 @@ void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& pr
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
 
-class TKVMainForm : public QMainWindow {
+class TKVMainForm : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TKVMainForm(QWidget* parent = nullptr);
@@ -59,64 +59,73 @@ private:
     bool FClosed = false;
 };
 
-class Tabout_box : public QDialog {
+class Tabout_box : public QDialog
+{
     Q_OBJECT
 public:
     explicit Tabout_box(QWidget* parent = nullptr);
 };
 
-class TContainerForm : public QWidget {
+class TContainerForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TContainerForm(QWidget* parent = nullptr);
 };
 
-class Toptions_form : public QDialog {
+class Toptions_form : public QDialog
+{
     Q_OBJECT
 public:
     explicit Toptions_form(QWidget* parent = nullptr);
 };
 
-class TProgramParametersForm : public QDialog {
+class TProgramParametersForm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TProgramParametersForm(QWidget* parent = nullptr);
 };
 
-class TfrmKV6AutoMode : public QDialog {
+class TfrmKV6AutoMode : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
 };
 
-class TKV6PrintToPrinterOrPDFFileDialog : public QDialog {
+class TKV6PrintToPrinterOrPDFFileDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
-class TWaitForThreadCompleteDialog : public QDialog {
+class TWaitForThreadCompleteDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit TWaitForThreadCompleteDialog(QWidget* parent = nullptr);
 };
 
 // The small tool window a second start shows while it hands its file names over.
-class TSecondInvocationDummyForm : public QWidget {
+class TSecondInvocationDummyForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TSecondInvocationDummyForm(QWidget* parent = nullptr);
 };
 
 // The forms in the order they are created; destroyed in the opposite order.
-struct TApplicationForms {
+struct TApplicationForms
+{
     std::unique_ptr<TKVMainForm> MainForm;
     std::unique_ptr<Tabout_box> AboutBox;
     std::unique_ptr<TContainerForm> ContainerForm;
     std::unique_ptr<Toptions_form> OptionsForm;
     std::unique_ptr<TProgramParametersForm> ProgramParametersForm;
     std::unique_ptr<TfrmKV6AutoMode> AutoModeForm;
-    TfrmNonModalProgress* ProgressForm = nullptr;  // owned by the user-interface presenter
+    TfrmNonModalProgress* ProgressForm = nullptr; // owned by the user-interface presenter
     std::unique_ptr<TKV6PrintToPrinterOrPDFFileDialog> PrintDialog;
     std::unique_ptr<TWaitForThreadCompleteDialog> WaitForThreadsDialog;
     std::unique_ptr<TSecondInvocationDummyForm> SecondInvocationForm;
@@ -131,4 +140,4 @@ struct TApplicationForms {
 // start-up log; the progress window is the one the presenter shows.
 void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* progressForm);
 
-}  // namespace kvw
+} // namespace kvw

@@ -28,9 +28,9 @@ QSet<QString> UpperSet(std::initializer_list<const char*> names)
 // Options the pre-scan passes over, alone, with an optional string argument, or with a general token.
 const QSet<QString>& PreScanAlone()
 {
-    static const QSet<QString> set = UpperSet({"H", "Help", "Grevim", "Diagnostics", "ShowExtras", "READ", "STOP",
-                                               "REUSE", "DEFAULTS", "START", "MINIMIZE", "TILEHORIZ", "TILEVERT",
-                                               "EXIT"});
+    static const QSet<QString> set =
+        UpperSet({"H", "Help", "Grevim", "Diagnostics", "ShowExtras", "READ", "STOP", "REUSE", "DEFAULTS",
+                  "START", "MINIMIZE", "TILEHORIZ", "TILEVERT", "EXIT"});
     return set;
 }
 
@@ -49,8 +49,8 @@ const QSet<QString>& GeneralToken()
 const QSet<QString>& Actions()
 {
     static const QSet<QString> set =
-        UpperSet({"READ", "OPEN", "SAVE", "SAVEASPDF", "EXPORT", "STOP", "REUSE", "PASSWORD", "DEFAULTS", "NPS",
-                  "START", "MINIMIZE", "TILEHORIZ", "TILEVERT", "EXIT"});
+        UpperSet({"READ", "OPEN", "SAVE", "SAVEASPDF", "EXPORT", "STOP", "REUSE", "PASSWORD", "DEFAULTS",
+                  "NPS", "START", "MINIMIZE", "TILEHORIZ", "TILEVERT", "EXIT"});
     return set;
 }
 
@@ -61,8 +61,7 @@ bool EndsCommandLine(const QString& argument)
 }
 
 // The options of the command line in order with their arguments skipped; stops at an ending token.
-template <typename Visit>
-void WalkOptions(const QStringList& arguments, Visit visit)
+template <typename Visit> void WalkOptions(const QStringList& arguments, Visit visit)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -84,7 +83,7 @@ void WalkOptions(const QStringList& arguments, Visit visit)
     }
 }
 
-}  // namespace
+} // namespace
 
 StartupFlags ReadStartupSwitches()
 {
@@ -93,8 +92,8 @@ StartupFlags ReadStartupSwitches()
     const bool developer = flags.DeveloperSwitch;
     flags.DebugLog = developer && EarlySwitch("Debug");
     ODSInit(QStringLiteral("KVW"), true, true, flags.DebugLog);
-    ODSLogText(QStringLiteral("ODSInit (KVW, TRUE, TRUE, %1)").arg(flags.DebugLog ? QStringLiteral("TRUE")
-                                                                                   : QStringLiteral("FALSE")));
+    ODSLogText(QStringLiteral("ODSInit (KVW, TRUE, TRUE, %1)")
+                   .arg(flags.DebugLog ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     flags.Diagnostics = developer && EarlySwitch("Diagnostics");
     flags.ShowDebug = developer && EarlySwitch("ShowDebug");
     flags.DebugCharacters = developer && EarlySwitch("DebugCharacter");
@@ -191,9 +190,11 @@ TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const Q
 QString NeedsDisplayText()
 {
     return QStringLiteral(
-        "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are not "
+        "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are "
+        "not "
         "set).\n"
-        "Without a display it runs command-line actions instead, with every question taking its default answer:\n"
+        "Without a display it runs command-line actions instead, with every question taking its default "
+        "answer:\n"
         "  scripts/run -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
         "  scripts/run trip1.kvx trip2.kvx /EXIT\n"
         "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
@@ -208,4 +209,4 @@ QStringList AbsoluteFileNames(const QStringList& fileNames)
     return absolute;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -34,10 +34,11 @@ bool CommandLineNamesAction(const QStringList& arguments);
 bool CommandLineHasExit(const QStringList& arguments);
 
 // Where the windows go when the program starts.
-enum class TPlatformChoice {
-    AsChosen,      // a display exists, or the platform was chosen explicitly
-    Offscreen,     // no display, but actions to run: run them without one
-    NeedsDisplay,  // no display and nothing to do without one
+enum class TPlatformChoice
+{
+    AsChosen,     // a display exists, or the platform was chosen explicitly
+    Offscreen,    // no display, but actions to run: run them without one
+    NeedsDisplay, // no display and nothing to do without one
 };
 TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const QStringList& arguments);
 // What a start without a display and without actions tells the user.
@@ -46,4 +47,4 @@ QString NeedsDisplayText();
 // The file names handed over, made absolute against the folder the second start ran in.
 QStringList AbsoluteFileNames(const QStringList& fileNames);
 
-}  // namespace kvw
+} // namespace kvw

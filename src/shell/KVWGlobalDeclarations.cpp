@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
-
+#include <QFontMetrics>
 #include <memory>
 #include <utility>
 
@@ -36,7 +35,7 @@ QString UsbVendorOfTty(const QString& ttyFolder)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 void TThreadSafeString::Set(const QString& text)
 {
@@ -92,19 +91,27 @@ std::uint8_t DetectOSVersionClass(TOSPlatform platform, int major, int minor)
         if (major != 4)
             return 0;
         switch (minor) {
-        case 0: return 1;
-        case 10: return 2;
-        case 90: return 3;
-        default: return 0;
+        case 0:
+            return 1;
+        case 10:
+            return 2;
+        case 90:
+            return 3;
+        default:
+            return 0;
         }
     }
     if (platform != TOSPlatform::WinNT)
         return 0;
     switch (major) {
-    case 4: return minor == 0 ? 4 : 0;
-    case 5: return minor >= 0 && minor <= 2 ? static_cast<std::uint8_t>(5 + minor) : 0;
-    case 6: return 8;
-    default: return 0;
+    case 4:
+        return minor == 0 ? 4 : 0;
+    case 5:
+        return minor >= 0 && minor <= 2 ? static_cast<std::uint8_t>(5 + minor) : 0;
+    case 6:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -142,8 +149,8 @@ int SplashTextWidth(const QString& text)
 int GetFTDICOMPortIndex(SerialPortsSettings& ports, const QString& sysfsRoot)
 {
     const QDir ttys(sysfsRoot + QStringLiteral("/class/tty"));
-    const QStringList names = ttys.entryList({QStringLiteral("ttyUSB*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+    const QStringList names = ttys.entryList({QStringLiteral("ttyUSB*")},
+                                             QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         if (UsbVendorOfTty(ttys.filePath(name)) == kReaderVendorId)
             return ports.COMPortForDevice(QStringLiteral("/dev/") + name);
@@ -154,8 +161,9 @@ int GetFTDICOMPortIndex(SerialPortsSettings& ports, const QString& sysfsRoot)
 void ChooseWorkingCOMPort(ProgramSettings& settings, ProgramState& state, const QString& sysfsRoot)
 {
     const int configured = settings.GeneralOptions.COMPort;
-    const int reader = settings.GeneralOptions.LookForUSBReader ? GetFTDICOMPortIndex(settings.SerialPorts, sysfsRoot) : 0;
+    const int reader =
+        settings.GeneralOptions.LookForUSBReader ? GetFTDICOMPortIndex(settings.SerialPorts, sysfsRoot) : 0;
     state.WorkingCOMPort = reader != 0 ? reader : configured;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +16,8 @@
 namespace kvw {
 
 // A text one worker thread writes and the GUI thread reads.
-class TThreadSafeString {
+class TThreadSafeString
+{
 public:
     void Set(const QString& text);
     QString Get() const;
@@ -27,10 +27,11 @@ private:
     QString FText;
 };
 
-struct TGlobalObjects {
+struct TGlobalObjects
+{
     std::array<TThreadSafeString, 4> EmailStatusStrings;
-    QStringList CommandLineFileList;  // bare names for a running instance
-    QStringList CommandLineOpenList;  // data files the command line opens
+    QStringList CommandLineFileList; // bare names for a running instance
+    QStringList CommandLineOpenList; // data files the command line opens
     std::uint8_t OSVersionClass = 0;
     int SplashUnderscoreExtraWidth = 0;
 };
@@ -38,7 +39,8 @@ struct TGlobalObjects {
 // The one instance; exists while a TGlobalObjectsScope does.
 TGlobalObjects& GlobalObjects();
 
-class TGlobalObjectsScope {
+class TGlobalObjectsScope
+{
 public:
     TGlobalObjectsScope();
     ~TGlobalObjectsScope();
@@ -50,7 +52,12 @@ QString GetEditionName();
 double DivideOrZero(double numerator, double denominator);
 void SortPresetZoomRanges(ProgramSettings& settings);
 
-enum class TOSPlatform { Win9x, WinNT, Other };
+enum class TOSPlatform
+{
+    Win9x,
+    WinNT,
+    Other
+};
 std::uint8_t DetectOSVersionClass(TOSPlatform platform, int major, int minor);
 // This platform is none of the classes: always 0.
 std::uint8_t InitialiseOSVersionClass();
@@ -71,4 +78,4 @@ int GetFTDICOMPortIndex(SerialPortsSettings& ports, const QString& sysfsRoot = Q
 void ChooseWorkingCOMPort(ProgramSettings& settings, ProgramState& state,
                           const QString& sysfsRoot = QStringLiteral("/sys"));
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,12 +1,5 @@
 #include "shell/KVWMainProgram.h"
 
-#include "shell/ApplicationForms.h"
-#include "shell/KVWEntry.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/SingleInstance.h"
-#include "shell/TerminationSignals.h"
-#include "shell/kwinit.h"
-
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
@@ -19,12 +12,17 @@
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "shell/ApplicationForms.h"
+#include "shell/KVWEntry.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
+#include "shell/kwinit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
-
 #include <exception>
 #include <optional>
 
@@ -50,8 +48,9 @@ void LogOpeningLines(const QStringList& arguments)
     else
         LogStartup(QStringLiteral("Executable invoked from Windows"));
     const QString drive = GetExeFolder();
-    LogStartup(ExeFolderIsOnNetworkDrive() ? QStringLiteral("Executable invoked from network drive: %1").arg(drive)
-                                           : QStringLiteral("Executable invoked from local drive: %1").arg(drive));
+    LogStartup(ExeFolderIsOnNetworkDrive()
+                   ? QStringLiteral("Executable invoked from network drive: %1").arg(drive)
+                   : QStringLiteral("Executable invoked from local drive: %1").arg(drive));
     LogStartup(QStringLiteral("Version: %1").arg(GetEditionBuildText()));
     LogStartup(QStringLiteral("Build Date: %1").arg(BuildDateText()));
     LogStartup(QStringLiteral("Platform: %1").arg(WindowsVersionText()));
@@ -101,7 +100,8 @@ void HandOverToRunningInstance(const QStringList& arguments, const QString& sock
 }
 
 // The running instance's side: its lock and its listening socket.
-struct TInstanceGuard {
+struct TInstanceGuard
+{
     std::optional<TSingleInstanceLock> Lock;
     std::unique_ptr<TSingleInstanceServer> Server;
     QString SocketName;
@@ -141,7 +141,8 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                          mainForm.BringToFront();
                      });
     QObject::connect(guard.Server.get(), &TSingleInstanceServer::ActivationRequested, &mainForm, [&mainForm] {
-        ODSLogNamedText(QStringLiteral("SingleInstance"), QStringLiteral("Activation requested by a further start"));
+        ODSLogNamedText(QStringLiteral("SingleInstance"),
+                        QStringLiteral("Activation requested by a further start"));
         mainForm.BringToFront();
     });
     if (!guard.Server->Listen(guard.SocketName))
@@ -183,7 +184,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     qtPresenter.SetMainWindow(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 bool DebuggerPresent()
 {
@@ -222,7 +223,8 @@ int RunMainProgram(const QStringList& arguments)
         try {
             RunForms(arguments, guard, qtPresenter);
         } catch (const std::exception& e) {
-            LogStartupError(QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
+            LogStartupError(
+                QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
             RecordException(QStringLiteral("Main Program"), QString::fromLocal8Bit(e.what()));
         }
     }
@@ -230,4 +232,4 @@ int RunMainProgram(const QStringList& arguments)
     return 0;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -17,4 +17,4 @@ bool DebuggerPresent();
 // The build's time stamp as the start-up log shows it: local time and UTC.
 QString BuildDateText();
 
-}  // namespace kvw
+} // namespace kvw

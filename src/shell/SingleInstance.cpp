@@ -8,7 +8,6 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,7 +42,7 @@ bool PeerIsThisUser(const QLocalSocket& socket)
     return credentials.uid == geteuid();
 }
 
-}  // namespace
+} // namespace
 
 QByteArray EncodeHandOver(std::uint32_t identifier, const QStringList& fileNames)
 {
@@ -111,7 +110,8 @@ TInstanceLock TSingleInstanceLock::Acquire()
     return TInstanceLock::LockError;
 }
 
-TSingleInstanceServer::TSingleInstanceServer(QObject* parent) : QObject(parent), FServer(new QLocalServer(this))
+TSingleInstanceServer::TSingleInstanceServer(QObject* parent)
+    : QObject(parent), FServer(new QLocalServer(this))
 {
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(FServer, &QLocalServer::newConnection, this, &TSingleInstanceServer::Accept);
@@ -140,7 +140,8 @@ void TSingleInstanceServer::Accept()
             continue;
         }
         auto incoming = std::make_shared<TIncoming>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, incoming] { Take(socket, *incoming); });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, incoming] { Take(socket, *incoming); });
         // A sender that stops half way is dropped.
         QTimer::singleShot(kHandOverTimeoutMs, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0)
@@ -195,7 +196,8 @@ THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t i
         socket.abort();
         if (deadline.hasExpired())
             return THandOverResult::Unreachable;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryPauseMs, deadline.remainingTime())));
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(kRetryPauseMs, deadline.remainingTime())));
     }
     socket.write(EncodeHandOver(identifier, fileNames));
     if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
@@ -209,4 +211,4 @@ THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t i
     return answer == kHandOverAcknowledged ? THandOverResult::Delivered : THandOverResult::Refused;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <memory>
 
@@ -42,14 +41,16 @@ QStringList DecodeHandOverFileNames(const QByteArray& data);
 // The folder holding the lock and the socket: private to this user (mode 0700).
 QString SingleInstanceFolder();
 
-enum class TInstanceLock {
-    Acquired,        // this is the only instance
-    AlreadyRunning,  // another instance holds the lock
-    LockError,       // the lock cannot be made at all
+enum class TInstanceLock
+{
+    Acquired,       // this is the only instance
+    AlreadyRunning, // another instance holds the lock
+    LockError,      // the lock cannot be made at all
 };
 
 // The lock held for the life of the first instance; a lock left by a process that died is taken over.
-class TSingleInstanceLock {
+class TSingleInstanceLock
+{
 public:
     explicit TSingleInstanceLock(const QString& folder);
     TInstanceLock Acquire();
@@ -64,7 +65,8 @@ private:
 
 // The receiving side, in the first instance. Only processes of the same user are heard; every
 // read is bounded by the announced byte count, which is itself bounded.
-class TSingleInstanceServer : public QObject {
+class TSingleInstanceServer : public QObject
+{
     Q_OBJECT
 public:
     explicit TSingleInstanceServer(QObject* parent = nullptr);
@@ -92,10 +94,11 @@ private:
     QLocalServer* FServer;
 };
 
-enum class THandOverResult {
+enum class THandOverResult
+{
     Delivered,
-    NotAnswered,  // connected, but no acknowledgement in time
-    Unreachable,  // nobody listened within the time
+    NotAnswered, // connected, but no acknowledgement in time
+    Unreachable, // nobody listened within the time
     Refused,
 };
 
@@ -107,4 +110,4 @@ THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t i
 // The socket's name inside a folder.
 QString SingleInstanceSocketName(const QString& folder);
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,7 +1,6 @@
 #include "shell/TerminationSignals.h"
 
 #include <QSocketNotifier>
-
 #include <array>
 #include <csignal>
 #include <sys/socket.h>
@@ -21,7 +20,7 @@ extern "C" void OnTerminationSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
-}  // namespace
+} // namespace
 
 TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), FOnSignal(std::move(onSignal))
@@ -35,7 +34,9 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject
         if (FOnSignal)
             FOnSignal();
     });
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -47,7 +48,9 @@ TTerminationSignals::~TTerminationSignals()
 {
     if (FNotifier)
         FNotifier->setEnabled(false);
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals)
@@ -59,4 +62,4 @@ TTerminationSignals::~TTerminationSignals()
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -4,14 +4,14 @@
 // thread like the user would, so the settings are still written.
 
 #include <QObject>
-
 #include <functional>
 
 class QSocketNotifier;
 
 namespace kvw {
 
-class TTerminationSignals : public QObject {
+class TTerminationSignals : public QObject
+{
     Q_OBJECT
 public:
     explicit TTerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);
@@ -22,4 +22,4 @@ private:
     QSocketNotifier* FNotifier = nullptr;
 };
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,7 +1,5 @@
 #include "shell/kwinit.h"
 
-#include "shell/KVWGlobalDeclarations.h"
-
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -10,6 +8,7 @@
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
 #include "platform/RegistryValues.h"
+#include "shell/KVWGlobalDeclarations.h"
 
 #include <QFileInfo>
 
@@ -31,7 +30,7 @@ void LogAtLevel(const QString& level, const QString& text)
         LogStartup(text);
 }
 
-}  // namespace
+} // namespace
 
 InstallationKind ReadInstallationTypeFromRegistry(bool networkDrive, const SettingsFileHooks& hooks)
 {
@@ -39,7 +38,8 @@ InstallationKind ReadInstallationTypeFromRegistry(bool networkDrive, const Setti
     InstalledValues values;
     QString value;
     // The store cannot tell a missing key from a missing value: both read as the key missing.
-    if (ReadRegistryValue(TRegistryRoot::LocalMachine, key, QString::fromLatin1(kInstallTypeRegistryValue), &value)) {
+    if (ReadRegistryValue(TRegistryRoot::LocalMachine, key, QString::fromLatin1(kInstallTypeRegistryValue),
+                          &value)) {
         values.Present = true;
         values.InstallType = value;
     }
@@ -98,8 +98,8 @@ bool ChooseAndReadSettingsFile(ProgramSettings& settings, ProgramState& state)
     QString settingsSwitch = state.Startup.SettingsFileSwitch;
     if (!settingsSwitch.isEmpty())
         settingsSwitch = QFileInfo(settingsSwitch).absoluteFilePath();
-    const SettingsFileChoice choice =
-        ChooseSettingsFile(CurrentSettingsFileSituation(settingsSwitch, networkDrive, state.InstallationType));
+    const SettingsFileChoice choice = ChooseSettingsFile(
+        CurrentSettingsFileSituation(settingsSwitch, networkDrive, state.InstallationType));
     return OpenChosenSettingsFile(choice, settings, state, hooks);
 }
 
@@ -152,4 +152,4 @@ void InitialiseKelvanorix()
     LogStartup(QStringLiteral("Kelvanorix initialisation ends"));
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -41,4 +41,4 @@ bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& st
 // the working COM port.
 void InitialiseKelvanorix();
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,13 +1,11 @@
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
+#include "settings/ProgramState.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
 
-#include "foundation/KVWStartupLog.h"
-#include "foundation/ODShell.h"
-#include "settings/ProgramState.h"
-
 #include <QApplication>
-
 #include <cstdio>
 
 namespace {
@@ -20,7 +18,8 @@ bool PlatformReady(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     for (const QString& argument : arguments)
         chosen = chosen || argument == QStringLiteral("-platform");
@@ -29,8 +28,9 @@ bool PlatformReady(int argc, char** argv)
         return true;
     case kvw::TPlatformChoice::Offscreen:
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        std::fputs("No display: running the command-line actions without windows; /EXIT or Ctrl+C ends the run.\n",
-                   stderr);
+        std::fputs(
+            "No display: running the command-line actions without windows; /EXIT or Ctrl+C ends the run.\n",
+            stderr);
         return true;
     case kvw::TPlatformChoice::NeedsDisplay:
         std::fputs(kvw::NeedsDisplayText().toLocal8Bit().constData(), stderr);
@@ -39,7 +39,7 @@ bool PlatformReady(int argc, char** argv)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,8 @@
 #include "shell/ApplicationForms.h"
 
 #include "QStringPrinter.h"
-
 #include "foundation/ui/KV6ProgressForm.h"
 #include "settings/SettingsProgramViews.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
@@ -14,6 +11,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -23,18 +21,30 @@ TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
     TfrmNonModalProgress progress;
     TApplicationForms forms;
     CreateApplicationForms(forms, &progress);
-    const QWidget* created[] = {forms.MainForm.get(),    forms.AboutBox.get(),     forms.ContainerForm.get(),
-                                forms.OptionsForm.get(), forms.ProgramParametersForm.get(), forms.AutoModeForm.get(),
-                                forms.ProgressForm,      forms.PrintDialog.get(),  forms.WaitForThreadsDialog.get(),
+    const QWidget* created[] = {forms.MainForm.get(),
+                                forms.AboutBox.get(),
+                                forms.ContainerForm.get(),
+                                forms.OptionsForm.get(),
+                                forms.ProgramParametersForm.get(),
+                                forms.AutoModeForm.get(),
+                                forms.ProgressForm,
+                                forms.PrintDialog.get(),
+                                forms.WaitForThreadsDialog.get(),
                                 forms.SecondInvocationForm.get()};
-    const char* classes[] = {"TKVMainForm",     "Tabout_box",
-                             "TContainerForm",  "Toptions_form",
-                             "TProgramParametersForm", "TfrmKV6AutoMode",
-                             "kvw::TfrmNonModalProgress", "TKV6PrintToPrinterOrPDFFileDialog",
-                             "TWaitForThreadCompleteDialog", "TSecondInvocationDummyForm"};
+    const char* classes[] = {"TKVMainForm",
+                             "Tabout_box",
+                             "TContainerForm",
+                             "Toptions_form",
+                             "TProgramParametersForm",
+                             "TfrmKV6AutoMode",
+                             "kvw::TfrmNonModalProgress",
+                             "TKV6PrintToPrinterOrPDFFileDialog",
+                             "TWaitForThreadCompleteDialog",
+                             "TSecondInvocationDummyForm"};
     for (std::size_t i = 0; i < std::size(created); ++i) {
         ASSERT_NE(created[i], nullptr) << classes[i];
-        EXPECT_TRUE(QString::fromLatin1(created[i]->metaObject()->className()).endsWith(QString::fromLatin1(classes[i])))
+        EXPECT_TRUE(QString::fromLatin1(created[i]->metaObject()->className())
+                        .endsWith(QString::fromLatin1(classes[i])))
             << classes[i];
         EXPECT_FALSE(created[i]->isVisible()) << classes[i];
     }
@@ -84,15 +94,17 @@ TEST(ApplicationForms, HandedOverNamesWithoutExtensionGetTheLegacyOne)
 TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    struct Case {
+    struct Case
+    {
         const char* name;
         int left, top, formState;
-        QPoint expected;  // null: centred on the screen
+        QPoint expected; // null: centred on the screen
         bool maximised;
     };
     const Case cases[] = {
         {"on the screen", 40, 30, 0, QPoint(40, 30), false},
-        {"near the right edge: pulled in", screen.right() - 50, 30, 0, QPoint(screen.right() + 1 - 200, 30), false},
+        {"near the right edge: pulled in", screen.right() - 50, 30, 0, QPoint(screen.right() + 1 - 200, 30),
+         false},
         {"off every screen: centred", screen.right() + 1000, 30, 0, QPoint(), false},
         {"maximised", 40, 30, 2, QPoint(40, 30), true},
     };
@@ -108,7 +120,8 @@ TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
         ApplyMainFormPlacement(window, preferences);
         EXPECT_EQ(window.isMaximized(), c.maximised);
         if (!c.maximised) {
-            const QPoint expected = c.expected.isNull() ? screen.center() - QRect(0, 0, 400, 300).center() : c.expected;
+            const QPoint expected =
+                c.expected.isNull() ? screen.center() - QRect(0, 0, 400, 300).center() : c.expected;
             EXPECT_LE((window.pos() - expected).manhattanLength(), 1);
             EXPECT_EQ(window.size(), QSize(400, 300));
         }
@@ -122,5 +135,5 @@ TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
     }
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -1,12 +1,9 @@
+#include "QStringPrinter.h"
+#include "foundation/ODShell.h"
 #include "shell/KVWEntry.h"
 
-#include "QStringPrinter.h"
-
-#include "foundation/ODShell.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -36,27 +33,29 @@ StartupFlags SwitchesOf(const QStringList& arguments, QStringList* debugLines = 
 
 TEST(StartupSwitches, DiagnosticSwitchesNeedTheDeveloperSwitchOthersDoNot)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList arguments;
         bool debug, diagnostics, debugNPS, noSplash, allowMultiple, noInstallWarning;
         const char* settings;
     };
     const Case cases[] = {
-        {"debug alone stays off", Arguments({"-Debug", "/Diagnostics", "-DebugNPS"}), false, false, false, false,
-         false, false, ""},
-        {"with the developer switch", Arguments({"/grevim", "-DEBUG", "/Diagnostics", "-debugnps"}), true, true, true,
+        {"debug alone stays off", Arguments({"-Debug", "/Diagnostics", "-DebugNPS"}), false, false, false,
          false, false, false, ""},
-        {"developer switch after them still counts", Arguments({"-Debug", "-Grevim"}), true, false, false, false,
-         false, false, ""},
-        {"start-up switches alone", Arguments({"-NoSplash", "/AllowMultiple", "-noinstallwarning"}), false, false,
-         false, true, true, true, ""},
-        {"settings names the next argument", Arguments({"/Settings", "/tmp/my settings", "x.kvx"}), false, false,
-         false, false, false, false, "/tmp/my settings"},
-        {"settings as the last argument names nothing", Arguments({"x.kvx", "-Settings"}), false, false, false, false,
-         false, false, ""},
-        {"a switch must be the whole argument", Arguments({"-NoSplashes", "NoSplash", "-Grevim", "-Debugging"}), false,
-         false, false, false, false, false, ""},
+        {"with the developer switch", Arguments({"/grevim", "-DEBUG", "/Diagnostics", "-debugnps"}), true,
+         true, true, false, false, false, ""},
+        {"developer switch after them still counts", Arguments({"-Debug", "-Grevim"}), true, false, false,
+         false, false, false, ""},
+        {"start-up switches alone", Arguments({"-NoSplash", "/AllowMultiple", "-noinstallwarning"}), false,
+         false, false, true, true, true, ""},
+        {"settings names the next argument", Arguments({"/Settings", "/tmp/my settings", "x.kvx"}), false,
+         false, false, false, false, false, "/tmp/my settings"},
+        {"settings as the last argument names nothing", Arguments({"x.kvx", "-Settings"}), false, false,
+         false, false, false, false, ""},
+        {"a switch must be the whole argument",
+         Arguments({"-NoSplashes", "NoSplash", "-Grevim", "-Debugging"}), false, false, false, false, false,
+         false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +83,8 @@ TEST(StartupSwitches, DebugLogIsOnOnlyWithTheDeveloperSwitch)
 
 TEST(CommandLineLogText, HidesThePassPhraseInEveryForm)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList arguments;
         const char* shown;
@@ -110,7 +110,8 @@ TEST(CommandLineLogText, HidesThePassPhraseInEveryForm)
 
 TEST(CommandLinePreScan, CollectsBareFileNamesOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList arguments;
         QStringList files;
@@ -120,13 +121,27 @@ TEST(CommandLinePreScan, CollectsBareFileNamesOnly)
     const Case cases[] = {
         {"two names", Arguments({"a.kvx", "/data/b"}), {"a.kvx", "/data/b"}, true, false},
         {"actions skipped, arguments of options skipped",
-         Arguments({"/STOP", "-OPEN", "c.kvx", "a.kvx", "/PASSWORD", "pw", "/NPS", "set", "-Settings", "s.ini",
-                    "b.kvx", "/EXIT"}),
-         {"a.kvx", "b.kvx"}, true, true},
+         Arguments({"/STOP", "-OPEN", "c.kvx", "a.kvx", "/PASSWORD", "pw", "/NPS", "set", "-Settings",
+                    "s.ini", "b.kvx", "/EXIT"}),
+         {"a.kvx", "b.kvx"},
+         true,
+         true},
         {"open without argument", Arguments({"/OPEN", "/EXIT", "a.kvx"}), {"a.kvx"}, true, true},
-        {"any other option ends the scan", Arguments({"a.kvx", "-NoSplash", "b.kvx"}), {"a.kvx"}, true, false},
-        {"semicolon ends the command line", Arguments({"a.kvx", ";", "b.kvx", "/EXIT"}), {"a.kvx"}, true, false},
-        {"switches alone are no action", Arguments({"/Settings", "x.ini", "/AllowMultiple"}), {}, false, false},
+        {"any other option ends the scan",
+         Arguments({"a.kvx", "-NoSplash", "b.kvx"}),
+         {"a.kvx"},
+         true,
+         false},
+        {"semicolon ends the command line",
+         Arguments({"a.kvx", ";", "b.kvx", "/EXIT"}),
+         {"a.kvx"},
+         true,
+         false},
+        {"switches alone are no action",
+         Arguments({"/Settings", "x.ini", "/AllowMultiple"}),
+         {},
+         false,
+         false},
         {"kiosk is no action", Arguments({"/Kiosk"}), {}, false, false},
         {"exit is an action", Arguments({"/exit"}), {}, true, true},
     };
@@ -140,7 +155,8 @@ TEST(CommandLinePreScan, CollectsBareFileNamesOnly)
 
 TEST(PlatformChoice, WithoutADisplayOnlyActionsRun)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool display, chosen;
         QStringList arguments;
@@ -163,9 +179,11 @@ TEST(PlatformChoice, WithoutADisplayOnlyActionsRun)
 TEST(CommandLinePreScan, HandedOverNamesAreAbsolute)
 {
     const QString here = QDir::currentPath();
-    EXPECT_EQ(AbsoluteFileNames({QStringLiteral("a.kvx"), QStringLiteral("sub/../b"), QStringLiteral("/x/y.kv")}),
-              (QStringList{here + QStringLiteral("/a.kvx"), here + QStringLiteral("/b"), QStringLiteral("/x/y.kv")}));
+    EXPECT_EQ(
+        AbsoluteFileNames({QStringLiteral("a.kvx"), QStringLiteral("sub/../b"), QStringLiteral("/x/y.kv")}),
+        (QStringList{here + QStringLiteral("/a.kvx"), here + QStringLiteral("/b"),
+                     QStringLiteral("/x/y.kv")}));
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

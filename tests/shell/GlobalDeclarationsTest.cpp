@@ -1,17 +1,17 @@
 #include "shell/KVWGlobalDeclarations.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
 
 TEST(OSVersionClass, FollowsThePlatformAndVersion)
 {
-    struct Case {
+    struct Case
+    {
         TOSPlatform platform;
         int major, minor;
         int expected;
@@ -24,7 +24,8 @@ TEST(OSVersionClass, FollowsThePlatformAndVersion)
         {TOSPlatform::WinNT, 10, 0, 0}, {TOSPlatform::Other, 6, 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DetectOSVersionClass(c.platform, c.major, c.minor), c.expected) << c.major << "." << c.minor;
+        EXPECT_EQ(DetectOSVersionClass(c.platform, c.major, c.minor), c.expected)
+            << c.major << "." << c.minor;
     EXPECT_EQ(InitialiseOSVersionClass(), 0);
     EXPECT_FALSE(IsWindows9x());
 }
@@ -52,7 +53,8 @@ TEST(SharedRoutines, SmallCases)
 }
 
 // A sysfs tree with USB serial ttys: class/tty/<name>/device -> the port, below its interface and device.
-class FakeSysfs {
+class FakeSysfs
+{
 public:
     void AddUsbTty(const QString& name, const QString& vendor)
     {
@@ -66,7 +68,10 @@ public:
         QDir().mkpath(tty);
         QFile::link(port, tty + QStringLiteral("/device"));
     }
-    void AddPlainTty(const QString& name) { QDir().mkpath(Root.filePath(QStringLiteral("class/tty/") + name)); }
+    void AddPlainTty(const QString& name)
+    {
+        QDir().mkpath(Root.filePath(QStringLiteral("class/tty/") + name));
+    }
     QString Path() const { return Root.path(); }
 
 private:
@@ -75,11 +80,12 @@ private:
 
 TEST(WorkingCOMPort, TheReaderWhenLookedForAndPresentElseTheConfiguredPort)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool lookForReader;
-        QStringList readers;  // ttys with the reader's vendor id
-        QStringList others;   // USB serial ttys of another maker
+        QStringList readers; // ttys with the reader's vendor id
+        QStringList others;  // USB serial ttys of another maker
         int expected;
     };
     const Case cases[] = {
@@ -104,7 +110,8 @@ TEST(WorkingCOMPort, TheReaderWhenLookedForAndPresentElseTheConfiguredPort)
         ChooseWorkingCOMPort(settings, state, sysfs.Path());
         EXPECT_EQ(state.WorkingCOMPort, c.expected);
         if (!c.readers.isEmpty() && c.lookForReader) {
-            EXPECT_EQ(settings.SerialPorts.DeviceForCOMPort(c.expected), QStringLiteral("/dev/") + c.readers[0]);
+            EXPECT_EQ(settings.SerialPorts.DeviceForCOMPort(c.expected),
+                      QStringLiteral("/dev/") + c.readers[0]);
         }
     }
 }
@@ -121,6 +128,5 @@ TEST(WorkingCOMPort, AReaderAlreadyMappedKeepsItsNumber)
     EXPECT_EQ(state.WorkingCOMPort, 12);
 }
 
-
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

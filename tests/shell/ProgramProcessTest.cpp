@@ -2,8 +2,6 @@
 
 #include "QStringPrinter.h"
 
-#include <gtest/gtest.h>
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +27,8 @@ QString ReadText(const QString& fileName)
 
 // One run of the program with a data folder of its own; every run of a test shares the runtime
 // folder, as the processes of one user do.
-class ProgramRun {
+class ProgramRun
+{
 public:
     ProgramRun(const QString& root, const QString& name) : FDataHome(root + QStringLiteral("/") + name)
     {
@@ -136,7 +135,8 @@ private:
     QString FErrors;
 };
 
-class ProgramProcessTest : public testing::Test {
+class ProgramProcessTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -147,7 +147,10 @@ protected:
 
     QString Runtime() const { return Root.filePath(QStringLiteral("runtime")); }
     QString Path(const QString& name) const { return Root.filePath(name); }
-    std::unique_ptr<ProgramRun> Run(const QString& name) { return std::make_unique<ProgramRun>(Root.path(), name); }
+    std::unique_ptr<ProgramRun> Run(const QString& name)
+    {
+        return std::make_unique<ProgramRun>(Root.path(), name);
+    }
 
     // A first instance that listens for further starts, with its debug log on standard error.
     std::unique_ptr<ProgramRun> StartFirst()
@@ -155,7 +158,8 @@ protected:
         auto first = Run(QStringLiteral("first"));
         first->Start({QStringLiteral("-Grevim"), QStringLiteral("-Debug"), QStringLiteral("-Settings"),
                       Path(QStringLiteral("first.ini"))});
-        EXPECT_TRUE(first->WaitForStartupLine(QStringLiteral("Application.Run"))) << first->StartupLog().toStdString();
+        EXPECT_TRUE(first->WaitForStartupLine(QStringLiteral("Application.Run")))
+            << first->StartupLog().toStdString();
         return first;
     }
 
@@ -166,24 +170,28 @@ TEST_F(ProgramProcessTest, StartsWithItsFormsAndWritesTheSettingsFileWhenClosed)
 {
     auto run = Run(QStringLiteral("only"));
     run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("chosen"))});
-    ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run"))) << run->StartupLog().toStdString();
+    ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << run->StartupLog().toStdString();
     const QString log = run->StartupLog();
     const qsizetype mainForm = log.indexOf(QStringLiteral("Creating main form"));
     const qsizetype subforms = log.indexOf(QStringLiteral("Creating subforms"));
     const qsizetype initialise = log.indexOf(QStringLiteral("Calling initialise"));
     EXPECT_TRUE(mainForm >= 0 && mainForm < subforms && subforms < initialise) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("INI file specification expanded to: ") + Path(QStringLiteral("chosen.ini"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("INI file specification expanded to: ") +
+                             Path(QStringLiteral("chosen.ini"))));
 
     ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
     const QString settings = ReadText(Path(QStringLiteral("chosen.ini")));
-    EXPECT_TRUE(settings.startsWith(QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n")));
+    EXPECT_TRUE(settings.startsWith(
+        QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n")));
     EXPECT_TRUE(settings.contains(QStringLiteral("[Preferences]")));
     EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Application exit")));
 }
 
 TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList switches;
         bool debugLog;
@@ -217,7 +225,8 @@ TEST_F(ProgramProcessTest, WithoutADisplayActionsRunOffscreenAndAPlainStartExpla
 
     auto actions = Run(QStringLiteral("actions"));
     actions->WithoutDisplay();
-    actions->Start({QStringLiteral("-Settings"), Path(QStringLiteral("actions.ini")), QStringLiteral("/EXIT")});
+    actions->Start(
+        {QStringLiteral("-Settings"), Path(QStringLiteral("actions.ini")), QStringLiteral("/EXIT")});
     ASSERT_TRUE(actions->Finished()) << actions->ErrorOutput().toStdString();
     EXPECT_TRUE(actions->StartupLog().contains(QStringLiteral("Command-line parameter EXIT specified.")));
     EXPECT_TRUE(ReadText(Path(QStringLiteral("actions.ini"))).contains(QStringLiteral("[Preferences]")));
@@ -233,7 +242,8 @@ TEST_F(ProgramProcessTest, SettingsFileMigratesTheOlderSamplePeriodKey)
     run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("old.ini")), QStringLiteral("/EXIT")});
     ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
     const QString settings = ReadText(Path(QStringLiteral("old.ini")));
-    EXPECT_TRUE(settings.contains(QStringLiteral("SamplePeriod=0.00173611111111111"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("SamplePeriod=0.00173611111111111")))
+        << settings.toStdString();
     EXPECT_FALSE(settings.contains(QStringLiteral("Sample Period=")));
 }
 
@@ -245,10 +255,11 @@ TEST_F(ProgramProcessTest, SecondStartHandsBothNamesOverAsAbsolutePathsAndEnds)
     auto second = Run(QStringLiteral("second"));
     second->Start({QStringLiteral("a.kvx"), QStringLiteral("sub/b")}, work);
     ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
-    EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("Passing file parameters to prior instance of KVW")));
+    EXPECT_TRUE(
+        second->StartupLog().contains(QStringLiteral("Passing file parameters to prior instance of KVW")));
     EXPECT_FALSE(second->StartupLog().contains(QStringLiteral("Creating main form")));
-    EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("2 file names received: ") + work + QStringLiteral("/a.kvx|") +
-                                          work + QStringLiteral("/sub/b.kv")))
+    EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("2 file names received: ") + work +
+                                          QStringLiteral("/a.kvx|") + work + QStringLiteral("/sub/b.kv")))
         << first->ErrorOutput().toStdString();
     EXPECT_TRUE(first->Terminate());
 }
@@ -260,7 +271,8 @@ TEST_F(ProgramProcessTest, SecondStartWithoutNamesSaysAlreadyRunning)
     second->Start({});
     ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
     EXPECT_TRUE(second->ErrorOutput().contains(QStringLiteral("Kelvanorix is already running")));
-    EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("KVW not starting because prior instance found")));
+    EXPECT_TRUE(
+        second->StartupLog().contains(QStringLiteral("KVW not starting because prior instance found")));
     EXPECT_FALSE(second->StartupLog().contains(QStringLiteral("Creating main form")));
     EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("Activation requested by a further start")));
     EXPECT_TRUE(first->Terminate());
@@ -270,8 +282,10 @@ TEST_F(ProgramProcessTest, AllowMultipleLetsASecondInstanceRun)
 {
     auto first = StartFirst();
     auto second = Run(QStringLiteral("second"));
-    second->Start({QStringLiteral("-AllowMultiple"), QStringLiteral("-Settings"), Path(QStringLiteral("second.ini"))});
-    EXPECT_TRUE(second->WaitForStartupLine(QStringLiteral("Application.Run"))) << second->StartupLog().toStdString();
+    second->Start(
+        {QStringLiteral("-AllowMultiple"), QStringLiteral("-Settings"), Path(QStringLiteral("second.ini"))});
+    EXPECT_TRUE(second->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << second->StartupLog().toStdString();
     EXPECT_TRUE(second->Terminate());
     EXPECT_TRUE(first->Terminate());
 }
@@ -280,13 +294,19 @@ TEST_F(ProgramProcessTest, HandOverSocketIsThisUsersOnly)
 {
     auto first = StartFirst();
     const QString folder = Runtime() + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
-    struct stat folderStat {};
+    struct stat folderStat
+    {
+    };
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &folderStat), 0);
     EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
     EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
     EXPECT_EQ(folderStat.st_uid, geteuid());
-    struct stat socketStat {};
-    ASSERT_EQ(::lstat(QFile::encodeName(folder + QStringLiteral("/TKVMainForm.socket")).constData(), &socketStat), 0);
+    struct stat socketStat
+    {
+    };
+    ASSERT_EQ(
+        ::lstat(QFile::encodeName(folder + QStringLiteral("/TKVMainForm.socket")).constData(), &socketStat),
+        0);
     EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
     EXPECT_EQ(socketStat.st_mode & 077, 0u);
     EXPECT_TRUE(first->Terminate());
@@ -296,7 +316,8 @@ TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
 {
     auto a = Run(QStringLiteral("a"));
     auto b = Run(QStringLiteral("b"));
-    // The names come first: the hand-over's scan of the command line ends at the first switch it does not know.
+    // The names come first: the hand-over's scan of the command line ends at the first switch it does not
+    // know.
     a->Start({Path(QStringLiteral("from-a.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
               QStringLiteral("-Settings"), Path(QStringLiteral("a.ini"))});
     b->Start({Path(QStringLiteral("from-b.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
@@ -318,11 +339,13 @@ TEST_F(ProgramProcessTest, AnInstanceThatDiedLeavesNoLockBehind)
     auto first = StartFirst();
     first->Kill();
     auto next = Run(QStringLiteral("next"));
-    next->Start({QStringLiteral("-Settings"), Path(QStringLiteral("next.ini")), Path(QStringLiteral("x.kvx"))});
-    EXPECT_TRUE(next->WaitForStartupLine(QStringLiteral("Application.Run"))) << next->StartupLog().toStdString();
+    next->Start(
+        {QStringLiteral("-Settings"), Path(QStringLiteral("next.ini")), Path(QStringLiteral("x.kvx"))});
+    EXPECT_TRUE(next->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << next->StartupLog().toStdString();
     EXPECT_FALSE(next->StartupLog().contains(QStringLiteral("Prior instance of KVW detected")));
     EXPECT_TRUE(next->Terminate());
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

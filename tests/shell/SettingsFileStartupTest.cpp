@@ -1,26 +1,24 @@
-#include "shell/kwinit.h"
-
 #include "QStringPrinter.h"
-
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
-#include "foundation/kwmessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/UserInterfacePresenter.h"
+#include "foundation/kwmessage.h"
 #include "platform/RegistryValues.h"
-
-#include <gtest/gtest.h>
+#include "shell/kwinit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
 
 // Answers every dialog with OK and keeps what was shown.
-class RecordingPresenter : public IUserInterfacePresenter {
+class RecordingPresenter : public IUserInterfacePresenter
+{
 public:
     TMessageAnswer ShowMessage(const TMessageRequest& request) override
     {
@@ -37,7 +35,8 @@ public:
 
 // A machine of its own: the user's data folder, the common documents, the program folder and the
 // installation's recorded values all below one temporary folder.
-class SettingsFileStartupTest : public testing::Test {
+class SettingsFileStartupTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -72,7 +71,8 @@ protected:
         file.write("[HKLM\\Software\\Kelvanorix\\Installation]\nCommonDocuments=" +
                    Root.filePath(QStringLiteral("common")).toUtf8() + "\n");
         if (!installType.isNull())
-            file.write("[HKLM\\SOFTWARE\\Kelvanorix International Ltd\\KVW]\nInstallType=" + installType.toUtf8() + "\n");
+            file.write("[HKLM\\SOFTWARE\\Kelvanorix International Ltd\\KVW]\nInstallType=" +
+                       installType.toUtf8() + "\n");
     }
 
     QString StartupLogText() const
@@ -91,9 +91,10 @@ TEST_F(SettingsFileStartupTest, InstallationTypeChoosesTheFolder)
     const QString local = QStringLiteral("data/Kelvanorix/KVW/KVW.ini");
     const QString shared = QStringLiteral("common/Kelvanorix/Application Data/KVW/KVW.ini");
     const QString network = QStringLiteral("program/Application Data/KVW.ini");
-    struct Case {
+    struct Case
+    {
         const char* name;
-        const char* installType;  // nullptr: nothing recorded
+        const char* installType; // nullptr: nothing recorded
         bool noInstallWarning;
         QString file;
         bool shared;
@@ -107,8 +108,10 @@ TEST_F(SettingsFileStartupTest, InstallationTypeChoosesTheFolder)
          "Registry value for \"All users, Local settings\" installation found"},
         {"shared", "AllUsersShared", false, shared, true, 0, "All users, Shared settings"},
         {"remote", "AllUsersRemote", false, network, true, 0, "All users, Shared settings, remote EXE"},
-        {"unrecognised", "Custom", false, local, false, 1, "ERROR Registry value for installation type not recognised"},
-        {"not installed", nullptr, false, local, false, 1, "KVW not installed.  \"Just Me\" installation assumed"},
+        {"unrecognised", "Custom", false, local, false, 1,
+         "ERROR Registry value for installation type not recognised"},
+        {"not installed", nullptr, false, local, false, 1,
+         "KVW not installed.  \"Just Me\" installation assumed"},
         {"not installed, warning switched off", nullptr, true, local, false, 0, "Registry key"},
     };
     for (const Case& c : cases) {
@@ -134,7 +137,8 @@ TEST_F(SettingsFileStartupTest, InstallationTypeChoosesTheFolder)
         EXPECT_TRUE(StartupLogText().contains(QString::fromUtf8(c.logLine)));
         QFile file(expected);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.readAll().startsWith(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n"));
+        EXPECT_TRUE(
+            file.readAll().startsWith(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n"));
         EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 }
@@ -197,5 +201,5 @@ TEST_F(SettingsFileStartupTest, WrittenAtExitAndReadBackAtTheNextStart)
     EXPECT_EQ(next.GeneralOptions.COMPort, 9);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -2,16 +2,14 @@
 
 #include "QStringPrinter.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <future>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -26,11 +24,11 @@ QByteArray Header(std::uint32_t identifier, std::uint32_t count)
     return bytes;
 }
 
-template <typename T>
-T WaitFor(std::future<T>& future)
+template <typename T> T WaitFor(std::future<T>& future)
 {
     const QDeadlineTimer deadline(10000);
-    while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && !deadline.hasExpired())
+    while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+           !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return future.get();
 }
@@ -65,7 +63,8 @@ TEST(HandOverMessage, CarriesTheNamesWithLineEndsAndAZeroByte)
 
 TEST(HandOverMessage, DecodingStopsAtTheDataEndOrTheFirstZero)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray data;
         QStringList names;
@@ -95,7 +94,8 @@ TEST(SingleInstanceLock, SecondHolderSeesTheFirstAndAMissingFolderIsAnError)
     EXPECT_FALSE(broken.ErrorText().isEmpty());
 }
 
-class SingleInstanceServerTest : public testing::Test {
+class SingleInstanceServerTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -113,7 +113,8 @@ TEST_F(SingleInstanceServerTest, DeliversBothNamesInOneMessage)
 {
     QSignalSpy received(&Server, &TSingleInstanceServer::FileNamesReceived);
     auto result = std::async(std::launch::async, [this] {
-        return SendToRunningInstance(SocketName, kHandOverFileNames, {QStringLiteral("/d/a.kvx"), QStringLiteral("/d/b")});
+        return SendToRunningInstance(SocketName, kHandOverFileNames,
+                                     {QStringLiteral("/d/a.kvx"), QStringLiteral("/d/b")});
     });
     EXPECT_EQ(WaitFor(result), THandOverResult::Delivered);
     ASSERT_EQ(received.size(), 1);
@@ -124,7 +125,8 @@ TEST_F(SingleInstanceServerTest, ActivationIsItsOwnRequest)
 {
     QSignalSpy activated(&Server, &TSingleInstanceServer::ActivationRequested);
     QSignalSpy received(&Server, &TSingleInstanceServer::FileNamesReceived);
-    auto result = std::async(std::launch::async, [this] { return SendToRunningInstance(SocketName, kHandOverActivate, {}); });
+    auto result = std::async(std::launch::async,
+                             [this] { return SendToRunningInstance(SocketName, kHandOverActivate, {}); });
     EXPECT_EQ(WaitFor(result), THandOverResult::Delivered);
     EXPECT_EQ(activated.size(), 1);
     EXPECT_EQ(received.size(), 0);
@@ -133,11 +135,12 @@ TEST_F(SingleInstanceServerTest, ActivationIsItsOwnRequest)
 TEST_F(SingleInstanceServerTest, ReadsAreBoundedByTheAnnouncedCount)
 {
     QSignalSpy received(&Server, &TSingleInstanceServer::FileNamesReceived);
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray bytes;
         int answer;
-        QStringList names;  // empty: nothing delivered
+        QStringList names; // empty: nothing delivered
     };
     const QByteArray text("/a.kvx\r\n/beyond-the-count\r\n", 28);
     const Case cases[] = {
@@ -185,7 +188,7 @@ TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
     auto result = std::async(std::launch::async, [socketName] {
         return SendToRunningInstance(socketName, kHandOverFileNames, {QStringLiteral("/late.kvx")});
     });
-    QThread::msleep(400);  // the sender is retrying by now
+    QThread::msleep(400); // the sender is retrying by now
     TSingleInstanceServer server;
     QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
     ASSERT_TRUE(server.Listen(socketName));
@@ -194,5 +197,5 @@ TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
     EXPECT_EQ(received[0][0].toStringList(), QStringList{"/late.kvx"});
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw
