@@ -347,3 +347,28 @@ TEST_F(KVXJSONLoad, MetaDataDumpFollowsTheLoggerClass)
 
 }  // namespace
 }  // namespace kvw
+
+namespace kvw {
+namespace {
+
+// Long reads tell the freeze detection they are alive at samples 0, 300, 600, ... of each channel.
+TEST(KVXReaderAliveSignal, EveryThreeHundredSamples)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alive.kvx"));
+    TKV6LoggerDataSet saved = test::MakeLargeKVXDataSet(601);
+    TKV6InterfaceResult result = 99;
+    SaveDatasetToJSONKVXFile(saved, DefaultKey(), path, result, false);
+    ASSERT_EQ(result, KV6Result::OK);
+    int signals = 0;
+    SetKVXReaderAliveSignal([&signals] { ++signals; });
+    TKV6LoggerDataSet loaded;
+    QString text;
+    LoadDataSetFromJSONKVXFile(path, DefaultKey(), false, text, result, loaded, {});
+    SetKVXReaderAliveSignal({});
+    EXPECT_EQ(result, KV6Result::OK);
+    EXPECT_EQ(signals, 3 * kChannelCount);
+}
+
+}  // namespace
+}  // namespace kvw
