@@ -96,7 +96,7 @@ void TKV6JSONTextWriterEx::SampleElement(double value, bool last)
 {
     if (formatted_)
         Indent();
-    text_.append(KVXJSONSampleText(value).toLatin1());
+    AppendKVXJSONSampleText(text_, value);
     EndMember(last);
 }
 

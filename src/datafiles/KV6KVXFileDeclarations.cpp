@@ -6,7 +6,10 @@
 #include "loggercomms/KV6PassPhraseRoutines.h"
 
 #include <array>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kvw {
@@ -306,6 +309,66 @@ QString KVXXMLSampleText(double value)
 QString KVXJSONSampleText(double value)
 {
     return FixedText(value, 3, u'.');
+}
+
+void AppendKVXJSONSampleText(QByteArray& text, double value)
+{
+    constexpr int decimals = 3;
+    if (!std::isfinite(value)) {
+        text.append(std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
+        return;
+    }
+    // As FixedText: the exact value to 18 significant digits, then halves away from zero.
+    char digits[32];
+    int count = 0;
+    int exponent = 0;
+    if (value != 0.0) {
+        char buffer[48];
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
+        const char* e = std::find(buffer, result.ptr, 'e');
+        digits[count++] = buffer[0];
+        for (const char* p = buffer + 2; p < e; ++p)
+            digits[count++] = *p;
+        std::from_chars(e[1] == '+' ? e + 2 : e + 1, result.ptr, exponent);
+        ++exponent;
+    }
+    const int keep = exponent + decimals;
+    if (keep < 0) {
+        count = 0;
+    } else if (keep < count) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        for (int i = count - 1; up && i >= -1; --i) {
+            if (i < 0) {
+                std::memmove(digits + 1, digits, static_cast<std::size_t>(count));
+                digits[0] = '1';
+                ++count;
+                ++exponent;
+                break;
+            }
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+        }
+    }
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
+        exponent = 0;
+    if (std::signbit(value) && count > 0)
+        text.append('-');
+    if (exponent <= 0)
+        text.append('0');
+    for (int i = 0; i < exponent; ++i)
+        text.append(i < count ? digits[i] : '0');
+    text.append('.');
+    for (int i = 0; i < decimals; ++i) {
+        const int position = exponent + i;
+        text.append(position >= 0 && position < count ? digits[position] : '0');
+    }
 }
 
 QString KVXVersionText(const TVersionNumber& version)

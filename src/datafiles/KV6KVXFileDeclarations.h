@@ -120,6 +120,8 @@ QString KVXRealText(double value);       // 1.02400000000000E+0003
 QString KVXDateText(double value);       // 45000.50000000 (XML)
 QString KVXXMLSampleText(double value);  // -123456.7800
 QString KVXJSONSampleText(double value); // 23.457
+// The same text appended to a byte buffer without temporaries: samples are the bulk of a file.
+void AppendKVXJSONSampleText(QByteArray& text, double value);
 QString KVXVersionText(const TVersionNumber& version);
 
 // Parsing of value texts. Integer parsing takes an optional sign and decimal digits, blanks

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 namespace kvw {
 namespace {
@@ -46,6 +47,27 @@ TEST(KVXValueForms, FollowTheFileTextForms)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, QLatin1String(c.expected));
+}
+
+// The sample writer's own digit loop gives exactly the shared fixed-point text.
+TEST(KVXValueForms, SampleTextAgreesWithFixedText)
+{
+    std::vector<double> values{0, -0.0, 0.0005, -0.0005, 0.0004999, 0.9995, 9.9995, -9.9995, 23.0625, -23.0625,
+                               1e-9, 1e15, 123456789.0625, kMissingSampleValue, 0.1875, 2.5e-4, 999999.9995};
+    std::uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double scale = std::pow(10.0, static_cast<int>(state % 12) - 5);
+        values.push_back((static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5) * scale);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(state % 400000) - 200000) / 16.0);
+    }
+    for (const double value : values) {
+        QByteArray text;
+        AppendKVXJSONSampleText(text, value);
+        ASSERT_EQ(QString::fromLatin1(text), KVXJSONSampleText(value)) << value;
+    }
 }
 
 TEST(KVXJSONTextWriter, EscapesStrings)
