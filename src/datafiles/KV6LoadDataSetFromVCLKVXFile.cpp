@@ -2,9 +2,11 @@
 
 #include "datafiles/KV6KVXFieldReader.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <exception>
@@ -35,12 +37,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Files declare UTF-8; one whose bytes are not is taken as Windows-1252, as every text we read.
+QByteArray AsUtf8(const QByteArray& bytes)
+{
+    QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = probe.decode(bytes);
+    return probe.hasError() ? FromWindows1252(bytes).toUtf8() : bytes;
+}
+
 // The whole document as a tree of elements; texts of elements with children are ignored later.
 TXMLElement ParseDocument(const QByteArray& bytes)
 {
     TXMLElement document;
     std::vector<TXMLElement*> open{&document};
-    QXmlStreamReader reader(bytes);
+    QXmlStreamReader reader(AsUtf8(bytes));
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD: throw EXMLError("document type declarations are not accepted");

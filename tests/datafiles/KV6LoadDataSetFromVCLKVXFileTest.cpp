@@ -187,6 +187,8 @@ TEST_F(KVXXMLLoad, ElementRulesAndFailures)
          Edited(QStringLiteral("<\\?xml[^>]*>"), dtd.arg(QStringLiteral("<!ENTITY x SYSTEM \"file:///etc/passwd\">")))
              .replace("<Computer>LAB-PC", "<Computer>&x;"),
          41, QStringLiteral("Exception (document type declarations are not accepted) loading file"), {}},
+        {"8-bit text", QByteArray(fixture_).replace("<Computer>LAB-PC", "<Computer>B\xfcro"), 0, {},
+         [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.Computer, QStringLiteral("B\u00fcro")); }},
         {"empty file", {}, 62, {}, {}},
     };
     for (const Case& c : cases) {
