@@ -3,7 +3,7 @@
 # kvw_add_library(<name> [CORE] [LINKS ...] [EXCLUDE file ...] [EXTRA_SOURCES ...])
 #   A library from every .cpp and .h in the folder (not its subfolders). CORE marks a
 #   layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
-# kvw_add_gtest(<name> [GUI] LINKS ...)
+# kvw_add_gtest(<name> [GUI] [SERIAL] LINKS ...)
 #   One GoogleTest executable from every .cpp in the folder, registered with CTest.
 
 set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
@@ -65,7 +65,7 @@ function(kvw_check_core_layers)
 endfunction()
 
 function(kvw_add_gtest name)
-  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
@@ -82,4 +82,8 @@ function(kvw_add_gtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
     TIMEOUT 900)
+  if(ARG_SERIAL)
+    # Real-time exchanges over a pseudo-terminal: keep other test programs off the cores meanwhile.
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()

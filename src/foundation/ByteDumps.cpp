@@ -1,6 +1,5 @@
 // Byte and character dumps of the formatting utilities.
 #include "foundation/FormattingUtilities.h"
-
 #include "foundation/Windows1252.h"
 
 #include <algorithm>
@@ -10,7 +9,7 @@ namespace kvw {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr int kByteListFull = 64;  // longer lists show 63 bytes, "..." and the last one
+constexpr int kByteListFull = 64; // longer lists show 63 bytes, "..." and the last one
 constexpr int kDefaultLiteralLimit = 1024;
 
 QString Hex2(unsigned char b)
@@ -68,15 +67,20 @@ bool IsPrintableAscii(QChar c)
 QString CharName(QChar c)
 {
     switch (c.unicode()) {
-    case 0: return QStringLiteral("null");
-    case 9: return QStringLiteral("Tab");
-    case 10: return QStringLiteral("LF");
-    case 13: return QStringLiteral("CR");
-    default: return u'#' + QString::number(CharCode(c));
+    case 0:
+        return QStringLiteral("null");
+    case 9:
+        return QStringLiteral("Tab");
+    case 10:
+        return QStringLiteral("LF");
+    case 13:
+        return QStringLiteral("CR");
+    default:
+        return u'#' + QString::number(CharCode(c));
     }
 }
 
-}  // namespace
+} // namespace
 
 QString BytesToHexText(const void* buffer, int count)
 {
@@ -220,4 +224,4 @@ QString ControlCharsToText(const QByteArray& bytes)
     return ControlCharsToText(FromWindows1252(bytes));
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -17,7 +17,8 @@ bool HasAmPm(const QString& pattern)
 }
 
 // Renders one pattern. The last letter seen (outside quotes) decides whether "m" means minutes.
-class PatternWriter {
+class PatternWriter
+{
 public:
     PatternWriter(const QString& pattern, const QDateTime& moment, const TFormatSettings& settings)
         : pattern_(pattern), date_(moment.date()), time_(moment.time()), settings_(settings),
@@ -68,14 +69,29 @@ private:
         const int count = runLength(letter);
         const char token = letter == 'm' && lastToken_ == 'h' ? 'n' : letter;
         switch (token) {
-        case 'd': writeDay(count); break;
-        case 'm': writeMonth(count); break;
-        case 'y': result_ += count <= 2 ? Number(date_.year() % 100, 2) : Number(date_.year(), 4); break;
-        case 'h': result_ += Number(hour(), count == 1 ? 1 : 2); break;
-        case 'n': result_ += Number(time_.minute(), count == 1 ? 1 : 2); break;
-        case 's': result_ += Number(time_.second(), count == 1 ? 1 : 2); break;
-        case 'z': result_ += Number(time_.msec(), count == 1 ? 1 : 3); break;
-        default: result_ += pattern_.mid(pos_, count);
+        case 'd':
+            writeDay(count);
+            break;
+        case 'm':
+            writeMonth(count);
+            break;
+        case 'y':
+            result_ += count <= 2 ? Number(date_.year() % 100, 2) : Number(date_.year(), 4);
+            break;
+        case 'h':
+            result_ += Number(hour(), count == 1 ? 1 : 2);
+            break;
+        case 'n':
+            result_ += Number(time_.minute(), count == 1 ? 1 : 2);
+            break;
+        case 's':
+            result_ += Number(time_.second(), count == 1 ? 1 : 2);
+            break;
+        case 'z':
+            result_ += Number(time_.msec(), count == 1 ? 1 : 3);
+            break;
+        default:
+            result_ += pattern_.mid(pos_, count);
         }
         pos_ += count;
         lastToken_ = token;
@@ -83,7 +99,7 @@ private:
 
     void writeDay(int count)
     {
-        const auto weekday = static_cast<size_t>(date_.dayOfWeek() % 7);  // Sunday first
+        const auto weekday = static_cast<size_t>(date_.dayOfWeek() % 7); // Sunday first
         if (count == 1 || count == 2)
             result_ += Number(date_.day(), count);
         else if (count == 3)
@@ -133,7 +149,7 @@ private:
     char lastToken_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 QString FormatDateTimePattern(const QString& pattern, TDateTime value, const TFormatSettings& settings)
 {
@@ -154,7 +170,7 @@ QString SafeDateTimeToStringFS(const QString& pattern, TDateTime value, const TF
 
 QString SafeDateTimeToString(const QString& pattern, TDateTime value)
 {
-    return SafeDateTimeToStringFS(pattern, value, DefaultFormatSettings());
+    return SafeDateTimeToStringFS(pattern, value, *CurrentFormatSettings());
 }
 
-}  // namespace kvw
+} // namespace kvw

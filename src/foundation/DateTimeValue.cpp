@@ -27,7 +27,7 @@ TDateTime TimeStampToDateTime(qint64 milliseconds)
     return milliseconds < 0 ? d - fraction : d + fraction;
 }
 
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec)
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec)
 {
     if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
         return {};
@@ -40,7 +40,7 @@ QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec)
         dayCount += value < 0 ? -1 : 1;
     }
     const QDate date = DateTimeBaseDate().addDays(dayCount);
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), spec);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), timeSpec);
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime& value)

@@ -20,9 +20,9 @@ inline constexpr TDateTime kDateDelta1970 = 25569.0;  // 1970-01-01 as a TDateTi
 QDate DateTimeBaseDate();
 
 // Conversions in one place; a value that is not finite or outside years 1..9999 gives an invalid QDateTime.
-// The TDateTime carries no zone: `spec` says how to read the wall-clock value.
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec = Qt::UTC);
-TDateTime QDateTimeToDateTime(const QDateTime& value);  // the value's own wall clock (its own spec)
+// The TDateTime carries no zone: `timeSpec` says how to read the wall-clock value.
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec = Qt::UTC);
+TDateTime QDateTimeToDateTime(const QDateTime& value);  // the value's own wall clock (in its own zone)
 
 TDateTime EncodeDate(int year, int month, int day);  // 0 for an invalid date
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);

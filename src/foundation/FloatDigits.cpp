@@ -50,7 +50,7 @@ QString ExponentSuffix(int exponent, int exponentDigits)
     return QStringLiteral("E") + (exponent < 0 ? u'-' : u'+') + digits;
 }
 
-}  // namespace
+} // namespace
 
 bool ToDecimalDigits(double value, DecimalDigits* out, QString* special)
 {
@@ -65,7 +65,7 @@ bool ToDecimalDigits(double value, DecimalDigits* out, QString* special)
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                           std::chars_format::scientific, kMaxFloatDigits - 1);
-        const std::string text(buffer, result.ptr);  // "d.ddd...e+XX"
+        const std::string text(buffer, result.ptr); // "d.ddd...e+XX"
         const auto e = text.find('e');
         d.digits = text.substr(0, 1) + text.substr(2, e - 2);
         d.exponent = std::atoi(text.c_str() + e + 1) + 1;
@@ -163,4 +163,4 @@ QString GeneralText(double value, int precision, int exponentDigits, QChar decim
     return FixedText(value, decimals, decimalSeparator);
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <QString>
-
 #include <string>
 
 namespace kvw {
@@ -10,7 +9,8 @@ namespace kvw {
 // A finite double as decimal digits: value = (negative ? -1 : 1) * 0.d1d2d3... * 10^exponent.
 // Digits carry no trailing zeros; zero has no digits. The digits come from the exact binary value
 // rounded to 18 significant digits, and all later rounding is half away from zero on this text.
-struct DecimalDigits {
+struct DecimalDigits
+{
     bool negative = false;
     std::string digits;
     int exponent = 0;
@@ -34,4 +34,4 @@ QString ExponentText(double value, int precision, int exponentDigits, QChar deci
 // The shorter of fixed and scientific notation with at most `precision` significant digits.
 QString GeneralText(double value, int precision, int exponentDigits, QChar decimalSeparator);
 
-}  // namespace kvw
+} // namespace kvw

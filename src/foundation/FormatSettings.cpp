@@ -1,7 +1,7 @@
 #include "foundation/FormattingUtilities.h"
 
 #include <QLocale>
-
+#include <memory>
 #include <mutex>
 
 namespace kvw {
@@ -51,10 +51,10 @@ QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar tim
         } else if (c == u'H') {
             result += u'h';
         } else if (c == u't') {
-            continue;  // the time zone has no token here
-        } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size()
-                   && (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
-            result += QStringLiteral("am/pm");
+            continue; // the time zone has no token here
+        } else if ((c == u'A' || c == u'a') && i + 1 < qtPattern.size() &&
+                   (qtPattern.at(i + 1) == u'P' || qtPattern.at(i + 1) == u'p')) {
+            result += c == u'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
             ++i;
         } else if (c == dateSeparator && !dateSeparator.isLetterOrNumber()) {
             result += u'/';
@@ -67,7 +67,7 @@ QString ToSystemPattern(const QString& qtPattern, QChar dateSeparator, QChar tim
     return result.trimmed();
 }
 
-}  // namespace
+} // namespace
 
 TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
 {
@@ -76,10 +76,14 @@ TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
     s.ThousandSeparator = FirstCharOr(locale.groupSeparator(), QChar());
     s.DateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), u'/');
     s.TimeSeparator = SeparatorOf(locale.timeFormat(QLocale::ShortFormat), u':');
-    s.ShortDateFormat = ToSystemPattern(locale.dateFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
-    s.LongDateFormat = ToSystemPattern(locale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
-    s.ShortTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
-    s.LongTimeFormat = ToSystemPattern(locale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.ShortDateFormat =
+        ToSystemPattern(locale.dateFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongDateFormat =
+        ToSystemPattern(locale.dateFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
+    s.ShortTimeFormat =
+        ToSystemPattern(locale.timeFormat(QLocale::ShortFormat), s.DateSeparator, s.TimeSeparator);
+    s.LongTimeFormat =
+        ToSystemPattern(locale.timeFormat(QLocale::LongFormat), s.DateSeparator, s.TimeSeparator);
     s.TimeAMString = locale.amText();
     s.TimePMString = locale.pmText();
     for (int month = 1; month <= 12; ++month) {
@@ -87,14 +91,16 @@ TFormatSettings FormatSettingsFromLocale(const QLocale& locale)
         s.LongMonthNames[static_cast<size_t>(month - 1)] = locale.monthName(month, QLocale::LongFormat);
     }
     for (int day = 0; day < 7; ++day) {
-        const int qtDay = day == 0 ? 7 : day;  // Sunday first
+        const int qtDay = day == 0 ? 7 : day; // Sunday first
         s.ShortDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::ShortFormat);
         s.LongDayNames[static_cast<size_t>(day)] = locale.dayName(qtDay, QLocale::LongFormat);
     }
     return s;
 }
 
-TFormatSettings InvariantFormatSettings()
+namespace {
+
+TFormatSettings BuildInvariantFormatSettings()
 {
     TFormatSettings s = FormatSettingsFromLocale(QLocale::c());
     s.DecimalSeparator = u'.';
@@ -110,19 +116,33 @@ TFormatSettings InvariantFormatSettings()
     return s;
 }
 
+} // namespace
+
+TFormatSettings InvariantFormatSettings()
+{
+    static const TFormatSettings settings = BuildInvariantFormatSettings();
+    return settings;
+}
+
 // Every SafeFormat call asks for these: build them once per default locale.
-TFormatSettings DefaultFormatSettings()
+std::shared_ptr<const TFormatSettings> CurrentFormatSettings()
 {
     static std::mutex mutex;
     static QLocale cachedLocale = QLocale::c();
-    static TFormatSettings cached = FormatSettingsFromLocale(QLocale::c());
+    static std::shared_ptr<const TFormatSettings> cached =
+        std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(QLocale::c()));
     const QLocale current;
     const std::lock_guard lock(mutex);
     if (current != cachedLocale) {
-        cached = FormatSettingsFromLocale(current);
+        cached = std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(current));
         cachedLocale = current;
     }
     return cached;
 }
 
-}  // namespace kvw
+TFormatSettings DefaultFormatSettings()
+{
+    return *CurrentFormatSettings();
+}
+
+} // namespace kvw

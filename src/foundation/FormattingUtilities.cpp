@@ -14,9 +14,11 @@ constexpr int kDefaultFixedDecimals = 2;
 constexpr int kDefaultSignificantDigits = 15;
 constexpr int kFormatExponentDigits = 3;
 constexpr int kPointerDigits = 8;
-constexpr int kMaxNumber = 1'000'000;  // widths and precisions beyond this are faults, not requests for megabytes
+// Widths and precisions beyond this are faults, not requests for megabytes of padding.
+constexpr int kMaxNumber = 1'000'000;
 
-struct Directive {
+struct Directive
+{
     bool leftAlign = false;
     int width = kNone;
     int precision = kNone;
@@ -24,7 +26,8 @@ struct Directive {
 };
 
 // Walks one format string; each directive is parsed and rendered in turn.
-class Formatter {
+class Formatter
+{
 public:
     Formatter(const QString& format, const FormatArgs& args, const TFormatSettings& settings)
         : format_(format), args_(args), settings_(settings)
@@ -133,13 +136,23 @@ private:
     {
         const FormatArg& arg = nextArg();
         switch (d.type.unicode()) {
-        case u'D': return renderDecimal(arg, d);
-        case u'U': return renderUnsigned(arg, d);
-        case u'X': return renderHex(arg, d);
-        case u'P': return renderPointer(arg, d);
-        case u'F': case u'N': case u'E': case u'G': return renderFloat(arg, d);
-        case u'S': return renderText(arg, d);
-        default: fail(QStringLiteral("Unknown format type \"") + d.type + u'"');
+        case u'D':
+            return renderDecimal(arg, d);
+        case u'U':
+            return renderUnsigned(arg, d);
+        case u'X':
+            return renderHex(arg, d);
+        case u'P':
+            return renderPointer(arg, d);
+        case u'F':
+        case u'N':
+        case u'E':
+        case u'G':
+            return renderFloat(arg, d);
+        case u'S':
+            return renderText(arg, d);
+        default:
+            fail(QStringLiteral("Unknown format type \"") + d.type + u'"');
         }
     }
 
@@ -165,7 +178,8 @@ private:
     QString renderUnsigned(const FormatArg& arg, const Directive& d) const
     {
         if (arg.kind() == FormatArg::Kind::Integer)
-            return withMinimumDigits(QString::number(static_cast<std::uint32_t>(arg.toInteger())), d.precision);
+            return withMinimumDigits(QString::number(static_cast<std::uint32_t>(arg.toInteger())),
+                                     d.precision);
         if (arg.kind() == FormatArg::Kind::Int64)
             return withMinimumDigits(QString::number(static_cast<std::uint64_t>(arg.toInt64())), d.precision);
         mismatch(d);
@@ -175,7 +189,7 @@ private:
     {
         std::uint64_t bits = 0;
         if (arg.kind() == FormatArg::Kind::Integer)
-            bits = static_cast<std::uint32_t>(arg.toInteger());  // two's complement in 32 bits
+            bits = static_cast<std::uint32_t>(arg.toInteger()); // two's complement in 32 bits
         else if (arg.kind() == FormatArg::Kind::Int64)
             bits = static_cast<std::uint64_t>(arg.toInt64());
         else
@@ -189,7 +203,8 @@ private:
         if (arg.kind() != FormatArg::Kind::Pointer)
             mismatch(d);
         const auto bits = reinterpret_cast<std::uintptr_t>(arg.toPointer());
-        return withMinimumDigits(QString::number(static_cast<std::uint64_t>(bits), 16).toUpper(), kPointerDigits);
+        return withMinimumDigits(QString::number(static_cast<std::uint64_t>(bits), 16).toUpper(),
+                                 kPointerDigits);
     }
 
     QString renderFloat(const FormatArg& arg, const Directive& d) const
@@ -232,7 +247,7 @@ private:
     int argIndex_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 QString FormatChecked(const QString& format, const FormatArgs& args, const TFormatSettings& settings)
 {
@@ -244,13 +259,14 @@ QString SafeFormatFS(const QString& format, const FormatArgs& args, const TForma
     try {
         return FormatChecked(format, args, settings);
     } catch (const std::exception& error) {
-        return QStringLiteral("Exception: %1 in format string \"%2\"").arg(QString::fromUtf8(error.what()), format);
+        return QStringLiteral("Exception: %1 in format string \"%2\"")
+            .arg(QString::fromUtf8(error.what()), format);
     }
 }
 
 QString SafeFormat(const QString& format, const FormatArgs& args)
 {
-    return SafeFormatFS(format, args, DefaultFormatSettings());
+    return SafeFormatFS(format, args, *CurrentFormatSettings());
 }
 
 QString YesNoText(bool value)
@@ -268,4 +284,4 @@ QString OnOffText(bool value)
     return value ? QStringLiteral("ON") : QStringLiteral("OFF");
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -6,9 +6,9 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
-
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -19,45 +19,56 @@ namespace kvw {
 
 // Raised inside the formatter for a bad directive or an argument of the wrong kind; SafeFormat turns it
 // into its error text, so callers never see it.
-class EFormatError : public std::runtime_error {
+class EFormatError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // One typed format argument. The kind is kept so that a directive meeting an argument it cannot take
 // is reported instead of printing garbage.
-class FormatArg {
+class FormatArg
+{
 public:
-    enum class Kind { Integer, Int64, Float, Text, Char, Boolean, Pointer };
+    enum class Kind
+    {
+        Integer,
+        Int64,
+        Float,
+        Text,
+        Char,
+        Boolean,
+        Pointer
+    };
 
     // Integers of up to 32 bits become Integer; unsigned 32-bit values and 64-bit values become Int64
     // (so that 4000000000u prints as itself under %d).
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    FormatArg(T value)  // NOLINT(google-explicit-constructor)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+             !std::is_same_v<T, char16_t>) FormatArg(T value) // NOLINT(google-explicit-constructor)
     {
         if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>))
             value_ = static_cast<std::int32_t>(value);
-        else if constexpr (sizeof(T) == 4)
-            value_ = static_cast<std::int64_t>(value);
         else
-            value_ = static_cast<std::int64_t>(value);
+            value_ = static_cast<std::int64_t>(value); // 64-bit unsigned keeps its bits
     }
     template <typename E>
-        requires std::is_enum_v<E>
-    FormatArg(E value) : FormatArg(static_cast<std::underlying_type_t<E>>(value))  // NOLINT
+    requires std::is_enum_v<E> FormatArg(E value)
+        : FormatArg(static_cast<std::underlying_type_t<E>>(value)) // NOLINT
     {
     }
-    FormatArg(double value) : value_(value) {}                       // NOLINT
-    FormatArg(float value) : value_(static_cast<double>(value)) {}   // NOLINT
-    FormatArg(const QString& value) : value_(value) {}               // NOLINT
-    FormatArg(const char* utf8) : value_(QString::fromUtf8(utf8)) {}  // NOLINT
-    FormatArg(const std::string& utf8) : value_(QString::fromStdString(utf8)) {}  // NOLINT
-    FormatArg(QChar value) : value_(value) {}                        // NOLINT
-    FormatArg(char value) : value_(QChar::fromLatin1(value)) {}      // NOLINT
-    FormatArg(bool value) : value_(value) {}                         // NOLINT
-    FormatArg(const void* value) : value_(value) {}                  // NOLINT
-    FormatArg(std::nullptr_t) : value_(static_cast<const void*>(nullptr)) {}  // NOLINT
+    FormatArg(double value) : value_(value) {}                                   // NOLINT
+    FormatArg(float value) : value_(static_cast<double>(value)) {}               // NOLINT
+    FormatArg(const QString& value) : value_(value) {}                           // NOLINT
+    FormatArg(const char* utf8) : value_(QString::fromUtf8(utf8)) {}             // NOLINT
+    FormatArg(const std::string& utf8) : value_(QString::fromStdString(utf8)) {} // NOLINT
+    FormatArg(QChar value) : value_(value) {}                                    // NOLINT
+    FormatArg(char value) : value_(QChar::fromLatin1(value)) {}                  // NOLINT
+    FormatArg(char16_t value) : value_(QChar(value)) {}                          // NOLINT
+    FormatArg(QStringView value) : value_(value.toString()) {}                   // NOLINT
+    FormatArg(bool value) : value_(value) {}                                     // NOLINT
+    FormatArg(const void* value) : value_(value) {}                              // NOLINT
+    FormatArg(std::nullptr_t) : value_(static_cast<const void*>(nullptr)) {}     // NOLINT
 
     Kind kind() const { return static_cast<Kind>(value_.index()); }
     std::int32_t toInteger() const { return std::get<std::int32_t>(value_); }
@@ -77,9 +88,10 @@ using FormatArgs = std::vector<FormatArg>;
 
 // Separators, names and patterns the formatter and the date-time patterns read. Date and time
 // patterns use this system's own tokens (see FormatDateTimePattern). Day names start with Sunday.
-struct TFormatSettings {
+struct TFormatSettings
+{
     QChar DecimalSeparator = u'.';
-    QChar ThousandSeparator = u',';  // a null character means no grouping
+    QChar ThousandSeparator = u','; // a null character means no grouping
     QChar DateSeparator = u'/';
     QChar TimeSeparator = u':';
     QString ShortDateFormat = QStringLiteral("mm/dd/yyyy");
@@ -98,6 +110,8 @@ struct TFormatSettings {
 TFormatSettings InvariantFormatSettings();
 // The settings of the process's default locale (QLocale()).
 TFormatSettings DefaultFormatSettings();
+// The same record shared, rebuilt only when the default locale changes: cheap enough for every format call.
+std::shared_ptr<const TFormatSettings> CurrentFormatSettings();
 TFormatSettings FormatSettingsFromLocale(const QLocale& locale);
 
 // Format directives: "%" [index ":"] ["-"] [width] ["." precision] type, with "*" for index, width or
@@ -124,26 +138,31 @@ QString SafeDateTimeToStringFS(const QString& pattern, TDateTime value, const TF
 // read at most the first 1024 bytes of their buffer whatever the count says.
 inline constexpr int kDumpAddressLimit = 1024;
 
-QString BytesToHexText(const void* buffer, int count);            // "%2.2x " per byte
-QString HexDump(const void* buffer, int count, int limit);         // "(n) [01, 02 ... 08, 09]"
-QString ByteArrayHexDump(const QByteArray& bytes, int limit);      // "(0) []" when empty
-QString ByteListTextFS(const void* buffer, int count, const TFormatSettings& settings);  // "(n) [..]"
-QString ByteListTextBracketed(const void* buffer, int count);      // "[n] (..)", "()" when empty
-QString BytesToHex(const void* buffer, int count);                 // two digits per byte, no separators
+QString BytesToHexText(const void* buffer, int count);        // "%2.2x " per byte
+QString HexDump(const void* buffer, int count, int limit);    // "(n) [01, 02 ... 08, 09]"
+QString ByteArrayHexDump(const QByteArray& bytes, int limit); // "(0) []" when empty
+QString ByteListTextFS(const void* buffer, int count, const TFormatSettings& settings); // "(n) [..]"
+QString ByteListTextBracketed(const void* buffer, int count); // "[n] (..)", "()" when empty
+QString BytesToHex(const void* buffer, int count);            // two digits per byte, no separators
 QString BytesToHex(const QByteArray& bytes);
-QByteArray HexToBytes(const QString& text);                        // a non-digit counts as 0; an odd last digit is dropped
+QByteArray HexToBytes(const QString& text); // a non-digit counts as 0; an odd last digit is dropped
 int HexDigitValue(QChar ch);
 // 'text'#13#10: printable runs quoted (quotes not doubled), other characters as "#" and their code;
 // " ..." when the text is longer than the limit.
 QString ToQuotedCodeLiteralLimited(const QString& text, int limit);
 QString ToQuotedCodeLiteral(const QString& text);
+// The name the shell's callers know it by.
+inline QString ToPascalLiteral(const QString& text)
+{
+    return ToQuotedCodeLiteral(text);
+}
 // 'A', CR, LF, 'B': printable runs (and the degree sign) quoted, null/Tab/LF/CR named, others "#code".
 QString ControlCharsToText(const QString& text);
-QString ControlCharsToText(const QByteArray& bytes);  // bytes read as Windows-1252
+QString ControlCharsToText(const QByteArray& bytes); // bytes read as Windows-1252
 
 // Choice and Boolean texts of this module.
-QString YesNoText(bool value);  // "No", "Yes"
-QString YNText(bool value);     // "N", "Y"
-QString OnOffText(bool value);  // "OFF", "ON"
+QString YesNoText(bool value); // "No", "Yes"
+QString YNText(bool value);    // "N", "Y"
+QString OnOffText(bool value); // "OFF", "ON"
 
-}  // namespace kvw
+} // namespace kvw

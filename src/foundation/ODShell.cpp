@@ -230,6 +230,7 @@ void ODSLogInfo(const QString& format, const FormatArgs& args)
 
 void ODSTakeLocaleSettings(const QLocale& locale)
 {
+    SetupOnce();
     ODSState& state = State();
     const std::lock_guard guard(state.configLock);
     state.settings = FormatSettingsFromLocale(locale);
@@ -266,6 +267,14 @@ void ODSSetCommandLine(const QStringList& arguments)
     ODSState& state = State();
     const std::lock_guard guard(state.configLock);
     state.commandLine = arguments;
+}
+
+void ODSSetCommandLine(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    ODSSetCommandLine(arguments);
 }
 
 bool ODSEarlyOption(const QString& name)

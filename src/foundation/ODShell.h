@@ -46,6 +46,7 @@ void ODSTakeLocaleSettings(const QLocale& locale);           // "Output Debug St
 // Early command-line switches: "-name" or "/name" in any case, scanned from the first argument
 // after the program name. The arguments come from ODSSetCommandLine, else from the application.
 void ODSSetCommandLine(const QStringList& arguments);  // arguments[0] is the program
+void ODSSetCommandLine(int argc, const char* const* argv);  // before the application object exists
 bool ODSEarlyOption(const QString& name);
 bool ODSEarlyOptionValue(const QString& name, QString& value);
 

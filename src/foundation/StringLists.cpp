@@ -1,6 +1,5 @@
 // Comma texts, line texts and the two string-list classes of the string utilities.
 #include "foundation/StringUtilities.h"
-
 #include "foundation/Windows1252.h"
 
 #include <algorithm>
@@ -99,7 +98,7 @@ TCommaTextStringList FromCommaText(const QString& text)
     return list;
 }
 
-}  // namespace
+} // namespace
 
 QString TCommaTextStringList::CommaText() const
 {
@@ -198,11 +197,16 @@ QString CommaTextItem(const QString& text, int index)
     return index >= 0 && index < list.size() ? list.at(index) : QString();
 }
 
+// Appends without re-reading the text, so that long texts grow in linear time.
 void AddCommaTextItem(QString& text, const QString& item)
 {
-    TCommaTextStringList list = FromCommaText(text);
-    list.append(item);
-    text = list.CommaText();
+    if (text.isEmpty() && item.isEmpty()) {
+        text = QStringLiteral("\"\"");
+        return;
+    }
+    if (!text.isEmpty())
+        text += u',';
+    text += NeedsQuotes(item) ? Quoted(item) : item;
 }
 
 QString CommaTextPair(const QString& name, const QString& value)
@@ -275,7 +279,8 @@ QString CommaTextToLinesLimited(const QString& text, int limit)
     for (qsizetype k = 0; k < shown; ++k)
         result += list.at(k) + u'\r';
     if (shown < list.size())
-        result += SafeFormat("... (%s)", {CountText(QStringLiteral("more line"), list.size() - shown)}) + u'\r';
+        result +=
+            SafeFormat("... (%s)", {CountText(QStringLiteral("more line"), list.size() - shown)}) + u'\r';
     return result;
 }
 
@@ -319,7 +324,8 @@ QString PercentEncode(const QString& text)
     QString result;
     for (const char byte : ToWindows1252(text)) {
         const auto b = static_cast<unsigned char>(byte);
-        const bool plain = b == '.' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        const bool plain =
+            b == '.' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
         if (plain) {
             result += QChar(b);
         } else {
@@ -338,4 +344,4 @@ QString Base64ToUrlSafe(const QString& text)
     return result;
 }
 
-}  // namespace kvw
+} // namespace kvw

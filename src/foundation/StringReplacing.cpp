@@ -3,7 +3,6 @@
 
 #include <QSysInfo>
 #include <QtGlobal>
-
 #include <array>
 
 namespace kvw {
@@ -48,8 +47,7 @@ QString EnvironmentValue(const QString& name)
 
 // Applies `transform` to each double-quoted part (quotes included) and copies the rest unchanged.
 // An unclosed quoted part at the end is transformed as it stands.
-template <typename Transform>
-QString TransformInsideQuotes(const QString& text, Transform transform)
+template <typename Transform> QString TransformInsideQuotes(const QString& text, Transform transform)
 {
     QString result;
     qsizetype i = 0;
@@ -79,7 +77,7 @@ bool FindBrackets(const QString& text, qsizetype* open, qsizetype* close)
         if (o < 0)
             continue;
         const qsizetype c = text.indexOf(QChar(closing));
-        if (c <= o)  // absent, or standing before the opening one: left alone
+        if (c <= o) // absent, or standing before the opening one: left alone
             return false;
         *open = o;
         *close = c;
@@ -88,7 +86,7 @@ bool FindBrackets(const QString& text, qsizetype* open, qsizetype* close)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int PosText(const QString& sub, const QString& text)
 {
@@ -200,7 +198,7 @@ QString ExpandEnvironmentMacros(const QString& text)
         }
         if (i + 1 < text.size() && text.at(i + 1) == u'%') {
             const qsizetype close = text.indexOf(QStringLiteral("%%"), i + 2);
-            if (close < 0) {  // never closed: copied as it stands
+            if (close < 0) { // never closed: copied as it stands
                 result += text.mid(i);
                 break;
             }
@@ -240,4 +238,4 @@ QString ExtractBracketedText(const QString& text)
     return text.mid(open + 1, close - open - 1).trimmed();
 }
 
-}  // namespace kvw
+} // namespace kvw

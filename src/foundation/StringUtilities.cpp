@@ -61,7 +61,7 @@ bool IsXmlCharacter(char32_t code)
     return code != 0xFFFE && code != 0xFFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
-}  // namespace
+} // namespace
 
 bool IsBlank(const QString& text)
 {
@@ -220,9 +220,10 @@ QString CountText(const QString& noun, std::int64_t count)
 // Grouped with integers, not through a float, so that every 64-bit value keeps its digits.
 QString IntToThousandsText(std::int64_t value)
 {
-    const QChar separator = DefaultFormatSettings().ThousandSeparator;
+    const QChar separator = CurrentFormatSettings()->ThousandSeparator;
     const bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const QString digits = QString::number(magnitude);
     QString result;
     for (qsizetype i = 0; i < digits.size(); ++i) {
@@ -239,7 +240,9 @@ QString ByteSizeText(std::int64_t bytes)
     constexpr std::int64_t M = K * K;
     constexpr std::int64_t G = M * K;
     constexpr std::int64_t T = G * K;
-    const auto scaled = [bytes](std::int64_t unit) { return static_cast<double>(bytes) / static_cast<double>(unit); };
+    const auto scaled = [bytes](std::int64_t unit) {
+        return static_cast<double>(bytes) / static_cast<double>(unit);
+    };
     if (bytes < K)
         return SafeFormat("%s b", {IntToThousandsText(bytes)});
     if (bytes < 10 * K)
@@ -311,4 +314,4 @@ void DeleteLastChar(QString& text)
         text.chop(1);
 }
 
-}  // namespace kvw
+} // namespace kvw

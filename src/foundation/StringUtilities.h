@@ -5,7 +5,6 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 namespace kvw {
@@ -27,9 +26,9 @@ QString BoolToOnOff(bool value);
 QString BoolToTrueFalse(bool value);
 
 // Numbers stored in files: "." always, no grouping, no leading blanks.
-QString FloatToExactText(double value);   // 15 significant digits, four-digit exponent: 1.00000000000000E+0000
-QString FloatToFixed8Text(double value);  // 0.50000000
-QString FloatToFixed3Text(double value);  // -1.250
+QString FloatToExactText(double value);  // 15 significant digits, four-digit exponent: 1.00000000000000E+0000
+QString FloatToFixed8Text(double value); // 0.50000000
+QString FloatToFixed3Text(double value); // -1.250
 // Leading blanks, a sign, digits with "." and an optional exponent, and nothing else; otherwise the default.
 double ValToFloatDef(const QString& text, double defaultValue);
 
@@ -38,11 +37,11 @@ double ValToFloatDef(const QString& text, double defaultValue);
 QString KeepPrintableText(const QString& text);
 
 // Small texts.
-QString PadRight(const QString& text, int width);  // a longer text is not cut
+QString PadRight(const QString& text, int width); // a longer text is not cut
 QString LeftText(const QString& text, int count);
 bool IsDigit(QChar ch);
-// Decimals that show the first significant digit of `value`, counted from `base`: base - floor(log10|value| + 0.0001),
-// at least 0; 2 for zero or a value without a logarithm.
+// Decimals that show the first significant digit of `value`, counted from `base`: base - floor(log10|value| +
+// 0.0001), at least 0; 2 for zero or a value without a logarithm.
 int DecimalsNeeded(int base, double value);
 int DecimalsNeeded(double value);
 
@@ -53,11 +52,16 @@ QString IntToThousandsText(std::int64_t value);
 QString ByteSizeText(std::int64_t bytes);
 
 // Search and replace. Positions are 1-based; 0 means not found.
-int PosText(const QString& sub, const QString& text);  // ignoring ASCII case
-int PosFrom(const QString& sub, int from, const QString& text);  // exact case
+int PosText(const QString& sub, const QString& text);           // ignoring ASCII case
+int PosFrom(const QString& sub, int from, const QString& text); // exact case
 QString StringReplaceEx(const QString& text, const QString& pattern, const QString& replacement, bool all);
+// Every occurrence, exact case.
+inline QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement)
+{
+    return StringReplaceEx(text, pattern, replacement, true);
+}
 QString StringReplaceAllIgnoreCase(const QString& text, const QString& pattern, const QString& replacement);
-QString ReplaceMacro(const QString& text, const QString& name, const QString& value);  // "%name%", any case
+QString ReplaceMacro(const QString& text, const QString& name, const QString& value); // "%name%", any case
 QString ReplaceCharOutsideQuotes(const QString& text, QChar ch, const QString& replacement);
 QString ReplaceInsideQuotes(const QString& text, const QString& pattern, const QString& replacement);
 QString ReplaceMacroInsideQuotes(const QString& text, const QString& name, const QString& value);
@@ -84,7 +88,8 @@ void DeleteLastChar(QString& text);
 // character, a double quote or a comma (quotes doubled inside); a list of one empty item is "".
 // Reading skips codes 1..32 around items; an unquoted blank ends an item like a comma does; a comma at
 // the very end adds an empty item. Items hold code 0 only inside quotes (writing quotes them).
-class TCommaTextStringList : public QStringList {
+class TCommaTextStringList : public QStringList
+{
 public:
     TCommaTextStringList() = default;
     explicit TCommaTextStringList(const QStringList& items) : QStringList(items) {}
@@ -97,16 +102,18 @@ public:
 };
 
 // A comma-text record addressed by position.
-class TItemStringList : public TCommaTextStringList {
+class TItemStringList : public TCommaTextStringList
+{
 public:
     using TCommaTextStringList::TCommaTextStringList;
 
-    QString GetItem(int index) const;  // empty outside the list
-    void PutItem(int index, const QString& text);  // grows the list with empty items; a negative index is ignored
-    int GetInteger(int index) const;  // 0 when the item is not a decimal integer
+    QString GetItem(int index) const; // empty outside the list
+    void PutItem(int index,
+                 const QString& text); // grows the list with empty items; a negative index is ignored
+    int GetInteger(int index) const;   // 0 when the item is not a decimal integer
     void PutInteger(int index, int value);
-    double GetFloat(int index) const;  // ValToFloatDef, default 0
-    void PutFloat(int index, double value);  // FloatToExactText
+    double GetFloat(int index) const;       // ValToFloatDef, default 0
+    void PutFloat(int index, double value); // FloatToExactText
 };
 
 // Comma-text routines (items numbered from 0); they never raise.
@@ -127,12 +134,13 @@ QString CommaTextToQueryString(const QString& text);
 
 // Null lists: texts each followed by a code-0 character.
 QString CommaTextToNullList(const QString& text);
-int NullListItemOffset(const QString& list, int n);  // 1-based, just after the n-th code 0; past the end when short
+int NullListItemOffset(const QString& list,
+                       int n); // 1-based, just after the n-th code 0; past the end when short
 void AppendNullTerminated(QString& list, const QString& text);
 
 // Every character but ".", digits and ASCII letters as "%" and the two upper-case hex digits of its
 // Windows-1252 byte.
 QString PercentEncode(const QString& text);
-QString Base64ToUrlSafe(const QString& text);  // "+" -> "-", "/" -> "_", "=" -> "*"
+QString Base64ToUrlSafe(const QString& text); // "+" -> "-", "/" -> "_", "=" -> "*"
 
-}  // namespace kvw
+} // namespace kvw

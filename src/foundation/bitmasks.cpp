@@ -17,4 +17,4 @@ bool TestBitOfByte(int n, std::uint8_t b)
     return (b & kBitMasks[static_cast<std::size_t>(n)]) != 0;
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -1,6 +1,7 @@
 #include "loggermodel/GeneralStatisticsPasses.h"
 
 #include "foundation/ExceptionRecorder.h"
+#include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <exception>
@@ -69,7 +70,8 @@ void CalculateGeneralStatisticsGraphRange(IDataWindowView& window)
 
 TColdChainStatisticsSteps& ColdChainStatisticsSteps()
 {
-    static TColdChainStatisticsSteps steps;
+    static TColdChainStatisticsSteps steps{RunBCAStatistics, RunMKTStatistics, RunPHIStatistics, RunRIStatistics,
+                                           RunROCStatistics,  RunTTVStatistics, RunProductIntegrityStatistics};
     return steps;
 }
 

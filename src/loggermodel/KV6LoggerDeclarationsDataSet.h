@@ -7,6 +7,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/VersionUtilities.h"
+#include "loggermodel/ColdChainStatisticsRecords.h"
 #include "loggermodel/StatisticsLibrary2.h"
 
 #include <QString>
@@ -102,6 +103,7 @@ struct TKV6LoggerChannel {
     double DisplayUpperLimit = 0;
     double DisplayLowerLimit = 0;
     std::array<TStatisticsRecord2, 3> Statistics;  // not stored
+    TColdChainStatistics ColdChain;                // not stored
     bool InternalError = false;
     bool MaximumSaturation = false;
     bool MinimumSaturation = false;

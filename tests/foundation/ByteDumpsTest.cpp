@@ -2,7 +2,6 @@
 #include "foundation/bitmasks.h"
 
 #include <gtest/gtest.h>
-
 #include <numeric>
 #include <stdexcept>
 
@@ -24,7 +23,8 @@ QByteArray Sequence(int count)
 
 TEST(ByteDumps, HexDumpShortensToHeadAndTail)
 {
-    struct Case {
+    struct Case
+    {
         int count;
         int limit;
         const char* expected;
@@ -46,7 +46,7 @@ TEST(ByteDumps, HexDumpShortensToHeadAndTail)
 TEST(ByteDumps, LongDumpsReadNoFurtherThan1024Bytes)
 {
     const QByteArray bytes = Sequence(2000);
-    EXPECT_EQ(S(HexDump(bytes.constData(), 2000, 4)), "(2000) [00, 01 ... FE, FF]");  // bytes 1022 and 1023
+    EXPECT_EQ(S(HexDump(bytes.constData(), 2000, 4)), "(2000) [00, 01 ... FE, FF]"); // bytes 1022 and 1023
     EXPECT_TRUE(ByteListTextBracketed(bytes.constData(), 2000).endsWith(QStringLiteral("3E...FF)")));
 }
 
@@ -68,7 +68,8 @@ TEST(ByteDumps, HexConversions)
     const QByteArray bytes("\x00\x0A\xAB\xFF", 4);
     EXPECT_EQ(S(BytesToHexText(bytes.constData(), 4)), "00 0A AB FF ");
     EXPECT_EQ(S(BytesToHex(bytes)), "000AABFF");
-    struct Case {
+    struct Case
+    {
         const char* text;
         QByteArray expected;
     } const cases[] = {
@@ -82,7 +83,8 @@ TEST(ByteDumps, HexConversions)
 
 TEST(ByteDumps, QuotedCodeLiterals)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         int limit;
         const char* expected;
@@ -90,7 +92,10 @@ TEST(ByteDumps, QuotedCodeLiterals)
         {"", 1024, "''"},
         {"OK\r\n", 1024, "'OK'#13#10"},
         {"It's", 1024, "'It's'"},
-        {"\x01" "a\x7f" "b", 1024, "#1'a'#127'b'"},
+        {"\x01"
+         "a\x7f"
+         "b",
+         1024, "#1'a'#127'b'"},
         {QStringLiteral("5°€"), 1024, "'5'#176#128"},
         {"abcdef", 3, "'abc' ..."},
     };
@@ -103,7 +108,8 @@ TEST(ByteDumps, QuotedCodeLiterals)
 
 TEST(ByteDumps, ControlCharsToText)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         const char* expected;
     } const cases[] = {
@@ -121,7 +127,8 @@ TEST(ByteDumps, ControlCharsToText)
 
 TEST(Bitmasks, CountsAndTests)
 {
-    struct Case {
+    struct Case
+    {
         std::uint8_t b;
         int count;
     } const cases[] = {{0x00, 0}, {0xFF, 8}, {0xA5, 4}, {0x80, 1}, {0x7E, 6}};
@@ -139,5 +146,5 @@ TEST(Bitmasks, CountsAndTests)
     EXPECT_THROW(TestBitOfByte(-1, 0xFF), std::out_of_range);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

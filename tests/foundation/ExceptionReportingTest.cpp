@@ -2,6 +2,7 @@
 #include "foundation/StackTraceText.h"
 
 #include "QStringPrinter.h"
+#include "ScopedLocale.h"
 
 #include <QDateTime>
 
@@ -62,12 +63,16 @@ TEST(ExceptionReporting, WritesTheReportText)
     info.routineName = QStringLiteral("TMainForm.Save");
     info.lineNumber = 412;
     info.stackTrace = IndentStackTrace(QStringLiteral("first\r\nsecond"));
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString german = ExceptionInfoToText(info);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    const QString british = ExceptionInfoToText(info);
-    QLocale::setDefault(previous);
+    QString german;
+    QString british;
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+        german = ExceptionInfoToText(info);
+    }
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        british = ExceptionInfoToText(info);
+    }
     const QString tail = QStringLiteral(
         "\rException:   \tAccess violation at 50%\rAddress:     \t004A3F10\rTag:         \tUnexpected exception\r"
         "Unit:        \tkelvanorix\rRoutine:     \tTMainForm.Save\rLine Number: \t412\r"

@@ -1,8 +1,13 @@
 #include "foundation/FormattingUtilities.h"
+
 #include "foundation/Rounding.h"
+#include "support/TestSupport.h"
 
+#include <QRandomGenerator>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace kvw {
@@ -17,13 +22,16 @@ TFormatSettings GermanSettings()
     return s;
 }
 
-struct FormatCase {
+struct FormatCase
+{
     const char* format;
     FormatArgs args;
     const char* expected;
 };
 
-class SafeFormatTable : public ::testing::TestWithParam<FormatCase> {};
+class SafeFormatTable : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(SafeFormatTable, GivesTheExpectedText)
 {
@@ -35,6 +43,7 @@ TEST_P(SafeFormatTable, GivesTheExpectedText)
 
 const void* const kPointer = reinterpret_cast<const void*>(std::uintptr_t{0xBEEF});
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Directives, SafeFormatTable,
     ::testing::Values(
@@ -66,17 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%g", {123456.0}, "123456"},
         FormatCase{"%f", {std::numeric_limits<double>::infinity()}, "INF"},
         FormatCase{"%.3s|%5s|%-3s|", {"abcdef", 'x', QChar(u'y')}, "abc|    x|y  |"},
+        FormatCase{"%s%s%s", {u'é', QStringView(u"vw"), std::string("€")}, "évw€"},
+        FormatCase{"%d %d %x", {short{-3}, std::uint8_t{200}, std::uint64_t{1} << 40}, "-3 200 10000000000"},
         FormatCase{"%1:s %0:s %s", {"a", "b"}, "b a b"},
         FormatCase{"%*d|%-*d|%.*f", {4, 7, 3, 8, 1, 2.25}, "   7|8  |2.3"},
         FormatCase{"%d", {1, 2, 3}, "1"},
         FormatCase{"%D %S", {5, "t"}, "5 t"}));
+// clang-format on
 
-struct ErrorCase {
+struct ErrorCase
+{
     const char* format;
     FormatArgs args;
 };
 
-class SafeFormatErrors : public ::testing::TestWithParam<ErrorCase> {};
+class SafeFormatErrors : public ::testing::TestWithParam<ErrorCase>
+{
+};
 
 TEST_P(SafeFormatErrors, GiveTheErrorTextInsteadOfRaising)
 {
@@ -88,25 +103,30 @@ TEST_P(SafeFormatErrors, GiveTheErrorTextInsteadOfRaising)
     EXPECT_THROW(FormatChecked(format, c.args, InvariantFormatSettings()), EFormatError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SafeFormatErrors,
-                         ::testing::Values(ErrorCase{"%d", {1.5}},          // float to an integer directive
-                                           ErrorCase{"%f", {1}},            // integer to a float directive
-                                           ErrorCase{"%s %s", {"one"}},     // too few arguments
-                                           ErrorCase{"%d", {true}},         // Booleans take no directive
-                                           ErrorCase{"%s", {kPointer}},     //
-                                           ErrorCase{"%p", {1}},            //
-                                           ErrorCase{"%k", {1}},            // unknown type
-                                           ErrorCase{"abc %", {}},          // directive cut off
-                                           ErrorCase{"%5.", {}},            //
-                                           ErrorCase{"%*d", {1.0, 2}},      // "*" needs an integer
-                                           ErrorCase{"%3:d", {1, 2}},
-                                           ErrorCase{"%*d", {2000000000, 1}},  // no gigabyte of padding
-                                           ErrorCase{"%99999999d", {1}}));     // index past the list
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SafeFormatErrors,
+    ::testing::Values(
+        ErrorCase{"%d", {1.5}},              // float to an integer directive
+        ErrorCase{"%f", {1}},                // integer to a float directive
+        ErrorCase{"%s %s", {"one"}},         // too few arguments
+        ErrorCase{"%d", {true}},             // Booleans take no directive
+        ErrorCase{"%s", {kPointer}},
+        ErrorCase{"%p", {1}},
+        ErrorCase{"%k", {1}},                // unknown type
+        ErrorCase{"abc %", {}},              // directive cut off
+        ErrorCase{"%5.", {}},
+        ErrorCase{"%*d", {1.0, 2}},          // "*" needs an integer
+        ErrorCase{"%3:d", {1, 2}},           // index past the list
+        ErrorCase{"%*d", {2000000000, 1}},   // no gigabyte of padding
+        ErrorCase{"%99999999d", {1}}));
+// clang-format on
 
 TEST(SafeFormat, GermanSettingsGiveCommaDecimals)
 {
     const TFormatSettings de = GermanSettings();
-    EXPECT_EQ(SafeFormatFS("%.2f|%n|%e", {0.125, 1234.5, 1.5}, de).toStdString(), "0,13|1.234,50|1,50000000000000E+000");
+    EXPECT_EQ(SafeFormatFS("%.2f|%n|%e", {0.125, 1234.5, 1.5}, de).toStdString(),
+              "0,13|1.234,50|1,50000000000000E+000");
 }
 
 TEST(SafeFormat, FollowsTheDefaultLocale)
@@ -127,5 +147,65 @@ TEST(SafeFormat, TextRoundingDiffersFromRound)
     EXPECT_EQ(Round(2.5), 2);
 }
 
-}  // namespace
-}  // namespace kvw
+// Whatever the format string and the arguments, the result is a text: either the formatted one or the error text.
+TEST(SafeFormat, NeverRaisesForRandomFormats)
+{
+    const QString alphabet = QStringLiteral("%%%-*.:0123456789dDsSxXfFeEgGnNupPk a");
+    const FormatArgs pool = {7, -1, std::int64_t{1} << 40, 2.5, -0.125, "text", u'c', true, kPointer, 0};
+    QRandomGenerator random(77);
+    for (int round = 0; round < 20000; ++round) {
+        QString format;
+        const int length = random.bounded(1, 12);
+        for (int k = 0; k < length; ++k)
+            format += alphabet.at(random.bounded(static_cast<int>(alphabet.size())));
+        FormatArgs args;
+        const int count = random.bounded(0, 5);
+        for (int k = 0; k < count; ++k)
+            args.push_back(pool[static_cast<size_t>(random.bounded(static_cast<int>(pool.size())))]);
+        QString text;
+        ASSERT_NO_THROW(text = SafeFormatFS(format, args, InvariantFormatSettings())) << format.toStdString();
+        if (text.startsWith(QStringLiteral("Exception: "))) {
+            EXPECT_TRUE(text.endsWith(u'"' + format + u'"')) << format.toStdString();
+        }
+    }
+}
+
+// Fixed and scientific texts of many values, ties included, against Python's decimal arithmetic.
+TEST(SafeFormat, FloatTextsAgreeWithAnIndependentDecimalRounding)
+{
+    QRandomGenerator random(20240305);
+    QByteArray input;
+    struct Sample
+    {
+        double value;
+        int decimals;
+        int precision;
+    };
+    std::vector<Sample> samples;
+    for (int k = 0; k < 3000; ++k) {
+        const int scale = random.bounded(-12, 16);
+        double value = random.generateDouble() * std::pow(10.0, scale);
+        if (k % 3 == 0) // exact binary ties such as 0.125, 20.25, 2.5
+            value = std::ldexp(static_cast<double>(random.bounded(1, 100000)), -random.bounded(1, 6));
+        if (k % 2 == 1)
+            value = -value;
+        samples.push_back({value, random.bounded(0, 9), random.bounded(1, 16)});
+        char line[64];
+        std::snprintf(line, sizeof line, "%a %d %d\n", value, samples.back().decimals,
+                      samples.back().precision);
+        input += line;
+    }
+    QByteArray output;
+    ASSERT_EQ(test::RunPython("foundation/float_text_check.py", {}, &output, input), 0);
+    const QStringList lines = QString::fromLatin1(output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(samples.size()));
+    for (size_t k = 0; k < samples.size(); ++k) {
+        const Sample& c = samples[k];
+        const QString ours = FormatChecked("%.*f\t%.*e", {c.decimals, c.value, c.precision, c.value},
+                                           InvariantFormatSettings());
+        ASSERT_EQ(ours.toStdString(), lines[static_cast<qsizetype>(k)].toStdString()) << "sample " << k;
+    }
+}
+
+} // namespace
+} // namespace kvw

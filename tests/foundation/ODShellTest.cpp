@@ -194,7 +194,8 @@ TEST_F(DebugLogTest, WritesChannelLinesOnlyWhileTheirFlagIsOn)
 TEST_F(DebugLogTest, ReadsEarlySwitchesFromTheCommandLine)
 {
     ODSInit(QString(), false, false, true);
-    ODSSetCommandLine({"kelvanorix", "-Debug", "/DEVELOPER", "Plain", "-Log", "out.txt", "-log", "second", "-Last"});
+    const char* const argv[] = {"kelvanorix", "-Debug", "/DEVELOPER", "Plain", "-Log", "out.txt", "-log", "second", "-Last"};
+    ODSSetCommandLine(static_cast<int>(std::size(argv)), argv);
     Take();
     struct Case {
         const char* name;

@@ -1,9 +1,8 @@
 #include "foundation/StringUtilities.h"
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -25,7 +24,8 @@ std::vector<std::string> Items(const QString& commaText)
 
 TEST(CommaText, WritesQuotingOnlyWhereNeeded)
 {
-    struct Case {
+    struct Case
+    {
         QStringList items;
         const char* expected;
     } const cases[] = {
@@ -40,13 +40,15 @@ TEST(CommaText, WritesQuotingOnlyWhereNeeded)
     for (const auto& c : cases)
         EXPECT_EQ(S(TCommaTextStringList(c.items).CommaText()), c.expected);
     // A code 0 would end the list when read back, so an item holding one is quoted.
-    EXPECT_EQ(S(TCommaTextStringList({QString("a") + QChar(0) + "b"}).CommaText()), std::string("\"a\0b\"", 5));
+    EXPECT_EQ(S(TCommaTextStringList({QString("a") + QChar(0) + "b"}).CommaText()),
+              std::string("\"a\0b\"", 5));
 }
 
 TEST(CommaText, ReadsTheOriginalListRules)
 {
     using V = std::vector<std::string>;
-    struct Case {
+    struct Case
+    {
         const char* text;
         V expected;
     } const cases[] = {
@@ -108,7 +110,9 @@ TEST(CommaText, Routines)
     EXPECT_EQ(S(text), "\"\"");
     AddCommaTextItem(text, "x y");
     AddCommaTextPair(text, "name", "a,b");
-    EXPECT_EQ(S(text), ",\"x y\",\"name,\"\"a,b\"\"\"");
+    AddCommaTextItem(text, "");
+    EXPECT_EQ(S(text), "\"\",\"x y\",\"name,\"\"a,b\"\"\",");
+    EXPECT_EQ(CommaTextCount(text), 4);
     EXPECT_EQ(S(CommaTextItem(CommaTextItem(text, 2), 1)), "a,b");
 }
 
@@ -134,12 +138,13 @@ TEST(CommaText, NullLists)
 
 TEST(CommaText, PercentEncodingAndQueries)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* expected;
     } const cases[] = {
-        {"a b.c", "a%20b.c"},   {"-", "%2D"},      {"_~*", "%5F%7E%2A"}, {"AZaz09.", "AZaz09."},
-        {"é€", "%E9%80"},       {"100%", "100%25"}, {"", ""},
+        {"a b.c", "a%20b.c"}, {"-", "%2D"}, {"_~*", "%5F%7E%2A"}, {"AZaz09.", "AZaz09."}, {"é€", "%E9%80"},
+        {"100%", "100%25"},   {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(PercentEncode(QString::fromUtf8(c.text))), c.expected);
@@ -182,5 +187,5 @@ TEST(ItemStringList, FloatsSurviveAnyLocale)
     QLocale::setDefault(saved);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

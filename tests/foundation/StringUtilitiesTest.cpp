@@ -1,10 +1,8 @@
 #include "foundation/StringUtilities.h"
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace kvw {
@@ -16,7 +14,8 @@ std::string S(const QString& text)
 }
 
 // Sets the default locale for one test and puts the previous one back.
-class ScopedLocale {
+class ScopedLocale
+{
 public:
     explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
     ~ScopedLocale() { QLocale::setDefault(saved_); }
@@ -48,7 +47,8 @@ TEST(StringUtilities, ChoiceAndBooleanTexts)
 TEST(StringUtilities, FileFloatTextsAreLocaleFreeAndExact)
 {
     const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-    struct Case {
+    struct Case
+    {
         double value;
         const char* exact;
         const char* fixed8;
@@ -71,14 +71,15 @@ TEST(StringUtilities, FileFloatTextsAreLocaleFreeAndExact)
 
 TEST(StringUtilities, ValToFloatDefReadsOnlyWholeNumbers)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         double expected;
     } const cases[] = {
-        {"1.5", 1.5},      {" 1.5E3", 1500.0}, {"-2", -2.0},     {"+.5", 0.5},    {"7.", 7.0},
-        {"1e-2", 0.01},    {"1,5", -1.0},      {"", -1.0},       {"1.5 ", -1.0},  {"abc", -1.0},
-        {"1.2.3", -1.0},   {"inf", -1.0},      {"nan", -1.0},    {"0x10", -1.0},  {"1e", -1.0},
-        {"\t1", -1.0},     {"1e999", -1.0},    {".", -1.0},      {"- 1", -1.0},   {"١", -1.0},
+        {"1.5", 1.5},    {" 1.5E3", 1500.0}, {"-2", -2.0},  {"+.5", 0.5},   {"7.", 7.0},
+        {"1e-2", 0.01},  {"1,5", -1.0},      {"", -1.0},    {"1.5 ", -1.0}, {"abc", -1.0},
+        {"1.2.3", -1.0}, {"inf", -1.0},      {"nan", -1.0}, {"0x10", -1.0}, {"1e", -1.0},
+        {"\t1", -1.0},   {"1e999", -1.0},    {".", -1.0},   {"- 1", -1.0},  {"١", -1.0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValToFloatDef(QString::fromUtf8(c.text), -1.0), c.expected) << c.text;
@@ -93,8 +94,8 @@ TEST(StringUtilities, ExactTextReadsBackToTheSameValue)
 
 TEST(StringUtilities, KeepPrintableTextKeepsAccentsAndDropsXmlIllegalControls)
 {
-    const QString text = QStringLiteral("a\tb\nc\rd") + QChar(1) + QChar(0) + QChar(31) + QChar(127)
-                         + QStringLiteral("é°€") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("😀");
+    const QString text = QStringLiteral("a\tb\nc\rd") + QChar(1) + QChar(0) + QChar(31) + QChar(127) +
+                         QStringLiteral("é°€") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("😀");
     EXPECT_EQ(KeepPrintableText(text), QStringLiteral("a\tb\nc\rd") + QChar(127) + QStringLiteral("é°€😀"));
 }
 
@@ -104,12 +105,13 @@ TEST(StringUtilities, SmallTexts)
     EXPECT_EQ(S(LeftText("abc", 2) + LeftText("abc", 9) + LeftText("abc", -1)), "ababc");
     EXPECT_TRUE(IsDigit(u'0') && IsDigit(u'9'));
     EXPECT_FALSE(IsDigit(u'a') || IsDigit(QChar(0x0661)));
-    struct Case {
+    struct Case
+    {
         int base;
         double value;
         int expected;
-    } const cases[] = {{0, 0.05, 2}, {0, 0.1, 1},  {0, 123.0, 0},  {0, 0.0, 2},   {2, 0.05, 4},
-                       {0, -0.5, 1}, {1, 50.0, 0}, {0, NAN, 2},    {0, 0.0999, 2}};
+    } const cases[] = {{0, 0.05, 2}, {0, 0.1, 1},  {0, 123.0, 0}, {0, 0.0, 2},   {2, 0.05, 4},
+                       {0, -0.5, 1}, {1, 50.0, 0}, {0, NAN, 2},   {0, 0.0999, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(DecimalsNeeded(c.base, c.value), c.expected) << c.base << " " << c.value;
     EXPECT_EQ(DecimalsNeeded(0.001), 3);
@@ -118,15 +120,16 @@ TEST(StringUtilities, SmallTexts)
 TEST(StringUtilities, CountsAndPlurals)
 {
     const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    struct Case {
+    struct Case
+    {
         const char* noun;
         std::int64_t count;
         const char* expected;
     } const cases[] = {
-        {"file", 1, "1 file"},        {"file", 0, "0 files"},      {"entry", 2, "2 entries"},
-        {"day", 2, "2 days"},         {"class", 3, "3 classes"},   {"KEY", 2, "2 KEYs"},
-        {"CITY", 2, "2 CITies"},      {"file", 1024, "1,024 files"}, {"y", 2, "2 ies"},
-        {"", 2, "2 s"},               {"sample", -1, "-1 samples"},
+        {"file", 1, "1 file"},   {"file", 0, "0 files"},        {"entry", 2, "2 entries"},
+        {"day", 2, "2 days"},    {"class", 3, "3 classes"},     {"KEY", 2, "2 KEYs"},
+        {"CITY", 2, "2 CITies"}, {"file", 1024, "1,024 files"}, {"y", 2, "2 ies"},
+        {"", 2, "2 s"},          {"sample", -1, "-1 samples"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(CountText(c.noun, c.count)), c.expected);
@@ -135,7 +138,8 @@ TEST(StringUtilities, CountsAndPlurals)
 
 TEST(StringUtilities, ByteSizeTextStepsAndLocale)
 {
-    struct Case {
+    struct Case
+    {
         std::int64_t bytes;
         const char* english;
         const char* german;
@@ -173,7 +177,8 @@ TEST(StringUtilities, SearchAndReplace)
 
 TEST(StringUtilities, QuoteAwareReplacing)
 {
-    struct Case {
+    struct Case
+    {
         QString actual;
         const char* expected;
     } const cases[] = {
@@ -193,7 +198,8 @@ TEST(StringUtilities, EnvironmentMacros)
 {
     qputenv("KVW_TEST_VALUE", "v1");
     qunsetenv("KVW_TEST_UNSET");
-    struct Case {
+    struct Case
+    {
         QString actual;
         const char* expected;
     } const cases[] = {
@@ -202,7 +208,8 @@ TEST(StringUtilities, EnvironmentMacros)
         {ExpandEnvironmentMacros("a%b%c%%KVW_TEST_VALUE%%"), "a%b%cv1"},
         {ExpandEnvironmentMacros("100%"), "100%"},
         {ExpandEnvironmentMacros("a%%KVW_TEST_VALUE"), "a%%KVW_TEST_VALUE"},
-        {ExpandEnvironmentMacrosInsideQuotes("%%KVW_TEST_VALUE%%\"%%KVW_TEST_VALUE%%\""), "%%KVW_TEST_VALUE%%\"v1\""},
+        {ExpandEnvironmentMacrosInsideQuotes("%%KVW_TEST_VALUE%%\"%%KVW_TEST_VALUE%%\""),
+         "%%KVW_TEST_VALUE%%\"v1\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(c.actual), c.expected);
@@ -212,7 +219,8 @@ TEST(StringUtilities, EnvironmentMacros)
 
 TEST(StringUtilities, BracketedText)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* removed;
         const char* extracted;
@@ -244,12 +252,13 @@ TEST(StringUtilities, Appends)
     AppendFormattedLine(text, "%d", {"bad"});
     AppendSeparatorLine(text);
     DeleteLastChar(text);
-    EXPECT_EQ(S(text), "abcd\rline\r5-x\rException: Argument of the wrong kind for %D at position 2 in format "
-                       "string \"%d\"\r_\r");
+    EXPECT_EQ(S(text),
+              "abcd\rline\r5-x\rException: Argument of the wrong kind for %D at position 2 in format "
+              "string \"%d\"\r_\r");
     QString empty;
     DeleteLastChar(empty);
     EXPECT_TRUE(empty.isEmpty());
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

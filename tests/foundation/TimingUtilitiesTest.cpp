@@ -2,6 +2,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 
 #include "QStringPrinter.h"
+#include "ScopedLocale.h"
 #include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ constexpr double kHour = 1.0 / 24.0;
 
 TEST(DurationTexts, WritesDurationsInWords)
 {
+    const test::ScopedLocale plain(QLocale::c());
     struct Case {
         double days;
         const char* words;
@@ -74,6 +76,7 @@ TEST(DurationTexts, WritesRelativeTimes)
 
 TEST(DurationTexts, WritesCompactDurations)
 {
+    const test::ScopedLocale plain(QLocale::c());
     struct Case {
         double days;
         const char* compact;
@@ -140,24 +143,12 @@ TEST(DateTexts, KnowsSentinelsAndValidDates)
     }
 }
 
-// Runs a test under a given default locale.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~ScopedLocale() { QLocale::setDefault(previous_); }
-    ScopedLocale(const ScopedLocale&) = delete;
-    ScopedLocale& operator=(const ScopedLocale&) = delete;
-
-private:
-    QLocale previous_;
-};
-
 TEST(DateTexts, FollowTheLocalesPatterns)
 {
     constexpr TDateTime morning = 46085.25;  // 2026-03-04 06:00
     const test::ScopedTimeZone zone("Asia/Kolkata");
     {
-        const ScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const test::ScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
         struct Case {
             QString text;
             const char* expected;
@@ -190,7 +181,7 @@ TEST(DateTexts, FollowTheLocalesPatterns)
         EXPECT_EQ(UTCToLocalDateTimeTextFS(settings, morning), QStringLiteral("2026-03-04  11:30:00"));
     }
     {
-        const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(ShortDateText(morning), QStringLiteral("04.03.26"));
         EXPECT_EQ(DateTimeOrNeverText(morning), QStringLiteral("04.03.26 06:00:00"));
         EXPECT_EQ(PreciseDurationText(2.5 * kSecond), QStringLiteral("2,5s"));

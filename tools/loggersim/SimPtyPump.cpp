@@ -143,16 +143,30 @@ void TSimPtyPump::ClearWireLog() {
 }
 
 bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
+    // Bytes written on the slave side reach the master a little later (the kernel moves them
+    // in a deferred step), so an empty input counts only once it has stayed empty for a while.
+    constexpr std::int64_t kQuietMs = 30;
     const std::int64_t deadline = SteadyMs() + timeoutMs;
+    std::int64_t quietSince = -1;
+    std::size_t logSize = 0;
     for (;;) {
         int unread = 0;
         ::ioctl(masterFd_, FIONREAD, &unread);
+        bool idle = false;
+        std::size_t size = 0;
         {
             std::lock_guard guard(lock_);
-            if (unread == 0 && incoming_.empty())
-                return true;
+            idle = unread == 0 && incoming_.empty();
+            size = wireLog_.size();
         }
-        if (SteadyMs() >= deadline)
+        const std::int64_t now = SteadyMs();
+        if (!idle || size != logSize || quietSince < 0) {
+            quietSince = idle ? now : -1;
+            logSize = size;
+        } else if (now - quietSince >= kQuietMs) {
+            return true;
+        }
+        if (now >= deadline)
             return false;
         ::usleep(500);
     }

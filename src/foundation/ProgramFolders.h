@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/DateTimeValue.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kvw {
+
+// Every folder and fixed file name of the program, so that the layout on disk is decided here.
+// Folder names end with "/". Nothing here creates a folder.
+//
+// On this platform the bases are: the user's documents and desktop from the desktop's standard
+// places, local application data from the user's data folder (~/.local/share), the common
+// documents from the installation's "CommonDocuments" value (else the user's data folder), the
+// private per-user temporary folder, and the program file's folder.
+
+// Filled by the shell at start-up.
+struct TProgramFolderOptions {
+    bool SharedSettings = false;  // the settings file in use lies in a shared place
+    int InstallationType = 0;     // 0..5, from the installation's values
+    QString ExeFolder;            // empty: the program file's folder
+    QString INIFileName;          // the settings file in use
+    QString CHMHelpFileName;      // set by the language choice
+    QString PDFHelpFileName;
+    int DisplayTimeZoneMode = 0;  // 0 local time, 1 UTC, 2 a zone of the zone table
+    int DisplayTimeZoneIndex = 0;
+    int FilenameTimeZoneMode = 0;
+    int FilenameTimeZoneIndex = 0;
+};
+TProgramFolderOptions& ProgramFolderOptions();
+
+// The installation type recorded by the installer; 0 when there is none (running from the build tree).
+int ReadInstallationType();
+
+QString GetUserDocumentsBaseFolder();
+QString GetCommonDocumentsBaseFolder();
+QString GetDocumentsFolder();
+QString SelectDocumentsFolder();
+QString GetSharedReportsFolder();
+QString GetUserReportsFolder();
+QString GetDefaultReportsFolder();
+QString GetSharedApplicationDataBaseFolder();
+QString GetLocalApplicationDataBaseFolder();
+QString GetLocalDataFolder();
+QString GetSharedDataFolder();
+QString GetExeApplicationDataFolder();
+QString GetArchiveFolder();
+QString GetArchiveKVFolder();
+QString GetArchiveReportsFolder();
+QString GetEmailFilesFolder();
+QString GetWebSaveFilesFolder();
+QString GetEventLogFolder();
+QString GetErrorLogsFolder();
+QString GetInstallationLogsFolder();
+QString GetStartupLogsFolder();
+QString GetTempBaseFolder();
+QString GetTempProgramFolder();
+QString GetPreviewFolder();
+QString GetWebFilesFolder();
+QString GetUserNPSFolder();
+QString GetSharedDataNPSFolder();
+QString GetExeApplicationDataNPSFolder();
+QString GetDUFRNPSFolder();
+
+QString GetExeFileName();
+QString GetExeFolder();
+bool ExeFolderIsOnNetworkDrive();
+QString GetExeFolderINIFileName();
+QString GetExeApplicationDataINIFileName();
+QString GetSharedDataINIFileName();
+QString GetLocalDataINIFileName();
+QString GetINIFileName();
+QString GetPreviousFilesListFileName();
+QString GetEmailQueueFileName();
+QString GetWebSaveQueueFileName();
+QString GetWebTransactionQueueFileName();
+QString GetEmailDebugLogFileName();
+// "KVW Exception Report yyyy-mm-dd hh-nn-ss" of the local time (no folder, no extension).
+QString GetExceptionReportFileName();
+QString GetExceptionReportFileName(TDateTime localTime);
+QString GetDiagnosticsReportFileName();
+QString GetDiagnosticsReportFileName(TDateTime localTime);
+QString GetExceptionReportPreviewFileName();
+QString GetDiagnosticsReportPreviewFileName();
+
+// Help: a folder of HTML pages per language, "KVW_<code>.help", and the printable manual "KVW_<code>.PDF".
+QString HelpFileNameForCode(const QString& code);
+QString ManualFileNameForCode(const QString& code);
+QString GetDefaultCHMHelpFileName();
+QString GetDefaultPDFHelpFileName();
+QString GetCHMHelpFileName();
+QString GetPDFHelpFileName();
+
+QString GetInstallationTypeText();
+QString GetEditionBuildText();
+
+TDateTime UTCToFilenameDateTime(TDateTime utc);
+QString GetFilenameTimeZoneOffsetText();
+QString GetDisplayTimeZoneName();
+QString GetDisplayTimeZoneDescription();
+
+// Installed by the layers that own them: the logger facade's error texts and the crash
+// reporter's freeze detection. Without them the texts are empty and the calls do nothing.
+struct TProgramServiceHooks {
+    std::function<QString()> LoggerInterfaceLastErrorCodeText;
+    std::function<QString()> LoggerInterfaceLastErrorText;
+    std::function<void()> PauseFreezeDetection;
+    std::function<void()> ResumeFreezeDetection;
+    std::function<void(int milliseconds)> SetFreezeDetectionTimeout;
+};
+TProgramServiceHooks& ProgramServiceHooks();
+QString GetLoggerInterfaceLastErrorCodeText();
+QString GetLoggerInterfaceLastErrorText();
+void PauseFreezeDetection();
+void ResumeFreezeDetection();
+void SetFreezeDetectionTimeout(int seconds);
+
+}  // namespace kvw

@@ -1,0 +1,87 @@
+#include "loggermodel/MKTStatistics.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include <cmath>
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr double kAbsoluteZero = -273.15;
+// The logarithm is taken to this base, not to e itself, so that results match to the last digit.
+const double kLogOfE = std::log(2.71828183);
+
+// The MKT in Kelvin, or NaN when some step has no finite result.
+double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
+{
+    const double energy = deltaH * 1000.0 / kMKTGasConstant;
+    double sum = 0;
+    std::int64_t count = 0;
+    for (std::int32_t i = std::max(dataSet.StartSample, 1);
+         i <= dataSet.EndSample && i <= dataSet.SamplesLogged; ++i) {
+        const double kelvin = dataSet.GetSampleValue(channel, i) - kAbsoluteZero;
+        if (!(kelvin > 0))
+            return std::nan("");
+        sum += std::exp(-energy / kelvin);
+        ++count;
+    }
+    if (!std::isfinite(sum))
+        return std::nan("");
+    if (count == 0 || sum == 0)
+        return 0;
+    return energy / -(std::log(sum / static_cast<double>(count)) / kLogOfE);
+}
+
+} // namespace
+
+void CalculateMKTStatistics(IDataWindowView& window, int channel)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TColdChainStatistics& results = dataSet.Channel(channel).ColdChain;
+    try {
+        results.MKTError = false;
+        window.NormaliseChildMarkers();
+        const double kelvin = MKTKelvin(dataSet, channel, GlobalSettings().StatisticsDisplay.MKTDeltaH);
+        if (!std::isfinite(kelvin)) {
+            results.MKTError = true;
+            results.MKT = 0;
+            RecordException(QStringLiteral("CalculateMKTStatistics"),
+                            QStringLiteral("Invalid floating point operation"));
+            return;
+        }
+        results.MKT = kelvin + kAbsoluteZero;
+    } catch (const std::exception& error) {
+        results.MKTError = true;
+        results.MKT = 0;
+        RecordException(QStringLiteral("CalculateMKTStatistics"), QString::fromUtf8(error.what()));
+    }
+}
+
+void CalculateBCAStatistics(IDataWindowView& window, int channel)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TColdChainStatistics& results = dataSet.Channel(channel).ColdChain;
+    try {
+        window.NormaliseChildMarkers();
+        results.CoolingRiseDetected = false;
+        const double rise = GlobalSettings().StatisticsDisplay.MaxProductCoolingRise;
+        double lowest = dataSet.GetSampleValue(channel, dataSet.StartSample);
+        for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
+            const double value = dataSet.GetSampleValue(channel, i);
+            if (value < lowest)
+                lowest = value;
+            if (value > lowest + rise && !results.CoolingRiseDetected) {
+                results.CoolingRiseDetected = true;
+                results.CoolingRiseSample = i;
+            }
+        }
+    } catch (const std::exception& error) {
+        RecordException(QStringLiteral("CalculateBCAStatistics"), QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace kvw

@@ -1,0 +1,85 @@
+#include "loggermodel/PHIStatistics.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr double kLowestGrowth = 6.0;
+constexpr double kHighestGrowth = 45.0;
+constexpr double kLagBudget = 60.3;
+constexpr double kOneSecond = 1.0 / 86400.0; // days
+
+// Growth with a lag phase: while lag remains, a sample only uses some of it up.
+struct TLaggedGrowth
+{
+    double Lag = kLagBudget;
+
+    void Add(double growth, double consumption, double& total)
+    {
+        if (Lag > 0)
+            Lag -= consumption;
+        else
+            total += growth;
+    }
+};
+
+} // namespace
+
+double AnaerobicGrowthRate(double t)
+{
+    if (t > 40)
+        return 1.33;
+    if (t > 30.5)
+        return 0.0163 * t + 0.676;
+    return 0.0433 * t - 0.15;
+}
+
+double AerobicGrowthRate(double t)
+{
+    if (t > 40)
+        return 1.63;
+    if (t > 30)
+        return 0.027 * t + 0.55;
+    if (t > 6)
+        return 0.0513 * t - 0.17;
+    return AnaerobicGrowthRate(t);
+}
+
+double GrowthLagConsumption(double t)
+{
+    return -0.00259 * t * t * t + 0.1835 * t * t - 2.08 * t + 7.49;
+}
+
+void CalculatePHIStatistics(IDataWindowView& window, int channel)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TPHIStatistics& growth = dataSet.Channel(channel).ColdChain.PHIStatistics;
+    growth = {};
+    try {
+        const double samplesPerHour = (1.0 / 24.0) / std::max(dataSet.SamplePeriod, kOneSecond);
+        TLaggedGrowth anaerobicLag;
+        TLaggedGrowth aerobicLag;
+        for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
+            const double t = dataSet.GetSampleValue(channel, i);
+            if (!(t >= kLowestGrowth && t <= kHighestGrowth))
+                continue;
+            const double rA = AnaerobicGrowthRate(t);
+            const double rB = AerobicGrowthRate(t);
+            const double lag = GrowthLagConsumption(t) / samplesPerHour;
+            growth.AnaerobicGrowth += rA * rA / samplesPerHour;
+            growth.AerobicGrowth += rB * rB / samplesPerHour;
+            anaerobicLag.Add(rA * rA / samplesPerHour, lag, growth.AnaerobicGrowthWithLag);
+            aerobicLag.Add(rB * rB / samplesPerHour, lag, growth.AerobicGrowthWithLag);
+        }
+    } catch (const std::exception& error) {
+        RecordException(QStringLiteral("CalculatePHIStatistics"), QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace kvw

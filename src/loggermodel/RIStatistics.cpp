@@ -1,0 +1,153 @@
+#include "loggermodel/RIStatistics.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr std::array<TRIProductProfile, kRIProductTypeCount> kProfiles{{
+    {"Carcass", 6.5, 51.7, 0.993},
+    {"Boxed Trim", 6.5, 51.7, 0.993},
+    {"Primal (lean)", 5.4, 86.5, 0.993},
+    {"Primal (fat/mixture/not sure)", 6.8, 0.0, 0.99},
+    {"Offal", 6.8, 25.0, 0.995},
+    {"Recovered meat products", 6.8, 51.0, 0.995},
+}};
+
+constexpr double kHighestTemperature = 49.55;
+constexpr double kLowestGrowth = 7.0;
+constexpr double kLag = 1.5;
+constexpr double kLog10Of2 = 0.30103;
+
+// The product's constant share of the growth rate.
+double ProductFactor(const TRIProductProfile& p)
+{
+    const double fa = std::sqrt(p.WaterActivity - 0.9508);
+    const double fph =
+        std::sqrt(1 - std::pow(10.0, 3.909 - p.PH)) * std::sqrt(1 - std::pow(10.0, p.PH - 8.86));
+    const double fu = std::sqrt(1 - p.Lactate / ((1 + std::pow(10.0, p.PH - 3.86)) * 10.43));
+    const double fd = std::sqrt(1 - p.Lactate / ((1 + std::pow(10.0, 3.86 - p.PH)) * 995.508));
+    return fa * fph * fu * fd;
+}
+
+double IntervalRate(double meanTemperature, double productFactor)
+{
+    const double r = (meanTemperature - 4.14) * 0.279 *
+                     (1 - std::exp((meanTemperature - kHighestTemperature) * 0.2635)) * productFactor;
+    return meanTemperature < kLowestGrowth || r < 0 ? 0.0 : r;
+}
+
+// Upper bound of the axis value and the step used below it.
+struct TRIChartStep
+{
+    double Below;
+    double Step;
+};
+constexpr std::array<TRIChartStep, 10> kChartSteps{{{0.055, 0.005},
+                                                    {0.105, 0.01},
+                                                    {0.205, 0.02},
+                                                    {0.505, 0.05},
+                                                    {1.05, 0.1},
+                                                    {2.05, 0.2},
+                                                    {5.5, 0.5},
+                                                    {10.5, 1},
+                                                    {20.5, 2},
+                                                    {50.5, 5}}};
+constexpr double kLastChartStep = 10;
+constexpr double kSmallestChartMaximum = 0.01;
+constexpr double kLargestChartMaximum = 100;
+
+} // namespace
+
+const TRIProductProfile& RIProductProfile(int productType)
+{
+    return kProfiles[static_cast<std::size_t>(std::clamp(productType, 0, kRIProductTypeCount - 1))];
+}
+
+void CalculateRIStatistics(IDataWindowView& window, int channel)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TRIStatisticsRecord& ri = dataSet.Channel(channel).ColdChain.RIStatistics;
+    const auto fail = [&ri] {
+        ri.RIError = true;
+        ri.RIValues.clear();
+        ri.RIFinal = 0;
+    };
+    try {
+        ri.RIError = false;
+        window.NormaliseChildMarkers();
+        ri.RIFirstBelowSeven = -1;
+        ri.RIValues.assign(static_cast<std::size_t>(std::max(dataSet.EndSample - dataSet.StartSample + 1, 0)),
+                           0.0);
+        const StatisticsSettings& settings = GlobalSettings().Statistics;
+        const double factor = ProductFactor(RIProductProfile(settings.RIProductType));
+        double growth = 0;
+        std::size_t k = 0;
+        for (std::int32_t j = dataSet.StartSample; j < dataSet.EndSample; ++j) {
+            if (j < 1 || j >= dataSet.SamplesLogged)
+                continue;
+            const double mean = (std::min(dataSet.GetSampleValue(channel, j), kHighestTemperature) +
+                                 std::min(dataSet.GetSampleValue(channel, j + 1), kHighestTemperature)) /
+                                2;
+            const double r = IntervalRate(mean, factor);
+            growth += r * r * 24 * dataSet.SamplePeriod * kLog10Of2;
+            if (!std::isfinite(growth)) {
+                fail();
+                RecordException(QStringLiteral("CalculateRIStatistics"),
+                                QStringLiteral("Invalid floating point operation"));
+                return;
+            }
+            ri.RIValues[++k] =
+                settings.RIStartingTemperatureIsHot ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+            if (mean < kLowestGrowth && ri.RIFirstBelowSeven == -1)
+                ri.RIFirstBelowSeven = j;
+        }
+        ri.RIFinal = ri.RIValues.empty() ? 0.0 : ri.RIValues.back();
+    } catch (const std::exception& error) {
+        fail();
+        RecordException(QStringLiteral("CalculateRIStatistics"), QString::fromUtf8(error.what()));
+    }
+}
+
+void SetRIChartScale(IDataWindowView& window)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TRIStatisticsRecord& chart = dataSet.Channel(1).ColdChain.RIStatistics;
+    const double first = std::max(dataSet.Channel(1).ColdChain.RIStatistics.RIFinal, kSmallestChartMaximum);
+    const double third = std::max(dataSet.Channel(3).ColdChain.RIStatistics.RIFinal, kSmallestChartMaximum);
+    double value = chart.RIChartMaximum;
+    switch (window.GetChildDisplayedParameter()) {
+    case 1:
+    case 3:
+        value = first;
+        break;
+    case 4:
+        value = third;
+        break;
+    case 5:
+        value = std::max(first, third);
+        break;
+    default:
+        break;
+    }
+    value = std::min(value, kLargestChartMaximum);
+    chart.RIChartMaximum = chart.RIChartRange = value;
+    chart.RIChartMinimum = 0;
+    chart.RIChartStep = kLastChartStep;
+    for (const TRIChartStep& step : kChartSteps) {
+        if (value < step.Below) {
+            chart.RIChartStep = step.Step;
+            break;
+        }
+    }
+}
+
+} // namespace kvw

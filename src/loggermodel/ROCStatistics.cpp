@@ -1,0 +1,74 @@
+#include "loggermodel/ROCStatistics.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "loggermodel/ColdChainStatistics.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr double kROCMinutesPerDay = 1440.0;
+
+// Follows the product down from sample `sample` through the thresholds.
+void WalkStages(const TKV6LoggerDataSet& dataSet, int channel,
+                const std::array<double, kROCStageCount>& thresholds, std::int32_t sample,
+                TROCStatistics& roc)
+{
+    std::size_t s = 0;
+    while (sample <= dataSet.SamplesLogged && sample <= dataSet.EndSample) {
+        if (dataSet.GetSampleValue(channel, sample) >= thresholds[s]) {
+            ++roc.ROCStageSamples[s];
+            ++sample;
+            continue;
+        }
+        roc.ROCStageEnd[s] = sample;
+        if (++s >= kROCStageCount)
+            return;
+        roc.ROCStageReached[s] = true;
+    }
+}
+
+} // namespace
+
+int ROCStagesInUse(int zonesToShow)
+{
+    return std::clamp(zonesToShow, 0, kROCStageCount);
+}
+
+void CalculateROCStatistics(IDataWindowView& window, int channel)
+{
+    TKV6LoggerDataSet& dataSet = window.DataSet();
+    TKV6LoggerChannel& data = dataSet.Channel(channel);
+    TROCStatistics& roc = data.ColdChain.ROCStatistics;
+    try {
+        roc = {};
+        roc.ROCStageEnd.fill(dataSet.EndSample);
+        roc.ROCStageReached[0] = true;
+        TStatisticsRecord2 scratch;
+        const TStatisticsRecord2& marked = MarkedRangeRecord(dataSet, data, scratch);
+        if (marked.Status != 0)
+            return;
+        const StatisticsDisplaySettings& settings = GlobalSettings().StatisticsDisplay;
+        const std::array<double, kROCStageCount>& t = settings.ROCTemperature;
+        WalkStages(dataSet, channel, t, marked.MaximumIndex + 1, roc);
+        const int stages = ROCStagesInUse(settings.ROCZonesToShow);
+        for (int s = 0; s < stages; ++s) {
+            const auto index = static_cast<std::size_t>(s);
+            const double minutes = roc.ROCStageSamples[index] * dataSet.SamplePeriod * kROCMinutesPerDay;
+            const double drop = s == 0 ? marked.Maximum - t[0] : t[index - 1] - t[index];
+            roc.ROCStageRate[index] = DivideOrZero(minutes, drop);
+            roc.ROCTotalSamples += roc.ROCStageSamples[index];
+            if (s > 0)
+                roc.ROCSamplesAfterFirstStage += roc.ROCStageSamples[index];
+        }
+    } catch (const std::exception& error) {
+        RecordException(QStringLiteral("CalculateROCStatistics"), QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace kvw

@@ -1,0 +1,255 @@
+#include "settings/IniFile.h"
+
+#include "foundation/Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace kvw {
+
+namespace {
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A value holding a line break would split into a line of its own on the next load.
+QString SingleLine(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+    return v;
+}
+
+} // namespace
+
+QString NewSettingsFileHeader()
+{
+    return QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n\r\n");
+}
+
+void IniFile::LoadFromText(const QString& text)
+{
+    lines_.clear();
+    QString normalised = text;
+    if (normalised.startsWith(QChar(0xFEFF)))
+        normalised.remove(0, 1);  // a byte-order mark some editors put before the first section
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(u'\r', u'\n');
+    QStringList raw = normalised.split(u'\n');
+    if (!raw.isEmpty() && raw.back().isEmpty())
+        raw.removeLast(); // the line end of the last line
+    for (const QString& rawLine : raw) {
+        const QString s = rawLine.trimmed();
+        Line line;
+        if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
+            line.kind = Line::Kind::Section;
+            line.text = s.mid(1, s.size() - 2).trimmed();
+        } else if (!s.isEmpty() && !s.startsWith(u';') && s.contains(u'=')) {
+            const qsizetype eq = s.indexOf(u'=');
+            line.kind = Line::Kind::Value;
+            line.text = s.left(eq).trimmed();
+            line.value = s.mid(eq + 1).trimmed();
+        } else {
+            line.text = rawLine;
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+QString IniFile::ToText() const
+{
+    QString out;
+    for (const Line& line : lines_) {
+        switch (line.kind) {
+        case Line::Kind::Section:
+            out += u'[' + line.text + u']';
+            break;
+        case Line::Kind::Value:
+            out += line.text + u'=' + line.value;
+            break;
+        case Line::Kind::Other:
+            out += line.text;
+            break;
+        }
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+bool IniFile::LoadFromFile(const QString& fileName, QString* error)
+{
+    lines_.clear();
+    QFile file(fileName);
+    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QFileInfo(fileName).isDir() ? QStringLiteral("Is a folder") : file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    LoadFromText(DecodeUtf8OrWindows1252(bytes));
+    return true;
+}
+
+bool IniFile::SaveToFile(const QString& fileName, QString* error) const
+{
+    const QFileInfo target(fileName);
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (target.isDir())
+        return fail(QStringLiteral("Is a folder: %1").arg(fileName));
+    // QTemporaryFile creates its file with mode 0600, which the rename keeps.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return fail(temp.errorString());
+    const QByteArray bytes = ToText().toUtf8();
+    if (temp.write(bytes) != bytes.size() || !temp.flush())
+        return fail(temp.errorString());
+    if (::fsync(temp.handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    temp.setAutoRemove(false);
+    return true;
+}
+
+qsizetype IniFile::FindSection(const QString& section) const
+{
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines_.size()); ++i) {
+        if (lines_[i].kind == Line::Kind::Section && SameName(lines_[i].text, section))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype IniFile::SectionEnd(qsizetype header) const
+{
+    qsizetype i = header + 1;
+    while (i < static_cast<qsizetype>(lines_.size()) && lines_[i].kind != Line::Kind::Section)
+        ++i;
+    return i;
+}
+
+qsizetype IniFile::FindKey(const QString& section, const QString& key) const
+{
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return -1;
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (lines_[i].kind == Line::Kind::Value && SameName(lines_[i].text, key))
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::SectionExists(const QString& section) const
+{
+    return FindSection(section) >= 0;
+}
+
+bool IniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return FindKey(section, key) >= 0;
+}
+
+std::optional<QString> IniFile::Value(const QString& section, const QString& key) const
+{
+    const qsizetype i = FindKey(section, key);
+    if (i < 0)
+        return std::nullopt;
+    return lines_[i].value;
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return Value(section, key).value_or(defaultValue);
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    const QString v = SingleLine(value).trimmed();
+    const qsizetype found = FindKey(section, key);
+    if (found >= 0) {
+        lines_[found].value = v;
+        return;
+    }
+    qsizetype header = FindSection(section);
+    if (header < 0) {
+        // A blank line keeps the sections apart for the reader of the file.
+        if (!lines_.empty() &&
+            !(lines_.back().kind == Line::Kind::Other && lines_.back().text.trimmed().isEmpty()))
+            lines_.push_back(Line{});
+        lines_.push_back(Line{Line::Kind::Section, section.trimmed(), {}});
+        header = static_cast<qsizetype>(lines_.size()) - 1;
+    }
+    // After the section's last key, before the blank lines and comments that close it.
+    qsizetype insertAt = header + 1;
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (lines_[i].kind == Line::Kind::Value)
+            insertAt = i + 1;
+    }
+    lines_.insert(lines_.begin() + insertAt, Line{Line::Kind::Value, key.trimmed(), v});
+}
+
+void IniFile::DeleteKey(const QString& section, const QString& key)
+{
+    const qsizetype i = FindKey(section, key);
+    if (i >= 0)
+        lines_.erase(lines_.begin() + i);
+}
+
+void IniFile::EraseSection(const QString& section)
+{
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return;
+    lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
+}
+
+QStringList IniFile::Sections() const
+{
+    QStringList out;
+    for (const Line& line : lines_) {
+        if (line.kind == Line::Kind::Section)
+            out << line.text;
+    }
+    return out;
+}
+
+QStringList IniFile::Keys(const QString& section) const
+{
+    QStringList out;
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return out;
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (lines_[i].kind == Line::Kind::Value)
+            out << lines_[i].text;
+    }
+    return out;
+}
+
+} // namespace kvw

@@ -1,0 +1,214 @@
+#include "settings/SettingsFile.h"
+
+#include "settings/IniFile.h"
+#include "settings/IniValueText.h"
+#include "settings/SettingBindings.h"
+#include "settings/SettingsFileParts.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kReadErrorHelpContext = 50394;
+
+QString Absolute(const QString& fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+class BindingReader
+{
+public:
+    BindingReader(const IniFile& ini, const SettingsFileHooks& hooks) : ini_(ini), hooks_(hooks) {}
+
+    void Read(const SettingBinding& b) const
+    {
+        const std::optional<QString> stored = ini_.Value(b.Section, b.Key);
+        if (!stored)
+            return;
+        switch (b.Kind) {
+        case SettingKind::Integer:
+            return ReadInteger(b, *stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                               false);
+        case SettingKind::RangedInteger:
+            return ReadInteger(b, *stored, b.Minimum, b.Maximum, true);
+        case SettingKind::Boolean:
+        case SettingKind::ZeroOrOne:
+            return ReadFlag(b, *stored);
+        case SettingKind::Float:
+            if (const auto value = ParseIniFloat(*stored))
+                *std::get<double*>(b.Target) = *value;
+            else
+                Warn(b, *stored, QStringLiteral("is not a number; the default is kept"));
+            return;
+        case SettingKind::Text:
+            *std::get<QString*>(b.Target) = b.KeepLength > 0 ? stored->left(b.KeepLength) : *stored;
+            return;
+        case SettingKind::CommaList:
+            *std::get<QStringList*>(b.Target) = SplitIniCommaText(*stored);
+            return;
+        case SettingKind::SecurityName:
+            return ReadSecurity(b, *stored);
+        }
+    }
+
+private:
+    void Warn(const SettingBinding& b, const QString& stored, const QString& what) const
+    {
+        const QString shown = b.Secret ? QStringLiteral("(hidden)") : u'"' + stored + u'"';
+        LogSettingsLine(hooks_, QStringLiteral("WARNING"),
+                        QStringLiteral("Settings [%1] %2: %3 %4").arg(b.Section, b.Key, shown, what));
+    }
+
+    void ReadInteger(const SettingBinding& b, const QString& stored, qint64 minimum, qint64 maximum,
+                     bool clamp) const
+    {
+        const auto value = ParseIniInteger(stored);
+        if (!value) {
+            Warn(b, stored, QStringLiteral("is not a whole number; the default is kept"));
+            return;
+        }
+        qint64 v = *value;
+        if (v < minimum || v > maximum) {
+            if (!clamp) {
+                Warn(b, stored, QStringLiteral("is too large; the default is kept"));
+                return;
+            }
+            v = std::clamp(v, minimum, maximum);
+            Warn(b, stored, QStringLiteral("is outside %1..%2; %3 is used").arg(minimum).arg(maximum).arg(v));
+        }
+        *std::get<int*>(b.Target) = static_cast<int>(v);
+    }
+
+    void ReadFlag(const SettingBinding& b, const QString& stored) const
+    {
+        const auto value = ParseIniInteger(stored);
+        if (!value) {
+            Warn(b, stored, QStringLiteral("is not 0 or 1; the default is kept"));
+            return;
+        }
+        if (b.Kind == SettingKind::Boolean)
+            *std::get<bool*>(b.Target) = *value != 0;
+        else
+            *std::get<int*>(b.Target) = *value != 0 ? 1 : 0;
+    }
+
+    void ReadSecurity(const SettingBinding& b, const QString& stored) const
+    {
+        for (const char* name : {"None", "TLS", "SSL"}) {
+            if (stored.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                *std::get<QString*>(b.Target) = QString::fromLatin1(name);
+                return;
+            }
+        }
+        Warn(b, stored, QStringLiteral("is not None, TLS or SSL; None is used"));
+        *std::get<QString*>(b.Target) = QStringLiteral("None");
+    }
+
+    const IniFile& ini_;
+    const SettingsFileHooks& hooks_;
+};
+
+} // namespace
+
+void LogSettingsLine(const SettingsFileHooks& hooks, const QString& level, const QString& text)
+{
+    if (hooks.Log)
+        hooks.Log(level, text);
+}
+
+void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)
+{
+    const BindingReader reader(ini, hooks);
+    for (const SettingBinding& binding : SettingBindings(settings)) {
+        if (binding.Access != SettingAccess::WriteOnly)
+            reader.Read(binding);
+    }
+    auto& preferences = settings.Preferences;
+    if (!preferences.RememberCurrentFolder) {
+        preferences.OpenKVFilesFolder = preferences.StartDatafileFolder;
+        preferences.SaveKVFilesFolder = preferences.StartDatafileFolder;
+    }
+    // The XML form (2) is read but no longer written: files saved with it are saved as JSON.
+    for (int* format :
+         {&settings.Files.LocalFilesKVXEncodingFormat, &settings.Files.WebFilesKVXEncodingFormat}) {
+        if (*format == 2)
+            *format = 3;
+    }
+    settings.Email.UseMAPI = false; // mail-client sending is chosen anew in every run
+    ReadDistributor(ini, settings);
+    ReadSerialPorts(ini, settings, hooks);
+    ReadBuiltInKeys(ini, settings, hooks);
+}
+
+void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings)
+{
+    ProgramSettings source = settings;
+    source.StatisticsDisplay.SortROCThresholds();
+    for (const SettingBinding& binding : SettingBindingsInWriteOrder(source)) {
+        if (binding.Access != SettingAccess::ReadOnly)
+            ini.WriteString(binding.Section, binding.Key, SettingStoredText(binding));
+    }
+    WriteSerialPorts(ini, settings);
+}
+
+bool InstallBuiltInKeys(const ProgramSettings& settings)
+{
+    return SetBuiltInKeys(settings.BuiltInKeys);
+}
+
+bool CreateINIFile(const QString& fileName, QString* error)
+{
+    IniFile ini;
+    ini.LoadFromText(NewSettingsFileHeader());
+    return ini.SaveToFile(fileName, error);
+}
+
+bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const SettingsFileHooks& hooks)
+{
+    IniFile ini;
+    const bool exists = QFileInfo::exists(fileName);
+    QString error;
+    if (exists && !ini.LoadFromFile(fileName, &error)) {
+        settings.UnreadableFileName = Absolute(fileName);
+        LogSettingsLine(hooks, QStringLiteral("ERROR"),
+                        QStringLiteral("Exception %1 reading INI file: %2").arg(error, fileName));
+        if (hooks.ShowError)
+            hooks.ShowError(QStringLiteral("Kelvanorix was unable to read your KVW.INI file.\r\r"
+                                           "Another application may have the file open."),
+                            kReadErrorHelpContext);
+        return false;
+    }
+    if (settings.UnreadableFileName == Absolute(fileName))
+        settings.UnreadableFileName.clear();
+    ReadSettingsFromIni(ini, settings, hooks);
+    ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
+    InstallBuiltInKeys(settings);
+    return true;
+}
+
+bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, const SettingsFileHooks& hooks)
+{
+    auto fail = [&](const QString& why) {
+        LogSettingsLine(hooks, QStringLiteral("ERROR"),
+                        QStringLiteral("Exception %1 writing INI file: %2").arg(why, fileName));
+        return false;
+    };
+    if (!settings.UnreadableFileName.isEmpty() && settings.UnreadableFileName == Absolute(fileName))
+        return fail(QStringLiteral("(the file could not be read at start; it is left as it is)"));
+    IniFile ini;
+    QString error;
+    if (!QFileInfo::exists(fileName))
+        ini.LoadFromText(NewSettingsFileHeader());
+    else if (!ini.LoadFromFile(fileName, &error))
+        return fail(error);
+    WriteSettingsToIni(ini, settings);
+    if (!ini.SaveToFile(fileName, &error))
+        return fail(error);
+    return true;
+}
+
+} // namespace kvw

@@ -1,0 +1,243 @@
+// Keys of printing, e-mail, the web store and its queues, the proxy and the automatic mode,
+// spelled as the file holds them.
+
+#include "settings/SettingBindings.h"
+
+namespace kvw {
+
+namespace {
+
+void BindPrintingLayout(SettingBindingList& l, PrintingSettings& p)
+{
+    l.Font(QStringLiteral("Text"), p.Text)
+        .Font(QStringLiteral("Axis"), p.Axis)
+        .Ranged(QStringLiteral("Sample Range"), p.SampleRange, 0, 2)
+        .Integer(QStringLiteral("Print Columns"), p.PrintColumns)
+        .Boolean(QStringLiteral("Print Auto-wrap Columns"), p.PrintAutoWrapColumns)
+        .Boolean(QStringLiteral("HeaderEnable"), p.HeaderEnable)
+        .Boolean(QStringLiteral("FooterEnable"), p.FooterEnable)
+        .Boolean(QStringLiteral("UseHeaderSpace"), p.UseHeaderSpace)
+        .Boolean(QStringLiteral("UseFooterSpace"), p.UseFooterSpace)
+        .Text(QStringLiteral("HeaderLeft"), p.HeaderLeft)
+        .Text(QStringLiteral("HeaderCenter"), p.HeaderCenter)
+        .Text(QStringLiteral("HeaderRight"), p.HeaderRight)
+        .Text(QStringLiteral("FooterLeft"), p.FooterLeft)
+        .Text(QStringLiteral("FooterCenter"), p.FooterCenter)
+        .Text(QStringLiteral("FooterRight"), p.FooterRight)
+        .Float(QStringLiteral("GraphHeight"), p.GraphHeight)
+        .Boolean(QStringLiteral("GraphFullPageLandscape"), p.GraphFullPageLandscape)
+        .Boolean(QStringLiteral("SerialNumberOnGraph"), p.SerialNumberOnGraph)
+        .Boolean(QStringLiteral("UserDataOnGraph"), p.UserDataOnGraph)
+        .Boolean(QStringLiteral("GraphIncludeComments"), p.GraphIncludeComments)
+        .Boolean(QStringLiteral("GraphCommentsIndexOnly"), p.GraphCommentsIndexOnly)
+        .Float(QStringLiteral("CommentMaxLength"), p.CommentMaxLength)
+        .Integer(QStringLiteral("ValuesColumns"), p.ValuesColumns)
+        .Boolean(QStringLiteral("AutoWrap"), p.AutoWrap)
+        .Boolean(QStringLiteral("Summary"), p.Summary)
+        .Boolean(QStringLiteral("Comments"), p.Comments)
+        .Boolean(QStringLiteral("CommentsDetail"), p.CommentsDetail)
+        .Boolean(QStringLiteral("DigestStatus"), p.DigestStatus)
+        .Boolean(QStringLiteral("Statistics"), p.Statistics)
+        .Boolean(QStringLiteral("Graph"), p.Graph)
+        .Boolean(QStringLiteral("Values"), p.Values)
+        .Boolean(QStringLiteral("ValuesShowParentheses"), p.ValuesShowParentheses)
+        .Boolean(QStringLiteral("ValuesShowUnits"), p.ValuesShowUnits)
+        .Boolean(QStringLiteral("ValuesShowComma"), p.ValuesShowComma)
+        .Boolean(QStringLiteral("ValuesShowDegrees"), p.ValuesShowDegrees)
+        .Boolean(QStringLiteral("NewPageStatistics"), p.NewPageStatistics)
+        .Boolean(QStringLiteral("NewPageGraph"), p.NewPageGraph)
+        .Boolean(QStringLiteral("NewPageValues"), p.NewPageValues)
+        .Boolean(QStringLiteral("ShowDateTime"), p.ShowDateTime)
+        .Boolean(QStringLiteral("ShowDayTransitions"), p.ShowDayTransitions)
+        .Text(QStringLiteral("DefaultPaperName"), p.DefaultPaperName)
+        .ZeroOrOne(QStringLiteral("DefaultOrientation"), p.DefaultOrientation)
+        .List(QStringLiteral("HeaderAndFooterHistory"), p.HeaderAndFooterHistory)
+        .List(QStringLiteral("PDFFilesHistory"), p.PDFFilesHistory)
+        .Boolean(QStringLiteral("No Colour"), p.NoColour)
+        .Boolean(QStringLiteral("UseScreenColours"), p.UseScreenColours)
+        .Boolean(QStringLiteral("Monochrome"), p.Monochrome)
+        .Boolean(QStringLiteral("GrayScale"), p.GrayScale)
+        .Integer(QStringLiteral("Print User Data Lines"), p.PrintUserDataLines)
+        .Integer(QStringLiteral("PrintMaxCommentDetailLines"), p.PrintMaxCommentDetailLines);
+}
+
+void BindPrintingColours(SettingBindingList& l, PrintingSettings& p)
+{
+    struct Colour
+    {
+        const char* key;
+        int PrintingSettings::*member;
+    };
+    static constexpr Colour kColours[] = {
+        {"HeaderAndFooterColour", &PrintingSettings::HeaderAndFooterColour},
+        {"TitleColour", &PrintingSettings::TitleColour},
+        {"SubtitleColour", &PrintingSettings::SubtitleColour},
+        {"SummaryAnnotationColour", &PrintingSettings::SummaryAnnotationColour},
+        {"SummaryDataColour", &PrintingSettings::SummaryDataColour},
+        {"StatisticsAnnotationColour", &PrintingSettings::StatisticsAnnotationColour},
+        {"StatisticsDataColour", &PrintingSettings::StatisticsDataColour},
+        {"DateTimeColour", &PrintingSettings::DateTimeColour},
+        {"T1ValuesAboveColour", &PrintingSettings::T1ValuesAboveColour},
+        {"T1ValueInsideColour", &PrintingSettings::T1ValueInsideColour},
+        {"T1ValuesBelowColour", &PrintingSettings::T1ValuesBelowColour},
+        {"T2ValuesAboveColour", &PrintingSettings::T2ValuesAboveColour},
+        {"T2ValueInsideColour", &PrintingSettings::T2ValueInsideColour},
+        {"T2ValuesBelowColour", &PrintingSettings::T2ValuesBelowColour},
+        {"HValuesAboveColour", &PrintingSettings::HValuesAboveColour},
+        {"HValueInsideColour", &PrintingSettings::HValueInsideColour},
+        {"HValuesBelowColour", &PrintingSettings::HValuesBelowColour},
+        {"ValuesMarkerColour", &PrintingSettings::ValuesMarkerColour},
+        {"AxisLabelsColour", &PrintingSettings::AxisLabelsColour},
+        {"AxisValuesColour", &PrintingSettings::AxisValuesColour},
+        {"GraticuleColour", &PrintingSettings::GraticuleColour},
+        {"T1TraceAboveColour", &PrintingSettings::T1TraceAboveColour},
+        {"T1TraceInsideColour", &PrintingSettings::T1TraceInsideColour},
+        {"T1TraceBelowColour", &PrintingSettings::T1TraceBelowColour},
+        {"T2TraceAboveColour", &PrintingSettings::T2TraceAboveColour},
+        {"T2TraceInsideColour", &PrintingSettings::T2TraceInsideColour},
+        {"T2TraceBelowColour", &PrintingSettings::T2TraceBelowColour},
+        {"HTraceAboveColour", &PrintingSettings::HTraceAboveColour},
+        {"HTraceInsideColour", &PrintingSettings::HTraceInsideColour},
+        {"HTraceBelowColour", &PrintingSettings::HTraceBelowColour},
+        {"MKTColour", &PrintingSettings::MKTColour},
+        {"RIColour", &PrintingSettings::RIColour},
+        {"MeanColour", &PrintingSettings::MeanColour},
+        {"PIColour", &PrintingSettings::PIColour},
+    };
+    for (const Colour& c : kColours)
+        l.Integer(QString::fromLatin1(c.key), p.*c.member);
+}
+
+// [Email], [Tracking] and [Web Save] share these four names with their own defaults.
+template <typename Queue> void BindQueueTimings(SettingBindingList& l, Queue& q)
+{
+    l.Float(QStringLiteral("QueuePurgeAge"), q.QueuePurgeAge)
+        .Integer(QStringLiteral("ConnectTimeout"), q.ConnectTimeout)
+        .Integer(QStringLiteral("MaxAttempts"), q.MaxAttempts)
+        .Integer(QStringLiteral("MinutesBetweenRetries"), q.MinutesBetweenRetries);
+}
+
+} // namespace
+
+void BindPrinting(SettingBindingList& l, ProgramSettings& s)
+{
+    l.Section(QStringLiteral("Printing"));
+    BindPrintingLayout(l, s.Printing);
+    BindPrintingColours(l, s.Printing);
+}
+
+void BindAutoMode(SettingBindingList& l, ProgramSettings& s)
+{
+    auto& a = s.AutoMode;
+    l.Section(QStringLiteral("Auto Mode"))
+        .Integer(QStringLiteral("Timeout"), a.Timeout)
+        .Boolean(QStringLiteral("StopLogger"), a.StopLogger)
+        .Boolean(QStringLiteral("ReuseLogger"), a.ReuseLogger)
+        .Boolean(QStringLiteral("LoadParameters"), a.LoadParameters)
+        .Boolean(QStringLiteral("LoadDefaults"), a.LoadDefaults)
+        .Text(QStringLiteral("NPSID"), a.NPSID)
+        .Boolean(QStringLiteral("StartLogger"), a.StartLogger)
+        .Boolean(QStringLiteral("ReadLogger"), a.ReadLogger)
+        .Boolean(QStringLiteral("SaveKVFile"), a.SaveKVFile)
+        .Boolean(QStringLiteral("WebSaveKVFile"), a.WebSaveKVFile)
+        .Boolean(QStringLiteral("EmailKVFile"), a.EmailKVFile)
+        .Boolean(QStringLiteral("PrintReport"), a.PrintReport)
+        .Boolean(QStringLiteral("SaveReportAsPDF"), a.SaveReportAsPDF)
+        .Boolean(QStringLiteral("WebSaveReportAsPDF"), a.WebSaveReportAsPDF)
+        .Boolean(QStringLiteral("EmailPDF"), a.EmailPDF);
+}
+
+void BindSequenceNumber(SettingBindingList& l, ProgramSettings& s)
+{
+    l.Section(QStringLiteral("Auto Mode"))
+        .Integer(QStringLiteral("Sequence Number"), s.AutoMode.SequenceNumber);
+}
+
+void BindEmail(SettingBindingList& l, ProgramSettings& s)
+{
+    auto& e = s.Email;
+    l.Section(QStringLiteral("Email"))
+        .Text(QStringLiteral("To"), e.To)
+        .Text(QStringLiteral("TestRecipients"), e.TestRecipients)
+        .List(QStringLiteral("ToHistory"), e.ToHistory)
+        .Text(QStringLiteral("Subject"), e.Subject)
+        .List(QStringLiteral("SubjectHistory"), e.SubjectHistory)
+        .Text(QStringLiteral("From"), e.From)
+        .List(QStringLiteral("FromHistory"), e.FromHistory)
+        .List(QStringLiteral("Message"), e.Message)
+        .Boolean(QStringLiteral("ShowMessage"), e.ShowMessage)
+        .Boolean(QStringLiteral("UseThisSMTP"), e.UseThisSMTP)
+        .Text(QStringLiteral("Username"), e.Username)
+        .Secret(QStringLiteral("Password"), e.Password)
+        .Integer(QStringLiteral("Port"), e.Port)
+        .Security(QStringLiteral("Security"), e.Security)
+        .Boolean(QStringLiteral("Authentication"), e.Authentication)
+        .Text(QStringLiteral("SMTP"), e.SMTP)
+        .List(QStringLiteral("SMTPHistory"), e.SMTPHistory)
+        .Boolean(QStringLiteral("DisableSMTPSend"), e.DisableSMTPSend);
+    BindQueueTimings(l, e);
+    l.Ranged(QStringLiteral("SpeedButton"), e.SpeedButton, 0, 2)
+        .Boolean(QStringLiteral("UseMAPI"), e.UseMAPI)
+        .WriteOnly();
+}
+
+void BindWeb(SettingBindingList& l, ProgramSettings& s)
+{
+    auto& w = s.Web;
+    l.Section(QStringLiteral("Web"))
+        .Boolean(QStringLiteral("Enable"), w.Enable)
+        .Text(QStringLiteral("Username"), w.Username)
+        .Secret(QStringLiteral("Password"), w.Password)
+        .Text(QStringLiteral("SiteIdentifier"), w.SiteIdentifier)
+        .Boolean(QStringLiteral("LoggerTracking"), w.LoggerTracking);
+}
+
+void BindWebQueues(SettingBindingList& l, ProgramSettings& s)
+{
+    l.Section(QStringLiteral("Tracking"));
+    BindQueueTimings(l, s.Tracking);
+    l.Section(QStringLiteral("Web Save"));
+    BindQueueTimings(l, s.WebSave);
+    l.Boolean(QStringLiteral("Disable"), s.WebSave.Disable);
+    l.Section(QStringLiteral("Web Load"))
+        .Integer(QStringLiteral("ConnectTimeout"), s.WebLoad.ConnectTimeout)
+        .Text(QStringLiteral("ColWidths"), s.WebLoad.ColWidths)
+        .Integer(QStringLiteral("Width"), s.WebLoad.Width)
+        .Integer(QStringLiteral("Height"), s.WebLoad.Height)
+        .Integer(QStringLiteral("Split"), s.WebLoad.Split);
+    l.Section(QStringLiteral("Web List")).Integer(QStringLiteral("ConnectTimeout"), s.WebList.ConnectTimeout);
+}
+
+void BindWebStoreAddress(SettingBindingList& l, ProgramSettings& s)
+{
+    l.Section(QStringLiteral("Web"))
+        .Text(QStringLiteral("KelvanorixURL"), s.Web.KelvanorixURL)
+        .List(QStringLiteral("KelvanorixURLHistory"), s.Web.KelvanorixURLHistory);
+}
+
+void BindHTTPProxy(SettingBindingList& l, ProgramSettings& s)
+{
+    auto& h = s.HTTPProxy;
+    l.Section(QStringLiteral("HTTPProxy"))
+        .Ranged(QStringLiteral("Select"), h.Select, 0, 2)
+        .Text(QStringLiteral("Server"), h.Server)
+        .List(QStringLiteral("ServerHistory"), h.ServerHistory)
+        .Integer(QStringLiteral("Port"), h.Port)
+        .Boolean(QStringLiteral("NeedsPassword"), h.NeedsPassword)
+        .Text(QStringLiteral("Username"), h.Username)
+        .Secret(QStringLiteral("Password"), h.Password);
+}
+
+QStringList DefaultEmailMessage()
+{
+    return {QStringLiteral("Kelvanorix files: %Files% attached."),
+            QStringLiteral("Computer Name: %Computer%"),
+            QStringLiteral("Workgroup Name: %Workgroup%"),
+            QStringLiteral("Logged in user: %User%"),
+            QString(),
+            QStringLiteral("Best regards"),
+            QStringLiteral("%Name%"),
+            QStringLiteral("%Email%")};
+}
+
+} // namespace kvw

@@ -1,0 +1,221 @@
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
+#include "FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+const QString kPrefix = QStringLiteral("KVW Event Log ");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// 2023-03-15 12:00:00 local time, advancing by `step` days at each reading.
+struct SteppingClock {
+    std::shared_ptr<double> now = std::make_shared<double>(45000.5);
+    double step = 0.0;
+    TEventLogFile::TClock Clock() const
+    {
+        return [now = now, step = step] {
+            const double value = *now;
+            *now += step;
+            return value;
+        };
+    }
+};
+
+TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Event Log"));
+    SteppingClock clock;
+    auto log = OpenEventLogFile(folder, kPrefix, 10000, false, clock.Clock());
+    const QString name = folder + QStringLiteral("/KVW Event Log 230315120000.log");
+    ASSERT_EQ(log->CurrentFileName(), name);
+    int added = 0;
+    log->SetOnLineAdded([&added](TEventLogFile&) { ++added; });
+
+    struct Case {
+        TEventLogEntryKind kind;
+        QString text;
+        QString line;
+    } const cases[] = {
+        {TEventLogEntryKind::Note, QStringLiteral("Note;"), QStringLiteral("45000.500000000 Note;")},
+        {TEventLogEntryKind::OK, QStringLiteral("Saved;File,a.kvx;"), QStringLiteral("45000.500000000vSaved;File,a.kvx;")},
+        {TEventLogEntryKind::Info, QStringLiteral("a\r\nb\rc\nd\te"), QStringLiteral("45000.500000000Ia b c d e")},
+        {TEventLogEntryKind::Warning, QStringLiteral("Jos\u00e9;"), QStringLiteral("45000.500000000WJos\u00e9;")},
+        {TEventLogEntryKind::Error, QString(), QStringLiteral("45000.500000000E")},
+    };
+    QByteArray expected = "45000.500000000INew log file created;File," + name.toUtf8() + ";Compressed,No\r\n";
+    EXPECT_EQ(ReadAll(name), expected);
+    for (const Case& c : cases) {
+        log->WriteEntry(c.kind, c.text);
+        expected += c.line.toUtf8() + "\r\n";
+        EXPECT_EQ(ReadAll(name), expected) << c.text.toStdString();  // no close needed
+        EXPECT_EQ(log->GetLine(log->GetTotalLines()), c.line);
+    }
+    EXPECT_EQ(added, 5);
+    EXPECT_EQ(log->GetTotalLines(), 6);
+    EXPECT_EQ(log->GetTotalBytes(), expected.size());
+    EXPECT_EQ(log->GetLine(0), QStringLiteral("Invalid log file index (0)"));
+    EXPECT_EQ(log->GetLine(7), QStringLiteral("Invalid log file index (7)"));
+    EXPECT_DOUBLE_EQ(TEventLogFile::LineDateTime(log->GetLine(2)), 45000.5);
+    EXPECT_DOUBLE_EQ(TEventLogFile::LineDateTime(QStringLiteral("    1,250000000 x")), 1.25);
+    EXPECT_DOUBLE_EQ(TEventLogFile::LineDateTime(QStringLiteral("not a time at all")), 0.0);
+
+    SetProgramEventLog(log.get());
+    EventLogError(QStringLiteral("through the program log"));
+    SetProgramEventLog(nullptr);
+    EventLogError(QStringLiteral("dropped"));
+    EXPECT_EQ(log->GetTotalLines(), 7);
+    CloseEventLogFile(log);
+    EXPECT_FALSE(log);
+    EXPECT_TRUE(ReadAll(name).endsWith("45000.500000000Ethrough the program log\r\n"));
+    QLocale::setDefault(saved);
+}
+
+TEST(EventLogFile, RollsOverAtTheLineLimitWithoutOverwritingInTheSameSecond)
+{
+    QTemporaryDir dir;
+    SteppingClock clock;  // frozen: every file starts in the same second
+    auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+    for (int i = 2; i <= 10000; ++i) log->WriteNote(QStringLiteral("line %1").arg(i));
+    ASSERT_EQ(log->Index().size(), 1u);
+    EXPECT_EQ(log->Index().back().LineCount, 10000);
+    log->WriteNote(QStringLiteral("line 10001"));
+    ASSERT_EQ(log->Index().size(), 2u);
+    const QString second = dir.path() + QStringLiteral("/KVW Event Log 230315120000_01.log");
+    EXPECT_EQ(log->CurrentFileName(), second);
+    EXPECT_EQ(log->GetLine(10001), QStringLiteral("45000.500000000IEvent file created;File,") + second);
+    EXPECT_EQ(log->GetLine(10002), QStringLiteral("45000.500000000 line 10001"));
+    EXPECT_EQ(log->GetLine(10000), QStringLiteral("45000.500000000 line 10000"));
+    CloseEventLogFile(log);
+
+    const QStringList first = LoadEventLogLines(dir.path() + QStringLiteral("/KVW Event Log 230315120000.log"));
+    EXPECT_EQ(first.size(), 10000);
+    EXPECT_EQ(LoadEventLogLines(second).size(), 2);
+}
+
+TEST(EventLogFile, ReadsLinesAtRandomAcrossFilesAndSurvivesADeletedFile)
+{
+    QTemporaryDir dir;
+    SteppingClock clock;
+    clock.step = 1.0 / 86400.0;  // one second per reading
+    QStringList written;
+    {
+        auto log = OpenEventLogFile(dir.path(), kPrefix, 3, false, clock.Clock());
+        for (int i = 1; i <= 10; ++i) log->WriteWarning(QStringLiteral("event %1").arg(i));
+        for (int64_t n = 1; n <= log->GetTotalLines(); ++n) written << log->GetLine(n);
+        CloseEventLogFile(log);
+    }
+    ASSERT_EQ(written.size(), 15);  // 10 events, the first file's line and 4 roll-over lines
+
+    auto log = OpenEventLogFile(dir.path(), kPrefix, 3, false, clock.Clock());
+    ASSERT_EQ(log->Index().size(), 5u);
+    EXPECT_EQ(log->GetTotalLines(), 15);
+    for (const int64_t n : {15, 1, 14, 2, 7, 4, 13, 1, 8, 3, 12, 9, 5, 6, 10, 11})
+        EXPECT_EQ(log->GetLine(n), written[n - 1]) << n;
+
+    ASSERT_TRUE(QFile::remove(log->Index()[1].FileName));
+    ASSERT_TRUE(QFile::remove(log->Index()[2].FileName));
+    EXPECT_EQ(log->GetLine(1), written[0]);  // both caches now hold files still present
+    EXPECT_EQ(log->GetLine(11), written[10]);
+    for (const int64_t n : {4, 5, 6, 7, 8, 9}) {
+        EXPECT_EQ(log->GetLine(n), QStringLiteral("Line not found (%1)").arg(n)) << n;
+    }
+    EXPECT_EQ(log->GetLine(2), written[1]);
+    EXPECT_EQ(log->GetLine(12), written[11]);
+}
+
+TEST(EventLogFile, CompressedFilesAreZlibStreamsReadBackBesidePlainOnes)
+{
+    QTemporaryDir dir;
+    SteppingClock clock;
+    auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, true, clock.Clock());
+    log->WriteOK(QStringLiteral("compressed \u00e9"));
+    const QString compressedName = log->CurrentFileName();
+    CloseEventLogFile(log);
+
+    const QByteArray bytes = ReadAll(compressedName);
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\x78\x5E"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys,zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read()))"),
+                  compressedName});
+    ASSERT_TRUE(python.waitForFinished());
+    const QByteArray expected = "45000.500000000INew log file created;File," + compressedName.toUtf8() +
+                                ";Compressed,Yes\r\n45000.500000000vcompressed \xc3\xa9\r\n";
+    EXPECT_EQ(python.readAllStandardOutput(), expected);
+
+    clock.step = 0.0;
+    *clock.now = 45001.5;
+    QFile plain(dir.path() + QStringLiteral("/KVW Event Log 230316120000.log"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("45001.500000000 plain\r\n");
+    plain.close();
+    log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+    EXPECT_EQ(log->GetTotalLines(), 3);
+    EXPECT_EQ(log->GetLine(2), QStringLiteral("45000.500000000vcompressed \u00e9"));
+    EXPECT_EQ(log->GetLine(3), QStringLiteral("45001.500000000 plain"));
+    EXPECT_EQ(log->GetTotalBytes(), expected.size() + 23);
+}
+
+TEST(EventLogFile, EmptyPrefixAndUnwritableFolder)
+{
+    QTemporaryDir dir;
+    auto none = OpenEventLogFile(dir.path(), QString(), 10000, false);
+    none->WriteNote(QStringLiteral("nowhere"));
+    EXPECT_EQ(none->GetTotalLines(), 0);
+    EXPECT_TRUE(none->Index().empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SteppingClock clock;
+    auto log = OpenEventLogFile(dir.filePath(QStringLiteral("blocker/Event Log")), kPrefix, 2, false, clock.Clock());
+    for (int i = 0; i < 5; ++i) log->WriteNote(QStringLiteral("kept in memory"));
+    EXPECT_EQ(log->GetTotalLines(), 10);
+    EXPECT_EQ(log->GetLine(10), QStringLiteral("45000.500000000 kept in memory"));
+    CloseEventLogFile(log);
+}
+
+TEST(EventLogFile, LinesThatCouldNotBeWrittenAreWrittenAtTheNextChance)
+{
+    QTemporaryDir dir;
+    SteppingClock clock;
+    auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+    const QString name = log->CurrentFileName();
+    const qint64 size = QFileInfo(name).size();
+    {
+        const test::TFileSizeLimit full(size + 10);
+        log->WriteError(QStringLiteral("disk full 1"));
+        log->WriteError(QStringLiteral("disk full 2"));
+    }
+    EXPECT_EQ(QFileInfo(name).size(), size + 10);  // a torn line at most
+    EXPECT_EQ(log->GetLine(3), QStringLiteral("45000.500000000Edisk full 2"));
+    log->WriteOK(QStringLiteral("space again"));
+    EXPECT_EQ(LoadEventLogLines(name),
+              (QStringList{log->GetLine(1), QStringLiteral("45000.500000000Edisk full 1"),
+                           QStringLiteral("45000.500000000Edisk full 2"), QStringLiteral("45000.500000000vspace again")}));
+    CloseEventLogFile(log);
+}
+
+}  // namespace
+}  // namespace kvw

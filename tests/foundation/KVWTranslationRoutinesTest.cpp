@@ -1,0 +1,212 @@
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/KVWStringTable.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ProgramFolders.h"
+
+#include "ScopedEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+class TranslationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedFolders_ = ProgramFolderOptions();
+        savedLanguage_ = LanguageOptions();
+        ProgramFolderOptions().ExeFolder = dir_.filePath("exe");
+        QDir().mkpath(dir_.filePath("exe"));
+        LanguageOptions() = TLanguageOptions{};
+        SetStartupLogFolderSource([this] { return dir_.filePath("logs"); });
+        ResetStartupLog();
+        CreateStartupLog();
+    }
+    void TearDown() override
+    {
+        SetCurrentLanguage(1);
+        ResetStringTable();
+        ProgramFolderOptions() = savedFolders_;
+        LanguageOptions() = savedLanguage_;
+        SetStartupLogFolderSource({});
+        ResetStartupLog();
+    }
+    QString StartupLogText() const
+    {
+        QFile file(GetStartupLogFileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void MakeHelp(const QString& name) { QDir().mkpath(dir_.filePath("exe/" + name)); }
+    QString ExeFile(const QString& name) const { return dir_.filePath("exe/" + name); }
+
+    QTemporaryDir dir_;
+    test::ScopedEnvironment env_;
+
+private:
+    TProgramFolderOptions savedFolders_;
+    TLanguageOptions savedLanguage_;
+};
+
+TEST_F(TranslationTest, IdsLookUpTheCurrentBlockThenEnglish)
+{
+    QFile block(dir_.filePath("de.txt"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.write("# test block\n1\t&Datei\n10\t\n100\tHundert\n");
+    block.close();
+    ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
+    SetCurrentLanguage(5);
+
+    struct Case {
+        const char* text;
+        int id;
+        const char* expected;
+    } const cases[] = {
+        {"ignored_", 100, "ignored"},      // never looked up
+        {"x", -1, "x"},
+        {"x", 0, "x"},
+        {"File", 1, "&Datei"},
+        {"Query", 10, "&Query Logger"},   // empty German entry
+        {"Read", 11, "&Read Logger"},     // missing German entry
+        {"left alone", 1999, "left alone"},
+        {"Hundred", 100, "Hundert"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TranslateText(c.text, c.id), QString::fromUtf8(c.expected)) << c.text << " " << c.id;
+    }
+    EXPECT_EQ(Translate("Save_"), "Save");
+    EXPECT_EQ(StringTableEntry(8000 + 100), "Hundert");
+
+    SetCurrentLanguage(1);
+    EXPECT_EQ(TranslateText("File", 1), "&File");
+    EXPECT_EQ(TranslateText("Note", 847), StringTableEntry(847));
+    EXPECT_FALSE(StringTableEntry(847).isEmpty());
+}
+
+TEST_F(TranslationTest, FormatsTranslateFirstAndFallBackToTheRawFormat)
+{
+    QFile block(dir_.filePath("de.txt"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.write("746\tDatei %s nicht lesbar\n747\tDatei %d\n");
+    block.close();
+    ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
+    SetCurrentLanguage(5);
+
+    EXPECT_EQ(TranslateFormatById("Unable to open file : %s", {"a.kvx"}, 746), "Datei a.kvx nicht lesbar");
+    EXPECT_EQ(TranslateFormat("%d of %d_", {3, 7}), "3 of 7");
+    EXPECT_EQ(TranslateFormat("%s files", {"no", "extra"}), "no files");
+
+    const int before = LastHandledException().count;
+    EXPECT_EQ(TranslateFormatById("File %s", {"a.kvx"}, 747), "File %s") << "a bad translation gives the raw format";
+    const TLastHandledException recorded = LastHandledException();
+    EXPECT_EQ(recorded.count, before + 1);
+    EXPECT_EQ(recorded.routine, "Formatted Translation");
+}
+
+TEST_F(TranslationTest, CompiledBlocksHoldEnglishAndGerman)
+{
+    ResetStringTable();
+    SetCurrentLanguage(5);
+    EXPECT_EQ(TranslateText("", 270), QString::fromUtf8("Sprache|Regionale Einstellungen verwenden|Englisch|Spanisch|"
+                                                         "Franz\xC3\xB6sisch|Niederl\xC3\xA4ndisch|Deutsch|||Schwedisch"));
+    EXPECT_EQ(TranslateText("", 1312), QString::fromUtf8("M\xC3\xA4rz"));
+    SetCurrentLanguage(3);
+    EXPECT_EQ(TranslateText("", 270),
+              "Language|Use Regional Settings|English|Spanish|French|Dutch|German|Portuguese|Italian|Swedish");
+    EXPECT_EQ(TranslateText("", 509).count('\''), 1) << "the entry stands as written";
+}
+
+TEST_F(TranslationTest, LanguageFromSettingOrRegion)
+{
+    struct Case {
+        int setting;
+        const char* region;
+        int language;
+        const char* code;
+    } const cases[] = {
+        {0, "de_DE.UTF-8", 5, "DE"}, {0, "sv_SE", 8, "SE"},  {0, "ENU", 1, "EN"}, {0, "nl_BE", 4, "NL"},
+        {0, "ja_JP", 1, "JA"},       {3, "de_DE", 3, "FR"},  {8, "", 8, "SE"},    {9, "de_DE", 1, "EN"},
+    };
+    for (const auto& c : cases) {
+        QString code;
+        EXPECT_EQ(LanguageForSetting(c.setting, c.region, &code), c.language) << c.setting << " " << c.region;
+        EXPECT_EQ(code, c.code) << c.setting << " " << c.region;
+    }
+}
+
+TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
+{
+    env_.Unset("LC_ALL");
+    env_.Unset("LC_MESSAGES");
+    env_.Set("LANG", "de_DE");
+    MakeHelp("KVW_EN.help");
+    QFile(ExeFile("KVW_EN.PDF")).open(QIODevice::WriteOnly);
+
+    QStringList shown;
+    TTranslatedDateNames names;
+    TLanguageHooks hooks;
+    bool translatedForm = false;
+    hooks.ShowError = [&](const QString& text, int context) { shown << QString("%1 %2").arg(context).arg(text); };
+    hooks.TranslateMainForm = [&] { translatedForm = true; };
+    hooks.CurrentDateNames = [] { return EnglishDateNames(); };
+    hooks.SetDateNames = [&](const TTranslatedDateNames& n) { names = n; };
+
+    InitialiseLanguage(hooks);
+    EXPECT_EQ(CurrentLanguage(), 5);
+    EXPECT_EQ(GetCHMHelpFileName(), ExeFile("KVW_EN.help"));
+    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_EN.PDF"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("50425 The Kelvanorix help file for the selected language was not found."));
+    EXPECT_TRUE(translatedForm);
+    EXPECT_EQ(names.LongMonthNames[0], "Januar");
+    EXPECT_EQ(names.ShortDayNames[0], "So");
+    EXPECT_EQ(names.LongDayNames[6], "Samstag");
+
+    const QString log = StartupLogText();
+    for (const char* line : {"Reading language ID: \"DE\"", "Checking for EXE folder current language CHM help file: ",
+                             "ALERT CHM help file for current language not found.",
+                             "ALERT Assigning English language CHM help file: ", "PDF help file not found: ",
+                             "Assigning English PDF help file: ", "Translating main form items"}) {
+        EXPECT_TRUE(log.contains(line)) << line;
+    }
+    EXPECT_FALSE(log.contains("desktop")) << "the desktop is not searched unless allowed";
+
+    InitialiseLanguage(hooks);
+    EXPECT_EQ(shown.size(), 1) << "told once, not at every start";
+}
+
+TEST_F(TranslationTest, HelpOfTheLanguageOrNone)
+{
+    LanguageOptions().Language = 5;
+    MakeHelp("KVW_DE.help");
+    QFile(ExeFile("KVW_DE.PDF")).open(QIODevice::WriteOnly);
+    InitialiseLanguage({});
+    EXPECT_EQ(GetCHMHelpFileName(), ExeFile("KVW_DE.help"));
+    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_DE.PDF"));
+
+    LanguageOptions().Language = 1;
+    QStringList shown;
+    TLanguageHooks hooks;
+    hooks.ShowError = [&](const QString& text, int context) { shown << QString("%1 %2").arg(context).arg(text); };
+    InitialiseLanguage(hooks);
+    EXPECT_EQ(GetCHMHelpFileName(), "");
+    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_EN.PDF")) << "the English name is used anyway";
+    EXPECT_EQ(shown, QStringList{"0 No Kelvanorix help file was found."});
+    EXPECT_TRUE(StartupLogText().contains("ERROR No CHM help file found: "));
+    EXPECT_TRUE(StartupLogText().contains("No PDF help file found: "));
+
+    LanguageOptions().SearchDesktopForHelp = true;
+    env_.Set("HOME", QFile::encodeName(dir_.path()));
+    env_.Set("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("noconfig")));
+    QDir().mkpath(dir_.filePath("Desktop/Kelvanorix/KVW_EN.help"));
+    InitialiseLanguage(hooks);
+    EXPECT_EQ(GetCHMHelpFileName(), dir_.filePath("Desktop/Kelvanorix/KVW_EN.help"));
+}
+
+}  // namespace
+}  // namespace kvw

@@ -1,0 +1,56 @@
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/ui/KV6ProgressForm.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+TEST(ProgressWindow, ReportsDriveTheRealWindowAndHidingEnablesTheMainWindow)
+{
+    uint32_t now = 0;
+    TNonModalProgress logic([&now] { return now; });
+    SetProgressIndicator(&logic);
+    TQtUserInterfacePresenter presenter;
+    SetUserInterfacePresenter(&presenter);
+    QWidget mainWindow;
+    presenter.SetMainWindow(&mainWindow);
+    mainWindow.setEnabled(false);
+
+    UpdateProgress(QStringLiteral("Reading logger"), 50, 200);
+    TfrmNonModalProgress* form = presenter.ProgressForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Timer1().isActive());
+    EXPECT_EQ(form->width(), 300);
+    EXPECT_EQ(form->ProgressTextLabel()->text(), QStringLiteral("Reading logger"));
+    EXPECT_TRUE(form->ProgressBar1()->isVisible());
+    EXPECT_EQ(form->ProgressBar1()->value(), 25);
+    EXPECT_FALSE(form->AbortSpeedButton()->isVisible());
+
+    UpdateProgress(QString(200, u'w'), 0, 0);
+    EXPECT_EQ(form->width(), 600);
+    EXPECT_FALSE(form->ProgressBar1()->isVisible());
+
+    bool aborted = false;
+    UpdateProgressWithAbort(QStringLiteral("Reading"), 1, 2, aborted);
+    ASSERT_TRUE(form->AbortSpeedButton()->isVisible());
+    form->AbortSpeedButton()->click();
+    UpdateProgressWithAbort(QStringLiteral("Reading"), 2, 2, aborted);
+    EXPECT_TRUE(aborted);
+
+    HideProgress(QStringLiteral("Test"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Timer1().isActive());
+    EXPECT_TRUE(mainWindow.isEnabled());
+    SetUserInterfacePresenter(nullptr);
+    SetProgressIndicator(nullptr);
+}
+
+}  // namespace
+}  // namespace kvw
