@@ -109,16 +109,17 @@ QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thou
     if (!ToDecimalDigits(value, &d, &special))
         return special;
     RoundDigits(d, d.exponent + decimals);
-    std::string integerPart;
-    std::string fraction;
-    for (int i = 0; i < d.exponent; ++i)
-        integerPart += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
-    if (integerPart.empty())
-        integerPart = "0";
-    for (int i = 0; i < decimals; ++i) {
-        const int position = d.exponent + i;
-        const bool inside = position >= 0 && position < static_cast<int>(d.digits.size());
-        fraction += inside ? d.digits[static_cast<size_t>(position)] : '0';
+    // Both parts start as zeros of their final length and take the digits that fall inside them.
+    std::string integerPart(static_cast<size_t>(std::max(d.exponent, 1)), '0');
+    std::string fraction(static_cast<size_t>(std::max(decimals, 0)), '0');
+    const int count = static_cast<int>(d.digits.size());
+    for (int i = 0; i < count; ++i) {
+        const int position = i - d.exponent; // below 0 in the integer part, 0.. in the fraction
+        const char digit = d.digits[static_cast<size_t>(i)];
+        if (position < 0)
+            integerPart[static_cast<size_t>(i)] = digit;
+        else if (position < decimals)
+            fraction[static_cast<size_t>(position)] = digit;
     }
     QString result = SignOf(d) + Grouped(integerPart, thousands);
     if (decimals > 0)
