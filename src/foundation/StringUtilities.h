@@ -117,6 +117,8 @@ public:
 };
 
 // Comma-text routines (items numbered from 0); they never raise.
+QStringList SplitCommaItems(const QString& commaText);
+QString JoinCommaItems(const QStringList& items);
 int CommaTextCount(const QString& text);
 QString CommaTextItem(const QString& text, int index);
 void AddCommaTextItem(QString& text, const QString& item);

@@ -9,10 +9,6 @@
 
 namespace kvw {
 
-namespace {
-
-}  // namespace
-
 int32_t StrToIntDef(const QString& text, int32_t defaultValue)
 {
     qsizetype i = 0;
@@ -30,18 +26,6 @@ QStringList SplitTextLines(const QString& text)
     TCommaTextStringList lines;
     lines.SetText(text);
     return lines;
-}
-
-QStringList SplitCommaItems(const QString& commaText)
-{
-    TCommaTextStringList items;
-    items.SetCommaText(commaText);
-    return items;
-}
-
-QString JoinCommaItems(const QStringList& items)
-{
-    return TCommaTextStringList(items).CommaText();
 }
 
 QString FormatSaveError(const QString& routine, const QString& fileName, const QString& message)

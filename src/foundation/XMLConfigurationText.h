@@ -1,7 +1,6 @@
 #pragma once
 
-// Value texts of the configuration files: integers, the comma list of array values, line
-// splitting and the save-error text.
+// Value texts of the configuration files: integers, line splitting and the save-error text.
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +15,6 @@ namespace kvw {
 int32_t StrToIntDef(const QString& text, int32_t defaultValue);
 // Lines ended by CR LF, CR or LF; a final line end adds no empty line.
 QStringList SplitTextLines(const QString& text);
-
-QStringList SplitCommaItems(const QString& commaText);
-QString JoinCommaItems(const QStringList& items);
 
 QString FormatSaveError(const QString& routine, const QString& fileName, const QString& message);
 

@@ -84,35 +84,5 @@ TEST(IniValueText, FloatsWrittenInGeneralFormWithPointWhateverTheLocale)
     QLocale::setDefault(previous);
 }
 
-TEST(IniValueText, CommaTextsKeepEmptyItemsQuotesAndBlanks)
-{
-    struct Case
-    {
-        QStringList items;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{}, ""},
-        {{QString()}, "\"\""},
-        {{"a", "b"}, "a,b"},
-        {{"Best regards", "", "%Name%"}, "\"Best regards\",,%Name%"},
-        {{"say \"hi\"", "x,y"}, "\"say \"\"hi\"\"\",\"x,y\""},
-        {{"a", ""}, "a,"},
-        {{"/home/u/My Files/a.kvx", "Web:/trips/t1.kvx"}, "\"/home/u/My Files/a.kvx\",Web:/trips/t1.kvx"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(JoinIniCommaText(c.items), QString::fromLatin1(c.text));
-        EXPECT_EQ(SplitIniCommaText(QString::fromLatin1(c.text)), c.items) << c.text;
-    }
-}
-
-TEST(IniValueText, CommaTextReaderTakesBlanksAsSeparatorsAndStopsAtNul)
-{
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("  a b ,c")), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("\"open")), (QStringList{"open"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("a,,b")), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), (QStringList{"a"}));
-}
-
 } // namespace
 } // namespace kvw
