@@ -311,9 +311,7 @@ QString TEventLogFile::GetLine(int64_t lineNumber)
 TDateTime TEventLogFile::LineDateTime(const QString& line)
 {
     // Files from a comma locale hold "45000,5": both separators are read.
-    QString head = line.left(15).trimmed();
-    head.replace(u',', u'.');
-    return ValToFloatDef(head, 0.0);
+    return ValToFloatDefAnySeparator(line.left(15).trimmed(), 0.0);
 }
 
 }  // namespace kvw

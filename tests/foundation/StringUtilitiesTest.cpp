@@ -86,6 +86,34 @@ TEST(StringUtilities, ValToFloatDefReadsOnlyWholeNumbers)
     EXPECT_EQ(ValToFloatDef("1,5", 7.0), 7.0);
 }
 
+TEST(StringUtilities, ValToFloatDefAnySeparatorReadsDecimalCommas)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    } const cases[] = {
+        {"1,5", 1.5}, {"1.5", 1.5}, {" -2,5E3", -2500.0}, {"1,2,3", -1.0}, {"1,5 ", -1.0}, {",", -1.0}, {"x", -1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValToFloatDefAnySeparator(QString::fromUtf8(c.text), -1.0), c.expected) << c.text;
+}
+
+TEST(StringUtilities, StrToIntDefReadsWholeDecimal32BitIntegers)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t expected;
+    } const cases[] = {
+        {"12", 12},          {" -5", -5},  {"\t+7", 7},   {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"2147483648", -9},  {"1 ", -9},   {"", -9},      {"  ", -9},                {"1.5", -9},
+        {"0x10", -9},        {"12abc", -9}, {"- 1", -9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), -9), c.expected) << c.text;
+}
+
 TEST(StringUtilities, ExactTextReadsBackToTheSameValue)
 {
     for (const double value : {1.0 / 3.0, -2.5e-7, 12345.678, 0.1, 6.02214076e23})
