@@ -1,6 +1,6 @@
 #include "settings/IniValueText.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QLocale>
 #include <cmath>
