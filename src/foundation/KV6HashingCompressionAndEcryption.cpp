@@ -3,7 +3,6 @@
 #include "foundation/AESEncryptionLib.h"
 #include "foundation/BuiltInKeys.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -114,13 +113,8 @@ QByteArray SwapLetterCase(const QByteArray& source)
 
 bool RunStreamCipher(const QByteArray& source, QByteArray& destination, const QByteArray& key, bool encrypt)
 {
-    QByteArray input = source;
-    QBuffer in(&input);
-    QBuffer out(&destination);
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
     const QByteArray passPhrase = key.left(MaxShortStringLength);
-    return encrypt ? EncryptStream(in, out, passPhrase) : DecryptStream(in, out, passPhrase);
+    return encrypt ? EncryptBytes(source, destination, passPhrase) : DecryptBytes(source, destination, passPhrase);
 }
 
 // A failed run leaves nothing behind: what was produced is wiped before the destination is emptied.
