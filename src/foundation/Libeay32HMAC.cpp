@@ -48,8 +48,7 @@ bool HMACSHA256OfText(const QByteArray& key, const QByteArray& message, TDigest3
 
 QString DigestToText(const TDigest32& digest)
 {
-    const QByteArray raw(reinterpret_cast<const char*>(digest.data()), DigestSize);
-    return QString::fromLatin1(raw.toHex().toUpper());
+    return BytesToHex(digest.data(), DigestSize);
 }
 
 QByteArray DigestToRawString(const TDigest32& digest)
