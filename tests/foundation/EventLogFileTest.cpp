@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "foundation/KVWEventLog.h"
 #include "support/TestSupport.h"
+#include "support/ScopedLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +35,7 @@ struct SteppingClock {
 
 TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Event Log"));
     SteppingClock clock;
@@ -81,7 +81,6 @@ TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
     CloseEventLogFile(log);
     EXPECT_FALSE(log);
     EXPECT_TRUE(test::ReadFileBytes(name).endsWith("45000.500000000Ethrough the program log\r\n"));
-    QLocale::setDefault(saved);
 }
 
 TEST(EventLogFile, RollsOverAtTheLineLimitWithoutOverwritingInTheSameSecond)

@@ -1,5 +1,7 @@
 #include "foundation/StringUtilities.h"
 
+#include "support/ScopedLocale.h"
+
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,17 +14,6 @@ std::string S(const QString& text)
 {
     return text.toStdString();
 }
-
-// Sets the default locale for one test and puts the previous one back.
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~ScopedLocale() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 TEST(StringUtilities, BlankMeansOnlyControlCodesAndBlanks)
 {
@@ -46,7 +37,7 @@ TEST(StringUtilities, ChoiceAndBooleanTexts)
 
 TEST(StringUtilities, FileFloatTextsAreLocaleFreeAndExact)
 {
-    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Case
     {
         double value;
@@ -147,7 +138,7 @@ TEST(StringUtilities, SmallTexts)
 
 TEST(StringUtilities, CountsAndPlurals)
 {
-    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case
     {
         const char* noun;
@@ -183,7 +174,7 @@ TEST(StringUtilities, ByteSizeTextStepsAndLocale)
         {3LL << 40, "3.0 T", "3,0 T"},
     };
     for (const auto& c : cases) {
-        const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_EQ(S(ByteSizeText(c.bytes)), c.english);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(S(ByteSizeText(c.bytes)), c.german);

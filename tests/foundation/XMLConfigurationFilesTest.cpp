@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "support/TestSupport.h"
+#include "support/ScopedLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,8 +126,7 @@ TEST(XMLConfiguration, NumberFormsAndDefaults)
 
 TEST(XMLConfiguration, FloatsAreWrittenLocaleFreeAndExactly)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     TXMLConfiguration config(QStringLiteral("Root"));
     struct Case {
         double value;
@@ -143,7 +143,6 @@ TEST(XMLConfiguration, FloatsAreWrittenLocaleFreeAndExactly)
         EXPECT_EQ(config.ReadText(QStringLiteral("F"), {}), QString::fromLatin1(c.text));
         EXPECT_NEAR(config.ReadFloat(QStringLiteral("F"), 99.0), c.value, std::abs(c.value) * 1e-14);
     }
-    QLocale::setDefault(saved);
 }
 
 TEST(XMLConfiguration, ArraysAndLineLists)

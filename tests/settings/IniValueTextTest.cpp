@@ -1,6 +1,7 @@
 #include "settings/IniValueText.h"
 
 #include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <cmath>
@@ -53,8 +54,7 @@ TEST(IniValueText, FloatsReadWithPointOrComma)
 
 TEST(IniValueText, FloatsWrittenInGeneralFormWithPointWhateverTheLocale)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Case
     {
         double value;
@@ -81,7 +81,6 @@ TEST(IniValueText, FloatsWrittenInGeneralFormWithPointWhateverTheLocale)
             EXPECT_NEAR(*ParseIniFloat(FormatIniFloat(c.value)), c.value, std::fabs(c.value) * 1e-14);
         }
     }
-    QLocale::setDefault(previous);
 }
 
 } // namespace
