@@ -164,6 +164,14 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
         if (config_.version > 213 && config_.answersBuild)
             Answer(out, {config_.build}, {});
         break;
+    case 0x07: case 0x08: case 0x09: case 0x0E:
+        if (command_[1] == 0x55 && command_[2] == 0xAA)
+            JovSimLoggerCommand(*this, command);
+        break;
+    case kReuse:
+        if (handshakeOK_)
+            JovSimLoggerCommand(*this, command);
+        break;
     default: break;  // commands this logger model does not answer
     }
 }

@@ -8,6 +8,7 @@
 // - asleep after 5 s without a byte; a byte wakes it and is lost, except 00h, which is answered
 // - internal RAM writes and re-use are guarded by a handshake over the counter at internal 60
 
+#include "JovSimLoggerModel.h"
 #include "SimPtyPump.h"
 
 #include <array>
@@ -48,6 +49,7 @@ public:
     std::uint32_t FamilyBaud() const;
     TJovSimConfig& Config() { return config_; }
     std::array<std::uint8_t, 128>& Internal() { return internal_; }
+    TJovSimAmbient& Ambient() { return ambient_; }
     std::vector<std::uint8_t>& External() { return external_; }
     std::uint16_t Counter() const;
 
@@ -96,6 +98,7 @@ private:
     int externalWrites_ = 0;
     int writesRefused_ = 0;
     std::vector<TWrite> writeLog_;
+    TJovSimAmbient ambient_;
 };
 
 // A Jov logger on a pseudo-terminal: the pump and its firmware.
