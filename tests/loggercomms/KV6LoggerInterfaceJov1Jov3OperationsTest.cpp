@@ -1,14 +1,12 @@
 #include "DebugLines.h"
 #include "JovLinkFixture.h"
-
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
-#include "loggersim/JovSimLoggerModel.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
-
-#include <gtest/gtest.h>
+#include "loggersim/JovSimLoggerModel.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace kvw::test {
 namespace {
@@ -17,7 +15,8 @@ constexpr double kResolution = 0.01;
 const TDateTime kNow = EncodeDateTime(2024, 5, 6, 7, 8, 9, 0);
 
 // The engine against a simulated logger that holds a known trip.
-class JovOperationsTest : public JovLinkTest {
+class JovOperationsTest : public JovLinkTest
+{
 protected:
     void Prepare(sim::TJovSimModel model, std::uint8_t version, const sim::TJovSimIdentity& identity = {})
     {
@@ -25,6 +24,7 @@ protected:
         sim::TJovSimConfig config;
         config.model = model;
         config.version = version;
+        config.partialCommandResetMs = 400; // no faults here: slow machines must not split commands
         Connect(config);
         sim::TJovSimIdentity id = identity;
         id.version = version;
@@ -72,12 +72,13 @@ std::vector<double> Wave(int n, double centre, double swing)
     return values;
 }
 
-struct TProgress {
+struct TProgress
+{
     int starts = 0;
     int blocks = 0;
     int total = -1;
     int done = 0;
-    int abortAfterBlock = 0;  // 0: never
+    int abortAfterBlock = 0; // 0: never
 };
 
 TLoggerReadProgressProc Recorder()
@@ -98,7 +99,8 @@ TLoggerReadProgressProc Recorder()
 
 TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryMarkAndMode)
 {
-    struct Case {
+    struct Case
+    {
         sim::TJovSimModel model;
         std::uint8_t version;
         int loggingMode;
@@ -109,12 +111,16 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
     };
     const std::vector<Case> cases = {
         {sim::TJovSimModel::Jov1, 150, 1, 40, {5, 5, 20}, false, 8},
+        {sim::TJovSimModel::Jov1, 150, 3, 40, {2}, false, 8},
+        {sim::TJovSimModel::Jov1, 150, 2, 25, {3}, false, 8},
+        {sim::TJovSimModel::Jov3, 213, 1, 60, {59}, false, 8},
         {sim::TJovSimModel::Jov3, 213, 3, 30, {10}, false, 8},
         {sim::TJovSimModel::Jov3, 212, 2, 50, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 1, 300, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 3, 200, {}, false, 8},
-        {sim::TJovSimModel::Jov3a, 213, 1, 2500, {}, true, 8},   // wrapped: the last 1792 bytes
-        {sim::TJovSimModel::Jov3a, 213, 3, 1200, {}, true, 8},   // wrapped pairs
+        {sim::TJovSimModel::Jov3a, 214, 2, 120, {}, false, 8},
+        {sim::TJovSimModel::Jov3a, 213, 1, 2500, {}, true, 8}, // wrapped: the last 1792 bytes
+        {sim::TJovSimModel::Jov3a, 213, 3, 1200, {}, true, 8}, // wrapped pairs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " mode " << c.loggingMode);
@@ -142,7 +148,8 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
         TProgress progress;
         engine->ReadLoggerSamples(Recorder(), &progress);
         ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
-        const int lastBlock = recorded.full ? c.pages * 256 / 64 - 1 : std::max((recorded.writePointer - 1) / 64, 4);
+        const int lastBlock =
+            recorded.full ? c.pages * 256 / 64 - 1 : std::max((recorded.writePointer - 1) / 64, 4);
         EXPECT_EQ(progress.total, (lastBlock - 3) * 64);
         EXPECT_EQ(progress.done, progress.total);
         EXPECT_EQ(progress.blocks, lastBlock - 3);
@@ -170,13 +177,17 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
 TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
-    struct Case {
+    struct Case
+    {
         int samples;
         int abortAfter;
         int loggerMode;
         TKV6InterfaceResult result;
         int blocks;
         std::size_t decoded;
+        int claimedPages = 0; // a kernel that claims more memory than there is
+        int claimedPointer = 0;
+        bool claimedFull = false;
     };
     const std::vector<Case> cases = {
         {45, 0, 2, 0, 1, 45},     // write pointer 300: block 4 only
@@ -184,6 +195,9 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         {745, 1, 2, 66, 1, 0},    // aborted after the first block: no samples
         {745, 12, 3, 0, 12, 745}, // abort asked after the last block: no effect
         {745, 0, 0, 97, 1, 0},    // Ready: the start delay is no pointer; the read ends with 97
+        // 255 pages and a pointer past 32 KB: the read and the decoding stop at the image's end.
+        {745, 0, 2, 0, 508, 32513, 255, 40000, false},
+        {745, 0, 2, 39, 508, 0, 255, 40000, true},
     };
     for (const Case& c : cases) {
         sim::TJovSimTrip trip;
@@ -191,7 +205,17 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         trip.loggerMode = c.loggerMode;
         Record(trip);
         if (c.loggerMode == 0)
-            Firmware([](sim::TJovSimFirmware& f) { f.Internal()[35] = 30; f.Internal()[36] = 0; });
+            Firmware([](sim::TJovSimFirmware& f) {
+                f.Internal()[35] = 30;
+                f.Internal()[36] = 0;
+            });
+        if (c.claimedPages != 0)
+            Firmware([&c](sim::TJovSimFirmware& f) {
+                f.Internal()[34] = std::uint8_t(c.claimedPages);
+                f.Internal()[35] = std::uint8_t(c.claimedPointer & 0xFF);
+                f.Internal()[36] = std::uint8_t(c.claimedPointer >> 8);
+                f.Internal()[94] = c.claimedFull ? 0x01 : 0x00;
+            });
         engine->ReadKernelInformation();
         ASSERT_EQ(engine->ResultCode(), 0);
         TProgress progress;
@@ -223,7 +247,10 @@ TEST_F(JovOperationsTest, StartStopAndReuseChangeTheLoggerState)
     EXPECT_EQ(engine->GetLoggerMode(), KV6LoggerMode::Stopped);
     EXPECT_EQ(engine->GetTotalTrips(), 1);
 
-    Firmware([](sim::TJovSimFirmware& f) { f.External()[231] = 45; f.External()[232] = 0; });  // 90 s saved
+    Firmware([](sim::TJovSimFirmware& f) {
+        f.External()[231] = 45;
+        f.External()[232] = 0;
+    }); // 90 s saved
     engine->ReadKernelInformation();
     engine->ReuseLogger();
     ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
@@ -245,7 +272,7 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
     DebugLines log;
-    engine->SetDebugOptions({{1, 1, 1, 1}, 0});  // every trace on
+    engine->SetDebugOptions({{1, 1, 1, 1}, 0}); // every trace on
     auto setDigest = [this](std::uint32_t digest) {
         Firmware([digest](sim::TJovSimFirmware& f) {
             for (int i = 0; i < 4; ++i)
@@ -255,16 +282,17 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
     std::uint32_t secretDigest = 0;
     ASSERT_TRUE(PassPhraseDigest32(QStringLiteral("Cold chain 42"), secretDigest));
 
-    struct Submit {
+    struct Submit
+    {
         std::uint32_t stored;
         QString phrase;
         bool accepted;
         TKV6InterfaceResult code;
     };
     const std::vector<Submit> submits = {
-        {1234, QStringLiteral("1234"), true, 0},      // legacy numeric pass phrase
+        {1234, QStringLiteral("1234"), true, 0}, // legacy numeric pass phrase
         {1234, QStringLiteral(" 1234 "), true, 0},
-        {1234, QStringLiteral("-5"), false, 6},       // an integer, but compared by digest
+        {1234, QStringLiteral("-5"), false, 6}, // an integer, but compared by digest
         {1234, QStringLiteral("4321"), false, 6},
         {0, QString(), true, 0},
         {1234, QString(), false, 6},
@@ -297,7 +325,8 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
 
     const QString all = log.Messages().join(u'\n');
     const QString hex = QStringLiteral("%1").arg(secretDigest, 8, 16, QLatin1Char('0'));
-    for (const QString& secret : {QStringLiteral("Cold chain"), hex, hex.toUpper(), QString::number(secretDigest)})
+    for (const QString& secret :
+         {QStringLiteral("Cold chain"), hex, hex.toUpper(), QString::number(secretDigest)})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
     // The bytes traced on the line in each direction never hold the digest's four bytes in a row.
     EXPECT_TRUE(all.contains(QStringLiteral("ReadByteEx: **")));
@@ -309,7 +338,9 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
         ASSERT_GT(traced.size(), 100) << direction.toStdString();
         QStringList digestBytes;
         for (int i = 0; i < 4; ++i)
-            digestBytes << QStringLiteral("%1").arg((secretDigest >> (8 * i)) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+            digestBytes << QStringLiteral("%1")
+                               .arg((secretDigest >> (8 * i)) & 0xFF, 2, 16, QLatin1Char('0'))
+                               .toUpper();
         EXPECT_FALSE(traced.join(u' ').contains(digestBytes.join(u' '))) << direction.toStdString();
     }
 }
@@ -327,11 +358,14 @@ TEST_F(JovOperationsTest, RecalibrationExpiryIsProgrammedAfterTheFirstTrip)
         f.Internal()[37] = 0;
     });
     engine->ReadKernelInformation();
-    engine->CheckForRecalExpiryAdjustment();  // no trip yet and Ready: nothing happens
+    engine->CheckForRecalExpiryAdjustment(); // no trip yet and Ready: nothing happens
     EXPECT_EQ(engine->ResultCode(), 0);
     EXPECT_EQ(SimExternal(222, 3), 0u);
 
-    Firmware([](sim::TJovSimFirmware& f) { f.Internal()[37] = 1; f.Internal()[33] = 3; });
+    Firmware([](sim::TJovSimFirmware& f) {
+        f.Internal()[37] = 1;
+        f.Internal()[33] = 3;
+    });
     engine->ReadKernelInformation();
     engine->CheckForRecalExpiryAdjustment();
     ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
@@ -345,7 +379,8 @@ TEST_F(JovOperationsTest, ConversionsAndHumidityOnATemperatureLogger)
     engine->ReadKernelInformation();
     engine->RequestConversion(1);
     ASSERT_EQ(engine->ResultCode(), 0);
-    struct Step {
+    struct Step
+    {
         double seconds;
         TKV6InterfaceResult code;
     };
@@ -369,17 +404,69 @@ TEST_F(JovOperationsTest, ConversionsAndHumidityOnATemperatureLogger)
     EXPECT_TRUE(FromComputer().empty());
 }
 
+TEST_F(JovOperationsTest, ParameterWritesReachTheLogger)
+{
+    sim::TJovSimIdentity identity;
+    identity.sensorConfiguration = 1;
+    Prepare(sim::TJovSimModel::Jov3, 213, identity);
+    engine->ReadKernelInformation();
+    ASSERT_EQ(engine->ResultCode(), 0);
+    engine->InitialiseMemoryWriteInterface();
+    engine->SetLoggingMode(3);
+    engine->SetUpperLimit(1, 25.0);
+    engine->SetLowerLimit(1, -10.5);
+    engine->SetUpperLimit(2, 80.0);
+    engine->SetLowerLimit(2, 20.5);
+    engine->SetAlarmDelay(1, 3);
+    engine->ClearControlFlags();
+    engine->SetStopWithButton(1);
+    engine->SetSREEnable(1, 1);
+    engine->WriteLoggingMode();
+    ASSERT_EQ(engine->ResultCode(), 0);
+    engine->WriteChannelParameters();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+    ASSERT_TRUE(engine->SetSamplePeriod(600 / 86400.0));
+    engine->WriteSamplePeriod();
+    ASSERT_TRUE(engine->SetStartDelayOK(120 / 86400.0));
+    engine->WriteStartDelayOrStartTime();
+    engine->SetUserData(QStringLiteral("\"Lot 7\",\"Cold room B\",,,#Frozen"));
+    engine->WriteUserData();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+
+    auto word = [this](int at) { return std::uint16_t(SimInternal(at) | (SimInternal(at + 1) << 8)); };
+    EXPECT_EQ(SimInternal(126) & 0x03, 3);
+    EXPECT_EQ(word(92), 2500);
+    EXPECT_EQ(word(88), 0) << "25.0 degC is the bridge's balance";
+    EXPECT_EQ(std::int16_t(word(90)), -1050);
+    EXPECT_EQ(word(86), engine->FieldValue(JovField::LowerTLimitCount));
+    EXPECT_GT(std::int16_t(word(86)), 1000) << "cold is a high count";
+    EXPECT_EQ(SimInternal(123), 160);
+    EXPECT_EQ(SimInternal(122), 41);
+    EXPECT_EQ(SimInternal(102), 3);
+    EXPECT_EQ(SimInternal(95), 0x84);
+    EXPECT_EQ(word(38), 300);
+    EXPECT_EQ(word(35), 60);
+    EXPECT_EQ(SimExternal(231, 2), 60u);
+
+    // A fresh read gives back what was written.
+    engine->ReadKernelInformation();
+    EXPECT_DOUBLE_EQ(engine->GetUpperLimit(1), 25.0);
+    EXPECT_DOUBLE_EQ(engine->GetLowerLimit(2), 20.5);
+    EXPECT_EQ(engine->GetUserData(), QStringLiteral("\"Lot 7\",\"Cold room B\",,,#Frozen"));
+}
+
 TEST(JovTSNRepair, TSNTypedIntoTheOwnerTextMovesToItsField)
 {
-    struct Case {
-        const char* ownerText;  // 40 characters from the owner on; the last 12 are the TSN field
+    struct Case
+    {
+        const char* ownerText; // 40 characters from the owner on; the last 12 are the TSN field
         int moved;
         const char* tsnAfter;
     };
     const std::vector<Case> cases = {
         {"ACME    TSN 00054321                    ", 1, "TSN 00054321"},
-        {"ACME                        TSN 00012345", 0, "TSN 00012345"},  // already complete
-        {"ACME                        TSN ________", 0, "TSN ________"},  // no TSN to move
+        {"ACME                        TSN 00012345", 0, "TSN 00012345"}, // already complete
+        {"ACME                        TSN ________", 0, "TSN ________"}, // no TSN to move
         {"TSN 0005432_                TSN ________", 1, "TSN 0005432_"},
     };
     for (const Case& c : cases) {
@@ -390,5 +477,5 @@ TEST(JovTSNRepair, TSNTypedIntoTheOwnerTextMovesToItsField)
     }
 }
 
-}  // namespace
-}  // namespace kvw::test
+} // namespace
+} // namespace kvw::test

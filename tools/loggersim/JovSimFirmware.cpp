@@ -60,7 +60,7 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         return;
     }
     const bool wasAsleep = Asleep(nowMs);
-    if (!command_.empty() && nowMs - lastByteMs_ > kPartialCommandResetMs)
+    if (!command_.empty() && nowMs - lastByteMs_ > config_.partialCommandResetMs)
         command_.clear();
     lastByteMs_ = nowMs;
     everHeard_ = true;

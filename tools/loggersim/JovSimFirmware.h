@@ -26,6 +26,9 @@ struct TJovSimConfig {
     std::uint8_t build = 3;
     bool answersBuild = true;  // a firmware above 213 that still keeps silent on 10h when off
     std::size_t externalSize = 32768;
+    // Pause after which an unfinished command is dropped (kPartialCommandResetMs by default);
+    // tests on a busy machine that inject no faults may allow more.
+    std::int64_t partialCommandResetMs = 75;
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
