@@ -138,6 +138,37 @@ TEST(LoggerInterfaceAccess, NoLoggerGivesTheDefaultTable)
     EXPECT_EQ(facade.GetChannelCaption(1), "??");  // configuration 10
 }
 
+TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
+{
+    TLoggerInterfaceServices services = DefaultLoggerInterfaceServices();
+    services.utcOffsetDays = [] { return -5.0 / 24; };
+    services.timezoneName = [] { return QStringLiteral("Eastern Daylight Time"); };
+    TKV6LoggerInterface facade(services);
+    struct Case {
+        TKV6LoggerClass loggerClass;
+        double offset;
+        const char* zone;
+        bool startDelayAvailable;
+        int designatedUseMode;
+    };
+    const std::vector<Case> cases = {
+        {KV6LoggerClass::Pavo, -5.0 / 24, "Eastern Daylight Time", true, 0},
+        {KV6LoggerClass::Orvo, -5.0 / 24, "Eastern Daylight Time", true, 3},
+        {KV6LoggerClass::NotIdentified, 0, "unknown", false, 3},
+    };
+    for (const Case& c : cases) {
+        facade.SetLoggerClass(c.loggerClass);
+        EXPECT_EQ(facade.GetTimeZoneOffsetSamplesRead(), c.offset) << int(c.loggerClass);
+        EXPECT_EQ(facade.GetTimeZoneNameSamplesRead(), c.zone) << int(c.loggerClass);
+        EXPECT_EQ(facade.GetStartDelayAvailable(), c.startDelayAvailable) << int(c.loggerClass);
+        EXPECT_EQ(facade.GetDesignatedUseMode(), c.designatedUseMode) << int(c.loggerClass);
+        facade.SetLoggerResultOK();
+        facade.ReadKernelInformation();  // a family whose engine is not built yet does nothing
+        EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError) << int(c.loggerClass);
+    }
+    EXPECT_EQ(facade.GetPreferredLoggerClass(), KV6LoggerClass::Orvo) << "a class set by hand becomes the preferred one";
+}
+
 TLoggerInterfaceServices FixedServices()
 {
     TLoggerInterfaceServices s = DefaultLoggerInterfaceServices();
