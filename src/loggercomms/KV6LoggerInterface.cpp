@@ -16,25 +16,32 @@ namespace {
 constexpr std::uint8_t kWakeNull = 0x00;
 constexpr std::uint8_t kWakeReturn = 0x0D;
 
-THiResTimer& FlushTimer() {
+THiResTimer& FlushTimer()
+{
     static THiResTimer timer(QStringLiteral("LIU Flush"));
     return timer;
 }
 
-THiResTimer& FastDetectTimer() {
+THiResTimer& FastDetectTimer()
+{
     static THiResTimer timer(QStringLiteral("LIU Fast Detect"));
     return timer;
 }
 
-bool IsClassFound(TKV6LoggerClass c) { return c >= KV6LoggerClass::Jov1Jov3 && c <= KV6LoggerClass::Orvo; }
+bool IsClassFound(TKV6LoggerClass c)
+{
+    return c >= KV6LoggerClass::Jov1Jov3 && c <= KV6LoggerClass::Orvo;
+}
 
 // Codes that describe no failure and so never replace the last real error.
-bool IsRealError(TKV6InterfaceResult code) {
+bool IsRealError(TKV6InterfaceResult code)
+{
     return code != KV6Result::OK && code != KV6Result::UnknownError && code != KV6Result::ConversionCompleted;
 }
 
 // The family found last is tried first, and once more at the end when all else failed.
-std::array<TKV6LoggerClass, 5> IdentificationOrder(TKV6LoggerClass preferred) {
+std::array<TKV6LoggerClass, 5> IdentificationOrder(TKV6LoggerClass preferred)
+{
     switch (preferred) {
     case KV6LoggerClass::Jov1Jov3:
         return {1, 4, 3, 2, 1};
@@ -47,9 +54,10 @@ std::array<TKV6LoggerClass, 5> IdentificationOrder(TKV6LoggerClass preferred) {
     }
 }
 
-}  // namespace
+} // namespace
 
-TLoggerInterfaceServices DefaultLoggerInterfaceServices() {
+TLoggerInterfaceServices DefaultLoggerInterfaceServices()
+{
     TLoggerInterfaceServices s;
     s.nowUTC = [] { return NowUTC(); };
     s.localNow = [] { return LocalNow(); };
@@ -64,7 +72,8 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices() {
 }
 
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)
-    : services_(std::move(services)), formatSettings_(QLocale::c()) {
+    : services_(std::move(services)), formatSettings_(QLocale::c())
+{
     jov_ = std::make_unique<TKV6Jov1Jov3LoggerInterface>(std::move(jovServices));
     pavo_ = std::make_unique<TKV6PavoLoggerInterface>();
     orvo_ = std::make_unique<TKV6OrvoLoggerInterface>();
@@ -76,20 +85,26 @@ TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJov
 
 TKV6LoggerInterface::~TKV6LoggerInterface() = default;
 
-const TKV6LoggerInterfaceDefaults& TKV6LoggerInterface::NoClass() {
+const TKV6LoggerInterfaceDefaults& TKV6LoggerInterface::NoClass()
+{
     static const TKV6LoggerInterfaceDefaults defaults;
     return defaults;
 }
 
 // ---- results ---------------------------------------------------------------------------------
 
-QString TKV6LoggerInterface::GetResultCodeText() const { return ResultText(lastResultCode_); }
+QString TKV6LoggerInterface::GetResultCodeText() const
+{
+    return ResultText(lastResultCode_);
+}
 
-QString TKV6LoggerInterface::GetLastErrorCodeText() const {
+QString TKV6LoggerInterface::GetLastErrorCodeText() const
+{
     return IsRealError(lastErrorCode_) ? ResultText(lastErrorCode_) : QString();
 }
 
-void TKV6LoggerInterface::SetLoggerError(const QString&, TKV6InterfaceResult code, const QString& text) {
+void TKV6LoggerInterface::SetLoggerError(const QString&, TKV6InterfaceResult code, const QString& text)
+{
     lastResultCode_ = code;
     lastResultText_ = text;
     if (IsRealError(code)) {
@@ -98,7 +113,8 @@ void TKV6LoggerInterface::SetLoggerError(const QString&, TKV6InterfaceResult cod
     }
 }
 
-void TKV6LoggerInterface::TakeEngineResult() {
+void TKV6LoggerInterface::TakeEngineResult()
+{
     const auto take = [this](auto& engine) {
         SetLoggerError({}, engine.ResultCode(), engine.ResultText());
         engine.ResetResult();
@@ -106,12 +122,15 @@ void TKV6LoggerInterface::TakeEngineResult() {
     Tell(take);
 }
 
-void TKV6LoggerInterface::CheckWriteVerified(const QString& context, bool verified, const QString& what) {
+void TKV6LoggerInterface::CheckWriteVerified(const QString& context, bool verified, const QString& what)
+{
     if (lastResultCode_ == KV6Result::OK && !verified)
-        SetLoggerError(context, 158, QStringLiteral("Could not verify \"%1\" after writing to logger").arg(what));
+        SetLoggerError(context, 158,
+                       QStringLiteral("Could not verify \"%1\" after writing to logger").arg(what));
 }
 
-void TKV6LoggerInterface::SetDebugOptions(const TLoggerInterfaceDebugOptions& options) {
+void TKV6LoggerInterface::SetDebugOptions(const TLoggerInterfaceDebugOptions& options)
+{
     debugOptions_ = options;
     jov_->SetDebugOptions(options);
     pavo_->SetDebugOptions(options);
@@ -119,18 +138,21 @@ void TKV6LoggerInterface::SetDebugOptions(const TLoggerInterfaceDebugOptions& op
     port_->SetDebugOptions(options);
 }
 
-void TKV6LoggerInterface::LogLine(const QString& text) const {
+void TKV6LoggerInterface::LogLine(const QString& text) const
+{
     if (debugOptions_.Switches[SerialDebug::OpenClose] != 0)
         ODSLogText(QStringLiteral("LI  (COM%1): %2").arg(GetCOMPort(), -2).arg(text));
 }
 
-void TKV6LoggerInterface::SetLoggerClass(TKV6LoggerClass value) {
+void TKV6LoggerInterface::SetLoggerClass(TKV6LoggerClass value)
+{
     loggerClass_ = value;
     if (value != KV6LoggerClass::NoLogger && value != KV6LoggerClass::NotIdentified)
         preferredLoggerClass_ = value;
 }
 
-QString TKV6LoggerInterface::GetChannelCaption(int kind) const {
+QString TKV6LoggerInterface::GetChannelCaption(int kind) const
+{
     const std::uint8_t configuration = GetSensorConfiguration();
     const QString unknown = QStringLiteral("??");
     switch (kind) {
@@ -151,7 +173,8 @@ QString TKV6LoggerInterface::GetChannelCaption(int kind) const {
     }
 }
 
-const TCommandStatsArray* TKV6LoggerInterface::CommandStats() const {
+const TCommandStatsArray* TKV6LoggerInterface::CommandStats() const
+{
     switch (statsClass_) {
     case KV6LoggerClass::Jov1Jov3:
     case KV6LoggerClass::Jov3a:
@@ -165,7 +188,8 @@ const TCommandStatsArray* TKV6LoggerInterface::CommandStats() const {
     }
 }
 
-void TKV6LoggerInterface::ClearCommandStats() {
+void TKV6LoggerInterface::ClearCommandStats()
+{
     switch (statsClass_) {
     case KV6LoggerClass::Jov1Jov3:
     case KV6LoggerClass::Jov3a:
@@ -182,41 +206,50 @@ void TKV6LoggerInterface::ClearCommandStats() {
     }
 }
 
-void TKV6LoggerInterface::PointCommandStats() { statsClass_ = IsClassFound(loggerClass_) ? loggerClass_ : 0; }
+void TKV6LoggerInterface::PointCommandStats()
+{
+    statsClass_ = IsClassFound(loggerClass_) ? loggerClass_ : 0;
+}
 
 // ---- port ------------------------------------------------------------------------------------
 
-void TKV6LoggerInterface::TakeSerialResult() {
+void TKV6LoggerInterface::TakeSerialResult()
+{
     SetLoggerError({}, port_->LastOK ? KV6Result::OK : KV6Result::ErrorOpeningPort, {});
 }
 
-void TKV6LoggerInterface::OpenPort(std::uint16_t comNumber) {
+void TKV6LoggerInterface::OpenPort(std::uint16_t comNumber)
+{
     SetResultUnknown();
     port_->OpenSerialInterfaceIfClosed(comNumber, kBaudIndex19200, OpenSettleDelay, false, true);
     TakeSerialResult();
 }
 
-void TKV6LoggerInterface::OpenPortIfClosed() {
+void TKV6LoggerInterface::OpenPortIfClosed()
+{
     if (LoggerInterfaceIsOpen())
         SetLoggerResultOK();
     else
         OpenPort(GetCOMPort());
 }
 
-void TKV6LoggerInterface::CloseLoggerInterface(const QString& caller) {
+void TKV6LoggerInterface::CloseLoggerInterface(const QString& caller)
+{
     const QString chain = QStringLiteral("%1/%2").arg(caller, QStringLiteral("CloseLoggerInterface"));
     port_->WaitForTXBufferEmpty(chain, kCloseTXTimeoutMs);
     port_->CloseSerialInterface(chain, CloseDelayBefore, CloseDelayAfter);
 }
 
-void TKV6LoggerInterface::CloseLoggerInterfaceIfOpen(const QString& caller) {
+void TKV6LoggerInterface::CloseLoggerInterfaceIfOpen(const QString& caller)
+{
     if (LoggerInterfaceIsOpen())
         CloseLoggerInterface(caller);
 }
 
 // ---- fast presence test ----------------------------------------------------------------------
 
-bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& value, double& seconds) {
+bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& value, double& seconds)
+{
     const std::int64_t sent = ReadPerformanceCounter();
     const std::uint32_t start = TickCountMs();
     while (port_->CharactersInWaiting() <= 0) {
@@ -231,14 +264,15 @@ bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& 
     return port_->LastOK;
 }
 
-bool TKV6LoggerInterface::FastDetectAttempt(int attempt, std::uint32_t timeoutMs) {
+bool TKV6LoggerInterface::FastDetectAttempt(int attempt, std::uint32_t timeoutMs)
+{
     const bool trace = debugOptions_.Switches[SerialDebug::Trace] != 0;
     {
         THiResTimerScope timing(FlushTimer());
         port_->FlushIncomingBuffer(QStringLiteral("FastDetect"));
     }
-    const std::array<std::pair<std::uint8_t, const char*>, 2> probes = {
-        std::pair{kWakeNull, "First"}, std::pair{kWakeReturn, "Second"}};
+    const std::array<std::pair<std::uint8_t, const char*>, 2> probes = {std::pair{kWakeNull, "First"},
+                                                                        std::pair{kWakeReturn, "Second"}};
     for (const auto& [probe, which] : probes) {
         port_->SendByte(probe);
         std::uint8_t value = 0;
@@ -264,10 +298,10 @@ bool TKV6LoggerInterface::FastDetectAttempt(int attempt, std::uint32_t timeoutMs
     return false;
 }
 
-bool TKV6LoggerInterface::FastDetect() {
+bool TKV6LoggerInterface::FastDetect()
+{
     const bool trace = debugOptions_.Switches[SerialDebug::Trace] != 0;
-    const auto timeoutMs =
-        static_cast<std::uint32_t>(Round(port_->CharacterTimeMs(3))) + kFastDetectExtraMs;
+    const auto timeoutMs = static_cast<std::uint32_t>(Round(port_->CharacterTimeMs(3))) + kFastDetectExtraMs;
     const std::uint32_t entry = TickCountMs();
     if (trace)
         LogLine(QStringLiteral("(FastDetect) Entry"));
@@ -283,7 +317,8 @@ bool TKV6LoggerInterface::FastDetect() {
         }
     }
     if (trace)
-        LogLine(QStringLiteral("(FastDetect) Max attempts (%1) reached.  Returning false, no response after %2 mS")
+        LogLine(QStringLiteral(
+                    "(FastDetect) Max attempts (%1) reached.  Returning false, no response after %2 mS")
                     .arg(kFastDetectAttempts)
                     .arg(TickCountMs() - entry));
     return false;
@@ -291,7 +326,8 @@ bool TKV6LoggerInterface::FastDetect() {
 
 // ---- identification --------------------------------------------------------------------------
 
-void TKV6LoggerInterface::TryLoggerClass(TKV6LoggerClass loggerClass) {
+void TKV6LoggerInterface::TryLoggerClass(TKV6LoggerClass loggerClass)
+{
     if (IsClassFound(loggerClass_))
         return;
     LogLine(QStringLiteral("(IdentifyLoggerClass) Trying %1").arg(LoggerClassName(loggerClass)));
@@ -319,7 +355,8 @@ void TKV6LoggerInterface::TryLoggerClass(TKV6LoggerClass loggerClass) {
     }
 }
 
-void TKV6LoggerInterface::IdentifyLoggerClass() {
+void TKV6LoggerInterface::IdentifyLoggerClass()
+{
     const std::uint32_t start = TickCountMs();
     SetResultUnknown();
     loggerClass_ = KV6LoggerClass::NotIdentified;
@@ -332,7 +369,8 @@ void TKV6LoggerInterface::IdentifyLoggerClass() {
                 .arg(lastIdentifyMilliseconds_));
 }
 
-void TKV6LoggerInterface::IDLoggerClassType() {
+void TKV6LoggerInterface::IDLoggerClassType()
+{
     IdentifyLoggerClass();
     if (lastResultCode_ == KV6Result::OK && IsClassFound(loggerClass_))
         ReadLoggerType();
@@ -344,7 +382,8 @@ void TKV6LoggerInterface::IDLoggerClassType() {
     }
 }
 
-void TKV6LoggerInterface::IDLoggerClassTypeVersion() {
+void TKV6LoggerInterface::IDLoggerClassTypeVersion()
+{
     IDLoggerClassType();
     if (lastResultCode_ != KV6Result::OK || !IsClassFound(loggerClass_))
         return;
@@ -353,7 +392,8 @@ void TKV6LoggerInterface::IDLoggerClassTypeVersion() {
         GetFirmwareVersion();
 }
 
-void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumber() {
+void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumber()
+{
     IDLoggerClassTypeVersion();
     if (lastResultCode_ != KV6Result::OK || !IsClassFound(loggerClass_))
         return;
@@ -362,13 +402,15 @@ void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumber() {
         GetSerialNumber();
 }
 
-void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumberLocked() {
+void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumberLocked()
+{
     IDLoggerClassTypeVersionSerialNumber();
     if (lastResultCode_ == KV6Result::OK && IsClassFound(loggerClass_))
         ReadFactoryFlags();
 }
 
-void TKV6LoggerInterface::ReawakenLogger() {
+void TKV6LoggerInterface::ReawakenLogger()
+{
     SetResultUnknown();
     loggerClass_ = KV6LoggerClass::NotIdentified;
     OpenPortIfClosed();
@@ -398,35 +440,41 @@ void TKV6LoggerInterface::ReawakenLogger() {
 
 // ---- version and description -----------------------------------------------------------------
 
-TVersionNumber TKV6LoggerInterface::GetFirmwareVersion() {
+TVersionNumber TKV6LoggerInterface::GetFirmwareVersion()
+{
     currentFirmwareVersion_ = IsClassFound(loggerClass_)
                                   ? Ask<TVersionNumber>([](const auto& e) { return e.GetFirmwareVersion(); })
                                   : GetProgramVersion();
     return currentFirmwareVersion_;
 }
 
-void TKV6LoggerInterface::ReadFirmwareVersion() {
+void TKV6LoggerInterface::ReadFirmwareVersion()
+{
     Operate(TEngineOverloads{[](TKV6Jov1Jov3LoggerInterface& e) { e.ReadJov1Jov3FirmwareVersion(); },
                              [](auto& e) { e.ReadFirmwareVersion(); }});
 }
 
-QString TKV6LoggerInterface::GetFirmwareVersionText() {
+QString TKV6LoggerInterface::GetFirmwareVersionText()
+{
     const TVersionNumber v = GetFirmwareVersion();
     return QStringLiteral("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build);
 }
 
-std::uint16_t TKV6LoggerInterface::GetFirmwareBuildNumber() const {
+std::uint16_t TKV6LoggerInterface::GetFirmwareBuildNumber() const
+{
     return DateTimeToQuarterHours2010(GetUTCDateOfBuild());
 }
 
-QString TKV6LoggerInterface::GetMetaData() const {
+QString TKV6LoggerInterface::GetMetaData() const
+{
     return Ask<QString>([](const auto& e) { return e.GetMetaData(); });
 }
 
-QString TKV6LoggerInterface::GetLoggerDescription() const {
-    return Ask<QString>(TEngineOverloads{
-        [](const TKV6Jov1Jov3LoggerInterface& e) { return e.GetLoggerTypeDescription(); },
-        [](const auto& e) { return e.GetLoggerDescription(); }});
+QString TKV6LoggerInterface::GetLoggerDescription() const
+{
+    return Ask<QString>(
+        TEngineOverloads{[](const TKV6Jov1Jov3LoggerInterface& e) { return e.GetLoggerTypeDescription(); },
+                         [](const auto& e) { return e.GetLoggerDescription(); }});
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -14,7 +14,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,13 +23,14 @@
 namespace kvw {
 
 // One callable of several lambdas, chosen by the engine type.
-template <class... Ts>
-struct TEngineOverloads : Ts... {
+template <class... Ts> struct TEngineOverloads : Ts...
+{
     using Ts::operator()...;
 };
 
 // What the facade asks of the computer; tests replace members.
-struct TLoggerInterfaceServices {
+struct TLoggerInterfaceServices
+{
     std::function<TDateTime()> nowUTC;
     std::function<TDateTime()> localNow;
     std::function<double()> utcOffsetDays;
@@ -43,7 +43,8 @@ struct TLoggerInterfaceServices {
 };
 TLoggerInterfaceServices DefaultLoggerInterfaceServices();
 
-class TKV6LoggerInterface {
+class TKV6LoggerInterface
+{
 public:
     static constexpr std::uint32_t OpenSettleDelay = 300;
     static constexpr std::uint32_t CloseDelayBefore = 100;
@@ -70,7 +71,10 @@ public:
     QString GetLastErrorCodeText() const;
     QString GetLastErrorText() const { return lastErrorText_; }
     void SetLoggerError(const QString& context, TKV6InterfaceResult code, const QString& text);
-    void SetLoggerErrorCode(const QString& context, TKV6InterfaceResult code) { SetLoggerError(context, code, {}); }
+    void SetLoggerErrorCode(const QString& context, TKV6InterfaceResult code)
+    {
+        SetLoggerError(context, code, {});
+    }
     void SetLoggerResult(TKV6InterfaceResult code, const QString& text) { SetLoggerError({}, code, text); }
     void SetLoggerResultOK() { SetLoggerError({}, KV6Result::OK, {}); }
     void SetResultUnknown() { lastResultCode_ = KV6Result::UnknownError; }
@@ -128,8 +132,8 @@ public:
     void ReadStartDelayRemaining();
     void ReadFactoryFlags();
     void CheckForRecalExpiryAdjustment();
-    void ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument, const QString& dumpFileName,
-                           int& count, int flag);
+    void ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument,
+                           const QString& dumpFileName, int& count, int flag);
     void ReadLoggerSamplesNoDump(const TLoggerReadProgressProc& progress, void* argument);
     void StartLogger();
     void StopLogger();
@@ -142,7 +146,7 @@ public:
     void ReadConversionStatus(int kind);
     void ReadConversionResult(int kind);
     double GetConversionValue(int kind) const;
-    TDateTime ConversionRequestTime(int kind) const;  // 0 for a kind outside 1..8
+    TDateTime ConversionRequestTime(int kind) const; // 0 for a kind outside 1..8
 
     // ---- parameter access --------------------------------------------------------------------
     bool LoggerHasParameter(int kind) const;
@@ -300,8 +304,8 @@ private:
     bool RecordedStatisticsAvailable() const;
 
     // Calls f on the engine of the current class, or on the no-class table.
-    template <class R, class F>
-    R Ask(F&& f) const {
+    template <class R, class F> R Ask(F&& f) const
+    {
         switch (loggerClass_) {
         case KV6LoggerClass::Jov1Jov3:
         case KV6LoggerClass::Jov3a:
@@ -315,8 +319,8 @@ private:
         }
     }
     // Calls f on the engine of the current class; nothing with no class.
-    template <class F>
-    void Tell(F&& f) {
+    template <class F> void Tell(F&& f)
+    {
         switch (loggerClass_) {
         case KV6LoggerClass::Jov1Jov3:
         case KV6LoggerClass::Jov3a:
@@ -333,8 +337,8 @@ private:
         }
     }
     // An engine operation: "Unknown error" first, the engine's outcome after.
-    template <class F>
-    void Operate(F&& f) {
+    template <class F> void Operate(F&& f)
+    {
         SetResultUnknown();
         Tell(std::forward<F>(f));
         TakeEngineResult();
@@ -362,4 +366,4 @@ private:
     TLoggerInterfaceDebugOptions debugOptions_;
 };
 
-}  // namespace kvw
+} // namespace kvw

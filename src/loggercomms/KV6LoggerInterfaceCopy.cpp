@@ -8,7 +8,8 @@
 
 namespace kvw {
 
-void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d) {
+void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d)
+{
     d.FirmwareVersion = GetFirmwareVersion();
     d.FirmwareBuildNumber = GetFirmwareBuildNumber();
     d.SoftwareVersionCreated = GetProgramVersion();
@@ -39,7 +40,8 @@ void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d) {
         [](const TKV6LoggerInterfaceDefaults&) { return QString(); }});
 }
 
-void TKV6LoggerInterface::CopyIdentity(TKV6LoggerDataSet& d) const {
+void TKV6LoggerInterface::CopyIdentity(TKV6LoggerDataSet& d) const
+{
     d.SerialNumber = static_cast<std::int32_t>(GetSerialNumber());
     d.FormattedSerialNumber = GetSerialNumberText();
     d.BatteryType = GetBatteryType();
@@ -89,7 +91,8 @@ void TKV6LoggerInterface::CopyIdentity(TKV6LoggerDataSet& d) const {
     d.Locked = GetLoggerLocked();
 }
 
-void TKV6LoggerInterface::CopyProgramming(TKV6LoggerDataSet& d) const {
+void TKV6LoggerInterface::CopyProgramming(TKV6LoggerDataSet& d) const
+{
     d.LoggingMode = GetLoggingMode();
     d.UserData = GetUserData();
     d.SamplePeriod = GetSamplePeriod();
@@ -117,7 +120,8 @@ void TKV6LoggerInterface::CopyProgramming(TKV6LoggerDataSet& d) const {
     d.Resolution = GetResolution();
 }
 
-void TKV6LoggerInterface::CopyChannel(int channel, TKV6LoggerChannel& c) const {
+void TKV6LoggerInterface::CopyChannel(int channel, TKV6LoggerChannel& c) const
+{
     c.LoggedParameter = GetLoggedParameter(channel);
     c.TemperatureSensor = GetTemperatureSensor(channel);
     c.HumiditySensor = GetHumiditySensor(channel);
@@ -146,7 +150,8 @@ void TKV6LoggerInterface::CopyChannel(int channel, TKV6LoggerChannel& c) const {
     c.Resolution = GetChannelResolution(channel);
 }
 
-bool TKV6LoggerInterface::CopyLoggerInformationToDataSet(const QString& caller, TKV6LoggerDataSet& dataSet) {
+bool TKV6LoggerInterface::CopyLoggerInformationToDataSet(const QString& caller, TKV6LoggerDataSet& dataSet)
+{
     TKV6LoggerDataSet staged = dataSet;
     try {
         CopyFileFacts(staged);
@@ -156,7 +161,8 @@ bool TKV6LoggerInterface::CopyLoggerInformationToDataSet(const QString& caller, 
             CopyChannel(channel, staged.Channel(channel));
         staged.Markers = GetMarkers();
     } catch (const std::exception& e) {
-        const QString context = QStringLiteral("%1/%2").arg(caller, QStringLiteral("CopyLoggerInformationToDataSet"));
+        const QString context =
+            QStringLiteral("%1/%2").arg(caller, QStringLiteral("CopyLoggerInformationToDataSet"));
         SetLoggerError(context, KV6Result::Exception,
                        QStringLiteral("%1: %2").arg(context, QString::fromLocal8Bit(e.what())));
         LogLine(lastResultText_);
@@ -166,4 +172,4 @@ bool TKV6LoggerInterface::CopyLoggerInformationToDataSet(const QString& caller, 
     return true;
 }
 
-}  // namespace kvw
+} // namespace kvw

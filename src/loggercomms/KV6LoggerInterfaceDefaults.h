@@ -9,7 +9,6 @@
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -17,12 +16,14 @@ namespace kvw {
 
 // Sample-read progress: (argument, phase, done, total, abort). Phase 2 before and after the read,
 // 1 after each piece fetched; the units of done and total are the engine's own.
-using TLoggerReadProgressProc = std::function<void(void* argument, int phase, int done, int total, bool& abort)>;
+using TLoggerReadProgressProc =
+    std::function<void(void* argument, int phase, int done, int total, bool& abort)>;
 
 inline constexpr TDateTime kOneMinute = 1.0 / 1440.0;
 
 // The no-class column of the accessor table.
-class TKV6LoggerInterfaceDefaults {
+class TKV6LoggerInterfaceDefaults
+{
 public:
     QString GetMetaData() const { return {}; }
     QString GetLoggerDescription() const { return {}; }
@@ -160,16 +161,24 @@ public:
 
 // A family engine whose detection and operations are not available in this build: detection
 // sends nothing and finds no logger; every operation leaves the result "Unknown error".
-class TKV6PendingLoggerEngine : public TKV6LoggerInterfaceDefaults {
+class TKV6PendingLoggerEngine : public TKV6LoggerInterfaceDefaults
+{
 public:
     explicit TKV6PendingLoggerEngine(const QString& statsName)
-        : commandStats_(MakeCommandStatsArray({statsName})) {}
+        : commandStats_(MakeCommandStatsArray({statsName}))
+    {
+    }
 
     TKV6InterfaceResult ResultCode() const { return resultCode_; }
     const QString& ResultText() const { return resultText_; }
-    void ResetResult() { resultCode_ = KV6Result::UnknownError; resultText_.clear(); }
+    void ResetResult()
+    {
+        resultCode_ = KV6Result::UnknownError;
+        resultText_.clear();
+    }
     void SetPort(TKV6LoggerInterfaceCOMPort* port) { port_ = port; }
-    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) {
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options)
+    {
         debugOptions_ = options;
         if (port_)
             port_->SetDebugOptions(options);
@@ -202,7 +211,8 @@ public:
     QString MetaDataDumpFromText(const QString&) const { return {}; }
 
 protected:
-    TKV6LoggerClass DetectNothing() {
+    TKV6LoggerClass DetectNothing()
+    {
         ++detectionCalls_;
         resultCode_ = KV6Result::NoResponse;
         resultText_.clear();
@@ -218,4 +228,4 @@ private:
     int detectionCalls_ = 0;
 };
 
-}  // namespace kvw
+} // namespace kvw

@@ -4,4 +4,4 @@ namespace kvw {
 
 void TKV6OrvoLoggerInterface::StartLogger(int, TDateTime, double) {}
 
-}  // namespace kvw
+} // namespace kvw

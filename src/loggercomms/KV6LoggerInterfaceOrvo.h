@@ -7,7 +7,8 @@
 
 namespace kvw {
 
-class TKV6OrvoLoggerInterface : public TKV6PendingLoggerEngine {
+class TKV6OrvoLoggerInterface : public TKV6PendingLoggerEngine
+{
 public:
     TKV6OrvoLoggerInterface() : TKV6PendingLoggerEngine(QStringLiteral("Orvo")) {}
 
@@ -15,9 +16,12 @@ public:
     TKV6LoggerClass CheckForOrvoLoggerClass() { return DetectNothing(); }
 
     void ReadOrvoKernelInformation() {}
-    void ReadOrvoLoggedData(const TLoggerReadProgressProc&, void*, const QString&, int& count, int) { count = 0; }
+    void ReadOrvoLoggedData(const TLoggerReadProgressProc&, void*, const QString&, int& count, int)
+    {
+        count = 0;
+    }
     void ReadFirmwareVersion() {}
     void StartLogger(int timezoneIndex, TDateTime localNow, double utcOffsetDays);
 };
 
-}  // namespace kvw
+} // namespace kvw

@@ -4,4 +4,4 @@ namespace kvw {
 
 void TKV6PavoLoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc&, void*) {}
 
-}  // namespace kvw
+} // namespace kvw

@@ -7,7 +7,8 @@
 
 namespace kvw {
 
-class TKV6PavoLoggerInterface : public TKV6PendingLoggerEngine {
+class TKV6PavoLoggerInterface : public TKV6PendingLoggerEngine
+{
 public:
     TKV6PavoLoggerInterface() : TKV6PendingLoggerEngine(QStringLiteral("Pavo")) {}
 
@@ -20,4 +21,4 @@ public:
     void StartLogger() {}
 };
 
-}  // namespace kvw
+} // namespace kvw

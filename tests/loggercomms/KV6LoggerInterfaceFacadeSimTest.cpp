@@ -1,17 +1,15 @@
 // The facade on the real serial link, over a pseudo-terminal, against the simulated Jov logger.
 
 #include "DebugLines.h"
-
 #include "loggercomms/KV6LoggerInterface.h"
 #include "loggercomms/SENSLIB2.h"
 #include "loggermodel/StatisticsLibrary2.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kvw::test {
@@ -21,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 const TDateTime kNow = EncodeDateTime(2024, 5, 6, 7, 8, 9, 0);
 
-class FacadeSimTest : public ::testing::Test {
+class FacadeSimTest : public ::testing::Test
+{
 protected:
     static constexpr std::uint16_t kCOMNumber = 78;
 
@@ -30,7 +29,8 @@ protected:
     void Attach(const sim::TJovSimIdentity& identity = {})
     {
         SelectSensorTableColumn(2);
-        simulator = std::make_unique<sim::TJovLoggerSimulator>(sim::TJovSimConfig{}, [this] { return Now(); });
+        simulator =
+            std::make_unique<sim::TJovLoggerSimulator>(sim::TJovSimConfig{}, [this] { return Now(); });
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
         Firmware([&](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, identity); });
@@ -108,7 +108,9 @@ TEST_F(FacadeSimTest, FastDetectOnAnAnsweringAndOnASilentLine)
     EXPECT_EQ(facade->LastResultText(), "(FastDetect) Attempt 2: Second character timeout after 152 mS)");
     EXPECT_EQ(facade->GetLastErrorCodeText(), "No response");
     EXPECT_EQ(FacadeLines(log, QStringLiteral("(FastDetect) Attempt 1 had no response after ")).size(), 1);
-    EXPECT_EQ(FacadeLines(log, QStringLiteral("(FastDetect) Max attempts (2) reached.  Returning false")).size(), 1);
+    EXPECT_EQ(
+        FacadeLines(log, QStringLiteral("(FastDetect) Max attempts (2) reached.  Returning false")).size(),
+        1);
 
     // An open port is left as it is: no new rate, no new lines.
     facade->Port().SetSerialBaudrateDefaultLines(kBaudIndex2400);
@@ -120,7 +122,8 @@ TEST_F(FacadeSimTest, FastDetectOnAnAnsweringAndOnASilentLine)
 TEST_F(FacadeSimTest, IdentificationStartsWithTheFamilyFoundLast)
 {
     Attach();
-    struct Case {
+    struct Case
+    {
         TKV6LoggerClass preferred;
         bool silent;
         QStringList tries;
@@ -173,7 +176,8 @@ TEST_F(FacadeSimTest, IdentificationStartsWithTheFamilyFoundLast)
     EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Jov3a);
 }
 
-struct TProgress {
+struct TProgress
+{
     int starts = 0;
     int blocks = 0;
     int done = 0;
@@ -215,7 +219,7 @@ TEST_F(FacadeSimTest, TripReadIntoADataSetGivesTheStatisticsOfTheRecordedValues)
     trip.temperatures = Wave(400, 4.0, 3.0);
     trip.humidities = Wave(400, 60.0, 20.0);
     trip.markersBefore = {50, 50, 210};
-    trip.loggerMode = 3;  // stopped
+    trip.loggerMode = 3; // stopped
     sim::TJovSimRecorded recorded;
     Firmware([&](sim::TJovSimFirmware& f) { recorded = sim::JovSimRecordTrip(f, trip); });
 
@@ -321,19 +325,20 @@ TEST_F(FacadeSimTest, RefusedOperationsSendNothing)
     facade->ReadKernelInformation();
     ASSERT_EQ(facade->LastResultCode(), 0);
     const TKV6InterfaceResult realError = 25;
-    struct Case {
+    struct Case
+    {
         const char* operation;
         TKV6LoggerMode mode;
         std::uint8_t variant;
         TKV6InterfaceResult code;
     };
     const std::vector<Case> cases = {
-        {"start", KV6LoggerMode::StartDelay, 1, 93}, {"start", KV6LoggerMode::Logging, 1, 94},
-        {"start", KV6LoggerMode::Stopped, 1, 95},    {"stop", KV6LoggerMode::StartDelay, 1, 98},
-        {"stop", KV6LoggerMode::Stopped, 1, 99},     {"stop", KV6LoggerMode::Ready, 1, 100},
+        {"start", KV6LoggerMode::StartDelay, 1, 93},  {"start", KV6LoggerMode::Logging, 1, 94},
+        {"start", KV6LoggerMode::Stopped, 1, 95},     {"stop", KV6LoggerMode::StartDelay, 1, 98},
+        {"stop", KV6LoggerMode::Stopped, 1, 99},      {"stop", KV6LoggerMode::Ready, 1, 100},
         {"reuse", KV6LoggerMode::StartDelay, 1, 101}, {"reuse", KV6LoggerMode::Ready, 1, 102},
-        {"samples", KV6LoggerMode::Ready, 1, 97},    {"samples", KV6LoggerMode::StartDelay, 1, 97},
-        {"samples", KV6LoggerMode::Logging, 0, 85},  // not configured and holding no recorded data
+        {"samples", KV6LoggerMode::Ready, 1, 97},     {"samples", KV6LoggerMode::StartDelay, 1, 97},
+        {"samples", KV6LoggerMode::Logging, 0, 85}, // not configured and holding no recorded data
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.operation << " in mode " << int(c.mode));
@@ -361,18 +366,19 @@ TEST_F(FacadeSimTest, StartStopAndReuseAreCheckedByTheModeReadAfterwards)
 {
     Attach();
     Identify();
-    struct Step {
+    struct Step
+    {
         const char* operation;
-        int loggerMode;  // the logger's own mode byte before the status read; -1 as it is
-        int lastRead;    // the mode byte the facade's last status read is made to say; -1 as read
+        int loggerMode; // the logger's own mode byte before the status read; -1 as it is
+        int lastRead;   // the mode byte the facade's last status read is made to say; -1 as read
         TKV6InterfaceResult code;
         TKV6LoggerMode modeAfter;
     };
     const std::vector<Step> steps = {
-        {"start", 0, -1, 0, KV6LoggerMode::StartDelay},  // a logger with a start delay counts it down
+        {"start", 0, -1, 0, KV6LoggerMode::StartDelay}, // a logger with a start delay counts it down
         {"stop", 2, -1, 0, KV6LoggerMode::Stopped},
         {"reuse", -1, -1, 0, KV6LoggerMode::Ready},
-        {"reuse", 2, -1, 0, KV6LoggerMode::Ready},  // re-use of a logging logger is the caller's choice
+        {"reuse", 2, -1, 0, KV6LoggerMode::Ready}, // re-use of a logging logger is the caller's choice
         // Commands the logger takes but does not carry out.
         {"start", 3, 0, 104, KV6LoggerMode::Stopped},
         {"stop", 0, 2, 105, KV6LoggerMode::Ready},
@@ -408,7 +414,8 @@ TEST_F(FacadeSimTest, ConversionStatesAndTheLastError)
     facade->RequestConversion(1);
     ASSERT_EQ(facade->LastResultCode(), 0);
     EXPECT_EQ(facade->ConversionRequestTime(1), kNow + 2.0 / 24);
-    struct Step {
+    struct Step
+    {
         double seconds;
         int kind;
         TKV6InterfaceResult code;
@@ -416,8 +423,8 @@ TEST_F(FacadeSimTest, ConversionStatesAndTheLastError)
     };
     const std::vector<Step> steps = {
         {1, 1, 140, "Conversion in progress"},
-        {3, 1, 143, "Conversion in progress"},  // completed replaces no error
-        {3, 2, 142, "Conversion unavailable"},  // no humidity on a temperature logger
+        {3, 1, 143, "Conversion in progress"}, // completed replaces no error
+        {3, 2, 142, "Conversion unavailable"}, // no humidity on a temperature logger
     };
     for (const Step& s : steps) {
         utcNow = kNow + s.seconds / 86400;
@@ -430,5 +437,5 @@ TEST_F(FacadeSimTest, ConversionStatesAndTheLastError)
     EXPECT_DOUBLE_EQ(facade->GetConversionValue(1), 25.0);
 }
 
-}  // namespace
-}  // namespace kvw::test
+} // namespace
+} // namespace kvw::test

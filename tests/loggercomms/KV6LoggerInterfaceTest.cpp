@@ -1,7 +1,6 @@
 #include "loggercomms/KV6LoggerInterface.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace kvw::test {
@@ -15,7 +14,8 @@ TEST(LoggerInterfaceResults, RealErrorsAreKeptApartFromOKUnknownAndConversionCom
     EXPECT_EQ(facade.GetResultCodeText(), "Unknown error");
     EXPECT_EQ(facade.GetLastErrorCodeText(), "");
 
-    struct Step {
+    struct Step
+    {
         TKV6InterfaceResult code;
         const char* text;
         TKV6InterfaceResult lastError;
@@ -58,7 +58,8 @@ TEST(LoggerInterfaceResults, RealErrorsAreKeptApartFromOKUnknownAndConversionCom
 TEST(LoggerInterfaceResults, OperationsWithoutALoggerSendNothingAndEndUnknown)
 {
     TKV6LoggerInterface facade;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> run;
         TKV6InterfaceResult code;
@@ -92,7 +93,7 @@ TEST(LoggerInterfaceResults, OperationsWithoutALoggerSendNothingAndEndUnknown)
     EXPECT_FALSE(facade.LoggerHasNoPassPhrase());
     EXPECT_EQ(facade.LastResultCode(), 22) << "pass-phrase checks leave the result alone";
 
-    facade.ReawakenLogger();  // no family found before: nothing is tried
+    facade.ReawakenLogger(); // no family found before: nothing is tried
     EXPECT_EQ(facade.GetLoggerClass(), 5);
     EXPECT_EQ(facade.CommandStats(), nullptr);
 }
@@ -100,7 +101,8 @@ TEST(LoggerInterfaceResults, OperationsWithoutALoggerSendNothingAndEndUnknown)
 TEST(LoggerInterfaceAccess, NoLoggerGivesTheDefaultTable)
 {
     TKV6LoggerInterface facade;
-    struct Case {
+    struct Case
+    {
         const char* name;
         double value;
         double expected;
@@ -135,7 +137,7 @@ TEST(LoggerInterfaceAccess, NoLoggerGivesTheDefaultTable)
     EXPECT_TRUE(facade.GetSamples(1).empty());
     EXPECT_EQ(facade.GetFirmwareVersion(), GetProgramVersion());
     EXPECT_EQ(facade.CurrentFirmwareVersion(), GetProgramVersion());
-    EXPECT_EQ(facade.GetChannelCaption(1), "??");  // configuration 10
+    EXPECT_EQ(facade.GetChannelCaption(1), "??"); // configuration 10
 }
 
 TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
@@ -144,7 +146,8 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
     services.utcOffsetDays = [] { return -5.0 / 24; };
     services.timezoneName = [] { return QStringLiteral("Eastern Daylight Time"); };
     TKV6LoggerInterface facade(services);
-    struct Case {
+    struct Case
+    {
         TKV6LoggerClass loggerClass;
         double offset;
         const char* zone;
@@ -163,10 +166,11 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
         EXPECT_EQ(facade.GetStartDelayAvailable(), c.startDelayAvailable) << int(c.loggerClass);
         EXPECT_EQ(facade.GetDesignatedUseMode(), c.designatedUseMode) << int(c.loggerClass);
         facade.SetLoggerResultOK();
-        facade.ReadKernelInformation();  // a family whose engine is not built yet does nothing
+        facade.ReadKernelInformation(); // a family whose engine is not built yet does nothing
         EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError) << int(c.loggerClass);
     }
-    EXPECT_EQ(facade.GetPreferredLoggerClass(), KV6LoggerClass::Orvo) << "a class set by hand becomes the preferred one";
+    EXPECT_EQ(facade.GetPreferredLoggerClass(), KV6LoggerClass::Orvo)
+        << "a class set by hand becomes the preferred one";
 }
 
 TLoggerInterfaceServices FixedServices()
@@ -242,8 +246,9 @@ TEST(LoggerInterfaceCopy, AFailingFieldIsReportedAndLeavesTheDataSetAsItWas)
     EXPECT_EQ(facade.LastResultCode(), KV6Result::Exception);
     EXPECT_EQ(facade.LastErrorCode(), KV6Result::Exception);
     EXPECT_TRUE(facade.LastResultText().contains(QStringLiteral("host name lookup failed")));
-    EXPECT_TRUE(facade.LastResultText().startsWith(QStringLiteral("ReadLoggerDataIntoChild/CopyLoggerInformationToDataSet")));
+    EXPECT_TRUE(facade.LastResultText().startsWith(
+        QStringLiteral("ReadLoggerDataIntoChild/CopyLoggerInformationToDataSet")));
 }
 
-}  // namespace
-}  // namespace kvw::test
+} // namespace
+} // namespace kvw::test
