@@ -279,6 +279,85 @@ TEST_F(FacadeSimTest, TripReadIntoADataSetGivesTheStatisticsOfTheRecordedValues)
     EXPECT_EQ(d.Computer, "bench-7");
     EXPECT_EQ(d.FileFormatRevision, 10);
     EXPECT_TRUE(d.FactoryConfigOK);
+
+    // Each copied value against the Jov engine's own reading of its images.
+    struct Field
+    {
+        const char* name;
+        double copied;
+        double engine;
+    };
+    const std::vector<Field> fields = {
+        {"BatteryType", double(d.BatteryType), double(jov.GetBatteryType())},
+        {"BatteryCapacityAH", d.BatteryCapacityAH, jov.GetBatteryCapacityAH()},
+        {"BatteryRemainingAvailable", double(d.BatteryRemainingAvailable),
+         double(jov.GetBatteryRemainingAvailable())},
+        {"BatteryRemainingAH", d.BatteryRemainingAH, jov.GetBatteryRemainingAH()},
+        {"BatteryRemainingPercent", d.BatteryRemainingPercent, jov.GetBatteryRemainingPercent()},
+        {"UTCDateOfBuild", d.UTCDateOfBuild, jov.GetUTCDateOfBuild()},
+        {"LDSDateOfActivation", d.LDSDateOfActivation, jov.GetLDSDateOfActivation()},
+        {"FactoryResetNeeded", double(d.FactoryResetNeeded), double(jov.GetDesignatedUseMode())},
+        {"LoggedSamplesRecoverable", double(d.LoggedSamplesRecoverable),
+         double(jov.LoggerHoldsRecordedData())},
+        {"MemorySize", double(d.MemorySize), double(jov.GetMemorySize())},
+        {"LoggerCapacity", double(d.LoggerCapacity), double(jov.GetLoggerCapacity())},
+        {"SampleCapacity", double(d.SampleCapacity), double(jov.GetSampleCapacity())},
+        {"TotalSamples", double(d.TotalSamples), double(jov.GetTotalSamples())},
+        {"TotalTrips", double(d.TotalTrips), double(jov.GetTotalTrips())},
+        {"Full", double(d.Full), double(jov.GetFull())},
+        {"Overwriting", double(d.Overwriting), double(jov.GetOverwriting())},
+        {"TimeZoneOffsetSamplesRead", d.TimeZoneOffsetSamplesRead, jov.GetTimeZoneOffsetSamplesRead()},
+        {"TimeZoneOffsetStarted", d.TimeZoneOffsetStarted, jov.GetTimeZoneOffsetStarted()},
+        {"LDSDateStarted", d.LDSDateStarted, jov.GetLDSDateStarted()},
+        {"LDSDateOfInitialSample", d.LDSDateOfInitialSample, jov.GetLDSDateOfInitialSample()},
+        {"TSN", double(d.TSN), double(std::uint32_t(jov.GetTSN()))},
+        {"RecalExpiryEnable", double(d.RecalExpiryEnable), double(jov.GetRecalExpiryEnable())},
+        {"RecalExpirySupported", double(d.RecalExpirySupported), double(jov.RecalExpirySupported())},
+        {"GracePeriod", d.GracePeriod, double(jov.GetGracePeriod())},
+        {"RecalExpiryPeriod", d.RecalExpiryPeriod, double(jov.GetRecalExpiryPeriod())},
+        {"DisplayedRecalExpiryUTCDate", d.DisplayedRecalExpiryUTCDate, jov.GetRecalExpiryDate()},
+        {"ProgrammedRecalExpiryUTCDate", d.ProgrammedRecalExpiryUTCDate,
+         jov.GetProgrammedRecalExpiryUTCDate()},
+        {"ManufactureUTCDate", d.ManufactureUTCDate, jov.GetManufactureUTCDate()},
+        {"RecalExpiryStatus", double(d.RecalExpiryStatus), double(jov.GetRecalExpiryStatus())},
+        {"RefurbishCount", double(d.RefurbishCount), double(jov.GetRefurbishCount())},
+        {"CaseAppearance", double(d.CaseAppearance), double(jov.GetCaseAppearance())},
+        {"Locked", double(d.Locked), double(jov.GetLoggerLocked())},
+        {"TimeTillNextSample", d.TimeTillNextSample, jov.GetTimeTillNextSample()},
+        {"StartDelay", d.StartDelay, jov.GetStartDelay()},
+        {"StartDelayRemaining", d.StartDelayRemaining, jov.GetStartDelayRemaining()},
+        {"StartDelayAvailable", double(d.StartDelayAvailable), double(jov.GetStartDelayAvailable())},
+        {"LoopOverwrite", double(d.LoopOverwrite), double(jov.GetLoopOverwrite())},
+        {"StartWithButton", double(d.StartWithButton), double(jov.GetStartWithButton())},
+        {"StopWithButton", double(d.StopWithButton), double(jov.GetStopWithButton())},
+        {"MarkWithButton", double(d.MarkWithButton), double(jov.GetMarkWithButton())},
+        {"StartOnDateTimeAvailable", double(d.StartOnDateTimeAvailable),
+         double(jov.GetStartOnDateTimeAvailable())},
+        {"StartOnDateTimeEnable", double(d.StartOnDateTimeEnable), double(jov.GetStartOnDateTimeEnable())},
+        {"StartOnUTCDateTime", d.StartOnUTCDateTime, jov.GetStartOnUTCDateTime()},
+        {"Resolution", d.Resolution, jov.GetResolution()},
+        {"Channel(1).TemperatureSensor", double(d.Channel(1).TemperatureSensor),
+         double(jov.GetTemperatureSensor(1))},
+        {"Channel(2).HumiditySensor", double(d.Channel(2).HumiditySensor), double(jov.GetHumiditySensor(2))},
+        {"Channel(1).SensorLocation", double(d.Channel(1).SensorLocation), double(jov.GetSensorLocation(1))},
+        {"Channel(1).LowerLimit", d.Channel(1).LowerLimit, jov.GetLowerLimit(1)},
+        {"Channel(2).UpperLimit", d.Channel(2).UpperLimit, jov.GetUpperLimit(2)},
+        {"Channel(1).AlarmDelay", double(d.Channel(1).AlarmDelay), double(jov.GetAlarmDelay(1))},
+        {"Channel(1).SREEnable", double(d.Channel(1).SREEnable), double(jov.GetSREEnable(1))},
+        {"Channel(1).SafeRangeStatus", double(d.Channel(1).SafeRangeStatus),
+         double(jov.GetSafeRangeStatus(1))},
+        {"Channel(1).UpperLimitExceeded", double(d.Channel(1).UpperLimitExceeded),
+         double(jov.GetUpperLimitExceeded(1))},
+        {"Channel(2).MaxLoggedValue", d.Channel(2).MaxLoggedValue, jov.GetMaxLoggedValue(2)},
+        {"Channel(1).MinLoggedValue", d.Channel(1).MinLoggedValue, jov.GetMinLoggedValue(1)},
+        {"Channel(1).Resolution", d.Channel(1).Resolution, jov.GetChannelResolution(1)},
+        {"Channel(1).InternalError", double(d.Channel(1).InternalError), double(jov.GetInternalError(1))},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.copied, f.engine) << f.name;
+    TKV6CalibrationPoints points;
+    jov.GetCalibrationPoints(1, points);
+    EXPECT_EQ(d.Channel(1).CalibrationPoints, points);
     for (int ch = 1; ch <= 2; ++ch) {
         EXPECT_EQ(d.Channel(ch).UpperLimit, jov.GetUpperLimit(ch)) << ch;
         EXPECT_EQ(d.Channel(ch).DisplayUpperLimit, d.Channel(ch).UpperLimit) << ch;
