@@ -115,5 +115,9 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set);
 // The "Defaults" set the shell loads at start-up and saves at exit (GUI thread only).
 inline constexpr char kDefaultsNPSName[] = "Defaults";
 TNamedParameterSet& DefaultsNamedParameterSet();
+// Start-up: loads the "Defaults" set, or makes it from the settings and saves it when it is missing;
+// each step goes to the start-up log. Exit: saves it, keeping a read-only file read-only.
+bool InitialiseDefaultsNPS();
+bool SaveDefaultsNPSAtExit();
 
 } // namespace kvw

@@ -5,6 +5,9 @@
 #include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
@@ -15,6 +18,7 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "settings/ProgramSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -246,6 +250,7 @@ bool NPSSaveOKEx(const QString& caller, const QString& name, const QString& file
             // failed load left the configuration empty).
         }
         WriteKeys(config, name, set);
+        QDir().mkpath(QFileInfo(fileName).absolutePath()); // the first set creates its folder
         const bool saved = config.SaveXMLConfig(fileName, errorKind);
         if (saved)
             RestrictToOwnerWhenSecret(fileName, set);
@@ -400,6 +405,41 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
     set.MinTemperature = d.PavoMinTemperature;
     set.Resolution = d.PavoResolution;
     set.Fahrenheit = d.PavoUnitsFahrenheit;
+}
+
+bool InitialiseDefaultsNPS()
+{
+    const QString name = QString::fromLatin1(kDefaultsNPSName);
+    const QString folder = GetUserNPSFolder();
+    const QString caller = QStringLiteral("Init load defaults");
+    TNamedParameterSet& set = DefaultsNamedParameterSet();
+    if (UserNPSFileExists(name)) {
+        LogStartup(TranslateFormat(QStringLiteral("NPS \"%s\" found in %s"), {name, folder}));
+        if (RequireNPSLoadOK(caller, name, set)) {
+            LogStartupInfo(TranslateFormat(QStringLiteral("Loaded defaults NPS \"%s\" in %s"), {name, folder}));
+            return true;
+        }
+        LogStartupError(TranslateFormat(QStringLiteral("Unable to load defaults NPS \"%s\" in %s (Error \"%s\")"),
+                                        {name, folder, LastReadFailure()}));
+        return false;
+    }
+    LogStartupInfo(TranslateFormat(QStringLiteral("NPS \"%s\" not found in %s"), {name, folder}));
+    CreateDefaultsNPSFromSettings(set);
+    if (RequireNPSSaveOK(caller, name, set)) {
+        LogStartupInfo(TranslateFormat(QStringLiteral("Created NPS \"%s\" in %s"), {name, folder}));
+        return true;
+    }
+    LogStartupError(TranslateFormat(QStringLiteral("Unable to create NPS \"%s\" in %s (Error \"%s\")"),
+                                    {name, folder, LastSystemErrorText()}));
+    return false;
+}
+
+bool SaveDefaultsNPSAtExit()
+{
+    QString errorText;
+    QString errorKind;
+    return RequireNPSReadOnlySaveOK(QStringLiteral("FormCloseQuery"), QString::fromLatin1(kDefaultsNPSName),
+                                    DefaultsNamedParameterSet(), errorText, errorKind);
 }
 
 } // namespace kvw

@@ -1,12 +1,15 @@
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ScriptedPresenter.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/RegistryValues.h"
 #include "settings/ProgramSettings.h"
 
 #include "foundation/QStringPrinter.h"
+#include "foundation/ScopedLocale.h"
 #include "foundation/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 
@@ -236,6 +239,63 @@ TEST_F(NPSFiles, ReadOnlySaveLeavesTheFileReadOnly)
     EXPECT_TRUE(NPSUserFileIsReadOnly("test", name));
     EXPECT_EQ(GetNPSColourFromUserNPSFile("test", name), 0x123456);
     EXPECT_FALSE(NPSUserFileIsReadOnly("test", QStringLiteral("absent")));
+}
+
+TEST_F(NPSFiles, LoadFailureIsShownWithItsCause)
+{
+    TScriptedPresenter presenter;
+    TNamedParameterSet set;
+    EXPECT_FALSE(RequireNPSLoadOK("test", QStringLiteral("Nowhere"), set));
+    ASSERT_EQ(presenter.Requests.size(), 1u);
+    EXPECT_TRUE(presenter.Requests[0].Text.startsWith(QStringLiteral("Unable to load parameter set \"Nowhere\"")));
+    EXPECT_TRUE(presenter.Requests[0].Text.contains(QStringLiteral("File not found")));
+    EXPECT_EQ(presenter.Requests[0].HelpContext, 907858);
+}
+
+TEST_F(NPSFiles, NumbersInTheFileDoNotFollowTheLocale)
+{
+    test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    TNamedParameterSet set;
+    set.UpperLimit[0] = 2.5;
+    const QString file = GetUserNPSFileName(QStringLiteral("de"));
+    QString errorText, errorKind;
+    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("de"), file, errorText, errorKind, set));
+    EXPECT_TRUE(Elements(file)["UpperLimit"].startsWith(QStringLiteral("2.50000000000000E+0000,")));
+    TNamedParameterSet back;
+    ASSERT_TRUE(ReadNPSFile("test", file, back));
+    EXPECT_DOUBLE_EQ(back.UpperLimit[0], 2.5);
+}
+
+TEST_F(NPSFiles, DefaultsSetIsCreatedOnceThenLoadedAndSavedAtExit)
+{
+    SetStartupLogFolderSource([this] { return dir_.path() + "/startup/"; });
+    QDir().mkpath(dir_.path() + "/startup");
+    ResetStartupLog();
+    CreateStartupLog();
+    QDir(GetUserNPSFolder()).removeRecursively(); // the first save makes the folder
+    ParameterDefaultsSettings& d = GlobalSettings().ParameterDefaults;
+    const ParameterDefaultsSettings saved = d;
+    d.UpperLimit = 12.5;
+
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+    EXPECT_TRUE(InitialiseDefaultsNPS());
+    d = saved;
+    ASSERT_TRUE(UserNPSFileExists(QStringLiteral("Defaults")));
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+    EXPECT_TRUE(InitialiseDefaultsNPS());
+    EXPECT_DOUBLE_EQ(DefaultsNamedParameterSet().UpperLimit[0], 12.5);
+
+    DefaultsNamedParameterSet().Colour = 0x010203;
+    EXPECT_TRUE(SaveDefaultsNPSAtExit());
+    EXPECT_EQ(GetNPSColourFromUserNPSFile("test", QStringLiteral("Defaults")), 0x010203);
+
+    const QString log = QString::fromUtf8(ReadFile(GetStartupLogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("NPS \"Defaults\" not found in ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Created NPS \"Defaults\" in ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Loaded defaults NPS \"Defaults\" in ")));
+    ResetStartupLog();
+    SetStartupLogFolderSource({});
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
 }
 
 TEST(NPSDefaults, BuiltFromTheSettingsWithTheStartTimeOfItsOwnDate)
