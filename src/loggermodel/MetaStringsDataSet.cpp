@@ -23,8 +23,7 @@ namespace kvw {
 namespace {
 
 using ValueOf = std::function<QString(const TKV6LoggerDataSet&)>;
-// Applied to each value as it is put into the text, given the token's name.
-using ValueFilter = std::function<QString(const QString& name, const QString& value)>;
+using ValueFilter = TMetaValueFilter;
 
 struct TDataSetToken {
     QString Name;
@@ -204,20 +203,6 @@ QString PathValue(const QString& name, const QString& value)
     return name == QLatin1String("Filepath") ? value : PathComponentValue(value);
 }
 
-QString ExpandHostValues(const QString& text, bool insideQuotes, const ValueFilter& filter)
-{
-    QString result = insideQuotes ? ExpandEnvironmentMacrosInsideQuotes(text) : ExpandEnvironmentMacros(text);
-    for (int i = 0; i < kHostMetaStringCount; ++i) {
-        const TMetaStringEntry& entry = FullMetaStringTable()[static_cast<std::size_t>(i)];
-        if (!result.contains(u'%' + entry.Name + u'%', Qt::CaseInsensitive))
-            continue;
-        const QString value = filter(entry.Name, entry.Value());
-        result = insideQuotes ? ReplaceMacroInsideQuotes(result, entry.Name, value)
-                              : ReplaceMacro(result, entry.Name, value);
-    }
-    return result;
-}
-
 QString ExpandDataSetValues(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes,
                             const ValueFilter& filter)
 {
@@ -248,7 +233,7 @@ QString ApplyDateLetters(const QString& format, const QString& serialNumber, TDa
 
 QString ExpandAllForPath(const QString& format, const TKV6LoggerDataSet* dataSet)
 {
-    return ExpandDataSetValues(ExpandHostValues(format, true, PathValue), dataSet, true, PathValue);
+    return ExpandDataSetValues(ExpandHostMetaStringsFiltered(format, true, PathValue), dataSet, true, PathValue);
 }
 
 } // namespace

@@ -181,15 +181,20 @@ const std::vector<TMetaStringEntry>& DataSetMetaStringTable()
     return table;
 }
 
-QString ExpandHostMetaStrings(const QString& text, bool insideQuotes)
+QString ExpandHostMetaStringsFiltered(const QString& text, bool insideQuotes, const TMetaValueFilter& filter)
 {
     QString result = insideQuotes ? ExpandEnvironmentMacrosInsideQuotes(text) : ExpandEnvironmentMacros(text);
     for (int i = 0; i < kHostMetaStringCount; ++i) {
         const TMetaStringEntry& entry = FullMetaStringTable()[static_cast<std::size_t>(i)];
         if (ContainsMacro(result, entry.Name)) // the value is taken only when it is asked for
-            result = ReplaceToken(result, entry.Name, entry.Value(), insideQuotes);
+            result = ReplaceToken(result, entry.Name, filter(entry.Name, entry.Value()), insideQuotes);
     }
     return result;
+}
+
+QString ExpandHostMetaStrings(const QString& text, bool insideQuotes)
+{
+    return ExpandHostMetaStringsFiltered(text, insideQuotes, [](const QString&, const QString& value) { return value; });
 }
 
 QString ExpandHostMetaStrings(const QString& text) { return ExpandHostMetaStrings(text, false); }

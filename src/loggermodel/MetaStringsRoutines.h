@@ -37,8 +37,12 @@ public:
     virtual QString PageCountText() const = 0;
 };
 
+// Applied to each value as it is put into a text, given its token's name.
+using TMetaValueFilter = std::function<QString(const QString& name, const QString& value)>;
+
 // Expansion. The inside-quotes forms touch only double-quoted parts of the text.
 QString ExpandHostMetaStrings(const QString& text, bool insideQuotes);
+QString ExpandHostMetaStringsFiltered(const QString& text, bool insideQuotes, const TMetaValueFilter& filter);
 QString ExpandHostMetaStrings(const QString& text);
 QString ExpandHostMetaStringsInsideQuotes(const QString& text);
 QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes, bool preview);
@@ -67,6 +71,12 @@ QString ExpandEmailMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& 
 // so no value can add a header line.
 QString ExpandEmailTextMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& text, const QString& from,
                                    const QString& files, const QString& to);
+// The subject's routine under the name the mail sender knows it by.
+inline QString ReplaceEmailSubjectMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& text,
+                                              const QString& from, const QString& to, const QString& files)
+{
+    return ExpandEmailTextMetaStrings(dataSet, text, from, files, to);
+}
 QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line, const QString& from,
                                        const QString& files, const QString& to);
 QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body, const QString& from,
