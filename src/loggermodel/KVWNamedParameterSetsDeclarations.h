@@ -7,7 +7,6 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -15,7 +14,8 @@ namespace kvw {
 
 inline constexpr int kNPSChannelCount = 8;
 
-struct TNamedParameterSet {
+struct TNamedParameterSet
+{
     QString ID;
     std::int32_t Colour = 6;
     TDateTime Created = 0;

@@ -9,7 +9,6 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -17,7 +16,8 @@ namespace kvw {
 
 class TKV6LoggerDataSet;
 
-struct TMetaStringEntry {
+struct TMetaStringEntry
+{
     QString Name;
     QString Code;
     std::function<QString()> Value; // none for the tokens whose values come from a logger
@@ -30,7 +30,8 @@ const std::vector<TMetaStringEntry>& DataSetMetaStringTable();
 inline constexpr int kHostMetaStringCount = 19;
 
 // What a print header needs of the report being written; the reports layer implements it.
-class IReportPageTextSource {
+class IReportPageTextSource
+{
 public:
     virtual ~IReportPageTextSource() = default;
     virtual QString PageNumberText() const = 0;
@@ -45,7 +46,8 @@ QString ExpandHostMetaStrings(const QString& text, bool insideQuotes);
 QString ExpandHostMetaStringsFiltered(const QString& text, bool insideQuotes, const TMetaValueFilter& filter);
 QString ExpandHostMetaStrings(const QString& text);
 QString ExpandHostMetaStringsInsideQuotes(const QString& text);
-QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes, bool preview);
+QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes,
+                          bool preview);
 QString ExpandDataSetMetaStrings(const QString& text, const TKV6LoggerDataSet& dataSet);
 QString ExpandDataSetMetaStringsInsideQuotes(const QString& text, const TKV6LoggerDataSet& dataSet);
 QString PreviewDataSetMetaStrings(const QString& text);
@@ -77,13 +79,14 @@ inline QString ReplaceEmailSubjectMetaStrings(const TKV6LoggerDataSet* dataSet, 
 {
     return ExpandEmailTextMetaStrings(dataSet, text, from, files, to);
 }
-QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line, const QString& from,
-                                       const QString& files, const QString& to);
-QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body, const QString& from,
-                                    const QString& files, const QString& to);
+QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line,
+                                       const QString& from, const QString& files, const QString& to);
+QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body,
+                                    const QString& from, const QString& files, const QString& to);
 
 // Print headers and footers: host tokens, "Page", "Pages", "PrintDateTime", then the data set's.
-QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet, const IReportPageTextSource& pages);
+QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet,
+                      const IReportPageTextSource& pages);
 
 // Encoding for a logger's user data. A "]" in a value is stored as ")" so that it cannot end the
 // token early.

@@ -1,16 +1,14 @@
-#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
-
 #include "foundation/FileUtilities.h"
 #include "foundation/KVWStartupLog.h"
-#include "foundation/ScriptedPresenter.h"
-#include "loggermodel/KV6LoggerDeclarations.h"
 #include "foundation/ProgramFolders.h"
-#include "platform/RegistryValues.h"
-#include "settings/ProgramSettings.h"
-
 #include "foundation/QStringPrinter.h"
 #include "foundation/ScopedLocale.h"
 #include "foundation/ScopedTimeZone.h"
+#include "foundation/ScriptedPresenter.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "platform/RegistryValues.h"
+#include "settings/ProgramSettings.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,7 +16,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -26,12 +23,16 @@ namespace {
 
 TEST(NPSNames, EscapingKeepsEveryNameInsideItsFolder)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* file;
     } cases[] = {
-        {"a/b:c", "a#fb#cc.nps"}, {"50%", "50%.nps"},   {"x#", "x##.nps"},
-        {"..", "...nps"},         {"\"*<>?\\|", "#d#a#l#g#q#b#I.nps"},
+        {"a/b:c", "a#fb#cc.nps"},
+        {"50%", "50%.nps"},
+        {"x#", "x##.nps"},
+        {"..", "...nps"},
+        {"\"*<>?\\|", "#d#a#l#g#q#b#I.nps"},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -45,10 +46,11 @@ TEST(NPSNames, EscapingKeepsEveryNameInsideItsFolder)
 
 TEST(NPSNames, ColourCodes)
 {
-    const struct {
+    const struct
+    {
         std::int32_t colour, code, back;
     } cases[] = {
-        {0, 1, 0},      {-1, 1, 0}, {2, 6, kNoCaseColour}, {kNoCaseColour, 6, kNoCaseColour},
+        {0, 1, 0},          {-1, 1, 0}, {2, 6, kNoCaseColour}, {kNoCaseColour, 6, kNoCaseColour},
         {0xFF, 0xFF, 0xFF}, {7, 7, 7},
     };
     for (const auto& c : cases) {
@@ -61,7 +63,8 @@ TEST(NPSNames, ColourCodes)
 }
 
 // A parameter-set folder of its own.
-class NPSFiles : public ::testing::Test {
+class NPSFiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -111,7 +114,8 @@ TEST_F(NPSFiles, DefaultSetIsWrittenWithTheExpectedTextsAndReadsBackEqual)
     const QString file = GetUserNPSFileName(QStringLiteral("Cold/Chain"));
     EXPECT_TRUE(file.endsWith(QStringLiteral("NPS/Cold#fChain.nps")));
     QString errorText, errorKind;
-    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("Cold/Chain"), file, errorText, errorKind, set)) << errorKind.toStdString();
+    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("Cold/Chain"), file, errorText, errorKind, set))
+        << errorKind.toStdString();
 
     const QMap<QString, QString> e = Elements(file);
     EXPECT_EQ(e["root"], QStringLiteral("KelvanorixNPS"));
@@ -247,7 +251,8 @@ TEST_F(NPSFiles, LoadFailureIsShownWithItsCause)
     TNamedParameterSet set;
     EXPECT_FALSE(RequireNPSLoadOK("test", QStringLiteral("Nowhere"), set));
     ASSERT_EQ(presenter.Requests.size(), 1u);
-    EXPECT_TRUE(presenter.Requests[0].Text.startsWith(QStringLiteral("Unable to load parameter set \"Nowhere\"")));
+    EXPECT_TRUE(
+        presenter.Requests[0].Text.startsWith(QStringLiteral("Unable to load parameter set \"Nowhere\"")));
     EXPECT_TRUE(presenter.Requests[0].Text.contains(QStringLiteral("File not found")));
     EXPECT_EQ(presenter.Requests[0].HelpContext, 907858);
 }

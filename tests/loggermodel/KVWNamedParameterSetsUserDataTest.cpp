@@ -1,9 +1,8 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 
-#include "loggermodel/KV6LoggerDeclarations.h"
-
 #include "foundation/QStringPrinter.h"
 #include "loggermodel/DisplaySettingsScope.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,8 @@ namespace {
 
 TEST(NPSNameLines, ParseAndStrip)
 {
-    const struct {
+    const struct
+    {
         const char* line;
         const char* name;
         const char* stripped;
@@ -29,13 +29,15 @@ TEST(NPSNameLines, ParseAndStrip)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractNPSNameFromLine(QString::fromLatin1(c.line)), QString::fromLatin1(c.name)) << c.line;
-        EXPECT_EQ(StripNPSNameFromLine(QString::fromLatin1(c.line)), QString::fromLatin1(c.stripped)) << c.line;
+        EXPECT_EQ(StripNPSNameFromLine(QString::fromLatin1(c.line)), QString::fromLatin1(c.stripped))
+            << c.line;
     }
 }
 
 TEST(NPSNameLines, ComposeReadsBackTheSameName)
 {
-    const struct {
+    const struct
+    {
         const char* rest;
         const char* name;
         const char* line;
@@ -45,7 +47,7 @@ TEST(NPSNameLines, ComposeReadsBackTheSameName)
         {"note", "My set", "#'My set'note"},
         {"", "it's", "#'it''s'"},
         {"r", "a\tb", "#'a\tb'r"}, // a TAB would end an unquoted name
-        {"keep", "", "keep"},        // a blank name adds nothing
+        {"keep", "", "keep"},      // a blank name adds nothing
         {"keep", "  ", "keep"},
     };
     for (const auto& c : cases) {
@@ -89,13 +91,15 @@ TEST(NPSNameLines, UserDataOfASetIsEncodedLineByLine)
 
 TEST(NPSColours, DescriptionsAndMatching)
 {
-    EXPECT_TRUE(NPSColourDescription(1).startsWith(QStringLiteral("$00000001 (000000001): Meta-black (as TColor ")));
+    EXPECT_TRUE(
+        NPSColourDescription(1).startsWith(QStringLiteral("$00000001 (000000001): Meta-black (as TColor ")));
     EXPECT_TRUE(CaseColourDescription(-1).startsWith(QStringLiteral("$FFFFFFFF (4294967295): ")));
     EXPECT_TRUE(CaseColoursMatch(0x0000FF, 0x0000FE));
     EXPECT_FALSE(CaseColoursMatch(0x0000FF, 0xFF0000));
 }
 
-class NPSCompare : public ::testing::Test {
+class NPSCompare : public ::testing::Test
+{
 protected:
     bool Compare(QString& differences) const
     {
@@ -137,8 +141,10 @@ TEST_F(NPSCompare, DifferencesAreListedInOrder)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\tColour: value in logger ")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("))")));
     EXPECT_EQ(lines[1], QStringLiteral("\tStart With Button: (value in logger: ON, value in NPS file: OFF)"));
-    EXPECT_EQ(lines[2], QStringLiteral("\tStart On Date Enable: (value in logger: ON, value in NPS file: OFF)"));
-    EXPECT_EQ(lines[3], QStringLiteral("\tTemperature Upper Limit: (value in logger: 10.00, value in NPS file: 10.01)"));
+    EXPECT_EQ(lines[2],
+              QStringLiteral("\tStart On Date Enable: (value in logger: ON, value in NPS file: OFF)"));
+    EXPECT_EQ(lines[3], QStringLiteral(
+                            "\tTemperature Upper Limit: (value in logger: 10.00, value in NPS file: 10.01)"));
 }
 
 TEST_F(NPSCompare, ChannelsFollowTheLoggingModesOfBothSets)
@@ -148,7 +154,8 @@ TEST_F(NPSCompare, ChannelsFollowTheLoggingModesOfBothSets)
     a.SRELimit[2] = 9;
     QString differences;
     EXPECT_FALSE(Compare(differences));
-    EXPECT_EQ(differences, QStringLiteral("\tTemperature 2 SRE Limit: (value in logger: 9, value in NPS file: 1)\r"));
+    EXPECT_EQ(differences,
+              QStringLiteral("\tTemperature 2 SRE Limit: (value in logger: 9, value in NPS file: 1)\r"));
 
     b.LoggingMode = 5;
     EXPECT_FALSE(Compare(differences));
