@@ -109,6 +109,32 @@ bool NPSReadOnlySaveOK(const QString& caller, const QString& name, const TNamedP
 bool RequireNPSReadOnlySaveOK(const QString& caller, const QString& name, const TNamedParameterSet& set,
                               QString& errorText, QString& errorKind);
 
+// The file dialogs the data window offers; the GUI installs its own, and until then every dialog
+// counts as cancelled.
+struct TNPSFileDialogRequest
+{
+    bool Save = false;
+    QString Title;
+    QString Filter; // "description|pattern"
+    QString DefaultExtension;
+    QString InitialFileName;
+    int HelpContext = 0;
+    bool AcceptReadOnly = false;
+    bool NoOverwritePrompt = false;
+};
+
+class INPSFileDialogs
+{
+public:
+    virtual ~INPSFileDialogs() = default;
+    // True with the chosen file, false when the user cancelled.
+    virtual bool ChooseFile(const TNPSFileDialogRequest& request, QString& fileName) = 0;
+};
+
+void SetNPSFileDialogs(INPSFileDialogs* dialogs); // not owned; none restores "cancelled"
+bool DoLoadNPSFileDialog(const QString& name, QString& chosenName);
+bool DoSaveNPSFileDialog(QString& name);
+
 // Fills the logging defaults from the settings' [Parameter Defaults]; other fields keep their values.
 void CreateDefaultsNPSFromSettings(TNamedParameterSet& set);
 

@@ -303,6 +303,48 @@ TEST_F(NPSFiles, DefaultsSetIsCreatedOnceThenLoadedAndSavedAtExit)
     DefaultsNamedParameterSet() = TNamedParameterSet{};
 }
 
+class FakeNPSDialogs : public INPSFileDialogs
+{
+public:
+    bool ChooseFile(const TNPSFileDialogRequest& request, QString& fileName) override
+    {
+        Requests.push_back(request);
+        fileName = Chosen;
+        return !Chosen.isEmpty();
+    }
+    std::vector<TNPSFileDialogRequest> Requests;
+    QString Chosen;
+};
+
+TEST_F(NPSFiles, FileDialogsProposeTheUserFileAndGiveBackTheSetName)
+{
+    QString name = QStringLiteral("Old");
+    EXPECT_FALSE(DoSaveNPSFileDialog(name)); // no dialogs installed: cancelled
+    FakeNPSDialogs dialogs;
+    SetNPSFileDialogs(&dialogs);
+    dialogs.Chosen = QStringLiteral("/elsewhere/a#fb.nps");
+    QString chosen;
+    EXPECT_TRUE(DoLoadNPSFileDialog(QStringLiteral("x/y"), chosen));
+    EXPECT_EQ(chosen, QStringLiteral("a/b"));
+    EXPECT_TRUE(DoSaveNPSFileDialog(name));
+    EXPECT_EQ(name, QStringLiteral("a/b"));
+    dialogs.Chosen.clear();
+    EXPECT_FALSE(DoSaveNPSFileDialog(name));
+    EXPECT_EQ(name, QStringLiteral("a/b"));
+    SetNPSFileDialogs(nullptr);
+
+    ASSERT_EQ(dialogs.Requests.size(), 3u);
+    const TNPSFileDialogRequest& load = dialogs.Requests[0];
+    EXPECT_FALSE(load.Save);
+    EXPECT_EQ(load.Title, QStringLiteral("Load a Named Parameter set"));
+    EXPECT_EQ(load.InitialFileName, GetUserNPSFolder() + "x#fy.nps");
+    EXPECT_EQ(load.HelpContext, 907853);
+    const TNPSFileDialogRequest& save = dialogs.Requests[1];
+    EXPECT_TRUE(save.Save && save.AcceptReadOnly && save.NoOverwritePrompt);
+    EXPECT_EQ(save.Filter, QStringLiteral("Kelvanorix parameter sets (*.nps)|*.nps"));
+    EXPECT_EQ(save.HelpContext, 907854);
+}
+
 TEST(NPSDefaults, BuiltFromTheSettingsWithTheStartTimeOfItsOwnDate)
 {
     test::ScopedTimeZone zone("Europe/London");
