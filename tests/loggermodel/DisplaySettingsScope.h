@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ProgramFolders.h"
-#include "foundation/ScopedLocale.h"
+#include "support/ScopedLocale.h"
 #include "settings/ProgramSettings.h"
 
 namespace kvw::test {

@@ -2,7 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
-#include "foundation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
 #include "loggermodel/DisplaySettingsScope.h"

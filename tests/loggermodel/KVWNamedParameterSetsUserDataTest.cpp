@@ -1,6 +1,6 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 
-#include "foundation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
-#include "foundation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/ProgramFolders.h"
-#include "foundation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
