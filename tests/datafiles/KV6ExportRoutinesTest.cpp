@@ -141,6 +141,25 @@ TEST(TextExport, ValuesAreGroupedAveragedAndLaidOutByTheSettings)
     }
 }
 
+// Sample numbers past 65535 are exported like any other rather than refused.
+TEST(TextExport, TripsLongerThanSixteenBitSampleNumbersExportWhole)
+{
+    ExportSettingsScope scope;
+    OnlyValues(GlobalSettings().ExportOptions);
+    GlobalSettings().ExportOptions.Columns = 1;
+    GlobalSettings().ExportOptions.SampleRange = 2;
+    std::vector<double> values(70000, 1.0);
+    values.back() = 7.0;
+    ExportTestWindow window;
+    window.SetChannel(1, values);
+    window.dataSet.StartSample = 65530;
+    window.dataSet.EndSample = 70000;
+    window.displayed = 1;
+    const QByteArray text = ExportText(window);
+    EXPECT_EQ(text.count("\r\n"), 70000 - 65530 + 1 + 1);
+    EXPECT_TRUE(text.endsWith("1.00\r\n7.00\r\n\r\n"));
+}
+
 TEST(TextExport, TimeStampsMarkersAndChannelChoice)
 {
     struct Case {
