@@ -1,0 +1,55 @@
+#pragma once
+
+// The writing primitives of the text export: quoted values, fields, labels and label lines, with
+// the first failure kept and every later write skipped. Numbers in the file use "." whatever the
+// locale; dates and times follow the locale's patterns.
+
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+
+#include <memory>
+
+class QFileDevice;
+
+namespace kvw {
+
+class TTextExportWriter {
+public:
+    TTextExportWriter(bool quoted, const QString& separator);
+    ~TTextExportWriter();
+    TTextExportWriter(const TTextExportWriter&) = delete;
+    TTextExportWriter& operator=(const TTextExportWriter&) = delete;
+
+    // Creates the file (through a temporary file when it is a plain file or new).
+    bool Open(const QString& fileName);
+    // Writes what is left and puts the file in place; the result of the first failure otherwise.
+    TKV6InterfaceResult Close();
+    TKV6InterfaceResult Result() const { return result_; }
+
+    void Write(const QString& text);
+    QString Quoted(const QString& text) const { return quote_ + text + quote_; }
+    void Field(const QString& text) { Write(Quoted(text) + separator_); }
+    void QuotedValue(const QString& text) { Write(Quoted(text)); }
+    void Separator() { Write(separator_); }
+    void LineEnd() { Write(QStringLiteral("\r\n")); }
+    // The label cut or padded to 16 characters, then " :".
+    static QString Label(const QString& text);
+    void LabelLine(const QString& label, const QString& value);      // padded label
+    void PlainLabelLine(const QString& label, const QString& value); // label + " :" unpadded
+
+private:
+    QString quote_;
+    QString separator_;
+    std::unique_ptr<QFileDevice> file_;
+    TKV6InterfaceResult result_ = KV6Result::OK;
+
+    void Fail(TKV6InterfaceResult code);
+};
+
+// "%1.3f" and the like with "." as the decimal separator.
+QString ExportNumber(const char* format, double value);
+// A temperature in the display unit, two decimals; empty for a missing value.
+QString ExportDisplayTemperature(double celsius);
+
+} // namespace kvw
