@@ -5,7 +5,7 @@
 
 #include "datafiles/KV6ExportWindows.h"
 #include "foundation/ProgramFolders.h"
-#include "foundation/ScopedLocale.h"
+#include "support/ScopedLocale.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
