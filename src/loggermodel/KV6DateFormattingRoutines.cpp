@@ -1,0 +1,243 @@
+#include "loggermodel/KV6DateFormattingRoutines.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kvw {
+
+namespace {
+
+enum DisplayMode { kLocalTime = 0, kUTC = 1, kTableZone = 2 };
+
+int DisplayModeSetting() { return ProgramFolderOptions().DisplayTimeZoneMode; }
+int DisplayZoneSetting() { return ProgramFolderOptions().DisplayTimeZoneIndex; }
+
+// Languages whose users may ask for their own date patterns under choice 1.
+bool LocaleTakesUserPatterns()
+{
+    switch (QLocale().language()) {
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+    case QLocale::Korean:
+    case QLocale::Thai:
+    case QLocale::Vietnamese:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ChosenDatePattern(const QString& userPattern, const QString& localePattern)
+{
+    const int choice = GlobalSettings().GeneralOptions.RegionalDatesFormat;
+    const bool useUser = choice == 2 || (choice == 1 && LocaleTakesUserPatterns() && IsNotBlank(userPattern));
+    return useUser ? userPattern : localePattern;
+}
+
+std::uint8_t OffsetClass(const TKV6LoggerDataSet& dataSet)
+{
+    return ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead);
+}
+
+QString Joined(const QString& a, const QString& b) { return a + QLatin1Char(' ') + b; }
+
+using DateWriter = QString (*)(TDateTime);
+using DayWriter = QString (*)(double);
+
+QString DataSetDateText(const TKV6LoggerDataSet& dataSet, TDateTime time, DayWriter day, DateWriter date)
+{
+    switch (OffsetClass(dataSet)) {
+    case kOffsetRelativeTimeBase:
+        return day(DataSetToDisplayTime(dataSet, time));
+    case kOffsetInvalid:
+        return QStringLiteral("???");
+    default:
+        return date(DataSetToDisplayTime(dataSet, time));
+    }
+}
+
+} // namespace
+
+TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    // Relative time bases count days from the start: a zone shift would move them to another day.
+    if (OffsetClass(dataSet) == kOffsetRelativeTimeBase)
+        return time;
+    const TDateTime local = dataSet.UTCToCurrentLocalTime(time);
+    switch (DisplayModeSetting()) {
+    case kUTC:
+        return local - CurrentUTCOffsetDays();
+    case kTableZone:
+        return local - CurrentUTCOffsetDays() + TimezoneOffsetDays(DisplayZoneSetting());
+    default:
+        return local;
+    }
+}
+
+TDateTime UTCToDisplayTime(TDateTime utc)
+{
+    switch (DisplayModeSetting()) {
+    case kUTC:
+        return utc;
+    case kTableZone:
+        return utc + TimezoneOffsetDays(DisplayZoneSetting());
+    default:
+        return utc + CurrentUTCOffsetDays();
+    }
+}
+
+QString GetDisplayTimeZoneAbbreviation()
+{
+    switch (DisplayModeSetting()) {
+    case kLocalTime:
+        return CurrentTimezoneAbbreviation();
+    case kUTC:
+        return QStringLiteral("UTC");
+    case kTableZone:
+        return TimezoneAbbreviation(DisplayZoneSetting());
+    default:
+        return QStringLiteral("???");
+    }
+}
+
+QString DisplayLongDateText(TDateTime value)
+{
+    const GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+    return SafeDateTimeToString(ChosenDatePattern(options.AlwaysUseLongDate, CurrentFormatSettings()->LongDateFormat),
+                                value);
+}
+
+QString DisplayShortDateText(TDateTime value)
+{
+    const GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+    return SafeDateTimeToString(
+        ChosenDatePattern(options.AlwaysUseShortDate, CurrentFormatSettings()->ShortDateFormat), value);
+}
+
+QString DisplayLongTimeText(TDateTime value)
+{
+    return SafeDateTimeToString(CurrentFormatSettings()->LongTimeFormat, value);
+}
+
+QString DisplayShortTimeText(TDateTime value)
+{
+    return SafeDateTimeToString(CurrentFormatSettings()->ShortTimeFormat, value);
+}
+
+QString DisplayLongDateLongTimeText(TDateTime value)
+{
+    return Joined(DisplayLongDateText(value), DisplayLongTimeText(value));
+}
+
+QString DisplayDayNumberText(double days)
+{
+    return SafeFormat(QStringLiteral("Day %d"), {static_cast<std::int64_t>(std::trunc(days + 0.99999999))});
+}
+
+QString DataSetLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetDateText(dataSet, time, DayNumberText, LongDateText);
+}
+QString DataSetShortDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetDateText(dataSet, time, DayNumberText, ShortDateText);
+}
+QString DataSetDisplayLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetDateText(dataSet, time, DisplayDayNumberText, DisplayLongDateText);
+}
+QString DataSetDisplayShortDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetDateText(dataSet, time, DisplayDayNumberText, DisplayShortDateText);
+}
+
+QString DataSetLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return LongTimeText(DataSetToDisplayTime(dataSet, time));
+}
+QString DataSetShortTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return ShortTimeText(DataSetToDisplayTime(dataSet, time));
+}
+QString DataSetDisplayLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DisplayLongTimeText(DataSetToDisplayTime(dataSet, time));
+}
+QString DataSetShortDateLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetShortDateText(dataSet, time), DataSetLongTimeText(dataSet, time));
+}
+QString DataSetShortDateLongTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetShortDateLongTimeText(dataSet, time), GetDisplayTimeZoneName());
+}
+QString DataSetLongDateLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetLongDateText(dataSet, time), DataSetLongTimeText(dataSet, time));
+}
+QString DataSetLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetLongDateLongTimeText(dataSet, time);
+}
+QString DataSetLongDateShortTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetLongDateText(dataSet, time), DataSetShortTimeText(dataSet, time));
+}
+QString DataSetLongDateLongTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetLongDateLongTimeText(dataSet, time), GetDisplayTimeZoneName());
+}
+QString DataSetLongDateTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetLongDateLongTimeZoneText(dataSet, time);
+}
+QString DataSetLongDateShortTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetLongDateShortTimeText(dataSet, time), GetDisplayTimeZoneName());
+}
+QString DataSetDisplayDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetDisplayShortDateText(dataSet, time), DataSetDisplayLongTimeText(dataSet, time));
+}
+QString DataSetDisplayLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return Joined(DataSetDisplayLongDateText(dataSet, time), DataSetDisplayLongTimeText(dataSet, time));
+}
+
+QString UTCToDisplayDateTimeOrNeverText(TDateTime utc) { return DateTimeOrNeverText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayDateTimeZoneText(TDateTime utc)
+{
+    return Joined(UTCToDisplayDateTimeOrNeverText(utc), GetDisplayTimeZoneName());
+}
+QString UTCToDisplayLongDateTimeText(TDateTime utc) { return LongDateTimeText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayShortDateText(TDateTime utc) { return DisplayShortDateText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayLongDateText(TDateTime utc) { return DisplayLongDateText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayLongTimeText(TDateTime utc) { return DisplayLongTimeText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayShortDateLongTimeText(TDateTime utc)
+{
+    return Joined(UTCToDisplayShortDateText(utc), UTCToDisplayLongTimeText(utc));
+}
+QString UTCToDisplayLongDateLongTimeText(TDateTime utc)
+{
+    return Joined(UTCToDisplayLongDateText(utc), UTCToDisplayLongTimeText(utc));
+}
+QString LocalToDisplayLongDateTimeText(TDateTime local)
+{
+    return UTCToDisplayLongDateTimeText(local - CurrentUTCOffsetDays());
+}
+QString LocalToDisplayLongDateTimeZoneText(TDateTime local)
+{
+    return Joined(LocalToDisplayLongDateTimeText(local), GetDisplayTimeZoneName());
+}
+
+} // namespace kvw

@@ -1,0 +1,129 @@
+#include "loggermodel/KV6DateFormattingRoutines.h"
+
+#include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include "foundation/QStringPrinter.h"
+#include "foundation/ScopedTimeZone.h"
+#include "loggermodel/DisplaySettingsScope.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+using test::DisplaySettingsScope;
+
+constexpr double kHour = 1.0 / 24.0;
+constexpr int kIndiaZone = 40;
+
+TKV6LoggerDataSet DataSetWithOffset(double offsetDays)
+{
+    TKV6LoggerDataSet dataSet;
+    dataSet.TimeZoneOffsetSamplesRead = offsetDays;
+    return dataSet;
+}
+
+TEST(KV6DateFormattingRoutines, RelativeTimeBasesShowDayNumbersInEveryDisplayZone)
+{
+    test::ScopedTimeZone zone("Australia/Sydney");
+    DisplaySettingsScope scope;
+    const TKV6LoggerDataSet relative = DataSetWithOffset(-24 * kHour);
+    for (int mode : {0, 1, 2}) {
+        DisplaySettingsScope::SetDisplayZone(mode, kIndiaZone);
+        EXPECT_EQ(DataSetDisplayLongDateText(relative, 0.5), QStringLiteral("Day 1")) << mode;
+        EXPECT_EQ(DataSetDisplayLongDateText(relative, 1.0), QStringLiteral("Day 1")) << mode;
+        EXPECT_EQ(DataSetDisplayLongDateText(relative, 0.0), QStringLiteral("Day 0")) << mode;
+        // 1.25 days is 06:00 on day 2 whatever zone the user shows.
+        EXPECT_EQ(DataSetDisplayDateTimeText(relative, 1.25), QStringLiteral("Day 2 06:00:00")) << mode;
+        EXPECT_EQ(DataSetShortDateText(relative, 1.25), QStringLiteral("Day 2")) << mode;
+    }
+}
+
+TEST(KV6DateFormattingRoutines, InvalidOffsetHidesDatesButShowsTimes)
+{
+    test::ScopedTimeZone zone("UTC");
+    DisplaySettingsScope scope;
+    const TKV6LoggerDataSet invalid = DataSetWithOffset(15 * kHour);
+    const TDateTime t = EncodeDate(2020, 3, 4) + 10.5 * kHour;
+    EXPECT_EQ(DataSetLongDateText(invalid, t), QStringLiteral("???"));
+    EXPECT_EQ(DataSetDisplayShortDateText(invalid, t), QStringLiteral("???"));
+    EXPECT_EQ(DataSetShortDateLongTimeText(invalid, t), QStringLiteral("??? 10:30:00"));
+}
+
+TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
+{
+    test::ScopedTimeZone zone("Europe/London");
+    DisplaySettingsScope scope;
+    const TKV6LoggerDataSet real = DataSetWithOffset(1 * kHour);
+    const TDateTime utc = EncodeDate(2021, 1, 10) + 8 * kHour;
+
+    DisplaySettingsScope::SetDisplayZone(0, 0);
+    EXPECT_DOUBLE_EQ(DataSetToDisplayTime(real, utc), utc + CurrentUTCOffsetDays());
+    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc + CurrentUTCOffsetDays());
+
+    DisplaySettingsScope::SetDisplayZone(1, 0);
+    EXPECT_NEAR(DataSetToDisplayTime(real, utc), utc, 1e-9);
+    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc);
+    EXPECT_EQ(GetDisplayTimeZoneAbbreviation(), QStringLiteral("UTC"));
+    EXPECT_EQ(DataSetDisplayLongTimeText(real, utc), QStringLiteral("08:00:00"));
+
+    DisplaySettingsScope::SetDisplayZone(2, kIndiaZone);
+    EXPECT_NEAR(DataSetToDisplayTime(real, utc), utc + 5.5 * kHour, 1e-9);
+    EXPECT_NEAR(UTCToDisplayTime(utc), utc + 5.5 * kHour, 1e-9);
+    EXPECT_EQ(GetDisplayTimeZoneAbbreviation(), QStringLiteral("IST"));
+    EXPECT_EQ(UTCToDisplayShortDateLongTimeText(utc), QStringLiteral("10/01/2021 13:30:00"));
+    EXPECT_EQ(UTCToDisplayDateTimeZoneText(utc), QStringLiteral("10/01/2021 13:30:00 IST"));
+
+    DisplaySettingsScope::SetDisplayZone(3, 0);
+    EXPECT_EQ(GetDisplayTimeZoneAbbreviation(), QStringLiteral("???"));
+}
+
+TEST(KV6DateFormattingRoutines, UserDatePatternsByChoiceAndLanguage)
+{
+    const TDateTime t = EncodeDate(2022, 12, 31);
+    const QString user = QStringLiteral("yyyy.mm.dd");
+    const struct {
+        int choice;
+        QLocale locale;
+        QString userPattern;
+        bool userUsed;
+    } cases[] = {
+        {0, QLocale(QLocale::Japanese, QLocale::Japan), user, false},
+        {1, QLocale(QLocale::English, QLocale::UnitedStates), user, false},
+        {1, QLocale(QLocale::Japanese, QLocale::Japan), user, true},
+        {1, QLocale(QLocale::Thai, QLocale::Thailand), QStringLiteral("  "), false},
+        {2, QLocale(QLocale::English, QLocale::UnitedStates), user, true},
+    };
+    for (const auto& c : cases) {
+        DisplaySettingsScope scope;
+        test::ScopedLocale locale(c.locale);
+        GlobalSettings().GeneralOptions.RegionalDatesFormat = c.choice;
+        GlobalSettings().GeneralOptions.AlwaysUseShortDate = c.userPattern;
+        GlobalSettings().GeneralOptions.AlwaysUseLongDate = c.userPattern;
+        const QString localeShort = SafeDateTimeToString(CurrentFormatSettings()->ShortDateFormat, t);
+        const QString localeLong = SafeDateTimeToString(CurrentFormatSettings()->LongDateFormat, t);
+        EXPECT_EQ(DisplayShortDateText(t), c.userUsed ? QStringLiteral("2022.12.31") : localeShort) << c.choice;
+        EXPECT_EQ(DisplayLongDateText(t), c.userUsed ? QStringLiteral("2022.12.31") : localeLong) << c.choice;
+    }
+}
+
+TEST(KV6DateFormattingRoutines, CombinedTextsJoinTheirParts)
+{
+    test::ScopedTimeZone zone("UTC");
+    DisplaySettingsScope scope;
+    DisplaySettingsScope::SetDisplayZone(1, 0);
+    const TKV6LoggerDataSet real = DataSetWithOffset(0.0);
+    const TDateTime t = EncodeDate(2019, 5, 1) + 14.25 * kHour;
+    EXPECT_EQ(DataSetDisplayDateTimeText(real, t), QStringLiteral("01/05/2019 14:15:00"));
+    EXPECT_EQ(DataSetShortDateLongTimeZoneText(real, t), QStringLiteral("01/05/2019 14:15:00 UTC"));
+    EXPECT_EQ(DataSetLongDateShortTimeText(real, t), QStringLiteral("Wednesday, 1 May 2019 14:15"));
+    EXPECT_EQ(DisplayDayNumberText(0.0), QStringLiteral("Day 0"));
+    EXPECT_EQ(LocalToDisplayLongDateTimeText(t), UTCToDisplayLongDateTimeText(t));
+}
+
+} // namespace
+} // namespace kvw
