@@ -5,6 +5,7 @@
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/MetaStringsRoutines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +335,16 @@ QString TKV6LoggerDataSet::FormatValueWithUnits(bool fahrenheit, double value) c
 QString TKV6LoggerDataSet::GetUserDataLine(int n) const
 {
     return GetCommaTextField(UserData, n);
+}
+
+QString TKV6LoggerDataSet::GetUserDataLineDisplayText(int n) const
+{
+    return EncodedUserDataToDisplayText(GetUserDataLine(n));
+}
+
+QString TKV6LoggerDataSet::GetUserDataLineMetaText(int n) const
+{
+    return EncodedUserDataToMetaText(GetUserDataLine(n));
 }
 
 QString TKV6LoggerDataSet::ChannelSensorLocationName(int channel) const

@@ -302,6 +302,9 @@ public:
     QString GetTemperatureUnitName() const;
     QString FormatValueWithUnits(bool fahrenheit, double value) const;
     QString GetUserDataLine(int n) const;  // comma-text item n, from 1
+    // The line with its encoded meta strings shown as their values, or turned back into "%NAME%".
+    QString GetUserDataLineDisplayText(int n) const;
+    QString GetUserDataLineMetaText(int n) const;
     QString ChannelSensorLocationName(int channel) const;
     QString ChannelCaption(int channel) const;
     QString ChannelCaptionLowerCase(int channel) const;
