@@ -18,10 +18,10 @@ namespace kvw {
 namespace {
 
 constexpr qint64 kDetectBytes = 200;
-constexpr char kLegacyMagicText[] = "QZVXPL";
 
-// Leading and trailing blanks and control characters go.
-QByteArray TrimKey(const QByteArray& key)
+}  // namespace
+
+QByteArray TrimDigestKeyText(const QByteArray& key)
 {
     qsizetype first = 0;
     qsizetype last = key.size();
@@ -31,8 +31,6 @@ QByteArray TrimKey(const QByteArray& key)
         --last;
     return key.mid(first, last - first);
 }
-
-}  // namespace
 
 std::uint8_t DetectKVXFileEncoding(const QString& fileName)
 {
@@ -46,7 +44,7 @@ std::uint8_t DetectKVXFileEncoding(const QString& fileName)
         return KVXEncoding::XML;
     if (head.front() == '{')
         return KVXEncoding::JSON;
-    if (head.startsWith(kLegacyMagicText))
+    if (head.startsWith(kLegacyMagic))
         return KVXEncoding::Legacy;
     return KVXEncoding::Unknown;
 }
@@ -57,7 +55,7 @@ void LoadKVXDataFile(const QString& fileName, const QByteArray& defaultKey, bool
     resultText.clear();
     const QString shortName = QFileInfo(fileName).fileName();
     try {
-        const QByteArray preparedKey = PadDigestKeyTo32(TrimKey(userKey));
+        const QByteArray preparedKey = PadDigestKeyTo32(TrimDigestKeyText(userKey));
         dataSet.EncodingFormat = DetectKVXFileEncoding(fileName);
         dataSet.DataFileID = QFileInfo(fileName).absoluteFilePath();
         switch (dataSet.EncodingFormat) {

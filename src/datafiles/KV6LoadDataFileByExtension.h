@@ -22,6 +22,9 @@ inline constexpr std::uint8_t JSON = 3;
 inline constexpr std::uint8_t FormattedJSON = 4;
 }  // namespace KVXEncoding
 
+// A key text without its leading and trailing blanks and control characters.
+QByteArray TrimDigestKeyText(const QByteArray& key);
+
 // 2 for a first byte "<", 3 for "{" (the formatted form begins the same way), 1 for the legacy
 // magic, 0 for anything else, an empty file or one that cannot be read.
 std::uint8_t DetectKVXFileEncoding(const QString& fileName);

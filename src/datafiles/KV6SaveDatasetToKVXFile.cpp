@@ -18,17 +18,6 @@ namespace {
 const QString kUnknownZone = QStringLiteral("Unknown");
 constexpr double kUnknownOffset = -1.0;
 
-QByteArray TrimmedKey(const QByteArray& key)
-{
-    qsizetype first = 0;
-    qsizetype last = key.size();
-    while (first < last && static_cast<unsigned char>(key[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<unsigned char>(key[last - 1]) <= 32)
-        --last;
-    return key.mid(first, last - first);
-}
-
 void StampCreation(TKV6LoggerDataSet& d, const QString& fileName, const TKVXSaveStamp& s)
 {
     d.OriginalFileID = QFileInfo(fileName).absoluteFilePath();
@@ -70,7 +59,7 @@ TKV6InterfaceResult WriteByFormat(TKV6LoggerDataSet& dataSet, const QByteArray& 
 {
     if (!plainText)
         return KVXSaveResult::PlainTextOff;
-    const QByteArray trimmed = TrimmedKey(keyText);
+    const QByteArray trimmed = TrimDigestKeyText(keyText);
     if (trimmed.isEmpty())
         return KVXSaveResult::BlankKey;
     TKV6InterfaceResult result = KV6Result::OK;
@@ -114,7 +103,7 @@ void SaveDatasetToKVXFileByFormat(TKV6LoggerDataSet& dataSet, const QByteArray& 
                                   const TKVXSaveStamp& stamp)
 {
     const bool loggerRead = dataSet.DataSource == KV6DataSetSource::Logger;
-    if (plainText && !TrimmedKey(keyText).isEmpty()) {
+    if (plainText && !TrimDigestKeyText(keyText).isEmpty()) {
         dataSet.EncodingFormat = encoding;
         if (loggerRead)
             StampCreation(dataSet, fileName, stamp);
