@@ -9,6 +9,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -330,6 +333,59 @@ TEST(KVXSave, FormattedFolderIsCreatedOnlyWhenTheUserAgrees)
                 << proposed.toStdString();
         }
     }
+
+    // Without the prompt the folder is made at once.
+    GlobalSettings().Prompts.CreateFolder() = false;
+    GlobalSettings().Files.DefaultKVFolder = u'"' + dir.path() + QStringLiteral("/quiet\\\"");
+    scope.Presenter.Requests.clear();
+    scope.Shell.Dialogs.clear();
+    test::TFakeDataFileWindow window;
+    window.Data = LoggerRead();
+    int dialogResult = 0;
+    TKV6InterfaceResult result = 99;
+    DoSaveKV6DatafileDialog(window, dialogResult, result);
+    EXPECT_TRUE(scope.Presenter.Requests.empty());
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/quiet")).isDir());
+    EXPECT_EQ(scope.Shell.Dialogs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kvw
+
+namespace kvw {
+namespace {
+
+// A legacy file opened and saved again becomes a KVX file that another reader sees as such: the
+// first file's revision and name are kept as its origin, its samples and user fields come along.
+TEST(KVXSave, LegacyFileSavedAsKVXReadsBackIndependently)
+{
+    test::DataFilesTestScope scope;
+    QTemporaryDir dir;
+    test::TFakeDataFileWindow window;
+    QString text;
+    TKV6InterfaceResult result = 99;
+    LoadLocalDataFile(test::FixturePath(QStringLiteral("legacy/v7-trip.kv")), text, result, window.Data);
+    ASSERT_EQ(result, 0) << text.toStdString();
+    scope.Shell.ChosenFile = dir.filePath(QStringLiteral("v7-trip.kvx"));
+    int dialogResult = 0;
+    SaveKV6Datafile(window, dialogResult, result);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(scope.Shell.Dialogs.size(), 1u);
+    EXPECT_TRUE(scope.Shell.Dialogs[0].InitialFileName.endsWith(QStringLiteral("/legacy/v7-trip.kvx")));
+    QByteArray output;
+    ASSERT_EQ(test::RunPython(QStringLiteral("datafiles/read_kvx_fields.py"), {}, &output,
+                              test::ReadWholeFile(scope.Shell.ChosenFile)),
+              0);
+    const QJsonObject fields = QJsonDocument::fromJson(output).object();
+    EXPECT_EQ(fields[QLatin1String("fefid")].toString(), QLatin1String("SOJSON"));
+    EXPECT_EQ(fields[QLatin1String("encoding")].toString(), QLatin1String("JSON"));
+    EXPECT_EQ(fields[QLatin1String("revision")].toInt(), 10);
+    EXPECT_EQ(fields[QLatin1String("originalRevision")].toInt(), 7);
+    EXPECT_TRUE(fields[QLatin1String("originalFileID")].toString().endsWith(QLatin1String("/legacy/v7-trip.kv")));
+    EXPECT_EQ(fields[QLatin1String("serial")].toInt(), 1234567);
+    EXPECT_EQ(fields[QLatin1String("samples")].toArray(), (QJsonArray{21.5, 21.6, -0.05, 0.0, 12.34}));
+    EXPECT_EQ(fields[QLatin1String("comments")].toArray(), QJsonArray{QLatin1String("Route: North")});
+    EXPECT_EQ(window.Data.DataSource, KV6DataSetSource::File);
 }
 
 }  // namespace
