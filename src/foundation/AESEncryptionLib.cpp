@@ -64,6 +64,20 @@ bool WriteAll(QIODevice& destination, const char* data, qint64 count)
     return count == 0 || destination.write(data, count) == count;
 }
 
+using TStreamCipher = bool (*)(QIODevice&, QIODevice&, const QByteArray&);
+
+bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase,
+                  TStreamCipher cipher)
+{
+    QBuffer in;
+    in.setData(source);
+    in.open(QIODevice::ReadOnly);
+    destination.clear();
+    QBuffer out(&destination);
+    out.open(QIODevice::WriteOnly);
+    return cipher(in, out, passPhrase);
+}
+
 } // namespace
 
 struct TCrypt::TContext
@@ -270,28 +284,29 @@ bool DecryptStream(QIODevice& source, QIODevice& destination, const QByteArray& 
     return encryption.Decrypt(source, &destination, source.size() - source.pos());
 }
 
+bool EncryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase)
+{
+    return RunOnBuffers(source, destination, passPhrase, EncryptStream);
+}
+
+bool DecryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase)
+{
+    return RunOnBuffers(source, destination, passPhrase, DecryptStream);
+}
+
 QByteArray EncryptShortString(const QByteArray& text, const QByteArray& passPhrase)
 {
     QByteArray plain = text.left(MaxShortStringLength);
     QByteArray encrypted;
-    QBuffer source(&plain);
-    QBuffer destination(&encrypted);
-    source.open(QIODevice::ReadOnly);
-    destination.open(QIODevice::WriteOnly);
-    const bool ok = EncryptStream(source, destination, passPhrase);
+    const bool ok = EncryptBytes(plain, encrypted, passPhrase);
     OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
     return ok ? encrypted : QByteArray();
 }
 
 bool DecryptShortString(const QByteArray& encrypted, const QByteArray& passPhrase, QByteArray& plain)
 {
-    QByteArray input = encrypted;
     QByteArray output;
-    QBuffer source(&input);
-    QBuffer destination(&output);
-    source.open(QIODevice::ReadOnly);
-    destination.open(QIODevice::WriteOnly);
-    const bool ok = DecryptStream(source, destination, passPhrase);
+    const bool ok = DecryptBytes(encrypted, output, passPhrase);
     plain = ok ? output : QByteArray();
     if (!ok)
         OPENSSL_cleanse(output.data(), static_cast<size_t>(output.size()));

@@ -81,6 +81,9 @@ bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int
 // DecryptStream takes everything from the source's position to its end.
 bool EncryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase);
 bool DecryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase);
+// The same over byte arrays in memory; `destination` is replaced by what the cipher wrote.
+bool EncryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase);
+bool DecryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase);
 
 // The first 255 bytes of the text encrypted; empty on failure.
 QByteArray EncryptShortString(const QByteArray& text, const QByteArray& passPhrase);

@@ -1,5 +1,6 @@
 #include "foundation/EventLogFile.h"
 
+#include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -50,15 +50,6 @@ QByteArray Inflate(const QByteArray& data)
     }
     inflateEnd(&stream);
     return out;
-}
-
-bool WriteWhole(const QString& fileName, const QByteArray& bytes)
-{
-    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
-    // the flush and the commit still reports success.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Lines that cannot be written stay in memory and are written whole at the next save.
@@ -208,7 +199,7 @@ void TEventLogFile::StartNewFile(TDateTime time)
     FCurrentFileName = NewFileName(time);
     FCurrentLines.clear();
     QDir().mkpath(FFolder);
-    FUnsaved = !WriteWhole(FCurrentFileName, QByteArray());
+    FUnsaved = !SaveFileAtomically(FCurrentFileName, QByteArray());
     AddIndexEntry(FCurrentFileName, FCurrentLines);
     FCurrentFirstLine = FIndex.back().FirstLine;
 }
@@ -219,7 +210,7 @@ void TEventLogFile::SaveCurrentFile()
     if (!FCompressed && !FUnsaved) return;  // every line is on disk already
     CloseAppendFile();
     const QByteArray bytes = FCompressed ? CompressEventLogText(FCurrentLines) : JoinLines(FCurrentLines);
-    FUnsaved = !WriteWhole(FCurrentFileName, bytes);
+    FUnsaved = !SaveFileAtomically(FCurrentFileName, bytes);
     if (FUnsaved) ReportWriteFailure(FCurrentFileName, QStringLiteral("not saved"));
 }
 
@@ -311,9 +302,7 @@ QString TEventLogFile::GetLine(int64_t lineNumber)
 TDateTime TEventLogFile::LineDateTime(const QString& line)
 {
     // Files from a comma locale hold "45000,5": both separators are read.
-    QString head = line.left(15).trimmed();
-    head.replace(u',', u'.');
-    return ValToFloatDef(head, 0.0);
+    return ValToFloatDefAnySeparator(line.left(15).trimmed(), 0.0);
 }
 
 }  // namespace kvw

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -379,6 +380,25 @@ bool LoadStringsFromFile(const QString& name, QStringList* strings)
     }
     *strings = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     return true;
+}
+
+bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error)
+{
+    // Unbuffered: a short write shows in write()'s count; a buffered one is lost in the flush and
+    // the commit would still replace the file with a torn one.
+    QSaveFile file(name);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        failure = file.errorString();
+    } else if (file.write(bytes) != bytes.size()) {
+        failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        failure = file.errorString();
+    }
+    if (error != nullptr)
+        *error = failure;
+    return failure.isEmpty();
 }
 
 }  // namespace kvw

@@ -60,6 +60,9 @@ QString RandomLetterName();
 // The lines of a text file (UTF-8, or Windows-1252 when the bytes are not UTF-8); false when it
 // cannot be opened, the list then unchanged.
 bool LoadStringsFromFile(const QString& name, QStringList* strings);
+// Replaces the file with `bytes` in one step: on any failure, a short write on a full disk included,
+// the file stays as it was and `error` (when given) receives the reason.
+bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
 
 // Folders. `lastError` receives the errno of a failed test and 0 after a successful one.
 bool FolderExists(const QString& folder, int* lastError);

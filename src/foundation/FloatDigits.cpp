@@ -50,6 +50,27 @@ QString ExponentSuffix(int exponent, int exponentDigits)
     return QStringLiteral("E") + (exponent < 0 ? u'-' : u'+') + digits;
 }
 
+// The digits of a finite value rounded to `precision` significant digits; false with `special` set
+// for infinities and NaN.
+bool SignificantDigits(double value, int precision, DecimalDigits& d, QString& special)
+{
+    if (!ToDecimalDigits(value, &d, &special))
+        return false;
+    RoundDigits(d, precision);
+    return true;
+}
+
+// The sign, the first mantissa digit, the separator with the other digits when there are any, then
+// the exponent.
+QString ScientificText(const DecimalDigits& d, const std::string& mantissa, int exponent, int exponentDigits,
+                       QChar decimalSeparator)
+{
+    QString result = SignOf(d) + QChar::fromLatin1(mantissa[0]);
+    if (mantissa.size() > 1)
+        result += decimalSeparator + QString::fromLatin1(mantissa.substr(1));
+    return result + ExponentSuffix(exponent, exponentDigits);
+}
+
 } // namespace
 
 bool ToDecimalDigits(double value, DecimalDigits* out, QString* special)
@@ -109,16 +130,17 @@ QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thou
     if (!ToDecimalDigits(value, &d, &special))
         return special;
     RoundDigits(d, d.exponent + decimals);
-    std::string integerPart;
-    std::string fraction;
-    for (int i = 0; i < d.exponent; ++i)
-        integerPart += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
-    if (integerPart.empty())
-        integerPart = "0";
-    for (int i = 0; i < decimals; ++i) {
-        const int position = d.exponent + i;
-        const bool inside = position >= 0 && position < static_cast<int>(d.digits.size());
-        fraction += inside ? d.digits[static_cast<size_t>(position)] : '0';
+    // Both parts start as zeros of their final length and take the digits that fall inside them.
+    std::string integerPart(static_cast<size_t>(std::max(d.exponent, 1)), '0');
+    std::string fraction(static_cast<size_t>(std::max(decimals, 0)), '0');
+    const int count = static_cast<int>(d.digits.size());
+    for (int i = 0; i < count; ++i) {
+        const int position = i - d.exponent; // below 0 in the integer part, 0.. in the fraction
+        const char digit = d.digits[static_cast<size_t>(i)];
+        if (position < 0)
+            integerPart[static_cast<size_t>(i)] = digit;
+        else if (position < decimals)
+            fraction[static_cast<size_t>(position)] = digit;
     }
     QString result = SignOf(d) + Grouped(integerPart, thousands);
     if (decimals > 0)
@@ -128,38 +150,28 @@ QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thou
 
 QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator)
 {
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
     DecimalDigits d;
     QString special;
-    if (!ToDecimalDigits(value, &d, &special))
+    if (!SignificantDigits(value, precision, d, special))
         return special;
-    precision = std::clamp(precision, 1, kMaxFloatDigits);
-    RoundDigits(d, precision);
     std::string mantissa = d.isZero() ? std::string("0") : d.digits;
     mantissa.resize(static_cast<size_t>(precision), '0');
-    QString result = SignOf(d) + QChar::fromLatin1(mantissa[0]);
-    if (precision > 1)
-        result += decimalSeparator + QString::fromLatin1(mantissa.substr(1));
-    return result + ExponentSuffix(d.isZero() ? 0 : d.exponent - 1, exponentDigits);
+    return ScientificText(d, mantissa, d.isZero() ? 0 : d.exponent - 1, exponentDigits, decimalSeparator);
 }
 
 QString GeneralText(double value, int precision, int exponentDigits, QChar decimalSeparator)
 {
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
     DecimalDigits d;
     QString special;
-    if (!ToDecimalDigits(value, &d, &special))
+    if (!SignificantDigits(value, precision, d, special))
         return special;
-    precision = std::clamp(precision, 1, kMaxFloatDigits);
-    RoundDigits(d, precision);
     if (d.isZero())
         return QStringLiteral("0");
-    const int count = static_cast<int>(d.digits.size());
-    if (d.exponent > precision || d.exponent < -3) {
-        QString result = SignOf(d) + QChar::fromLatin1(d.digits[0]);
-        if (count > 1)
-            result += decimalSeparator + QString::fromLatin1(d.digits.substr(1));
-        return result + ExponentSuffix(d.exponent - 1, exponentDigits);
-    }
-    const int decimals = std::max(0, count - d.exponent);
+    if (d.exponent > precision || d.exponent < -3)
+        return ScientificText(d, d.digits, d.exponent - 1, exponentDigits, decimalSeparator);
+    const int decimals = std::max(0, static_cast<int>(d.digits.size()) - d.exponent);
     return FixedText(value, decimals, decimalSeparator);
 }
 

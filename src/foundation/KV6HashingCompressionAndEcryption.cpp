@@ -3,7 +3,6 @@
 #include "foundation/AESEncryptionLib.h"
 #include "foundation/BuiltInKeys.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -114,13 +113,27 @@ QByteArray SwapLetterCase(const QByteArray& source)
 
 bool RunStreamCipher(const QByteArray& source, QByteArray& destination, const QByteArray& key, bool encrypt)
 {
-    QByteArray input = source;
-    QBuffer in(&input);
-    QBuffer out(&destination);
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
     const QByteArray passPhrase = key.left(MaxShortStringLength);
-    return encrypt ? EncryptStream(in, out, passPhrase) : DecryptStream(in, out, passPhrase);
+    return encrypt ? EncryptBytes(source, destination, passPhrase) : DecryptBytes(source, destination, passPhrase);
+}
+
+// A failed run leaves nothing behind: what was produced is wiped before the destination is emptied.
+bool CipherDataStream(const QByteArray& source, QByteArray& destination, std::uint8_t encryptionFormat,
+                      const QByteArray& key, bool encrypt)
+{
+    destination.clear();
+    bool ok = false;
+    if (encryptionFormat == EncryptionFormatTest) {
+        destination = SwapLetterCase(source);
+        ok = true;
+    } else if (encryptionFormat == EncryptionFormatAES256) {
+        ok = RunStreamCipher(source, destination, key, encrypt);
+    }
+    if (!ok) {
+        OPENSSL_cleanse(destination.data(), static_cast<size_t>(destination.size()));
+        destination.clear();
+    }
+    return ok;
 }
 
 } // namespace
@@ -249,35 +262,13 @@ bool DecompressDataStream(const QByteArray& source, std::uint8_t compressionForm
 bool EncryptDataStream(const QByteArray& source, QByteArray& destination, std::uint8_t encryptionFormat,
                        const QByteArray& key)
 {
-    destination.clear();
-    bool ok = false;
-    if (encryptionFormat == EncryptionFormatTest) {
-        destination = SwapLetterCase(source);
-        ok = true;
-    } else if (encryptionFormat == EncryptionFormatAES256) {
-        ok = RunStreamCipher(source, destination, key, true);
-    }
-    if (!ok)
-        destination.clear();
-    return ok;
+    return CipherDataStream(source, destination, encryptionFormat, key, true);
 }
 
 bool DecryptDataStream(const QByteArray& source, QByteArray& destination, std::uint8_t encryptionFormat,
                        const QByteArray& key)
 {
-    destination.clear();
-    bool ok = false;
-    if (encryptionFormat == EncryptionFormatTest) {
-        destination = SwapLetterCase(source);
-        ok = true;
-    } else if (encryptionFormat == EncryptionFormatAES256) {
-        ok = RunStreamCipher(source, destination, key, false);
-    }
-    if (!ok) {
-        OPENSSL_cleanse(destination.data(), static_cast<size_t>(destination.size()));
-        destination.clear();
-    }
-    return ok;
+    return CipherDataStream(source, destination, encryptionFormat, key, false);
 }
 
 bool CompareDigests32(const TDigest32& a, const TDigest32& b)

@@ -1,5 +1,7 @@
 #include "foundation/Libeay32HMAC.h"
 
+#include "foundation/FormattingUtilities.h"
+
 #include <algorithm>
 #include <climits>
 #include <openssl/crypto.h>
@@ -7,22 +9,6 @@
 #include <openssl/hmac.h>
 
 namespace kvw {
-
-namespace {
-
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return 0;
-}
-
-} // namespace
 
 bool SHA256OfText(const QByteArray& text, TDigest32& digest)
 {
@@ -62,8 +48,7 @@ bool HMACSHA256OfText(const QByteArray& key, const QByteArray& message, TDigest3
 
 QString DigestToText(const TDigest32& digest)
 {
-    const QByteArray raw(reinterpret_cast<const char*>(digest.data()), DigestSize);
-    return QString::fromLatin1(raw.toHex().toUpper());
+    return BytesToHex(digest.data(), DigestSize);
 }
 
 QByteArray DigestToRawString(const TDigest32& digest)
@@ -74,10 +59,8 @@ QByteArray DigestToRawString(const TDigest32& digest)
 void TextToDigest(const QString& text, TDigest32& digest)
 {
     digest.fill(0);
-    const qsizetype pairs = std::min<qsizetype>(text.size() / 2, DigestSize);
-    for (qsizetype i = 0; i < pairs; ++i)
-        digest[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(HexDigitValue(text[2 * i]) * 16 + HexDigitValue(text[2 * i + 1]));
+    const QByteArray bytes = HexToBytes(text.left(2 * DigestSize));
+    std::copy(bytes.cbegin(), bytes.cend(), digest.begin());
 }
 
 bool EnsureOpenSSLAlgorithms()

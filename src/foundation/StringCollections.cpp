@@ -1,7 +1,6 @@
 #include "foundation/StringCollections.h"
 
 #include "foundation/StringUtilities.h"
-#include "foundation/XMLConfigurationText.h"
 
 #include <cmath>
 
@@ -61,9 +60,7 @@ QString CollectionFloatText(double value)
 
 double CollectionTextToFloat(const QString& text, double defaultValue)
 {
-    QString normalised = text;
-    normalised.replace(u',', u'.');
-    return ValToFloatDef(normalised, defaultValue);
+    return ValToFloatDefAnySeparator(text, defaultValue);
 }
 
 void TStringCollection::Clear()

@@ -186,6 +186,16 @@ void TItemStringList::PutFloat(int index, double value)
     PutItem(index, FloatToExactText(value));
 }
 
+QStringList SplitCommaItems(const QString& commaText)
+{
+    return FromCommaText(commaText);
+}
+
+QString JoinCommaItems(const QStringList& items)
+{
+    return TCommaTextStringList(items).CommaText();
+}
+
 int CommaTextCount(const QString& text)
 {
     return static_cast<int>(FromCommaText(text).size());

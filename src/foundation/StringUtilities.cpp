@@ -2,9 +2,12 @@
 
 #include "foundation/FloatDigits.h"
 
+#include <QLocale>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace kvw {
@@ -147,6 +150,27 @@ double ValToFloatDef(const QString& text, double defaultValue)
     if (result.ec != std::errc() || result.ptr != s.data() + s.size())
         return defaultValue;
     return value;
+}
+
+double ValToFloatDefAnySeparator(const QString& text, double defaultValue)
+{
+    QString normalised = text;
+    normalised.replace(u',', u'.');
+    return ValToFloatDef(normalised, defaultValue);
+}
+
+std::int32_t StrToIntDef(const QString& text, std::int32_t defaultValue)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    bool ok = false;
+    const qlonglong value = QLocale::c().toLongLong(QStringView(text).mid(i), &ok);
+    if (!ok || i == text.size() || text.at(text.size() - 1).isSpace())
+        return defaultValue;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(value);
 }
 
 QString KeepPrintableText(const QString& text)

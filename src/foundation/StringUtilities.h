@@ -31,6 +31,11 @@ QString FloatToFixed8Text(double value); // 0.50000000
 QString FloatToFixed3Text(double value); // -1.250
 // Leading blanks, a sign, digits with "." and an optional exponent, and nothing else; otherwise the default.
 double ValToFloatDef(const QString& text, double defaultValue);
+// ValToFloatDef with "," read as "." too, for texts written under a locale with a decimal comma.
+double ValToFloatDefAnySeparator(const QString& text, double defaultValue);
+// Decimal integer with an optional sign and leading blanks; the default for anything else or
+// for a value outside 32 bits.
+std::int32_t StrToIntDef(const QString& text, std::int32_t defaultValue);
 
 // Drops the control characters an XML text cannot hold (codes below 32 other than TAB, LF and CR,
 // unpaired surrogates, U+FFFE and U+FFFF); every other character, accented ones included, is kept.
@@ -117,6 +122,8 @@ public:
 };
 
 // Comma-text routines (items numbered from 0); they never raise.
+QStringList SplitCommaItems(const QString& commaText);
+QString JoinCommaItems(const QStringList& items);
 int CommaTextCount(const QString& text);
 QString CommaTextItem(const QString& text, int index);
 void AddCommaTextItem(QString& text, const QString& item);

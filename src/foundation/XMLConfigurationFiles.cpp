@@ -1,5 +1,6 @@
 #include "foundation/XMLConfigurationFiles.h"
 
+#include "foundation/FileUtilities.h"
 #include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -151,22 +151,8 @@ QByteArray TXMLConfiguration::XMLText() const
 bool TXMLConfiguration::SaveXMLConfig(const QString& fileName, QString& errorText)
 {
     FFileName = fileName;
-    // Unbuffered: a short write (full disk) shows in write()'s count; a buffered one is lost in
-    // the flush and the commit still reports success, replacing the file with a torn one.
-    QSaveFile file(fileName);
     QString failure;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        failure = file.errorString();
-    } else {
-        const QByteArray text = XMLText();
-        if (file.write(text) != text.size()) {
-            failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
-            file.cancelWriting();
-        } else if (!file.commit()) {
-            failure = file.errorString();
-        }
-    }
-    if (failure.isEmpty()) return true;
+    if (SaveFileAtomically(fileName, XMLText(), &failure)) return true;
     errorText = FormatSaveError(QStringLiteral("SaveXMLConfig"), fileName, failure);
     return false;
 }

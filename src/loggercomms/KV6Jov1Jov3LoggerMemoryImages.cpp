@@ -3,13 +3,13 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/Rounding.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/TimingUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/Windows1252.h"
 #include "loggercomms/KV6Jov1Jov3SampleDecoding.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
-#include "foundation/StringUtilities.h"
-#include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerNumberEncodings.h"
@@ -20,7 +20,6 @@
 #include <cmath>
 
 namespace kvw {
-
 
 namespace {
 
@@ -35,7 +34,7 @@ QString ResultLabel(TKV6InterfaceResult code)
     return ResultCodeText(code);
 }
 
-}  // namespace
+} // namespace
 
 TKV6Jov1Jov3LoggerMemoryImages::TKV6Jov1Jov3LoggerMemoryImages() = default;
 TKV6Jov1Jov3LoggerMemoryImages::~TKV6Jov1Jov3LoggerMemoryImages() = default;
@@ -67,8 +66,9 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetTimeOfReading(TDateTime value)
 
 std::span<std::uint8_t> TKV6Jov1Jov3LoggerMemoryImages::FieldBytes(const TJovField& field)
 {
-    std::span<std::uint8_t> memory = field.memory == TJovMemory::Internal ? std::span<std::uint8_t>(internal_)
-                                                                          : std::span<std::uint8_t>(external_);
+    std::span<std::uint8_t> memory = field.memory == TJovMemory::Internal
+                                         ? std::span<std::uint8_t>(internal_)
+                                         : std::span<std::uint8_t>(external_);
     return memory.subspan(field.offset, field.size);
 }
 
@@ -135,7 +135,8 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetResultWithName(const QString& name, TKV6
     if (!CommandTraceOn())
         return;
     JovDebugLine(QStringLiteral("Set Jov1Jov3 interface result \"%1\" (%2)").arg(ResultLabel(code), name));
-    if (code != KV6Result::OK && code != KV6Result::ConversionInProgress && code != KV6Result::ConversionCompleted)
+    if (code != KV6Result::OK && code != KV6Result::ConversionInProgress &&
+        code != KV6Result::ConversionCompleted)
         JovDebugLine(QStringLiteral(" *** ERROR (%1) *** LI Error: %2").arg(name, ResultLabel(code)));
 }
 
@@ -145,9 +146,11 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetResultWithText(const QString& name, TKV6
     SetResultCode(code, text);
     if (!CommandTraceOn())
         return;
-    JovDebugLine(QStringLiteral("Set Jov1Jov3 interface result \"%1-%2\" (%3)").arg(ResultLabel(code), text, name));
+    JovDebugLine(
+        QStringLiteral("Set Jov1Jov3 interface result \"%1-%2\" (%3)").arg(ResultLabel(code), text, name));
     if (code != KV6Result::OK)
-        JovDebugLine(QStringLiteral(" *** ERROR (%1) *** LI Error: %2 (%3)").arg(name, ResultLabel(code), text));
+        JovDebugLine(
+            QStringLiteral(" *** ERROR (%1) *** LI Error: %2 (%3)").arg(name, ResultLabel(code), text));
 }
 
 void TKV6Jov1Jov3LoggerMemoryImages::ClearResult()
@@ -228,7 +231,8 @@ std::int32_t TKV6Jov1Jov3LoggerMemoryImages::GetTSN() const
     const QString text = TSNFieldToText(FieldBytes(JovField::TSN).first<12>());
     const QString digits = text.mid(4, 8).trimmed();
     // Decimal digits only: no sign and no other number forms.
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return IsDigitChar(c); }))
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return IsDigitChar(c); }))
         return kUnreadable;
     return digits.toInt();
 }
@@ -248,7 +252,8 @@ std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetTemperatureSensor(int channel) c
 {
     if (channel != 1)
         return kSensorTypeNone;
-    return std::min<std::uint8_t>(static_cast<std::uint8_t>(FieldValue(JovField::TemperatureSensor)), kSensorTypeNone);
+    return std::min<std::uint8_t>(static_cast<std::uint8_t>(FieldValue(JovField::TemperatureSensor)),
+                                  kSensorTypeNone);
 }
 
 std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetHumiditySensor(int channel) const
@@ -272,11 +277,16 @@ std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetVariant() const
 TKV6LoggerMode TKV6Jov1Jov3LoggerMemoryImages::GetLoggerMode() const
 {
     switch (FieldValue(JovField::LoggerMode)) {
-    case 0: return KV6LoggerMode::Ready;
-    case 1: return KV6LoggerMode::StartDelay;
-    case 2: return KV6LoggerMode::Logging;
-    case 3: return KV6LoggerMode::Stopped;
-    default: return KV6LoggerMode::Unknown;
+    case 0:
+        return KV6LoggerMode::Ready;
+    case 1:
+        return KV6LoggerMode::StartDelay;
+    case 2:
+        return KV6LoggerMode::Logging;
+    case 3:
+        return KV6LoggerMode::Stopped;
+    default:
+        return KV6LoggerMode::Unknown;
     }
 }
 
@@ -342,12 +352,14 @@ bool TKV6Jov1Jov3LoggerMemoryImages::GetSREEnable(int channel) const
 
 bool TKV6Jov1Jov3LoggerMemoryImages::GetUpperLimitExceeded(int channel) const
 {
-    return channel == 1 ? StatusBit(JovStatus::UpperTExceeded) : channel == 2 && StatusBit(JovStatus::UpperHExceeded);
+    return channel == 1 ? StatusBit(JovStatus::UpperTExceeded)
+                        : channel == 2 && StatusBit(JovStatus::UpperHExceeded);
 }
 
 bool TKV6Jov1Jov3LoggerMemoryImages::GetLowerLimitExceeded(int channel) const
 {
-    return channel == 1 ? StatusBit(JovStatus::LowerTExceeded) : channel == 2 && StatusBit(JovStatus::LowerHExceeded);
+    return channel == 1 ? StatusBit(JovStatus::LowerTExceeded)
+                        : channel == 2 && StatusBit(JovStatus::LowerHExceeded);
 }
 
 std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetSafeRangeStatus(int channel) const
@@ -394,9 +406,12 @@ std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetLoggedParameter(int channel) con
 bool TKV6Jov1Jov3LoggerMemoryImages::LoggerHasParameter(int kind) const
 {
     switch (GetSensorConfiguration()) {
-    case 0: return kind == 1;
-    case 1: return kind == 1 || kind == 2;
-    default: return false;
+    case 0:
+        return kind == 1;
+    case 1:
+        return kind == 1 || kind == 2;
+    default:
+        return false;
     }
 }
 
@@ -435,8 +450,10 @@ QString TKV6Jov1Jov3LoggerMemoryImages::GetUserData() const
     QStringList lines;
     for (int line = 0; line < kUserDataLines; ++line) {
         const auto bytes = std::span<const std::uint8_t>(external_).subspan(
-            JovField::UserData.offset + static_cast<std::size_t>(line * kUserDataLineLength), kUserDataLineLength);
-        QString text = FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kUserDataLineLength));
+            JovField::UserData.offset + static_cast<std::size_t>(line * kUserDataLineLength),
+            kUserDataLineLength);
+        QString text =
+            FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kUserDataLineLength));
         while (!text.isEmpty() && text.back().unicode() <= 32)
             text.chop(1);
         lines << text;
@@ -472,7 +489,8 @@ void TKV6Jov1Jov3LoggerMemoryImages::GetCalibrationPoints(int kind, TKV6Calibrat
     for (std::size_t k = 0; k < field.size / 4u; ++k) {
         const TJovField one{field.memory, static_cast<std::uint16_t>(field.offset + 4 * k), 4, ""};
         const std::uint32_t point = FieldValue(one);
-        const bool valid = temperature ? IsValidTemperatureCalibrationPoint(point) : IsValidHumidityCalibrationPoint(point);
+        const bool valid =
+            temperature ? IsValidTemperatureCalibrationPoint(point) : IsValidHumidityCalibrationPoint(point);
         if (valid)
             points.push_back({0.0, static_cast<std::int16_t>(point & 0xFFFF) / 100.0,
                               static_cast<std::int16_t>(point >> 16) / 100.0});
@@ -559,7 +577,8 @@ TKV6InterfaceResult TKV6Jov1Jov3LoggerMemoryImages::DecodeJovSamples()
     markers_ = std::move(result.markers);
     runCounters_ = result.runCounters;
     for (std::size_t c = 0; c < saturation_.size(); ++c)
-        saturation_[c] = {result.saturation[c].internalError, result.saturation[c].maximum, result.saturation[c].minimum};
+        saturation_[c] = {result.saturation[c].internalError, result.saturation[c].maximum,
+                          result.saturation[c].minimum};
     return KV6Result::OK;
 }
 
@@ -589,13 +608,14 @@ void FormatJov1Jov3ImagesHexDump(const TJovImageBlock& block, QString& text)
         for (int line = 0; line < count; ++line) {
             part += QStringLiteral("%1  ").arg(line * 16, 4, 16, QLatin1Char('0'));
             for (int k = 0; k < 16; ++k)
-                part += QStringLiteral("%1 ").arg(shown[static_cast<std::size_t>(first + line * 16 + k)], 2, 16,
-                                                 QLatin1Char('0'));
+                part += QStringLiteral("%1 ").arg(shown[static_cast<std::size_t>(first + line * 16 + k)], 2,
+                                                  16, QLatin1Char('0'));
             part += QStringLiteral("\r\n");
         }
         return part;
     };
-    text = lines(0, kJovInternalSize / 16) + QStringLiteral("\r\n") + lines(kJovInternalSize, kJovConfigurationSize / 16);
+    text = lines(0, kJovInternalSize / 16) + QStringLiteral("\r\n") +
+           lines(kJovInternalSize, kJovConfigurationSize / 16);
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -11,13 +11,12 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/VersionUtilities.h"
 #include "loggercomms/SerialInterface2.h"
-#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -25,29 +24,33 @@
 
 namespace kvw {
 
-
 inline constexpr int kJovInternalSize = 128;
 inline constexpr int kJovExternalSize = 32768;
 inline constexpr int kJovConfigurationSize = 256;
 inline constexpr int kJovImageBlockSize = kJovInternalSize + kJovConfigurationSize;
-inline constexpr int kJovKernelFirstInternal = 32;  // 0..31 are never read and stay 0
+inline constexpr int kJovKernelFirstInternal = 32; // 0..31 are never read and stay 0
 inline constexpr int kJovInternalRAMSize = kJovInternalSize;
 inline constexpr int kJovExternalMemorySize = kJovExternalSize;
 inline constexpr int kJovConfigurationBlockSize = kJovConfigurationSize;
-inline constexpr int kJovKeyOffset = 60;  // protected-command counter, 16-bit little-endian
+inline constexpr int kJovKeyOffset = 60; // protected-command counter, 16-bit little-endian
 
 // Samples are decoded only for a logger that is logging or stopped.
 inline constexpr TKV6InterfaceResult kJovNoSamplesInThisMode = 97;
 
 using TJovImageBlock = std::array<std::uint8_t, kJovImageBlockSize>;
 
-enum class TJovMemory : std::uint8_t { Internal, External };
+enum class TJovMemory : std::uint8_t
+{
+    Internal,
+    External
+};
 
 // One field of the memory map: where it lives and the caller text its transfers carry.
-struct TJovField {
+struct TJovField
+{
     TJovMemory memory;
     std::uint16_t offset;
-    std::uint8_t size;  // 1..4 for numbers; longer fields are texts
+    std::uint8_t size; // 1..4 for numbers; longer fields are texts
     const char* callerText;
 };
 
@@ -56,7 +59,7 @@ using enum TJovMemory;
 inline constexpr TJovField Variant{Internal, 32, 1, "variant"};
 inline constexpr TJovField LoggerMode{Internal, 33, 1, "logger mode"};
 inline constexpr TJovField MemoryPages{Internal, 34, 1, ""};
-inline constexpr TJovField StartDelay{Internal, 35, 2, "start delay"};  // the write pointer once logging
+inline constexpr TJovField StartDelay{Internal, 35, 2, "start delay"}; // the write pointer once logging
 inline constexpr TJovField TotalTrips{Internal, 37, 1, ""};
 inline constexpr TJovField SamplePeriod{Internal, 38, 2, "sample period"};
 inline constexpr TJovField TimeSinceActivation{Internal, 40, 4, ""};
@@ -103,7 +106,7 @@ inline constexpr TJovField TemperatureSensor{External, 249, 1, ""};
 inline constexpr TJovField BatteryType{External, 250, 1, ""};
 inline constexpr TJovField LoggerGrade{External, 251, 1, "logger grade"};
 inline constexpr TJovField HumiditySensor{External, 252, 1, ""};
-}  // namespace JovField
+} // namespace JovField
 
 namespace JovStatus {
 inline constexpr std::uint8_t Full = 0x01;
@@ -112,7 +115,7 @@ inline constexpr std::uint8_t UpperTExceeded = 0x04;
 inline constexpr std::uint8_t SafeRangeEntered = 0x08;
 inline constexpr std::uint8_t LowerHExceeded = 0x40;
 inline constexpr std::uint8_t UpperHExceeded = 0x80;
-}  // namespace JovStatus
+} // namespace JovStatus
 
 namespace JovControl {
 inline constexpr std::uint8_t LoopOverwrite = 0x01;
@@ -121,22 +124,23 @@ inline constexpr std::uint8_t StopWithButton = 0x04;
 inline constexpr std::uint8_t StartOnDateTime = 0x08;
 inline constexpr std::uint8_t MarkWithButton = 0x40;
 inline constexpr std::uint8_t SREEnable = 0x80;
-}  // namespace JovControl
+} // namespace JovControl
 
 namespace JovImageSource {
 inline constexpr std::uint8_t None = 0;
 inline constexpr std::uint8_t Logger = 2;
 inline constexpr std::uint8_t LegacyFile = 4;
-}  // namespace JovImageSource
+} // namespace JovImageSource
 
 // Switch bytes of the debug options read here.
 namespace JovDebug {
-inline constexpr int Retries = 0;   // retry and detection traces
-inline constexpr int Timeouts = 1;  // time-out traces
-inline constexpr int Commands = 2;  // command traces and result lines
-}  // namespace JovDebug
+inline constexpr int Retries = 0;  // retry and detection traces
+inline constexpr int Timeouts = 1; // time-out traces
+inline constexpr int Commands = 2; // command traces and result lines
+} // namespace JovDebug
 
-class TKV6Jov1Jov3LoggerMemoryImages {
+class TKV6Jov1Jov3LoggerMemoryImages
+{
 public:
     using TClock = std::function<TDateTime()>;
 
@@ -149,9 +153,12 @@ public:
     // Copied from the facade and handed on to the port when one is attached.
     void SetDebugOptions(const TLoggerInterfaceDebugOptions& options);
     const TLoggerInterfaceDebugOptions& DebugOptions() const { return debugOptions_; }
-    void SetPort(TKV6LoggerInterfaceCOMPort* port) { port_ = port; }  // not owned; none for an image from a file
+    void SetPort(TKV6LoggerInterfaceCOMPort* port)
+    {
+        port_ = port;
+    } // not owned; none for an image from a file
     TKV6LoggerInterfaceCOMPort* Port() const { return port_; }
-    void SetClock(TClock clock);  // NowUTC unless a test sets another
+    void SetClock(TClock clock); // NowUTC unless a test sets another
     TDateTime Now() const;
 
     std::uint8_t VersionByte() const { return versionByte_; }
@@ -160,7 +167,7 @@ public:
     void SetBuildByte(std::uint8_t value) { buildByte_ = value; }
     TDateTime TimeOfReading() const { return timeOfReading_; }
     TDateTime CounterReferenceTime() const { return counterReference_; }
-    void SetTimeOfReading(TDateTime value);  // also the counter reference
+    void SetTimeOfReading(TDateTime value); // also the counter reference
     std::uint8_t ImageSource() const { return imageSource_; }
     void SetImageSource(std::uint8_t value) { imageSource_ = value; }
 
@@ -171,11 +178,11 @@ public:
     std::span<const std::uint8_t, kJovExternalSize> External() const { return external_; }
     std::span<std::uint8_t> FieldBytes(const TJovField& field);
     std::span<const std::uint8_t> FieldBytes(const TJovField& field) const;
-    std::uint32_t FieldValue(const TJovField& field) const;  // little-endian, fields of 1..4 bytes
+    std::uint32_t FieldValue(const TJovField& field) const; // little-endian, fields of 1..4 bytes
     void SetFieldValue(const TJovField& field, std::uint32_t value);
     std::uint16_t KeyCounter() const { return static_cast<std::uint16_t>(FieldValue(JovField::Key)); }
     void SetKeyCounter(std::uint16_t counter) { SetFieldValue(JovField::Key, counter); }
-    void SetImagesFromBlock(const TJovImageBlock& block);  // internal 0..127 and configuration 0..255
+    void SetImagesFromBlock(const TJovImageBlock& block); // internal 0..127 and configuration 0..255
     TJovImageBlock ImageBlock() const;
 
     // Results (shared with the engine).
@@ -216,7 +223,7 @@ public:
     std::uint8_t GetVariant() const;
     TKV6LoggerMode GetLoggerMode() const;
     std::uint8_t GetLoggingMode() const;
-    int GetMemorySize() const;  // bytes, never beyond the image
+    int GetMemorySize() const; // bytes, never beyond the image
     int GetLoggerCapacity() const;
     int GetSampleCapacityForLoggingMode(int mode) const;
     int GetSampleCapacity() const;
@@ -355,7 +362,10 @@ protected:
     bool ControlBit(std::uint8_t mask) const;
     bool StatusBit(std::uint8_t mask) const;
     bool IsRunning() const;
-    std::uint16_t WritePointer() const { return static_cast<std::uint16_t>(FieldValue(JovField::StartDelay)); }
+    std::uint16_t WritePointer() const
+    {
+        return static_cast<std::uint16_t>(FieldValue(JovField::StartDelay));
+    }
     int TimeCount() const;
     int PointerCount() const;
 
@@ -386,8 +396,9 @@ private:
     TDynamicArrayOfDouble temperatureSamples_;
     TDynamicArrayOfDouble humiditySamples_;
     TMarkerList markers_;
-    std::array<std::uint32_t, 4> runCounters_{};  // temperature low, high; humidity high, low
-    struct TSaturation {
+    std::array<std::uint32_t, 4> runCounters_{}; // temperature low, high; humidity high, low
+    struct TSaturation
+    {
         bool internalError = false;
         bool maximum = false;
         bool minimum = false;
@@ -408,4 +419,4 @@ bool IsValidJovStartDelay(TDateTime span);
 // "<span>: Valid range is 2s to 1d 12h 24m 30s", optionally with the note on multiples of 2 seconds.
 QString JovSpanRangeText(TDateTime span, bool multipleNote);
 
-}  // namespace kvw
+} // namespace kvw

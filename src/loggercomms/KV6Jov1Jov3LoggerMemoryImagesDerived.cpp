@@ -1,12 +1,11 @@
 // Values of a Jov logger that follow from several image fields, the version byte and the clock.
 
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
-
 #include "foundation/Rounding.h"
-#include "foundation/TimezoneUtilities.h"
-#include "loggercomms/SENSLIB2.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerNumberEncodings.h"
@@ -18,7 +17,6 @@
 
 namespace kvw {
 
-
 namespace {
 
 constexpr TDateTime kOneMinute = 1.0 / kMinutesPerDay;
@@ -29,14 +27,15 @@ constexpr std::uint16_t kBlankWord = 0x2020;
 constexpr std::uint8_t kBlankByte = 0x20;
 constexpr int kLongestRecalPeriodDays = 3652;
 constexpr int kRecalWarningDays = 21;
-constexpr std::uint16_t kStartDelayUnitsInvalidFrom = 65534;  // 131068 s and above
+constexpr std::uint16_t kStartDelayUnitsInvalidFrom = 65534; // 131068 s and above
 
 TDateTime UTCBuild(int y, int mo, int d, int h, int mi, int s)
 {
     return EncodeDateTime(y, mo, d, h, mi, s, 0);
 }
 
-struct TBatteryCoefficients {
+struct TBatteryCoefficients
+{
     double capacityBasePerDay;
     double volts;
     double k1Old;
@@ -48,12 +47,13 @@ struct TBatteryCoefficients {
 };
 
 constexpr TBatteryCoefficients kBatteryStandard{0.55 / 24, 3.0, 0.000015, 0, 0.0005, 0.001, 0.002, 0.002};
-constexpr TBatteryCoefficients kBatteryScientific{1.0 / 24, 3.6, 0.000024, 0, 0.00075, 0.0012, 0.0025, 0.0025};
+constexpr TBatteryCoefficients kBatteryScientific{1.0 / 24, 3.6,    0.000024, 0,
+                                                  0.00075,  0.0012, 0.0025,   0.0025};
 
 constexpr std::array<double, 12> kBatteryCapacityAH = {0.55, 0.55, 0.55, 0.56, 1.0, 0.9,
-                                                       0.7, 1.4, 2.0, 3.0, 4.0, 5.0};
+                                                       0.7,  1.4,  2.0,  3.0,  4.0, 5.0};
 
-}  // namespace
+} // namespace
 
 // --- firmware ----------------------------------------------------------------------------------
 
@@ -91,12 +91,18 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetUTCDateOfBuild() const
     if (v >= 200 && v <= 209)
         return UTCBuild(1997, 6, 7, 1, 1, 44);
     switch (v) {
-    case 210: return UTCBuild(2001, 9, 10, 2, 24, 56);
-    case 211: return UTCBuild(2001, 11, 11, 2, 47, 2);
-    case 212: return UTCBuild(2002, 4, 22, 22, 58, 38);
-    case 213: return UTCBuild(2003, 9, 1, 3, 35, 46);
-    case 214: return UTCBuild(2009, 1, 14, 3, 14, 32);
-    default: return 0.0;
+    case 210:
+        return UTCBuild(2001, 9, 10, 2, 24, 56);
+    case 211:
+        return UTCBuild(2001, 11, 11, 2, 47, 2);
+    case 212:
+        return UTCBuild(2002, 4, 22, 22, 58, 38);
+    case 213:
+        return UTCBuild(2003, 9, 1, 3, 35, 46);
+    case 214:
+        return UTCBuild(2009, 1, 14, 3, 14, 32);
+    default:
+        return 0.0;
     }
 }
 
@@ -120,7 +126,8 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetLDSDateOfActivation() const
 
 TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetStartOnUTCDateTime() const
 {
-    return GetLDSDateOfActivation() + ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOnDateTime));
+    return GetLDSDateOfActivation() +
+           ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOnDateTime));
 }
 
 double TKV6Jov1Jov3LoggerMemoryImages::GetTimeZoneOffsetSamplesRead() const
@@ -179,7 +186,8 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetLDSDateStarted() const
         return 0.0;
     if (GetStartOnDateTimeEnable())
         return GetLDSDateOfInitialSample();
-    const TDateTime start = GetLDSDateOfActivation() + ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOfLogging));
+    const TDateTime start = GetLDSDateOfActivation() +
+                            ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOfLogging));
     return start - GetStartDelay();
 }
 
@@ -195,7 +203,8 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetLDSDateOfInitialSample() const
     if (!IsRunning())
         return 0.0;
     if (GetOverwriting())
-        return GetLDSDateOfActivation() + ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOfLogging));
+        return GetLDSDateOfActivation() +
+               ByteNegatedTwoSecondUnits32ToDateTime(FieldValue(JovField::StartOfLogging));
     return GetLDSDateOfFirstSample();
 }
 
@@ -319,7 +328,7 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetRecalExpiryDate() const
     const bool graceAssigned = GetGracePeriod() != kBlankByte;
     const bool manufactureValid = IsValidMinutes2010(FieldValue(JovField::ManufactureDate));
     const TDateTime base = manufactureValid && periodAssigned && graceAssigned ? GetManufactureUTCDate()
-                                                                                : GetLDSDateOfActivation();
+                                                                               : GetLDSDateOfActivation();
     return GetGracePeriod() + period + base;
 }
 
@@ -357,10 +366,14 @@ std::uint8_t TKV6Jov1Jov3LoggerMemoryImages::GetBatteryType() const
     if (configuration != 0)
         return 1;
     switch (GetLoggerGrade()) {
-    case 0: return variant >= 1 && variant <= 3 ? 2 : variant == 4 ? 4 : 1;
-    case 1: return variant == 3 ? 2 : 1;
-    case 2: return variant == 1 ? 2 : 1;
-    default: return 1;
+    case 0:
+        return variant >= 1 && variant <= 3 ? 2 : variant == 4 ? 4 : 1;
+    case 1:
+        return variant == 3 ? 2 : 1;
+    case 2:
+        return variant == 1 ? 2 : 1;
+    default:
+        return 1;
     }
 }
 
@@ -369,7 +382,7 @@ const TBatteryCoefficients& Coefficients(std::uint8_t variant)
 {
     return variant == 4 ? kBatteryScientific : kBatteryStandard;
 }
-}  // namespace
+} // namespace
 
 double TKV6Jov1Jov3LoggerMemoryImages::GetBatteryCapacityAH() const
 {
@@ -429,10 +442,14 @@ int TKV6Jov1Jov3LoggerMemoryImages::GetCaseAppearance() const
             return 0;
         const std::uint8_t variant = GetVariant();
         switch (GetLoggerGrade()) {
-        case 0: return variant == 1 ? 3 : variant == 2 ? 4 : variant == 3 ? 9 : variant == 4 ? 17 : 0;
-        case 1: return variant == 3 ? 5 : 0;
-        case 2: return variant == 1 ? 6 : 0;
-        default: return 0;
+        case 0:
+            return variant == 1 ? 3 : variant == 2 ? 4 : variant == 3 ? 9 : variant == 4 ? 17 : 0;
+        case 1:
+            return variant == 3 ? 5 : 0;
+        case 2:
+            return variant == 1 ? 6 : 0;
+        default:
+            return 0;
         }
     }
     if (IsByteInFlagSetA(b))
@@ -467,33 +484,49 @@ QString TKV6Jov1Jov3LoggerMemoryImages::GetLoggerTypeDescription() const
     const QString unknown = QStringLiteral("Unknown");
     const std::uint8_t configuration = GetSensorConfiguration();
     if (configuration == 1)
-        return s == 0 ? QStringLiteral("Humidity") : s == 2 ? QStringLiteral("Humidity Dry Ice Probe")
-                                                            : QStringLiteral("Humidity ") + sensor;
+        return s == 0   ? QStringLiteral("Humidity")
+               : s == 2 ? QStringLiteral("Humidity Dry Ice Probe")
+                        : QStringLiteral("Humidity ") + sensor;
     if (configuration != 0)
         return unknown;
     const std::uint8_t variant = GetVariant();
     switch (GetLoggerGrade()) {
-    case 0: break;
-    case 1: return variant == 3 ? QStringLiteral("Quorvane") : unknown;
-    case 2: return variant == 1 ? QStringLiteral("Belmarith") : unknown;
-    default: return unknown;
+    case 0:
+        break;
+    case 1:
+        return variant == 3 ? QStringLiteral("Quorvane") : unknown;
+    case 2:
+        return variant == 1 ? QStringLiteral("Belmarith") : unknown;
+    default:
+        return unknown;
     }
     switch (variant) {
-    case 1: return QStringLiteral("Inland");
-    case 2: return QStringLiteral("Export");
+    case 1:
+        return QStringLiteral("Inland");
+    case 2:
+        return QStringLiteral("Export");
     case 3:
-        return s == 0 ? QStringLiteral("Ostrel") : s == 1 ? QStringLiteral("Ostrel Probe") : QStringLiteral("Ostrel ") + sensor;
+        return s == 0   ? QStringLiteral("Ostrel")
+               : s == 1 ? QStringLiteral("Ostrel Probe")
+                        : QStringLiteral("Ostrel ") + sensor;
     case 4:
         switch (s) {
-        case 0: return QStringLiteral("Scientific");
-        case 2: return QStringLiteral("Scientific Dry Ice");
-        case 3: return QStringLiteral("Scientific Hi-temp");
-        case 8: return QStringLiteral("Scientific Cryo Probe");
-        case 10: return QStringLiteral("Scientific Hi-temp Probe");
-        default: return QStringLiteral("Scientific ") + sensor;
+        case 0:
+            return QStringLiteral("Scientific");
+        case 2:
+            return QStringLiteral("Scientific Dry Ice");
+        case 3:
+            return QStringLiteral("Scientific Hi-temp");
+        case 8:
+            return QStringLiteral("Scientific Cryo Probe");
+        case 10:
+            return QStringLiteral("Scientific Hi-temp Probe");
+        default:
+            return QStringLiteral("Scientific ") + sensor;
         }
-    default: return unknown;
+    default:
+        return unknown;
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

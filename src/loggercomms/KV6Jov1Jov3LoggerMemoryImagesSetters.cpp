@@ -1,13 +1,12 @@
 // Setters of the Jov memory images: they change the images only; the engine writes them.
 
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
-
 #include "foundation/Rounding.h"
-#include "foundation/Windows1252.h"
-#include "loggercomms/KV6PassPhraseRoutines.h"
-#include "loggercomms/SENSLIB2.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/Windows1252.h"
+#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerNumberEncodings.h"
@@ -18,7 +17,6 @@
 #include <cmath>
 
 namespace kvw {
-
 
 namespace {
 
@@ -38,15 +36,16 @@ bool IsValidTwoSecondSpan(TDateTime span)
 
 QString SpanRangeText(TDateTime span, bool multipleNote)
 {
-    QString text = QStringLiteral("%1: Valid range is %2 to %3")
-                       .arg(CompactDurationText(span), CompactDurationText(kShortestSpanSeconds / kSecondsPerDay),
-                            CompactDurationText(kLongestSpanDays));
+    QString text =
+        QStringLiteral("%1: Valid range is %2 to %3")
+            .arg(CompactDurationText(span), CompactDurationText(kShortestSpanSeconds / kSecondsPerDay),
+                 CompactDurationText(kLongestSpanDays));
     if (multipleNote)
         text += QStringLiteral(", and value must be a multiple of 2 seconds");
     return text;
 }
 
-}  // namespace
+} // namespace
 
 bool IsValidJovSamplePeriod(TDateTime span)
 {
@@ -91,10 +90,17 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetLoggingMode(int mode)
 {
     std::uint32_t bits = 0;
     switch (mode) {
-    case 1: bits = 0x00; break;
-    case 2: bits = 0x02; break;
-    case 3: bits = 0x03; break;
-    default: return;
+    case 1:
+        bits = 0x00;
+        break;
+    case 2:
+        bits = 0x02;
+        break;
+    case 3:
+        bits = 0x03;
+        break;
+    default:
+        return;
     }
     SetFieldValue(JovField::LoggingMode, (FieldValue(JovField::LoggingMode) & ~0x03u) | bits);
 }
@@ -118,7 +124,8 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetUserData(const QString& commaText)
 {
     for (int line = 1; line <= kUserDataLines; ++line) {
         const QByteArray bytes = ToWindows1252(PadText40(GetCommaTextField(commaText, line)));
-        auto field = External().subspan(JovField::UserData.offset + static_cast<std::size_t>((line - 1) * kUserDataLineLength),
+        auto field = External().subspan(JovField::UserData.offset +
+                                            static_cast<std::size_t>((line - 1) * kUserDataLineLength),
                                         kUserDataLineLength);
         std::copy_n(bytes.constData(), kUserDataLineLength, field.begin());
     }
@@ -151,11 +158,13 @@ bool TKV6Jov1Jov3LoggerMemoryImages::SetStartDelayOK(TDateTime span)
 
 void TKV6Jov1Jov3LoggerMemoryImages::SetStartOnUTCDateTimeEx(TDateTime date)
 {
-    SetFieldValue(JovField::StartOnDateTime, DateTimeToByteNegatedTwoSecondUnits32(date - GetLDSDateOfActivation()));
+    SetFieldValue(JovField::StartOnDateTime,
+                  DateTimeToByteNegatedTwoSecondUnits32(date - GetLDSDateOfActivation()));
     SetControlFlag(JovControl::StartOnDateTime, 1);
 }
 
-bool TKV6Jov1Jov3LoggerMemoryImages::SetStartOnDateTimeParametersOK(bool enable, TDateTime date, TDateTime delay)
+bool TKV6Jov1Jov3LoggerMemoryImages::SetStartOnDateTimeParametersOK(bool enable, TDateTime date,
+                                                                    TDateTime delay)
 {
     if (enable) {
         SetControlFlag(JovControl::StartOnDateTime, 1);
@@ -171,7 +180,8 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetUpperLimit(int channel, double value)
 {
     if (channel == 1) {
         const double ohms = TemperatureToResistance(GetTemperatureSensor(1), UncorrectTemperature(value));
-        SetFieldValue(JovField::UpperTLimitCount, static_cast<std::uint16_t>(JovResistanceToBridgeCount(ohms)));
+        SetFieldValue(JovField::UpperTLimitCount,
+                      static_cast<std::uint16_t>(JovResistanceToBridgeCount(ohms)));
         SetFieldValue(JovField::UpperTLimit, static_cast<std::uint16_t>(RealToInt16Hundredths(value)));
     } else if (channel == 2) {
         SetFieldValue(JovField::UpperHLimit, RealToHalfUnitsByte(UncorrectHumidity(value)));
@@ -182,7 +192,8 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetLowerLimit(int channel, double value)
 {
     if (channel == 1) {
         const double ohms = TemperatureToResistance(GetTemperatureSensor(1), UncorrectTemperature(value));
-        SetFieldValue(JovField::LowerTLimitCount, static_cast<std::uint16_t>(JovResistanceToBridgeCount(ohms)));
+        SetFieldValue(JovField::LowerTLimitCount,
+                      static_cast<std::uint16_t>(JovResistanceToBridgeCount(ohms)));
         SetFieldValue(JovField::LowerTLimit, static_cast<std::uint16_t>(RealToInt16Hundredths(value)));
     } else if (channel == 2) {
         SetFieldValue(JovField::LowerHLimit, RealToHalfUnitsByte(UncorrectHumidity(value)));
@@ -211,4 +222,4 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetJov1Jov3PassPhrase(const QString& text)
     JovDebugLine(who + QStringLiteral(": Passphrase is valid. Digest set"));
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -14,9 +14,16 @@ constexpr int kTemperatureCountLimit = 5000;
 constexpr int kHumidityCountLimit = 3200;
 constexpr std::uint32_t kRunForInternalError = 2;
 
-enum TRun { TemperatureLow = 0, TemperatureHigh = 1, HumidityHigh = 2, HumidityLow = 3 };
+enum TRun
+{
+    TemperatureLow = 0,
+    TemperatureHigh = 1,
+    HumidityHigh = 2,
+    HumidityLow = 3
+};
 
-class TDecoder {
+class TDecoder
+{
 public:
     TDecoder(const TJovSampleDecodeInput& input, TJovSampleDecodeResult& result) : in_(input), out_(result) {}
 
@@ -67,14 +74,17 @@ public:
         out_.humidity.push_back(in_.correctHumidity ? in_.correctHumidity(percent) : percent);
     }
 
-    void Marker(std::size_t samplesSoFar) { AddJovMarker(out_.markers, static_cast<std::int32_t>(samplesSoFar)); }
+    void Marker(std::size_t samplesSoFar)
+    {
+        AddJovMarker(out_.markers, static_cast<std::int32_t>(samplesSoFar));
+    }
 
 private:
     const TJovSampleDecodeInput& in_;
     TJovSampleDecodeResult& out_;
 };
 
-}  // namespace
+} // namespace
 
 TJovSampleSpan JovSampleSpan(int memorySize, int writePointer, bool full, std::size_t imageSize)
 {
@@ -98,7 +108,8 @@ TJovSampleSpan JovSampleSpan(int memorySize, int writePointer, bool full, std::s
 TJovSampleDecodeResult DecodeJovSampleMemory(const TJovSampleDecodeInput& input)
 {
     TJovSampleDecodeResult result;
-    const TJovSampleSpan span = JovSampleSpan(input.memorySize, input.writePointer, input.full, input.memory.size());
+    const TJovSampleSpan span =
+        JovSampleSpan(input.memorySize, input.writePointer, input.full, input.memory.size());
     if (span.code != KV6Result::OK) {
         result.code = span.code;
         return result;
@@ -168,4 +179,4 @@ void AddJovMarker(TMarkerList& markers, std::int32_t sampleNumber)
     markers.push_back({sampleNumber, 1});
 }
 
-}  // namespace kvw
+} // namespace kvw

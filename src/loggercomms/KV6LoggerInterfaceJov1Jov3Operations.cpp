@@ -1,8 +1,7 @@
 // Jov logger operations: sequences of the link layer's reads and writes over image fields.
 
-#include "loggercomms/KV6LoggerInterfaceJov1Jov3.h"
-
 #include "foundation/Windows1252.h"
+#include "loggercomms/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -37,9 +36,11 @@ bool LegacyNumericPassPhrase(const QString& text, std::int64_t& value)
 
 // While it lives, bytes on the line show as "**" and neither the engine's command trace nor the
 // list of flushed characters is written: the pass-phrase digest stays out of every trace.
-class TSecretTransfer {
+class TSecretTransfer
+{
 public:
-    explicit TSecretTransfer(TKV6Jov1Jov3LoggerInterface& engine) : engine_(engine), saved_(engine.DebugOptions())
+    explicit TSecretTransfer(TKV6Jov1Jov3LoggerInterface& engine)
+        : engine_(engine), saved_(engine.DebugOptions())
     {
         TLoggerInterfaceDebugOptions quiet = saved_;
         quiet.Switches[JovDebug::Commands] = 0;
@@ -68,7 +69,7 @@ QString ModeName(TKV6LoggerMode mode)
     return QString::fromLatin1(names[std::min<int>(mode, 5)]);
 }
 
-}  // namespace
+} // namespace
 
 // ---- field transfers ----------------------------------------------------------------------------
 
@@ -90,17 +91,50 @@ void TKV6Jov1Jov3LoggerInterface::WriteField(const TJovField& field, const QStri
         WriteJov1Jov3ExtRAMImage(name, field.offset, field.size);
 }
 
-void TKV6Jov1Jov3LoggerInterface::ReadLoggerMode() { ReadField(JovField::LoggerMode); }
-void TKV6Jov1Jov3LoggerInterface::ReadLoggerVariant() { ReadField(JovField::Variant); }
-void TKV6Jov1Jov3LoggerInterface::ReadStartDelayRemaining() { ReadField(JovField::StartDelay, QStringLiteral("start delay remaining")); }
-void TKV6Jov1Jov3LoggerInterface::ReadLoggerType() { ReadField(JovField::SensorConfiguration); }
-void TKV6Jov1Jov3LoggerInterface::ReadLoggerGrade() { ReadField(JovField::LoggerGrade); }
-void TKV6Jov1Jov3LoggerInterface::ReadSerialNumber() { ReadField(JovField::SerialNumber); }
-void TKV6Jov1Jov3LoggerInterface::ReadFactoryFlags() { ReadField(JovField::Locked); }
-void TKV6Jov1Jov3LoggerInterface::ReadFactoryResetNeeded() { ReadField(JovField::FactoryResetNeeded); }
-void TKV6Jov1Jov3LoggerInterface::WriteFactoryResetNeeded() { WriteField(JovField::FactoryResetNeeded); }
-void TKV6Jov1Jov3LoggerInterface::ReadProgrammedRecalExpiry() { ReadField(JovField::ProgrammedRecalExpiry); }
-void TKV6Jov1Jov3LoggerInterface::WriteProgrammedRecalExpiry() { WriteField(JovField::ProgrammedRecalExpiry); }
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerMode()
+{
+    ReadField(JovField::LoggerMode);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerVariant()
+{
+    ReadField(JovField::Variant);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadStartDelayRemaining()
+{
+    ReadField(JovField::StartDelay, QStringLiteral("start delay remaining"));
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerType()
+{
+    ReadField(JovField::SensorConfiguration);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerGrade()
+{
+    ReadField(JovField::LoggerGrade);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadSerialNumber()
+{
+    ReadField(JovField::SerialNumber);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadFactoryFlags()
+{
+    ReadField(JovField::Locked);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadFactoryResetNeeded()
+{
+    ReadField(JovField::FactoryResetNeeded);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteFactoryResetNeeded()
+{
+    WriteField(JovField::FactoryResetNeeded);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadProgrammedRecalExpiry()
+{
+    ReadField(JovField::ProgrammedRecalExpiry);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteProgrammedRecalExpiry()
+{
+    WriteField(JovField::ProgrammedRecalExpiry);
+}
 void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3PasswordDigest()
 {
     const TSecretTransfer secret(*this);
@@ -115,8 +149,14 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3PasswordDigest()
     if (ResultCode() != KV6Result::OK && !ResultText().isEmpty())
         SetResultCode(ResultCode(), QStringLiteral("digest (%1)").arg(ResultCodeText(ResultCode())));
 }
-void TKV6Jov1Jov3LoggerInterface::WriteControlFlags() { WriteField(JovField::ControlFlags); }
-void TKV6Jov1Jov3LoggerInterface::WriteStartOnUTCDateTime() { WriteField(JovField::StartOnDateTime); }
+void TKV6Jov1Jov3LoggerInterface::WriteControlFlags()
+{
+    WriteField(JovField::ControlFlags);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteStartOnUTCDateTime()
+{
+    WriteField(JovField::StartOnDateTime);
+}
 
 void TKV6Jov1Jov3LoggerInterface::WriteLoggingMode()
 {
@@ -166,8 +206,8 @@ void TKV6Jov1Jov3LoggerInterface::WriteUserData()
 {
     ClearResult();
     for (int line = 0; line < kUserDataLines && ResultCode() == KV6Result::OK; ++line)
-        WriteJov1Jov3ExtRAMImage(QStringLiteral("user data"), JovField::UserData.offset + line * kUserDataLineLength,
-                                 kUserDataLineLength);
+        WriteJov1Jov3ExtRAMImage(QStringLiteral("user data"),
+                                 JovField::UserData.offset + line * kUserDataLineLength, kUserDataLineLength);
 }
 
 void TKV6Jov1Jov3LoggerInterface::WriteUpperLimit(int channel)
@@ -210,7 +250,8 @@ void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
     const std::uint8_t mode = GetLoggingMode();
     const bool temperature = mode == 1 || mode == 3;
     const bool humidity = mode == 2 || mode == 3;
-    struct TStep {
+    struct TStep
+    {
         const char* name;
         bool wanted;
         std::function<void()> write;
@@ -238,14 +279,16 @@ void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
 void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
 {
     ClearResult();
-    ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal, kJovInternalSize - kJovKernelFirstInternal);
+    ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
+                            kJovInternalSize - kJovKernelFirstInternal);
     // The same 64-byte exchanges as one read of the block; the first one carries the digest.
     if (ResultCode() == KV6Result::OK) {
         const TSecretTransfer secret(*this);
         ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), 0, kMaxExtReadChunk);
     }
     if (ResultCode() == KV6Result::OK)
-        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), kMaxExtReadChunk, kJovConfigurationSize - kMaxExtReadChunk);
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), kMaxExtReadChunk,
+                                kJovConfigurationSize - kMaxExtReadChunk);
     if (ResultCode() != KV6Result::OK)
         return;
     SetTimeOfReading(Now());
@@ -338,7 +381,8 @@ void TKV6Jov1Jov3LoggerInterface::StartLogger()
     ClearResult();
     const auto flags = FieldValue(JovField::StatusFlags);
     if (flags != 0) {
-        JovDebugLine(QStringLiteral("Resetting logger status flags (%1)").arg(flags, 2, 16, QLatin1Char('0')));
+        JovDebugLine(
+            QStringLiteral("Resetting logger status flags (%1)").arg(flags, 2, 16, QLatin1Char('0')));
         SetFieldValue(JovField::StatusFlags, 0);
         WriteField(JovField::StatusFlags);
         if (ResultCode() != KV6Result::OK)
@@ -396,8 +440,8 @@ bool TKV6Jov1Jov3LoggerInterface::SubmitPassPhrase(const QString& phrase)
     }
     const QString sanitised = SanitisePassPhrase(phrase);
     std::int64_t number = -1;
-    bool accepted = LegacyNumericPassPhrase(sanitised, number) && number >= 0 && number <= kLegacyPassPhraseLimit &&
-                    static_cast<std::uint32_t>(number) == stored;
+    bool accepted = LegacyNumericPassPhrase(sanitised, number) && number >= 0 &&
+                    number <= kLegacyPassPhraseLimit && static_cast<std::uint32_t>(number) == stored;
     if (!accepted) {
         // The digest of the phrase as given, not of its sanitised form.
         std::uint32_t digest = 0;
@@ -444,7 +488,8 @@ void TKV6Jov1Jov3LoggerInterface::CheckForRecalExpiryAdjustment()
 {
     ClearResult();
     if (GetTotalTrips() == 0 && GetLoggerMode() == KV6LoggerMode::Ready) {
-        JovDebugLine(QStringLiteral("CheckForRecalExpiryAdjustment: Logger not ready for adjustment (trips=%1, mode=%2)")
+        JovDebugLine(QStringLiteral(
+                         "CheckForRecalExpiryAdjustment: Logger not ready for adjustment (trips=%1, mode=%2)")
                          .arg(GetTotalTrips())
                          .arg(ModeName(GetLoggerMode())));
         return;
@@ -453,8 +498,10 @@ void TKV6Jov1Jov3LoggerInterface::CheckForRecalExpiryAdjustment()
         DoRecalibrationAdjustment();
         return;
     }
-    JovDebugLine(QStringLiteral("CheckForRecalibrationAdjustmentOnSummaryRead: Logger cal. has already been adjusted to: %1")
-                     .arg(DateTimeToQDateTime(GetProgrammedRecalExpiryUTCDate()).toString(Qt::ISODate)));
+    JovDebugLine(
+        QStringLiteral(
+            "CheckForRecalibrationAdjustmentOnSummaryRead: Logger cal. has already been adjusted to: %1")
+            .arg(DateTimeToQDateTime(GetProgrammedRecalExpiryUTCDate()).toString(Qt::ISODate)));
 }
 
 void TKV6Jov1Jov3LoggerInterface::DoRecalibrationAdjustment()
@@ -465,7 +512,9 @@ void TKV6Jov1Jov3LoggerInterface::DoRecalibrationAdjustment()
     const int grace = GetGracePeriod();
     const int period = GetRecalExpiryPeriod();
     const TDateTime certificate = manufactured + grace + period;
-    auto text = [](TDateTime t) { return DateTimeToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    auto text = [](TDateTime t) {
+        return DateTimeToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
     JovDebugLine(QStringLiteral("  Age: %1").arg(now - manufactured));
     JovDebugLine(QStringLiteral("  MFD: %1").arg(text(manufactured)));
     JovDebugLine(QStringLiteral("  REP: %1").arg(period));
@@ -482,8 +531,9 @@ void TKV6Jov1Jov3LoggerInterface::DoRecalibrationAdjustment()
         JovDebugLine(QStringLiteral("  New = AAS+REP: %1").arg(text(next)));
     }
     if (next > certificate) {
-        JovDebugLine(QStringLiteral("DoRecalibrationAdjustment: New cal. date (%1) past certificate date (%2)")
-                         .arg(text(next), text(certificate)));
+        JovDebugLine(
+            QStringLiteral("DoRecalibrationAdjustment: New cal. date (%1) past certificate date (%2)")
+                .arg(text(next), text(certificate)));
         next = certificate;
     }
     SetProgrammedRecalExpiryUTCDate(next);
@@ -504,7 +554,8 @@ int TKV6Jov1Jov3LoggerInterface::RepairTSNInOwnerText()
         return 0;
     // The owner, the bytes after it and the TSN field form one 40-character owner text.
     auto bytes = External().subspan(kOwnerTextOffset, kOwnerFieldLength);
-    const QString before = FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kOwnerFieldLength));
+    const QString before =
+        FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kOwnerFieldLength));
     QString owner = before;
     // Finding only the TSN field itself moves nothing.
     if (MoveTSNToEndOfOwnerText(owner) != 1 || owner == before)
@@ -538,7 +589,7 @@ void TKV6Jov1Jov3LoggerInterface::RequestConversion(int kind)
     SendJov1Jov3ConfirmedCommand(command);
     CountJov1Jov3Command();
     if (ResultCode() != KV6Result::OK)
-        return;  // nothing was started, so nothing is pending
+        return; // nothing was started, so nothing is pending
     (kind == 1 ? temperatureConversionPending_ : humidityConversionPending_) = true;
     conversionRequestTime_ = Now();
     (kind == 1 ? temperatureResultTime_ : humidityResultTime_) = 0.0;
@@ -590,4 +641,4 @@ double TKV6Jov1Jov3LoggerInterface::GetConversionValue(int kind) const
     return 0.0;
 }
 
-}  // namespace kvw
+} // namespace kvw

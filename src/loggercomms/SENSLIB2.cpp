@@ -44,7 +44,8 @@ bool HasTable(std::uint8_t code)
 }
 
 // The selected range as table indexes, kept inside the table whatever range is selected.
-struct TTableWindow {
+struct TTableWindow
+{
     int lo;
     int hi;
     int base;
@@ -62,7 +63,7 @@ TTableWindow SelectedWindow(const TSensorTypeRecord& record)
     return {lo, std::clamp(hiDegrees - base, lo, last), base};
 }
 
-}  // namespace
+} // namespace
 
 const TSensorTypeRecord& SensorTypeRecord(TSensorType code)
 {
@@ -86,14 +87,16 @@ std::uint8_t ClampHumiditySensorIndex(std::uint8_t code)
 
 QString SensorTypeName(std::uint8_t code)
 {
-    return code < kSensorTypeCount ? QString::fromLatin1(kSensorTypes[code].shortName) : QStringLiteral("???");
+    return code < kSensorTypeCount ? QString::fromLatin1(kSensorTypes[code].shortName)
+                                   : QStringLiteral("???");
 }
 
 QString SensorTypeDescription(std::uint8_t code)
 {
     if (code < kSensorTypeCount)
         return QString::fromLatin1(kSensorTypes[code].description);
-    return (QStringLiteral("unknown ") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper()).left(8);
+    return (QStringLiteral("unknown ") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper())
+        .left(8);
 }
 
 QString HumiditySensorName(std::uint8_t code)
@@ -207,4 +210,4 @@ double JovSensorCountToValue(int kind, int count)
     }
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -4,41 +4,43 @@
 // bridge formulas. The tables are constant; only the selected temperature range is state.
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace kvw {
 
-using TSensorType = std::uint8_t;  // 0..12; 13 none or unknown
+using TSensorType = std::uint8_t; // 0..12; 13 none or unknown
 inline constexpr TSensorType kSensorTypeCount = 13;
 inline constexpr TSensorType kSensorTypeNone = 13;
 inline constexpr std::uint8_t kHumiditySensorUnknown = 4;
 
-struct TSensorRange {
+struct TSensorRange
+{
     std::int16_t minimum = 0;
     std::int16_t maximum = 0;
 };
 
-struct TSensorTypeRecord {
+struct TSensorTypeRecord
+{
     const char* shortName;
     const char* description;
     std::uint8_t flag;
     double nominalOhms;
     std::array<TSensorRange, 3> ranges;  // range 2 is also the extent of the table
-    std::span<const std::int32_t> table;  // tenths of an ohm from range 2's minimum; empty for "---"
+    std::span<const std::int32_t> table; // tenths of an ohm from range 2's minimum; empty for "---"
 };
 
-struct THumiditySensorRecord {
+struct THumiditySensorRecord
+{
     const char* shortName;
     const char* description;
     double value1;
     double value2;
 };
 
-const TSensorTypeRecord& SensorTypeRecord(TSensorType code);  // code 0..12 (checked)
-const THumiditySensorRecord& HumiditySensorRecord(std::uint8_t code);  // clamped to 0..4
+const TSensorTypeRecord& SensorTypeRecord(TSensorType code);          // code 0..12 (checked)
+const THumiditySensorRecord& HumiditySensorRecord(std::uint8_t code); // clamped to 0..4
 
 std::uint8_t ClampSensorTypeIndex(std::uint8_t code);
 std::uint8_t ClampHumiditySensorIndex(std::uint8_t code);
@@ -64,4 +66,4 @@ std::int16_t JovResistanceToBridgeCount(double ohms);
 double JovCountToTemperature(std::uint8_t sensorCode, int count);
 double JovSensorCountToValue(int kind, int count);
 
-}  // namespace kvw
+} // namespace kvw

@@ -33,4 +33,4 @@ int JovDifferenceOfByte(std::uint8_t value)
     return -static_cast<int>(LogEncodingTable()[value - kJovMarkerByte]);
 }
 
-}  // namespace kvw
+} // namespace kvw

@@ -12,10 +12,10 @@ inline constexpr int kLogEncodingTableSize = 128;
 using TLogEncodingTable = std::array<std::uint16_t, kLogEncodingTableSize>;
 
 TLogEncodingTable BuildLogEncodingTable();
-const TLogEncodingTable& LogEncodingTable();  // built once on first use
+const TLogEncodingTable& LogEncodingTable(); // built once on first use
 
 inline constexpr std::uint8_t kJovMarkerByte = 0x80;
 // The signed difference a sample byte stands for; 0 for the marker byte.
 int JovDifferenceOfByte(std::uint8_t value);
 
-}  // namespace kvw
+} // namespace kvw

@@ -10,17 +10,27 @@
 #include "settings/ProgramSettings.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 namespace kvw {
 
 namespace {
 
-enum DisplayMode { kLocalTime = 0, kUTC = 1, kTableZone = 2 };
+enum DisplayMode
+{
+    kLocalTime = 0,
+    kUTC = 1,
+    kTableZone = 2
+};
 
-int DisplayModeSetting() { return ProgramFolderOptions().DisplayTimeZoneMode; }
-int DisplayZoneSetting() { return ProgramFolderOptions().DisplayTimeZoneIndex; }
+int DisplayModeSetting()
+{
+    return ProgramFolderOptions().DisplayTimeZoneMode;
+}
+int DisplayZoneSetting()
+{
+    return ProgramFolderOptions().DisplayTimeZoneIndex;
+}
 
 // Languages whose users may ask for their own date patterns under choice 1.
 bool LocaleTakesUserPatterns()
@@ -49,7 +59,10 @@ std::uint8_t OffsetClass(const TKV6LoggerDataSet& dataSet)
     return ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead);
 }
 
-QString Joined(const QString& a, const QString& b) { return a + QLatin1Char(' ') + b; }
+QString Joined(const QString& a, const QString& b)
+{
+    return a + QLatin1Char(' ') + b;
+}
 
 using DateWriter = QString (*)(TDateTime);
 using DayWriter = QString (*)(double);
@@ -113,8 +126,8 @@ QString GetDisplayTimeZoneAbbreviation()
 QString DisplayLongDateText(TDateTime value)
 {
     const GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-    return SafeDateTimeToString(ChosenDatePattern(options.AlwaysUseLongDate, CurrentFormatSettings()->LongDateFormat),
-                                value);
+    return SafeDateTimeToString(
+        ChosenDatePattern(options.AlwaysUseLongDate, CurrentFormatSettings()->LongDateFormat), value);
 }
 
 QString DisplayShortDateText(TDateTime value)
@@ -214,15 +227,30 @@ QString DataSetDisplayLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTi
     return Joined(DataSetDisplayLongDateText(dataSet, time), DataSetDisplayLongTimeText(dataSet, time));
 }
 
-QString UTCToDisplayDateTimeOrNeverText(TDateTime utc) { return DateTimeOrNeverText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayDateTimeOrNeverText(TDateTime utc)
+{
+    return DateTimeOrNeverText(UTCToDisplayTime(utc));
+}
 QString UTCToDisplayDateTimeZoneText(TDateTime utc)
 {
     return Joined(UTCToDisplayDateTimeOrNeverText(utc), GetDisplayTimeZoneName());
 }
-QString UTCToDisplayLongDateTimeText(TDateTime utc) { return LongDateTimeText(UTCToDisplayTime(utc)); }
-QString UTCToDisplayShortDateText(TDateTime utc) { return DisplayShortDateText(UTCToDisplayTime(utc)); }
-QString UTCToDisplayLongDateText(TDateTime utc) { return DisplayLongDateText(UTCToDisplayTime(utc)); }
-QString UTCToDisplayLongTimeText(TDateTime utc) { return DisplayLongTimeText(UTCToDisplayTime(utc)); }
+QString UTCToDisplayLongDateTimeText(TDateTime utc)
+{
+    return LongDateTimeText(UTCToDisplayTime(utc));
+}
+QString UTCToDisplayShortDateText(TDateTime utc)
+{
+    return DisplayShortDateText(UTCToDisplayTime(utc));
+}
+QString UTCToDisplayLongDateText(TDateTime utc)
+{
+    return DisplayLongDateText(UTCToDisplayTime(utc));
+}
+QString UTCToDisplayLongTimeText(TDateTime utc)
+{
+    return DisplayLongTimeText(UTCToDisplayTime(utc));
+}
 QString UTCToDisplayShortDateLongTimeText(TDateTime utc)
 {
     return Joined(UTCToDisplayShortDateText(utc), UTCToDisplayLongTimeText(utc));

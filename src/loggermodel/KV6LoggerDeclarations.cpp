@@ -1,10 +1,9 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 
 #include "foundation/FormattingUtilities.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -39,79 +38,6 @@ constexpr std::array<const char*, 11> kSafeRangeStatusNames = {
 constexpr std::array<const char*, 8> kRecalExpiryStatusNames = {
     "Unknown", "Not supported", "Unassigned", "disabled", "Expired", "Warning", "OK (in recal. period)",
     "OK (in grace period)"};
-
-// --- comma texts: items joined by ",", quoted when they hold a blank, a control character, a
-// quote or a comma. Reading takes blanks outside quotes as separators too.
-
-bool IsSeparatorChar(QChar ch)
-{
-    return ch.unicode() >= 1 && ch.unicode() <= 32;
-}
-
-QStringList SplitCommaText(const QString& text)
-{
-    QStringList items;
-    const qsizetype end = [&text] {
-        const qsizetype nul = text.indexOf(QChar(0));
-        return nul < 0 ? text.size() : nul;
-    }();
-    qsizetype p = 0;
-    const auto skipSeparators = [&] {
-        while (p < end && IsSeparatorChar(text[p]))
-            ++p;
-    };
-    skipSeparators();
-    while (p < end) {
-        QString item;
-        if (text[p] == QLatin1Char('"')) {
-            ++p;
-            while (p < end) {
-                if (text[p] == QLatin1Char('"')) {
-                    if (p + 1 < end && text[p + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
-        } else {
-            while (p < end && text[p] != QLatin1Char(',') && text[p].unicode() > 32)
-                item += text[p++];
-        }
-        items << item;
-        skipSeparators();
-        if (p < end && text[p] == QLatin1Char(',')) {
-            ++p;
-            if (p == end)
-                items << QString();
-            skipSeparators();
-        }
-    }
-    return items;
-}
-
-QString JoinCommaText(const QStringList& items)
-{
-    if (items.size() == 1 && items.front().isEmpty())
-        return QStringLiteral("\"\"");
-    QStringList written;
-    for (const QString& item : items) {
-        const bool quote = std::any_of(item.begin(), item.end(), [](QChar ch) {
-            return IsSeparatorChar(ch) || ch == QLatin1Char('"') || ch == QLatin1Char(',');
-        });
-        if (!quote) {
-            written << item;
-            continue;
-        }
-        QString quoted = item;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        written << QLatin1Char('"') + quoted + QLatin1Char('"');
-    }
-    return written.join(QLatin1Char(','));
-}
 
 }  // namespace
 
@@ -190,26 +116,22 @@ QString FormatHumidity(double value)
 
 int CommaTextFieldCount(const QString& text)
 {
-    return static_cast<int>(SplitCommaText(text).size());
+    return CommaTextCount(text);
 }
 
 QString GetCommaTextField(const QString& text, int n)
 {
-    const QStringList items = SplitCommaText(text);
-    if (n < 1 || n > items.size())
-        return {};
-    return items[n - 1];
+    return CommaTextItem(text, n - 1);
 }
 
 void SetCommaTextField(QString& text, int n, const QString& value)
 {
     if (n < 1)
         return;
-    QStringList items = SplitCommaText(text);
-    while (items.size() < n)
-        items << QString();
-    items[n - 1] = value;
-    text = JoinCommaText(items);
+    TItemStringList items;
+    items.SetCommaText(text);
+    items.PutItem(n - 1, value);
+    text = items.CommaText();
 }
 
 double LoggerFahrenheitToCelsius(double fahrenheit)

@@ -8,7 +8,6 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <QFileInfo>
-
 #include <array>
 #include <utility>
 
@@ -35,7 +34,10 @@ constexpr std::array<const char*, 7> kColourCodeTexts = {
 constexpr std::array<const char*, 7> kColourDescriptionNames = {
     "Unknown", "Meta-black", "Unassigned", "Not found", "File not found", "Error loading", "Not specified"};
 
-bool IsSpecialColourCode(std::int32_t code) { return code >= 0 && code <= 6; }
+bool IsSpecialColourCode(std::int32_t code)
+{
+    return code >= 0 && code <= 6;
+}
 
 } // namespace
 
@@ -107,8 +109,9 @@ QString FileNameToNPSName(const QString& text)
         if (i + 1 >= text.size())
             break; // a "#" that ends the text is dropped
         const QChar letter = text.at(++i);
-        const auto* escape = std::find_if(kEscapes.begin(), kEscapes.end(),
-                                          [letter](const auto& pair) { return pair.second == letter.unicode(); });
+        const auto* escape = std::find_if(kEscapes.begin(), kEscapes.end(), [letter](const auto& pair) {
+            return pair.second == letter.unicode();
+        });
         if (escape != kEscapes.end()) {
             result += QChar(escape->first);
         } else {
@@ -119,7 +122,10 @@ QString FileNameToNPSName(const QString& text)
     return result;
 }
 
-QString NPSFileNameFromName(const QString& name) { return NPSNameToFileName(name) + QStringLiteral(".nps"); }
+QString NPSFileNameFromName(const QString& name)
+{
+    return NPSNameToFileName(name) + QStringLiteral(".nps");
+}
 
 QString NPSNameFromFileName(const QString& path)
 {
@@ -128,12 +134,27 @@ QString NPSNameFromFileName(const QString& path)
     return FileNameToNPSName(dot < 0 ? file : file.left(dot));
 }
 
-bool NPSNameIsBlank(const QString& name) { return IsBlank(name); }
+bool NPSNameIsBlank(const QString& name)
+{
+    return IsBlank(name);
+}
 
-QString GetUserNPSFileName(const QString& name) { return GetUserNPSFolder() + NPSFileNameFromName(name); }
-QString GetDUFRNPSFileName(const QString& name) { return GetDUFRNPSFolder() + NPSFileNameFromName(name); }
-bool UserNPSFileExists(const QString& name) { return QFileInfo(GetUserNPSFileName(name)).isFile(); }
-bool DUFRNPSFileExists(const QString& name) { return QFileInfo(GetDUFRNPSFileName(name)).isFile(); }
+QString GetUserNPSFileName(const QString& name)
+{
+    return GetUserNPSFolder() + NPSFileNameFromName(name);
+}
+QString GetDUFRNPSFileName(const QString& name)
+{
+    return GetDUFRNPSFolder() + NPSFileNameFromName(name);
+}
+bool UserNPSFileExists(const QString& name)
+{
+    return QFileInfo(GetUserNPSFileName(name)).isFile();
+}
+bool DUFRNPSFileExists(const QString& name)
+{
+    return QFileInfo(GetDUFRNPSFileName(name)).isFile();
+}
 
 TNamedParameterSet& DefaultsNamedParameterSet()
 {

@@ -7,7 +7,6 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -15,7 +14,8 @@ namespace kvw {
 
 inline constexpr int kNPSChannelCount = 8;
 
-struct TNamedParameterSet {
+struct TNamedParameterSet
+{
     QString ID;
     std::int32_t Colour = 6;
     TDateTime Created = 0;
@@ -109,11 +109,41 @@ bool NPSReadOnlySaveOK(const QString& caller, const QString& name, const TNamedP
 bool RequireNPSReadOnlySaveOK(const QString& caller, const QString& name, const TNamedParameterSet& set,
                               QString& errorText, QString& errorKind);
 
+// The file dialogs the data window offers; the GUI installs its own, and until then every dialog
+// counts as cancelled.
+struct TNPSFileDialogRequest
+{
+    bool Save = false;
+    QString Title;
+    QString Filter; // "description|pattern"
+    QString DefaultExtension;
+    QString InitialFileName;
+    int HelpContext = 0;
+    bool AcceptReadOnly = false;
+    bool NoOverwritePrompt = false;
+};
+
+class INPSFileDialogs
+{
+public:
+    virtual ~INPSFileDialogs() = default;
+    // True with the chosen file, false when the user cancelled.
+    virtual bool ChooseFile(const TNPSFileDialogRequest& request, QString& fileName) = 0;
+};
+
+void SetNPSFileDialogs(INPSFileDialogs* dialogs); // not owned; none restores "cancelled"
+bool DoLoadNPSFileDialog(const QString& name, QString& chosenName);
+bool DoSaveNPSFileDialog(QString& name);
+
 // Fills the logging defaults from the settings' [Parameter Defaults]; other fields keep their values.
 void CreateDefaultsNPSFromSettings(TNamedParameterSet& set);
 
 // The "Defaults" set the shell loads at start-up and saves at exit (GUI thread only).
 inline constexpr char kDefaultsNPSName[] = "Defaults";
 TNamedParameterSet& DefaultsNamedParameterSet();
+// Start-up: loads the "Defaults" set, or makes it from the settings and saves it when it is missing;
+// each step goes to the start-up log. Exit: saves it, keeping a read-only file read-only.
+bool InitialiseDefaultsNPS();
+bool SaveDefaultsNPSAtExit();
 
 } // namespace kvw

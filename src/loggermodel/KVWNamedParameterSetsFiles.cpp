@@ -1,23 +1,25 @@
 // Reading and saving parameter-set files, and the "Defaults" set made from the settings.
 
-#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
-
 #include "foundation/DateTimeValue.h"
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
-#include "foundation/ExceptionRecorder.h"
 #include "foundation/WindowsUtilities.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "settings/ProgramSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <exception>
 
 namespace kvw {
@@ -31,7 +33,8 @@ const QString kPlainPasswordKey = QStringLiteral("Password");
 constexpr std::uint8_t kHighestLoggedParameter = 3;
 constexpr int kInfoLineWidth = 40;
 
-struct TFlagKey {
+struct TFlagKey
+{
     const char* key;
     bool TNamedParameterSet::*field;
 };
@@ -57,7 +60,10 @@ QString& LastReadFailure()
     return text;
 }
 
-QString Key(const char* key) { return QString::fromLatin1(key); }
+QString Key(const char* key)
+{
+    return QString::fromLatin1(key);
+}
 
 // Codes above 3 are not logged-parameter codes and stand for "none".
 void ReadLoggedParameters(const TXMLConfiguration& config, TNamedParameterSet& set)
@@ -98,7 +104,8 @@ void ReadKeys(const TXMLConfiguration& config, TNamedParameterSet& set)
     set.StartDelay = config.ReadFloat(QStringLiteral("StartDelay"), set.StartDelay);
     for (const TFlagKey& flag : kFlagKeys)
         set.*flag.field = config.ReadBoolean(Key(flag.key), set.*flag.field);
-    set.StartOnDateTimeEnable = config.ReadBoolean(QStringLiteral("StartOnDateTimeEnable"), set.StartOnDateTimeEnable);
+    set.StartOnDateTimeEnable =
+        config.ReadBoolean(QStringLiteral("StartOnDateTimeEnable"), set.StartOnDateTimeEnable);
     set.StartOnUTCDateTime = config.ReadFloat(QStringLiteral("StartOnUTCDateTime"), set.StartOnUTCDateTime);
     set.MinTemperature = config.ReadFloat(QStringLiteral("MinTemperature"), set.MinTemperature);
     set.Resolution = config.ReadFloat(QStringLiteral("Resolution"), set.Resolution);
@@ -228,7 +235,8 @@ bool ReadNPSFileColour(const QString&, const QString& fileName, std::int32_t& co
 std::int32_t GetColourFromNPSFile(const QString& caller, const QString& fileName)
 {
     TNamedParameterSet set;
-    const QString context = SafeFormat(QStringLiteral("%s/%s (\"%s\")"), {caller, "GetColourFromNPSFile", fileName});
+    const QString context =
+        SafeFormat(QStringLiteral("%s/%s (\"%s\")"), {caller, "GetColourFromNPSFile", fileName});
     return ReadNPSFile(context, fileName, set) ? set.Colour : NPSColour::NotSpecified;
 }
 
@@ -246,6 +254,7 @@ bool NPSSaveOKEx(const QString& caller, const QString& name, const QString& file
             // failed load left the configuration empty).
         }
         WriteKeys(config, name, set);
+        QDir().mkpath(QFileInfo(fileName).absolutePath()); // the first set creates its folder
         const bool saved = config.SaveXMLConfig(fileName, errorKind);
         if (saved)
             RestrictToOwnerWhenSecret(fileName, set);
@@ -308,8 +317,9 @@ bool RequireNPSLoadOK(const QString& caller, const QString& name, TNamedParamete
     if (LoadUserNPSFile(caller, name, set))
         return true;
     const QString cause = LastReadFailure().isEmpty() ? LastSystemErrorText() : LastReadFailure();
-    ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load parameter set \"%s\"\r\rError: %s\r"), {name, cause}),
-                    907858);
+    ShowErrorDialog(
+        SafeFormat(QStringLiteral("Unable to load parameter set \"%s\"\r\rError: %s\r"), {name, cause}),
+        907858);
     return false;
 }
 
@@ -366,8 +376,9 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
 {
     const ParameterDefaultsSettings& d = GlobalSettings().ParameterDefaults;
     for (int line = 1; line <= 5; ++line)
-        SetCommaTextField(set.UserData, line,
-                          d.Info[static_cast<std::size_t>(line - 1)].leftJustified(kInfoLineWidth, u' ', true));
+        SetCommaTextField(
+            set.UserData, line,
+            d.Info[static_cast<std::size_t>(line - 1)].leftJustified(kInfoLineWidth, u' ', true));
     set.SamplePeriod = d.SamplePeriod;
     set.StartDelay = d.StartDelay;
     set.StartOnDateTimeEnable = d.EnableStartOnDate;
@@ -400,6 +411,43 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
     set.MinTemperature = d.PavoMinTemperature;
     set.Resolution = d.PavoResolution;
     set.Fahrenheit = d.PavoUnitsFahrenheit;
+}
+
+bool InitialiseDefaultsNPS()
+{
+    const QString name = QString::fromLatin1(kDefaultsNPSName);
+    const QString folder = GetUserNPSFolder();
+    const QString caller = QStringLiteral("Init load defaults");
+    TNamedParameterSet& set = DefaultsNamedParameterSet();
+    if (UserNPSFileExists(name)) {
+        LogStartup(TranslateFormat(QStringLiteral("NPS \"%s\" found in %s"), {name, folder}));
+        if (RequireNPSLoadOK(caller, name, set)) {
+            LogStartupInfo(
+                TranslateFormat(QStringLiteral("Loaded defaults NPS \"%s\" in %s"), {name, folder}));
+            return true;
+        }
+        LogStartupError(
+            TranslateFormat(QStringLiteral("Unable to load defaults NPS \"%s\" in %s (Error \"%s\")"),
+                            {name, folder, LastReadFailure()}));
+        return false;
+    }
+    LogStartupInfo(TranslateFormat(QStringLiteral("NPS \"%s\" not found in %s"), {name, folder}));
+    CreateDefaultsNPSFromSettings(set);
+    if (RequireNPSSaveOK(caller, name, set)) {
+        LogStartupInfo(TranslateFormat(QStringLiteral("Created NPS \"%s\" in %s"), {name, folder}));
+        return true;
+    }
+    LogStartupError(TranslateFormat(QStringLiteral("Unable to create NPS \"%s\" in %s (Error \"%s\")"),
+                                    {name, folder, LastSystemErrorText()}));
+    return false;
+}
+
+bool SaveDefaultsNPSAtExit()
+{
+    QString errorText;
+    QString errorKind;
+    return RequireNPSReadOnlySaveOK(QStringLiteral("FormCloseQuery"), QString::fromLatin1(kDefaultsNPSName),
+                                    DefaultsNamedParameterSet(), errorText, errorKind);
 }
 
 } // namespace kvw

@@ -15,10 +15,14 @@ namespace {
 constexpr int kNameLineIndex = 4; // line 5
 constexpr QChar kQuote(u'\'');
 
-bool EndsUnquotedName(QChar ch) { return ch == u' ' || ch == u'\t' || ch.isNull(); }
+bool EndsUnquotedName(QChar ch)
+{
+    return ch == u' ' || ch == u'\t' || ch.isNull();
+}
 
 // Where the name token starts and ends in a "#" line, and the name it holds.
-struct TNameToken {
+struct TNameToken
+{
     qsizetype End = 0;
     QString Name;
 };
@@ -54,14 +58,25 @@ TNameToken ParseNameToken(const QString& line)
 // A name that an unquoted token could not carry whole.
 bool NeedsQuotes(const QString& name)
 {
-    return std::any_of(name.cbegin(), name.cend(), [](QChar ch) { return ch == kQuote || ch.unicode() <= 32; });
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar ch) { return ch == kQuote || ch.unicode() <= 32; });
 }
 
-QString OnOff(bool value) { return value ? QStringLiteral("ON") : QStringLiteral("OFF"); }
-QString TwoDecimals(double value) { return SafeFormat(QStringLiteral("%1.2f"), {value}); }
-QString Decimal(std::int32_t value) { return QString::number(value); }
+QString OnOff(bool value)
+{
+    return value ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+QString TwoDecimals(double value)
+{
+    return SafeFormat(QStringLiteral("%1.2f"), {value});
+}
+QString Decimal(std::int32_t value)
+{
+    return QString::number(value);
+}
 
-class TSetComparison {
+class TSetComparison
+{
 public:
     TSetComparison(const QString& caller, const QString& labelA, const QString& labelB, QString& differences)
         : caller_(caller), labelA_(labelA), labelB_(labelB), differences_(differences)
@@ -76,7 +91,8 @@ public:
         if (GetNPSDebugFlag())
             NPSDebugLogFmt(QStringLiteral("%s/%s: Difference in parameter \"%s\": %s vs %s"),
                            {caller_, "NPSCompare", parameter, a, b});
-        differences_ += SafeFormat(QStringLiteral("\t%s: (%s: %s, %s: %s)\r"), {parameter, labelA_, a, labelB_, b});
+        differences_ +=
+            SafeFormat(QStringLiteral("\t%s: (%s: %s, %s: %s)\r"), {parameter, labelA_, a, labelB_, b});
         equal_ = false;
     }
 
@@ -87,8 +103,9 @@ public:
         if (nameA.compare(nameB, Qt::CaseInsensitive) == 0)
             return;
         differences_ += SafeFormat(QStringLiteral("\t%s: %s %s (= %s), %s %s (= %s))\r"),
-                                   {"Colour", labelA_, NPSColourCodeText(a), NearestCaseColourName(static_cast<TColor>(a)),
-                                    labelB_, NPSColourCodeText(b), NearestCaseColourName(static_cast<TColor>(b))});
+                                   {"Colour", labelA_, NPSColourCodeText(a),
+                                    NearestCaseColourName(static_cast<TColor>(a)), labelB_,
+                                    NPSColourCodeText(b), NearestCaseColourName(static_cast<TColor>(b))});
         equal_ = false;
     }
 
@@ -102,7 +119,8 @@ private:
     bool equal_ = true;
 };
 
-struct TFlagName {
+struct TFlagName
+{
     const char* parameter;
     bool TNamedParameterSet::*field;
 };
@@ -123,14 +141,15 @@ constexpr TFlagName kComparedFlags[] = {
 };
 
 // Channel limits are compared for the logging modes that use the channel.
-struct TChannelRow {
+struct TChannelRow
+{
     std::uint8_t LoggingMode;
     int Channel;
     const char* Prefix;
 };
 
 constexpr TChannelRow kChannelRows[] = {
-    {1, 1, "Temperature"}, {2, 2, "Humidity"},      {3, 1, "Temperature"},  {3, 2, "Humidity"},
+    {1, 1, "Temperature"},   {2, 2, "Humidity"},    {3, 1, "Temperature"},   {3, 2, "Humidity"},
     {4, 3, "Temperature 2"}, {5, 1, "Temperature"}, {5, 3, "Temperature 2"},
 };
 
@@ -139,19 +158,28 @@ void CompareChannel(TSetComparison& comparison, const TChannelRow& row, const TN
 {
     const auto i = static_cast<std::size_t>(row.Channel - 1);
     const QString prefix = QString::fromLatin1(row.Prefix);
-    comparison.Compare(prefix + QStringLiteral(" Upper Limit"), TwoDecimals(a.UpperLimit[i]), TwoDecimals(b.UpperLimit[i]));
-    comparison.Compare(prefix + QStringLiteral(" Lower Limit"), TwoDecimals(a.LowerLimit[i]), TwoDecimals(b.LowerLimit[i]));
-    comparison.Compare(prefix + QStringLiteral(" Alarm Delay"), Decimal(a.AlarmDelay[i]), Decimal(b.AlarmDelay[i]));
+    comparison.Compare(prefix + QStringLiteral(" Upper Limit"), TwoDecimals(a.UpperLimit[i]),
+                       TwoDecimals(b.UpperLimit[i]));
+    comparison.Compare(prefix + QStringLiteral(" Lower Limit"), TwoDecimals(a.LowerLimit[i]),
+                       TwoDecimals(b.LowerLimit[i]));
+    comparison.Compare(prefix + QStringLiteral(" Alarm Delay"), Decimal(a.AlarmDelay[i]),
+                       Decimal(b.AlarmDelay[i]));
     comparison.Compare(prefix + QStringLiteral(" SRE Delay"), Decimal(a.SREDelay[i]), Decimal(b.SREDelay[i]));
     comparison.Compare(prefix + QStringLiteral(" SRE Limit"), Decimal(a.SRELimit[i]), Decimal(b.SRELimit[i]));
     comparison.Compare(prefix + QStringLiteral(" SRE Enable"), OnOff(a.SREEnable[i]), OnOff(b.SREEnable[i]));
 }
 
-QString StartOnDateText(TDateTime utc) { return ShortDateShortTimeText(utc) + QStringLiteral(" UTC"); }
+QString StartOnDateText(TDateTime utc)
+{
+    return ShortDateShortTimeText(utc) + QStringLiteral(" UTC");
+}
 
 } // namespace
 
-QString ExtractNPSNameFromLine(const QString& line) { return ParseNameToken(line).Name; }
+QString ExtractNPSNameFromLine(const QString& line)
+{
+    return ParseNameToken(line).Name;
+}
 
 QString StripNPSNameFromLine(const QString& line)
 {
@@ -181,7 +209,10 @@ QString FindNPSNameInLines(const QStringList& lines)
     return QString();
 }
 
-QString FindNPSNameInMemo(const QStringList* memo) { return memo != nullptr ? FindNPSNameInLines(*memo) : QString(); }
+QString FindNPSNameInMemo(const QStringList* memo)
+{
+    return memo != nullptr ? FindNPSNameInLines(*memo) : QString();
+}
 
 QString GetMemoLine(const QStringList* memo, int index)
 {
@@ -197,8 +228,14 @@ void SetMemoLine(QStringList& memo, int index, const QString& text)
     memo[index] = text;
 }
 
-void AddMemoLine(QStringList& memo, const QString& text) { memo.append(text); }
-void ClearMemoLines(QStringList& memo) { memo.clear(); }
+void AddMemoLine(QStringList& memo, const QString& text)
+{
+    memo.append(text);
+}
+void ClearMemoLines(QStringList& memo)
+{
+    memo.clear();
+}
 
 void PutNPSNameInUserDataMemoLine5(QStringList& memo, const QString& name)
 {
@@ -238,8 +275,8 @@ void EncodeNPSUserDataMetaStrings(TNamedParameterSet& set, const QString& serial
     const int count = CommaTextFieldCount(set.UserData);
     for (int n = 1; n <= count; ++n)
         SetCommaTextField(set.UserData, n,
-                          EncodeUserDataMetaStrings(GetCommaTextField(set.UserData, n), serialNumber, tsn, firmware,
-                                                    owner));
+                          EncodeUserDataMetaStrings(GetCommaTextField(set.UserData, n), serialNumber, tsn,
+                                                    firmware, owner));
 }
 
 QString NPSColourDescription(std::int32_t code)
@@ -280,7 +317,8 @@ bool CompareNamedParameterSets(const QString& caller, const QString& labelA, con
         };
         comparison.Compare(SafeFormat(QStringLiteral("%s Line %d"), {"User Data", n}), line(a), line(b));
     }
-    comparison.Compare(QStringLiteral("Logging Mode"), LoggingModeName(a.LoggingMode), LoggingModeName(b.LoggingMode));
+    comparison.Compare(QStringLiteral("Logging Mode"), LoggingModeName(a.LoggingMode),
+                       LoggingModeName(b.LoggingMode));
     comparison.Compare(QStringLiteral("Sample Period"), CompactDurationText(a.SamplePeriod),
                        CompactDurationText(b.SamplePeriod));
     comparison.Compare(QStringLiteral("Start Delay"), CompactDurationText(a.StartDelay),
@@ -290,7 +328,8 @@ bool CompareNamedParameterSets(const QString& caller, const QString& labelA, con
     if (a.StartOnDateTimeEnable && b.StartOnDateTimeEnable)
         comparison.Compare(QStringLiteral("Start On Date"), StartOnDateText(a.StartOnUTCDateTime),
                            StartOnDateText(b.StartOnUTCDateTime));
-    comparison.Compare(QStringLiteral("Minimum Temperature"), TwoDecimals(a.MinTemperature), TwoDecimals(b.MinTemperature));
+    comparison.Compare(QStringLiteral("Minimum Temperature"), TwoDecimals(a.MinTemperature),
+                       TwoDecimals(b.MinTemperature));
     comparison.Compare(QStringLiteral("Resolution"), TwoDecimals(a.Resolution), TwoDecimals(b.Resolution));
     comparison.Compare(QStringLiteral("Fahrenheit"), OnOff(a.Fahrenheit), OnOff(b.Fahrenheit));
     for (const TChannelRow& row : kChannelRows)

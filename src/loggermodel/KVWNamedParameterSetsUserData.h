@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 namespace kvw {
@@ -34,6 +33,13 @@ void RemoveNPSNamesFromUserData(QString& userData);
 void SetNPSNameInUserData(QString& userData, const QString& name);
 void EncodeNPSUserDataMetaStrings(TNamedParameterSet& set, const QString& serialNumber, const QString& tsn,
                                   const QString& firmware, const QString& owner);
+// The same under the name (and argument order) the parameters dialog knows it by.
+inline void ExpandNPSUserDataMetaStrings(TNamedParameterSet& set, const QString& owner,
+                                         const QString& firmware, const QString& tsn,
+                                         const QString& serialNumber)
+{
+    EncodeNPSUserDataMetaStrings(set, serialNumber, tsn, firmware, owner);
+}
 
 QString NPSColourDescription(std::int32_t code);
 QString CaseColourDescription(std::int32_t colour);

@@ -10,7 +10,6 @@
 #include "settings/ProgramSettings.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -58,10 +57,22 @@ bool IsPresentValue(double value)
     return !(std::fabs(value - kMissingSampleValue) <= kMissingTolerance);
 }
 
-double CelsiusToFahrenheit(double celsius) { return celsius * 9.0 / 5.0 + 32.0; }
-double FahrenheitToCelsius(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0; }
-double CelsiusDeltaToFahrenheit(double delta) { return delta * 9.0 / 5.0; }
-double FahrenheitDeltaToCelsius(double delta) { return delta * 5.0 / 9.0; }
+double CelsiusToFahrenheit(double celsius)
+{
+    return celsius * 9.0 / 5.0 + 32.0;
+}
+double FahrenheitToCelsius(double fahrenheit)
+{
+    return (fahrenheit - 32.0) * 5.0 / 9.0;
+}
+double CelsiusDeltaToFahrenheit(double delta)
+{
+    return delta * 9.0 / 5.0;
+}
+double FahrenheitDeltaToCelsius(double delta)
+{
+    return delta * 5.0 / 9.0;
+}
 
 double ToDisplayTemperature(double celsius)
 {
@@ -84,13 +95,31 @@ QString TemperatureUnitText()
 {
     return QString(kDegreeSign) + TemperatureUnitLetter();
 }
-QString TemperatureUnitShortString() { return QLatin1Char(' ') + TemperatureUnitText(); }
-QChar TemperatureUnitLetter() { return DisplayUnitIsFahrenheit() ? u'F' : u'C'; }
-QString DisplayTemperatureUnitName() { return TemperatureUnitName(DisplayUnitIsFahrenheit() ? 1u : 0u); }
-QString HumidityUnitText() { return QStringLiteral("%RH"); }
+QString TemperatureUnitShortString()
+{
+    return QLatin1Char(' ') + TemperatureUnitText();
+}
+QChar TemperatureUnitLetter()
+{
+    return DisplayUnitIsFahrenheit() ? u'F' : u'C';
+}
+QString DisplayTemperatureUnitName()
+{
+    return TemperatureUnitName(DisplayUnitIsFahrenheit() ? 1u : 0u);
+}
+QString HumidityUnitText()
+{
+    return QStringLiteral("%RH");
+}
 
-QString TemperatureValueText(double value) { return PresentOrEmpty("%1.2f", value, value); }
-QString Value3Text(double value) { return PresentOrEmpty("%1.3f", value, value); }
+QString TemperatureValueText(double value)
+{
+    return PresentOrEmpty("%1.2f", value, value);
+}
+QString Value3Text(double value)
+{
+    return PresentOrEmpty("%1.3f", value, value);
+}
 QString DisplayTemperatureText(double celsius)
 {
     return PresentOrEmpty("%1.2f", celsius, ToDisplayTemperature(celsius));
@@ -120,26 +149,74 @@ QString DisplayTemperatureDecimalsWithUnit(int decimals, double celsius)
 {
     return Fmt("%1.*f %s", {decimals, ToDisplayTemperature(celsius), TemperatureUnitText()});
 }
-QString DisplayTemperatureFixed8(double celsius) { return Fmt("%8.2f", {ToDisplayTemperature(celsius)}); }
-QString DisplayTemperatureFixed8x3(double celsius) { return Fmt("%8.3f", {ToDisplayTemperature(celsius)}); }
-QString DisplayTemperatureDeltaFixed8(double delta) { return Fmt("%8.2f", {ToDisplayTemperatureDelta(delta)}); }
-QString TemperatureDeltaText3(double delta) { return Fmt("%1.3f", {ToDisplayTemperatureDelta(delta)}); }
-QString TemperatureDeltaText9x3(double delta) { return Fmt("%9.3f", {ToDisplayTemperatureDelta(delta)}); }
-QString TemperatureDeltaText0(double delta) { return Fmt("%8.0f", {ToDisplayTemperatureDelta(delta)}); }
-QString FahrenheitLeftText(double celsius) { return Fmt("%-8.2f", {CelsiusToFahrenheit(celsius)}); }
-QString HumidityValueText(double value) { return Fmt("%1.2f", {value}); }
-QString Humidity3ValueText(double value) { return Fmt("%1.3f", {value}); }
-QString HumidityWithUnitText(double value) { return Fmt("%s %s", {HumidityValueText(value), HumidityUnitText()}); }
+QString DisplayTemperatureFixed8(double celsius)
+{
+    return Fmt("%8.2f", {ToDisplayTemperature(celsius)});
+}
+QString DisplayTemperatureFixed8x3(double celsius)
+{
+    return Fmt("%8.3f", {ToDisplayTemperature(celsius)});
+}
+QString DisplayTemperatureDeltaFixed8(double delta)
+{
+    return Fmt("%8.2f", {ToDisplayTemperatureDelta(delta)});
+}
+QString TemperatureDeltaText3(double delta)
+{
+    return Fmt("%1.3f", {ToDisplayTemperatureDelta(delta)});
+}
+QString TemperatureDeltaText9x3(double delta)
+{
+    return Fmt("%9.3f", {ToDisplayTemperatureDelta(delta)});
+}
+QString TemperatureDeltaText0(double delta)
+{
+    return Fmt("%8.0f", {ToDisplayTemperatureDelta(delta)});
+}
+QString FahrenheitLeftText(double celsius)
+{
+    return Fmt("%-8.2f", {CelsiusToFahrenheit(celsius)});
+}
+QString HumidityValueText(double value)
+{
+    return Fmt("%1.2f", {value});
+}
+QString Humidity3ValueText(double value)
+{
+    return Fmt("%1.3f", {value});
+}
+QString HumidityWithUnitText(double value)
+{
+    return Fmt("%s %s", {HumidityValueText(value), HumidityUnitText()});
+}
 QString Humidity3WithUnitText(double value)
 {
     return Fmt("%s %s", {Humidity3ValueText(value), HumidityUnitText()});
 }
-QString OneDecimalText(double value) { return Fmt("%1.1f", {value}); }
-QString TwoDecimalsText(double value) { return Fmt("%1.2f", {value}); }
-QString TwoDecimalsLeftText(double value) { return Fmt("%-8.2f", {value}); }
-QString RefrigerationIndexText(double value) { return Fmt("%1.3f", {value}); }
-QString ThreeDecimalsShortString(double value) { return Fmt("%1.3f", {value}).left(255); }
-QString ActivationEnergyText(double value) { return Fmt("%8.3f", {value}); }
+QString OneDecimalText(double value)
+{
+    return Fmt("%1.1f", {value});
+}
+QString TwoDecimalsText(double value)
+{
+    return Fmt("%1.2f", {value});
+}
+QString TwoDecimalsLeftText(double value)
+{
+    return Fmt("%-8.2f", {value});
+}
+QString RefrigerationIndexText(double value)
+{
+    return Fmt("%1.3f", {value});
+}
+QString ThreeDecimalsShortString(double value)
+{
+    return Fmt("%1.3f", {value}).left(255);
+}
+QString ActivationEnergyText(double value)
+{
+    return Fmt("%8.3f", {value});
+}
 
 QString LoggedValueWithUnitText(int parameter, double value)
 {
@@ -162,8 +239,8 @@ QString SampleValueWithUnitText(const TKV6LoggerDataSet& dataSet, int channel, s
     return QStringLiteral("???.??");
 }
 
-QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses, bool commaSeparated,
-                         double humidity, double temperature)
+QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses,
+                         bool commaSeparated, double humidity, double temperature)
 {
     const auto temperaturePart = [&] {
         QString text = TemperatureValueText(temperature);
@@ -231,19 +308,55 @@ QString RightAlignedHoursText(int width, double days)
         .left(255);
 }
 
-bool IsValidTemperature(double value) { return value >= -273.15 && value <= 327.67; }
-bool IsValidHumidity(double value) { return value >= -5.0 && value <= 105.0; }
-bool IsValidTwoSecondPeriod(double days) { return PeriodWithin(days, 2, 131070); }
-bool IsValidPeriod2To65535Seconds(double days) { return PeriodWithin(days, 2, 65535); }
-bool IsValidPeriod1To65535Seconds(double days) { return PeriodWithin(days, 1, 65535); }
-bool IsValidPeriod10To131070Seconds(double days) { return PeriodWithin(days, 10, 131070); }
-bool IsValidPeriod10To65535Seconds(double days) { return PeriodWithin(days, 10, 65535); }
-bool IsValidPeriod10To16777215Seconds(double days) { return PeriodWithin(days, 10, 16777215); }
-bool IsByteValue(std::int64_t value) { return value >= 0 && value <= 255; }
+bool IsValidTemperature(double value)
+{
+    return value >= -273.15 && value <= 327.67;
+}
+bool IsValidHumidity(double value)
+{
+    return value >= -5.0 && value <= 105.0;
+}
+bool IsValidTwoSecondPeriod(double days)
+{
+    return PeriodWithin(days, 2, 131070);
+}
+bool IsValidPeriod2To65535Seconds(double days)
+{
+    return PeriodWithin(days, 2, 65535);
+}
+bool IsValidPeriod1To65535Seconds(double days)
+{
+    return PeriodWithin(days, 1, 65535);
+}
+bool IsValidPeriod10To131070Seconds(double days)
+{
+    return PeriodWithin(days, 10, 131070);
+}
+bool IsValidPeriod10To65535Seconds(double days)
+{
+    return PeriodWithin(days, 10, 65535);
+}
+bool IsValidPeriod10To16777215Seconds(double days)
+{
+    return PeriodWithin(days, 10, 16777215);
+}
+bool IsByteValue(std::int64_t value)
+{
+    return value >= 0 && value <= 255;
+}
 
-double ParseDisplayTemperature(const QString& text) { return FromDisplayTemperature(ParseLocaleFloat(text, 0.0)); }
-double ParseFloatOrZero(const QString& text) { return ParseLocaleFloat(text, 0.0); }
-double ParseFloatOr32(const QString& text) { return ParseLocaleFloat(text, 32.0); }
+double ParseDisplayTemperature(const QString& text)
+{
+    return FromDisplayTemperature(ParseLocaleFloat(text, 0.0));
+}
+double ParseFloatOrZero(const QString& text)
+{
+    return ParseLocaleFloat(text, 0.0);
+}
+double ParseFloatOr32(const QString& text)
+{
+    return ParseLocaleFloat(text, 32.0);
+}
 
 QString PadOrCutToWidth(const QString& text, int width)
 {
@@ -256,7 +369,10 @@ QString PadLeftOrCutToWidth(const QString& text, int width)
     return text.size() >= w ? text.left(w) : text.rightJustified(w, u' ');
 }
 
-QString FlagOnOffText(bool flag) { return flag ? QStringLiteral("ON") : QStringLiteral("OFF"); }
+QString FlagOnOffText(bool flag)
+{
+    return flag ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
 
 QString IntToThousandsField(std::int64_t value, int width)
 {
@@ -275,14 +391,20 @@ QString IntToThousandsField(std::int64_t value, int width)
     return grouped.rightJustified(std::max(width, 0), u' ');
 }
 
-QString ThousandsShortString(double value) { return Fmt("%.0n", {value}); }
+QString ThousandsShortString(double value)
+{
+    return Fmt("%.0n", {value});
+}
 
 QString FloatToWidthText(int width, int decimals, double value)
 {
     return Fmt("%*.*f", {width, decimals, value});
 }
 
-double SafeRatio(double divisor, double dividend) { return divisor == 0.0 ? 0.0 : dividend / divisor; }
+double SafeRatio(double divisor, double dividend)
+{
+    return divisor == 0.0 ? 0.0 : dividend / divisor;
+}
 
 double TruncateToMultiple(double step, double value)
 {
@@ -294,9 +416,18 @@ bool IsAllBlanks(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch == u' '; });
 }
 
-QString AddKVXExtension(const QString& name) { return name + QStringLiteral(".kvx"); }
-QString AddPDFExtension(const QString& name) { return name + QStringLiteral(".pdf"); }
-QString AddKVDefaultExtension(const QString& name) { return AddDefaultExtension(name, QStringLiteral(".kv")); }
+QString AddKVXExtension(const QString& name)
+{
+    return name + QStringLiteral(".kvx");
+}
+QString AddPDFExtension(const QString& name)
+{
+    return name + QStringLiteral(".pdf");
+}
+QString AddKVDefaultExtension(const QString& name)
+{
+    return AddDefaultExtension(name, QStringLiteral(".kv"));
+}
 
 QString StripFolderAtSeparator(const QString& path, const QString& folder)
 {
@@ -309,17 +440,32 @@ QString StripFolderAtSeparator(const QString& path, const QString& folder)
     return path.at(folder.size()) == u'/' ? path.mid(folder.size()) : path;
 }
 
-QString StripCurrentFolder(const QString& path) { return StripFolderAtSeparator(path, CurrentFolder()); }
+QString StripCurrentFolder(const QString& path)
+{
+    return StripFolderAtSeparator(path, CurrentFolder());
+}
 
-QString DayMonthYearText(TDateTime value) { return SafeDateTimeToString(QStringLiteral("dd/mm/yyyy"), value); }
-QString HHMMText(TDateTime value) { return SafeDateTimeToString(QStringLiteral("hh:mm"), value); }
-QString HHMMSSText(TDateTime value) { return SafeDateTimeToString(QStringLiteral("hh:mm:ss"), value); }
+QString DayMonthYearText(TDateTime value)
+{
+    return SafeDateTimeToString(QStringLiteral("dd/mm/yyyy"), value);
+}
+QString HHMMText(TDateTime value)
+{
+    return SafeDateTimeToString(QStringLiteral("hh:mm"), value);
+}
+QString HHMMSSText(TDateTime value)
+{
+    return SafeDateTimeToString(QStringLiteral("hh:mm:ss"), value);
+}
 
 QString DayOfTripText(double days)
 {
     return Fmt("Day %d", {static_cast<std::int64_t>(std::trunc(days + 1.0))});
 }
 
-QString ShortDateOrEmptyText(TDateTime value) { return value >= 1.0 ? ShortDateText(value) : QString(); }
+QString ShortDateOrEmptyText(TDateTime value)
+{
+    return value >= 1.0 ? ShortDateText(value) : QString();
+}
 
 } // namespace kvw

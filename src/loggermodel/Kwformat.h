@@ -7,7 +7,6 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <cstdint>
 
 namespace kvw {
@@ -71,8 +70,8 @@ QString LoggedValueWithUnitText(int parameter, double value);
 // Channels 1 and 3 are temperatures, 2 humidity; any other channel gives "???.??".
 QString SampleValueWithUnitText(const TKV6LoggerDataSet& dataSet, int channel, std::int32_t sample);
 // The temperature is shown as passed: the caller converts it to the display unit.
-QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses, bool commaSeparated,
-                         double humidity, double temperature);
+QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses,
+                         bool commaSeparated, double humidity, double temperature);
 QString SampleRateText(double period); // "60.0 / hour"
 
 QString DurationHoursText(double days); // "36:00:00"

@@ -1,7 +1,5 @@
 // The data-set tokens of the meta strings and the file-name and folder formats built on them.
 
-#include "loggermodel/MetaStringsRoutines.h"
-
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
@@ -14,6 +12,7 @@
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggermodel/Kwformat.h"
+#include "loggermodel/MetaStringsRoutines.h"
 #include "settings/ProgramSettings.h"
 
 #include <QDate>
@@ -23,20 +22,29 @@ namespace kvw {
 namespace {
 
 using ValueOf = std::function<QString(const TKV6LoggerDataSet&)>;
-// Applied to each value as it is put into the text, given the token's name.
-using ValueFilter = std::function<QString(const QString& name, const QString& value)>;
+using ValueFilter = TMetaValueFilter;
 
-struct TDataSetToken {
+struct TDataSetToken
+{
     QString Name;
     ValueOf Value;
     QString Preview;
 };
 
-QString Number(std::int64_t value) { return QString::number(value); }
-QString YN(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
+QString Number(std::int64_t value)
+{
+    return QString::number(value);
+}
+QString YN(bool value)
+{
+    return value ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
 // Date-times of data-set tokens are shown in the file-name time zone.
-QString TokenDateText(TDateTime utc) { return DateTimeOrNeverText(UTCToFilenameDateTime(utc)); }
+QString TokenDateText(TDateTime utc)
+{
+    return DateTimeOrNeverText(UTCToFilenameDateTime(utc));
+}
 
 QString FolderPartOf(const QString& path)
 {
@@ -44,7 +52,10 @@ QString FolderPartOf(const QString& path)
     return path.left(cut + 1);
 }
 
-QString FilePartOf(const QString& path) { return path.mid(FolderPartOf(path).size()); }
+QString FilePartOf(const QString& path)
+{
+    return path.mid(FolderPartOf(path).size());
+}
 
 QString FilePartWithoutExtension(const QString& path)
 {
@@ -58,7 +69,10 @@ const TStatisticsRecord2& RangeStatistics(const TKV6LoggerDataSet& ds, int chann
     return ds.Channel(channel).Statistics[ChannelStatistics::StartToEnd];
 }
 
-TDateTime SampleDate(const TKV6LoggerDataSet& ds, std::int32_t index) { return ds.SampleTime(index + 1); }
+TDateTime SampleDate(const TKV6LoggerDataSet& ds, std::int32_t index)
+{
+    return ds.SampleTime(index + 1);
+}
 
 // A channel token shows "-" while its channel holds no samples.
 ValueOf OfChannel(int channel, std::function<QString(const TKV6LoggerDataSet&, int)> value)
@@ -68,7 +82,10 @@ ValueOf OfChannel(int channel, std::function<QString(const TKV6LoggerDataSet&, i
     };
 }
 
-QString Day(double day) { return TokenDateText(day); }
+QString Day(double day)
+{
+    return TokenDateText(day);
+}
 
 void AddChannelTokens(std::vector<TDataSetToken>& tokens, bool temperature)
 {
@@ -84,33 +101,51 @@ void AddChannelTokens(std::vector<TDataSetToken>& tokens, bool temperature)
                          QString preview) {
         tokens.push_back({p + QLatin1String(suffix), OfChannel(ch, std::move(value)), std::move(preview)});
     };
-    add("Mean", [mean](const auto& ds, int c) { return mean(RangeStatistics(ds, c).Mean); },
+    add(
+        "Mean", [mean](const auto& ds, int c) { return mean(RangeStatistics(ds, c).Mean); },
         temperature ? QStringLiteral("15.000") : QStringLiteral("50.0"));
-    add("Max", [shown](const auto& ds, int c) { return shown(RangeStatistics(ds, c).Maximum); },
+    add(
+        "Max", [shown](const auto& ds, int c) { return shown(RangeStatistics(ds, c).Maximum); },
         temperature ? QStringLiteral("20.00") : QStringLiteral("70.0"));
-    add("Min", [shown](const auto& ds, int c) { return shown(RangeStatistics(ds, c).Minimum); },
+    add(
+        "Min", [shown](const auto& ds, int c) { return shown(RangeStatistics(ds, c).Minimum); },
         temperature ? QStringLiteral("10.00") : QStringLiteral("30.0"));
-    add("MaxSample", [](const auto& ds, int c) { return Number(RangeStatistics(ds, c).MaximumIndex + 1); },
+    add(
+        "MaxSample", [](const auto& ds, int c) { return Number(RangeStatistics(ds, c).MaximumIndex + 1); },
         QStringLiteral("1234"));
-    add("MinSample", [](const auto& ds, int c) { return Number(RangeStatistics(ds, c).MinimumIndex + 1); },
+    add(
+        "MinSample", [](const auto& ds, int c) { return Number(RangeStatistics(ds, c).MinimumIndex + 1); },
         QStringLiteral("2345"));
-    add("MaxDate",
-        [](const auto& ds, int c) { return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MaximumIndex)); },
+    add(
+        "MaxDate",
+        [](const auto& ds, int c) {
+            return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MaximumIndex));
+        },
         Day(temperature ? 40000.75 : 40000.875));
-    add("MinDate",
-        [](const auto& ds, int c) { return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MinimumIndex)); },
+    add(
+        "MinDate",
+        [](const auto& ds, int c) {
+            return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MinimumIndex));
+        },
         Day(temperature ? 40001.25 : 40000.125));
     if (temperature)
-        tokens.push_back({QStringLiteral("MKT"), OfChannel(ch, [](const auto& ds, int c) {
-                              return DisplayTemperature3Text(ds.Channel(c).ColdChain.MKT);
-                          }),
-                          QStringLiteral("12.345")});
-    add("Upper", [shown](const auto& ds, int c) { return shown(ds.Channel(c).UpperLimit); },
+        tokens.push_back(
+            {QStringLiteral("MKT"),
+             OfChannel(ch, [](const auto& ds,
+                              int c) { return DisplayTemperature3Text(ds.Channel(c).ColdChain.MKT); }),
+             QStringLiteral("12.345")});
+    add(
+        "Upper", [shown](const auto& ds, int c) { return shown(ds.Channel(c).UpperLimit); },
         temperature ? QStringLiteral("20.00") : QStringLiteral("60.00"));
-    add("Lower", [shown](const auto& ds, int c) { return shown(ds.Channel(c).LowerLimit); },
+    add(
+        "Lower", [shown](const auto& ds, int c) { return shown(ds.Channel(c).LowerLimit); },
         temperature ? QStringLiteral("10.00") : QStringLiteral("30.00"));
-    add("Above", [](const auto& ds, int c) { return YN(ds.Channel(c).UpperLimitExceeded); }, QStringLiteral("Y"));
-    add("Below", [](const auto& ds, int c) { return YN(ds.Channel(c).LowerLimitExceeded); }, QStringLiteral("N"));
+    add(
+        "Above", [](const auto& ds, int c) { return YN(ds.Channel(c).UpperLimitExceeded); },
+        QStringLiteral("Y"));
+    add(
+        "Below", [](const auto& ds, int c) { return YN(ds.Channel(c).LowerLimitExceeded); },
+        QStringLiteral("N"));
 }
 
 // The "MKT" token sits between the temperature extremes' dates and the limits; channel tokens keep
@@ -125,27 +160,34 @@ std::vector<TDataSetToken> BuildDataSetTokens()
          QStringLiteral("H")},
         {QStringLiteral("LoggerCapacity"), [](const auto& ds) { return Number(ds.LoggerCapacity); },
          QStringLiteral("32768")},
-        {QStringLiteral("Samples"), [](const auto& ds) { return Number(ds.SamplesLogged); }, QStringLiteral("1234")},
-        {QStringLiteral("Markers"), [](const auto& ds) { return Number(static_cast<std::int64_t>(ds.Markers.size())); },
+        {QStringLiteral("Samples"), [](const auto& ds) { return Number(ds.SamplesLogged); },
+         QStringLiteral("1234")},
+        {QStringLiteral("Markers"),
+         [](const auto& ds) { return Number(static_cast<std::int64_t>(ds.Markers.size())); },
          QStringLiteral("23")},
         {QStringLiteral("AllSamples"), [](const auto& ds) { return Number(ds.AllSamplesLogged); },
          QStringLiteral("12345")},
         {QStringLiteral("TotalSamples"), [](const auto& ds) { return Number(ds.TotalSamples); },
          QStringLiteral("123456")},
-        {QStringLiteral("Trips"), [](const auto& ds) { return Number(ds.TotalTrips); }, QStringLiteral("123")},
+        {QStringLiteral("Trips"), [](const auto& ds) { return Number(ds.TotalTrips); },
+         QStringLiteral("123")},
         {QStringLiteral("Full"), [](const auto& ds) { return YN(ds.Full); }, QStringLiteral("Y")},
-        {QStringLiteral("Overwriting"), [](const auto& ds) { return YN(ds.Overwriting); }, QStringLiteral("N")},
-        {QStringLiteral("SamplePeriod"), [](const auto& ds) { return HoursMinutesSecondsText(ds.SamplePeriod); },
-         QStringLiteral("01:00")},
+        {QStringLiteral("Overwriting"), [](const auto& ds) { return YN(ds.Overwriting); },
+         QStringLiteral("N")},
+        {QStringLiteral("SamplePeriod"),
+         [](const auto& ds) { return HoursMinutesSecondsText(ds.SamplePeriod); }, QStringLiteral("01:00")},
         {QStringLiteral("StartDelay"), [](const auto& ds) { return HoursMinutesSecondsText(ds.StartDelay); },
          QStringLiteral("05:00")},
-        {QStringLiteral("Overwrite"), [](const auto& ds) { return YN(ds.LoopOverwrite); }, QStringLiteral("Y")},
+        {QStringLiteral("Overwrite"), [](const auto& ds) { return YN(ds.LoopOverwrite); },
+         QStringLiteral("Y")},
         {QStringLiteral("StartSample"), [](const auto& ds) { return Number(ds.StartSample); },
          QStringLiteral("1000")},
-        {QStringLiteral("EndSample"), [](const auto& ds) { return Number(ds.EndSample); }, QStringLiteral("2000")},
+        {QStringLiteral("EndSample"), [](const auto& ds) { return Number(ds.EndSample); },
+         QStringLiteral("2000")},
         {QStringLiteral("StartDate"), [](const auto& ds) { return TokenDateText(ds.StartSampleTime()); },
          Day(40000.5)},
-        {QStringLiteral("EndDate"), [](const auto& ds) { return TokenDateText(ds.EndSampleTime()); }, Day(40001.5)},
+        {QStringLiteral("EndDate"), [](const auto& ds) { return TokenDateText(ds.EndSampleTime()); },
+         Day(40001.5)},
         {QStringLiteral("FirstDate"), [](const auto& ds) { return TokenDateText(ds.LDSDateOfFirstSample); },
          Day(40000.25)},
         {QStringLiteral("LastDate"), [](const auto& ds) { return TokenDateText(ds.LDSDateOfLastSample); },
@@ -164,8 +206,10 @@ std::vector<TDataSetToken> BuildDataSetTokens()
          QStringLiteral("MyDataFile")},
         {QStringLiteral("FileID"), [](const auto& ds) { return FilePartOf(ds.DataFileID); },
          QStringLiteral("MyDataFile.KVX")},
-        {QStringLiteral("SN"), [](const auto& ds) { return ds.FormattedSerialNumber; }, QStringLiteral("S1234567")},
-        {QStringLiteral("TSN"), [](const auto& ds) { return SerialNumberText(ds.TSN); }, QStringLiteral("12345678")},
+        {QStringLiteral("SN"), [](const auto& ds) { return ds.FormattedSerialNumber; },
+         QStringLiteral("S1234567")},
+        {QStringLiteral("TSN"), [](const auto& ds) { return SerialNumberText(ds.TSN); },
+         QStringLiteral("12345678")},
         {QStringLiteral("Owner"), [](const auto& ds) { return ds.OwnerName; }, QStringLiteral("Owner1")},
         {QStringLiteral("Locked"), [](const auto& ds) { return YN(ds.Locked); }, QStringLiteral("N")},
         {QStringLiteral("Firmware"), [](const auto& ds) { return ds.GetFirmwareVersionText(); },
@@ -187,7 +231,10 @@ const std::vector<TDataSetToken>& DataSetTokens()
     return tokens;
 }
 
-QString Unfiltered(const QString&, const QString& value) { return value; }
+QString Unfiltered(const QString&, const QString& value)
+{
+    return value;
+}
 
 // A double quote would end the quoted part a value sits in.
 QString PathComponentValue(const QString& value)
@@ -202,20 +249,6 @@ QString PathComponentValue(const QString& value)
 QString PathValue(const QString& name, const QString& value)
 {
     return name == QLatin1String("Filepath") ? value : PathComponentValue(value);
-}
-
-QString ExpandHostValues(const QString& text, bool insideQuotes, const ValueFilter& filter)
-{
-    QString result = insideQuotes ? ExpandEnvironmentMacrosInsideQuotes(text) : ExpandEnvironmentMacros(text);
-    for (int i = 0; i < kHostMetaStringCount; ++i) {
-        const TMetaStringEntry& entry = FullMetaStringTable()[static_cast<std::size_t>(i)];
-        if (!result.contains(u'%' + entry.Name + u'%', Qt::CaseInsensitive))
-            continue;
-        const QString value = filter(entry.Name, entry.Value());
-        result = insideQuotes ? ReplaceMacroInsideQuotes(result, entry.Name, value)
-                              : ReplaceMacro(result, entry.Name, value);
-    }
-    return result;
 }
 
 QString ExpandDataSetValues(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes,
@@ -241,19 +274,22 @@ QString ApplyDateLetters(const QString& format, const QString& serialNumber, TDa
     result = ReplaceCharOutsideQuotes(result, u'U', PathComponentValue(GetLoggedOnUserName()));
     result = ReplaceCharOutsideQuotes(result, u'Z', PathComponentValue(GetDisplayTimeZoneName()));
     result = ReplaceCharOutsideQuotes(result, u'O', GetFilenameTimeZoneOffsetText());
-    result = ReplaceWordOutsideQuotes(result, QStringLiteral("WW"), SafeFormat(QStringLiteral("%.2d"), {week}));
+    result =
+        ReplaceWordOutsideQuotes(result, QStringLiteral("WW"), SafeFormat(QStringLiteral("%.2d"), {week}));
     result = ReplaceCharOutsideQuotes(result, u'W', Number(week));
     return SafeDateTimeToString(result, date);
 }
 
 QString ExpandAllForPath(const QString& format, const TKV6LoggerDataSet* dataSet)
 {
-    return ExpandDataSetValues(ExpandHostValues(format, true, PathValue), dataSet, true, PathValue);
+    return ExpandDataSetValues(ExpandHostMetaStringsFiltered(format, true, PathValue), dataSet, true,
+                               PathValue);
 }
 
 } // namespace
 
-QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes, bool preview)
+QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes,
+                          bool preview)
 {
     return ExpandDataSetValues(text, preview ? nullptr : dataSet, insideQuotes, Unfiltered);
 }
@@ -268,7 +304,10 @@ QString ExpandDataSetMetaStringsInsideQuotes(const QString& text, const TKV6Logg
     return ExpandMetaStrings(text, &dataSet, true, false);
 }
 
-QString PreviewDataSetMetaStrings(const QString& text) { return ExpandMetaStrings(text, nullptr, true, true); }
+QString PreviewDataSetMetaStrings(const QString& text)
+{
+    return ExpandMetaStrings(text, nullptr, true, true);
+}
 
 QString ExpandAllMetaStringsInsideQuotes(const QString& text, const TKV6LoggerDataSet& dataSet)
 {

@@ -14,14 +14,16 @@
 #include "settings/ProgramSettings.h"
 
 #include <QRegularExpression>
-
 #include <exception>
 
 namespace kvw {
 
 namespace {
 
-QString OrUnknown(const QString& value) { return value.isEmpty() ? QStringLiteral("Unknown") : value; }
+QString OrUnknown(const QString& value)
+{
+    return value.isEmpty() ? QStringLiteral("Unknown") : value;
+}
 
 std::vector<TMetaStringEntry> BuildFullTable()
 {
@@ -30,7 +32,8 @@ std::vector<TMetaStringEntry> BuildFullTable()
         {QStringLiteral("User"), QStringLiteral("US"), [] { return OrUnknown(GetLoggedOnUserName()); }},
         {QStringLiteral("Computer"), QStringLiteral("CO"), [] { return GetLocalComputerName(); }},
         {QStringLiteral("WorkGroup"), QStringLiteral("WG"), [] { return OrUnknown(GetUserDomainName()); }},
-        {QStringLiteral("Company"), QStringLiteral("CY"), [] { return OrUnknown(GetRegisteredOrganization()); }},
+        {QStringLiteral("Company"), QStringLiteral("CY"),
+         [] { return OrUnknown(GetRegisteredOrganization()); }},
         {QStringLiteral("Version"), QStringLiteral("VE"),
          [] {
              const TVersionNumber v = GetProgramVersion();
@@ -84,7 +87,10 @@ const TMetaStringEntry* FindCode(const std::vector<TMetaStringEntry>& table, QSt
     return nullptr;
 }
 
-bool IsEnvironmentCode(QStringView code) { return code.compare(QLatin1String("EV"), Qt::CaseInsensitive) == 0; }
+bool IsEnvironmentCode(QStringView code)
+{
+    return code.compare(QLatin1String("EV"), Qt::CaseInsensitive) == 0;
+}
 
 // A value stored inside "[..]" must not close the token itself.
 QString TokenValue(const QString& value)
@@ -181,19 +187,31 @@ const std::vector<TMetaStringEntry>& DataSetMetaStringTable()
     return table;
 }
 
-QString ExpandHostMetaStrings(const QString& text, bool insideQuotes)
+QString ExpandHostMetaStringsFiltered(const QString& text, bool insideQuotes, const TMetaValueFilter& filter)
 {
     QString result = insideQuotes ? ExpandEnvironmentMacrosInsideQuotes(text) : ExpandEnvironmentMacros(text);
     for (int i = 0; i < kHostMetaStringCount; ++i) {
         const TMetaStringEntry& entry = FullMetaStringTable()[static_cast<std::size_t>(i)];
         if (ContainsMacro(result, entry.Name)) // the value is taken only when it is asked for
-            result = ReplaceToken(result, entry.Name, entry.Value(), insideQuotes);
+            result = ReplaceToken(result, entry.Name, filter(entry.Name, entry.Value()), insideQuotes);
     }
     return result;
 }
 
-QString ExpandHostMetaStrings(const QString& text) { return ExpandHostMetaStrings(text, false); }
-QString ExpandHostMetaStringsInsideQuotes(const QString& text) { return ExpandHostMetaStrings(text, true); }
+QString ExpandHostMetaStrings(const QString& text, bool insideQuotes)
+{
+    return ExpandHostMetaStringsFiltered(text, insideQuotes,
+                                         [](const QString&, const QString& value) { return value; });
+}
+
+QString ExpandHostMetaStrings(const QString& text)
+{
+    return ExpandHostMetaStrings(text, false);
+}
+QString ExpandHostMetaStringsInsideQuotes(const QString& text)
+{
+    return ExpandHostMetaStrings(text, true);
+}
 
 QString ExpandEmailMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& text, const QString& from,
                                const QString& files, const QString& to)
@@ -215,8 +233,8 @@ QString ExpandEmailTextMetaStrings(const TKV6LoggerDataSet* dataSet, const QStri
     return WithoutControlCharacters(ExpandEmailMetaStrings(dataSet, text, from, files, to));
 }
 
-QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line, const QString& from,
-                                       const QString& files, const QString& to)
+QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line,
+                                       const QString& from, const QString& files, const QString& to)
 {
     QString result = ExpandEmailMetaStrings(dataSet, line, from, files, to);
     if (!ContainsMacro(result, QStringLiteral("UserData")))
@@ -232,8 +250,8 @@ QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const Q
     return ReplaceMacro(result, QStringLiteral("UserData"), userData);
 }
 
-QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body, const QString& from,
-                                    const QString& files, const QString& to)
+QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body,
+                                    const QString& from, const QString& files, const QString& to)
 {
     try {
         static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -250,7 +268,8 @@ QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QStr
     }
 }
 
-QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet, const IReportPageTextSource& pages)
+QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet,
+                      const IReportPageTextSource& pages)
 {
     QString result = ExpandHostMetaStrings(text, false);
     result = ReplaceMacro(result, QStringLiteral("Page"), pages.PageNumberText());
@@ -275,7 +294,8 @@ QString EncodeEnvironmentMetaStrings(const QString& text)
                 break;
             }
             const QString name = text.mid(i + 2, close - i - 2);
-            result += QStringLiteral("[EV") + name + u',' + TokenValue(GetEnvironmentVariableText(name)) + u']';
+            result +=
+                QStringLiteral("[EV") + name + u',' + TokenValue(GetEnvironmentVariableText(name)) + u']';
             i = close + 2;
             continue;
         }

@@ -9,7 +9,6 @@
 #include "foundation/DateTimeValue.h"
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -17,7 +16,8 @@ namespace kvw {
 
 class TKV6LoggerDataSet;
 
-struct TMetaStringEntry {
+struct TMetaStringEntry
+{
     QString Name;
     QString Code;
     std::function<QString()> Value; // none for the tokens whose values come from a logger
@@ -30,18 +30,24 @@ const std::vector<TMetaStringEntry>& DataSetMetaStringTable();
 inline constexpr int kHostMetaStringCount = 19;
 
 // What a print header needs of the report being written; the reports layer implements it.
-class IReportPageTextSource {
+class IReportPageTextSource
+{
 public:
     virtual ~IReportPageTextSource() = default;
     virtual QString PageNumberText() const = 0;
     virtual QString PageCountText() const = 0;
 };
 
+// Applied to each value as it is put into a text, given its token's name.
+using TMetaValueFilter = std::function<QString(const QString& name, const QString& value)>;
+
 // Expansion. The inside-quotes forms touch only double-quoted parts of the text.
 QString ExpandHostMetaStrings(const QString& text, bool insideQuotes);
+QString ExpandHostMetaStringsFiltered(const QString& text, bool insideQuotes, const TMetaValueFilter& filter);
 QString ExpandHostMetaStrings(const QString& text);
 QString ExpandHostMetaStringsInsideQuotes(const QString& text);
-QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes, bool preview);
+QString ExpandMetaStrings(const QString& text, const TKV6LoggerDataSet* dataSet, bool insideQuotes,
+                          bool preview);
 QString ExpandDataSetMetaStrings(const QString& text, const TKV6LoggerDataSet& dataSet);
 QString ExpandDataSetMetaStringsInsideQuotes(const QString& text, const TKV6LoggerDataSet& dataSet);
 QString PreviewDataSetMetaStrings(const QString& text);
@@ -67,13 +73,20 @@ QString ExpandEmailMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& 
 // so no value can add a header line.
 QString ExpandEmailTextMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& text, const QString& from,
                                    const QString& files, const QString& to);
-QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line, const QString& from,
-                                       const QString& files, const QString& to);
-QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body, const QString& from,
-                                    const QString& files, const QString& to);
+// The subject's routine under the name the mail sender knows it by.
+inline QString ReplaceEmailSubjectMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& text,
+                                              const QString& from, const QString& to, const QString& files)
+{
+    return ExpandEmailTextMetaStrings(dataSet, text, from, files, to);
+}
+QString ExpandEmailBodyLineMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& line,
+                                       const QString& from, const QString& files, const QString& to);
+QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QString& body,
+                                    const QString& from, const QString& files, const QString& to);
 
 // Print headers and footers: host tokens, "Page", "Pages", "PrintDateTime", then the data set's.
-QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet, const IReportPageTextSource& pages);
+QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet,
+                      const IReportPageTextSource& pages);
 
 // Encoding for a logger's user data. A "]" in a value is stored as ")" so that it cannot end the
 // token early.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace kvw {
@@ -19,9 +18,6 @@ std::optional<double> ParseIniFloat(const QString& text);
 // fixed notation from 0.00001 up to 15 integral digits, otherwise "1.5E-7" / "2E20".
 QString FormatIniFloat(double value);
 
-// Comma texts: items joined by ","; an item holding a blank, a control character, a quote or a
-// comma is quoted with its quotes doubled; a list of one empty item is "\"\"".
-QString JoinIniCommaText(const QStringList& items);
-QStringList SplitIniCommaText(const QString& text);
+// Comma-list values use the shared comma texts (SplitCommaItems / JoinCommaItems).
 
 } // namespace kvw

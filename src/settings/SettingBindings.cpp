@@ -1,5 +1,6 @@
 #include "settings/SettingBindings.h"
 
+#include "foundation/StringUtilities.h"
 #include "settings/IniValueText.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ QString SettingStoredText(const SettingBinding& b)
     case SettingKind::SecurityName:
         return *std::get<QString*>(b.Target);
     case SettingKind::CommaList:
-        return JoinIniCommaText(*std::get<QStringList*>(b.Target));
+        return JoinCommaItems(*std::get<QStringList*>(b.Target));
     }
     return {};
 }

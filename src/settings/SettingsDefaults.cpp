@@ -1,7 +1,7 @@
 #include "settings/SettingsDefaults.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "foundation/FileUtilities.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,12 +9,7 @@ namespace kvw {
 
 QString DefaultDocumentsFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return MyDocumentsFolder();
 }
 
 QString DefaultLoginName()

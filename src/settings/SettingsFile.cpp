@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "foundation/StringUtilities.h"
 #include "settings/IniFile.h"
 #include "settings/IniValueText.h"
 #include "settings/SettingBindings.h"
@@ -48,7 +49,7 @@ public:
             *std::get<QString*>(b.Target) = b.KeepLength > 0 ? stored->left(b.KeepLength) : *stored;
             return;
         case SettingKind::CommaList:
-            *std::get<QStringList*>(b.Target) = SplitIniCommaText(*stored);
+            *std::get<QStringList*>(b.Target) = SplitCommaItems(*stored);
             return;
         case SettingKind::SecurityName:
             return ReadSecurity(b, *stored);

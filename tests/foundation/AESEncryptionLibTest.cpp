@@ -24,26 +24,6 @@ QByteArray Sample(qsizetype n)
     return data;
 }
 
-bool Encrypt(const QByteArray& plain, const QByteArray& passPhrase, QByteArray& encrypted)
-{
-    QByteArray input = plain;
-    QBuffer source(&input);
-    QBuffer destination(&encrypted);
-    source.open(QIODevice::ReadOnly);
-    destination.open(QIODevice::WriteOnly);
-    return EncryptStream(source, destination, passPhrase);
-}
-
-bool Decrypt(const QByteArray& encrypted, const QByteArray& passPhrase, QByteArray& plain)
-{
-    QByteArray input = encrypted;
-    QBuffer source(&input);
-    QBuffer destination(&plain);
-    source.open(QIODevice::ReadOnly);
-    destination.open(QIODevice::WriteOnly);
-    return DecryptStream(source, destination, passPhrase);
-}
-
 TEST(AESStream, PassPhraseLengthChoosesStrengthAndLayout)
 {
     struct Case
@@ -60,16 +40,16 @@ TEST(AESStream, PassPhraseLengthChoosesStrengthAndLayout)
         TEncryption encryption(phrase, AESStreamBufferSize);
         EXPECT_EQ(encryption.Mode(), c.mode) << c.length;
         QByteArray encrypted;
-        ASSERT_TRUE(Encrypt(plain, phrase, encrypted)) << c.length;
+        ASSERT_TRUE(EncryptBytes(plain, encrypted, phrase)) << c.length;
         EXPECT_EQ(encrypted.size(), plain.size() + c.salt + 12) << c.length;
         QByteArray back;
-        ASSERT_TRUE(Decrypt(encrypted, phrase, back)) << c.length;
+        ASSERT_TRUE(DecryptBytes(encrypted, back, phrase)) << c.length;
         EXPECT_EQ(back, plain);
     }
 
     const QByteArray tooLong = PassPhraseOfLength(129);
     QByteArray encrypted;
-    EXPECT_FALSE(Encrypt(plain, tooLong, encrypted));
+    EXPECT_FALSE(EncryptBytes(plain, encrypted, tooLong));
     EXPECT_TRUE(encrypted.isEmpty());
 }
 
@@ -83,7 +63,7 @@ TEST(AESStream, InteroperatesWithAnIndependentImplementation)
             const QByteArray plain = Sample(size);
 
             QByteArray ours;
-            ASSERT_TRUE(Encrypt(plain, phrase, ours));
+            ASSERT_TRUE(EncryptBytes(plain, ours, phrase));
             QByteArray theirsDecrypted;
             EXPECT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
                                       {QStringLiteral("aes-decrypt"), phraseHex}, &theirsDecrypted, ours),
@@ -96,7 +76,7 @@ TEST(AESStream, InteroperatesWithAnIndependentImplementation)
                                       {QStringLiteral("aes-encrypt"), phraseHex}, &theirs, plain),
                       0);
             QByteArray oursDecrypted;
-            EXPECT_TRUE(Decrypt(theirs, phrase, oursDecrypted)) << phraseLength << " " << size;
+            EXPECT_TRUE(DecryptBytes(theirs, oursDecrypted, phrase)) << phraseLength << " " << size;
             EXPECT_EQ(oursDecrypted, plain) << phraseLength << " " << size;
         }
     }
@@ -108,12 +88,12 @@ TEST(AESStream, EachEncryptionHasItsOwnSalt)
     const QByteArray plain = Sample(64);
     QByteArray first;
     QByteArray second;
-    ASSERT_TRUE(Encrypt(plain, phrase, first));
-    ASSERT_TRUE(Encrypt(plain, phrase, second));
+    ASSERT_TRUE(EncryptBytes(plain, first, phrase));
+    ASSERT_TRUE(EncryptBytes(plain, second, phrase));
     EXPECT_NE(first, second);
     for (const QByteArray& encrypted : {first, second}) {
         QByteArray back;
-        EXPECT_TRUE(Decrypt(encrypted, phrase, back));
+        EXPECT_TRUE(DecryptBytes(encrypted, back, phrase));
         EXPECT_EQ(back, plain);
     }
 }
@@ -123,7 +103,7 @@ TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
     const QByteArray phrase = PassPhraseOfLength(32); // 12-byte salt
     const QByteArray plain = Sample(5000);
     QByteArray encrypted;
-    ASSERT_TRUE(Encrypt(plain, phrase, encrypted));
+    ASSERT_TRUE(EncryptBytes(plain, encrypted, phrase));
 
     // The low-level decryption writes as it goes: the flip shows in one bit, and the verdict is false.
     QByteArray flipped = encrypted;
@@ -158,7 +138,7 @@ TEST(AESStream, DamageAndWrongPassPhrasesAreReported)
     };
     for (const auto& c : cases) {
         QByteArray back;
-        EXPECT_FALSE(Decrypt(c.encrypted, c.phrase, back)) << c.what;
+        EXPECT_FALSE(DecryptBytes(c.encrypted, back, c.phrase)) << c.what;
         QByteArray shortBack = "stale";
         EXPECT_FALSE(DecryptShortString(c.encrypted, c.phrase, shortBack)) << c.what;
         EXPECT_TRUE(shortBack.isEmpty()) << c.what;

@@ -1,6 +1,9 @@
 #include "foundation/EventLogFile.h"
-#include "foundation/KVWEventLog.h"
+
 #include "FileSizeLimit.h"
+#include "foundation/KVWEventLog.h"
+#include "support/TestSupport.h"
+#include "support/ScopedLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +18,6 @@ namespace kvw {
 namespace {
 
 const QString kPrefix = QStringLiteral("KVW Event Log ");
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // 2023-03-15 12:00:00 local time, advancing by `step` days at each reading.
 struct SteppingClock {
@@ -38,8 +35,7 @@ struct SteppingClock {
 
 TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));  // files keep "." whatever the locale
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Event Log"));
     SteppingClock clock;
@@ -61,11 +57,11 @@ TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
         {TEventLogEntryKind::Error, QString(), QStringLiteral("45000.500000000E")},
     };
     QByteArray expected = "45000.500000000INew log file created;File," + name.toUtf8() + ";Compressed,No\r\n";
-    EXPECT_EQ(ReadAll(name), expected);
+    EXPECT_EQ(test::ReadFileBytes(name), expected);
     for (const Case& c : cases) {
         log->WriteEntry(c.kind, c.text);
         expected += c.line.toUtf8() + "\r\n";
-        EXPECT_EQ(ReadAll(name), expected) << c.text.toStdString();  // no close needed
+        EXPECT_EQ(test::ReadFileBytes(name), expected) << c.text.toStdString();  // no close needed
         EXPECT_EQ(log->GetLine(log->GetTotalLines()), c.line);
     }
     EXPECT_EQ(added, 5);
@@ -84,8 +80,7 @@ TEST(EventLogFile, FirstFileAndLineLayoutAreExactAndOnDiskAtOnce)
     EXPECT_EQ(log->GetTotalLines(), 7);
     CloseEventLogFile(log);
     EXPECT_FALSE(log);
-    EXPECT_TRUE(ReadAll(name).endsWith("45000.500000000Ethrough the program log\r\n"));
-    QLocale::setDefault(saved);
+    EXPECT_TRUE(test::ReadFileBytes(name).endsWith("45000.500000000Ethrough the program log\r\n"));
 }
 
 TEST(EventLogFile, RollsOverAtTheLineLimitWithoutOverwritingInTheSameSecond)
@@ -150,7 +145,7 @@ TEST(EventLogFile, CompressedFilesAreZlibStreamsReadBackBesidePlainOnes)
     const QString compressedName = log->CurrentFileName();
     CloseEventLogFile(log);
 
-    const QByteArray bytes = ReadAll(compressedName);
+    const QByteArray bytes = test::ReadFileBytes(compressedName);
     ASSERT_GE(bytes.size(), 2);
     EXPECT_EQ(bytes.left(2), QByteArray("\x78\x5E"));
     QProcess python;

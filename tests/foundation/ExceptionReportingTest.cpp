@@ -1,8 +1,8 @@
 #include "foundation/ExceptionReportingUtilities.h"
-#include "foundation/StackTraceText.h"
 
-#include "QStringPrinter.h"
-#include "ScopedLocale.h"
+#include "foundation/StackTraceText.h"
+#include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <QDateTime>
 

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "FileSizeLimit.h"
 #include "ScopedEnvironment.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,43 @@ TEST(FileUtilities, CopyKeepsTheDateAndReportsFailures)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
     EXPECT_FALSE(CopyFileKeepDate(dir.filePath("absent"), dir.filePath("x"), true));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
+}
+
+TEST(FileUtilities, AtomicSaveReplacesWholeOrLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept.txt");
+    WriteFile(kept, "old contents");
+    QDir().mkpath(dir.filePath("folder"));
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        rlim_t sizeLimit; // 0 for none
+        bool saved;
+        QByteArray after;
+    } const cases[] = {
+        {"new file", dir.filePath("new.txt"), "fresh", 0, true, "fresh"},
+        {"replaced", kept, "replaced contents", 0, true, "replaced contents"},
+        {"short write", kept, QByteArray(4096, 'x'), 100, false, "replaced contents"},
+        {"a folder as target", dir.filePath("folder"), "x", 0, false, {}},
+        {"missing folder", dir.filePath("missing/a.txt"), "x", 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        QString error = QStringLiteral("stale");
+        bool saved = false;
+        if (c.sizeLimit > 0) {
+            const test::TFileSizeLimit full(c.sizeLimit);
+            saved = SaveFileAtomically(c.name, c.bytes, &error);
+        } else {
+            saved = SaveFileAtomically(c.name, c.bytes, &error);
+        }
+        EXPECT_EQ(saved, c.saved) << c.what;
+        EXPECT_EQ(error.isEmpty(), c.saved) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(test::ReadFileBytes(c.name), c.after) << c.what;
+    }
+    // No temporary file is left behind by the failures.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"kept.txt", "new.txt"}));
 }
 
 TEST(FileUtilities, UniqueWritableNameSkipsFilesInUse)

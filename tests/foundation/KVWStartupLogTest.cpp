@@ -1,5 +1,7 @@
 #include "foundation/KVWStartupLog.h"
 
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -7,12 +9,6 @@
 
 namespace kvw {
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct Recorder : IStartupLogDisplay {
     QStringList lines;
@@ -58,7 +54,7 @@ TEST_F(StartupLog, FileNameAndLineLayoutPerLevel)
     LogStartupAlert(QStringLiteral("alert"));
     LogStartupWarning(QStringLiteral("warning"));
     LogStartupError(QStringLiteral("error \u00e9"));
-    EXPECT_EQ(ReadAll(name),
+    EXPECT_EQ(test::ReadFileBytes(name),
               "2026-03-05 07:08:09.012        Startup log file " + name.toUtf8() + " created\r\n"
               "2026-03-05 07:08:09.012        message\r\n"
               "2026-03-05 07:08:09.012  INFO  info\r\n"
@@ -82,13 +78,13 @@ TEST_F(StartupLog, TwoStartsInOneSecondKeepBothLogs)
     const QString second = GetStartupLogFileName();
 
     EXPECT_EQ(second, folder + QStringLiteral("/KVW Startup Log 2026-03-05 07-08-09_2.log"));
-    EXPECT_TRUE(ReadAll(first).endsWith("INFO  first run\r\n"));
-    EXPECT_FALSE(ReadAll(first).contains("second run"));
-    EXPECT_TRUE(ReadAll(second).endsWith("INFO  second run\r\n"));
+    EXPECT_TRUE(test::ReadFileBytes(first).endsWith("INFO  first run\r\n"));
+    EXPECT_FALSE(test::ReadFileBytes(first).contains("second run"));
+    EXPECT_TRUE(test::ReadFileBytes(second).endsWith("INFO  second run\r\n"));
 
     QFile::remove(second);  // deleted while running: a new file is started for the line
     LogStartupError(QStringLiteral("after removal"));
-    EXPECT_TRUE(ReadAll(GetStartupLogFileName()).endsWith("ERROR after removal\r\n"));
+    EXPECT_TRUE(test::ReadFileBytes(GetStartupLogFileName()).endsWith("ERROR after removal\r\n"));
     EXPECT_TRUE(failures.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/ProgramFolders.h"
 
 #include "ScopedEnvironment.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,10 +38,13 @@ protected:
         SetStartupLogFolderSource({});
         ResetStartupLog();
     }
-    QString StartupLogText() const
+    QString StartupLogText() const { return QString::fromUtf8(test::ReadFileBytes(GetStartupLogFileName())); }
+    // Loads the lines as the string-table block of language 5 and makes it the current language.
+    void UseGermanBlock(const QByteArray& lines)
     {
-        QFile file(GetStartupLogFileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        test::WriteFileBytes(dir_.filePath("de.txt"), lines);
+        ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
+        SetCurrentLanguage(5);
     }
     void MakeHelp(const QString& name) { QDir().mkpath(dir_.filePath("exe/" + name)); }
     QString ExeFile(const QString& name) const { return dir_.filePath("exe/" + name); }
@@ -55,12 +59,7 @@ private:
 
 TEST_F(TranslationTest, IdsLookUpTheCurrentBlockThenEnglish)
 {
-    QFile block(dir_.filePath("de.txt"));
-    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
-    block.write("# test block\n1\t&Datei\n10\t\n100\tHundert\n");
-    block.close();
-    ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
-    SetCurrentLanguage(5);
+    ASSERT_NO_FATAL_FAILURE(UseGermanBlock("# test block\n1\t&Datei\n10\t\n100\tHundert\n"));
 
     struct Case {
         const char* text;
@@ -90,12 +89,7 @@ TEST_F(TranslationTest, IdsLookUpTheCurrentBlockThenEnglish)
 
 TEST_F(TranslationTest, FormatsTranslateFirstAndFallBackToTheRawFormat)
 {
-    QFile block(dir_.filePath("de.txt"));
-    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
-    block.write("746\tDatei %s nicht lesbar\n747\tDatei %d\n");
-    block.close();
-    ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
-    SetCurrentLanguage(5);
+    ASSERT_NO_FATAL_FAILURE(UseGermanBlock("746\tDatei %s nicht lesbar\n747\tDatei %d\n"));
 
     EXPECT_EQ(TranslateFormatById("Unable to open file : %s", {"a.kvx"}, 746), "Datei a.kvx nicht lesbar");
     EXPECT_EQ(TranslateFormat("%d of %d_", {3, 7}), "3 of 7");

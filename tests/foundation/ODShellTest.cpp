@@ -1,7 +1,7 @@
 #include "foundation/ExceptionRecorder.h"
-#include "foundation/ODShell.h"
 
-#include "QStringPrinter.h"
+#include "foundation/ODShell.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

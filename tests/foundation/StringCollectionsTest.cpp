@@ -1,6 +1,7 @@
 #include "foundation/StringCollections.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "foundation/history.h"
+#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -72,8 +73,7 @@ TEST(StringCollection, ReadsARecordBackWithDefaultsForMissingAndBadItems)
 
 TEST(StringCollection, FloatItemsAreLocaleFreeAndReadEitherSeparator)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Case {
         double value;
         const char* text;
@@ -86,7 +86,6 @@ TEST(StringCollection, FloatItemsAreLocaleFreeAndReadEitherSeparator)
     }
     EXPECT_DOUBLE_EQ(CollectionTextToFloat(QStringLiteral("45000,25"), 0.0), 45000.25);
     EXPECT_DOUBLE_EQ(CollectionTextToFloat(QStringLiteral("x"), 3.0), 3.0);
-    QLocale::setDefault(saved);
 }
 
 TEST(StringCollection, QueueRecordsSurviveTheConfigurationFile)

@@ -68,6 +68,8 @@ TEST(CommaText, ReadsTheOriginalListRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Items(QString::fromUtf8(c.text)), c.expected) << c.text;
+    // A code 0 outside quotes ends the list.
+    EXPECT_EQ(Items(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), V{"a"});
 }
 
 TEST(CommaText, AnyListRoundTrips)

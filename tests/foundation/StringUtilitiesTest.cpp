@@ -1,5 +1,7 @@
 #include "foundation/StringUtilities.h"
 
+#include "support/ScopedLocale.h"
+
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,17 +14,6 @@ std::string S(const QString& text)
 {
     return text.toStdString();
 }
-
-// Sets the default locale for one test and puts the previous one back.
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~ScopedLocale() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 TEST(StringUtilities, BlankMeansOnlyControlCodesAndBlanks)
 {
@@ -46,7 +37,7 @@ TEST(StringUtilities, ChoiceAndBooleanTexts)
 
 TEST(StringUtilities, FileFloatTextsAreLocaleFreeAndExact)
 {
-    const ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Case
     {
         double value;
@@ -86,6 +77,34 @@ TEST(StringUtilities, ValToFloatDefReadsOnlyWholeNumbers)
     EXPECT_EQ(ValToFloatDef("1,5", 7.0), 7.0);
 }
 
+TEST(StringUtilities, ValToFloatDefAnySeparatorReadsDecimalCommas)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    } const cases[] = {
+        {"1,5", 1.5}, {"1.5", 1.5}, {" -2,5E3", -2500.0}, {"1,2,3", -1.0}, {"1,5 ", -1.0}, {",", -1.0}, {"x", -1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValToFloatDefAnySeparator(QString::fromUtf8(c.text), -1.0), c.expected) << c.text;
+}
+
+TEST(StringUtilities, StrToIntDefReadsWholeDecimal32BitIntegers)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t expected;
+    } const cases[] = {
+        {"12", 12},          {" -5", -5},  {"\t+7", 7},   {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"2147483648", -9},  {"1 ", -9},   {"", -9},      {"  ", -9},                {"1.5", -9},
+        {"0x10", -9},        {"12abc", -9}, {"- 1", -9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), -9), c.expected) << c.text;
+}
+
 TEST(StringUtilities, ExactTextReadsBackToTheSameValue)
 {
     for (const double value : {1.0 / 3.0, -2.5e-7, 12345.678, 0.1, 6.02214076e23})
@@ -119,7 +138,7 @@ TEST(StringUtilities, SmallTexts)
 
 TEST(StringUtilities, CountsAndPlurals)
 {
-    const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case
     {
         const char* noun;
@@ -155,7 +174,7 @@ TEST(StringUtilities, ByteSizeTextStepsAndLocale)
         {3LL << 40, "3.0 T", "3,0 T"},
     };
     for (const auto& c : cases) {
-        const ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+        const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
         EXPECT_EQ(S(ByteSizeText(c.bytes)), c.english);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(S(ByteSizeText(c.bytes)), c.german);

@@ -1,10 +1,9 @@
 #include "foundation/LevenshteinRoutines.h"
+
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
-
 #include "ScopedTimeZone.h"
-
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "foundation/TimingUtilities.h"
-#include "foundation/UTCDateAndTimeUtilities.h"
 
-#include "QStringPrinter.h"
-#include "ScopedLocale.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "ScopedTimeZone.h"
+#include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 

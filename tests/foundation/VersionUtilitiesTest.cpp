@@ -1,7 +1,7 @@
 #include "foundation/KV6VersionReporting.h"
-#include "foundation/VersionUtilities.h"
 
-#include "QStringPrinter.h"
+#include "foundation/VersionUtilities.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

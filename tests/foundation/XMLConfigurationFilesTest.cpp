@@ -1,5 +1,8 @@
 #include "foundation/XMLConfigurationFiles.h"
+
 #include "FileSizeLimit.h"
+#include "support/TestSupport.h"
+#include "support/ScopedLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +18,6 @@
 namespace kvw {
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 TEST(XMLConfiguration, WritesTheFileLayoutThatXmllintAcceptsAndReloadsIt)
 {
     QTemporaryDir dir;
@@ -41,7 +31,7 @@ TEST(XMLConfiguration, WritesTheFileLayoutThatXmllintAcceptsAndReloadsIt)
     config.WriteString(QStringLiteral("Empty"), QString());
     ASSERT_TRUE(config.SaveToFile(path));
 
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(test::ReadFileBytes(path),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<EmailQueue>\n"
               "  <Count>1</Count>\n"
@@ -136,8 +126,7 @@ TEST(XMLConfiguration, NumberFormsAndDefaults)
 
 TEST(XMLConfiguration, FloatsAreWrittenLocaleFreeAndExactly)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     TXMLConfiguration config(QStringLiteral("Root"));
     struct Case {
         double value;
@@ -154,7 +143,6 @@ TEST(XMLConfiguration, FloatsAreWrittenLocaleFreeAndExactly)
         EXPECT_EQ(config.ReadText(QStringLiteral("F"), {}), QString::fromLatin1(c.text));
         EXPECT_NEAR(config.ReadFloat(QStringLiteral("F"), 99.0), c.value, std::abs(c.value) * 1e-14);
     }
-    QLocale::setDefault(saved);
 }
 
 TEST(XMLConfiguration, ArraysAndLineLists)
@@ -202,7 +190,7 @@ TEST(XMLConfiguration, LoadingForeignMissingAndMalformedFiles)
 {
     QTemporaryDir dir;
     const QString foreign = dir.filePath(QStringLiteral("foreign.cfx"));
-    WriteAll(foreign,
+    test::WriteFileBytes(foreign,
              "<?xml version=\"1.0\"?>\n<OtherRoot>\n <Items>x</Items>\n <Nested><A>1</A></Nested>\n</OtherRoot>\n");
     TXMLConfiguration config(QStringLiteral("EmailQueue"));
     config.LoadFromFile(foreign);
@@ -214,19 +202,19 @@ TEST(XMLConfiguration, LoadingForeignMissingAndMalformedFiles)
     EXPECT_EQ(config.FileName(), foreign);
 
     const QString latin = dir.filePath(QStringLiteral("latin.cfx"));
-    WriteAll(latin, "<?xml version=\"1.0\"?><R><Name>Jos\xe9</Name></R>");
+    test::WriteFileBytes(latin, "<?xml version=\"1.0\"?><R><Name>Jos\xe9</Name></R>");
     config.LoadFromFile(latin);
     EXPECT_EQ(config.ReadText(QStringLiteral("Name"), {}), QStringLiteral("Jos\u00e9"));
 
     const QString broken = dir.filePath(QStringLiteral("broken.cfx"));
     for (const QByteArray& text : {QByteArray("<R><Items>x</R>"), QByteArray("")}) {
-        WriteAll(broken, text);
+        test::WriteFileBytes(broken, text);
         EXPECT_THROW(config.LoadFromFile(broken), EXMLConfigurationParseError) << text.toStdString();
         EXPECT_EQ(config.ReadText(QStringLiteral("Name"), {}), QStringLiteral("Jos\u00e9"));
     }
 
     // A file from elsewhere cannot pull other files in through an external entity.
-    WriteAll(broken, "<!DOCTYPE R [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><R><K>&e;</K></R>");
+    test::WriteFileBytes(broken, "<!DOCTYPE R [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><R><K>&e;</K></R>");
     config.LoadFromFile(broken);
     EXPECT_EQ(config.ReadText(QStringLiteral("K"), QStringLiteral("d")), QString());
 }
@@ -255,13 +243,13 @@ TEST(XMLConfiguration, KeysAndSaveFailures)
     // A save that fails half-way (a full disk) leaves the previous file whole.
     const QString queue = dir.filePath(QStringLiteral("queue.cfx"));
     ASSERT_TRUE(config.SaveToFile(queue));
-    const QByteArray before = ReadAll(queue);
+    const QByteArray before = test::ReadFileBytes(queue);
     config.WriteText(QStringLiteral("Items"), QString(4096, u'x'));
     {
         const test::TFileSizeLimit full(before.size() + 16);
         EXPECT_FALSE(config.SaveXMLConfig(queue, error));
     }
-    EXPECT_EQ(ReadAll(queue), before);
+    EXPECT_EQ(test::ReadFileBytes(queue), before);
     EXPECT_TRUE(error.startsWith(QStringLiteral("Exception (SaveXMLConfig (") + queue + QStringLiteral("): ")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("queue.cfx")});
 }

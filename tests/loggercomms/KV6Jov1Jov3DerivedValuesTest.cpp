@@ -1,11 +1,9 @@
 #include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
-
-#include "loggermodel/KV6LoggerNumberEncodings.h"
 #include "loggercomms/SENSLIB2.h"
-
-#include <gtest/gtest.h>
+#include "loggermodel/KV6LoggerNumberEncodings.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace kvw {
@@ -15,7 +13,8 @@ constexpr TDateTime kSecond = 1.0 / 86400.0;
 const TDateTime kReadAt = EncodeDateTime(2024, 3, 1, 12, 0, 0, 0);
 
 // An image as a kernel read leaves it, with a clock the test moves.
-struct TJovFixture {
+struct TJovFixture
+{
     TKV6Jov1Jov3LoggerMemoryImages images;
     TDateTime now = kReadAt;
 
@@ -28,12 +27,16 @@ struct TJovFixture {
         images.SetFieldValue(JovField::MemoryPages, 8);
     }
     void Set(const TJovField& field, std::uint32_t value) { images.SetFieldValue(field, value); }
-    void SetSpan(const TJovField& field, TDateTime span) { Set(field, DateTimeToByteNegatedTwoSecondUnits32(span)); }
+    void SetSpan(const TJovField& field, TDateTime span)
+    {
+        Set(field, DateTimeToByteNegatedTwoSecondUnits32(span));
+    }
 };
 
 TEST(JovDerivedValues, FirmwareVersionClassAndDescription)
 {
-    struct Case {
+    struct Case
+    {
         int version;
         int build;
         TVersionNumber record;
@@ -61,7 +64,8 @@ TEST(JovDerivedValues, FirmwareVersionClassAndDescription)
     EXPECT_EQ(f.images.GetUTCDateOfBuild(), 0.0);
 
     SelectSensorTableColumn(2);
-    struct Description {
+    struct Description
+    {
         int version, configuration, grade, variant, sensor;
         const char* text;
     };
@@ -95,8 +99,8 @@ TEST(JovDerivedValues, FirmwareVersionClassAndDescription)
 TEST(JovDerivedValues, StartDelayAndDatesStayAnchoredOnTheKernelRead)
 {
     TJovFixture f;
-    f.Set(JovField::LoggerMode, 1);  // start delay
-    f.Set(JovField::SavedStartDelay, 1800);  // one hour
+    f.Set(JovField::LoggerMode, 1);         // start delay
+    f.Set(JovField::SavedStartDelay, 1800); // one hour
     f.Set(JovField::StartDelay, 900);       // half an hour left when read
     EXPECT_NEAR(f.images.GetStartDelayRemaining() / kSecond, 1800, 1e-6);
     const TDateTime started = f.images.GetLDSDateStarted();
@@ -134,10 +138,11 @@ TEST(JovDerivedValues, StartDelayAndDatesStayAnchoredOnTheKernelRead)
 
 TEST(JovDerivedValues, SampleCountsAndTheFirstSampleRuleOf214)
 {
-    struct Case {
+    struct Case
+    {
         int version;
-        int timed;       // (last - start) / period + 1
-        int pointer;     // write pointer - 255
+        int timed;   // (last - start) / period + 1
+        int pointer; // write pointer - 255
         bool full;
         int decoded;
         bool rule;
@@ -145,10 +150,10 @@ TEST(JovDerivedValues, SampleCountsAndTheFirstSampleRuleOf214)
     };
     const std::vector<Case> cases = {
         {214, 10, 11, false, 11, true, 10},
-        {214, 10, 11, false, 0, true, 10},   // nothing decoded: the pointer count, less one
+        {214, 10, 11, false, 0, true, 10}, // nothing decoded: the pointer count, less one
         {213, 10, 11, false, 11, false, 11},
         {214, 11, 11, false, 11, false, 11},
-        {214, 10, 11, true, 0, false, 1793},  // full: the capacity
+        {214, 10, 11, true, 0, false, 1793}, // full: the capacity
     };
     for (const Case& c : cases) {
         TJovFixture f;
@@ -178,7 +183,8 @@ TEST(JovDerivedValues, SampleCountsAndTheFirstSampleRuleOf214)
 
 TEST(JovDerivedValues, OverwritingOfAFullMemory)
 {
-    struct Case {
+    struct Case
+    {
         bool full;
         int pointer;
         int timed;
@@ -226,7 +232,8 @@ TEST(JovDerivedValues, RecalibrationExpiry)
     EXPECT_FALSE(f.images.RecalExpiryNeedsAdjustment());
     EXPECT_NEAR(f.images.GetRecalExpiryDate() - (kReadAt + 100), 0, 1e-3);
 
-    struct Status {
+    struct Status
+    {
         std::uint32_t period;
         int status;
     };
@@ -238,14 +245,15 @@ TEST(JovDerivedValues, RecalibrationExpiry)
 
 TEST(JovDerivedValues, BatteryCaseAndSensorLocation)
 {
-    struct Battery {
+    struct Battery
+    {
         int stored, configuration, grade, variant;
         int type;
         double capacity;
     };
     const std::vector<Battery> batteries = {
-        {9, 0, 0, 1, 9, 3.0},  {0, 0, 0, 4, 4, 1.0},   {0, 0, 0, 2, 2, 0.55}, {1, 1, 0, 1, 4, 1.0},
-        {0, 0, 1, 3, 2, 0.55}, {0, 0, 2, 2, 1, 0.44},  {12, 0, 0, 5, 1, 0.44}, {0, 0, 0, 9, 1, 0.44},
+        {9, 0, 0, 1, 9, 3.0},  {0, 0, 0, 4, 4, 1.0},  {0, 0, 0, 2, 2, 0.55},  {1, 1, 0, 1, 4, 1.0},
+        {0, 0, 1, 3, 2, 0.55}, {0, 0, 2, 2, 1, 0.44}, {12, 0, 0, 5, 1, 0.44}, {0, 0, 0, 9, 1, 0.44},
     };
     for (const Battery& b : batteries) {
         TJovFixture f;
@@ -262,11 +270,13 @@ TEST(JovDerivedValues, BatteryCaseAndSensorLocation)
     EXPECT_NEAR(f.images.GetBatteryRemainingPercent(), 100.0, 1e-9);
     f.SetSpan(JovField::TimeSinceActivation, 365.0);
     f.Set(JovField::LifetimeSamples, NegateBytes32(525600));
-    const double used = 0.001 * 95 * 0.001 + 525600 * (0.001 * 3.7037037e-8 + (1.4 * 0.5 / 470) * 6.0281636e-9 +
-                                                        0.002 * 1.5046296e-5);
+    const double used =
+        0.001 * 95 * 0.001 +
+        525600 * (0.001 * 3.7037037e-8 + (1.4 * 0.5 / 470) * 6.0281636e-9 + 0.002 * 1.5046296e-5);
     EXPECT_NEAR(f.images.GetBatteryRemainingAH(), 0.55 - used * 24, 1e-9);
 
-    struct Case {
+    struct Case
+    {
         int version, stored, configuration, grade, variant, sensor;
         int appearance;
         int location;
@@ -300,5 +310,5 @@ TEST(JovDerivedValues, TimeZoneOfTheRead)
     EXPECT_EQ(f.images.GetLDSDateTimeSamplesRead(), kReadAt);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -1,18 +1,17 @@
 #include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
 
+#include "DebugLines.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
 #include "support/TestSupport.h"
-#include "DebugLines.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace kvw {
@@ -38,51 +37,92 @@ void PutText(TKV6Jov1Jov3LoggerMemoryImages& images, const TJovField& field, con
 TEST(JovMemoryImages, FieldGettersClampWhatTheyRead)
 {
     SelectSensorTableColumn(2);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(TKV6Jov1Jov3LoggerMemoryImages&)> set;
         std::function<double(const TKV6Jov1Jov3LoggerMemoryImages&)> get;
         double want;
     };
     using Images = TKV6Jov1Jov3LoggerMemoryImages;
-    auto field = [](const TJovField& f, std::uint32_t v) { return [f, v](Images& i) { i.SetFieldValue(f, v); }; };
+    auto field = [](const TJovField& f, std::uint32_t v) {
+        return [f, v](Images& i) { i.SetFieldValue(f, v); };
+    };
     const std::vector<Case> cases = {
-        {"sensor configuration 7", field(JovField::SensorConfiguration, 7), [](const Images& i) { return i.GetSensorConfiguration(); }, 10},
-        {"temperature sensor 20", field(JovField::TemperatureSensor, 20), [](const Images& i) { return i.GetTemperatureSensor(1); }, 13},
-        {"range of sensor 20", field(JovField::TemperatureSensor, 20), [](const Images& i) { return i.GetSensorRangeMaximum(1); }, 0},
-        {"range of AT203", field(JovField::TemperatureSensor, 0), [](const Images& i) { return i.GetSensorRangeMinimum(1); }, -75},
-        {"humidity sensor 9", field(JovField::HumiditySensor, 9), [](const Images& i) { return i.GetHumiditySensor(2); }, 4},
+        {"sensor configuration 7", field(JovField::SensorConfiguration, 7),
+         [](const Images& i) { return i.GetSensorConfiguration(); }, 10},
+        {"temperature sensor 20", field(JovField::TemperatureSensor, 20),
+         [](const Images& i) { return i.GetTemperatureSensor(1); }, 13},
+        {"range of sensor 20", field(JovField::TemperatureSensor, 20),
+         [](const Images& i) { return i.GetSensorRangeMaximum(1); }, 0},
+        {"range of AT203", field(JovField::TemperatureSensor, 0),
+         [](const Images& i) { return i.GetSensorRangeMinimum(1); }, -75},
+        {"humidity sensor 9", field(JovField::HumiditySensor, 9),
+         [](const Images& i) { return i.GetHumiditySensor(2); }, 4},
         {"variant 9", field(JovField::Variant, 9), [](const Images& i) { return i.GetVariant(); }, 5},
         {"grade 7", field(JovField::LoggerGrade, 7), [](const Images& i) { return i.GetLoggerGrade(); }, 4},
-        {"mode byte 3", field(JovField::LoggerMode, 3), [](const Images& i) { return i.GetLoggerMode(); }, KV6LoggerMode::Stopped},
-        {"mode byte 9", field(JovField::LoggerMode, 9), [](const Images& i) { return i.GetLoggerMode(); }, KV6LoggerMode::Unknown},
-        {"logging bits 10b", field(JovField::LoggingMode, 0xFE), [](const Images& i) { return i.GetLoggingMode(); }, 2},
-        {"logging bits 01b", field(JovField::LoggingMode, 0x01), [](const Images& i) { return i.GetLoggingMode(); }, 1},
-        {"255 pages", field(JovField::MemoryPages, 255), [](const Images& i) { return i.GetMemorySize(); }, 32768},
-        {"capacity of no memory", field(JovField::MemoryPages, 0), [](const Images& i) { return i.GetLoggerCapacity(); }, 0},
-        {"pair capacity of 8 KB", [](Images& i) { i.SetFieldValue(JovField::MemoryPages, 32); i.SetLoggingMode(3); },
+        {"mode byte 3", field(JovField::LoggerMode, 3), [](const Images& i) { return i.GetLoggerMode(); },
+         KV6LoggerMode::Stopped},
+        {"mode byte 9", field(JovField::LoggerMode, 9), [](const Images& i) { return i.GetLoggerMode(); },
+         KV6LoggerMode::Unknown},
+        {"logging bits 10b", field(JovField::LoggingMode, 0xFE),
+         [](const Images& i) { return i.GetLoggingMode(); }, 2},
+        {"logging bits 01b", field(JovField::LoggingMode, 0x01),
+         [](const Images& i) { return i.GetLoggingMode(); }, 1},
+        {"255 pages", field(JovField::MemoryPages, 255), [](const Images& i) { return i.GetMemorySize(); },
+         32768},
+        {"capacity of no memory", field(JovField::MemoryPages, 0),
+         [](const Images& i) { return i.GetLoggerCapacity(); }, 0},
+        {"pair capacity of 8 KB",
+         [](Images& i) {
+             i.SetFieldValue(JovField::MemoryPages, 32);
+             i.SetLoggingMode(3);
+         },
          [](const Images& i) { return i.GetSampleCapacity(); }, 3969},
-        {"lifetime samples", field(JovField::LifetimeSamples, 0x000001FF), [](const Images& i) { return i.GetTotalSamples(); }, 0x0000FF01},
-        {"period units", field(JovField::SamplePeriod, 30), [](const Images& i) { return i.GetSamplePeriod() * 86400; }, 60},
-        {"FRN blank", field(JovField::FactoryResetNeeded, 0x20), [](const Images& i) { return i.GetDesignatedUseMode(); }, 2},
-        {"FRN 9", field(JovField::FactoryResetNeeded, 9), [](const Images& i) { return i.GetDesignatedUseMode(); }, 3},
-        {"refurbish 7", field(JovField::RefurbishCount, '7'), [](const Images& i) { return i.GetRefurbishCount(); }, 7},
-        {"refurbish x", field(JovField::RefurbishCount, 'x'), [](const Images& i) { return i.GetRefurbishCount(); }, 9},
-        {"refurbish set 12", [](Images& i) { i.SetRefurbishCount(12); }, [](const Images& i) { return i.FieldValue(JovField::RefurbishCount); }, '9'},
-        {"refurbish set -3", [](Images& i) { i.SetRefurbishCount(-3); }, [](const Images& i) { return i.FieldValue(JovField::RefurbishCount); }, '0'},
-        {"TSN digits", [](Images& i) { PutText(i, JovField::TSN, "TSN 0012345 "); }, [](const Images& i) { return i.GetTSN(); }, 12345},
-        {"TSN underscores", [](Images& i) { PutText(i, JovField::TSN, "TSN ________"); }, [](const Images& i) { return i.GetTSN(); }, 99999999},
-        {"TSN signed", [](Images& i) { PutText(i, JovField::TSN, "TSN -0000001"); }, [](const Images& i) { return i.GetTSN(); }, 99999999},
-        {"safe range entered", field(JovField::StatusFlags, 0x08), [](const Images& i) { return i.GetSafeRangeStatus(2); }, 10},
-        {"safe range not yet", field(JovField::StatusFlags, 0x00), [](const Images& i) { return i.GetSafeRangeStatus(1); }, 9},
-        {"humidity upper exceeded", field(JovField::StatusFlags, 0x80), [](const Images& i) { return i.GetUpperLimitExceeded(2); }, 1},
-        {"alarm delay of channel 2", field(JovField::AlarmDelay, 6), [](const Images& i) { return i.GetAlarmDelay(2); }, 6},
-        {"alarm delay set on channel 2", [](Images& i) { i.SetAlarmDelay(2, 6); }, [](const Images& i) { return i.GetAlarmDelay(1); }, 0},
-        {"SRE through the wrong channel", [](Images& i) { i.SetSREEnable(2, 1); }, [](const Images& i) { return i.GetSREEnable(1); }, 0},
-        {"SRE through channel 1", [](Images& i) { i.SetSREEnable(1, 1); }, [](const Images& i) { return i.GetSREEnable(2); }, 1},
-        {"control flag on 2 clears", [](Images& i) { i.SetFieldValue(JovField::ControlFlags, 0xFF); i.SetMarkWithButton(2); },
+        {"lifetime samples", field(JovField::LifetimeSamples, 0x000001FF),
+         [](const Images& i) { return i.GetTotalSamples(); }, 0x0000FF01},
+        {"period units", field(JovField::SamplePeriod, 30),
+         [](const Images& i) { return i.GetSamplePeriod() * 86400; }, 60},
+        {"FRN blank", field(JovField::FactoryResetNeeded, 0x20),
+         [](const Images& i) { return i.GetDesignatedUseMode(); }, 2},
+        {"FRN 9", field(JovField::FactoryResetNeeded, 9),
+         [](const Images& i) { return i.GetDesignatedUseMode(); }, 3},
+        {"refurbish 7", field(JovField::RefurbishCount, '7'),
+         [](const Images& i) { return i.GetRefurbishCount(); }, 7},
+        {"refurbish x", field(JovField::RefurbishCount, 'x'),
+         [](const Images& i) { return i.GetRefurbishCount(); }, 9},
+        {"refurbish set 12", [](Images& i) { i.SetRefurbishCount(12); },
+         [](const Images& i) { return i.FieldValue(JovField::RefurbishCount); }, '9'},
+        {"refurbish set -3", [](Images& i) { i.SetRefurbishCount(-3); },
+         [](const Images& i) { return i.FieldValue(JovField::RefurbishCount); }, '0'},
+        {"TSN digits", [](Images& i) { PutText(i, JovField::TSN, "TSN 0012345 "); },
+         [](const Images& i) { return i.GetTSN(); }, 12345},
+        {"TSN underscores", [](Images& i) { PutText(i, JovField::TSN, "TSN ________"); },
+         [](const Images& i) { return i.GetTSN(); }, 99999999},
+        {"TSN signed", [](Images& i) { PutText(i, JovField::TSN, "TSN -0000001"); },
+         [](const Images& i) { return i.GetTSN(); }, 99999999},
+        {"safe range entered", field(JovField::StatusFlags, 0x08),
+         [](const Images& i) { return i.GetSafeRangeStatus(2); }, 10},
+        {"safe range not yet", field(JovField::StatusFlags, 0x00),
+         [](const Images& i) { return i.GetSafeRangeStatus(1); }, 9},
+        {"humidity upper exceeded", field(JovField::StatusFlags, 0x80),
+         [](const Images& i) { return i.GetUpperLimitExceeded(2); }, 1},
+        {"alarm delay of channel 2", field(JovField::AlarmDelay, 6),
+         [](const Images& i) { return i.GetAlarmDelay(2); }, 6},
+        {"alarm delay set on channel 2", [](Images& i) { i.SetAlarmDelay(2, 6); },
+         [](const Images& i) { return i.GetAlarmDelay(1); }, 0},
+        {"SRE through the wrong channel", [](Images& i) { i.SetSREEnable(2, 1); },
+         [](const Images& i) { return i.GetSREEnable(1); }, 0},
+        {"SRE through channel 1", [](Images& i) { i.SetSREEnable(1, 1); },
+         [](const Images& i) { return i.GetSREEnable(2); }, 1},
+        {"control flag on 2 clears",
+         [](Images& i) {
+             i.SetFieldValue(JovField::ControlFlags, 0xFF);
+             i.SetMarkWithButton(2);
+         },
          [](const Images& i) { return i.FieldValue(JovField::ControlFlags); }, 0xBF},
-        {"humidity parameter", field(JovField::SensorConfiguration, 1), [](const Images& i) { return i.GetLoggedParameter(2); }, 2},
+        {"humidity parameter", field(JovField::SensorConfiguration, 1),
+         [](const Images& i) { return i.GetLoggedParameter(2); }, 2},
         {"owner", [](Images& i) { PutText(i, JovField::Owner, QByteArray("  ACME\0zz", 9)); },
          [](const Images& i) { return i.GetOwner() == QStringLiteral("ACME"); }, 1},
     };
@@ -95,12 +135,13 @@ TEST(JovMemoryImages, FieldGettersClampWhatTheyRead)
 
 TEST(JovMemoryImages, SamplePeriodAndStartDelayTakeEvenSecondsUpTo131070)
 {
-    struct Case {
+    struct Case
+    {
         double seconds;
         bool accepted;
         std::uint32_t units;
     };
-    const std::vector<Case> cases = {{3, false, 0}, {1, false, 0}, {131072, false, 0}, {0, false, 0},
+    const std::vector<Case> cases = {{3, false, 0}, {1, false, 0},         {131072, false, 0}, {0, false, 0},
                                      {2, true, 1},  {131070, true, 65535}, {600, true, 300}};
     for (const Case& c : cases) {
         TKV6Jov1Jov3LoggerMemoryImages images;
@@ -116,19 +157,20 @@ TEST(JovMemoryImages, SamplePeriodAndStartDelayTakeEvenSecondsUpTo131070)
     }
     TKV6Jov1Jov3LoggerMemoryImages images;
     images.SetSamplePeriod(3 * kSecond);
-    EXPECT_EQ(images.ResultText(), "3s: Valid range is 2s to 1d 12h 24m 30s, and value must be a multiple of 2 seconds");
+    EXPECT_EQ(images.ResultText(),
+              "3s: Valid range is 2s to 1d 12h 24m 30s, and value must be a multiple of 2 seconds");
 }
 
 TEST(JovMemoryImages, CalibrationCorrectsOnlyWithARightCheckWord)
 {
     TKV6Jov1Jov3LoggerMemoryImages images;
-    const TCalibrationPoint point = MakeCalibrationPoint(2000, 50);  // 20.00 degC, +0.50
+    const TCalibrationPoint point = MakeCalibrationPoint(2000, 50); // 20.00 degC, +0.50
     images.SetFieldValue({TJovMemory::Internal, 66, 4, ""}, point);
     images.SetFieldValue({TJovMemory::Internal, 70, 4, ""}, MakeCalibrationPoint(-32768, 0));
     images.SetFieldValue({TJovMemory::Internal, 74, 4, ""}, MakeCalibrationPoint(-32768, 0));
     images.SetFieldValue({TJovMemory::Internal, 78, 4, ""}, MakeCalibrationPoint(-32768, 0));
     images.SetFieldValue({TJovMemory::Internal, 82, 4, ""}, MakeCalibrationPoint(-32768, 0));
-    images.SetFieldValue(JovField::CheckWord, 1);  // wrong: the sum is 2050
+    images.SetFieldValue(JovField::CheckWord, 1); // wrong: the sum is 2050
     images.PrepareCorrectionTables();
     EXPECT_EQ(images.CorrectTemperature(20.0), 20.0);
     EXPECT_EQ(images.CorrectHumidity(107.0), 105.0);
@@ -153,7 +195,7 @@ TEST(JovMemoryImages, CalibrationCorrectsOnlyWithARightCheckWord)
     SelectSensorTableColumn(2);
     images.SetUpperLimit(1, 25.5);
     EXPECT_EQ(images.FieldValue(JovField::UpperTLimit), 2550u);
-    EXPECT_EQ(images.FieldValue(JovField::UpperTLimitCount), 0u);  // 25.0 degC uncorrected: 20000 ohm
+    EXPECT_EQ(images.FieldValue(JovField::UpperTLimitCount), 0u); // 25.0 degC uncorrected: 20000 ohm
     EXPECT_DOUBLE_EQ(images.GetUpperLimit(1), 25.5);
     images.SetLowerLimit(1, -400.0);
     EXPECT_EQ(images.FieldValue(JovField::LowerTLimit), 0x8000u);
@@ -161,12 +203,13 @@ TEST(JovMemoryImages, CalibrationCorrectsOnlyWithARightCheckWord)
     EXPECT_EQ(images.FieldValue(JovField::LowerHLimit), 80u);
     EXPECT_DOUBLE_EQ(images.GetLowerLimit(2), 40.0);
     images.SetUpperLimit(2, 200.0);
-    EXPECT_EQ(images.FieldValue(JovField::UpperHLimit), 210u);  // clamped to 105 before halving
+    EXPECT_EQ(images.FieldValue(JovField::UpperHLimit), 210u); // clamped to 105 before halving
 }
 
 TEST(JovMemoryImages, UserDataIsFiveBlankPaddedLines)
 {
-    struct Case {
+    struct Case
+    {
         QString in;
         QString out;
     };
@@ -200,7 +243,7 @@ TEST(JovMemoryImages, PassPhraseDigestNeverReachesTheLogADumpOrTheMetaData)
     images.SetJov1Jov3PassPhrase(phrase);
     EXPECT_EQ(images.GetPassPhraseDigest(), expected);
     images.SetJov1Jov3PassPhrase(QStringLiteral("bad\x01phrase"));
-    EXPECT_EQ(images.GetPassPhraseDigest(), expected);  // invalid: unchanged
+    EXPECT_EQ(images.GetPassPhraseDigest(), expected); // invalid: unchanged
     images.SetJov1Jov3PassPhrase(QStringLiteral("   "));
     EXPECT_EQ(images.GetPassPhraseDigest(), 0u);
     images.SetJov1Jov3PassPhrase(phrase);
@@ -209,7 +252,8 @@ TEST(JovMemoryImages, PassPhraseDigestNeverReachesTheLogADumpOrTheMetaData)
     EXPECT_TRUE(JovLines(log)[0].contains(QStringLiteral("Passphrase is valid")));
     EXPECT_TRUE(JovLines(log)[2].contains(QStringLiteral("Passphrase is blank. Digest set to 0000h")));
     const QString hex = QStringLiteral("%1").arg(expected, 8, 16, QLatin1Char('0'));
-    for (const QString& secret : {phrase, QStringLiteral("Cold"), hex, hex.toUpper(), QString::number(expected)})
+    for (const QString& secret :
+         {phrase, QStringLiteral("Cold"), hex, hex.toUpper(), QString::number(expected)})
         EXPECT_FALSE(JovLines(log).join(u'\n').contains(secret)) << secret.toStdString();
 
     QString dump;
@@ -219,8 +263,8 @@ TEST(JovMemoryImages, PassPhraseDigestNeverReachesTheLogADumpOrTheMetaData)
 
     TJovImageBlock unpacked{};
     UnpackJov1Jov3ImagesFromText(images.GetMetaData(), unpacked);
-    EXPECT_EQ(unpacked[kJovInternalSize + 4] | unpacked[kJovInternalSize + 5] | unpacked[kJovInternalSize + 6] |
-                  unpacked[kJovInternalSize + 7],
+    EXPECT_EQ(unpacked[kJovInternalSize + 4] | unpacked[kJovInternalSize + 5] |
+                  unpacked[kJovInternalSize + 6] | unpacked[kJovInternalSize + 7],
               0);
 }
 
@@ -231,10 +275,12 @@ TEST(JovMemoryImages, HexDumpIsByteExact)
     FormatJov1Jov3ImagesHexDump(block, dump);
     QString zero;
     for (int line = 0; line < 8; ++line)
-        zero += QStringLiteral("%1  ").arg(line * 16, 4, 16, QLatin1Char('0')) + QStringLiteral("00 ").repeated(16) + "\r\n";
+        zero += QStringLiteral("%1  ").arg(line * 16, 4, 16, QLatin1Char('0')) +
+                QStringLiteral("00 ").repeated(16) + "\r\n";
     zero += QStringLiteral("\r\n");
     for (int line = 0; line < 16; ++line)
-        zero += QStringLiteral("%1  ").arg(line * 16, 4, 16, QLatin1Char('0')) + QStringLiteral("00 ").repeated(16) + "\r\n";
+        zero += QStringLiteral("%1  ").arg(line * 16, 4, 16, QLatin1Char('0')) +
+                QStringLiteral("00 ").repeated(16) + "\r\n";
     EXPECT_EQ(dump, zero);
     EXPECT_EQ(dump.count(QStringLiteral("\r\n")), 25);
 
@@ -245,7 +291,7 @@ TEST(JovMemoryImages, HexDumpIsByteExact)
     EXPECT_EQ(lines[0], "0000  00 07 0e 15 1c 23 2a 31 38 3f 46 4d 54 5b 62 69 ");
     EXPECT_EQ(lines[7], "0070  10 17 1e 25 2c 33 3a 41 48 4f 56 5d 64 6b 72 79 ");
     EXPECT_EQ(lines[8], "");
-    EXPECT_EQ(lines[9], "0000  80 87 8e 95 00 00 00 00 b8 bf c6 cd d4 db e2 e9 ");  // digest hidden
+    EXPECT_EQ(lines[9], "0000  80 87 8e 95 00 00 00 00 b8 bf c6 cd d4 db e2 e9 "); // digest hidden
     EXPECT_EQ(lines[24], "00f0  10 17 1e 25 2c 33 3a 41 48 4f 56 5d 64 6b 72 79 ");
 }
 
@@ -256,7 +302,7 @@ TEST(JovMemoryImages, ImageBlockPacksForAnIndependentReader)
         images.Internal()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
     for (int i = 0; i < kJovConfigurationSize; ++i)
         images.External()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
-    images.External()[300] = 0x55;  // sample memory stays out of the block
+    images.External()[300] = 0x55; // sample memory stays out of the block
 
     const QString text = images.GetMetaData();
     ASSERT_FALSE(text.isEmpty());
@@ -264,9 +310,10 @@ TEST(JovMemoryImages, ImageBlockPacksForAnIndependentReader)
     std::fill_n(expected.begin() + kJovInternalSize + 4, 4, 0);
 
     QByteArray peer;
-    ASSERT_EQ(test::RunPython(QStringLiteral("crypto_peer.py"),
-                              {QStringLiteral("unpack-image"), QString::fromLatin1(GetDefaultDigestKeyText().toHex())},
-                              &peer, text.toLatin1()),
+    ASSERT_EQ(test::RunPython(
+                  QStringLiteral("crypto_peer.py"),
+                  {QStringLiteral("unpack-image"), QString::fromLatin1(GetDefaultDigestKeyText().toHex())},
+                  &peer, text.toLatin1()),
               0);
     EXPECT_EQ(peer, QByteArray(reinterpret_cast<const char*>(expected.data()), kJovImageBlockSize));
 
@@ -282,7 +329,8 @@ TEST(JovMemoryImages, ImageBlockPacksForAnIndependentReader)
     // A shorter image fills the front of the block; the rest stays zero. Damage gives zeros.
     const QByteArray short200(200, '\x5a');
     UnpackJov1Jov3ImagesFromText(PackMemoryImageToText(short200), unpacked);
-    EXPECT_TRUE(std::all_of(unpacked.begin(), unpacked.begin() + 200, [](std::uint8_t b) { return b == 0x5a; }));
+    EXPECT_TRUE(
+        std::all_of(unpacked.begin(), unpacked.begin() + 200, [](std::uint8_t b) { return b == 0x5a; }));
     EXPECT_TRUE(std::all_of(unpacked.begin() + 200, unpacked.end(), [](std::uint8_t b) { return b == 0; }));
     UnpackJov1Jov3ImagesFromText(QStringLiteral("not an image"), unpacked);
     EXPECT_EQ(unpacked, TJovImageBlock{});
@@ -305,8 +353,9 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     images.ResetResult();
     EXPECT_EQ(images.ResultCode(), KV6Result::UnknownError);
     ASSERT_EQ(JovLines(log).size(), 3);
-    EXPECT_TRUE(JovLines(log)[0].endsWith(QStringLiteral("Jov3   : (COM3 ) Set Jov1Jov3 interface result \"") +
-                                        ResultCodeText(143) + QStringLiteral("\" (ReadKernel)")));
+    EXPECT_TRUE(
+        JovLines(log)[0].endsWith(QStringLiteral("Jov3   : (COM3 ) Set Jov1Jov3 interface result \"") +
+                                  ResultCodeText(143) + QStringLiteral("\" (ReadKernel)")));
     EXPECT_TRUE(JovLines(log)[2].contains(QStringLiteral(" *** ERROR (Write) *** LI Error: ")));
     images.SetPort(nullptr);
     images.JovDebugFormat(QStringLiteral("%d of %s"), {3, QStringLiteral("four")});
@@ -315,5 +364,5 @@ TEST(JovMemoryImages, ResultSettersTraceOnlyUnderTheCommandSwitch)
     EXPECT_TRUE(JovLines(log).last().endsWith(QStringLiteral("Jov3   : (KV File) Timeout: x")));
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

@@ -1,7 +1,7 @@
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
 #include "loggercomms/KV6Jov1Jov3SampleDecoding.h"
-#include "loggercomms/SENSLIB2.h"
 
+#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/SENSLIB2.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,10 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -28,7 +26,8 @@ TEST(JovSampleDecoding, FixturesDecodeToTheirRecordedValues)
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QFile bin(dir.filePath(name));
-        QFile expectation(dir.filePath(QString(name).replace(QStringLiteral(".bin"), QStringLiteral(".json"))));
+        QFile expectation(
+            dir.filePath(QString(name).replace(QStringLiteral(".bin"), QStringLiteral(".json"))));
         ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
         ASSERT_TRUE(expectation.open(QIODevice::ReadOnly));
         const QByteArray bytes = bin.readAll();
@@ -48,7 +47,8 @@ TEST(JovSampleDecoding, FixturesDecodeToTheirRecordedValues)
             EXPECT_TRUE(images.TemperatureSamples().empty());
             continue;
         }
-        const auto compare = [](const TDynamicArrayOfDouble& got, const QJsonValue& want, const QJsonValue& count) {
+        const auto compare = [](const TDynamicArrayOfDouble& got, const QJsonValue& want,
+                                const QJsonValue& count) {
             ASSERT_EQ(static_cast<int>(got.size()), count.toInt());
             const QJsonArray values = want.toArray();
             for (qsizetype i = 0; i < values.size(); ++i)
@@ -56,7 +56,8 @@ TEST(JovSampleDecoding, FixturesDecodeToTheirRecordedValues)
         };
         compare(images.TemperatureSamples(), expected[QStringLiteral("temperature")],
                 expected[QStringLiteral("temperature_count")]);
-        compare(images.HumiditySamples(), expected[QStringLiteral("humidity")], expected[QStringLiteral("humidity_count")]);
+        compare(images.HumiditySamples(), expected[QStringLiteral("humidity")],
+                expected[QStringLiteral("humidity_count")]);
 
         TMarkerList markers;
         for (const QJsonValue& pair : expected[QStringLiteral("markers")].toArray())
@@ -75,7 +76,8 @@ TEST(JovSampleDecoding, FixturesDecodeToTheirRecordedValues)
 
 TEST(JovSampleDecoding, SampleSpanKeepsInsideTheImage)
 {
-    struct Case {
+    struct Case
+    {
         int size;
         int pointer;
         bool full;
@@ -84,12 +86,12 @@ TEST(JovSampleDecoding, SampleSpanKeepsInsideTheImage)
     const std::vector<Case> cases = {
         {2048, 300, true, {0, 300, 1792, 2048}},
         {2048, 300, false, {0, 256, 44, 2048}},
-        {2048, 100, false, {0, 256, 0, 2048}},          // pointer below the samples: nothing
-        {2048, 5000, false, {0, 256, 1792, 2048}},      // pointer beyond the memory: the memory
-        {65280, 40000, false, {0, 256, 32512, 32768}},  // more memory than the image holds
+        {2048, 100, false, {0, 256, 0, 2048}},         // pointer below the samples: nothing
+        {2048, 5000, false, {0, 256, 1792, 2048}},     // pointer beyond the memory: the memory
+        {65280, 40000, false, {0, 256, 32512, 32768}}, // more memory than the image holds
         {65280, 40000, true, {39, 256, 0, 32768}},
         {2048, 2048, true, {39, 256, 0, 2048}},
-        {0, 0, true, {0, 256, 0, 256}},                 // no sample memory at all
+        {0, 0, true, {0, 256, 0, 256}}, // no sample memory at all
     };
     for (const Case& c : cases) {
         const TJovSampleSpan got = JovSampleSpan(c.size, c.pointer, c.full, kJovExternalSize);
@@ -117,5 +119,5 @@ TEST(JovSampleDecoding, OnlyARunningLoggerHasSamples)
     EXPECT_EQ(images.TemperatureSamples().size(), 5u);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

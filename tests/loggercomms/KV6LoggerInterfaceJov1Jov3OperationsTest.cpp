@@ -1,14 +1,12 @@
 #include "DebugLines.h"
 #include "JovLinkFixture.h"
-
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/SENSLIB2.h"
-#include "loggersim/JovSimLoggerModel.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
-
-#include <gtest/gtest.h>
+#include "loggersim/JovSimLoggerModel.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace kvw::test {
 namespace {
@@ -17,7 +15,8 @@ constexpr double kResolution = 0.01;
 const TDateTime kNow = EncodeDateTime(2024, 5, 6, 7, 8, 9, 0);
 
 // The engine against a simulated logger that holds a known trip.
-class JovOperationsTest : public JovLinkTest {
+class JovOperationsTest : public JovLinkTest
+{
 protected:
     void Prepare(sim::TJovSimModel model, std::uint8_t version, const sim::TJovSimIdentity& identity = {})
     {
@@ -25,7 +24,7 @@ protected:
         sim::TJovSimConfig config;
         config.model = model;
         config.version = version;
-        config.partialCommandResetMs = 400;  // no faults here: slow machines must not split commands
+        config.partialCommandResetMs = 400; // no faults here: slow machines must not split commands
         Connect(config);
         sim::TJovSimIdentity id = identity;
         id.version = version;
@@ -73,12 +72,13 @@ std::vector<double> Wave(int n, double centre, double swing)
     return values;
 }
 
-struct TProgress {
+struct TProgress
+{
     int starts = 0;
     int blocks = 0;
     int total = -1;
     int done = 0;
-    int abortAfterBlock = 0;  // 0: never
+    int abortAfterBlock = 0; // 0: never
 };
 
 TLoggerReadProgressProc Recorder()
@@ -99,7 +99,8 @@ TLoggerReadProgressProc Recorder()
 
 TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryMarkAndMode)
 {
-    struct Case {
+    struct Case
+    {
         sim::TJovSimModel model;
         std::uint8_t version;
         int loggingMode;
@@ -118,8 +119,8 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
         {sim::TJovSimModel::Jov3a, 214, 1, 300, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 3, 200, {}, false, 8},
         {sim::TJovSimModel::Jov3a, 214, 2, 120, {}, false, 8},
-        {sim::TJovSimModel::Jov3a, 213, 1, 2500, {}, true, 8},   // wrapped: the last 1792 bytes
-        {sim::TJovSimModel::Jov3a, 213, 3, 1200, {}, true, 8},   // wrapped pairs
+        {sim::TJovSimModel::Jov3a, 213, 1, 2500, {}, true, 8}, // wrapped: the last 1792 bytes
+        {sim::TJovSimModel::Jov3a, 213, 3, 1200, {}, true, 8}, // wrapped pairs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " mode " << c.loggingMode);
@@ -147,7 +148,8 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
         TProgress progress;
         engine->ReadLoggerSamples(Recorder(), &progress);
         ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
-        const int lastBlock = recorded.full ? c.pages * 256 / 64 - 1 : std::max((recorded.writePointer - 1) / 64, 4);
+        const int lastBlock =
+            recorded.full ? c.pages * 256 / 64 - 1 : std::max((recorded.writePointer - 1) / 64, 4);
         EXPECT_EQ(progress.total, (lastBlock - 3) * 64);
         EXPECT_EQ(progress.done, progress.total);
         EXPECT_EQ(progress.blocks, lastBlock - 3);
@@ -175,14 +177,15 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
 TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
-    struct Case {
+    struct Case
+    {
         int samples;
         int abortAfter;
         int loggerMode;
         TKV6InterfaceResult result;
         int blocks;
         std::size_t decoded;
-        int claimedPages = 0;    // a kernel that claims more memory than there is
+        int claimedPages = 0; // a kernel that claims more memory than there is
         int claimedPointer = 0;
         bool claimedFull = false;
     };
@@ -202,7 +205,10 @@ TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)
         trip.loggerMode = c.loggerMode;
         Record(trip);
         if (c.loggerMode == 0)
-            Firmware([](sim::TJovSimFirmware& f) { f.Internal()[35] = 30; f.Internal()[36] = 0; });
+            Firmware([](sim::TJovSimFirmware& f) {
+                f.Internal()[35] = 30;
+                f.Internal()[36] = 0;
+            });
         if (c.claimedPages != 0)
             Firmware([&c](sim::TJovSimFirmware& f) {
                 f.Internal()[34] = std::uint8_t(c.claimedPages);
@@ -241,7 +247,10 @@ TEST_F(JovOperationsTest, StartStopAndReuseChangeTheLoggerState)
     EXPECT_EQ(engine->GetLoggerMode(), KV6LoggerMode::Stopped);
     EXPECT_EQ(engine->GetTotalTrips(), 1);
 
-    Firmware([](sim::TJovSimFirmware& f) { f.External()[231] = 45; f.External()[232] = 0; });  // 90 s saved
+    Firmware([](sim::TJovSimFirmware& f) {
+        f.External()[231] = 45;
+        f.External()[232] = 0;
+    }); // 90 s saved
     engine->ReadKernelInformation();
     engine->ReuseLogger();
     ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
@@ -263,7 +272,7 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
     DebugLines log;
-    engine->SetDebugOptions({{1, 1, 1, 1}, 0});  // every trace on
+    engine->SetDebugOptions({{1, 1, 1, 1}, 0}); // every trace on
     auto setDigest = [this](std::uint32_t digest) {
         Firmware([digest](sim::TJovSimFirmware& f) {
             for (int i = 0; i < 4; ++i)
@@ -273,16 +282,17 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
     std::uint32_t secretDigest = 0;
     ASSERT_TRUE(PassPhraseDigest32(QStringLiteral("Cold chain 42"), secretDigest));
 
-    struct Submit {
+    struct Submit
+    {
         std::uint32_t stored;
         QString phrase;
         bool accepted;
         TKV6InterfaceResult code;
     };
     const std::vector<Submit> submits = {
-        {1234, QStringLiteral("1234"), true, 0},      // legacy numeric pass phrase
+        {1234, QStringLiteral("1234"), true, 0}, // legacy numeric pass phrase
         {1234, QStringLiteral(" 1234 "), true, 0},
-        {1234, QStringLiteral("-5"), false, 6},       // an integer, but compared by digest
+        {1234, QStringLiteral("-5"), false, 6}, // an integer, but compared by digest
         {1234, QStringLiteral("4321"), false, 6},
         {0, QString(), true, 0},
         {1234, QString(), false, 6},
@@ -315,7 +325,8 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
 
     const QString all = log.Messages().join(u'\n');
     const QString hex = QStringLiteral("%1").arg(secretDigest, 8, 16, QLatin1Char('0'));
-    for (const QString& secret : {QStringLiteral("Cold chain"), hex, hex.toUpper(), QString::number(secretDigest)})
+    for (const QString& secret :
+         {QStringLiteral("Cold chain"), hex, hex.toUpper(), QString::number(secretDigest)})
         EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
     // The bytes traced on the line in each direction never hold the digest's four bytes in a row.
     EXPECT_TRUE(all.contains(QStringLiteral("ReadByteEx: **")));
@@ -327,7 +338,9 @@ TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)
         ASSERT_GT(traced.size(), 100) << direction.toStdString();
         QStringList digestBytes;
         for (int i = 0; i < 4; ++i)
-            digestBytes << QStringLiteral("%1").arg((secretDigest >> (8 * i)) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+            digestBytes << QStringLiteral("%1")
+                               .arg((secretDigest >> (8 * i)) & 0xFF, 2, 16, QLatin1Char('0'))
+                               .toUpper();
         EXPECT_FALSE(traced.join(u' ').contains(digestBytes.join(u' '))) << direction.toStdString();
     }
 }
@@ -345,11 +358,14 @@ TEST_F(JovOperationsTest, RecalibrationExpiryIsProgrammedAfterTheFirstTrip)
         f.Internal()[37] = 0;
     });
     engine->ReadKernelInformation();
-    engine->CheckForRecalExpiryAdjustment();  // no trip yet and Ready: nothing happens
+    engine->CheckForRecalExpiryAdjustment(); // no trip yet and Ready: nothing happens
     EXPECT_EQ(engine->ResultCode(), 0);
     EXPECT_EQ(SimExternal(222, 3), 0u);
 
-    Firmware([](sim::TJovSimFirmware& f) { f.Internal()[37] = 1; f.Internal()[33] = 3; });
+    Firmware([](sim::TJovSimFirmware& f) {
+        f.Internal()[37] = 1;
+        f.Internal()[33] = 3;
+    });
     engine->ReadKernelInformation();
     engine->CheckForRecalExpiryAdjustment();
     ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
@@ -363,7 +379,8 @@ TEST_F(JovOperationsTest, ConversionsAndHumidityOnATemperatureLogger)
     engine->ReadKernelInformation();
     engine->RequestConversion(1);
     ASSERT_EQ(engine->ResultCode(), 0);
-    struct Step {
+    struct Step
+    {
         double seconds;
         TKV6InterfaceResult code;
     };
@@ -440,15 +457,16 @@ TEST_F(JovOperationsTest, ParameterWritesReachTheLogger)
 
 TEST(JovTSNRepair, TSNTypedIntoTheOwnerTextMovesToItsField)
 {
-    struct Case {
-        const char* ownerText;  // 40 characters from the owner on; the last 12 are the TSN field
+    struct Case
+    {
+        const char* ownerText; // 40 characters from the owner on; the last 12 are the TSN field
         int moved;
         const char* tsnAfter;
     };
     const std::vector<Case> cases = {
         {"ACME    TSN 00054321                    ", 1, "TSN 00054321"},
-        {"ACME                        TSN 00012345", 0, "TSN 00012345"},  // already complete
-        {"ACME                        TSN ________", 0, "TSN ________"},  // no TSN to move
+        {"ACME                        TSN 00012345", 0, "TSN 00012345"}, // already complete
+        {"ACME                        TSN ________", 0, "TSN ________"}, // no TSN to move
         {"TSN 0005432_                TSN ________", 1, "TSN 0005432_"},
     };
     for (const Case& c : cases) {
@@ -459,5 +477,5 @@ TEST(JovTSNRepair, TSNTypedIntoTheOwnerTextMovesToItsField)
     }
 }
 
-}  // namespace
-}  // namespace kvw::test
+} // namespace
+} // namespace kvw::test

@@ -1,40 +1,42 @@
 #include "loggercomms/SENSLIB2.h"
+
 #include "loggercomms/logtable.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace kvw {
 namespace {
 
 // Range 2 is what the program runs with; each test restores it.
-class SensorLibraryTest : public ::testing::Test {
+class SensorLibraryTest : public ::testing::Test
+{
 protected:
     void SetUp() override { SelectSensorTableColumn(2); }
     void TearDown() override { SelectSensorTableColumn(2); }
 };
 
-struct TTellingRow {
+struct TTellingRow
+{
     std::uint8_t code;
     int degrees;
     double ohms;
 };
 
 const std::vector<TTellingRow> kTellingRows = {
-    {0, -75, 8220000}, {0, -40, 642000}, {0, 0, 64880}, {0, 25, 20000}, {0, 100, 1315}, {0, 135, 501.6},
-    {1, -70, 2830000}, {1, -40, 402200}, {1, 0, 55310}, {1, 25, 20000}, {1, 100, 1926}, {1, 125, 1054},
-    {2, -100, 17993000}, {2, -40, 239800}, {2, 0, 29490}, {2, 25, 10000}, {2, 100, 816.8}, {2, 250, 37.5},
-    {3, -90, 18658000}, {3, -40, 336500}, {3, 0, 32660}, {3, 25, 10000}, {3, 100, 678.5}, {3, 250, 28.5},
-    {4, -200, 115000}, {4, -120, 426.6},
-    {5, -200, 1150000}, {5, -80, 596.4},
-    {6, -50, 412839.8}, {6, -40, 221900}, {6, 0, 28160}, {6, 25, 10000}, {6, 100, 983.2}, {6, 135, 439.7},
-    {7, -50, 18610000}, {7, -40, 8810000}, {7, 0, 720300}, {7, 25, 200000}, {7, 100, 10570}, {7, 300, 139.6},
-    {8, -224, 114900.2}, {8, -40, 1474.8}, {8, 0, 544.8}, {8, 25, 326}, {8, 40, 247.6},
-    {9, -50, 53640000}, {9, -40, 24660000}, {9, 0, 1879000}, {9, 25, 500000}, {9, 100, 23220}, {9, 300, 232.2},
-    {10, -50, 124800000}, {10, -40, 55200000}, {10, 0, 3833000}, {10, 25, 1000000}, {10, 100, 43900},
-    {10, 300, 389.4},
-    {11, 25, 10000}, {11, 250, 37.5},  // shares the YSI10H table
+    {0, -75, 8220000},   {0, -40, 642000},     {0, 0, 64880},       {0, 25, 20000},     {0, 100, 1315},
+    {0, 135, 501.6},     {1, -70, 2830000},    {1, -40, 402200},    {1, 0, 55310},      {1, 25, 20000},
+    {1, 100, 1926},      {1, 125, 1054},       {2, -100, 17993000}, {2, -40, 239800},   {2, 0, 29490},
+    {2, 25, 10000},      {2, 100, 816.8},      {2, 250, 37.5},      {3, -90, 18658000}, {3, -40, 336500},
+    {3, 0, 32660},       {3, 25, 10000},       {3, 100, 678.5},     {3, 250, 28.5},     {4, -200, 115000},
+    {4, -120, 426.6},    {5, -200, 1150000},   {5, -80, 596.4},     {6, -50, 412839.8}, {6, -40, 221900},
+    {6, 0, 28160},       {6, 25, 10000},       {6, 100, 983.2},     {6, 135, 439.7},    {7, -50, 18610000},
+    {7, -40, 8810000},   {7, 0, 720300},       {7, 25, 200000},     {7, 100, 10570},    {7, 300, 139.6},
+    {8, -224, 114900.2}, {8, -40, 1474.8},     {8, 0, 544.8},       {8, 25, 326},       {8, 40, 247.6},
+    {9, -50, 53640000},  {9, -40, 24660000},   {9, 0, 1879000},     {9, 25, 500000},    {9, 100, 23220},
+    {9, 300, 232.2},     {10, -50, 124800000}, {10, -40, 55200000}, {10, 0, 3833000},   {10, 25, 1000000},
+    {10, 100, 43900},    {10, 300, 389.4},     {11, 25, 10000},     {11, 250, 37.5}, // shares the YSI10H
+                                                                                     // table
 };
 
 TEST_F(SensorLibraryTest, TablesPassExactlyThroughTheTellingRowsAndFallStrictlyBetweenThem)
@@ -67,20 +69,20 @@ TEST_F(SensorLibraryTest, TablesPassExactlyThroughTheTellingRowsAndFallStrictlyB
 
 TEST_F(SensorLibraryTest, ConversionsInterpolateAndStopAtTheSelectedRange)
 {
-    struct Case {
+    struct Case
+    {
         std::uint8_t code;
         double ohms;
         double degrees;
     };
     const double midway = (64880.0 + TemperatureToResistance(0, 1)) / 2;
     const std::vector<Case> cases = {
-        {0, midway, 0.5},         // halfway between two whole degrees
-        {0, 1.0e9, -75},          // colder than the table: the range minimum
-        {0, 1.0, 135},            // hotter: the range maximum
-        {0, -145.0, 135},         // negative ohms from a count of -5000
-        {12, 20000, 0},           // "---" has no table
-        {13, 20000, 0},
-        {200, 20000, 0},
+        {0, midway, 0.5}, // halfway between two whole degrees
+        {0, 1.0e9, -75},  // colder than the table: the range minimum
+        {0, 1.0, 135},    // hotter: the range maximum
+        {0, -145.0, 135}, // negative ohms from a count of -5000
+        {12, 20000, 0},   // "---" has no table
+        {13, 20000, 0},   {200, 20000, 0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ResistanceToTemperature(c.code, c.ohms), c.degrees, 1e-9) << int(c.code) << " " << c.ohms;
@@ -138,7 +140,7 @@ TEST(LogEncodingTable, FollowsTheLogarithmicRule)
 {
     const TLogEncodingTable& table = LogEncodingTable();
     const std::vector<std::pair<int, int>> entries = {
-        {0, 0}, {1, 1}, {39, 39}, {40, 41}, {52, 65}, {53, 68}, {54, 71},
+        {0, 0},     {1, 1},     {39, 39},    {40, 41},    {52, 65},    {53, 68},   {54, 71},
         {122, 941}, {123, 977}, {124, 1015}, {125, 1054}, {126, 1095}, {127, 1137}};
     for (const auto& [index, value] : entries)
         EXPECT_EQ(table[index], value) << index;
@@ -148,5 +150,5 @@ TEST(LogEncodingTable, FollowsTheLogarithmicRule)
     EXPECT_EQ(JovDifferenceOfByte(0x80), 0);
 }
 
-}  // namespace
-}  // namespace kvw
+} // namespace
+} // namespace kvw

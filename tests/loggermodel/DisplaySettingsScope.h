@@ -1,18 +1,19 @@
 #pragma once
 
 #include "foundation/ProgramFolders.h"
+#include "support/ScopedLocale.h"
 #include "settings/ProgramSettings.h"
-
-#include "foundation/ScopedLocale.h"
 
 namespace kvw::test {
 
-// Runs a test with its own display settings and a British English locale (24-hour times, day before month); restores both afterwards.
-class DisplaySettingsScope {
+// Runs a test with its own display settings and a British English locale (24-hour times, day before month);
+// restores both afterwards.
+class DisplaySettingsScope
+{
 public:
     DisplaySettingsScope()
-        : locale_(QLocale(QLocale::English, QLocale::UnitedKingdom)), options_(GlobalSettings().GeneralOptions),
-          folders_(ProgramFolderOptions())
+        : locale_(QLocale(QLocale::English, QLocale::UnitedKingdom)),
+          options_(GlobalSettings().GeneralOptions), folders_(ProgramFolderOptions())
     {
     }
     ~DisplaySettingsScope()

@@ -2,13 +2,12 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
+#include "support/QStringPrinter.h"
+#include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
+#include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
-
-#include "foundation/QStringPrinter.h"
-#include "foundation/ScopedTimeZone.h"
-#include "loggermodel/DisplaySettingsScope.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +85,8 @@ TEST(KV6DateFormattingRoutines, UserDatePatternsByChoiceAndLanguage)
 {
     const TDateTime t = EncodeDate(2022, 12, 31);
     const QString user = QStringLiteral("yyyy.mm.dd");
-    const struct {
+    const struct
+    {
         int choice;
         QLocale locale;
         QString userPattern;
@@ -106,7 +106,8 @@ TEST(KV6DateFormattingRoutines, UserDatePatternsByChoiceAndLanguage)
         GlobalSettings().GeneralOptions.AlwaysUseLongDate = c.userPattern;
         const QString localeShort = SafeDateTimeToString(CurrentFormatSettings()->ShortDateFormat, t);
         const QString localeLong = SafeDateTimeToString(CurrentFormatSettings()->LongDateFormat, t);
-        EXPECT_EQ(DisplayShortDateText(t), c.userUsed ? QStringLiteral("2022.12.31") : localeShort) << c.choice;
+        EXPECT_EQ(DisplayShortDateText(t), c.userUsed ? QStringLiteral("2022.12.31") : localeShort)
+            << c.choice;
         EXPECT_EQ(DisplayLongDateText(t), c.userUsed ? QStringLiteral("2022.12.31") : localeLong) << c.choice;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
+#include "support/ScopedLocale.h"
 
 #include <QLocale>
 
@@ -287,8 +288,7 @@ TEST(LoggerDataSet, CaptionsByLoggerType)
 
 TEST(LoggerDataSet, ValueAndVersionTexts)
 {
-    QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TKV6LoggerDataSet ds;
     ds.FirmwareVersion = {3, 12, 0, 0};
     ds.FirmwareBuildNumber = 1234;
@@ -309,7 +309,6 @@ TEST(LoggerDataSet, ValueAndVersionTexts)
     EXPECT_EQ(ds.GetUserDataLine(2), QStringLiteral("second line"));
     EXPECT_EQ(ds.GetUserDataLine(5), QStringLiteral("Set A"));
     EXPECT_EQ(ds.GetUserDataLine(6), QString());
-    QLocale::setDefault(saved);
 }
 
 TEST(LoggerDataSet, GraphGeometryAndMarkers)

@@ -1,5 +1,7 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 
+#include "support/ScopedLocale.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -8,12 +10,6 @@
 
 namespace kvw {
 namespace {
-
-struct DefaultLocale {
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(saved); }
-    QLocale saved;
-};
 
 TEST(LoggerDeclarations, NamesClampCodesOutsideTheirTables)
 {
@@ -44,7 +40,7 @@ TEST(LoggerDeclarations, NamesClampCodesOutsideTheirTables)
 
 TEST(LoggerDeclarations, UnitsAndValueTexts)
 {
-    DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(TemperatureUnitName(0), QStringLiteral("\u00B0C"));
     EXPECT_EQ(TemperatureUnitName(1), QStringLiteral("\u00B0F"));
     EXPECT_EQ(FormatTemperatureWithUnit(0, 21.5), QStringLiteral("21.50 \u00B0C"));
@@ -52,7 +48,7 @@ TEST(LoggerDeclarations, UnitsAndValueTexts)
     EXPECT_EQ(FormatTemperatureWithUnit(0, -0.125), QStringLiteral("-0.13 \u00B0C"));
     EXPECT_EQ(FormatHumidity(55), QStringLiteral("55.00 %RH"));
     {
-        DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+        const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(FormatTemperatureWithUnit(0, 21.5), QStringLiteral("21,50 \u00B0C"));
         EXPECT_EQ(RealToFixed4Text(2.5), QStringLiteral("2.5000"));  // stored texts ignore the locale
     }
@@ -114,7 +110,7 @@ TEST(LoggerDeclarations, ChecksAndComparisons)
 
 TEST(LoggerDeclarations, ShortTexts)
 {
-    DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(ResultCodeShortText(0), QStringLiteral("OK"));
     EXPECT_EQ(ResultCodeShortText(173), QStringLiteral("Unknown Error 173"));
 

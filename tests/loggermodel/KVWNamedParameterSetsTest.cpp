@@ -1,13 +1,14 @@
-#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
-
 #include "foundation/FileUtilities.h"
-#include "loggermodel/KV6LoggerDeclarations.h"
+#include "foundation/KVWStartupLog.h"
 #include "foundation/ProgramFolders.h"
+#include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
+#include "foundation/ScopedTimeZone.h"
+#include "foundation/ScriptedPresenter.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
 #include "settings/ProgramSettings.h"
-
-#include "foundation/QStringPrinter.h"
-#include "foundation/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -23,12 +23,16 @@ namespace {
 
 TEST(NPSNames, EscapingKeepsEveryNameInsideItsFolder)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* file;
     } cases[] = {
-        {"a/b:c", "a#fb#cc.nps"}, {"50%", "50%.nps"},   {"x#", "x##.nps"},
-        {"..", "...nps"},         {"\"*<>?\\|", "#d#a#l#g#q#b#I.nps"},
+        {"a/b:c", "a#fb#cc.nps"},
+        {"50%", "50%.nps"},
+        {"x#", "x##.nps"},
+        {"..", "...nps"},
+        {"\"*<>?\\|", "#d#a#l#g#q#b#I.nps"},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -42,10 +46,11 @@ TEST(NPSNames, EscapingKeepsEveryNameInsideItsFolder)
 
 TEST(NPSNames, ColourCodes)
 {
-    const struct {
+    const struct
+    {
         std::int32_t colour, code, back;
     } cases[] = {
-        {0, 1, 0},      {-1, 1, 0}, {2, 6, kNoCaseColour}, {kNoCaseColour, 6, kNoCaseColour},
+        {0, 1, 0},          {-1, 1, 0}, {2, 6, kNoCaseColour}, {kNoCaseColour, 6, kNoCaseColour},
         {0xFF, 0xFF, 0xFF}, {7, 7, 7},
     };
     for (const auto& c : cases) {
@@ -58,7 +63,8 @@ TEST(NPSNames, ColourCodes)
 }
 
 // A parameter-set folder of its own.
-class NPSFiles : public ::testing::Test {
+class NPSFiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -108,7 +114,8 @@ TEST_F(NPSFiles, DefaultSetIsWrittenWithTheExpectedTextsAndReadsBackEqual)
     const QString file = GetUserNPSFileName(QStringLiteral("Cold/Chain"));
     EXPECT_TRUE(file.endsWith(QStringLiteral("NPS/Cold#fChain.nps")));
     QString errorText, errorKind;
-    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("Cold/Chain"), file, errorText, errorKind, set)) << errorKind.toStdString();
+    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("Cold/Chain"), file, errorText, errorKind, set))
+        << errorKind.toStdString();
 
     const QMap<QString, QString> e = Elements(file);
     EXPECT_EQ(e["root"], QStringLiteral("KelvanorixNPS"));
@@ -236,6 +243,106 @@ TEST_F(NPSFiles, ReadOnlySaveLeavesTheFileReadOnly)
     EXPECT_TRUE(NPSUserFileIsReadOnly("test", name));
     EXPECT_EQ(GetNPSColourFromUserNPSFile("test", name), 0x123456);
     EXPECT_FALSE(NPSUserFileIsReadOnly("test", QStringLiteral("absent")));
+}
+
+TEST_F(NPSFiles, LoadFailureIsShownWithItsCause)
+{
+    TScriptedPresenter presenter;
+    TNamedParameterSet set;
+    EXPECT_FALSE(RequireNPSLoadOK("test", QStringLiteral("Nowhere"), set));
+    ASSERT_EQ(presenter.Requests.size(), 1u);
+    EXPECT_TRUE(
+        presenter.Requests[0].Text.startsWith(QStringLiteral("Unable to load parameter set \"Nowhere\"")));
+    EXPECT_TRUE(presenter.Requests[0].Text.contains(QStringLiteral("File not found")));
+    EXPECT_EQ(presenter.Requests[0].HelpContext, 907858);
+}
+
+TEST_F(NPSFiles, NumbersInTheFileDoNotFollowTheLocale)
+{
+    test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    TNamedParameterSet set;
+    set.UpperLimit[0] = 2.5;
+    const QString file = GetUserNPSFileName(QStringLiteral("de"));
+    QString errorText, errorKind;
+    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("de"), file, errorText, errorKind, set));
+    EXPECT_TRUE(Elements(file)["UpperLimit"].startsWith(QStringLiteral("2.50000000000000E+0000,")));
+    TNamedParameterSet back;
+    ASSERT_TRUE(ReadNPSFile("test", file, back));
+    EXPECT_DOUBLE_EQ(back.UpperLimit[0], 2.5);
+}
+
+TEST_F(NPSFiles, DefaultsSetIsCreatedOnceThenLoadedAndSavedAtExit)
+{
+    SetStartupLogFolderSource([this] { return dir_.path() + "/startup/"; });
+    QDir().mkpath(dir_.path() + "/startup");
+    ResetStartupLog();
+    CreateStartupLog();
+    QDir(GetUserNPSFolder()).removeRecursively(); // the first save makes the folder
+    ParameterDefaultsSettings& d = GlobalSettings().ParameterDefaults;
+    const ParameterDefaultsSettings saved = d;
+    d.UpperLimit = 12.5;
+
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+    EXPECT_TRUE(InitialiseDefaultsNPS());
+    d = saved;
+    ASSERT_TRUE(UserNPSFileExists(QStringLiteral("Defaults")));
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+    EXPECT_TRUE(InitialiseDefaultsNPS());
+    EXPECT_DOUBLE_EQ(DefaultsNamedParameterSet().UpperLimit[0], 12.5);
+
+    DefaultsNamedParameterSet().Colour = 0x010203;
+    EXPECT_TRUE(SaveDefaultsNPSAtExit());
+    EXPECT_EQ(GetNPSColourFromUserNPSFile("test", QStringLiteral("Defaults")), 0x010203);
+
+    const QString log = QString::fromUtf8(ReadFile(GetStartupLogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("NPS \"Defaults\" not found in ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Created NPS \"Defaults\" in ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Loaded defaults NPS \"Defaults\" in ")));
+    ResetStartupLog();
+    SetStartupLogFolderSource({});
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+}
+
+class FakeNPSDialogs : public INPSFileDialogs
+{
+public:
+    bool ChooseFile(const TNPSFileDialogRequest& request, QString& fileName) override
+    {
+        Requests.push_back(request);
+        fileName = Chosen;
+        return !Chosen.isEmpty();
+    }
+    std::vector<TNPSFileDialogRequest> Requests;
+    QString Chosen;
+};
+
+TEST_F(NPSFiles, FileDialogsProposeTheUserFileAndGiveBackTheSetName)
+{
+    QString name = QStringLiteral("Old");
+    EXPECT_FALSE(DoSaveNPSFileDialog(name)); // no dialogs installed: cancelled
+    FakeNPSDialogs dialogs;
+    SetNPSFileDialogs(&dialogs);
+    dialogs.Chosen = QStringLiteral("/elsewhere/a#fb.nps");
+    QString chosen;
+    EXPECT_TRUE(DoLoadNPSFileDialog(QStringLiteral("x/y"), chosen));
+    EXPECT_EQ(chosen, QStringLiteral("a/b"));
+    EXPECT_TRUE(DoSaveNPSFileDialog(name));
+    EXPECT_EQ(name, QStringLiteral("a/b"));
+    dialogs.Chosen.clear();
+    EXPECT_FALSE(DoSaveNPSFileDialog(name));
+    EXPECT_EQ(name, QStringLiteral("a/b"));
+    SetNPSFileDialogs(nullptr);
+
+    ASSERT_EQ(dialogs.Requests.size(), 3u);
+    const TNPSFileDialogRequest& load = dialogs.Requests[0];
+    EXPECT_FALSE(load.Save);
+    EXPECT_EQ(load.Title, QStringLiteral("Load a Named Parameter set"));
+    EXPECT_EQ(load.InitialFileName, GetUserNPSFolder() + "x#fy.nps");
+    EXPECT_EQ(load.HelpContext, 907853);
+    const TNPSFileDialogRequest& save = dialogs.Requests[1];
+    EXPECT_TRUE(save.Save && save.AcceptReadOnly && save.NoOverwritePrompt);
+    EXPECT_EQ(save.Filter, QStringLiteral("Kelvanorix parameter sets (*.nps)|*.nps"));
+    EXPECT_EQ(save.HelpContext, 907854);
 }
 
 TEST(NPSDefaults, BuiltFromTheSettingsWithTheStartTimeOfItsOwnDate)

@@ -2,14 +2,12 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
+#include "support/QStringPrinter.h"
+#include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
-#include "foundation/QStringPrinter.h"
-#include "loggermodel/DisplaySettingsScope.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
@@ -21,7 +19,8 @@ constexpr double kSecond = 1.0 / 86400.0;
 const QString kDegC = QString(QChar(0xB0)) + u'C';
 const QString kDegF = QString(QChar(0xB0)) + u'F';
 
-struct UnitCase {
+struct UnitCase
+{
     const char* name;
     bool fahrenheit;
     std::function<QString()> text;
@@ -42,9 +41,11 @@ TEST(Kwformat, TemperatureTextsFollowTheDisplayUnitAndHideMissingValues)
         {"humidity keeps missing", false, [] { return HumidityValueText(kMissing); }, "-123456.78"},
         {"with unit C", false, [] { return DisplayTemperatureWithUnit(-5); }, "-5.00 " + kDegC},
         {"with unit missing", true, [] { return DisplayTemperatureWithUnit(kMissing); }, " " + kDegF},
-        {"decimals with unit", true, [] { return DisplayTemperatureDecimalsWithUnit(1, 20); }, "68.0 " + kDegF},
+        {"decimals with unit", true, [] { return DisplayTemperatureDecimalsWithUnit(1, 20); },
+         "68.0 " + kDegF},
         {"fixed 8", false, [] { return DisplayTemperatureFixed8(1.5); }, "    1.50"},
-        {"fixed 8 missing is a number", false, [] { return DisplayTemperatureFixed8(kMissing); }, "-123456.78"},
+        {"fixed 8 missing is a number", false, [] { return DisplayTemperatureFixed8(kMissing); },
+         "-123456.78"},
         {"delta 9x3", true, [] { return TemperatureDeltaText9x3(1); }, "    1.800"},
         {"delta 0", false, [] { return TemperatureDeltaText0(2.5); }, "       3"},
         {"Fahrenheit left", false, [] { return FahrenheitLeftText(0); }, "32.00   "},
@@ -78,7 +79,8 @@ TEST(Kwformat, ConversionsRoundTripInFahrenheitAndAreIdentityInCelsius)
 TEST(Kwformat, SampleTexts)
 {
     DisplaySettingsScope scope;
-    struct Case {
+    struct Case
+    {
         int parameter;
         bool unit, degree, parens, comma;
         const char* expected;
@@ -123,7 +125,8 @@ TEST(Kwformat, DurationsNeverMixHoursOfOneSecondWithMinutesOfAnother)
 
 TEST(Kwformat, ValidityChecksHaveOneMillisecondOfTolerance)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool (*check)(double);
         double days;
@@ -173,7 +176,8 @@ TEST(Kwformat, SmallTexts)
 
 TEST(Kwformat, StripFolderOnlyAtASeparator)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* folder;
         const char* expected;

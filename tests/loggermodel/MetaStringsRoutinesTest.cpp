@@ -2,26 +2,25 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/ProgramFolders.h"
+#include "support/QStringPrinter.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/WindowsUtilities.h"
+#include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
 
-#include "foundation/QStringPrinter.h"
-#include "loggermodel/DisplaySettingsScope.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
 
 using test::DisplaySettingsScope;
 
-class MetaStrings : public ::testing::Test {
+class MetaStrings : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -58,7 +57,8 @@ protected:
     DisplaySettingsScope scope_;
 };
 
-class FakePages : public IReportPageTextSource {
+class FakePages : public IReportPageTextSource
+{
 public:
     QString PageNumberText() const override { return QStringLiteral("3"); }
     QString PageCountText() const override { return QStringLiteral("12"); }
@@ -74,15 +74,16 @@ TEST_F(MetaStrings, UserDataEncodingRoundTripsThroughTheDecoders)
     EXPECT_EQ(EncodedUserDataLineToMetaText(encoded), QStringLiteral("%User% on %Date%"));
     EXPECT_EQ(EncodedUserDataToMetaText(encoded), QStringLiteral("%User% on %Date%"));
 
-    const QString logger = EncodeUserDataMetaStrings(QStringLiteral("%sn%/%TSN%/%Owner%/%Firmware%"),
-                                                     QStringLiteral("S1"), QStringLiteral("00000042"),
-                                                     QStringLiteral("1.2"), QStringLiteral("Me"));
+    const QString logger =
+        EncodeUserDataMetaStrings(QStringLiteral("%sn%/%TSN%/%Owner%/%Firmware%"), QStringLiteral("S1"),
+                                  QStringLiteral("00000042"), QStringLiteral("1.2"), QStringLiteral("Me"));
     EXPECT_EQ(logger, QStringLiteral("[SNS1]/[TS00000042]/[OWMe]/[FW1.2]"));
 }
 
 TEST_F(MetaStrings, DecodersByTable)
 {
-    const struct {
+    const struct
+    {
         const char* encoded;
         const char* display;
         const char* metaShort; // the data set's table
@@ -117,7 +118,8 @@ TEST_F(MetaStrings, EveryCodeOfTheFullTableDecodesToItsToken)
     ASSERT_EQ(FullMetaStringTable().size(), 23u);
     ASSERT_EQ(DataSetMetaStringTable().size(), 12u);
     for (const TMetaStringEntry& entry : FullMetaStringTable())
-        EXPECT_EQ(EncodedUserDataLineToMetaText("[" + entry.Code + "value]"), u'%' + entry.Name + u'%') << entry.Name.toStdString();
+        EXPECT_EQ(EncodedUserDataLineToMetaText("[" + entry.Code + "value]"), u'%' + entry.Name + u'%')
+            << entry.Name.toStdString();
 }
 
 TEST_F(MetaStrings, EnvironmentTokensAndValuesThatCouldBreakTheEncoding)
@@ -131,7 +133,8 @@ TEST_F(MetaStrings, EnvironmentTokensAndValuesThatCouldBreakTheEncoding)
     // An unclosed name is kept, not cut off with the rest of the line.
     EXPECT_EQ(EncodeEnvironmentMetaStrings(QStringLiteral("Ends %%TAIL")), QStringLiteral("Ends %%TAIL"));
     // A "]" in a value cannot end its token early.
-    const QString owner = EncodeUserDataMetaStrings(QStringLiteral("%Owner% x"), {}, {}, {}, QStringLiteral("a]b"));
+    const QString owner =
+        EncodeUserDataMetaStrings(QStringLiteral("%Owner% x"), {}, {}, {}, QStringLiteral("a]b"));
     EXPECT_EQ(owner, QStringLiteral("[OWa)b] x"));
     EXPECT_EQ(EncodedUserDataToDisplayText(owner), QStringLiteral("a)b x"));
 }
@@ -139,7 +142,8 @@ TEST_F(MetaStrings, EnvironmentTokensAndValuesThatCouldBreakTheEncoding)
 TEST_F(MetaStrings, DataSetTokens)
 {
     const TKV6LoggerDataSet ds = TripDataSet();
-    const struct {
+    const struct
+    {
         const char* text;
         const char* expected;
     } cases[] = {
@@ -179,7 +183,8 @@ TEST_F(MetaStrings, FileNameFormats)
 {
     const TKV6LoggerDataSet ds = TripDataSet();
     const TDateTime date = EncodeDateTime(2009, 7, 6, 12, 0, 0, 0);
-    const struct {
+    const struct
+    {
         const char* format;
         const char* expected;
     } cases[] = {
@@ -190,9 +195,11 @@ TEST_F(MetaStrings, FileNameFormats)
         {"\"%Owner%\"_O", "Acme_+0000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ExpandFileNameFormat(QString::fromLatin1(c.format), ds, date), QString::fromLatin1(c.expected))
+        EXPECT_EQ(ExpandFileNameFormat(QString::fromLatin1(c.format), ds, date),
+                  QString::fromLatin1(c.expected))
             << c.format;
-    EXPECT_EQ(ExpandFolderFormat(QStringLiteral("\"Reports/\"yyyy"), ds, date), QStringLiteral("Reports/2009"));
+    EXPECT_EQ(ExpandFolderFormat(QStringLiteral("\"Reports/\"yyyy"), ds, date),
+              QStringLiteral("Reports/2009"));
     EXPECT_EQ(PreviewFileNameFormat(QStringLiteral("L\" %Samples%\"")), QStringLiteral("S1234567 1234"));
 }
 
@@ -203,8 +210,9 @@ TEST_F(MetaStrings, ValuesFromOutsideCannotMoveAFolder)
     ds.OwnerName = QStringLiteral("a/b\\c");
     ds.FormattedSerialNumber = QStringLiteral("../x");
     const TDateTime date = EncodeDate(2020, 1, 1);
-    for (const QString& folder : {ExpandFolderFormat(QStringLiteral("\"base/%User1%/%User2%/%Owner%\"L"), ds, date),
-                                  ExpandWebFolderFormat(QStringLiteral("\"base/%User1%/%User2%/%Owner%\"L"), ds, date)}) {
+    for (const QString& folder :
+         {ExpandFolderFormat(QStringLiteral("\"base/%User1%/%User2%/%Owner%\"L"), ds, date),
+          ExpandWebFolderFormat(QStringLiteral("\"base/%User1%/%User2%/%Owner%\"L"), ds, date)}) {
         EXPECT_EQ(folder.count(u'/'), 3) << folder.toStdString();
         for (const QString& part : folder.split(u'/'))
             EXPECT_NE(part, QStringLiteral("..")) << folder.toStdString();

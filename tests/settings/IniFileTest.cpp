@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,28 +11,6 @@
 
 namespace kvw {
 namespace {
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-mode_t ModeOf(const QString& fileName)
-{
-    struct stat info
-    {
-    };
-    ::stat(QFile::encodeName(fileName).constData(), &info);
-    return info.st_mode & 0777;
-}
 
 const char* const kHandEdited = ";   Initialisation file for Kelvanorix (auto-created)\n"
                                 ";\n"
@@ -128,11 +107,11 @@ TEST(IniFile, ReadsUtf8OrWindows1252AndWritesUtf8)
     const QString latin = dir.filePath(QStringLiteral("latin.ini"));
     const QString utf8 = dir.filePath(QStringLiteral("utf8.ini"));
     const QString marked = dir.filePath(QStringLiteral("marked.ini"));
-    WriteBytes(latin, QByteArray("[Comments]\r\nField Label 1=Temp \xB0"
+    test::WriteFileBytes(latin, QByteArray("[Comments]\r\nField Label 1=Temp \xB0"
                                  "C \x80\r\n"));
-    WriteBytes(utf8, QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
+    test::WriteFileBytes(utf8, QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
                                 "C \xE2\x82\xAC\r\n"));
-    WriteBytes(marked, QByteArray("\xEF\xBB\xBF[Comments]\nField Label 1=Temp \xC2\xB0"
+    test::WriteFileBytes(marked, QByteArray("\xEF\xBB\xBF[Comments]\nField Label 1=Temp \xC2\xB0"
                                   "C \xE2\x82\xAC\n"));
     for (const QString& fileName : {latin, utf8, marked}) {
         IniFile ini;
@@ -140,7 +119,7 @@ TEST(IniFile, ReadsUtf8OrWindows1252AndWritesUtf8)
         EXPECT_EQ(ini.Value(QStringLiteral("Comments"), QStringLiteral("Field Label 1")),
                   QStringLiteral("Temp \u00B0C \u20AC"));
         ASSERT_TRUE(ini.SaveToFile(fileName));
-        EXPECT_EQ(ReadBytes(fileName), QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
+        EXPECT_EQ(test::ReadFileBytes(fileName), QByteArray("[Comments]\r\nField Label 1=Temp \xC2\xB0"
                                                   "C \xE2\x82\xAC\r\n"));
     }
 }
@@ -149,13 +128,13 @@ TEST(IniFile, SavesAtomicallyWithOwnerOnlyMode)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
-    WriteBytes(fileName, "[Old]\r\nKey=1\r\n");
+    test::WriteFileBytes(fileName, "[Old]\r\nKey=1\r\n");
     ::chmod(QFile::encodeName(fileName).constData(), 0644);
     IniFile ini;
     ini.LoadFromText(QStringLiteral("[New]\nKey=2\n"));
     ASSERT_TRUE(ini.SaveToFile(fileName));
-    EXPECT_EQ(ReadBytes(fileName), QByteArray("[New]\r\nKey=2\r\n"));
-    EXPECT_EQ(ModeOf(fileName), 0600u);
+    EXPECT_EQ(test::ReadFileBytes(fileName), QByteArray("[New]\r\nKey=2\r\n"));
+    EXPECT_EQ(test::FilePermissionBits(fileName), 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"KVW.ini"});
 }
 

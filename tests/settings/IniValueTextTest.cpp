@@ -1,6 +1,7 @@
 #include "settings/IniValueText.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <QLocale>
 #include <cmath>
@@ -53,8 +54,7 @@ TEST(IniValueText, FloatsReadWithPointOrComma)
 
 TEST(IniValueText, FloatsWrittenInGeneralFormWithPointWhateverTheLocale)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     struct Case
     {
         double value;
@@ -81,37 +81,6 @@ TEST(IniValueText, FloatsWrittenInGeneralFormWithPointWhateverTheLocale)
             EXPECT_NEAR(*ParseIniFloat(FormatIniFloat(c.value)), c.value, std::fabs(c.value) * 1e-14);
         }
     }
-    QLocale::setDefault(previous);
-}
-
-TEST(IniValueText, CommaTextsKeepEmptyItemsQuotesAndBlanks)
-{
-    struct Case
-    {
-        QStringList items;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{}, ""},
-        {{QString()}, "\"\""},
-        {{"a", "b"}, "a,b"},
-        {{"Best regards", "", "%Name%"}, "\"Best regards\",,%Name%"},
-        {{"say \"hi\"", "x,y"}, "\"say \"\"hi\"\"\",\"x,y\""},
-        {{"a", ""}, "a,"},
-        {{"/home/u/My Files/a.kvx", "Web:/trips/t1.kvx"}, "\"/home/u/My Files/a.kvx\",Web:/trips/t1.kvx"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(JoinIniCommaText(c.items), QString::fromLatin1(c.text));
-        EXPECT_EQ(SplitIniCommaText(QString::fromLatin1(c.text)), c.items) << c.text;
-    }
-}
-
-TEST(IniValueText, CommaTextReaderTakesBlanksAsSeparatorsAndStopsAtNul)
-{
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("  a b ,c")), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("\"open")), (QStringList{"open"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("a,,b")), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(SplitIniCommaText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), (QStringList{"a"}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "settings/SettingsFileChoice.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "settings/SettingsFile.h"
 
-#include "QStringPrinter.h"
 #include "foundation/BuiltInKeys.h"
 #include "settings/DistributorRecord.h"
 #include "settings/IniFile.h"
 #include "settings/SettingBindings.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,32 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace kvw {
 namespace {
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-mode_t ModeOf(const QString& fileName)
-{
-    struct stat info
-    {
-    };
-    ::stat(QFile::encodeName(fileName).constData(), &info);
-    return info.st_mode & 0777;
-}
 
 // Collects the log lines and answers the verify dialog.
 struct RecordingHooks
@@ -65,9 +42,9 @@ TEST(SettingsFile, NewFileHasItsHeaderAndGivesEveryDefault)
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
     ASSERT_TRUE(CreateINIFile(fileName));
-    EXPECT_EQ(ReadBytes(fileName),
+    EXPECT_EQ(test::ReadFileBytes(fileName),
               QByteArray(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n\r\n"));
-    EXPECT_EQ(ModeOf(fileName), 0600u);
+    EXPECT_EQ(test::FilePermissionBits(fileName), 0600u);
 
     RecordingHooks log;
     ProgramSettings read;
@@ -142,7 +119,7 @@ TEST(SettingsFile, OneBadValueCostsOnlyThatKeyAndTheFileKeepsTheUsersSettings)
         EXPECT_EQ(file.Value(QString::fromLatin1(st.section), QString::fromLatin1(st.key)),
                   QString::fromLatin1(st.value))
             << st.section << "/" << st.key;
-    EXPECT_EQ(ModeOf(fileName), 0600u);
+    EXPECT_EQ(test::FilePermissionBits(fileName), 0600u);
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
@@ -170,7 +147,7 @@ TEST(SettingsFile, WriterKeepsWhatItDoesNotWriteAndSkipsReadOnlySections)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
-    WriteBytes(fileName, ";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n\r\n"
+    test::WriteFileBytes(fileName, ";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n\r\n"
                          "[ToolbarsDockState]\r\nState=AAAA/+8=\r\n[Preferences]\r\nUnknownKey=5\r\n"
                          "EditCommentFormWidth=321\r\n");
     ProgramSettings s;
@@ -335,7 +312,7 @@ TEST(SettingsFile, SampleAndDelayPeriodsMigrateFromTheOlderForm)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
-        WriteBytes(fileName,
+        test::WriteFileBytes(fileName,
                    QByteArray("[Parameter Defaults]\r\n") + c.keys + "StartDelay=0.000694444444444444\r\n");
         RecordingHooks log;
         log.answer = c.answer;
@@ -502,7 +479,7 @@ TEST(SettingsFile, BuiltInKeysComeFromTheirSectionAndNeverReachTheLog)
     const QString badKey = QStringLiteral("00112233");
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
-    WriteBytes(fileName, "[Built-in Keys]\r\nPassPhraseDigestSalt=" + salt.toHex() +
+    test::WriteFileBytes(fileName, "[Built-in Keys]\r\nPassPhraseDigestSalt=" + salt.toHex() +
                              "\r\nSettingTextKey=" + badKey.toLatin1() + "\r\n");
     RecordingHooks log;
     ProgramSettings s;
@@ -514,8 +491,8 @@ TEST(SettingsFile, BuiltInKeysComeFromTheirSectionAndNeverReachTheLog)
     EXPECT_FALSE(log.lines.join(u'\n').contains(badKey));
 
     ASSERT_TRUE(WriteINIFile(fileName, s));
-    EXPECT_FALSE(ReadBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey.toHex()));
-    EXPECT_FALSE(ReadBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey));
+    EXPECT_FALSE(test::ReadFileBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey.toHex()));
+    EXPECT_FALSE(test::ReadFileBytes(fileName).contains(DefaultBuiltInKeys().ScrambledSettingTextKey));
     EXPECT_TRUE(SetBuiltInKeys(DefaultBuiltInKeys()));
 }
 

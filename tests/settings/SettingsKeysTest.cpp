@@ -1,4 +1,5 @@
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
+
 #include "settings/IniFile.h"
 #include "settings/SettingBindings.h"
 #include "settings/SettingsFile.h"

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kvw::test {
 
@@ -24,6 +27,26 @@ int RunPython(const QString& script, const QStringList& arguments, QByteArray* o
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+QByteArray ReadFileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << fileName.toStdString();
+    file.write(bytes);
+}
+
+unsigned FilePermissionBits(const QString& fileName)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(fileName).constData(), &info);
+    return info.st_mode & 0777;
 }
 
 }  // namespace kvw::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,5 +14,12 @@ QString FixturePath(const QString& relative);
 // and fills stdout. Standard input is fed from `input`.
 int RunPython(const QString& script, const QStringList& arguments, QByteArray* output = nullptr,
               const QByteArray& input = {});
+
+// Whole contents of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& fileName);
+// Creates or replaces a file with `bytes`; a file that cannot be opened fails the test.
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+// Permission bits (rwx for owner, group and others) of a file.
+unsigned FilePermissionBits(const QString& fileName);
 
 }  // namespace kvw::test

@@ -15,12 +15,13 @@ constexpr double kKelvin = 273.15;
 
 // The thermistor as the factory characterised it: resistance at a few temperatures; between
 // them ln(R) is linear in 1/T.
-struct TAnchor {
+struct TAnchor
+{
     double degrees;
     double ohms;
 };
-constexpr std::array<TAnchor, 6> kAT203 = {{{-75, 8220000}, {-40, 642000}, {0, 64880}, {25, 20000},
-                                              {100, 1315}, {135, 501.6}}};
+constexpr std::array<TAnchor, 6> kAT203 = {
+    {{-75, 8220000}, {-40, 642000}, {0, 64880}, {25, 20000}, {100, 1315}, {135, 501.6}}};
 
 double Ohms(double degrees)
 {
@@ -41,7 +42,8 @@ double Degrees(double ohms)
         ++i;
     const TAnchor a = kAT203[i], b = kAT203[i + 1];
     const double ka = 1 / (a.degrees + kKelvin), kb = 1 / (b.degrees + kKelvin);
-    const double k = ka + (std::log(ohms) - std::log(a.ohms)) * (kb - ka) / (std::log(b.ohms) - std::log(a.ohms));
+    const double k =
+        ka + (std::log(ohms) - std::log(a.ohms)) * (kb - ka) / (std::log(b.ohms) - std::log(a.ohms));
     return 1 / k - kKelvin;
 }
 
@@ -99,7 +101,8 @@ int StepOf(std::uint8_t b)
     return b < kMarker ? table[b] : -int(table[b - kMarker]);
 }
 
-struct TStream {
+struct TStream
+{
     std::vector<std::uint8_t> bytes;
     int firstTemperature = 0;
     int firstHumidity = 0;
@@ -170,7 +173,7 @@ TJovSimRecorded Replay(const TStream& stream, std::size_t from, int mode, std::u
     return recorded;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const std::uint16_t, 128> JovSimDifferenceTable()
 {
@@ -178,7 +181,7 @@ std::span<const std::uint16_t, 128> JovSimDifferenceTable()
         std::array<std::uint16_t, 128> t{};
         const double ratio = std::pow(125.0, 1.0 / 127.0);
         for (std::size_t i = 1; i < t.size(); ++i) {
-            const double next = std::nearbyint(t[i - 1] * ratio);  // halves to even
+            const double next = std::nearbyint(t[i - 1] * ratio); // halves to even
             t[i] = next > t[i - 1] ? std::uint16_t(next) : std::uint16_t(t[i - 1] + 1);
         }
         return t;
@@ -218,18 +221,18 @@ void JovSimProgramIdentity(TJovSimFirmware& firmware, const TJovSimIdentity& ide
     std::fill(external.begin(), external.end(), 0);
     internal[32] = identity.variant;
     internal[34] = 32;
-    Put16(internal, 35, 30);  // one minute of start delay
-    Put16(internal, 38, 30);  // one sample a minute
-    Put32(internal, 40, NegatedBytes(10 * 43200));  // activated ten days ago
+    Put16(internal, 35, 30);                       // one minute of start delay
+    Put16(internal, 38, 30);                       // one sample a minute
+    Put32(internal, 40, NegatedBytes(10 * 43200)); // activated ten days ago
     for (std::size_t at = 66; at < 86; at += 4)
-        Put32(internal, at, 0x80008000u);  // no calibration points
+        Put32(internal, at, 0x80008000u); // no calibration points
     internal[126] = identity.sensorConfiguration == 1 ? 3 : 0;
     Put32(external, 0, identity.serialNumber);
     std::fill(external.begin() + 8, external.begin() + 208, ' ');
     const char owner[] = "Sim";
     std::copy(owner, owner + 3, external.begin() + 208);
     external[216] = 0x20;
-    std::fill(external.begin() + 225, external.begin() + 233, 0x20);  // no dates, periods or saved delay
+    std::fill(external.begin() + 225, external.begin() + 233, 0x20); // no dates, periods or saved delay
     external[234] = '0';
     external[235] = 0x20;
     const char tsn[] = "TSN 00012345";
@@ -250,7 +253,7 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
     const std::size_t size = std::min<std::size_t>(std::size_t(trip.memoryPages) * 256, external.size());
     const std::size_t capacity = size - kSampleStart;
 
-    std::size_t kept = 0;  // first byte of the stream still in memory
+    std::size_t kept = 0; // first byte of the stream still in memory
     std::size_t pointer = kSampleStart;
     bool full = false;
     if (stream.bytes.size() <= capacity) {
@@ -265,7 +268,7 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
                 pointer = kSampleStart;
         }
     } else {
-        full = true;  // the logger stopped filling when the memory ran out
+        full = true; // the logger stopped filling when the memory ran out
         std::copy(stream.bytes.begin(), stream.bytes.begin() + std::ptrdiff_t(capacity),
                   external.begin() + kSampleStart);
     }
@@ -290,7 +293,9 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
 
     const std::size_t samples = std::max(trip.temperatures.size(), trip.humidities.size());
     const std::uint32_t activation = NegatedBytes(Get32(internal, 40));
-    const std::uint32_t start = activation > samples * trip.periodUnits ? activation - std::uint32_t(samples * trip.periodUnits) - 30 : 0;
+    const std::uint32_t start = activation > samples * trip.periodUnits
+                                    ? activation - std::uint32_t(samples * trip.periodUnits) - 30
+                                    : 0;
     internal[33] = std::uint8_t(trip.loggerMode);
     internal[34] = std::uint8_t(trip.memoryPages);
     Put16(internal, 35, std::uint16_t(pointer));
@@ -312,14 +317,15 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
     auto& internal = firmware.Internal();
     const TJovSimAmbient& ambient = firmware.Ambient();
     switch (command) {
-    case 0x07:  // temperature conversion: reference and measurement
+    case 0x07: // temperature conversion: reference and measurement
         Put16(internal, 54, ambient.conversionReference);
-        Put16(internal, 56, std::uint16_t(ambient.conversionReference + JovSimTemperatureToCount(ambient.temperature)));
+        Put16(internal, 56,
+              std::uint16_t(ambient.conversionReference + JovSimTemperatureToCount(ambient.temperature)));
         break;
     case 0x0E:
         Put16(internal, 56, JovSimHumidityToCount(ambient.humidity, firmware.Config().version));
         break;
-    case 0x08:  // start: into the start delay when one is set, else straight to logging
+    case 0x08: // start: into the start delay when one is set, else straight to logging
         if (internal[33] == 0) {
             const bool delayed = (internal[95] & 0x08) != 0 || (internal[35] | internal[36]) != 0;
             internal[33] = delayed ? 1 : 2;
@@ -330,7 +336,7 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
         if (internal[33] == 1 || internal[33] == 2)
             internal[33] = 3;
         break;
-    case 0x0A:  // re-use: the trip, its period and its delay are forgotten
+    case 0x0A: // re-use: the trip, its period and its delay are forgotten
         internal[33] = 0;
         Put16(internal, 35, 0);
         Put16(internal, 38, 0);
@@ -343,4 +349,4 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
     }
 }
 
-}  // namespace kvw::sim
+} // namespace kvw::sim
