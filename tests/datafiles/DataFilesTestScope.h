@@ -5,7 +5,7 @@
 
 #include "datafiles/KV6DataFileHost.h"
 #include "foundation/ProgramFolders.h"
-#include "foundation/ScopedLocale.h"
+#include "support/ScopedLocale.h"
 #include "foundation/ScriptedPresenter.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
