@@ -20,6 +20,7 @@
 #include "shell/kwinit.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
@@ -159,6 +160,8 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     Listen(guard, mainForm);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
+        if (const auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
+            GlobalSettings().Info.Visible = !panel->isHidden(); // the window itself is hidden by now
         FinaliseKelvanorix();
     });
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
@@ -170,6 +173,10 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     // Both wait for the message loop: the window is shown only after the initialisation.
     hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
     hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
+    hooks.ShowInformationPanel = [&mainForm](bool visible) {
+        if (auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
+            panel->setVisible(visible);
+    };
     InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());

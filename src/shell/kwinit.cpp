@@ -403,6 +403,8 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
     Guarded("language", ChooseLanguage);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });
+    if (hooks.ShowInformationPanel)
+        hooks.ShowInformationPanel(settings.Info.Visible);
     if (hooks.StartMainTimer)
         hooks.StartMainTimer();
     LogStartup(QStringLiteral("Kelvanorix initialisation ends"));

@@ -61,6 +61,7 @@ struct TInitialisationHooks
     std::function<void()> StartMainTimer;
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
+    std::function<void(bool visible)> ShowInformationPanel;
 };
 
 // Prepares the program in its fixed order: folders, event log, settings, the default parameter
