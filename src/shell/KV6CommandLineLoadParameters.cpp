@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <vector>
 
 namespace kvw {
@@ -356,9 +357,32 @@ TCommandLineOptions ParseCommandLineText(const QString& commandLine)
     return options;
 }
 
+namespace {
+
+// The value after PASSWORD or NPS arrives whole from the process arguments: quoted as one literal,
+// "12ab" stays one pass phrase instead of a number and a file name that would reach the log.
+// A value the user already wrote in the token syntax (starting with a quote) is kept.
+QStringList QuoteGeneralTokenValues(QStringList arguments)
+{
+    static const QRegularExpression option(QStringLiteral("^[-/](PASSWORD|NPS)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        QString& value = arguments[i + 1];
+        if (!option.match(arguments[i]).hasMatch() || value.startsWith(QLatin1Char('\'')) ||
+            value.startsWith(QLatin1Char('"')))
+            continue;
+        value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                QLatin1Char('\'');
+        ++i;
+    }
+    return arguments;
+}
+
+} // namespace
+
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments)
 {
-    QString text = CommandLineFromArguments(arguments);
+    QString text = CommandLineFromArguments(QuoteGeneralTokenValues(arguments));
     LoadCommandLineTokensFrom(text);
     text.fill(QChar(0));
     TCommandLineOptions options = TCommandLineParser().Parse();

@@ -166,5 +166,29 @@ TEST_F(CommandLineParserTest, ProcessArgumentsKeepPathsWithSlashesAndBlanks)
     EXPECT_TRUE(options.Exit);
 }
 
+TEST_F(CommandLineParserTest, PassPhraseArgumentsStayWholeAndOutOfErrors)
+{
+    struct TCase
+    {
+        QString Value;
+        QString Expected;
+    };
+    const std::vector<TCase> cases = {
+        {QStringLiteral("12ab"), QStringLiteral("12ab")},
+        {QStringLiteral("it's"), QStringLiteral("it's")},
+        {QStringLiteral("a;b|c"), QStringLiteral("a;b|c")},
+        {QStringLiteral("'x'#33"), QStringLiteral("x!")},
+    };
+    for (const TCase& c : cases) {
+        ResetCommandLineErrorShown();
+        const TCommandLineOptions options = ParseCommandLineOptions(
+            {QStringLiteral("kelvanorix"), QStringLiteral("-password"), c.Value, QStringLiteral("/EXIT")});
+        EXPECT_EQ(options.Password, c.Expected);
+        EXPECT_TRUE(options.Exit) << c.Value.toStdString();
+        EXPECT_FALSE(options.ErrorShown) << c.Value.toStdString();
+    }
+    EXPECT_TRUE(FPresenter.Requests.empty());
+}
+
 } // namespace
 } // namespace kvw
