@@ -12,6 +12,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
 #include "shell/CommandLineActions.h"
 #include "shell/KVWGlobalDeclarations.h"
@@ -259,20 +260,16 @@ void DeleteMemoryManagerLog()
         LogStartupError(QStringLiteral("Unable to delete %1").arg(name));
 }
 
-// Hook for the "Defaults" named parameter set: its files belong to the logger model's parameter
-// sets, which this build does not have yet, so the set is neither loaded nor created here.
+// The "Defaults" named parameter set: loaded, or made from the settings and saved, at start-up;
+// saved again at exit. Each step writes its own start-up log lines.
 void LoadOrCreateDefaultsParameterSet()
 {
-    LogStartupInfo(QStringLiteral("NPS \"Defaults\" not handled in %1: named parameter sets are not available "
-                                  "in this version")
-                       .arg(GetUserNPSFolder()));
+    InitialiseDefaultsNPS();
 }
 
-// The counterpart at exit; see LoadOrCreateDefaultsParameterSet.
 void SaveDefaultsParameterSet()
 {
-    LogStartupInfo(QStringLiteral("NPS \"Defaults\" not saved: named parameter sets are not available in this "
-                                  "version"));
+    SaveDefaultsNPSAtExit();
 }
 
 void ChooseLanguage()
