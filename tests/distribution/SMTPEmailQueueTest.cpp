@@ -8,6 +8,7 @@
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "../support/TestSupport.h"
+#include "LocalServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,36 +30,15 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// aiosmtpd on 127.0.0.1 with a free port; stops when closed.
-class LocalSMTPServer {
+// aiosmtpd on 127.0.0.1 with a free port, writing each message it receives as JSON.
+class LocalSMTPServer : public test::LocalServer {
 public:
-    LocalSMTPServer(const QString& folder, const QStringList& options) : FFolder(folder)
+    LocalSMTPServer(const QString& folder, const QStringList& options)
+        : LocalServer(QStringLiteral("smtp_server.py"), QStringList{QStringLiteral("--out"), folder} + options),
+          FFolder(folder)
     {
-        const QString script = QStringLiteral(KVW_SOURCE_DIR "/tests/distribution/smtp_server.py");
-        FProcess.setStandardErrorFile(QProcess::nullDevice());
-        FProcess.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QStringLiteral("--out"), folder} + options);
-        FProcess.waitForStarted();
-        QDeadlineTimer deadline(kWaitMs);
-        while (!FProcess.canReadLine() && !deadline.hasExpired())
-            FProcess.waitForReadyRead(100);
-        const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("PORT ")))
-            FPort = line.mid(5).toInt();
-    }
-    ~LocalSMTPServer() { Stop(); }
-
-    void Stop()
-    {
-        if (FProcess.state() == QProcess::NotRunning)
-            return;
-        FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(5000)) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
     }
 
-    int Port() const { return FPort; }
     QJsonObject Message(int number) const
     {
         const QByteArray bytes = test::ReadFileBytes(FFolder + QStringLiteral("/message-%1.json").arg(number));
@@ -71,8 +51,6 @@ public:
 
 private:
     QString FFolder;
-    QProcess FProcess;
-    int FPort = 0;
 };
 
 QString Wrapped(const QString& password)
@@ -137,6 +115,11 @@ protected:
     {
         ProcessSMTPEmailQueue();
         ASSERT_TRUE(CurrentSMTPEmailJob()) << "a job was started";
+        WaitForCompletion();
+    }
+
+    void WaitForCompletion()
+    {
         QDeadlineTimer deadline(kWaitMs);
         while (CurrentSMTPEmailJob() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -347,6 +330,18 @@ TEST_F(SMTPEmailQueueTest, SchedulerHonoursOfflineDisabledDeletingAndMissingCopi
     EXPECT_EQ(missing->State, 5);
     EXPECT_EQ(missing->Result, 1);
     EXPECT_TRUE(missing->ResultDetail.contains(QStringLiteral("Attachment file not found: ")));
+
+    // A job deleted while it is being sent stays alive and queued until its completion has run.
+    const auto sending = QueueJob();
+    ProcessSMTPEmailQueue();
+    ASSERT_EQ(CurrentSMTPEmailJob(), sending);
+    SMTPEmailJobQueue().MarkJobDeleting(SMTPEmailJobQueue().IndexOf(sending.get()));
+    ProcessSMTPEmailQueue();
+    EXPECT_NE(SMTPEmailJobQueue().IndexOf(sending.get()), -1);
+    WaitForCompletion();
+    EXPECT_EQ(sending->State, 7) << "the completion keeps the deletion";
+    ProcessSMTPEmailQueue();
+    EXPECT_EQ(SMTPEmailJobQueue().IndexOf(sending.get()), -1);
 }
 
 TEST_F(SMTPEmailQueueTest, QueueingChecksOptionsRecipientsAndCopies)
