@@ -1,5 +1,6 @@
 #include "distribution/WebStoreRequests.h"
 
+#include "distribution/InternetConnection.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 
@@ -337,6 +338,41 @@ std::shared_ptr<TWebStoreThread> StartWebStoreThread(TWebRequest request, TWebCa
     auto thread = std::make_shared<TWebStoreThread>(std::move(request), std::move(callbacks));
     thread->Start(context ? context : QCoreApplication::instance());
     return thread;
+}
+
+namespace {
+
+std::shared_ptr<TWebStoreThread> StartPathThread(TWebRequestKind kind, const QString& baseAddress,
+                                                 const QString& user, const QString& password, const QString& path,
+                                                 TWebCallbacks callbacks, int timeoutSeconds)
+{
+    TWebRequest request;
+    request.Kind = kind;
+    request.BaseAddress = baseAddress;
+    request.UserName = user.toLower();
+    request.PasswordDigest = SHA1Base64OfString(password);
+    request.WebPath = path;
+    request.TimeoutSeconds = timeoutSeconds;
+    request.InternetConnectionKind = InternetConnectionKind();
+    return StartWebStoreThread(std::move(request), std::move(callbacks), QCoreApplication::instance());
+}
+
+}  // namespace
+
+std::shared_ptr<TWebStoreThread> StartWebLoadThread(const QString& baseAddress, const QString& user,
+                                                    const QString& password, const QString& webPath,
+                                                    TWebCallbacks callbacks, int timeoutSeconds)
+{
+    return StartPathThread(TWebRequestKind::Load, baseAddress, user, password, webPath, std::move(callbacks),
+                           timeoutSeconds);
+}
+
+std::shared_ptr<TWebStoreThread> StartWebListThread(const QString& baseAddress, const QString& user,
+                                                    const QString& password, const QString& folder,
+                                                    TWebCallbacks callbacks, int timeoutSeconds)
+{
+    return StartPathThread(TWebRequestKind::List, baseAddress, user, password, folder, std::move(callbacks),
+                           timeoutSeconds);
 }
 
 }  // namespace kvw

@@ -109,4 +109,13 @@ private:
 std::shared_ptr<TWebStoreThread> StartWebStoreThread(TWebRequest request, TWebCallbacks callbacks,
                                                      QObject* context);
 
+// The download and folder-listing threads, from the user name and the plain password (digested
+// here, on the calling thread).
+std::shared_ptr<TWebStoreThread> StartWebLoadThread(const QString& baseAddress, const QString& user,
+                                                    const QString& password, const QString& webPath,
+                                                    TWebCallbacks callbacks, int timeoutSeconds);
+std::shared_ptr<TWebStoreThread> StartWebListThread(const QString& baseAddress, const QString& user,
+                                                    const QString& password, const QString& folder,
+                                                    TWebCallbacks callbacks, int timeoutSeconds);
+
 }  // namespace kvw

@@ -288,8 +288,6 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
         {TWebRequestKind::List, "kvx", WebResult::OK, "listing of kvx"},
     };
     for (const Case& c : cases) {
-        TWebRequest request = CurrentWebRequest(c.kind, 10);
-        request.WebPath = QString::fromLatin1(c.path);
         std::vector<int> phases;
         TWebOutcome outcome;
         bool done = false;
@@ -299,7 +297,10 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
             outcome = o;
             done = true;
         };
-        auto thread = StartWebStoreThread(request, callbacks, QCoreApplication::instance());
+        const QString path = QString::fromLatin1(c.path);
+        auto thread = c.kind == TWebRequestKind::Load
+                          ? StartWebLoadThread(store.Address(), QStringLiteral("ANN"), kPassword, path, callbacks, 10)
+                          : StartWebListThread(store.Address(), QStringLiteral("ANN"), kPassword, path, callbacks, 10);
         QDeadlineTimer deadline(kWaitMs);
         while (!done && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
