@@ -297,6 +297,18 @@ std::shared_ptr<TQueuedWebTransactionJob> CurrentWebTransactionJob()
     return TransactionSender().Job_;
 }
 
+bool WebSaveThreadRunning()
+{
+    const auto& thread = SaveSender().Thread;
+    return thread && !thread->Finished();
+}
+
+bool WebTransactionThreadRunning()
+{
+    const auto& thread = TransactionSender().Thread;
+    return thread && !thread->Finished();
+}
+
 void StopWebQueueThreads()
 {
     SaveSender() = {};

@@ -203,7 +203,9 @@ TEST_F(WebQueuesTest, UploadsWaitWhileDisabledAndFinishWhenTheCopyIsGone)
     EXPECT_FALSE(CurrentWebSaveJob());
     SetInternetConnectionProvider([] { return 2; });
     DispatchWebSaveQueue();
+    EXPECT_TRUE(CurrentWebSaveJob());
     WaitFor(CurrentWebSaveJob);
+    EXPECT_FALSE(WebSaveThreadRunning());
     EXPECT_EQ(job->State, 5);
     EXPECT_EQ(job->Result, 1);
     EXPECT_TRUE(job->ResultDetail.startsWith(QStringLiteral("File not found: "))) << job->ResultDetail.toStdString();
