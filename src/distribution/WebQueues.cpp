@@ -1,6 +1,7 @@
 #include "distribution/WebQueues.h"
 
 #include "distribution/InternetConnection.h"
+#include "distribution/WebTransactionData.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FloatDigits.h"
 #include "foundation/FormattingUtilities.h"
@@ -25,8 +26,6 @@ namespace kvw {
 namespace {
 
 constexpr int kResultTextLength = 255;
-constexpr int kDateWidth = 14;
-constexpr int kDateDecimals = 8;
 
 template <typename Job>
 struct TSender {
@@ -58,11 +57,6 @@ bool TrackingOn()
 {
     const WebSettings& w = GlobalSettings().Web;
     return w.Enable && w.LoggerTracking;
-}
-
-QString DayNumberText(TDateTime value)
-{
-    return FixedText(value, kDateDecimals, QLatin1Char('.')).rightJustified(kDateWidth, QLatin1Char(' '));
 }
 
 template <typename Job>
@@ -143,7 +137,7 @@ void LogTrackingTransaction(const QString& tags, const QString& data)
     if (!TrackingOn())
         return;
     QString pairs = data;
-    AddPair(pairs, QStringLiteral("Date"), DayNumberText(NowUTC()));
+    AddPair(pairs, QStringLiteral("Date"), TransactionDateText(NowUTC()));
     AddPair(pairs, QStringLiteral("TZO"), QString::number(DaylightOffsetMinutes()));
     AddPair(pairs, QStringLiteral("TZN"), CurrentTimezoneName());
     AddPair(pairs, QStringLiteral("Tags"), tags);

@@ -2,6 +2,9 @@
 
 #include "distribution/InternetConnection.h"
 #include "distribution/WebQueues.h"
+#include "distribution/WebTransactionData.h"
+#include "loggermodel/DataWindowView.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
@@ -14,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -315,6 +319,74 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
         EXPECT_EQ(phases.front(), 1);
         EXPECT_EQ(phases.back(), 9);
     }
+}
+
+}  // namespace
+}  // namespace kvw
+
+namespace kvw {
+namespace {
+
+class FakeDataWindow : public IDataWindowView {
+public:
+    TKV6LoggerDataSet& DataSet() override { return FDataSet; }
+    std::uint8_t GetChildGraphParameterSelection() const override { return GraphParameterSelection::TemperatureHumidity; }
+    std::uint8_t GetChildDisplayedParameter() const override { return 3; }
+    int GetChildActiveTab() const override { return ChildTab::Summary; }
+    void NormaliseChildMarkers() override {}
+
+    TKV6LoggerDataSet FDataSet;
+};
+
+TEST_F(WebQueuesTest, LoggerOperationTransactionsCarryTheDataSetPairsInOrder)
+{
+    FakeDataWindow window;
+    TKV6LoggerDataSet& d = window.FDataSet;
+    d.FormattedSerialNumber = QStringLiteral("A 123");
+    d.TSN = 77;
+    d.SamplesLogged = 4;
+    d.SamplePeriod = 1.0 / 1440.0;
+    d.GracePeriod = 2.5;
+    d.RecalExpiryPeriod = 3.5;
+    d.ManufactureUTCDate = 45000.25;
+    d.Locked = true;
+    d.Channel(1).Samples = {1.0, 2.0, 3.0, 6.0};
+    d.Channel(2).Samples = {40.0, 50.0, 60.0, 70.0};
+    d.Channel(1).UpperLimitExceeded = true;
+    d.Channel(2).SafeRangeStatus = 2;
+
+    LogWebTransactionRead(window);
+    ASSERT_EQ(WebTransactionJobQueue().Count(), 1);
+    const auto job = WebTransactionJobQueue().Item(0);
+    EXPECT_EQ(job->Name, QStringLiteral("Transaction"));
+    TCommaTextStringList items;
+    items.SetCommaText(job->Data);
+    QStringList names;
+    QMap<QString, QString> values;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        names << items.at(i);
+        values.insert(items.at(i), items.at(i + 1));
+    }
+    EXPECT_EQ(names, (QStringList{"FWVer", "SN", "TSN", "Mode", "Samples", "Markers", "SamplePeriod", "OrigFN",
+                                  "User", "Computer", "Workgroup", "Org", "REN", "REGP", "REP", "RED", "MFDate",
+                                  "OwnerName", "Locked", "BuildDate", "BirthDate", "FirstDate", "MeanT1", "MaxT1",
+                                  "MinT1", "MeanH1", "MaxH1", "MinH1", "Overwriting", "UpperT1", "LowerT1",
+                                  "SRST1", "UpperH1", "LowerH1", "SRSH1", "Date", "TZO", "TZN", "Tags", "SWVer"}));
+    EXPECT_EQ(values[QStringLiteral("SN")], QStringLiteral("A 123"));
+    EXPECT_EQ(values[QStringLiteral("TSN")], QStringLiteral("77"));
+    EXPECT_EQ(values[QStringLiteral("SamplePeriod")], QStringLiteral("0.000694444444444444"));
+    EXPECT_EQ(values[QStringLiteral("REGP")], QStringLiteral("2")) << "halves go to even";
+    EXPECT_EQ(values[QStringLiteral("REP")], QStringLiteral("4"));
+    EXPECT_EQ(values[QStringLiteral("MFDate")], QStringLiteral("45000.25000000"));
+    EXPECT_EQ(values[QStringLiteral("BirthDate")], values[QStringLiteral("MFDate")]);
+    EXPECT_EQ(values[QStringLiteral("RED")], QStringLiteral("    0.00000000"));
+    EXPECT_EQ(values[QStringLiteral("Locked")], QStringLiteral("Yes"));
+    EXPECT_EQ(values[QStringLiteral("MeanT1")], QStringLiteral("3"));
+    EXPECT_EQ(values[QStringLiteral("MaxT1")], QStringLiteral("6"));
+    EXPECT_EQ(values[QStringLiteral("MinH1")], QStringLiteral("40"));
+    EXPECT_EQ(values[QStringLiteral("UpperT1")], QStringLiteral("Yes"));
+    EXPECT_EQ(values[QStringLiteral("SRSH1")], QStringLiteral("2"));
+    EXPECT_EQ(values[QStringLiteral("Tags")], QStringLiteral("read"));
 }
 
 }  // namespace
