@@ -3,7 +3,7 @@
 #include "distribution/InternetConnection.h"
 #include "distribution/WebTransactionData.h"
 #include "foundation/ExceptionRecorder.h"
-#include "foundation/FloatDigits.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KVWEventLog.h"
@@ -99,6 +99,12 @@ QString NewRandomUUIDText()
     hex[16] = QLatin1Char('A');
     return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) +
            QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
+}
+
+QString WebSaveCopyFileName(const QString& remoteName)
+{
+    const QString part = SanitisePathComponent(WebPath(remoteName).section(QLatin1Char('/'), -1));
+    return GetWebSaveFilesFolder() + part + QLatin1Char('.') + RandomLetterName();
 }
 
 bool QueueWebSaveJob(const QString& name, const QString& localFile, const QString& remoteName)

@@ -16,6 +16,10 @@ namespace kvw {
 // with "4" and the fourth with "A".
 QString NewRandomUUIDText();
 
+// The private copy of a file to upload: the remote name's last part, ".", eight random letters,
+// in the web-save files folder. The remote name's part is kept to one safe path component.
+QString WebSaveCopyFileName(const QString& remoteName);
+
 bool QueueWebSaveJob(const QString& name, const QString& localFile, const QString& remoteName);
 bool QueueWebTransactionJob(const QString& name, const QString& data);
 // Appends the date, zone, tags and program pairs and queues the transaction, when tracking is on.

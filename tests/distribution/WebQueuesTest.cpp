@@ -5,7 +5,9 @@
 #include "distribution/WebTransactionData.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "../support/TestSupport.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +86,15 @@ TEST(WebStoreValues, DigestsAuthenticationAndQueryEncodingMatchTheStore)
               QStringLiteral("File=kvx%2fTrip%201.kvx&Tag=%e4%26%3d"));
     EXPECT_EQ(WebPath(QStringLiteral("  kvx\\2024\\T.kvx ")), QStringLiteral("kvx/2024/T.kvx"));
     EXPECT_EQ(InternetConnectionKindName(7), QStringLiteral("Unknown (7)"));
+
+    for (const char* remote : {"kvx\\2024\\Trip 1.kvx", "pdf/Trip 1.kvx", "Trip 1.kvx"}) {
+        const QString copy = WebSaveCopyFileName(QString::fromLatin1(remote));
+        EXPECT_TRUE(copy.startsWith(GetWebSaveFilesFolder() + QStringLiteral("Trip 1.kvx."))) << copy.toStdString();
+        EXPECT_TRUE(QFileInfo(copy).fileName().contains(QRegularExpression(QStringLiteral("^Trip 1\\.kvx\\.[a-z]{8}$"))));
+    }
+    const QString dots = WebSaveCopyFileName(QStringLiteral("kvx/.."));
+    EXPECT_TRUE(PathStaysInside(dots, GetWebSaveFilesFolder())) << dots.toStdString();
+    EXPECT_TRUE(QFileInfo(dots).fileName().startsWith(QStringLiteral("__."))) << dots.toStdString();
 
     const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-A[0-9a-f]{3}-[0-9a-f]{12}$"));
     const QString first = NewRandomUUIDText();
