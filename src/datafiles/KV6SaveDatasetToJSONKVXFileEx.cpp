@@ -3,10 +3,10 @@
 #include "datafiles/KV6JSONTextWriterEx.h"
 #include "datafiles/KV6KVXFieldAccess.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/FileUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -172,8 +172,7 @@ void SaveDatasetToJSONKVXFile(TKV6LoggerDataSet& dataSet, const QByteArray& keyT
         result = BuildJSONKVXText(dataSet, keyText, text, formatted);
         if (result != KV6Result::OK)
             return;
-        QSaveFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!SaveFileAtomically(info.absoluteFilePath(), text))
             result = KV6Result::Exception;
     } catch (const std::exception&) {
         result = KV6Result::Exception;

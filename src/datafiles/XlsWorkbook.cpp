@@ -1,9 +1,9 @@
 #include "datafiles/XlsWorkbook.h"
 
 #include "datafiles/XlsCompoundFile.h"
+#include "foundation/FileUtilities.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -378,22 +378,7 @@ QByteArray TXlsWorkbook::SaveToBytes() const { return CompoundFileWithStream(QSt
 
 bool TXlsWorkbook::SaveToFile(const QString& path, QString& error) const
 {
-    const QByteArray bytes = SaveToBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileAtomically(path, SaveToBytes(), &error);
 }
 
 } // namespace kvw

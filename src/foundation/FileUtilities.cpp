@@ -382,12 +382,40 @@ bool LoadStringsFromFile(const QString& name, QStringList* strings)
     return true;
 }
 
+bool IsDeviceOrPipe(const QString& name)
+{
+    const QFileInfo info(name);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+namespace {
+
+// A device or pipe cannot be replaced by a rename (as root the rename would put a plain file in
+// place of the device): such a target is written in place.
+bool WriteInPlace(const QString& name, const QByteArray& bytes, QString* failure)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        *failure = file.errorString();
+    else if (file.write(bytes) != bytes.size())
+        *failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
+    return failure->isEmpty();
+}
+
+}  // namespace
+
 bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error)
 {
+    QString failure;
+    if (IsDeviceOrPipe(name)) {
+        WriteInPlace(name, bytes, &failure);
+        if (error != nullptr)
+            *error = failure;
+        return failure.isEmpty();
+    }
     // Unbuffered: a short write shows in write()'s count; a buffered one is lost in the flush and
     // the commit would still replace the file with a torn one.
     QSaveFile file(name);
-    QString failure;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failure = file.errorString();
     } else if (file.write(bytes) != bytes.size()) {

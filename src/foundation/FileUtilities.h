@@ -63,6 +63,9 @@ bool LoadStringsFromFile(const QString& name, QStringList* strings);
 // Replaces the file with `bytes` in one step: on any failure, a short write on a full disk included,
 // the file stays as it was and `error` (when given) receives the reason.
 bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
+// True for an existing target that is neither a plain file nor a folder (a device, a pipe):
+// such a target is written in place, never replaced.
+bool IsDeviceOrPipe(const QString& name);
 
 // Folders. `lastError` receives the errno of a failed test and 0 after a successful one.
 bool FolderExists(const QString& folder, int* lastError);

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "foundation/Windows1252.h"
+#include "foundation/FileUtilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,10 @@ bool IniFile::SaveToFile(const QString& fileName, QString* error) const
     };
     if (target.isDir())
         return fail(QStringLiteral("Is a folder: %1").arg(fileName));
+    if (IsDeviceOrPipe(fileName)) {
+        QString why;
+        return SaveFileAtomically(fileName, ToText().toUtf8(), &why) || fail(why);
+    }
     // QTemporaryFile creates its file with mode 0600, which the rename keeps.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));

@@ -257,6 +257,18 @@ TEST(FileUtilities, AtomicSaveReplacesWholeOrLeavesTheFileAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"kept.txt", "new.txt"}));
 }
 
+TEST(FileUtilities, AtomicSaveWritesDevicesInPlaceAndNeverReplacesThem)
+{
+    QString error;
+    EXPECT_TRUE(SaveFileAtomically(QStringLiteral("/dev/null"), "discarded", &error)) << error.toStdString();
+    EXPECT_FALSE(SaveFileAtomically(QStringLiteral("/dev/full"), "no room", &error));
+    EXPECT_FALSE(error.isEmpty());
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        const QFileInfo info(QString::fromLatin1(device));
+        EXPECT_TRUE(info.exists() && !info.isFile()) << device << " must stay a device";
+    }
+}
+
 TEST(FileUtilities, UniqueWritableNameSkipsFilesInUse)
 {
     QTemporaryDir dir;
