@@ -57,6 +57,9 @@ inline constexpr TKV6InterfaceResult WrongDataLength = 31;
 inline constexpr TKV6InterfaceResult SendCommandError = 32;
 inline constexpr TKV6InterfaceResult BadStatusLength = 36;
 inline constexpr TKV6InterfaceResult WrongVariant = 38;
+inline constexpr TKV6InterfaceResult ValueOutOfRange = 123;
+inline constexpr TKV6InterfaceResult ChannelConfigurationError = 134;
+inline constexpr TKV6InterfaceResult LoggingModeNotSupported = 150;
 }  // namespace OrvoResult
 
 inline constexpr int kOrvoMaxPayload = 29;
