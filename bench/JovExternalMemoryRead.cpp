@@ -38,7 +38,7 @@ void BM_JovFullExternalRead(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         engine.ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), 0, kvw::kJovExternalMemorySize);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (engine.Result() != 0) {
+        if (engine.ResultCode() != 0) {
             state.SkipWithError("read failed");
             break;
         }

@@ -250,7 +250,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockEx(const QString& nam
         std::uint8_t value = 0;
         ReadJov1Jov3ResponseBlockByte(name, value, true, received == 0 ? firstByteTimeoutMs : nextByteTimeoutMs);
         const std::int64_t elapsed = NowMs() - start;
-        if (Result() == KV6Result::NoResponse) {
+        if (ResultCode() == KV6Result::NoResponse) {
             if (DebugSwitch(JovDebug::Timeouts))
                 JovTimeoutLine(QStringLiteral("%1: %2/%3 bytes after %4mS").arg(name).arg(received).arg(count).arg(elapsed));
             if (elapsed > limit) {

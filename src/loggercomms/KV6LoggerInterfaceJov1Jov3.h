@@ -57,6 +57,10 @@ inline constexpr int MostReadAttempts = 14;
 inline constexpr int MostWriteAttempts = 15;
 }  // namespace JovStat
 
+// Progress of a sample read: phase 2 before the first block and after the last, phase 1 after
+// every block; done and total count bytes of sample memory. Setting abort ends the read.
+using TLoggerReadProgressProc = std::function<void(void* argument, int phase, int done, int total, bool& abort)>;
+
 // What the engine asks of the system; tests move the clock to skip idle time.
 struct TJovLinkServices {
     std::function<std::int64_t()> nowMs;          // monotonic milliseconds
@@ -128,9 +132,75 @@ public:
     std::int64_t LastByteReceivedMs() const { return lastByteReceivedMs_; }
     std::int64_t IdleSpanMs() const { return idleSpanMs_; }
 
+    // ---- logger operations ----------------------------------------------------------------------
+    static constexpr std::uint32_t kSettleAfterCommandMs = 2000;
+    static constexpr int kSampleBlockSize = 64;
+    static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
+    // The settle waits after start, stop and re-use; tests skip them.
+    void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
+
+    void ReadKernelInformation();
+    void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);
+    void StartLogger();
+    void StopLogger();
+    void ReuseLogger();
+
+    void ReadLoggerMode();
+    void ReadLoggerVariant();
+    void ReadStartDelayRemaining();
+    void ReadLoggerType();
+    void ReadLoggerGrade();
+    void ReadSerialNumber();
+    void ReadFactoryFlags();
+    void ReadFactoryResetNeeded();
+    void WriteFactoryResetNeeded();
+    void ReadProgrammedRecalExpiry();
+    void WriteProgrammedRecalExpiry();
+    void ReadJov1Jov3PasswordDigest();
+    void WriteJov1Jov3PasswordDigest();
+    void WriteControlFlags();
+    void WriteLoggingMode();
+    void WriteSamplePeriod();
+    void WriteStartDelay();
+    void WriteStartOnUTCDateTime();
+    void WriteStartDelayOrStartTime();
+    void WriteUserData();
+    void WriteUpperLimit(int channel);
+    void WriteLowerLimit(int channel);
+    void WriteAlarmDelay(int channel);
+    void WriteResolution() { SetResultOK(QStringLiteral("WriteResolution")); }
+    void WriteMinimumTemperature() { SetResultOK(QStringLiteral("WriteMinimumTemperature")); }
+    void WriteChannelParameters();
+
+    bool SubmitPassPhrase(const QString& phrase);
+    bool CheckForNoPassPhrase() { return SubmitPassPhrase(QString()); }
+    void ChangePassPhrase(const QString& current, const QString& next);
+    void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
+    bool HasSubmittedPassPhrase() const { return !lastSubmittedPassPhrase_.isEmpty(); }
+
+    void CheckForRecalExpiryAdjustment();
+    void DoRecalibrationAdjustment();
+    int RepairTSNInOwnerText();
+
+    void RequestConversion(int kind);
+    void ReadConversionStatus(int kind);
+    void ReadConversionResult(int kind);
+    double GetConversionValue(int kind) const;
+
 private:
+    void ReadField(const TJovField& field, const QString& callerText = {});
+    void WriteField(const TJovField& field, const QString& callerText = {});
+    void SettleAfterCommand();
+    bool LoggerIsConfigured() const;
+    int LastSampleBlock() const;
+    void SendStateCommand(TKV6Jov1Jov3Command command, const QString& name);
+    bool ReadSampleBlocks(const TLoggerReadProgressProc& callback, void* argument);
+
+    std::function<void(std::uint32_t)> settleDelay_;
+    QString lastSubmittedPassPhrase_;
+
     std::int64_t NowMs() const { return services_.nowMs(); }
-    bool Failed() const { return Result() != KV6Result::OK; }
+    bool Failed() const { return ResultCode() != KV6Result::OK; }
     TKV6InterfaceResult RequireLinkByte(std::uint8_t& value);
     void SendParameterPair(std::uint8_t value);
     void WakeLoggerIfIdle(TKV6Jov1Jov3Command command);

@@ -88,7 +88,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAM(const QString& name, int ad
 }
 
 void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAMImage(const QString& name, int offset, int count) {
-    ReadJov1Jov3IntRAM(name, offset, count, std::span(InternalImage).subspan(std::size_t(std::clamp(offset, 0, kJovInternalRAMSize))));
+    ReadJov1Jov3IntRAM(name, offset, count, std::span(Internal()).subspan(std::size_t(std::clamp(offset, 0, kJovInternalRAMSize))));
 }
 
 void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3IntRAMByte(const QString& name, std::uint8_t value, int address) {
@@ -123,7 +123,7 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3IntRAMBlock(const QString& name, 
 }
 
 void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3IntRAMImage(const QString& name, int offset, int count) {
-    WriteJov1Jov3IntRAMBlock(name, offset, count, std::span<const std::uint8_t>(InternalImage).subspan(std::size_t(std::clamp(offset, 0, kJovInternalRAMSize))));
+    WriteJov1Jov3IntRAMBlock(name, offset, count, std::span<const std::uint8_t>(Internal()).subspan(std::size_t(std::clamp(offset, 0, kJovInternalRAMSize))));
 }
 
 void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3Key() { ReadJov1Jov3IntRAMImage(QStringLiteral("key"), kJovKeyOffset, 2); }
@@ -184,18 +184,18 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ExtRAMBlock(const QString& name, i
 }
 
 void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ExtRAMImage(const QString& name, int offset, int count) {
-    ReadJov1Jov3ExtRAMBlock(name, offset, count, std::span(ExternalImage).subspan(std::size_t(std::clamp(offset, 0, kJovExternalMemorySize))));
+    ReadJov1Jov3ExtRAMBlock(name, offset, count, std::span(External()).subspan(std::size_t(std::clamp(offset, 0, kJovExternalMemorySize))));
 }
 
 void TKV6Jov1Jov3LoggerInterface::SetJov1Jov3WriteEnable() {
-    if (VersionByte < kFirstWriteEnableVersion)
+    if (VersionByte() < kFirstWriteEnableVersion)
         return;
     SendJov1Jov3Command(JovCommand::SetWriteEnable);
     CountJov1Jov3Command();
 }
 
 std::uint32_t TKV6Jov1Jov3LoggerInterface::ExternalWritePaceMs() const {
-    return VersionByte >= 200 && VersionByte <= 213 ? kPaceOldFirmwareMs : kPaceMs;
+    return VersionByte() >= 200 && VersionByte() <= 213 ? kPaceOldFirmwareMs : kPaceMs;
 }
 
 void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMChunk(int address, std::span<const std::uint8_t> data,
@@ -298,7 +298,7 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMBlock(const QString& name, 
 
 void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMImage(const QString& name, int offset, int count) {
     const std::size_t from = std::size_t(std::clamp(offset, 0, kJovExternalMemorySize));
-    WriteJov1Jov3ExtRAMBlock(name, offset, count, std::span<const std::uint8_t>(ExternalImage).subspan(from));
+    WriteJov1Jov3ExtRAMBlock(name, offset, count, std::span<const std::uint8_t>(External()).subspan(from));
 }
 
 // ---- detection and version ----------------------------------------------------------------
@@ -316,7 +316,7 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClass(int 
         std::uint8_t answer = 0;
         if (!Failed())
             ReadJov1Jov3ResponseBlockByte(QStringLiteral("CheckForJov3orJov3aLoggerClass"), answer, true, kDetectionWaitMs);
-        if (Result() == KV6Result::NoResponse) {
+        if (ResultCode() == KV6Result::NoResponse) {
             found = KV6LoggerClass::NotIdentified;
         } else if (!Failed() && answer == kAck) {
             TimedSleep(kAckPauseMs);
@@ -405,16 +405,16 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3FirmwareVersion() {
         if (!Failed())
             ReadJov1Jov3CRCAndCheck(QStringLiteral("version"));
         if (!Failed())
-            VersionByte = version[0];
-        BuildByte = 0;
-        if (!Failed() && VersionByte > kLastVersionWithoutBuild) {
+            SetVersionByte(version[0]);
+        SetBuildByte(0);
+        if (!Failed() && VersionByte() > kLastVersionWithoutBuild) {
             std::uint8_t build = 0;
             SendJov1Jov3Command(JovCommand::ReadFirmwareBuild);
             if (!Failed())
                 ReadJov1Jov3OptionalResponseByteAndCRC(QStringLiteral("build"), build);
             if (!Failed())
-                BuildByte = build;
-            else if (Result() == KV6Result::NoResponse)
+                SetBuildByte(build);
+            else if (ResultCode() == KV6Result::NoResponse)
                 SetResultOK(QStringLiteral("Read version (no build)"));
         }
         if (!Failed())

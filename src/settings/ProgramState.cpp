@@ -8,9 +8,4 @@ ProgramState& GlobalProgramState()
     return state;
 }
 
-QString GetINIFileName()
-{
-    return GlobalProgramState().INIFileNameInUse;
-}
-
 } // namespace kvw

@@ -80,7 +80,7 @@ struct ProgramState
 // The one instance (GUI thread only).
 ProgramState& GlobalProgramState();
 
-// The settings file in use, as the about box shows it.
-QString GetINIFileName();
+// The settings file in use, as the about box shows it, is the foundation's GetINIFileName(); the
+// shell hands it the name chosen here.
 
 } // namespace kvw

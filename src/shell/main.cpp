@@ -1,9 +1,59 @@
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
+#include "settings/ProgramState.h"
+#include "shell/KVWEntry.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainProgram.h"
+
+#include <QApplication>
 #include <cstdio>
 
-// Until the shell's forms exist the program only says who it is.
-int main()
+namespace {
+
+constexpr int kNeedsDisplayExitCode = 2;
+
+// Without a display the program can still run its command-line actions on the offscreen platform.
+bool PlatformReady(int argc, char** argv)
 {
-    std::printf("Kelvanorix %d.%d.%d.%d\n", KVW_VERSION_MAJOR, KVW_VERSION_MINOR, KVW_VERSION_RELEASE,
-                KVW_VERSION_BUILD);
-    return 0;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    for (const QString& argument : arguments)
+        chosen = chosen || argument == QStringLiteral("-platform");
+    switch (kvw::ChoosePlatform(display, chosen, arguments)) {
+    case kvw::TPlatformChoice::AsChosen:
+        return true;
+    case kvw::TPlatformChoice::Offscreen:
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::fputs(
+            "No display: running the command-line actions without windows; /EXIT or Ctrl+C ends the run.\n",
+            stderr);
+        return true;
+    case kvw::TPlatformChoice::NeedsDisplay:
+        std::fputs(kvw::NeedsDisplayText().toLocal8Bit().constData(), stderr);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!PlatformReady(argc, argv))
+        return kNeedsDisplayExitCode;
+    kvw::ODSSetCommandLine(argc, argv);
+    const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
+    const QApplication application(argc, argv);
+    int exitCode = 0;
+    {
+        const kvw::TGlobalObjectsScope globals;
+        kvw::GlobalProgramState().Startup = flags;
+        exitCode = kvw::RunMainProgram(QApplication::arguments());
+    }
+    kvw::LogStartup(QStringLiteral("Application exit"));
+    return exitCode;
 }

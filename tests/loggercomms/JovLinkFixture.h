@@ -40,7 +40,7 @@ protected:
             TJovLinkServices{[this] { return Now(); }, [this] { return randomWord.load(); }});
         engine->SetPort(port.get());
         engine->ReadJov1Jov3FirmwareVersion();  // wakes the logger and fills the version
-        ASSERT_EQ(engine->Result(), 0);
+        ASSERT_EQ(engine->ResultCode(), 0);
         simulator->Pump().ClearWireLog();
         engine->ResetCommandStats();
     }

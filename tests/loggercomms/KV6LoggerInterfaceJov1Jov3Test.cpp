@@ -49,7 +49,7 @@ TEST_F(JovLinkTest, ReadsGoOnTheWireInChunksWithEchoes) {
     });
     Bytes buffer(40);
     engine->ReadJov1Jov3IntRAM(QStringLiteral("test"), 0x20, 40, buffer);
-    ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
     EXPECT_EQ(buffer, Bytes(internal.begin() + 0x20, internal.begin() + 0x48));
     EXPECT_EQ(FromComputer(), (Bytes{0x02, 0x20, 0xDF, 0x20, 0xDF, 0x02, 0x40, 0xBF, 0x08, 0xF7}));
     const Bytes answers = ToComputer();
@@ -60,7 +60,7 @@ TEST_F(JovLinkTest, ReadsGoOnTheWireInChunksWithEchoes) {
     simulator->Pump().ClearWireLog();
     Bytes block(130);
     engine->ReadJov1Jov3ExtRAMBlock(QStringLiteral("test"), 0x0100, 130, block);
-    ASSERT_EQ(engine->Result(), 0);
+    ASSERT_EQ(engine->ResultCode(), 0);
     EXPECT_EQ(block, Bytes(external.begin() + 0x100, external.begin() + 0x182));
     EXPECT_EQ(FromComputer(), (Bytes{0x04, 0x00, 0xFF, 0x01, 0xFE, 0x40, 0xBF, 0x04, 0x40, 0xBF, 0x01, 0xFE, 0x40, 0xBF,
                                      0x04, 0x80, 0x7F, 0x01, 0xFE, 0x02, 0xFD}));
@@ -74,7 +74,7 @@ TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
     Connect();
     engine->SetKeyCounter(0);
     engine->WriteJov1Jov3IntRAMByte(QStringLiteral("logger mode"), 0x5A, 0x21);
-    ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
     EXPECT_EQ(FromComputer(), (Bytes{0x03, 0x34, 0x12, 0x89, 0xFB, 0x21, 0xDE, 0x5A, 0xA5}));
     EXPECT_EQ(ToComputer(), (Bytes{0x89, 0xFB}));
     EXPECT_EQ(engine->KeyCounter(), 1);
@@ -85,7 +85,7 @@ TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
         f.QueueAnswerFaults({TJovAnswerFault::WrongCRC, TJovAnswerFault::WrongCRC, TJovAnswerFault::WrongCRC});
     });
     engine->WriteJov1Jov3IntRAMByte(QStringLiteral("logger mode"), 0x11, 0x21);
-    EXPECT_EQ(engine->Result(), KV6Result::SecureCommandFailed);
+    EXPECT_EQ(engine->ResultCode(), KV6Result::SecureCommandFailed);
     EXPECT_EQ(engine->KeyCounter(), 4);
     Firmware([](sim::TJovSimFirmware& f) {
         EXPECT_EQ(f.Internal()[0x21], 0x5A);
@@ -95,7 +95,7 @@ TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
     EXPECT_EQ(Stat(*engine, JovCommand::WriteIntRAM, JovStat::MostWriteAttempts), 3u);
 
     engine->ReadJov1Jov3Key();
-    EXPECT_EQ(engine->Result(), 0);
+    EXPECT_EQ(engine->ResultCode(), 0);
     EXPECT_EQ(engine->KeyCounter(), 4);
 }
 
@@ -131,7 +131,7 @@ TEST_F(JovLinkTest, RetriesRecoverFromPassingFaultsAndStopAtTheLimit) {
             engine->ReadJov1Jov3ExtRAMBlock(QStringLiteral("test"), 0x200, 20, buffer);
         else
             engine->ReadJov1Jov3IntRAMBlock(QStringLiteral("test"), 0x40, 20, buffer);
-        EXPECT_EQ(engine->Result(), c.result);
+        EXPECT_EQ(engine->ResultCode(), c.result);
         const int row = c.external ? JovCommand::ReadExtRAM : JovCommand::ReadIntRAM;
         EXPECT_EQ(Stat(*engine, row, JovStat::ReadRetries), c.retries);
         EXPECT_EQ(Stat(*engine, row, JovStat::MostReadAttempts), std::min<std::uint32_t>(c.retries + 1, c.external ? 4 : 3));
@@ -152,7 +152,7 @@ TEST_F(JovLinkTest, BackoffSwallowsWhatADamagedAnswerLeavesOnTheLine) {
     simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 2, 1300});
     Bytes buffer(4);
     engine->ReadJov1Jov3IntRAMBlock(QStringLiteral("test"), 0x30, 4, buffer);
-    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    EXPECT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
     EXPECT_EQ(Stat(*engine, JovCommand::ReadIntRAM, JovStat::ReadRetries), 1u);
     Firmware([&](sim::TJovSimFirmware& f) { EXPECT_EQ(buffer, Bytes(f.Internal().begin() + 0x30, f.Internal().begin() + 0x34)); });
 }
@@ -170,23 +170,23 @@ TEST_F(JovLinkTest, BlockLimitDecidesBetweenNoResponseAndPartResponse) {
     for (std::uint8_t b : {0x20, 0xDF, 0x0A, 0xF5})
         engine->SendJov1Jov3Byte(b);
     engine->ReadJov1Jov3ResponseBlock(name, 10, buffer);
-    EXPECT_EQ(engine->Result(), KV6Result::PartResponse);
-    EXPECT_TRUE(engine->ResultTextValue().startsWith(QStringLiteral("3/10 bytes after"))) << engine->ResultTextValue().toStdString();
+    EXPECT_EQ(engine->ResultCode(), KV6Result::PartResponse);
+    EXPECT_TRUE(engine->ResultText().startsWith(QStringLiteral("3/10 bytes after"))) << engine->ResultText().toStdString();
 
     // Short waits that time out inside the limit are repeated: a byte late by 500 ms is fine.
     engine->ClearResult();
     simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
     engine->SendJov1Jov3Command(JovCommand::ReadVersion);
     engine->ReadJov1Jov3ResponseBlock(name, 3, buffer);
-    EXPECT_EQ(engine->Result(), 0);
+    EXPECT_EQ(engine->ResultCode(), 0);
 
     // Silence: 22 once the limit has passed, with what had arrived.
     Firmware([](sim::TJovSimFirmware& f) { f.SetSilent(true); });
     engine->SendJov1Jov3Command(JovCommand::ReadVersion);
     engine->ReadJov1Jov3ResponseBlock(name, 3, buffer);
-    EXPECT_EQ(engine->Result(), KV6Result::NoResponse);
-    EXPECT_TRUE(engine->ResultTextValue().startsWith(QStringLiteral("No response: 0/3 bytes after")))
-        << engine->ResultTextValue().toStdString();
+    EXPECT_EQ(engine->ResultCode(), KV6Result::NoResponse);
+    EXPECT_TRUE(engine->ResultText().startsWith(QStringLiteral("No response: 0/3 bytes after")))
+        << engine->ResultText().toStdString();
 }
 
 TEST_F(JovLinkTest, RangeChecksSendNothing) {
@@ -204,32 +204,32 @@ TEST_F(JovLinkTest, RangeChecksSendNothing) {
     };
     for (const auto& c : cases) {
         engine->ReadJov1Jov3ExtRAMBlock(QStringLiteral("test"), c.address, c.count, buffer);
-        EXPECT_EQ(engine->Result(), KV6Result::ParameterError) << c.count;
-        EXPECT_EQ(engine->ResultTextValue(), QString::fromLatin1(c.text));
+        EXPECT_EQ(engine->ResultCode(), KV6Result::ParameterError) << c.count;
+        EXPECT_EQ(engine->ResultText(), QString::fromLatin1(c.text));
         engine->WriteJov1Jov3ExtRAMBlockEx(QStringLiteral("test"), c.address, c.count, buffer);
-        EXPECT_EQ(engine->Result(), KV6Result::ParameterError) << c.count;
+        EXPECT_EQ(engine->ResultCode(), KV6Result::ParameterError) << c.count;
         engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("test"), c.address, c.count, buffer);
-        EXPECT_EQ(engine->Result(), KV6Result::ParameterError) << c.count;
+        EXPECT_EQ(engine->ResultCode(), KV6Result::ParameterError) << c.count;
     }
     Bytes small(8);
     engine->ReadJov1Jov3ExtRAMBlock(QStringLiteral("test"), 0, 9, small);
-    EXPECT_EQ(engine->Result(), KV6Result::ParameterError) << "a buffer too small for the count";
+    EXPECT_EQ(engine->ResultCode(), KV6Result::ParameterError) << "a buffer too small for the count";
     EXPECT_TRUE(FromComputer().empty());
 }
 
 TEST_F(JovLinkTest, NoPortGivesSendAndReadErrors) {
     TKV6Jov1Jov3LoggerInterface alone;
-    EXPECT_EQ(alone.Result(), KV6Result::UnknownError);
+    EXPECT_EQ(alone.ResultCode(), KV6Result::UnknownError);
     alone.SendJov1Jov3Byte(0x06);
-    EXPECT_EQ(alone.Result(), KV6Result::ErrorSendingToDevice);
+    EXPECT_EQ(alone.ResultCode(), KV6Result::ErrorSendingToDevice);
     std::uint8_t b = 0;
     alone.ReadJov1Jov3ResponseBlockByte(QStringLiteral("test"), b, false, 10);
-    EXPECT_EQ(alone.Result(), KV6Result::ErrorReadingFromDevice);
+    EXPECT_EQ(alone.ResultCode(), KV6Result::ErrorReadingFromDevice);
 
     TKV6LoggerInterfaceCOMPort closed;
     alone.SetPort(&closed);
     alone.ReadJov1Jov3FirmwareVersion();
-    EXPECT_EQ(alone.Result(), KV6Result::ErrorSendingToDevice);
+    EXPECT_EQ(alone.ResultCode(), KV6Result::ErrorSendingToDevice);
 }
 
 TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
@@ -242,7 +242,7 @@ TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
         simulator->Pump().ClearWireLog();
         shiftMs += c.idleMs;
         engine->ReadJov1Jov3FirmwareVersion();
-        EXPECT_EQ(engine->Result(), 0) << c.idleMs;
+        EXPECT_EQ(engine->ResultCode(), 0) << c.idleMs;
         const Bytes sent = FromComputer();
         EXPECT_EQ(sent, c.wakeup ? (Bytes{0x00, 0x06, 0x10}) : (Bytes{0x06, 0x10})) << c.idleMs;
     }
@@ -272,7 +272,7 @@ TEST_F(JovLinkTest, VerifiedWriteSendsOnlyTheDifferingRuns) {
     for (const auto& c : cases) {
         Firmware([](sim::TJovSimFirmware& f) { f.ClearExternalWriteLog(); });
         engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("user data"), address, 10, c.data);
-        EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
         Firmware([&](sim::TJovSimFirmware& f) {
             EXPECT_EQ(f.ExternalWriteLog(), c.writes);
             EXPECT_EQ(Bytes(f.External().begin() + address, f.External().begin() + address + 10), c.data);
@@ -283,11 +283,11 @@ TEST_F(JovLinkTest, VerifiedWriteSendsOnlyTheDifferingRuns) {
 
 TEST_F(JovLinkTest, VerifiedWriteReportsALoggerThatIgnoresTheWrite) {
     Connect({.version = 214});
-    engine->VersionByte = 213;  // so no write enable goes out and the logger drops the data
+    engine->SetVersionByte(213);  // so no write enable goes out and the logger drops the data
     const Bytes data{1, 2, 3};
     engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("owner"), 0x40, 3, data);
-    EXPECT_EQ(engine->Result(), 158);
-    EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("External memory verify error [0040]: W 01 02 03  R 00 00 00 "));
+    EXPECT_EQ(engine->ResultCode(), 158);
+    EXPECT_EQ(engine->ResultText(), QStringLiteral("External memory verify error [0040]: W 01 02 03  R 00 00 00 "));
 }
 
 TEST_F(JovLinkTest, AnExceptionInsideTheVerifiedWriteIsNotASuccess) {
@@ -301,8 +301,8 @@ TEST_F(JovLinkTest, AnExceptionInsideTheVerifiedWriteIsNotASuccess) {
     });
     const Bytes data{9, 9};
     engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("owner"), 0x40, 2, data);
-    EXPECT_EQ(engine->Result(), KV6Result::Exception);
-    EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("debug output failed"));
+    EXPECT_EQ(engine->ResultCode(), KV6Result::Exception);
+    EXPECT_EQ(engine->ResultText(), QStringLiteral("debug output failed"));
     EXPECT_EQ(LastHandledException().routine, QStringLiteral("WriteJov1Jov3ExtRAMBlock"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(JovLinkTest, ExternalWritesArePacedByFirmwareVersion) {
         const auto start = std::chrono::steady_clock::now();
         engine->WriteJov1Jov3ExtRAMBlockEx(QStringLiteral("test"), 0x100, 8, data);
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(engine->Result(), 0);
+        EXPECT_EQ(engine->ResultCode(), 0);
         // Header pause, one pause per byte and one after the chunk: 10 pauses.
         EXPECT_GE(elapsed, std::chrono::milliseconds(version == 213 ? 250 : 150)) << int(version);
         const Bytes sent = FromComputer();
@@ -352,7 +352,7 @@ TEST_F(JovLinkTest, DetectionByRateAndAnswer) {
         const TKV6LoggerClass found = c.ex ? engine->CheckForJov3orJov3aLoggerClassEx(c.baudIndex == kBaudIndex19200)
                                            : engine->CheckForJov3orJov3aLoggerClass(c.baudIndex);
         EXPECT_EQ(found, c.expectedClass);
-        EXPECT_EQ(engine->Result(), c.result);
+        EXPECT_EQ(engine->ResultCode(), c.result);
         EXPECT_EQ(port->GetBaudIndex(), c.baudIndex);
         TearDown();
     }
@@ -369,9 +369,9 @@ TEST_F(JovLinkTest, VersionAndBuild) {
         Connect({.version = c.version, .build = 9, .answersBuild = c.answersBuild});
         Firmware([&](sim::TJovSimFirmware& f) { f.Config().build = c.build == 0 ? 9 : c.build; });
         engine->ReadJov1Jov3FirmwareVersion();
-        EXPECT_EQ(engine->Result(), 0) << int(c.version);
-        EXPECT_EQ(engine->VersionByte, c.version);
-        EXPECT_EQ(engine->BuildByte, c.buildAsked && c.answersBuild ? (c.build == 0 ? 9 : c.build) : 0) << int(c.version);
+        EXPECT_EQ(engine->ResultCode(), 0) << int(c.version);
+        EXPECT_EQ(engine->VersionByte(), c.version);
+        EXPECT_EQ(engine->BuildByte(), c.buildAsked && c.answersBuild ? (c.build == 0 ? 9 : c.build) : 0) << int(c.version);
         EXPECT_EQ(FromComputer(), c.buildAsked ? (Bytes{0x06, 0x10}) : Bytes{0x06});
         TearDown();
     }

@@ -60,7 +60,7 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         return;
     }
     const bool wasAsleep = Asleep(nowMs);
-    if (!command_.empty() && nowMs - lastByteMs_ > kPartialCommandResetMs)
+    if (!command_.empty() && nowMs - lastByteMs_ > config_.partialCommandResetMs)
         command_.clear();
     lastByteMs_ = nowMs;
     everHeard_ = true;
@@ -163,6 +163,14 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
     case kReadBuild:
         if (config_.version > 213 && config_.answersBuild)
             Answer(out, {config_.build}, {});
+        break;
+    case 0x07: case 0x08: case 0x09: case 0x0E:
+        if (command_[1] == 0x55 && command_[2] == 0xAA)
+            JovSimLoggerCommand(*this, command);
+        break;
+    case kReuse:
+        if (handshakeOK_)
+            JovSimLoggerCommand(*this, command);
         break;
     default: break;  // commands this logger model does not answer
     }

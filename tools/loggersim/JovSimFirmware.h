@@ -8,6 +8,7 @@
 // - asleep after 5 s without a byte; a byte wakes it and is lost, except 00h, which is answered
 // - internal RAM writes and re-use are guarded by a handshake over the counter at internal 60
 
+#include "JovSimLoggerModel.h"
 #include "SimPtyPump.h"
 
 #include <array>
@@ -25,6 +26,9 @@ struct TJovSimConfig {
     std::uint8_t build = 3;
     bool answersBuild = true;  // a firmware above 213 that still keeps silent on 10h when off
     std::size_t externalSize = 32768;
+    // Pause after which an unfinished command is dropped (kPartialCommandResetMs by default);
+    // tests on a busy machine that inject no faults may allow more.
+    std::int64_t partialCommandResetMs = 75;
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
@@ -48,6 +52,7 @@ public:
     std::uint32_t FamilyBaud() const;
     TJovSimConfig& Config() { return config_; }
     std::array<std::uint8_t, 128>& Internal() { return internal_; }
+    TJovSimAmbient& Ambient() { return ambient_; }
     std::vector<std::uint8_t>& External() { return external_; }
     std::uint16_t Counter() const;
 
@@ -96,6 +101,7 @@ private:
     int externalWrites_ = 0;
     int writesRefused_ = 0;
     std::vector<TWrite> writeLog_;
+    TJovSimAmbient ambient_;
 };
 
 // A Jov logger on a pseudo-terminal: the pump and its firmware.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,11 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: loggersim [--model jov1|jov3|jov3a] [--version N] [--build N] [--no-build] [--pace]\n"
+                 "                 [--trip SAMPLES] [--humidity]\n"
                  "  Opens a pseudo-terminal, prints its device path and answers as the logger until\n"
-                 "  interrupted. Defaults: jov3a, version 214, build 3, no pacing.\n");
+                 "  interrupted. Defaults: jov3a, version 214, build 3, no pacing, a new logger.\n"
+                 "  --trip records a trip of one sample a minute (temperature, with --humidity also\n"
+                 "  humidity) so that the logger is found logging.\n");
 }
 
 bool ParseByte(const char* text, std::uint8_t& value) {
@@ -26,13 +30,25 @@ bool ParseByte(const char* text, std::uint8_t& value) {
     return true;
 }
 
-bool ParseArguments(int argc, char** argv, kvw::sim::TJovSimConfig& config, bool& pace) {
+struct TTripOptions {
+    int samples = 0;
+    bool humidity = false;
+};
+
+bool ParseArguments(int argc, char** argv, kvw::sim::TJovSimConfig& config, bool& pace, TTripOptions& trip) {
     using kvw::sim::TJovSimModel;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
         if (arg == QLatin1String("--pace")) {
             pace = true;
+        } else if (arg == QLatin1String("--humidity")) {
+            trip.humidity = true;
+        } else if (arg == QLatin1String("--trip") && hasValue) {
+            bool ok = false;
+            trip.samples = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || trip.samples < 1 || trip.samples > 30000)
+                return false;
         } else if (arg == QLatin1String("--no-build")) {
             config.answersBuild = false;
         } else if (arg == QLatin1String("--model") && hasValue) {
@@ -63,7 +79,8 @@ bool ParseArguments(int argc, char** argv, kvw::sim::TJovSimConfig& config, bool
 int main(int argc, char** argv) {
     kvw::sim::TJovSimConfig config;
     bool pace = false;
-    if (!ParseArguments(argc, argv, config, pace)) {
+    TTripOptions tripOptions;
+    if (!ParseArguments(argc, argv, config, pace, tripOptions)) {
         Usage();
         return 2;
     }
@@ -75,6 +92,23 @@ int main(int argc, char** argv) {
 
     kvw::sim::TJovLoggerSimulator simulator(config);
     simulator.Pump().SetPacing(pace);
+    simulator.With([&](kvw::sim::TJovSimFirmware& firmware) {
+        kvw::sim::TJovSimIdentity identity;
+        identity.version = config.version;
+        identity.sensorConfiguration = tripOptions.humidity ? 1 : 0;
+        kvw::sim::JovSimProgramIdentity(firmware, identity);
+        if (tripOptions.samples == 0)
+            return;
+        kvw::sim::TJovSimTrip trip;
+        trip.loggingMode = tripOptions.humidity ? 3 : 1;
+        trip.loopOverwrite = true;
+        for (int k = 0; k < tripOptions.samples; ++k) {
+            trip.temperatures.push_back(5.0 + 2.0 * std::sin(k / 60.0));
+            if (tripOptions.humidity)
+                trip.humidities.push_back(55.0 + 10.0 * std::cos(k / 90.0));
+        }
+        kvw::sim::JovSimRecordTrip(firmware, trip);
+    });
     if (!simulator.Start()) {
         std::fprintf(stderr, "loggersim: %s\n", qPrintable(simulator.Pump().LastError()));
         return 1;

@@ -1,0 +1,64 @@
+#pragma once
+
+// A lenient JSON reader for KVX files: a comma may stand before a closing brace or bracket, the
+// later of two members of one name counts, strings may carry raw 8-bit bytes, and the number
+// words NAN, INF and -INF (the writer's text of such reals) are taken as numbers. Values keep
+// their byte spans in the file, so the reader can digest exactly what it parsed. Nesting is
+// limited so that a hostile file cannot exhaust the stack.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kvw {
+
+class TKVXJSONDocument {
+public:
+    enum class Type : std::uint8_t { Null, False, True, Number, String, Object, Array };
+
+    struct Node {
+        Type type = Type::Null;
+        std::uint32_t start = 0;  // the value's bytes: [start, end)
+        std::uint32_t end = 0;
+        std::uint32_t nameStart = 0;  // the member name's opening quote; 0 with nameEnd 0 when none
+        std::uint32_t nameEnd = 0;    // just after its closing quote
+        std::uint32_t firstChild = 0; // into the child index list
+        std::uint32_t childCount = 0;
+    };
+
+    static constexpr int MaxDepth = 64;
+    using Index = std::uint32_t;
+    static constexpr Index NoNode = 0xFFFFFFFFu;
+
+    // False when the bytes are no JSON object (with trailing blanks allowed).
+    bool Parse(const QByteArray& bytes);
+
+    const QByteArray& Bytes() const { return bytes_; }
+    Index Root() const { return 0; }
+    const Node& At(Index index) const { return nodes_[index]; }
+    std::uint32_t ChildCount(Index index) const { return nodes_[index].childCount; }
+    Index ChildAt(Index index, std::uint32_t n) const { return children_[nodes_[index].firstChild + n]; }
+
+    // The last member of that name in an object; NoNode when absent or not an object.
+    Index Member(Index object, const char* name) const;
+    // The value as text: strings decoded (UTF-8, or Windows-1252 when not valid UTF-8), numbers
+    // as written, true/false as "1"/"0"; nullopt for null, objects and arrays.
+    std::optional<QString> ScalarText(Index index) const;
+    // A number or numeric string as a double; nullopt otherwise.
+    std::optional<double> Number(Index index) const;
+
+private:
+    class Parser;
+
+    QByteArray bytes_;
+    std::vector<Node> nodes_;
+    std::vector<Index> children_;
+
+    QString DecodeString(std::uint32_t start, std::uint32_t end) const;
+    bool NameEquals(const Node& node, const char* name) const;
+};
+
+}  // namespace kvw

@@ -1,0 +1,7 @@
+#include "loggercomms/KV6LoggerInterfaceOrvo.h"
+
+namespace kvw {
+
+void TKV6OrvoLoggerInterface::StartLogger(int, TDateTime, double) {}
+
+} // namespace kvw

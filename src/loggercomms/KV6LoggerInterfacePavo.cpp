@@ -1,0 +1,7 @@
+#include "loggercomms/KV6LoggerInterfacePavo.h"
+
+namespace kvw {
+
+void TKV6PavoLoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc&, void*) {}
+
+} // namespace kvw

@@ -1,0 +1,183 @@
+#include "shell/ApplicationForms.h"
+
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
+#include "settings/MainWindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kMainFormWidth = 1024;
+constexpr int kMainFormHeight = 700;
+
+void Name(QWidget& form, const char* className, const QString& caption)
+{
+    form.setObjectName(QString::fromLatin1(className));
+    form.setWindowTitle(caption);
+}
+
+} // namespace
+
+void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences)
+{
+    QList<QRect> monitors;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        monitors << primary->geometry();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            monitors << screen->geometry();
+    }
+    const MainWindowPlacement placement = PlaceMainWindow(preferences, monitors);
+    mainForm.move(placement.Geometry.topLeft());
+    mainForm.resize(placement.Geometry.size());
+    mainForm.setWindowState(placement.Maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences)
+{
+    constexpr int kNormal = 0;
+    constexpr int kMinimised = 1;
+    constexpr int kMaximised = 2;
+    if (mainForm.isMaximized()) {
+        preferences.FormState = kMaximised;
+        return;
+    }
+    preferences.FormState = mainForm.isMinimized() ? kMinimised : kNormal;
+    preferences.Left = mainForm.x();
+    preferences.Top = mainForm.y();
+    preferences.Width = mainForm.width();
+    preferences.Height = mainForm.height();
+}
+
+TKVMainForm::TKVMainForm(QWidget* parent)
+    : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget),
+      FStartupLogTab(new QWidget)
+{
+    Name(*this, "TKVMainForm", QStringLiteral("Kelvanorix"));
+    setCentralWidget(FMDIArea);
+    FInfoTabs->addTab(FStartupLogTab, QStringLiteral("Startup Log"));
+    auto* dock = new QDockWidget(QStringLiteral("Information"), this);
+    dock->setObjectName(QStringLiteral("InformationDock"));
+    dock->setWidget(FInfoTabs);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    resize(kMainFormWidth, kMainFormHeight);
+}
+
+void TKVMainForm::ReceiveFileNames(const QStringList& fileNames)
+{
+    QStringList names;
+    for (const QString& name : fileNames)
+        names << (QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".kv") : name);
+    ODSLogNamedText(
+        QStringLiteral("WMCopyData"),
+        QStringLiteral("%1 file names received: %2").arg(names.size()).arg(names.join(QStringLiteral("|"))));
+    FReceivedFileNames += names;
+    Q_EMIT FileNamesReceived(names);
+}
+
+void TKVMainForm::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TKVMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (FClosed)
+        return;
+    FClosed = true;
+    if (FCloseHandler)
+        FCloseHandler();
+    // The other forms are hidden top-level windows, so the last-window rule cannot end the run.
+    QApplication::quit();
+}
+
+Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "Tabout_box", QStringLiteral("About Kelvanorix"));
+}
+
+TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
+{
+    Name(*this, "TContainerForm", QStringLiteral("Pictures"));
+}
+
+Toptions_form::Toptions_form(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "Toptions_form", QStringLiteral("Options"));
+}
+
+TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "TProgramParametersForm", QStringLiteral("Logger Parameters"));
+}
+
+TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "TfrmKV6AutoMode", QStringLiteral("Automatic Mode"));
+}
+
+TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "TKV6PrintToPrinterOrPDFFileDialog", QStringLiteral("Print"));
+}
+
+TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : QDialog(parent)
+{
+    Name(*this, "TWaitForThreadCompleteDialog", QStringLiteral("Please wait"));
+}
+
+TSecondInvocationDummyForm::TSecondInvocationDummyForm(QWidget* parent) : QWidget(parent, Qt::Tool)
+{
+    Name(*this, "TSecondInvocationDummyForm", QStringLiteral("Opening files for Kelvanorix..."));
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 60;
+    resize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TApplicationForms::TApplicationForms() = default;
+
+TApplicationForms::~TApplicationForms()
+{
+    SecondInvocationForm.reset();
+    WaitForThreadsDialog.reset();
+    PrintDialog.reset();
+    AutoModeForm.reset();
+    ProgramParametersForm.reset();
+    OptionsForm.reset();
+    ContainerForm.reset();
+    AboutBox.reset();
+    MainForm.reset();
+}
+
+void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* progressForm)
+{
+    LogStartup(QStringLiteral("Creating main form"));
+    forms.MainForm = std::make_unique<TKVMainForm>();
+    LogStartup(QStringLiteral("Creating subforms"));
+    forms.AboutBox = std::make_unique<Tabout_box>();
+    forms.ContainerForm = std::make_unique<TContainerForm>();
+    forms.OptionsForm = std::make_unique<Toptions_form>();
+    forms.ProgramParametersForm = std::make_unique<TProgramParametersForm>();
+    forms.AutoModeForm = std::make_unique<TfrmKV6AutoMode>();
+    forms.ProgressForm = progressForm;
+    forms.PrintDialog = std::make_unique<TKV6PrintToPrinterOrPDFFileDialog>();
+    forms.WaitForThreadsDialog = std::make_unique<TWaitForThreadCompleteDialog>();
+    forms.SecondInvocationForm = std::make_unique<TSecondInvocationDummyForm>();
+}
+
+} // namespace kvw

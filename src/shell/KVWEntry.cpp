@@ -1,0 +1,212 @@
+#include "shell/KVWEntry.h"
+
+#include "foundation/ODShell.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kvw {
+
+namespace {
+
+const QString kRedacted = QStringLiteral("********");
+
+bool EarlySwitch(const char* name)
+{
+    return ODSEarlyOption(QString::fromLatin1(name));
+}
+
+QSet<QString> UpperSet(std::initializer_list<const char*> names)
+{
+    QSet<QString> set;
+    for (const char* name : names)
+        set.insert(QString::fromLatin1(name).toUpper());
+    return set;
+}
+
+// Options the pre-scan passes over, alone, with an optional string argument, or with a general token.
+const QSet<QString>& PreScanAlone()
+{
+    static const QSet<QString> set =
+        UpperSet({"H", "Help", "Grevim", "Diagnostics", "ShowExtras", "READ", "STOP", "REUSE", "DEFAULTS",
+                  "START", "MINIMIZE", "TILEHORIZ", "TILEVERT", "EXIT"});
+    return set;
+}
+
+const QSet<QString>& OptionalArgument()
+{
+    static const QSet<QString> set = UpperSet({"Settings", "OPEN", "SAVE", "EXPORT"});
+    return set;
+}
+
+const QSet<QString>& GeneralToken()
+{
+    static const QSet<QString> set = UpperSet({"PASSWORD", "NPS"});
+    return set;
+}
+
+const QSet<QString>& Actions()
+{
+    static const QSet<QString> set =
+        UpperSet({"READ", "OPEN", "SAVE", "SAVEASPDF", "EXPORT", "STOP", "REUSE", "PASSWORD", "DEFAULTS",
+                  "NPS", "START", "MINIMIZE", "TILEHORIZ", "TILEVERT", "EXIT"});
+    return set;
+}
+
+bool EndsCommandLine(const QString& argument)
+{
+    static const QString enders = QStringLiteral(";:<>\\|");
+    return !argument.isEmpty() && enders.contains(argument.front());
+}
+
+// The options of the command line in order with their arguments skipped; stops at an ending token.
+template <typename Visit> void WalkOptions(const QStringList& arguments, Visit visit)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString name;
+        if (EndsCommandLine(argument))
+            return;
+        if (!IsCommandLineOption(argument, &name)) {
+            if (!visit(QString(), argument))
+                return;
+            continue;
+        }
+        if (!visit(name, QString()))
+            return;
+        const bool takesNext = GeneralToken().contains(name) ||
+                               (OptionalArgument().contains(name) && i + 1 < arguments.size() &&
+                                !IsCommandLineOption(arguments[i + 1]) && !EndsCommandLine(arguments[i + 1]));
+        if (takesNext)
+            ++i;
+    }
+}
+
+} // namespace
+
+StartupFlags ReadStartupSwitches()
+{
+    StartupFlags flags;
+    flags.DeveloperSwitch = EarlySwitch("Grevim");
+    const bool developer = flags.DeveloperSwitch;
+    flags.DebugLog = developer && EarlySwitch("Debug");
+    ODSInit(QStringLiteral("KVW"), true, true, flags.DebugLog);
+    ODSLogText(QStringLiteral("ODSInit (KVW, TRUE, TRUE, %1)")
+                   .arg(flags.DebugLog ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    flags.Diagnostics = developer && EarlySwitch("Diagnostics");
+    flags.ShowDebug = developer && EarlySwitch("ShowDebug");
+    flags.DebugCharacters = developer && EarlySwitch("DebugCharacter");
+    flags.DebugPackets = developer && EarlySwitch("DebugPacket");
+    flags.DebugCommands = developer && EarlySwitch("DebugCommand");
+    flags.DebugGraphics = developer && EarlySwitch("DebugGraphics");
+    flags.DebugNPS = developer && EarlySwitch("DebugNPS");
+    flags.ShowErrorExtraInfo = developer && EarlySwitch("ShowErrorExtraInfo");
+    flags.ShowErrorStackTrace = developer && EarlySwitch("ShowErrorStackTrace");
+    flags.NoInstallWarning = EarlySwitch("NoInstallWarning");
+    flags.NoSplash = EarlySwitch("NoSplash");
+    flags.AllowMultiple = EarlySwitch("AllowMultiple");
+    QString settings;
+    if (ODSEarlyOptionValue(QStringLiteral("Settings"), settings))
+        flags.SettingsFileSwitch = settings;
+    return flags;
+}
+
+bool IsCommandLineOption(const QString& argument, QString* name)
+{
+    static const QRegularExpression option(QStringLiteral("^[-/]([A-Za-z0-9_]*)$"));
+    const QRegularExpressionMatch match = option.match(argument);
+    if (name)
+        *name = match.hasMatch() ? match.captured(1).toUpper() : QString();
+    return match.hasMatch();
+}
+
+QString CommandLineLogText(const QStringList& arguments)
+{
+    // "/PASSWORD'secret'" and "/PASSWORD,secret" carry the pass phrase in the same argument.
+    static const QRegularExpression joined(QStringLiteral("^([-/]PASSWORD)([^A-Za-z0-9_].*)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList shown;
+    bool hideNext = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        QString name;
+        if (hideNext) {
+            argument = kRedacted;
+            hideNext = false;
+        } else if (IsCommandLineOption(argument, &name) && name == QStringLiteral("PASSWORD")) {
+            hideNext = true;
+        } else if (const QRegularExpressionMatch match = joined.match(argument); match.hasMatch()) {
+            argument = match.captured(1) + kRedacted;
+        }
+        if (argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\t')))
+            argument = QLatin1Char('"') + argument + QLatin1Char('"');
+        shown << argument;
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
+QStringList CommandLinePreScan(const QStringList& arguments)
+{
+    QStringList files;
+    WalkOptions(arguments, [&files](const QString& option, const QString& file) {
+        if (option.isEmpty()) {
+            files << file;
+            return true;
+        }
+        return PreScanAlone().contains(option) || OptionalArgument().contains(option) ||
+               GeneralToken().contains(option);
+    });
+    return files;
+}
+
+bool CommandLineNamesAction(const QStringList& arguments)
+{
+    bool action = false;
+    WalkOptions(arguments, [&action](const QString& option, const QString&) {
+        action = action || option.isEmpty() || Actions().contains(option);
+        return !action;
+    });
+    return action;
+}
+
+bool CommandLineHasExit(const QStringList& arguments)
+{
+    bool exit = false;
+    WalkOptions(arguments, [&exit](const QString& option, const QString&) {
+        exit = exit || option == QStringLiteral("EXIT");
+        return !exit;
+    });
+    return exit;
+}
+
+TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const QStringList& arguments)
+{
+    if (displayPresent || platformChosen)
+        return TPlatformChoice::AsChosen;
+    return CommandLineNamesAction(arguments) ? TPlatformChoice::Offscreen : TPlatformChoice::NeedsDisplay;
+}
+
+QString NeedsDisplayText()
+{
+    return QStringLiteral(
+        "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are "
+        "not "
+        "set).\n"
+        "Without a display it runs command-line actions instead, with every question taking its default "
+        "answer:\n"
+        "  scripts/run -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
+        "  scripts/run trip1.kvx trip2.kvx /EXIT\n"
+        "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
+        "Add /EXIT to end once the actions are done.\n");
+}
+
+QStringList AbsoluteFileNames(const QStringList& fileNames)
+{
+    QStringList absolute;
+    for (const QString& name : fileNames)
+        absolute << QDir::cleanPath(QDir::current().absoluteFilePath(name));
+    return absolute;
+}
+
+} // namespace kvw

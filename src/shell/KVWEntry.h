@@ -1,0 +1,50 @@
+#pragma once
+
+// What the entry reads of the command line before anything else exists: the start-up switches,
+// the command line as the start-up log shows it, the bare file names a second start hands on,
+// and whether the command line asks for any action.
+
+#include "settings/ProgramState.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kvw {
+
+// Reads the start-up switches of the arguments ODSSetCommandLine was given, switching the debug
+// log on or off once "Debug" is known; the diagnostic switches count only together with the
+// developer switch. "Settings" as the last argument names no file.
+StartupFlags ReadStartupSwitches();
+
+// The command line without the program's name, as the start-up log records it: arguments that
+// hold blanks are quoted, and the pass phrase of PASSWORD is replaced by asterisks.
+QString CommandLineLogText(const QStringList& arguments);
+
+// An argument is an option when it is "-" or "/" followed by a name of letters, digits and
+// underscores only; anything else ("/home/me/trip.kvx" included) is a file name or mask.
+bool IsCommandLineOption(const QString& argument, QString* name = nullptr);
+
+// The bare file names of the command line (arguments[0] is the program), unchanged; options
+// that take an argument skip it. Any option outside the pre-scan's list ends the scan.
+QStringList CommandLinePreScan(const QStringList& arguments);
+
+// True when the command line names an action or a file to open.
+bool CommandLineNamesAction(const QStringList& arguments);
+// True when the command line asks the program to close once its actions are done.
+bool CommandLineHasExit(const QStringList& arguments);
+
+// Where the windows go when the program starts.
+enum class TPlatformChoice
+{
+    AsChosen,     // a display exists, or the platform was chosen explicitly
+    Offscreen,    // no display, but actions to run: run them without one
+    NeedsDisplay, // no display and nothing to do without one
+};
+TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const QStringList& arguments);
+// What a start without a display and without actions tells the user.
+QString NeedsDisplayText();
+
+// The file names handed over, made absolute against the folder the second start ran in.
+QStringList AbsoluteFileNames(const QStringList& fileNames);
+
+} // namespace kvw

@@ -1,0 +1,235 @@
+#include "shell/KVWMainProgram.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/KV6VersionReporting.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ODShell.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/WindowsUtilities.h"
+#include "foundation/kwmessage.h"
+#include "foundation/ui/DebugLog.h"
+#include "foundation/ui/KVWStartupLogDisplay.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+#include "shell/ApplicationForms.h"
+#include "shell/KVWEntry.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
+#include "shell/kwinit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
+#include <exception>
+#include <optional>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kAlreadyRunningHelpContext = 50355;
+
+bool HasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+void LogOpeningLines(const QStringList& arguments)
+{
+    LogStartup(QStringLiteral("Kelvanorix started."));
+    LogStartup(QStringLiteral("Executable: %1").arg(GetExeFileName()));
+    LogStartup(QStringLiteral("Command line: %1").arg(CommandLineLogText(arguments)));
+    if (DebuggerPresent())
+        LogStartupAlert(QStringLiteral("Executable invoked from debugger"));
+    else
+        LogStartup(QStringLiteral("Executable invoked from Windows"));
+    const QString drive = GetExeFolder();
+    LogStartup(ExeFolderIsOnNetworkDrive()
+                   ? QStringLiteral("Executable invoked from network drive: %1").arg(drive)
+                   : QStringLiteral("Executable invoked from local drive: %1").arg(drive));
+    LogStartup(QStringLiteral("Version: %1").arg(GetEditionBuildText()));
+    LogStartup(QStringLiteral("Build Date: %1").arg(BuildDateText()));
+    LogStartup(QStringLiteral("Platform: %1").arg(WindowsVersionText()));
+    LogStartup(QStringLiteral("Compilation: Command-line"));
+    LogStartup(QStringLiteral("Default memory manager installed"));
+    LogStartup(QStringLiteral("Strict float exception checking OFF"));
+    LogStartup(QStringLiteral("User: %1").arg(GetLoggedOnUserName()));
+    LogStartup(QStringLiteral("Computer: %1").arg(GetLocalComputerName()));
+    LogStartup(QStringLiteral("Workgroup: %1").arg(GetUserDomainName()));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvanorix"));
+    LogStartup(QStringLiteral("Assigning default English CHM help: %1").arg(GetDefaultCHMHelpFileName()));
+    LogStartup(QStringLiteral("Assigning default English PDF help: %1").arg(GetDefaultPDFHelpFileName()));
+}
+
+bool ShiftHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+// The second start: hands its file names, or a request to come to the front, to the running
+// instance. Names that cannot be handed over are told to the user, never dropped in silence.
+void HandOverToRunningInstance(const QStringList& arguments, const QString& socketName)
+{
+    LogStartupAlert(QStringLiteral("Prior instance of KVW detected"));
+    GlobalObjects().CommandLineFileList = CommandLinePreScan(arguments);
+    const QStringList files = AbsoluteFileNames(GlobalObjects().CommandLineFileList);
+    if (files.isEmpty()) {
+        LogStartupAlert(QStringLiteral("KVW not starting because prior instance found"));
+        SendToRunningInstance(socketName, kHandOverActivate, {});
+        Presenter().Beep();
+        ShowErrorDialog(QStringLiteral("Kelvanorix is already running"), kAlreadyRunningHelpContext);
+        return;
+    }
+    LogStartup(QStringLiteral("Command line file parameters found"));
+    TSecondInvocationDummyForm dummy;
+    dummy.show();
+    LogStartup(QStringLiteral("Passing file parameters to prior instance of KVW"));
+    const THandOverResult result = SendToRunningInstance(socketName, kHandOverFileNames, files);
+    LogStartup(QStringLiteral("Closing second instance dummy form"));
+    dummy.close();
+    if (result == THandOverResult::Delivered)
+        return;
+    LogStartupError(QStringLiteral("Prior instance of KVW did not take the file parameters"));
+    ShowErrorDialog(QStringLiteral("Kelvanorix is already running, but it did not take these files:\r\r") +
+                        files.join(QLatin1Char('\r')),
+                    kAlreadyRunningHelpContext);
+}
+
+// The running instance's side: its lock and its listening socket.
+struct TInstanceGuard
+{
+    std::optional<TSingleInstanceLock> Lock;
+    std::unique_ptr<TSingleInstanceServer> Server;
+    QString SocketName;
+};
+
+// False when this process is a second start and must end.
+bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard)
+{
+    const QString folder = SingleInstanceFolder();
+    guard.SocketName = SingleInstanceSocketName(folder);
+    guard.Lock.emplace(folder);
+    switch (guard.Lock->Acquire()) {
+    case TInstanceLock::Acquired:
+        guard.Server = std::make_unique<TSingleInstanceServer>();
+        return true;
+    case TInstanceLock::LockError:
+        // Refusing to start over a broken lock would lock the user out; this run goes on alone.
+        LogStartupError(QStringLiteral("Unable to create the single instance lock %1 (%2)")
+                            .arg(guard.Lock->FileName(), guard.Lock->ErrorText()));
+        return true;
+    case TInstanceLock::AlreadyRunning:
+        break;
+    }
+    if (GlobalProgramState().Startup.AllowMultiple || ShiftHeld() || DebuggerPresent())
+        return true;
+    HandOverToRunningInstance(arguments, guard.SocketName);
+    return false;
+}
+
+void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
+{
+    if (!guard.Server)
+        return;
+    QObject::connect(guard.Server.get(), &TSingleInstanceServer::FileNamesReceived, &mainForm,
+                     [&mainForm](const QStringList& names) {
+                         mainForm.ReceiveFileNames(names);
+                         mainForm.BringToFront();
+                     });
+    QObject::connect(guard.Server.get(), &TSingleInstanceServer::ActivationRequested, &mainForm, [&mainForm] {
+        ODSLogNamedText(QStringLiteral("SingleInstance"),
+                        QStringLiteral("Activation requested by a further start"));
+        mainForm.BringToFront();
+    });
+    if (!guard.Server->Listen(guard.SocketName))
+        LogStartupError(QStringLiteral("Unable to listen for further starts on %1 (%2)")
+                            .arg(guard.SocketName, guard.Server->ErrorText()));
+}
+
+void RunCommandLineExit(const QStringList& arguments, TKVMainForm& mainForm)
+{
+    if (!CommandLineHasExit(arguments))
+        return;
+    LogStartup(QStringLiteral("Command-line parameter EXIT specified. Closing Kelvanorix."));
+    LogStartup(QStringLiteral("Startup completed."));
+    QTimer::singleShot(0, &mainForm, &QWidget::close);
+}
+
+void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter)
+{
+    TApplicationForms forms;
+    CreateApplicationForms(forms, qtPresenter.ProgressForm());
+    TKVMainForm& mainForm = *forms.MainForm;
+    qtPresenter.SetMainWindow(&mainForm);
+    Listen(guard, mainForm);
+    mainForm.SetCloseHandler([&mainForm] {
+        StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
+        WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
+    });
+    const TTerminationSignals signals([&mainForm] { mainForm.close(); });
+
+    LogStartup(QStringLiteral("Calling initialise"));
+    InitialiseKelvanorix();
+    TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
+    display->LoadFromFile(GetStartupLogFileName());
+    ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
+    mainForm.show();
+    RunCommandLineExit(arguments, mainForm);
+    LogStartup(QStringLiteral("Application.Run"));
+    QApplication::exec();
+    qtPresenter.SetMainWindow(nullptr);
+}
+
+} // namespace
+
+bool DebuggerPresent()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed() != "0";
+    }
+    return false;
+}
+
+QString BuildDateText()
+{
+    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(__DATE__ " " __TIME__).simplified(),
+                                                    QStringLiteral("MMM d yyyy hh:mm:ss"));
+    return QStringLiteral("%1 (%2)").arg(local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                         local.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+int RunMainProgram(const QStringList& arguments)
+{
+    CreateStartupLog();
+    LogOpeningLines(arguments);
+    GlobalObjects().SplashUnderscoreExtraWidth =
+        SplashTextWidth(QStringLiteral("__")) - SplashTextWidth(QStringLiteral("_"));
+
+    // Dialogs need someone to answer them: without a display every dialog takes its default answer.
+    TQtUserInterfacePresenter qtPresenter;
+    if (HasDisplay())
+        SetUserInterfacePresenter(&qtPresenter);
+
+    TInstanceGuard guard;
+    if (EnsureSingleInstance(arguments, guard)) {
+        try {
+            RunForms(arguments, guard, qtPresenter);
+        } catch (const std::exception& e) {
+            LogStartupError(
+                QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
+            RecordException(QStringLiteral("Main Program"), QString::fromLocal8Bit(e.what()));
+        }
+    }
+    SetUserInterfacePresenter(nullptr);
+    return 0;
+}
+
+} // namespace kvw

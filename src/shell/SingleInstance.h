@@ -1,0 +1,113 @@
+#pragma once
+
+// One running program per user. The first instance holds a lock file and listens on a local
+// socket in the user's private runtime folder; a later start hands its file names (or a request
+// to come to the front) to it and ends.
+//
+// Message on the socket: identifier (4 bytes, little endian), byte count N (4 bytes), N bytes of
+// data. Identifier 0 carries the file names, each followed by CR LF, ended by a zero byte, so N is
+// the text's length + 1; identifier 1 asks the running window to come to the front (N = 0). The
+// receiver answers one byte, kHandOverAcknowledged or kHandOverRefused.
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace kvw {
+
+inline constexpr std::uint32_t kHandOverFileNames = 0;
+inline constexpr std::uint32_t kHandOverActivate = 1;
+inline constexpr int kHandOverHeaderBytes = 8;
+inline constexpr std::uint32_t kMaxHandOverBytes = 1024 * 1024;
+inline constexpr char kHandOverAcknowledged = 0x06;
+inline constexpr char kHandOverRefused = 0x15;
+// The running instance must take the names within this time.
+inline constexpr int kHandOverTimeoutMs = 5000;
+
+// The whole message of a file-name hand-over.
+QByteArray EncodeHandOver(std::uint32_t identifier, const QStringList& fileNames);
+
+// The names in the data of a file-name message: the text ends at the first zero byte inside the
+// data or at its end, whichever comes first; empty lines are dropped.
+QStringList DecodeHandOverFileNames(const QByteArray& data);
+
+// The folder holding the lock and the socket: private to this user (mode 0700).
+QString SingleInstanceFolder();
+
+enum class TInstanceLock
+{
+    Acquired,       // this is the only instance
+    AlreadyRunning, // another instance holds the lock
+    LockError,      // the lock cannot be made at all
+};
+
+// The lock held for the life of the first instance; a lock left by a process that died is taken over.
+class TSingleInstanceLock
+{
+public:
+    explicit TSingleInstanceLock(const QString& folder);
+    TInstanceLock Acquire();
+    QString ErrorText() const { return FErrorText; }
+    QString FileName() const { return FFileName; }
+
+private:
+    QString FFileName;
+    std::unique_ptr<QLockFile> FLock;
+    QString FErrorText;
+};
+
+// The receiving side, in the first instance. Only processes of the same user are heard; every
+// read is bounded by the announced byte count, which is itself bounded.
+class TSingleInstanceServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSingleInstanceServer(QObject* parent = nullptr);
+    ~TSingleInstanceServer() override;
+
+    bool Listen(const QString& socketName);
+    QString ErrorText() const;
+
+Q_SIGNALS:
+    void FileNamesReceived(const QStringList& fileNames);
+    void ActivationRequested();
+
+private:
+    // The bytes of one connection until its message is complete.
+    struct TIncoming
+    {
+        QByteArray Bytes;
+        bool Done = false;
+    };
+
+    void Accept();
+    void Take(QLocalSocket* socket, TIncoming& incoming);
+    static void Finish(QLocalSocket* socket, TIncoming& incoming, char answer);
+
+    QLocalServer* FServer;
+};
+
+enum class THandOverResult
+{
+    Delivered,
+    NotAnswered, // connected, but no acknowledgement in time
+    Unreachable, // nobody listened within the time
+    Refused,
+};
+
+// Sends one message to the running instance. Connecting is retried until the time is up, so a
+// second start while the first is still starting reaches it once it listens.
+THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
+                                      const QStringList& fileNames, int timeoutMs = kHandOverTimeoutMs);
+
+// The socket's name inside a folder.
+QString SingleInstanceSocketName(const QString& folder);
+
+} // namespace kvw

@@ -1,0 +1,374 @@
+#include "KVXTestData.h"
+
+#include "datafiles/KV6KVXFieldAccess.h"
+#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/Windows1252.h"
+#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kvw {
+namespace {
+
+using test::DefaultKey;
+using test::MakeKVXFixtureDataSet;
+using test::ReadWholeFile;
+using test::UserKey;
+using test::WriteWholeFile;
+
+double ThroughText(const QString& text)
+{
+    double value = 0;
+    EXPECT_TRUE(ParseKVXNumber(text, value)) << text.toStdString();
+    return value;
+}
+
+template <class R>
+void RoundReals(R& record, const std::vector<TKVXField<R>>& fields)
+{
+    for (const TKVXField<R>& f : fields)
+        if (f.Kind == TKVXKind::Date || f.Kind == TKVXKind::Real)
+            KVXSetReal(record, f.Member, ThroughText(KVXRealText(KVXRealOf(record, f.Member))));
+}
+
+// What a saved data set must read back as: every real through its 15-digit text, samples
+// through their 3 decimals, the fields the reader sets itself.
+TKV6LoggerDataSet ExpectedAfterLoad(TKV6LoggerDataSet saved)
+{
+    RoundReals(saved, KVXHeaderFields());
+    RoundReals(saved, KVXBodyFields());
+    for (TKV6CommentEntry& comment : saved.Comments) {
+        RoundReals(comment, KVXCommentFields());
+        comment.Title = comment.Title.left(comment.Title.indexOf(QChar(0)) < 0 ? comment.Title.size()
+                                                                                : comment.Title.indexOf(QChar(0)));
+    }
+    for (TKV6LoggerChannel& channel : saved.Channels) {
+        RoundReals(channel, KVXChannelFields());
+        for (TKV6CalibrationPoint& point : channel.CalibrationPoints)
+            RoundReals(point, KVXPointFields());
+        for (double& sample : channel.Samples)
+            sample = ThroughText(KVXJSONSampleText(sample));
+    }
+    saved.DataSource = KV6DataSetSource::File;
+    saved.DataFileID.clear();
+    saved.HashFormat = 3;
+    saved.CompressionFormat = 1;
+    saved.EncryptionFormat = 1;
+    saved.FileFormatRevision = KVXFileFormatRevision;
+    std::copy(saved.DigestValue.begin(), saved.DigestValue.begin() + 32, saved.DigestValue.begin() + 32);
+    TJovImageBlock block{};
+    UnpackJov1Jov3ImagesFromText(saved.MetaData, block);
+    FormatJov1Jov3ImagesHexDump(block, saved.MetaDataDump);
+    return saved;
+}
+
+struct TLoad {
+    TKV6InterfaceResult result = 99;
+    QString text;
+    TKV6LoggerDataSet dataSet;
+};
+
+TLoad Load(const QString& path, bool useUserKey = false, const QByteArray& userKey = {})
+{
+    TLoad load;
+    LoadDataSetFromJSONKVXFile(path, DefaultKey(), useUserKey, load.text, load.result, load.dataSet, userKey);
+    return load;
+}
+
+class KVXJSONLoad : public ::testing::Test {
+protected:
+    QTemporaryDir dir_;
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // The fixture saved with the key; returns the file's bytes.
+    QByteArray Save(TKV6LoggerDataSet& dataSet, const QByteArray& key, bool formatted = false)
+    {
+        TKV6InterfaceResult result = 99;
+        SaveDatasetToJSONKVXFile(dataSet, key, Path(QStringLiteral("saved.kvx")), result, formatted);
+        EXPECT_EQ(result, KV6Result::OK);
+        return ReadWholeFile(Path(QStringLiteral("saved.kvx")));
+    }
+
+    QString Write(const QByteArray& bytes)
+    {
+        const QString path = Path(QStringLiteral("edited-%1.kvx").arg(++files_));
+        EXPECT_TRUE(WriteWholeFile(path, bytes));
+        return path;
+    }
+
+private:
+    int files_ = 0;
+};
+
+TEST_F(KVXJSONLoad, RoundTripKeepsEveryFieldAndSample)
+{
+    TJovImageBlock image{};
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 7);
+    for (const bool formatted : {false, true}) {
+        for (const QByteArray& key : {DefaultKey(), UserKey("Freezer 12")}) {
+            TKV6LoggerDataSet saved = MakeKVXFixtureDataSet();
+            saved.MetaData = PackMemoryImageToText(image.data(), static_cast<qsizetype>(image.size()));
+            saved.EncodingFormat = formatted ? 4 : 3;
+            Save(saved, key, formatted);
+            const bool user = key != DefaultKey();
+            const TLoad load = Load(Path(QStringLiteral("saved.kvx")), user, key);
+            ASSERT_EQ(load.result, KV6Result::OK) << load.text.toStdString();
+            EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::DigestOK);
+            const TKV6LoggerDataSet expected = ExpectedAfterLoad(saved);
+            EXPECT_TRUE(load.dataSet == expected) << "formatted " << formatted << " user key " << user;
+            for (std::size_t c = 0; c < expected.Channels.size(); ++c)
+                EXPECT_EQ(load.dataSet.Channels[c].Samples, expected.Channels[c].Samples) << c;
+            EXPECT_EQ(load.dataSet.Comments, expected.Comments);
+            EXPECT_EQ(load.dataSet.UserName, QStringLiteral("J\u00fcrgen M\u00fcller"));
+            EXPECT_EQ(load.dataSet.TSN, 4000000000u);
+            EXPECT_TRUE(load.dataSet.MetaDataDump.startsWith(QLatin1String("0000  00 07 0e 15 ")))
+                << load.dataSet.MetaDataDump.left(40).toStdString();
+        }
+    }
+}
+
+TEST_F(KVXJSONLoad, DigestStates)
+{
+    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
+    const QByteArray userFile = Save(dataSet, UserKey("Freezer 12"));
+    dataSet = MakeKVXFixtureDataSet();
+    const QByteArray defaultFile = Save(dataSet, DefaultKey());
+    const QByteArray lastSaved = "\"UTCDateTimeFileLastSaved\":4.50005000000000E+0004";
+    const QByteArray digestLine = "\"Digest\":\"" + dataSet.Digest.toLatin1() + "\"";
+    ASSERT_TRUE(defaultFile.contains(lastSaved));
+    ASSERT_TRUE(defaultFile.contains(digestLine));
+    const QByteArray bodyLength = QByteArray::number(defaultFile.size() - defaultFile.indexOf("\"Body\":") - 1);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool useUserKey;
+        QByteArray userKey;
+        std::uint8_t state;
+    };
+    const Case cases[] = {
+        {"default key", defaultFile, false, {}, 9},
+        {"user key", userFile, true, UserKey("Freezer 12"), 9},
+        {"user file, default key", userFile, false, {}, 7},
+        {"user file, other user key", userFile, true, UserKey("Freezer 13"), 8},
+        {"user key asked but blank", userFile, true, UserKey("   "), 6},
+        {"one sample digit changed", QByteArray(defaultFile).replace("23.457", "23.458"), false, {}, 7},
+        {"header date changed", QByteArray(defaultFile).replace(lastSaved, "\"UTCDateTimeFileLastSaved\":1"), false, {}, 9},
+        {"hash None with a digest", QByteArray(defaultFile).replace("\"SHA256\"", "\"None\""), false, {}, 4},
+        {"empty digest", QByteArray(defaultFile).replace(digestLine, "\"Digest\":\"\""), false, {}, 4},
+        {"unknown hash", QByteArray(defaultFile).replace("\"SHA256\"", "\"MD5\""), false, {}, 0},
+        // A length-only digest proves nothing: it never reads as verified.
+        {"Test hash with the body length",
+         QByteArray(defaultFile)
+             .replace("\"SHA256\"", "\"Test\"")
+             .replace(digestLine, "\"Digest\":\"" + QByteArray::number(bodyLength.toInt() % 256, 16).rightJustified(2, '0') +
+                                      QByteArray::number(bodyLength.toInt() / 256, 16).rightJustified(2, '0') + "0000\""),
+         false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const TLoad load = Load(Write(c.file), c.useUserKey, c.userKey);
+        EXPECT_EQ(load.result, KV6Result::OK) << c.name;
+        EXPECT_EQ(load.dataSet.DigestStatus, c.state) << c.name;
+    }
+}
+
+// The digest covers the body the parser took, whatever a text search would find first.
+TEST_F(KVXJSONLoad, DigestCoversTheParsedBody)
+{
+    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
+    const QByteArray file = Save(dataSet, DefaultKey());
+    const qsizetype bodyAt = file.indexOf("\"Body\":");
+    const QByteArray body = file.mid(bodyAt, file.size() - 1 - bodyAt);
+    QByteArray tamperedBody = body;
+    tamperedBody.replace("\"SerialNumber\":1234567", "\"SerialNumber\":7654321");
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"second Body member", file.left(file.size() - 1) + "," + tamperedBody + "}"},
+        {"escaped name", file.left(file.size() - 1) + "," + QByteArray(tamperedBody).replace("\"Body\"", "\"B\\u006fdy\"") + "}"},
+    };
+    for (const Case& c : cases) {
+        const TLoad load = Load(Write(c.file));
+        ASSERT_EQ(load.result, KV6Result::OK) << c.name << " " << load.text.toStdString();
+        EXPECT_EQ(load.dataSet.SerialNumber, 7654321) << c.name;
+        EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::Mismatch) << c.name;
+    }
+}
+
+TEST_F(KVXJSONLoad, ToleratesWhatTheReaderAccepts)
+{
+    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
+    const QByteArray file = Save(dataSet, DefaultKey());
+    QByteArray trailingCommas = file;
+    trailingCommas.replace("\"CursorSample\":2\r\n}", "\"CursorSample\":2,\r\n}").replace("0.000\r\n", "0.000,\r\n");
+    QByteArray duplicate = file;
+    duplicate.replace("\"SerialNumber\":1234567,", "\"SerialNumber\":1,\"SerialNumber\":1234568,");
+    QByteArray nineChannels = file;
+    const qsizetype lastChannelEnd = nineChannels.lastIndexOf("\t\t}\r\n\t],\r\n\"Markers\"");
+    nineChannels.insert(lastChannelEnd + 3, ",{\"LoggedParameter\":3,\"Samples\":[1]}");
+    nineChannels.replace("\t\t}\r\n,{", "\t\t},{");
+    QByteArray twelvePoints = file;
+    QByteArray points;
+    for (int i = 3; i <= 12; ++i)
+        points += ",{\"Value\":" + QByteArray::number(i) + ",\"Correction\":0.5}";
+    twelvePoints.replace("\"Correction\":1.25000000000000E-0001\r\n\t\t\t\t}",
+                         "\"Correction\":1.25000000000000E-0001\r\n\t\t\t\t}" + points);
+    QByteArray eightBit = file;
+    eightBit.replace("\"OwnerName\":\"ACME Ltd\"", "\"OwnerName\":\"M\xfcller\\t\"");
+    QByteArray manySamples = file;
+    QByteArray samples;
+    for (int i = 0; i < 131075; ++i)
+        samples += "1.5,\r\n";
+    manySamples.replace("\"Samples\":[\r\n55.500,", "\"Samples\":[\r\n" + samples + "55.500,");
+    QByteArray specials = file;
+    specials.replace("\"GraphPixelsPerDay\":1.02400000000000E+0003", "\"GraphPixelsPerDay\":NAN")
+        .replace("55.500", "\"abc\"");
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::function<void(const TKV6LoggerDataSet&)> check;
+    };
+    const Case cases[] = {
+        {"trailing commas", trailingCommas, [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.CursorSample, 2); }},
+        {"later duplicate counts", duplicate, [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.SerialNumber, 1234568); }},
+        {"ninth channel ignored", nineChannels,
+         [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.Channel(8).LoggedParameter, 0); }},
+        {"ten points kept of twelve", twelvePoints,
+         [](const TKV6LoggerDataSet& d) {
+             ASSERT_EQ(d.Channel(1).CalibrationPoints.size(), 10u);
+             EXPECT_EQ(d.Channel(1).CalibrationPoints[9].Value, 10);
+         }},
+        {"8-bit text", eightBit,
+         [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.OwnerName, QStringLiteral("M\u00fcller\t")); }},
+        {"every sample read", manySamples,
+         [](const TKV6LoggerDataSet& d) {
+             ASSERT_EQ(d.Channel(2).Samples.size(), 131079u);
+             EXPECT_EQ(d.Channel(2).Samples[131074], 1.5);
+             EXPECT_EQ(d.Channel(2).Samples.back(), 0);
+             EXPECT_EQ(d.Channel(2).Samples[131077], 57.125);
+         }},
+        {"number words and a text sample", specials,
+         [](const TKV6LoggerDataSet& d) {
+             EXPECT_TRUE(std::isnan(d.GraphPixelsPerDay));
+             EXPECT_EQ(d.Channel(2).Samples[0], 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.file, file) << c.name;  // the edit took place
+        const TLoad load = Load(Write(c.file));
+        ASSERT_EQ(load.result, KV6Result::OK) << c.name << ": " << load.text.toStdString();
+        c.check(load.dataSet);
+    }
+}
+
+TEST_F(KVXJSONLoad, FailuresGiveTheirCodesAndTexts)
+{
+    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
+    const QByteArray file = Save(dataSet, DefaultKey());
+    struct Case {
+        const char* name;
+        QByteArray file;
+        TKV6InterfaceResult result;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty file", "", 62, {}},
+        {"not JSON", "{\"Header\":", 160, QStringLiteral("Root node not found")},
+        {"array at the root", "[1]", 160, QStringLiteral("Root node not found")},
+        {"nesting past the limit", "{\"a\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}", 160,
+         QStringLiteral("Root node not found")},
+        {"no header", QByteArray(file).replace("\"Header\":", "\"Heather\":"), 160, QStringLiteral("Header not found")},
+        {"no hash format", QByteArray(file).replace("\"HashFormat\"", "\"Hash\""), 160,
+         QStringLiteral("Node not found: \"HashFormat\"")},
+        {"unknown compression", QByteArray(file).replace("\"CompressionFormat\":\"None\"", "\"CompressionFormat\":\"LZ\""),
+         160, QStringLiteral("Unknown compression format: LZ")},
+        {"unknown encryption", QByteArray(file).replace("\"EncryptionFormat\":\"None\"", "\"EncryptionFormat\":\"ROT13\""),
+         160, QStringLiteral("Unknown encryption format: ROT13")},
+        {"no body", QByteArray(file).replace("\"Body\":", "\"Bodies\":"), 160, QStringLiteral("Body not found")},
+        {"build number out of range", QByteArray(file).replace("\"FirmwareBuildNumber\":60000", "\"FirmwareBuildNumber\":70000"),
+         41, QStringLiteral("Exception (Range check error: FirmwareBuildNumber 70000) loading file")},
+        {"alarm delay out of range", QByteArray(file).replace("\"AlarmDelay\":3", "\"AlarmDelay\":300"), 41,
+         QStringLiteral("Exception (Range check error: AlarmDelay 300) loading file")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.file, file) << c.name;  // the edit took place
+        const TLoad load = Load(Write(c.file));
+        EXPECT_EQ(load.result, c.result) << c.name;
+        EXPECT_EQ(load.text, c.text) << c.name;
+        EXPECT_NE(load.dataSet.DataSource, KV6DataSetSource::File) << c.name;
+    }
+    const TLoad missing = Load(Path(QStringLiteral("missing.kvx")));
+    EXPECT_EQ(missing.result, 62);
+    const TLoad zip = Load(Write(QByteArray(file).replace("\"CompressionFormat\":\"None\"", "\"CompressionFormat\":\"zip\"")));
+    EXPECT_EQ(zip.result, KV6Result::OK);
+    EXPECT_EQ(zip.dataSet.CompressionFormat, 3);
+}
+
+TEST_F(KVXJSONLoad, MetaDataDumpFollowsTheLoggerClass)
+{
+    TJovImageBlock image{};
+    image[0] = 0xAB;
+    struct Case {
+        std::uint8_t loggerClass;
+        QString metaData;
+        bool jovDump;
+    };
+    const QString packed = PackMemoryImageToText(image.data(), static_cast<qsizetype>(image.size()));
+    // A packed image that would inflate far past any memory image is never expanded.
+    const QString bomb = PackMemoryImageToText(QByteArray(MaxDecompressedSize + 1024, '\0'));
+    const Case cases[] = {{1, packed, true}, {2, packed, true}, {4, packed, false}, {1, bomb, true}};
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet saved = MakeKVXFixtureDataSet();
+        saved.LoggerClass = c.loggerClass;
+        saved.MetaData = c.metaData;
+        Save(saved, DefaultKey());
+        const TLoad load = Load(Path(QStringLiteral("saved.kvx")));
+        ASSERT_EQ(load.result, KV6Result::OK);
+        EXPECT_EQ(load.dataSet.MetaData, c.metaData);
+        if (!c.jovDump) {
+            EXPECT_TRUE(load.dataSet.MetaDataDump.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(load.dataSet.MetaDataDump.count(QLatin1String("\r\n")), 25);
+        EXPECT_EQ(load.dataSet.MetaDataDump.startsWith(QLatin1String("0000  ab ")), c.metaData == packed);
+    }
+}
+
+}  // namespace
+}  // namespace kvw
+
+namespace kvw {
+namespace {
+
+// Long reads tell the freeze detection they are alive at samples 0, 300, 600, ... of each channel.
+TEST(KVXReaderAliveSignal, EveryThreeHundredSamples)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alive.kvx"));
+    TKV6LoggerDataSet saved = test::MakeLargeKVXDataSet(601);
+    TKV6InterfaceResult result = 99;
+    SaveDatasetToJSONKVXFile(saved, DefaultKey(), path, result, false);
+    ASSERT_EQ(result, KV6Result::OK);
+    int signals = 0;
+    SetKVXReaderAliveSignal([&signals] { ++signals; });
+    TKV6LoggerDataSet loaded;
+    QString text;
+    LoadDataSetFromJSONKVXFile(path, DefaultKey(), false, text, result, loaded, {});
+    SetKVXReaderAliveSignal({});
+    EXPECT_EQ(result, KV6Result::OK);
+    EXPECT_EQ(signals, 3 * kChannelCount);
+}
+
+}  // namespace
+}  // namespace kvw

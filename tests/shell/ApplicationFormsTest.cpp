@@ -1,0 +1,139 @@
+#include "shell/ApplicationForms.h"
+
+#include "QStringPrinter.h"
+#include "foundation/ui/KV6ProgressForm.h"
+#include "settings/SettingsProgramViews.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
+{
+    TfrmNonModalProgress progress;
+    TApplicationForms forms;
+    CreateApplicationForms(forms, &progress);
+    const QWidget* created[] = {forms.MainForm.get(),
+                                forms.AboutBox.get(),
+                                forms.ContainerForm.get(),
+                                forms.OptionsForm.get(),
+                                forms.ProgramParametersForm.get(),
+                                forms.AutoModeForm.get(),
+                                forms.ProgressForm,
+                                forms.PrintDialog.get(),
+                                forms.WaitForThreadsDialog.get(),
+                                forms.SecondInvocationForm.get()};
+    const char* classes[] = {"TKVMainForm",
+                             "Tabout_box",
+                             "TContainerForm",
+                             "Toptions_form",
+                             "TProgramParametersForm",
+                             "TfrmKV6AutoMode",
+                             "kvw::TfrmNonModalProgress",
+                             "TKV6PrintToPrinterOrPDFFileDialog",
+                             "TWaitForThreadCompleteDialog",
+                             "TSecondInvocationDummyForm"};
+    for (std::size_t i = 0; i < std::size(created); ++i) {
+        ASSERT_NE(created[i], nullptr) << classes[i];
+        EXPECT_TRUE(QString::fromLatin1(created[i]->metaObject()->className())
+                        .endsWith(QString::fromLatin1(classes[i])))
+            << classes[i];
+        EXPECT_FALSE(created[i]->isVisible()) << classes[i];
+    }
+    EXPECT_EQ(forms.SecondInvocationForm->windowTitle(), QStringLiteral("Opening files for Kelvanorix..."));
+}
+
+TEST(ApplicationForms, MainWindowShowsItsDataWindowAreaOffscreen)
+{
+    TKVMainForm mainForm;
+    mainForm.show();
+    QApplication::processEvents();
+    EXPECT_EQ(mainForm.centralWidget(), mainForm.MDIArea());
+    const QImage shot = mainForm.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), mainForm.size());
+    EXPECT_EQ(mainForm.windowTitle(), QStringLiteral("Kelvanorix"));
+    // More than a blank surface: the data-window area and the log page are drawn.
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < rgb.height(); y += 4) {
+        for (int x = 0; x < rgb.width(); x += 4)
+            colours.insert(rgb.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 2);
+}
+
+TEST(ApplicationForms, ClosingTheMainWindowRunsTheCloseHandlerOnceAndEndsTheLoop)
+{
+    TKVMainForm mainForm;
+    int closes = 0;
+    mainForm.SetCloseHandler([&closes] { ++closes; });
+    mainForm.show();
+    QTimer::singleShot(0, &mainForm, &QWidget::close);
+    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    mainForm.close();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(ApplicationForms, HandedOverNamesWithoutExtensionGetTheLegacyOne)
+{
+    TKVMainForm mainForm;
+    mainForm.ReceiveFileNames({QStringLiteral("/d/a.kvx"), QStringLiteral("/d/b"), QStringLiteral("/d.x/c")});
+    EXPECT_EQ(mainForm.ReceivedFileNames(), (QStringList{"/d/a.kvx", "/d/b.kv", "/d.x/c.kv"}));
+}
+
+TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case
+    {
+        const char* name;
+        int left, top, formState;
+        QPoint expected; // null: centred on the screen
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"on the screen", 40, 30, 0, QPoint(40, 30), false},
+        {"near the right edge: pulled in", screen.right() - 50, 30, 0, QPoint(screen.right() + 1 - 200, 30),
+         false},
+        {"off every screen: centred", screen.right() + 1000, 30, 0, QPoint(), false},
+        {"maximised", 40, 30, 2, QPoint(40, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferencesSettings preferences;
+        preferences.Left = c.left;
+        preferences.Top = c.top;
+        preferences.Width = 400;
+        preferences.Height = 300;
+        preferences.FormState = c.formState;
+        QMainWindow window;
+        ApplyMainFormPlacement(window, preferences);
+        EXPECT_EQ(window.isMaximized(), c.maximised);
+        if (!c.maximised) {
+            const QPoint expected =
+                c.expected.isNull() ? screen.center() - QRect(0, 0, 400, 300).center() : c.expected;
+            EXPECT_LE((window.pos() - expected).manhattanLength(), 1);
+            EXPECT_EQ(window.size(), QSize(400, 300));
+        }
+        PreferencesSettings stored;
+        StoreMainFormPlacement(window, stored);
+        EXPECT_EQ(stored.FormState, c.formState);
+        if (!c.maximised) {
+            EXPECT_EQ(QPoint(stored.Left, stored.Top), window.pos());
+            EXPECT_EQ(QSize(stored.Width, stored.Height), QSize(400, 300));
+        }
+    }
+}
+
+} // namespace
+} // namespace kvw

@@ -1,0 +1,351 @@
+// The built program, started as real processes on the offscreen platform.
+
+#include "QStringPrinter.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvw {
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+
+QString ReadText(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// One run of the program with a data folder of its own; every run of a test shares the runtime
+// folder, as the processes of one user do.
+class ProgramRun
+{
+public:
+    ProgramRun(const QString& root, const QString& name) : FDataHome(root + QStringLiteral("/") + name)
+    {
+        QDir().mkpath(FDataHome);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), FDataHome);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FDataHome + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("HOME"), FDataHome);
+        FProcess.setProcessEnvironment(environment);
+        FProcess.setProgram(QStringLiteral(KVW_PROGRAM_PATH));
+        FProcess.setWorkingDirectory(root);
+    }
+
+    ~ProgramRun()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+
+    // As on a machine without a display where nobody chose a platform.
+    void WithoutDisplay()
+    {
+        QProcessEnvironment environment = FProcess.processEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        FProcess.setProcessEnvironment(environment);
+    }
+
+    int ExitCode() const { return FProcess.exitCode(); }
+
+    void Start(const QStringList& arguments, const QString& workingDirectory = {})
+    {
+        if (!workingDirectory.isEmpty())
+            FProcess.setWorkingDirectory(workingDirectory);
+        FProcess.setArguments(arguments);
+        FProcess.start();
+        ASSERT_TRUE(FProcess.waitForStarted());
+    }
+
+    // This run's start-up log.
+    QString StartupLog() const
+    {
+        const QDir folder(FDataHome + QStringLiteral("/Kelvanorix/KVW/Startup Logs"));
+        QString text;
+        for (const QString& name : folder.entryList({QStringLiteral("KVW Startup Log*.log")}, QDir::Files))
+            text += ReadText(folder.filePath(name));
+        return text;
+    }
+
+    bool WaitForStartupLine(const QString& line, int timeoutMs = kStartTimeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!StartupLog().contains(line)) {
+            if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning)
+                return StartupLog().contains(line);
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    bool WaitForErrorOutput(const QString& text, int timeoutMs = kStartTimeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!ErrorOutput().contains(text)) {
+            if (deadline.hasExpired())
+                return false;
+            FProcess.waitForReadyRead(50);
+        }
+        return true;
+    }
+
+    // Ends the run the way a session manager would; true when it ended by itself with code 0.
+    bool Terminate()
+    {
+        FProcess.terminate();
+        return Finished();
+    }
+
+    bool Finished(int timeoutMs = kStartTimeoutMs)
+    {
+        return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit &&
+               FProcess.exitCode() == 0;
+    }
+
+    void Kill()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+
+    QString ErrorOutput()
+    {
+        FErrors += QString::fromUtf8(FProcess.readAllStandardError());
+        return FErrors;
+    }
+
+private:
+    QString FDataHome;
+    QProcess FProcess;
+    QString FErrors;
+};
+
+class ProgramProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        ASSERT_TRUE(QDir().mkpath(Runtime()));
+        QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString Runtime() const { return Root.filePath(QStringLiteral("runtime")); }
+    QString Path(const QString& name) const { return Root.filePath(name); }
+    std::unique_ptr<ProgramRun> Run(const QString& name)
+    {
+        return std::make_unique<ProgramRun>(Root.path(), name);
+    }
+
+    // A first instance that listens for further starts, with its debug log on standard error.
+    std::unique_ptr<ProgramRun> StartFirst()
+    {
+        auto first = Run(QStringLiteral("first"));
+        first->Start({QStringLiteral("-Grevim"), QStringLiteral("-Debug"), QStringLiteral("-Settings"),
+                      Path(QStringLiteral("first.ini"))});
+        EXPECT_TRUE(first->WaitForStartupLine(QStringLiteral("Application.Run")))
+            << first->StartupLog().toStdString();
+        return first;
+    }
+
+    QTemporaryDir Root;
+};
+
+TEST_F(ProgramProcessTest, StartsWithItsFormsAndWritesTheSettingsFileWhenClosed)
+{
+    auto run = Run(QStringLiteral("only"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("chosen"))});
+    ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << run->StartupLog().toStdString();
+    const QString log = run->StartupLog();
+    const qsizetype mainForm = log.indexOf(QStringLiteral("Creating main form"));
+    const qsizetype subforms = log.indexOf(QStringLiteral("Creating subforms"));
+    const qsizetype initialise = log.indexOf(QStringLiteral("Calling initialise"));
+    EXPECT_TRUE(mainForm >= 0 && mainForm < subforms && subforms < initialise) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("INI file specification expanded to: ") +
+                             Path(QStringLiteral("chosen.ini"))));
+
+    ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+    const QString settings = ReadText(Path(QStringLiteral("chosen.ini")));
+    EXPECT_TRUE(settings.startsWith(
+        QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("[Preferences]")));
+    EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Application exit")));
+}
+
+TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList switches;
+        bool debugLog;
+    };
+    const Case cases[] = {
+        {"debug alone", {QStringLiteral("-Debug")}, false},
+        {"with the developer switch", {QStringLiteral("/grevim"), QStringLiteral("-Debug")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Run(QString::fromUtf8(c.name));
+        run->Start(c.switches + QStringList{QStringLiteral("-Settings"), Path(QStringLiteral("debug.ini")),
+                                            QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("ODSInit (KVW, TRUE, TRUE, TRUE)")), c.debugLog);
+        EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("KVW: ")), c.debugLog);
+        EXPECT_TRUE(QFile::exists(Path(QStringLiteral("debug.ini"))));
+    }
+}
+
+TEST_F(ProgramProcessTest, WithoutADisplayActionsRunOffscreenAndAPlainStartExplains)
+{
+    auto plain = Run(QStringLiteral("plain"));
+    plain->WithoutDisplay();
+    plain->Start({QStringLiteral("-Settings"), Path(QStringLiteral("plain.ini"))});
+    plain->Finished();
+    EXPECT_EQ(plain->ExitCode(), 2);
+    EXPECT_TRUE(plain->ErrorOutput().contains(QStringLiteral("needs a display")));
+    EXPECT_TRUE(plain->ErrorOutput().contains(QStringLiteral("/EXIT")));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("plain.ini"))));
+
+    auto actions = Run(QStringLiteral("actions"));
+    actions->WithoutDisplay();
+    actions->Start(
+        {QStringLiteral("-Settings"), Path(QStringLiteral("actions.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(actions->Finished()) << actions->ErrorOutput().toStdString();
+    EXPECT_TRUE(actions->StartupLog().contains(QStringLiteral("Command-line parameter EXIT specified.")));
+    EXPECT_TRUE(ReadText(Path(QStringLiteral("actions.ini"))).contains(QStringLiteral("[Preferences]")));
+}
+
+TEST_F(ProgramProcessTest, SettingsFileMigratesTheOlderSamplePeriodKey)
+{
+    QFile file(Path(QStringLiteral("old.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Parameter Defaults]\r\nSample Period=75\r\n");
+    file.close();
+    auto run = Run(QStringLiteral("migrate"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("old.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    const QString settings = ReadText(Path(QStringLiteral("old.ini")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("SamplePeriod=0.00173611111111111")))
+        << settings.toStdString();
+    EXPECT_FALSE(settings.contains(QStringLiteral("Sample Period=")));
+}
+
+TEST_F(ProgramProcessTest, SecondStartHandsBothNamesOverAsAbsolutePathsAndEnds)
+{
+    auto first = StartFirst();
+    const QString work = Path(QStringLiteral("work"));
+    QDir().mkpath(work);
+    auto second = Run(QStringLiteral("second"));
+    second->Start({QStringLiteral("a.kvx"), QStringLiteral("sub/b")}, work);
+    ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+    EXPECT_TRUE(
+        second->StartupLog().contains(QStringLiteral("Passing file parameters to prior instance of KVW")));
+    EXPECT_FALSE(second->StartupLog().contains(QStringLiteral("Creating main form")));
+    EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("2 file names received: ") + work +
+                                          QStringLiteral("/a.kvx|") + work + QStringLiteral("/sub/b.kv")))
+        << first->ErrorOutput().toStdString();
+    EXPECT_TRUE(first->Terminate());
+}
+
+TEST_F(ProgramProcessTest, SecondStartWithoutNamesSaysAlreadyRunning)
+{
+    auto first = StartFirst();
+    auto second = Run(QStringLiteral("second"));
+    second->Start({});
+    ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+    EXPECT_TRUE(second->ErrorOutput().contains(QStringLiteral("Kelvanorix is already running")));
+    EXPECT_TRUE(
+        second->StartupLog().contains(QStringLiteral("KVW not starting because prior instance found")));
+    EXPECT_FALSE(second->StartupLog().contains(QStringLiteral("Creating main form")));
+    EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("Activation requested by a further start")));
+    EXPECT_TRUE(first->Terminate());
+}
+
+TEST_F(ProgramProcessTest, AllowMultipleLetsASecondInstanceRun)
+{
+    auto first = StartFirst();
+    auto second = Run(QStringLiteral("second"));
+    second->Start(
+        {QStringLiteral("-AllowMultiple"), QStringLiteral("-Settings"), Path(QStringLiteral("second.ini"))});
+    EXPECT_TRUE(second->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << second->StartupLog().toStdString();
+    EXPECT_TRUE(second->Terminate());
+    EXPECT_TRUE(first->Terminate());
+}
+
+TEST_F(ProgramProcessTest, HandOverSocketIsThisUsersOnly)
+{
+    auto first = StartFirst();
+    const QString folder = Runtime() + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
+    struct stat folderStat
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &folderStat), 0);
+    EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
+    EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
+    EXPECT_EQ(folderStat.st_uid, geteuid());
+    struct stat socketStat
+    {
+    };
+    ASSERT_EQ(
+        ::lstat(QFile::encodeName(folder + QStringLiteral("/TKVMainForm.socket")).constData(), &socketStat),
+        0);
+    EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+    EXPECT_EQ(socketStat.st_mode & 077, 0u);
+    EXPECT_TRUE(first->Terminate());
+}
+
+TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
+{
+    auto a = Run(QStringLiteral("a"));
+    auto b = Run(QStringLiteral("b"));
+    // The names come first: the hand-over's scan of the command line ends at the first switch it does not
+    // know.
+    a->Start({Path(QStringLiteral("from-a.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
+              QStringLiteral("-Settings"), Path(QStringLiteral("a.ini"))});
+    b->Start({Path(QStringLiteral("from-b.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
+              QStringLiteral("-Settings"), Path(QStringLiteral("b.ini"))});
+    // Whichever took the lock runs; the other hands its name over, even while the first is still starting.
+    const bool aRuns = a->WaitForStartupLine(QStringLiteral("Application.Run"), 10000);
+    ProgramRun& runner = aRuns ? *a : *b;
+    ProgramRun& handedOver = aRuns ? *b : *a;
+    ASSERT_TRUE(runner.WaitForStartupLine(QStringLiteral("Application.Run")));
+    ASSERT_TRUE(handedOver.Finished()) << handedOver.ErrorOutput().toStdString();
+    const QString name = Path(aRuns ? QStringLiteral("from-b.kvx") : QStringLiteral("from-a.kvx"));
+    EXPECT_TRUE(runner.WaitForErrorOutput(QStringLiteral("1 file names received: ") + name))
+        << runner.ErrorOutput().toStdString();
+    EXPECT_TRUE(runner.Terminate());
+}
+
+TEST_F(ProgramProcessTest, AnInstanceThatDiedLeavesNoLockBehind)
+{
+    auto first = StartFirst();
+    first->Kill();
+    auto next = Run(QStringLiteral("next"));
+    next->Start(
+        {QStringLiteral("-Settings"), Path(QStringLiteral("next.ini")), Path(QStringLiteral("x.kvx"))});
+    EXPECT_TRUE(next->WaitForStartupLine(QStringLiteral("Application.Run")))
+        << next->StartupLog().toStdString();
+    EXPECT_FALSE(next->StartupLog().contains(QStringLiteral("Prior instance of KVW detected")));
+    EXPECT_TRUE(next->Terminate());
+}
+
+} // namespace
+} // namespace kvw
