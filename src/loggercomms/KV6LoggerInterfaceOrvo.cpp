@@ -2,6 +2,25 @@
 
 namespace kvw {
 
-void TKV6OrvoLoggerInterface::StartLogger(int, TDateTime, double) {}
+TVersionNumber TKV6OrvoLoggerInterface::GetFirmwareVersion() const {
+    const auto header = engine_.StatusHeader();
+    TVersionNumber version;
+    version.major = header[0];
+    version.minor = header[1];
+    version.release = header[2];
+    version.build = header[3];
+    return version;
+}
 
-} // namespace kvw
+TKV6LoggerMode TKV6OrvoLoggerInterface::GetLoggerMode() const {
+    const std::uint8_t mode = engine_.RAMByte(0x34);
+    return mode <= 3 ? TKV6LoggerMode(mode + 1) : KV6LoggerMode::Unknown;
+}
+
+TDynamicArrayOfDouble TKV6OrvoLoggerInterface::GetSamples(int channel) const {
+    if (channel < 1 || channel > kOrvoPhysicalChannels)
+        return {};
+    return engine_.Decoded().samples[std::size_t(channel)];
+}
+
+}  // namespace kvw

@@ -166,8 +166,11 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
         EXPECT_EQ(facade.GetStartDelayAvailable(), c.startDelayAvailable) << int(c.loggerClass);
         EXPECT_EQ(facade.GetDesignatedUseMode(), c.designatedUseMode) << int(c.loggerClass);
         facade.SetLoggerResultOK();
-        facade.ReadKernelInformation(); // a family whose engine is not built yet does nothing
-        EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError) << int(c.loggerClass);
+        facade.ReadKernelInformation(); // no port open: a family engine fails, no class does nothing
+        if (c.loggerClass == KV6LoggerClass::NotIdentified)
+            EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError);
+        else
+            EXPECT_NE(facade.LastResultCode(), KV6Result::OK) << int(c.loggerClass);
     }
     EXPECT_EQ(facade.GetPreferredLoggerClass(), KV6LoggerClass::Orvo)
         << "a class set by hand becomes the preferred one";
