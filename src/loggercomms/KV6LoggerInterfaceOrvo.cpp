@@ -12,11 +12,6 @@ TVersionNumber TKV6OrvoLoggerInterface::GetFirmwareVersion() const {
     return version;
 }
 
-TKV6LoggerMode TKV6OrvoLoggerInterface::GetLoggerMode() const {
-    const std::uint8_t mode = engine_.RAMByte(0x34);
-    return mode <= 3 ? TKV6LoggerMode(mode + 1) : KV6LoggerMode::Unknown;
-}
-
 TDynamicArrayOfDouble TKV6OrvoLoggerInterface::GetSamples(int channel) const {
     if (channel < 1 || channel > kOrvoPhysicalChannels)
         return {};

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,26 @@ inline constexpr int kOrvoChannelBytesSize = 32;
 inline constexpr int kOrvoStatusFlagsRAM = 0x28;  // equal to status header bytes 18..19
 
 using TOrvoImageBlock = std::array<std::uint8_t, kOrvoImageBlockSize>;
+
+// Bits of the control-flag word.
+namespace OrvoControl {
+inline constexpr std::uint16_t UnitsFahrenheit = 0x0001;
+inline constexpr std::uint16_t LoopOverwrite = 0x0002;
+inline constexpr std::uint16_t StartWithButton = 0x0004;
+inline constexpr std::uint16_t MarkWithButton = 0x0008;
+inline constexpr std::uint16_t StopWithButton = 0x0010;
+inline constexpr std::uint16_t ReuseWithButton = 0x0020;
+inline constexpr std::uint16_t MarkWithEvent = 0x0040;
+inline constexpr std::uint16_t StartOnDateTimeEnable = 0x0080;
+inline constexpr std::uint16_t LowerLimitExternalAlarm = 0x0100;
+inline constexpr std::uint16_t UpperLimitExternalAlarm = 0x0200;
+inline constexpr std::uint16_t SREExternalAlarm = 0x0400;
+inline constexpr std::uint16_t LowBatteryExternalAlarm = 0x0800;
+inline constexpr std::uint16_t EnableLED = 0x1000;
+}  // namespace OrvoControl
+
+TOrvoImageBlock UnpackOrvoImagesFromText(const QString& text);
+QString FormatOrvoImagesHexDump(const TOrvoImageBlock& block);
 
 // Trace switches of the debug-options record as this engine reads them.
 namespace OrvoDebug {
@@ -78,8 +99,74 @@ public:
     std::uint16_t ConfigAddressB() const;                     // status header word 12
     std::uint32_t FirmwareVersionValue() const;               // bytes 0..3, major in the top byte
 
+    // Values of the image (no traffic). Config offsets are those of the configuration block.
+    QString GetMetaData() const;
+    QString GetLoggerDescription() const;
+    std::uint8_t GetSensorConfiguration() const;
+    bool LoggerHasParameter(int kind) const;
+    std::uint8_t GetLoggedParameter(int channel) const;
+    TKV6LoggerMode GetLoggerMode() const;
+    bool LoggerIsConfigured() const;
+    bool LoggerHoldsRecordedData() const { return (ConfigValue(293, 1) & 0x01) != 0; }
+    bool GetOverwriting() const { return (ConfigValue(293, 1) & 0x02) != 0; }
+    bool GetFull() const;
+    int GetMemorySize() const { return int(ConfigValue(324, 3)) + 1; }
+    int GetLoggerCapacity() const { return GetMemorySize() - 10; }
+    int GetSampleCapacityForLoggingMode(int mode) const;
+    int GetSampleCapacity() const { return GetSampleCapacityForLoggingMode(GetLoggingMode()); }
+    int GetAllSamplesLogged() const;
+    std::uint32_t GetTotalTrips() const { return ConfigValue(12, 4); }
+    std::uint32_t GetTotalSamples() const { return ConfigValue(20, 4) + RAMValue(0x70, 3); }
+    std::uint8_t GetLoggingMode() const;
+    void SetLoggingMode(int mode);
+    QString GetUserData() const;
+    void SetUserData(const QString& commaText);
+    TDateTime GetSamplePeriod() const;
+    bool SetSamplePeriod(TDateTime days);
+    TDateTime GetStartDelay() const;
+    bool SetStartDelay(TDateTime days);
+    bool GetControlFlag(std::uint16_t flag) const { return (ConfigValue(28, 2) & flag) != 0; }
+    void SetControlFlag(std::uint16_t flag, bool on);
+    void ClearControlFlags() { PutConfigValue(28, 2, 0); }
+    std::uint32_t GetTSN() const { return ConfigValue(416, 4); }
+    std::uint8_t GetCaseID() const { return std::uint8_t(ConfigValue(421, 1)); }
+    int GetRefurbishCount() const { return int(ConfigValue(420, 1)); }
+    void SetRefurbishCount(int count);
+    QString GetOwner() const;
+    bool GetLoggerLocked() const { return (ConfigValue(445, 1) & 0x01) != 0; }
+    int GetDesignatedUseMode() const { return std::min<int>(int(ConfigValue(430, 1)), 3); }
+    void SetFactoryResetNeeded(std::uint8_t value) { PutConfigValue(430, 1, value); }
+    std::uint8_t GetBatteryType() const;
+    double GetBatteryCapacityAH() const;
+    double GetBatteryRemainingAH() const;
+    double GetBatteryRemainingPercent() const;
+    double GetUpperLimit(int channel) const { return LimitValue(channel, 3); }
+    double GetLowerLimit(int channel) const { return LimitValue(channel, 0); }
+    void SetUpperLimit(int channel, double value) { SetLimitValue(channel, 3, value); }
+    void SetLowerLimit(int channel, double value) { SetLimitValue(channel, 0, value); }
+    int GetAlarmDelay(int channel) const { return LimitByte(channel, 6); }
+    int GetSREDelay(int channel) const { return LimitByte(channel, 7); }
+    int GetSRELimit(int channel) const { return LimitByte(channel, 8); }
+    void SetAlarmDelay(int channel, int value) { SetLimitByte(channel, 6, value); }
+    void SetSREDelay(int channel, int value) { SetLimitByte(channel, 7, value); }
+    void SetSRELimit(int channel, int value) { SetLimitByte(channel, 8, value); }
+    bool GetUpperLimitExceeded(int channel) const { return ChannelBit(0x26, channel); }
+    bool GetLowerLimitExceeded(int channel) const { return ChannelBit(0x25, channel); }
+    double GetTimeZoneOffsetStarted() const;
+    int GetTimeZoneIDStarted() const { return ConfigValue(294, 4) != 0 ? int(ConfigValue(299, 1)) : 0; }
+
 protected:
     TLoggerInterfaceDebugOptions debugOptions_;
+
+private:
+    std::uint8_t ChannelType(int channel) const;
+    double LimitValue(int channel, int at) const;
+    void SetLimitValue(int channel, int at, double value);
+    int LimitByte(int channel, int at) const;
+    void SetLimitByte(int channel, int at, int value);
+    bool ChannelBit(int address, int channel) const;
+
+public:
 
 private:
     TKV6LoggerInterfaceCOMPort* port_ = nullptr;

@@ -156,7 +156,7 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
     };
     const std::vector<Case> cases = {
         {KV6LoggerClass::Pavo, -5.0 / 24, "Eastern Daylight Time", true, 0},
-        {KV6LoggerClass::Orvo, -5.0 / 24, "Eastern Daylight Time", true, 3},
+        {KV6LoggerClass::Orvo, -5.0 / 24, "Eastern Daylight Time", true, 0}, // the empty image's byte
         {KV6LoggerClass::NotIdentified, 0, "unknown", false, 3},
     };
     for (const Case& c : cases) {
