@@ -10,46 +10,6 @@ using Bytes = std::vector<std::uint8_t>;
 using sim::TPacketSimFault;
 using sim::TPacketSimFaultKind;
 
-constexpr std::size_t kB = 0x30CE;
-constexpr std::size_t kConfig = kB + 16;
-constexpr std::size_t kTable = 0x2000;
-constexpr int kOffset = 27315 - 5000;  // raw 7000 reads 20.00 degrees
-
-void Put(std::vector<std::uint8_t>& area, std::size_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        area[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-}
-
-// A one-channel temperature logger with 4 KB of sample memory, logging.
-void PrepareLogger(sim::TPacketSimFirmware& f, std::uint8_t channelType = 1, int calibrationPoints = 2) {
-    auto& code = f.Area(0);
-    Put(code, kConfig + 0, 1234567, 4);
-    Put(code, kConfig + 36, 1, 1);                      // logging mode T
-    Put(code, kConfig + 324, 4095, 3);                  // memory size - 1
-    Put(code, kConfig + 327, 0, 1);                     // sensor configuration T
-    const std::size_t record = kConfig + 318 + 11;      // channel 1
-    Put(code, record, channelType, 1);
-    Put(code, record + 1, 1, 1);
-    Put(code, record + 8, kTable, 2);
-    Put(code, kTable + 17, 100, 1);                     // divisor: hundredths, scale 1
-    Put(code, kTable + 18, std::uint32_t(kOffset), 3);
-    Put(code, kTable + 21, 1, 1);
-    Put(code, kTable + 22, 2, 1);                       // N
-    const std::size_t m = kTable + 23 + 4;
-    Put(code, m, 0, 1);                                 // M
-    Put(code, m + 1, 100, 2);
-    Put(code, m + 3, 60000, 2);
-    Put(code, m + 5, std::uint32_t(calibrationPoints), 1);
-    for (int i = 1; i <= calibrationPoints; ++i) {
-        Put(code, m + 1 + 5 * std::size_t(i), 27315 + 1000 * std::uint32_t(i), 3);
-        Put(code, m + 4 + 5 * std::size_t(i), std::uint32_t(-5 * i) & 0xFFFF, 2);
-    }
-    auto& ram = f.Area(1);
-    ram[0x34] = 2;
-    ram[0x6A] = 15;
-    ram[0x28] = 0x01;
-}
-
 class OrvoEngineTest : public PacketLinkTest<TKV6OrvoLoggerEngine> {
 protected:
     std::unique_ptr<TKV6OrvoLoggerEngine> MakeEngine() override {
@@ -58,7 +18,7 @@ protected:
     }
     void ConnectLogger(std::uint8_t channelType = 1, int calibrationPoints = 2) {
         Connect();
-        Firmware([&](sim::TPacketSimFirmware& f) { PrepareLogger(f, channelType, calibrationPoints); });
+        Firmware([&](sim::TPacketSimFirmware& f) { PrepareOrvoLogger(f, channelType, calibrationPoints); });
         ASSERT_EQ(engine->CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
     }
     void KernelRead() {

@@ -22,11 +22,6 @@ sim::TPacketSimConfig PavoConfig() {
     return config;
 }
 
-void Put(std::vector<std::uint8_t>& area, std::size_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        area[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-}
-
 class PavoTest : public PacketLinkTest<TKV6PavoLoggerEngine> {
 protected:
     std::unique_ptr<TKV6PavoLoggerEngine> MakeEngine() override {
