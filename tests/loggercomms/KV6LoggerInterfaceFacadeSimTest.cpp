@@ -26,11 +26,10 @@ protected:
 
     std::int64_t Now() const { return sim::SteadyMs() + shiftMs.load(); }
 
-    void Attach(const sim::TJovSimIdentity& identity = {})
+    void Attach(const sim::TJovSimIdentity& identity = {}, const sim::TJovSimConfig& config = {})
     {
         SelectSensorTableColumn(2);
-        simulator =
-            std::make_unique<sim::TJovLoggerSimulator>(sim::TJovSimConfig{}, [this] { return Now(); });
+        simulator = std::make_unique<sim::TJovLoggerSimulator>(config, [this] { return Now(); });
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
         Firmware([&](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, identity); });
@@ -174,6 +173,22 @@ TEST_F(FacadeSimTest, IdentificationStartsWithTheFamilyFoundLast)
     facade->ReawakenLogger();
     EXPECT_EQ(facade->LastResultCode(), 0);
     EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Jov3a);
+}
+
+TEST_F(FacadeSimTest, AJov3At2400BaudIsFoundAfterTheFamiliesAt19200)
+{
+    sim::TJovSimConfig config;
+    config.model = sim::TJovSimModel::Jov3;
+    config.version = 213;
+    sim::TJovSimIdentity identity;
+    identity.version = 213;
+    Attach(identity, config);
+    facade->IDLoggerClassTypeVersionSerialNumber();
+    ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+    EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Jov1Jov3);
+    EXPECT_EQ(facade->GetPreferredLoggerClass(), KV6LoggerClass::Jov1Jov3);
+    EXPECT_EQ(facade->Port().GetBaudIndex(), kBaudIndex2400);
+    EXPECT_EQ(facade->GetSerialNumberText(), "R0004660");
 }
 
 struct TProgress
