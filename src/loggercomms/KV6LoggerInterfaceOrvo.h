@@ -121,6 +121,17 @@ public:
     double GetTimeZoneOffsetStarted() const { return engine_.GetTimeZoneOffsetStarted(); }
     int GetTimeZoneIDStarted() const { return engine_.GetTimeZoneIDStarted(); }
     TDateTime GetLDSDateTimeSamplesRead() const { return engine_.KernelReadUTC; }
+    int GetSamplesLogged() const { return engine_.GetSamplesLogged(); }
+    TDateTime GetLDSDateStarted() const { return engine_.GetLDSDateStarted(); }
+    TDateTime GetLDSDateOfActivation() const { return engine_.GetLDSDateOfActivation(); }
+    TDateTime GetLDSDateOfLastSample() const { return engine_.GetLDSDateOfLastSample(); }
+    TDateTime GetLDSDateOfInitialSample() const { return engine_.GetLDSDateOfInitialSample(); }
+    TDateTime GetLDSDateOfFirstSample() const { return engine_.GetLDSDateOfFirstSample(); }
+    TDateTime GetStartDelayRemaining() const { return engine_.GetStartDelayRemaining(); }
+    TDateTime GetTimeTillNextSample() const { return engine_.GetTimeTillNextSample(); }
+    bool GetStartOnDateTimeAvailable() const { return true; }
+    TDateTime GetStartOnUTCDateTime() const { return engine_.GetStartOnUTCDateTime(); }
+    bool RecalExpirySupported() const { return true; }
 
     // Pending values.
     void ClearControlFlags() { engine_.ClearControlFlags(); }

@@ -95,6 +95,18 @@ public:
     void WriteStartDelay() { WriteConfigField(QStringLiteral("WriteStartDelay"), OrvoConfig::StartDelay, 4); }
     void WriteChannelParameters();
 
+    // Trip values that need the decoded samples or the clock (UTC days).
+    int GetSamplesLogged() const;
+    TDateTime GetLDSDateStarted() const;
+    TDateTime GetLDSDateOfActivation() const;
+    TDateTime GetLDSDateOfLastSample() const;
+    TDateTime GetLDSDateOfInitialSample() const;
+    TDateTime GetLDSDateOfFirstSample() const;
+    TDateTime GetStartDelayRemaining() const;
+    TDateTime GetTimeTillNextSample() const;
+    TDateTime GetStartOnUTCDateTime() const;
+    std::function<TDateTime()> ClockUTC;  // the current UTC time; NowUTC unless a test sets it
+
     const TOrvoSensorTable& SensorTable(int channel) const { return sensorTables_[std::size_t(channel)]; }
     const TOrvoDecodedSamples& Decoded() const { return decoded_; }
     const std::array<std::uint8_t, 256>& ExtRAM() const { return extRAM_; }
@@ -110,6 +122,9 @@ protected:
     void DelayAfterModeCommand();
 
 private:
+    bool ReadyWithData() const;
+    TDateTime StartTime() const;
+    TDateTime UTCNow() const;
     void ReadSensorTable(int channel);
     bool RingByte(int position, std::uint8_t& value);
     void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);

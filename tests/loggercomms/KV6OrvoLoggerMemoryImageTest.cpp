@@ -1,5 +1,8 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "loggercomms/KV6LoggerInterfaceOrvoEngine.h"
 #include "loggercomms/KV6OrvoLoggerMemoryImage.h"
+#include "loggermodel/KV6LoggerNumberEncodings.h"
+#include "loggermodel/KV6ValueEncodings.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,44 @@ TEST(OrvoImage, BlockTravelsAsTextAndDumps) {
                                                    QStringLiteral("%1 ").arg(image.Block[96], 2, 16, QLatin1Char('0')));
     EXPECT_TRUE(lines[7 + 36 + 1].startsWith(QStringLiteral("      ")));  // the status line
     EXPECT_EQ(lines[7 + 36 + 1].size(), 6 + 21 * 3);
+}
+
+TEST(OrvoImage, TripDatesByMode) {
+    constexpr double kSecond = 1.0 / 86400;
+    const TDateTime now = 45500.5;
+    auto put32 = [](TKV6OrvoLoggerEngine& e, int address, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            e.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));
+    };
+    TKV6OrvoLoggerEngine engine;
+    engine.ClockUTC = [now] { return now; };
+    engine.SetSamplePeriod(60 * kSecond);
+    engine.PutConfigValue(324, 3, 4095);
+    // Logging for an hour, last sample 3000 s after the start, 51 samples.
+    engine.RAM()[0x34 - 0x20] = 2;
+    engine.RAM()[0x28 - 0x20] = 0x01;
+    put32(engine, 0x39, NegateBytes32(3600));
+    put32(engine, 0x3D, NegateBytes32(3000));
+    engine.RAM()[0x70 - 0x20] = 51;
+    EXPECT_NEAR(engine.GetLDSDateOfActivation(), now - 3600 * kSecond, 1e-9);
+    EXPECT_NEAR(engine.GetLDSDateStarted(), now - 3600 * kSecond, 1e-9);
+    EXPECT_NEAR(engine.GetLDSDateOfLastSample(), now - 600 * kSecond, 1e-9);
+    EXPECT_NEAR(engine.GetLDSDateOfInitialSample(), now - 3600 * kSecond, 1e-9);
+    EXPECT_EQ(engine.GetSamplesLogged(), 51);
+    EXPECT_NEAR(engine.GetLDSDateOfFirstSample(), now - 3600 * kSecond, 1e-9);
+
+    // Ready, not configured, holding a trip started at S with a 120 s delay.
+    engine.RAM()[0x34 - 0x20] = 0;
+    engine.RAM()[0x28 - 0x20] = 0x00;
+    engine.PutConfigValue(293, 1, 0x01);
+    const TDateTime start = 45400.25;
+    engine.PutConfigValue(294, 4, DateTimeToSeconds2000(start));
+    engine.SetStartDelay(120 * kSecond);
+    EXPECT_NEAR(engine.GetLDSDateStarted(), start, 1e-6);
+    EXPECT_NEAR(engine.GetLDSDateOfInitialSample(), start + 120 * kSecond, 1e-6);
+    EXPECT_EQ(engine.GetLDSDateOfLastSample(), 0.0);  // nothing decoded yet
+    engine.RAM()[0x34 - 0x20] = 7;
+    EXPECT_EQ(engine.GetLDSDateStarted(), 0.0);
 }
 
 }  // namespace
