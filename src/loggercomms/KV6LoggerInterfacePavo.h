@@ -92,6 +92,33 @@ public:
     int GetSampleCapacityForLoggingMode(int) const { return kPavoCapacity; }
     std::uint8_t GetSensorConfiguration() const { return 0; }
     std::uint8_t GetLoggedParameter(int channel) const { return channel == 1 ? 1 : 0; }
+    TDateTime GetLDSDateOfActivation() const { return engine_.GetLDSDateOfActivation(); }
+    TDateTime GetLDSDateOfLastSample() const { return engine_.GetLDSDateOfLastSample(); }
+    TDateTime GetLDSDateStarted() const { return engine_.GetLDSDateStarted(); }
+    TDateTime GetLDSDateOfInitialSample() const { return engine_.GetLDSDateOfInitialSample(); }
+    TDateTime GetLDSDateOfFirstSample() const { return engine_.GetLDSDateOfFirstSample(); }
+    int GetAllSamplesLogged() const { return engine_.GetAllSamplesLogged(); }
+    TDateTime GetTimeTillNextSample() const { return engine_.GetTimeTillNextSample(); }
+    TDateTime GetStartDelayRemaining() const { return engine_.GetStartDelayRemaining(); }
+    TDateTime GetLDSDateTimeSamplesRead() const { return engine_.KernelReadUTC; }
+    double GetTimeZoneOffsetStarted() const { return -22.0 / 24.0; }
+    std::uint8_t GetTemperatureSensor(int channel) const { return channel == 1 ? 6 : 13; }
+    std::uint8_t GetSensorLocation(int channel) const { return channel == 1 ? 1 : 0; }
+    double GetChannelResolution(int channel) const { return channel == 1 ? engine_.GetResolution() : 0.1; }
+    double GetSensorRangeMinimum(int channel) const {
+        return channel == 1 ? std::int16_t(engine_.ParamValue(PavoParam::SensorMinimum, 2)) / 100.0 : 0.0;
+    }
+    double GetSensorRangeMaximum(int channel) const {
+        return channel == 1 ? std::int16_t(engine_.ParamValue(PavoParam::SensorMaximum, 2)) / 100.0 : 0.0;
+    }
+    int GetAlarmDelay(int channel) const { return channel == 1 ? int(engine_.ParamValue(PavoParam::AlarmDelay, 1)) : 0; }
+    bool GetUpperLimitExceeded(int channel) const { return channel == 1 && (engine_.StatusByte(16) & 0x20) != 0; }
+    bool GetLowerLimitExceeded(int channel) const { return channel == 1 && (engine_.StatusByte(16) & 0x10) != 0; }
+    int GetTotalTrips() const { return int(engine_.ParamValue(PavoParam::TotalTrips, 4)); }
+    std::uint32_t GetTotalSamples() const { return engine_.ParamValue(PavoParam::TotalSamples, 4); }
+    int GetCaseID() const { return 2; }
+    int GetCaseAppearance() const { return 2; }
+    bool GetBatteryRemainingAvailable() const { return true; }
 
     void ClearControlFlags() { engine_.ClearControlFlags(); }
     void SetUnitsFahrenheit(bool on) { engine_.SetUnitsFahrenheit(on); }

@@ -11,6 +11,7 @@
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <span>
 
@@ -110,6 +111,17 @@ public:
     bool GetMaximumSaturation(int channel) const { return channel == 1 && MaximumSaturation; }
     bool GetMinimumSaturation(int channel) const { return channel == 1 && MinimumSaturation; }
 
+    // Trip dates (UTC days) from the RAM times and the clock.
+    TDateTime GetLDSDateOfActivation() const;
+    TDateTime GetLDSDateOfLastSample() const;
+    TDateTime GetLDSDateStarted() const;
+    TDateTime GetLDSDateOfInitialSample() const;
+    TDateTime GetLDSDateOfFirstSample() const;
+    int GetAllSamplesLogged() const;
+    TDateTime GetTimeTillNextSample() const;
+    TDateTime GetStartDelayRemaining() const;
+    std::function<TDateTime()> ClockUTC;  // NowUTC unless a test sets it
+
     void ClearControlFlags() { PutParamValue(PavoParam::ControlFlags, 2, 0); }
     void SetUnitsFahrenheit(bool on) { SetControlBit(0, on); }
     void SetLoopOverwrite(bool on) { SetControlBit(1, on); }
@@ -133,6 +145,7 @@ protected:
     TLoggerInterfaceDebugOptions debugOptions_;
 
 private:
+    bool LoggingOrStopped() const;
     bool ControlBit(int bit) const { return (ParamValue(PavoParam::ControlFlags, 2) >> bit) & 1; }
     void SetControlBit(int bit, bool on);
     double LimitValue(int channel, int offset) const;

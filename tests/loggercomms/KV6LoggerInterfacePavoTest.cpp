@@ -4,6 +4,7 @@
 #include "loggercomms/KV6LoggerInterfacePavoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6LoggerNumberEncodings.h"
 
 namespace kvw::test {
 namespace {
@@ -222,6 +223,33 @@ TEST(PavoImage, ValuesFromTheCopy) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0020  ")));
     EXPECT_EQ(lines[3].right(12), QStringLiteral("00          "));  // 5Dh..5Fh are blank
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("0c40  ")));
+}
+
+TEST(PavoImage, TripDatesByMode) {
+    constexpr double kSecond = 1.0 / 86400;
+    const TDateTime now = 45500.5;
+    TKV6PavoLoggerEngine image;
+    image.ClockUTC = [now] { return now; };
+    auto put = [&image](int address, std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            image.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));
+    };
+    ASSERT_TRUE(image.SetSamplePeriod(60 * kSecond));
+    ASSERT_TRUE(image.SetStartDelay(300 * kSecond));
+    image.PutParamValue(PavoParam::SampleStart, 2, 0x0DB6);
+    put(0x37, 2, 1);                            // Logging
+    put(0x3C, NegateBytes32(3900), 4);          // activated 3900 s ago
+    put(0x40, NegateBytes32(3780), 4);          // last sample 3780 s after that
+    put(0x46, 0x0DB6 + 60, 2);                  // 60 samples
+    EXPECT_NEAR(image.GetLDSDateOfLastSample(), now - 120 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateOfFirstSample(), now - 3660 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateStarted(), now - 3960 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateOfInitialSample(), now - 3660 * kSecond, 1e-9);
+    EXPECT_EQ(image.GetAllSamplesLogged(), 60);
+    put(0x37, 0, 1);                            // Ready: every sample date is 0
+    EXPECT_EQ(image.GetLDSDateOfLastSample(), 0.0);
+    EXPECT_EQ(image.GetSamplesLogged(), 0);
+    EXPECT_NEAR(image.GetStartDelayRemaining(), 300 * kSecond, 1e-9);
 }
 
 }  // namespace
