@@ -30,8 +30,9 @@ public:
     TKV6LoggerClass CheckForOrvoLoggerClass() { ++detectionCalls_; return engine_.CheckForOrvoLoggerClass(); }
 
     void ReadOrvoKernelInformation() { engine_.ReadOrvoKernelInformation(); }
-    void ReadOrvoLoggedData(const TLoggerReadProgressProc& progress, void* argument, const QString&, int& count, int) {
-        engine_.ReadOrvoLoggedData(progress, argument, count);
+    void ReadOrvoLoggedData(const TLoggerReadProgressProc& progress, void* argument, const QString& dumpFileName,
+                            int& count, int dump) {
+        engine_.ReadOrvoLoggedData(progress, argument, count, dumpFileName, dump != 0);
     }
     void ReadFirmwareVersion() { engine_.ClearResult(); }  // the version came with the status
     void StartLogger(int timezoneIndex, TDateTime localNow, double utcOffsetDays) {

@@ -66,7 +66,10 @@ public:
     void ReadOrvoKernelInformation();
     void ReadCalibrationPoint(int channel, int index);
     TOrvoStorageInfo ReadStorageInfo();
-    void ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument, int& bytesExamined);
+    void ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument, int& bytesExamined,
+                            const QString& dumpFileName = {}, bool dump = false);
+    // The diagnostic text of the ring as the last read left it.
+    void DumpOrvoEncodedData(const QString& fileName, const TOrvoStorageInfo& start, const TOrvoStorageInfo& end);
 
     void StartLogger(int timeZoneIndex, TDateTime localNow, double utcOffsetDays);
     void StopLogger();

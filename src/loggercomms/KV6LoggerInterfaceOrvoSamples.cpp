@@ -197,7 +197,7 @@ void TKV6OrvoLoggerEngine::ReReadRegion(const TOrvoStorageInfo& start, const TOr
 }
 
 void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument,
-                                              int& bytesExamined) {
+                                              int& bytesExamined, const QString& dumpFileName, bool dump) {
     bytesExamined = 0;
     decoded_.Clear();
     ring_.assign(kOrvoRingImageSize, 0);
@@ -246,6 +246,11 @@ void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progr
                               QStringLiteral("Error reading pointer information at end of read (%1)")
                                   .arg(ResultTextValue()));
         return;
+    }
+    if (dump) {
+        DumpOrvoEncodedData(dumpFileName, start, end);
+        if (Failed())
+            return;
     }
     if (start.head != end.head || start.tail != end.tail) {
         if (!start.Overwriting() && !end.Overwriting()) {

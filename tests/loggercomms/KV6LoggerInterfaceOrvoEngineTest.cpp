@@ -3,6 +3,9 @@
 #include "loggercomms/KV6LoggerInterfaceOrvoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace kvw::test {
 namespace {
 
@@ -79,6 +82,29 @@ TEST_F(OrvoEngineTest, ReadsRecordedTripEndToEnd) {
     EXPECT_EQ(engine->Decoded().markers, markers);
     EXPECT_EQ(pages, 3);
     EXPECT_GT(examined, 700);
+}
+
+TEST_F(OrvoEngineTest, DumpsTheEncodedRing) {
+    ConnectLogger();
+    KernelRead();
+    Firmware([](sim::TPacketSimFirmware& f) { f.RecordOrvoTrip({{7000}, {7001}, {7000}}, {1}); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ring.txt"));
+    int examined = 0;
+    engine->ReadOrvoLoggedData({}, nullptr, examined, path, true);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 20);
+    EXPECT_EQ(lines[0], QStringLiteral("Encoded Data Debug Dump"));
+    // start count 1B58h twice, three scratch bytes EEh, flag, end, zero delta, marker, +1, -1, end
+    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("  0000  + + + + - - - M e 0 M + - e ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Head pointer at start:   000dh")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Start:  T") + QString(25, u' ') + QStringLiteral("H")));  // tail 0, head 13
+
+    engine->ReadOrvoLoggedData({}, nullptr, examined, dir.path(), true);  // a folder cannot be written
+    EXPECT_EQ(engine->Result(), KV6Result::Exception);
 }
 
 TEST_F(OrvoEngineTest, SampleReadStopsOnEmptyLoggerOrAbort) {
