@@ -157,6 +157,8 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
     TReceiveState state;
     state.packetTimeout = std::llround(Port()->CharacterTimeMs(expectedLength)) + kPacketAllowanceMs;
     state.start = NowMs();
+    if (!alternative)
+        Timers().responseDelay.Start();
     for (int pass = 1;; ++pass) {
         CheckReceiveTimeouts(state, NowMs());
         if (Failed())
@@ -307,7 +309,6 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& cal
     if (Failed())
         return;
     Port()->WaitForTXBufferEmpty(caller, kTxEmptyTimeoutMs);
-    Timers().responseDelay.Start();
     THiResTimerScope timing(Timers().responseDuration);
     GetOrvoResponsePacket(expectedLength, response);
 }
