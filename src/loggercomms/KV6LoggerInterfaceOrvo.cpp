@@ -1,5 +1,8 @@
 #include "loggercomms/KV6LoggerInterfaceOrvo.h"
 
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "loggermodel/KV6LoggerNumberEncodings.h"
+
 namespace kvw {
 
 TVersionNumber TKV6OrvoLoggerInterface::GetFirmwareVersion() const {
@@ -16,6 +19,18 @@ TDynamicArrayOfDouble TKV6OrvoLoggerInterface::GetSamples(int channel) const {
     if (channel < 1 || channel > kOrvoPhysicalChannels)
         return {};
     return engine_.Decoded().samples[std::size_t(channel)];
+}
+
+bool TKV6OrvoLoggerInterface::SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime delay) {
+    if (!enable) {
+        engine_.SetControlFlag(OrvoControl::StartOnDateTimeEnable, false);
+        return engine_.SetStartDelay(delay);
+    }
+    engine_.SetControlFlag(OrvoControl::StartOnDateTimeEnable, true);
+    const TDateTime now = engine_.ClockUTC ? engine_.ClockUTC() : NowUTC();
+    engine_.PutConfigValue(OrvoConfig::StartDelay, 4, DateTimeToNegatedSeconds32(utcStart - now));
+    engine_.ClearResult();
+    return true;
 }
 
 }  // namespace kvw

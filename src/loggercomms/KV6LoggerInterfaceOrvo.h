@@ -159,6 +159,19 @@ public:
     void SetSRELimit(int channel, int value) { engine_.SetSRELimit(channel, value); }
     bool SetSamplePeriod(TDateTime days) { return engine_.SetSamplePeriod(days); }
     bool SetStartDelay(TDateTime days) { return engine_.SetStartDelay(days); }
+    bool SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime delay);
+
+    // Writes of pending values.
+    void InitialiseMemoryWriteInterface() { engine_.InitialiseMemoryWriteInterface(); }
+    void WriteControlFlags() { engine_.WriteControlFlags(); }
+    void WriteLoggingMode() { engine_.WriteLoggingMode(); }
+    void WriteUserData() { engine_.WriteUserData(); }
+    void WriteSamplePeriod() { engine_.WriteSamplePeriod(); }
+    void WriteStartDelayOrStartTime() { engine_.WriteStartDelayOrStartTime(); }
+    void WriteChannelParameters() { engine_.WriteChannelParameters(); }
+    void WriteResolution() { engine_.ClearResult(); }
+    void WriteMinimumTemperature() { engine_.ClearResult(); }
+    void CheckForRecalExpiryAdjustment() { engine_.ClearResult(); }
 
 private:
     TKV6OrvoLoggerEngine engine_;

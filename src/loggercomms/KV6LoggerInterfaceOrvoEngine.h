@@ -96,6 +96,11 @@ public:
     void WriteUserData();
     void WriteSamplePeriod() { WriteConfigField(QStringLiteral("WriteSamplePeriod"), OrvoConfig::SamplePeriod, 2); }
     void WriteStartDelay() { WriteConfigField(QStringLiteral("WriteStartDelay"), OrvoConfig::StartDelay, 4); }
+    void WriteStartDelayOrStartTime() {
+        WriteConfigField(GetControlFlag(OrvoControl::StartOnDateTimeEnable) ? QStringLiteral("WriteStartOnUTCDateTime")
+                                                                            : QStringLiteral("WriteStartDelay"),
+                         OrvoConfig::StartDelay, 4);
+    }
     void WriteChannelParameters();
 
     // Trip values that need the decoded samples or the clock (UTC days).

@@ -56,6 +56,17 @@ public:
         return engine_.SetStartOnDateTimeParameters(enable, start, delay);
     }
 
+    // Writes of pending values.
+    void InitialiseMemoryWriteInterface() { engine_.InitialiseMemoryWriteInterface(); }
+    void WriteControlFlags() { engine_.WriteControlFlags(); }
+    void WriteResolution() { engine_.WriteResolution(); }
+    void WriteMinimumTemperature() { engine_.WriteMinimumTemperature(); }
+    void WriteSamplePeriod() { engine_.WriteSamplePeriod(); }
+    void WriteStartDelayOrStartTime() { engine_.WriteStartDelayOrStartTime(); }
+    void WriteUserData() { engine_.WriteUserData(); }
+    void WriteChannelParameters() { engine_.WriteChannelParameters(); }
+    void WriteLoggingMode() { engine_.ClearResult(); }
+
     // Values of the copy.
     QString GetMetaData() const { return engine_.GetMetaData(); }
     QString MetaDataDumpFromText(const QString& text) const {

@@ -50,6 +50,17 @@ TEST_F(OrvoPavoFacadeTest, FindsAnOrvoLoggerAndReadsItsTrip) {
     ASSERT_EQ(samples.size(), recorded.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         EXPECT_NEAR(samples[i], (recorded[i][0] - 5000) / 100.0, 1e-9);
+
+    // A pending sample period goes back to the logger.
+    TKV6OrvoLoggerInterface& orvo = facade->OrvoEngine();
+    ASSERT_TRUE(orvo.SetSamplePeriod(30.0 / 86400));
+    orvo.InitialiseMemoryWriteInterface();
+    ASSERT_EQ(orvo.ResultCode(), 0);
+    orvo.WriteSamplePeriod();
+    ASSERT_EQ(orvo.ResultCode(), 0) << orvo.ResultText().toStdString();
+    simulator->With([](sim::TPacketSimFirmware& f) {
+        EXPECT_EQ(f.Area(0)[kConfig + 34] | (f.Area(0)[kConfig + 35] << 8), 0x011E);  // -30 with each byte negated
+    });
 }
 
 TEST_F(OrvoPavoFacadeTest, FindsAPavoLoggerAndReadsItsSamples) {
