@@ -2,6 +2,13 @@
 
 namespace kvw {
 
-void TKV6PavoLoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc&, void*) {}
+TVersionNumber TKV6PavoLoggerInterface::GetFirmwareVersion() const {
+    TVersionNumber version;
+    version.major = engine_.StatusByte(0);
+    version.minor = engine_.StatusByte(1);
+    version.release = engine_.StatusByte(2);
+    version.build = engine_.StatusByte(3);
+    return version;
+}
 
-} // namespace kvw
+}  // namespace kvw

@@ -156,7 +156,7 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
     };
     const std::vector<Case> cases = {
         {KV6LoggerClass::Pavo, -5.0 / 24, "Eastern Daylight Time", true, 0},
-        {KV6LoggerClass::Orvo, -5.0 / 24, "Eastern Daylight Time", true, 3},
+        {KV6LoggerClass::Orvo, -5.0 / 24, "Eastern Daylight Time", true, 0}, // the empty image's byte
         {KV6LoggerClass::NotIdentified, 0, "unknown", false, 3},
     };
     for (const Case& c : cases) {
@@ -166,8 +166,11 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
         EXPECT_EQ(facade.GetStartDelayAvailable(), c.startDelayAvailable) << int(c.loggerClass);
         EXPECT_EQ(facade.GetDesignatedUseMode(), c.designatedUseMode) << int(c.loggerClass);
         facade.SetLoggerResultOK();
-        facade.ReadKernelInformation(); // a family whose engine is not built yet does nothing
-        EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError) << int(c.loggerClass);
+        facade.ReadKernelInformation(); // no port open: a family engine fails, no class does nothing
+        if (c.loggerClass == KV6LoggerClass::NotIdentified)
+            EXPECT_EQ(facade.LastResultCode(), KV6Result::UnknownError);
+        else
+            EXPECT_NE(facade.LastResultCode(), KV6Result::OK) << int(c.loggerClass);
     }
     EXPECT_EQ(facade.GetPreferredLoggerClass(), KV6LoggerClass::Orvo)
         << "a class set by hand becomes the preferred one";

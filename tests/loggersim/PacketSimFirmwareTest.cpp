@@ -1,0 +1,103 @@
+#include "loggersim/PacketSimFirmware.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Collect : public TSimOutput {
+public:
+    void Send(const Bytes& bytes) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
+    Bytes sent;
+};
+
+// What the computer side sends: escaped body and CRC, raw 0Dh (written here from the wire rules).
+Bytes Packet(const Bytes& body) {
+    Bytes plain = body;
+    const std::uint16_t crc = PacketSimCRC(body);
+    plain.push_back(std::uint8_t(crc));
+    plain.push_back(std::uint8_t(crc >> 8));
+    Bytes wire;
+    for (std::uint8_t b : plain) {
+        if (b == 0x0D || b == 0x1B || b == 0x55) {
+            wire.push_back(0x1B);
+            wire.push_back(b == 0x1B ? 0x00 : b == 0x0D ? 0x01 : 0x02);
+        } else {
+            wire.push_back(b);
+        }
+    }
+    wire.push_back(0x0D);
+    return wire;
+}
+
+// The answer without its escapes and terminator.
+Bytes Plain(const Bytes& wire) {
+    Bytes plain;
+    for (std::size_t i = 0; i + 1 < wire.size(); ++i) {
+        if (wire[i] == 0x1B) {
+            plain.push_back(wire[++i] == 0x00 ? 0x1B : 0x0D);
+            continue;
+        }
+        plain.push_back(wire[i]);
+    }
+    return plain;
+}
+
+Bytes Feed(TPacketSimFirmware& firmware, const Bytes& bytes) {
+    Collect out;
+    for (std::uint8_t b : bytes)
+        firmware.OnByte(b, TPacketSimFirmware::kBaud, 0, out);
+    return out.sent;
+}
+
+TEST(PacketSimFirmware, AnswersStatusAndMemoryWithValidCRC) {
+    TPacketSimConfig config;
+    config.channelMask = 0x03;
+    TPacketSimFirmware firmware(config);
+    firmware.Area(1)[0x40] = 0x0D;  // must travel escaped
+    const Bytes status = Plain(Feed(firmware, {0x00, 0x55}));
+    ASSERT_EQ(status.size(), 1u + 21 + 8 + 2);
+    EXPECT_EQ(status[0], 0);
+    EXPECT_EQ(status[1 + 20], 0x03);
+    EXPECT_EQ(PacketSimCRC(Bytes(status.begin(), status.end() - 2)), status[status.size() - 2] | (status.back() << 8));
+
+    const Bytes wire = Feed(firmware, Packet({2, 2, 0, 1, 0x40, 0, 0, 0}));
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x0D), 1);
+    const Bytes answer = Plain(wire);
+    EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 3), (Bytes{0, 0x0D, 0}));
+
+    Bytes damaged = Packet({6});
+    damaged[1] ^= 0xFF;
+    EXPECT_EQ(Plain(Feed(firmware, damaged))[0], 2);  // "Bad CRC in command"
+}
+
+TEST(PacketSimFirmware, WritesNeedTheNextKey) {
+    TPacketSimFirmware firmware(TPacketSimConfig{});
+    const std::uint32_t next = PacketSimNextKey(firmware.KeyState());
+    auto write = [&](std::uint32_t key) {
+        Bytes body{3, 1, 0, 0x00, 0x20, 0, 0, 0x77};
+        for (int k = 0; k < 4; ++k)
+            body.push_back(std::uint8_t(0x77 ^ (key >> (8 * k))));
+        body.push_back(0xAB);
+        return Plain(Feed(firmware, Packet(body)))[0];
+    };
+    EXPECT_EQ(write(next + 1), 5);   // a stale key is refused and not taken
+    EXPECT_EQ(write(next), 0);
+    EXPECT_EQ(firmware.Area(0)[0x2000], 0xAB);
+    EXPECT_EQ(firmware.KeyState(), next);
+}
+
+TEST(PacketSimFirmware, RecordsATripInTheRingLayout) {
+    TPacketSimFirmware firmware(TPacketSimConfig{});
+    const auto recorded = firmware.RecordOrvoTrip({{1000}, {1001}, {1000}});
+    const Bytes expected{0xE8, 0x03, 0xE8, 0x03, 0xEE, 0xEE, 0xEE, 0x80, 0x7F, 0x00, 0x01, 0x81, 0x7F};
+    EXPECT_EQ(Bytes(firmware.Area(4).begin(), firmware.Area(4).begin() + 13), expected);
+    EXPECT_EQ(recorded, (std::vector<std::vector<int>>{{1000}, {1001}, {1000}}));
+    EXPECT_EQ(firmware.StorageInfo()[4], 12);
+    EXPECT_EQ(firmware.StorageInfo()[8], 0x01);
+}
+
+}  // namespace
+}  // namespace kvw::sim

@@ -1,0 +1,374 @@
+#include "PacketSimFirmware.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kvw::sim {
+
+namespace {
+
+constexpr std::uint8_t kEnd = 0x0D, kEsc = 0x1B, kWake = 0x55;
+constexpr std::uint8_t kReadMemory = 2, kWriteMemory = 3, kConvert = 4, kStart = 5, kStop = 6, kReuse = 7,
+                       kPassphrase = 8, kStorageInfo = 11, kReadIndivisible = 12;
+constexpr std::uint8_t kResultUnknownCommand = 1, kResultBadCRC = 2, kResultBadArea = 3, kResultAccessDenied = 5,
+                       kResultPassphraseMismatch = 6;
+
+// The logger's delta steps: one count up to 39, then about 4 % a step.
+constexpr int kSteps[127] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,  20,  21,
+    22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  38,  39,  41,  43,  45,  47,
+    49,  51,  53,  55,  57,  59,  61,  63,  65,  68,  71,  74,  77,  80,  83,  86,  89,  92,  96,  100, 104, 108,
+    112, 116, 120, 125, 130, 135, 140, 145, 151, 157, 163, 169, 176, 183, 190, 197, 205, 213, 221, 230, 239, 248,
+    258, 268, 278, 289, 300, 312, 324, 337, 350, 364, 378, 393, 408, 424, 440, 457, 475, 493, 512, 532, 553, 574,
+    596, 619, 643, 668, 694, 721, 749, 778, 808, 839, 872, 906, 941, 977, 1015, 1054, 1095};
+
+std::uint8_t EncodeDelta(int delta) {
+    const int size = delta < 0 ? -delta : delta;
+    int index = 0;
+    for (int i = 1; i < 127 && kSteps[i] <= size; ++i)
+        index = i;
+    if (index == 0)
+        return 0;
+    return std::uint8_t(delta < 0 ? 0x80 + index : index);
+}
+
+int DeltaOf(std::uint8_t code) {
+    if (code >= 0x01 && code <= 0x7E)
+        return kSteps[code];
+    if (code >= 0x81 && code <= 0xFE)
+        return -kSteps[code - 0x80];
+    return 0;
+}
+
+// Answers escape only what would end or mark the packet: the computer's receiver drops a marked
+// 02h, so a 55h in an answer travels as it is (only the logger listens for the wake-up byte).
+void PutEscaped(std::vector<std::uint8_t>& wire, std::uint8_t value) {
+    if (value == kEnd)
+        wire.insert(wire.end(), {kEsc, 0x01});
+    else if (value == kEsc)
+        wire.insert(wire.end(), {kEsc, 0x00});
+    else
+        wire.push_back(value);
+}
+
+std::uint32_t LittleEndian(const std::uint8_t* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+}  // namespace
+
+std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t b : bytes) {
+        crc ^= std::uint16_t(b << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
+    }
+    return crc;
+}
+
+std::uint32_t PacketSimNextKey(std::uint32_t state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+TPacketSimFirmware::TPacketSimFirmware(const TPacketSimConfig& config) : config_(config), key_(config.keySeed) {
+    for (std::size_t i = 0; i < areas_.size(); ++i)
+        areas_[i].assign(kAreaSizes[i], 0);
+}
+
+void TPacketSimFirmware::QueueFaults(const std::vector<TPacketSimFault>& faults) {
+    faults_.insert(faults_.end(), faults.begin(), faults.end());
+}
+
+TPacketSimFault TPacketSimFirmware::NextFault() {
+    if (faults_.empty())
+        return {};
+    const TPacketSimFault fault = faults_.front();
+    faults_.pop_front();
+    return fault;
+}
+
+std::size_t TPacketSimFirmware::StatusLength() const {
+    if (config_.family == TPacketSimFamily::Pavo)
+        return 20;
+    return 21 + 4 * std::size_t(std::max(1, std::popcount(config_.channelMask)));
+}
+
+std::vector<std::uint8_t> TPacketSimFirmware::StatusData() const {
+    std::vector<std::uint8_t> status(StatusLength(), 0);
+    std::copy(config_.firmware.begin(), config_.firmware.end(), status.begin());
+    for (int i = 0; i < 4; ++i)
+        status[std::size_t(8 + i)] = std::uint8_t(key_ >> (8 * i));
+    if (config_.family == TPacketSimFamily::Pavo) {
+        for (std::size_t i = 0; i < 6 && i < channelBlocks_.size(); ++i)
+            status[12 + i] = channelBlocks_[i];
+        status[18] = std::uint8_t(config_.configAddress);
+        status[19] = std::uint8_t(config_.configAddress >> 8);
+        return status;
+    }
+    status[12] = std::uint8_t(config_.configAddress);
+    status[13] = std::uint8_t(config_.configAddress >> 8);
+    status[18] = std::uint8_t(config_.statusFlags);
+    status[19] = std::uint8_t(config_.statusFlags >> 8);
+    status[20] = config_.channelMask;
+    for (std::size_t i = 0; 21 + i < status.size() && i < channelBlocks_.size(); ++i)
+        status[21 + i] = channelBlocks_[i];
+    return status;
+}
+
+void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t, TSimOutput& out) {
+    if (baud != kBaud) {
+        incoming_.clear();
+        marked_ = false;
+        return;
+    }
+    if (value == kWake) {  // never inside a packet: there it is escaped
+        incoming_.clear();
+        marked_ = false;
+        ++wakeups_;
+        unlocked_ = false;
+        Answer(out, 0, StatusData());
+        return;
+    }
+    if (value == kEnd) {
+        std::vector<std::uint8_t> packet;
+        packet.swap(incoming_);
+        marked_ = false;
+        // A wake-up 00h left in front of a packet is not part of it.
+        Execute(packet, out);
+        return;
+    }
+    if (marked_) {
+        marked_ = false;
+        if (value == 0x00)
+            incoming_.push_back(kEsc);
+        else if (value == 0x01)
+            incoming_.push_back(kEnd);
+        else if (value == 0x02)
+            incoming_.push_back(kWake);
+        return;
+    }
+    if (value == kEsc)
+        marked_ = true;
+    else
+        incoming_.push_back(value);
+}
+
+void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data) {
+    const TPacketSimFault fault = NextFault();
+    if (silent_ || fault.kind == TPacketSimFaultKind::Silent)
+        return;
+    if (fault.kind == TPacketSimFaultKind::Result) {
+        result = fault.value;
+        data.clear();
+    }
+    if (fault.kind == TPacketSimFaultKind::ShortData && !data.empty())
+        data.pop_back();
+    std::vector<std::uint8_t> plain{result};
+    plain.insert(plain.end(), data.begin(), data.end());
+    std::uint16_t crc = PacketSimCRC(plain);
+    if (fault.kind == TPacketSimFaultKind::BadCRC)
+        crc ^= 0x0101;
+    plain.push_back(std::uint8_t(crc));
+    plain.push_back(std::uint8_t(crc >> 8));
+    std::vector<std::uint8_t> wire;
+    bool forced55 = false;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (fault.kind == TPacketSimFaultKind::Unescaped55 && !forced55 && i > 0 && plain[i] == kWake) {
+            wire.insert(wire.end(), {kEsc, 0x02});
+            forced55 = true;
+            continue;
+        }
+        PutEscaped(wire, plain[i]);
+    }
+    wire.push_back(kEnd);
+    out.Send(wire);
+}
+
+void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutput& out) {
+    std::vector<std::uint8_t> packet = raw;
+    while (!packet.empty() && packet.front() == 0x00 && packet.size() > 3 &&
+           PacketSimCRC({packet.begin(), packet.end() - 2}) != LittleEndian(&packet[packet.size() - 2], 2))
+        packet.erase(packet.begin());
+    if (packet.size() < 3)
+        return;
+    const std::vector<std::uint8_t> body(packet.begin(), packet.end() - 2);
+    const std::vector<std::uint8_t> payload(body.begin() + 1, body.end());
+    commands_.push_back({body[0], payload});
+    const bool damaged = !faults_.empty() && faults_.front().kind == TPacketSimFaultKind::CommandCRC;
+    if (damaged)
+        faults_.pop_front();
+    if (damaged || PacketSimCRC(body) != LittleEndian(&packet[packet.size() - 2], 2)) {
+        Answer(out, kResultBadCRC, {});
+        return;
+    }
+    switch (body[0]) {
+    case kReadMemory:
+    case kReadIndivisible:
+        ReadMemory(payload, out);
+        break;
+    case kWriteMemory:
+        WriteMemory(payload, out);
+        break;
+    case kPassphrase:
+        SubmitPassphrase(payload, out);
+        break;
+    case kConvert:
+        ++conversions_;
+        config_.statusFlags = std::uint16_t((config_.statusFlags & ~0x8000) | 0x0080);
+        Answer(out, 0, {});
+        break;
+    case kStart:
+        SetMode(2);
+        Answer(out, 0, {});
+        break;
+    case kStop:
+        SetMode(3);
+        Answer(out, 0, {});
+        break;
+    case kReuse:
+        SetMode(0);
+        Answer(out, 0, {});
+        break;
+    case kStorageInfo:
+        Answer(out, 0, {storage_.begin(), storage_.end()});
+        break;
+    default:
+        Answer(out, kResultUnknownCommand, {});
+    }
+}
+
+void TPacketSimFirmware::SetMode(std::uint8_t mode) {
+    const std::size_t modeAddress = config_.family == TPacketSimFamily::Pavo ? 0x37 : 0x34;
+    areas_[1][modeAddress] = mode;
+}
+
+void TPacketSimFirmware::ReadMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out) {
+    if (payload.size() != 7) {
+        Answer(out, kResultUnknownCommand, {});
+        return;
+    }
+    const std::size_t count = LittleEndian(&payload[0], 2);
+    const std::uint8_t area = payload[2];
+    const std::size_t address = LittleEndian(&payload[3], 4);
+    if (area >= areas_.size() || address + count > areas_[area].size()) {
+        Answer(out, kResultBadArea, {});
+        return;
+    }
+    Answer(out, 0, {areas_[area].begin() + std::ptrdiff_t(address), areas_[area].begin() + std::ptrdiff_t(address + count)});
+}
+
+bool TPacketSimFirmware::TakeKeyBlock(const std::uint8_t* block, std::array<std::uint8_t, 4>& mask) {
+    const std::uint32_t next = PacketSimNextKey(key_);
+    const std::uint8_t r = block[0];
+    for (int k = 0; k < 4; ++k) {
+        mask[std::size_t(k)] = std::uint8_t(r ^ (next >> (8 * k)));
+        if (block[1 + k] != mask[std::size_t(k)])
+            return false;
+    }
+    key_ = next;
+    return true;
+}
+
+std::size_t TPacketSimFirmware::PassPhraseAddress() const { return config_.configAddress; }
+
+void TPacketSimFirmware::WriteMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out) {
+    std::array<std::uint8_t, 4> mask{};
+    if (payload.size() < 11 || payload.size() != 11u + payload[0] || !TakeKeyBlock(&payload[6], mask)) {
+        Answer(out, kResultAccessDenied, {});
+        return;
+    }
+    const std::uint8_t area = payload[1];
+    const std::size_t address = LittleEndian(&payload[2], 4);
+    const std::size_t count = payload[0];
+    if (area >= areas_.size() || address + count > areas_[area].size()) {
+        Answer(out, kResultBadArea, {});
+        return;
+    }
+    const auto& code = areas_[0];
+    const bool guarded = std::any_of(code.begin() + std::ptrdiff_t(PassPhraseAddress()),
+                                     code.begin() + std::ptrdiff_t(PassPhraseAddress() + 16),
+                                     [](std::uint8_t b) { return b != 0; });
+    if (guarded && !unlocked_) {
+        Answer(out, kResultAccessDenied, {});
+        return;
+    }
+    std::copy(payload.begin() + 11, payload.end(), areas_[area].begin() + std::ptrdiff_t(address));
+    Answer(out, 0, {});
+}
+
+void TPacketSimFirmware::SubmitPassphrase(const std::vector<std::uint8_t>& payload, TSimOutput& out) {
+    if (payload.size() != 17) {
+        Answer(out, kResultUnknownCommand, {});
+        return;
+    }
+    const std::uint32_t next = PacketSimNextKey(key_);
+    key_ = next;
+    std::array<std::uint8_t, 4> mask{};
+    for (int k = 0; k < 4; ++k)
+        mask[std::size_t(k)] = std::uint8_t(payload[0] ^ (next >> (8 * k)));
+    bool same = true;
+    for (std::size_t i = 0; i < 16; ++i) {
+        std::uint8_t& m = mask[i % 4];
+        const std::uint8_t plain = std::uint8_t(payload[1 + i] ^ m);
+        m = std::uint8_t(m ^ (m << 4));
+        m = std::uint8_t(m ^ (m >> 5));
+        m = std::uint8_t(m ^ (m << 3));
+        same = same && plain == areas_[0][PassPhraseAddress() + i];
+    }
+    unlocked_ = same;
+    Answer(out, same ? 0 : kResultPassphraseMismatch, {});
+}
+
+std::vector<std::vector<int>> TPacketSimFirmware::RecordOrvoTrip(const std::vector<std::vector<int>>& samples,
+                                                                 const std::vector<int>& markersAfter) {
+    std::vector<std::vector<int>> recorded;
+    if (samples.empty())
+        return recorded;
+    auto& ring = areas_[4];
+    std::fill(ring.begin(), ring.end(), 0xEE);
+    const std::size_t n = samples[0].size();
+    std::size_t at = 0;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int count : samples[0]) {
+            ring[at++] = std::uint8_t(count);
+            ring[at++] = std::uint8_t(count >> 8);
+        }
+    at += 2 * n + 1;
+    ring[at++] = 0x80;
+    ring[at++] = 0x7F;
+    std::vector<int> running = samples[0];
+    recorded.push_back(running);
+    for (std::size_t slot = 0; slot < n; ++slot)
+        ring[at++] = 0x00;
+    for (std::size_t s = 1; s <= samples.size(); ++s) {
+        if (std::find(markersAfter.begin(), markersAfter.end(), int(s)) != markersAfter.end())
+            ring[at++] = 0x80;
+        if (s == samples.size())
+            break;
+        for (std::size_t slot = 0; slot < n; ++slot) {
+            const std::uint8_t code = EncodeDelta(samples[s][slot] - running[slot]);
+            running[slot] += DeltaOf(code);
+            ring[at++] = code;
+        }
+        recorded.push_back(running);
+    }
+    ring[at] = 0x7F;
+    storage_ = {0, 0, 0, 0, std::uint8_t(at), std::uint8_t(at >> 8), 0, 0, 0x01};
+    return recorded;
+}
+
+TPacketLoggerSimulator::TPacketLoggerSimulator(const TPacketSimConfig& config, SimClock clock)
+    : pump_(std::make_unique<TPacketSimFirmware>(config), std::move(clock)) {}
+
+void TPacketLoggerSimulator::With(const std::function<void(TPacketSimFirmware&)>& action) {
+    pump_.WithFirmware([&](ISimFirmware& firmware) { action(static_cast<TPacketSimFirmware&>(firmware)); });
+}
+
+}  // namespace kvw::sim

@@ -1,0 +1,132 @@
+#pragma once
+
+// Firmware side of the Orvo and Pavo loggers, written from the wire description alone:
+// - 19200 baud 8N1; a command packet is code, payload, CRC low, CRC high, each escaped
+//   (0Dh -> 1Bh 01h, 1Bh -> 1Bh 00h, 55h -> 1Bh 02h), then a raw 0Dh
+// - CRC-16 with polynomial 1021h, start FFFFh, most significant bit first (computed bit by bit)
+// - answers: result byte, data, CRC, with 0Dh and 1Bh escaped, raw 0Dh
+// - a raw 55h (after 00h) asks for the status packet; it carries the key seed
+// - writes and the pass-phrase submission carry a key block: a random byte r and four bytes
+//   r XOR the next xorshift32 key state
+
+#include "SimPtyPump.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace kvw::sim {
+
+enum class TPacketSimFamily { Orvo, Pavo };
+
+// Faults applied to the logger's answers, taken in order from a queue.
+enum class TPacketSimFaultKind {
+    None,
+    BadCRC,        // the CRC of the answer is wrong
+    Result,        // the answer carries the given result byte and no data
+    Silent,        // no answer at all
+    ShortData,     // one data byte fewer than asked for
+    Unescaped55,   // a data byte 55h goes out as 1Bh 02h, which the computer drops
+    CommandCRC,    // the next command arrives damaged: "Bad CRC in command", nothing done
+};
+struct TPacketSimFault {
+    TPacketSimFaultKind kind = TPacketSimFaultKind::None;
+    std::uint8_t value = 0;
+};
+
+struct TPacketSimCommand {
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> payload;
+    bool operator==(const TPacketSimCommand&) const = default;
+};
+
+struct TPacketSimConfig {
+    TPacketSimFamily family = TPacketSimFamily::Orvo;
+    std::array<std::uint8_t, 4> firmware{4, 6, 2, 0};
+    std::uint32_t keySeed = 0x2468ACE1;
+    std::uint16_t configAddress = 0x30CE;  // Orvo: pass-phrase digest, then the configuration block
+    std::uint8_t channelMask = 1;           // Orvo: enabled channels
+    std::uint16_t statusFlags = 0x0001;     // Orvo: status word
+};
+
+std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);
+std::uint32_t PacketSimNextKey(std::uint32_t state);
+
+class TPacketSimFirmware final : public ISimFirmware {
+public:
+    static constexpr std::uint32_t kBaud = 19200;
+    static constexpr std::size_t kAreaSizes[5] = {65536, 256, 256, 4096, 32768};
+
+    explicit TPacketSimFirmware(const TPacketSimConfig& config);
+
+    void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+
+    TPacketSimConfig& Config() { return config_; }
+    std::vector<std::uint8_t>& Area(int area) { return areas_[std::size_t(area)]; }
+    // Status answer bytes after the header (Orvo: 4 per enabled channel; Pavo: none).
+    std::vector<std::uint8_t>& ChannelBlocks() { return channelBlocks_; }
+    std::array<std::uint8_t, 9>& StorageInfo() { return storage_; }
+    std::uint32_t KeyState() const { return key_; }
+    void SetKeyState(std::uint32_t key) { key_ = key; }
+
+    void QueueFaults(const std::vector<TPacketSimFault>& faults);
+    void SetSilent(bool silent) { silent_ = silent; }
+    const std::vector<TPacketSimCommand>& Commands() const { return commands_; }
+    void ClearCommands() { commands_.clear(); }
+    int Wakeups() const { return wakeups_; }
+    bool Unlocked() const { return unlocked_; }
+    bool ConversionRequested() const { return conversions_ > 0; }
+    int Conversions() const { return conversions_; }
+
+    // Writes a trip into the sample ring from its start, as the Orvo firmware records it: start
+    // counts (twice), the unread scratch bytes, 80h, 7Fh, a zero delta per channel, one delta per
+    // channel and sample (a marker 80h after the samples listed), 7Fh. Returns the counts each
+    // delta really gives (steps are coarse above 39).
+    std::vector<std::vector<int>> RecordOrvoTrip(const std::vector<std::vector<int>>& samples,
+                                                 const std::vector<int>& markersAfter = {});
+
+private:
+    std::vector<std::uint8_t> StatusData() const;
+    void Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data);
+    void Execute(const std::vector<std::uint8_t>& packet, TSimOutput& out);
+    void ReadMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out);
+    void WriteMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out);
+    void SubmitPassphrase(const std::vector<std::uint8_t>& payload, TSimOutput& out);
+    bool TakeKeyBlock(const std::uint8_t* block, std::array<std::uint8_t, 4>& mask);
+    std::size_t PassPhraseAddress() const;
+    void SetMode(std::uint8_t mode);
+    TPacketSimFault NextFault();
+    std::size_t StatusLength() const;
+
+    TPacketSimConfig config_;
+    std::array<std::vector<std::uint8_t>, 5> areas_;
+    std::vector<std::uint8_t> channelBlocks_;
+    std::array<std::uint8_t, 9> storage_{};
+    std::vector<std::uint8_t> incoming_;
+    bool marked_ = false;
+    std::uint32_t key_ = 0;
+    bool unlocked_ = false;
+    int wakeups_ = 0;
+    int conversions_ = 0;
+    bool silent_ = false;
+    std::deque<TPacketSimFault> faults_;
+    std::vector<TPacketSimCommand> commands_;
+};
+
+// An Orvo or Pavo logger on a pseudo-terminal: the pump and its firmware.
+class TPacketLoggerSimulator {
+public:
+    explicit TPacketLoggerSimulator(const TPacketSimConfig& config = {}, SimClock clock = {});
+
+    bool Start() { return pump_.Start(); }
+    void Stop() { pump_.Stop(); }
+    const QString& DevicePath() const { return pump_.DevicePath(); }
+    TSimPtyPump& Pump() { return pump_; }
+    void With(const std::function<void(TPacketSimFirmware&)>& action);
+
+private:
+    TSimPtyPump pump_;
+};
+
+}  // namespace kvw::sim
