@@ -1,0 +1,75 @@
+#pragma once
+
+// The data window: one trip on four tabs (Summary, Graph, Statistics, Values). It owns its data
+// set for its whole life; the views only paint what the data set and the window's state give.
+
+#include "loggermodel/DataWindowView.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace kvw {
+
+class TKV6TextPageView;
+
+class TKV6MDIChildDataForm : public QWidget, public IDataWindowView {
+public:
+    explicit TKV6MDIChildDataForm(QWidget* parent = nullptr);
+
+    // IDataWindowView
+    TKV6LoggerDataSet& DataSet() override { return dataSet_; }
+    std::uint8_t GetChildGraphParameterSelection() const override { return parameterSelection_; }
+    std::uint8_t GetChildDisplayedParameter() const override;
+    int GetChildActiveTab() const override;
+    void NormaliseChildMarkers() override;
+
+    const TKV6LoggerDataSet& DataSet() const { return dataSet_; }
+    bool DataSaved() const { return dataSaved_; }
+    void SetDataSaved(bool saved) { dataSaved_ = saved; }
+
+    // Tabs in the window's own numbering: 0 Summary, 1 Graph, 2 Statistics, 3 Values.
+    void SetChildActiveTab(int tab);
+    QWidget* ChildTabPage(int tab) const;
+
+    void SetChildGraphParameterSelection(int selection);
+    void SetChildStartSample(std::int32_t n);
+    void SetChildEndSample(std::int32_t n);
+    void SetChildStartAndEndSamples(std::int32_t start, std::int32_t end);
+
+    // Graph scales and the zoom that shows a value and time range with a small border.
+    void SetChildGraphPixelsPerDay(double pixels);
+    void SetChildGraphPixelsPerLoggedValue(double pixels);
+    void ZoomChildGraphToRange(double topValue, double bottomValue, TDateTime endTime, TDateTime startTime);
+    void ZoomKV6MDIChildToAll();
+    double GetChildDisplayedMaximum() const;
+    double GetChildDisplayedMinimum() const;
+
+    // Reads a KVX file (JSON form) into the window and sets the views up; the result code of the reader.
+    TKV6InterfaceResult LoadChildFromKVXFile(const QString& fileName, const QByteArray& defaultKey);
+    void SetUpChildViewAfterLoad();
+    void UpdateChildCaption();
+    void RefreshChildViews();
+
+    std::int32_t ValuesFirstSample() const { return valuesFirstSample_; }
+    void ValuesSetFirstSample(std::int32_t n);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildTabs();
+    void KeepGraphSizeInDataSet();
+
+    TKV6LoggerDataSet dataSet_;
+    bool dataSaved_ = false;
+    std::uint8_t parameterSelection_ = 0;
+    std::int32_t valuesFirstSample_ = 1;
+    QTabWidget* pages_ = nullptr;
+    QWidget* graphImage_ = nullptr;
+    std::array<QWidget*, 4> tabPages_{}; // by the window's own numbering
+};
+
+}  // namespace kvw

@@ -1,0 +1,44 @@
+#pragma once
+
+// The Values tab: samples as text in columns, paged by sample number.
+
+#include "datawindow/KV6TextPage.h"
+
+#include <cstdint>
+
+namespace kvw {
+
+class TKV6LoggerDataSet;
+
+struct TValuesLayout {
+    int Fit = 1;     // columns that fit the surface (C)
+    int Columns = 1; // values per line (L), at least 1
+};
+
+// availableWidth is the surface width less the date and time cells and the 4-pixel margin.
+TValuesLayout ValuesColumnLayout(int availableWidth, int columnWidth, bool autoWrap, int columnsSetting);
+
+// n raised to 1 and lowered to the samples logged.
+std::int32_t ValuesClampFirstSample(std::int32_t n, std::int32_t samplesLogged);
+
+enum class TValuesKey { PageUp, PageDown, Up, Down };
+std::int32_t ValuesFirstSampleAfterKey(std::int32_t first, TValuesKey key, bool ctrl, int columns, int rows,
+                                       std::int32_t samplesLogged);
+
+struct TValuesColours {
+    QColor Above;
+    QColor InRange;
+    QColor Below;
+};
+// Limit colouring of a temperature channel's value with [View] ShowLimits (TTV periods aside).
+QColor TemperatureLimitColour(double value, double lower, double upper, bool showLimits, const TValuesColours& colours);
+
+// The text of sample i of the shown channels: temperatures in the display unit and humidity with two
+// decimals; two channels joined by ", ".
+QString ValuesSampleText(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t sample);
+
+// Rows of the tab from the first sample, columns values to a line.
+TTextPage BuildValuesPage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t firstSample,
+                          int columns, int rows);
+
+}  // namespace kvw
