@@ -156,6 +156,12 @@ void TKV6MDIChildDataForm::SetChildStartAndEndSamples(std::int32_t start, std::i
     RefreshChildViews();
 }
 
+void TKV6MDIChildDataForm::SetChildCursorSample(std::int32_t n)
+{
+    dataSet_.CursorSample = dataSet_.SamplesLogged > 0 ? std::clamp(n, 1, dataSet_.SamplesLogged) : 0;
+    RefreshChildViews();
+}
+
 void TKV6MDIChildDataForm::SetChildGraphPixelsPerDay(double pixels)
 {
     dataSet_.GraphPixelsPerDay = std::clamp(pixels, kMinimumPixelsPerDay, kMaximumPixelsPerDay);
@@ -254,6 +260,7 @@ void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
     CalculateGeneralStatisticsAllSamples(*this);
     ZoomKV6MDIChildToAll();
     CalculateGeneralStatisticsGraphRange(*this);
+    SetChildCursorSample(dataSet_.CursorSample);
     SetChildStartAndEndSamples(dataSet_.StartSample, dataSet_.EndSample);
     CalculateGeneralStatisticsStartToEnd(*this);
     CalculateColdChainStatistics(*this);

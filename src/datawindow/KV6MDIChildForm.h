@@ -39,6 +39,11 @@ public:
     void SetChildEndSample(std::int32_t n);
     void SetChildStartAndEndSamples(std::int32_t start, std::int32_t end);
 
+    void SetChildGraphLDSDateTimeAtLeft(TDateTime time) { dataSet_.GraphLDSDateTimeAtLeft = time; }
+    void SetChildGraphValueAtTop(double value) { dataSet_.GraphLoggedValueAtTop = value; }
+    // Limited to 1..SamplesLogged (0 without samples).
+    void SetChildCursorSample(std::int32_t n);
+
     // Graph scales and the zoom that shows a value and time range with a small border.
     void SetChildGraphPixelsPerDay(double pixels);
     void SetChildGraphPixelsPerLoggedValue(double pixels);

@@ -1,11 +1,19 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 
+#include "datawindow/KV6MDIChildForm.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/history.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/SettingsProgramViews.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 
 namespace kvw {
 
@@ -18,7 +26,59 @@ enum Item {
 
 constexpr int kMaximumWindowState = 2;
 
+// Paths on Linux differ by case, so the lists compare exactly.
+void AddHistoryEntry(QStringList& list, int maximum, const QString& entry)
+{
+    THistory history(static_cast<std::uint16_t>(maximum), Qt::CaseSensitive);
+    history.Strings() = list;
+    history.AddEntry(entry);
+    list = history.Strings();
+}
+
+void CutRecentFiles(HistorySettings& history, int filesToKeep)
+{
+    while (history.RecentFiles.size() > std::max(filesToKeep, 0))
+        history.RecentFiles.removeLast();
+}
+
 }  // namespace
+
+void AddToRecentFiles(HistorySettings& history, int filesToKeep, const QString& fileName)
+{
+    AddHistoryEntry(history.RecentFiles, kRecentFilesMaximum, fileName);
+    CutRecentFiles(history, filesToKeep);
+    AddFileFolderToRecentFolders(history, fileName);
+}
+
+void AddFileFolderToRecentFolders(HistorySettings& history, const QString& fileName)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(fileName).absolutePath());
+    AddHistoryEntry(history.RecentFolders, kRecentFoldersMaximum,
+                    folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+void AddToRecentWebFiles(HistorySettings& history, int filesToKeep, const QString& webPath)
+{
+    AddHistoryEntry(history.RecentFiles, kRecentFilesMaximum, kWebFilePrefix + webPath);
+    CutRecentFiles(history, filesToKeep);
+}
+
+QString PreviousFilesKeyOfDataSet(std::uint8_t dataSource, const QString& fileName, const QString& webPath)
+{
+    switch (dataSource) {
+    case KV6DataSetSource::File:
+    case KV6DataSetSource::LegacyFile: return fileName;
+    case KV6DataSetSource::WebFile:
+    case KV6DataSetSource::WebLegacyFile: return kWebFilePrefix + webPath;
+    default: return {};
+    }
+}
+
+void AddFileKeyToOpenFiles(HistorySettings& history, const QString& key)
+{
+    if (!key.isEmpty())
+        AddHistoryEntry(history.OpenFiles, kOpenFilesMaximum, key);
+}
 
 QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry)
 {
@@ -127,6 +187,59 @@ bool TPreviousFilesList::SavePreviousFilesList(const QString& fileName) const
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
+}
+
+QString PreviousFilesKeyOfChild(const TKV6MDIChildDataForm& window)
+{
+    const TKV6LoggerDataSet& d = window.DataSet();
+    return PreviousFilesKeyOfDataSet(d.DataSource, d.DataFileID, d.DataWebFileID);
+}
+
+void RememberChildInPreviousFilesList(TPreviousFilesList& list, const TKV6MDIChildDataForm& window, TDateTime utcNow)
+{
+    const TKV6LoggerDataSet& d = window.DataSet();
+    TPreviousFilesListEntry e;
+    e.FileName = PreviousFilesKeyOfChild(window);
+    e.LastUsed = utcNow;
+    const QRect bounds = window.geometry();
+    e.Top = bounds.top();
+    e.Left = bounds.left();
+    e.Width = bounds.width();
+    e.Height = bounds.height();
+    e.WindowState = window.isMaximized() ? 2 : (window.isMinimized() ? 1 : 0);
+    e.GraphLDSDateTimeAtLeft = d.GraphLDSDateTimeAtLeft;
+    e.GraphLoggedValueAtTop = d.GraphLoggedValueAtTop;
+    e.GraphPixelsPerDay = d.GraphPixelsPerDay;
+    e.GraphPixelsPerLoggedValue = d.GraphPixelsPerLoggedValue;
+    e.StartSample = d.StartSample;
+    e.EndSample = d.EndSample;
+    e.CursorSample = d.CursorSample;
+    list.Remember(e);
+}
+
+void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MDIChildDataForm& window, int index)
+{
+    TPreviousFilesListEntry e;
+    if (!list.GetEntry(index, e))
+        return;
+    window.setGeometry(std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height);
+    static const std::array<Qt::WindowState, 3> states = {Qt::WindowNoState, Qt::WindowMinimized,
+                                                          Qt::WindowMaximized};
+    window.setWindowState(states.at(e.WindowState));
+    window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
+    window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);
+    window.SetChildGraphPixelsPerDay(e.GraphPixelsPerDay);
+    window.SetChildGraphPixelsPerLoggedValue(e.GraphPixelsPerLoggedValue);
+    window.SetChildStartAndEndSamples(e.StartSample, e.EndSample);
+    window.SetChildCursorSample(e.CursorSample);
+}
+
+bool RestoreChildFromPreviousFilesList(const TPreviousFilesList& list, TKV6MDIChildDataForm& window)
+{
+    const QString key = PreviousFilesKeyOfChild(window);
+    const int index = key.isEmpty() ? -1 : list.FindInPreviousFilesList(key);
+    ApplyPreviousFilesEntryToKV6MDIChild(list, window, index);
+    return index >= 0;
 }
 
 }  // namespace kvw

@@ -13,6 +13,24 @@
 
 namespace kvw {
 
+struct HistorySettings;
+class TKV6MDIChildDataForm;
+
+// The recent files (36 at most, further cut to filesToKeep), recent folders (20) and open files
+// (20) of the settings, most recent first. Web files are "Web:" followed by their web path.
+inline constexpr int kRecentFilesMaximum = 36;
+inline constexpr int kRecentFoldersMaximum = 20;
+inline constexpr int kOpenFilesMaximum = 20;
+inline const QString kWebFilePrefix = QStringLiteral("Web:");
+
+void AddToRecentFiles(HistorySettings& history, int filesToKeep, const QString& fileName);
+void AddFileFolderToRecentFolders(HistorySettings& history, const QString& fileName);
+void AddToRecentWebFiles(HistorySettings& history, int filesToKeep, const QString& webPath);
+// The key a data set is remembered under: its file for sources 3 and 4, "Web:" + its web path for
+// 5 and 6, empty for others.
+QString PreviousFilesKeyOfDataSet(std::uint8_t dataSource, const QString& fileName, const QString& webPath);
+void AddFileKeyToOpenFiles(HistorySettings& history, const QString& key);
+
 struct TPreviousFilesListEntry {
     QString FileName; // local file, "Web:" + web path, or empty for a window without a file
     TDateTime LastUsed = 0;
@@ -62,5 +80,13 @@ private:
     int capacity_;
     QStringList lines_;
 };
+
+// The window's placement, graph view and markers, stored at the top under the window's key
+// (replacing its older entry), and restored from entry index when it exists.
+QString PreviousFilesKeyOfChild(const TKV6MDIChildDataForm& window);
+void RememberChildInPreviousFilesList(TPreviousFilesList& list, const TKV6MDIChildDataForm& window,
+                                      TDateTime utcNow);
+void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MDIChildDataForm& window, int index);
+bool RestoreChildFromPreviousFilesList(const TPreviousFilesList& list, TKV6MDIChildDataForm& window);
 
 }  // namespace kvw

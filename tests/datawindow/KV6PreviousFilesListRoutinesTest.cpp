@@ -1,5 +1,10 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 
+#include "datawindow/KV6MDIChildForm.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "settings/SettingsProgramViews.h"
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -121,6 +126,82 @@ TEST(PreviousFilesList, FailedLoadOrSaveLeavesListAndFileAsTheyWere)
     TPreviousFilesList reread;
     ASSERT_TRUE(reread.LoadPreviousFilesList(path));
     EXPECT_EQ(reread.FindInPreviousFilesList(QStringLiteral("/kept.kvx")), 0);
+}
+
+TEST(RecentFiles, MovesToTopCutsToKeepAndRemembersFolder)
+{
+    HistorySettings history;
+    for (int i = 1; i <= 11; ++i)
+        AddToRecentFiles(history, 10, QStringLiteral("/data/trip%1.kvx").arg(i));
+    ASSERT_EQ(history.RecentFiles.size(), 10);
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("/data/trip11.kvx"));
+    EXPECT_FALSE(history.RecentFiles.contains(QStringLiteral("/data/trip1.kvx")));
+
+    AddToRecentFiles(history, 10, QStringLiteral("/data/trip5.kvx"));
+    EXPECT_EQ(history.RecentFiles.size(), 10);
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("/data/trip5.kvx"));
+    EXPECT_EQ(history.RecentFiles.count(QStringLiteral("/data/trip5.kvx")), 1);
+
+    AddToRecentFiles(history, 10, QStringLiteral("/other/x.kvx"));
+    EXPECT_EQ(history.RecentFolders.front(), QStringLiteral("/other/"));
+    EXPECT_EQ(history.RecentFolders.count(QStringLiteral("/data/")), 1);
+
+    AddToRecentWebFiles(history, 10, QStringLiteral("/store/w.kvx"));
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("Web:/store/w.kvx"));
+    EXPECT_EQ(history.RecentFolders.front(), QStringLiteral("/other/"));
+}
+
+TEST(RecentFiles, KeyOfDataSetBySource)
+{
+    struct Case {
+        std::uint8_t source;
+        const char* key;
+    };
+    const Case cases[] = {{0, ""}, {2, ""}, {3, "/f.kvx"}, {4, "/f.kvx"}, {5, "Web:/w/f.kvx"}, {6, "Web:/w/f.kvx"}};
+    HistorySettings history;
+    for (const Case& c : cases) {
+        const QString key = PreviousFilesKeyOfDataSet(c.source, QStringLiteral("/f.kvx"), QStringLiteral("/w/f.kvx"));
+        EXPECT_EQ(key, QString::fromUtf8(c.key)) << int(c.source);
+        AddFileKeyToOpenFiles(history, key);
+    }
+    EXPECT_EQ(history.OpenFiles, (QStringList{QStringLiteral("Web:/w/f.kvx"), QStringLiteral("/f.kvx")}));
+}
+
+TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
+{
+    const QString path = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    const QByteArray key = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
+    TPreviousFilesList list;
+    {
+        TKV6MDIChildDataForm window;
+        ASSERT_EQ(window.LoadChildFromKVXFile(path, key), KV6Result::OK);
+        ASSERT_GE(window.DataSet().SamplesLogged, 2);
+        window.setGeometry(30, 40, 900, 500);
+        window.SetChildStartAndEndSamples(2, window.DataSet().SamplesLogged);
+        window.SetChildGraphPixelsPerDay(500);
+        RememberChildInPreviousFilesList(list, window, 46000.5);
+        window.setGeometry(60, 40, 900, 500); // closed twice: one entry, the later placement
+        RememberChildInPreviousFilesList(list, window, 46000.6);
+    }
+    ASSERT_EQ(list.Count(), 1);
+    TKV6MDIChildDataForm reopened;
+    ASSERT_EQ(reopened.LoadChildFromKVXFile(path, key), KV6Result::OK);
+    ASSERT_TRUE(RestoreChildFromPreviousFilesList(list, reopened));
+    EXPECT_EQ(reopened.geometry().left(), 60);
+    EXPECT_EQ(reopened.DataSet().StartSample, 2);
+    EXPECT_DOUBLE_EQ(reopened.DataSet().GraphPixelsPerDay, 500);
+
+    // A negative position restores at 0; an empty window has no entry of its own.
+    TPreviousFilesList moved;
+    TPreviousFilesListEntry e = Entry(path, -50);
+    e.Top = -5;
+    e.WindowState = 0;
+    moved.InsertEntry(0, e);
+    ApplyPreviousFilesEntryToKV6MDIChild(moved, reopened, 0);
+    EXPECT_EQ(reopened.geometry().left(), 0);
+    EXPECT_EQ(reopened.geometry().top(), 0);
+    TKV6MDIChildDataForm empty;
+    EXPECT_FALSE(RestoreChildFromPreviousFilesList(list, empty));
 }
 
 }  // namespace
