@@ -207,6 +207,160 @@ TInfoButtonState DigestInfoButtonState(const TKV6LoggerDataSet& dataSet, std::ui
     return state;
 }
 
+namespace {
+
+enum TSaturation { SaturationUpper = 0, SaturationLower = 1, SaturationBoth = 2, SaturationNone = 3 };
+
+TSaturation ChannelsSaturation(const TKV6LoggerDataSet& d, std::initializer_list<int> channels)
+{
+    bool upper = false;
+    bool lower = false;
+    for (int channel : channels) {
+        upper = upper || d.Channel(channel).MaximumSaturation;
+        lower = lower || d.Channel(channel).MinimumSaturation;
+    }
+    if (upper && lower)
+        return SaturationBoth;
+    return lower ? SaturationLower : (upper ? SaturationUpper : SaturationNone);
+}
+
+// Lines by displayed parameter (1..5) and saturation (upper, lower, both).
+using TSaturationTexts = std::array<std::vector<const char*>, 3>;
+const std::array<TSaturationTexts, 5>& SaturationTexts()
+{
+    static const std::array<TSaturationTexts, 5> texts = {{
+        {{{" The temperature data shows evidence of saturation at the upper limit of ",
+           " the logging range.  The statistical values for the maximum and mean values, ",
+           " and the derived statistical data such as the Mean Kinetic Temperature and ",
+           " the Refrigeration Index are unreliable and should not be used."},
+          {" The temperature data shows evidence of saturation at the lower limit of ",
+           " the logging range.  The statistical values for the minimum and mean values, ",
+           " and the derived statistical data such as the Mean Kinetic Temperature and ",
+           " the Refrigeration Index are unreliable and should not be used."},
+          {" The temperature data shows evidence of saturation at both the upper and ",
+           " lower limits of the logging range.  The statistical values for the maximum ",
+           " and minimum and mean values, and the derived statistical data such as the ",
+           " Mean Kinetic Temperature and the Refrigeration Index are unreliable and ", " should not be used."}}},
+        {{{" The humidity data shows evidence of saturation at the upper limit of ",
+           " the logging range.  The statistical values for the maximum and mean values ",
+           " are unreliable and should not be used."},
+          {" The humidity data shows evidence of saturation at the lower limit of ",
+           " the logging range.  The statistical values for the minimum and mean values ",
+           " are unreliable and should not be used."},
+          {" The humidity data shows evidence of saturation at both the upper and ",
+           " lower limits of the logging range.  The statistical values for the maximum ",
+           " and minimum and mean values are unreliable and should not be used."}}},
+        {{{" The humidity or temperature data shows evidence of saturation at the upper ",
+           " limit of the logging range.  The statistical values for the maximum and mean ",
+           " values are unreliable and should not be used."},
+          {" The humidity or temperature data shows evidence of saturation at the lower ",
+           " limit of the logging range.  The statistical values for the minimum and mean ",
+           " values are unreliable and should not be used."},
+          {" The humidity or temperature data shows evidence of saturation at both the ",
+           " upper and lower limits of the logging range.  The statistical values for the ",
+           " maximum and minimum and mean values are unreliable and should not be used."}}},
+        {{{" The second temperature channel data shows evidence of saturation at the upper limit of ",
+           " the logging range.  The statistical values for the maximum and mean values ",
+           " are unreliable and should not be used."},
+          {" The second temperature channel data shows evidence of saturation at the lower limit of ",
+           " the logging range.  The statistical values for the minimum and mean values ",
+           " are unreliable and should not be used."},
+          {" The second temperature channel data shows evidence of saturation at both the upper and ",
+           " lower limits of the logging range.  The statistical values for the maximum ",
+           " and minimum and mean values are unreliable and should not be used."}}},
+        {{{" The temperature or second temperature channel data shows evidence of saturation at the upper ",
+           " limit of the logging range.  The statistical values for the maximum and mean ",
+           " values are unreliable and should not be used."},
+          {" The temperature or second temperature channel data shows evidence of saturation at the lower ",
+           " limit of the logging range.  The statistical values for the minimum and mean ",
+           " values are unreliable and should not be used."},
+          {" The temperature or second temperature channel data shows evidence of saturation at both the ",
+           " upper and lower limits of the logging range.  The statistical values for the ",
+           " maximum and minimum and mean values are unreliable and should not be used."}}},
+    }};
+    return texts;
+}
+
+TSaturation ShownSaturation(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter)
+{
+    switch (displayedParameter) {
+    case 1: return ChannelsSaturation(d, {1});
+    case 2: return ChannelsSaturation(d, {2});
+    case 3: return ChannelsSaturation(d, {1, 2});
+    case 4: return ChannelsSaturation(d, {3});
+    case 5: return ChannelsSaturation(d, {1, 3});
+    default: return SaturationNone;
+    }
+}
+
+bool AnyLoggedChannelSaturated(const TKV6LoggerDataSet& d)
+{
+    for (const TKV6LoggerChannel& c : d.Channels)
+        if ((c.LoggedParameter == 1 || c.LoggedParameter == 2) && (c.MaximumSaturation || c.MinimumSaturation))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TInfoButtonState SaturationInfoButtonState(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter)
+{
+    TInfoButtonState state;
+    state.Visible = false;
+    if (d.DataSource == src::None) {
+        state.Hint = QStringLiteral(" No data is loaded.");
+        return state;
+    }
+    if (d.DataSource == src::Kernel) {
+        state.Hint = QStringLiteral(" Only the summary data from %1 logger %2 has been loaded.\r\r Saturation status "
+                                    "can only be displayed once the data has\r been read from the logger.")
+                         .arg(d.LoggerDescription, d.FormattedSerialNumber);
+        return state;
+    }
+    if (d.DataSource > src::WebLegacyFile || !AnyLoggedChannelSaturated(d))
+        return state;
+    const TSaturation saturation = ShownSaturation(d, displayedParameter);
+    if (saturation == SaturationNone)
+        return state;
+    QStringList lines;
+    for (const char* line : SaturationTexts().at(displayedParameter - 1u).at(saturation))
+        lines.append(QString::fromUtf8(line));
+    state.Hint = QStringLiteral(" Evidence of Saturation") + kRule + lines.join(QLatin1Char('\r'));
+    state.Picture = saturation;
+    state.Visible = true;
+    return state;
+}
+
+QString ChannelFaultNote(const TKV6LoggerDataSet& d, int channel, const QString& name)
+{
+    const TKV6LoggerChannel& c = d.Channel(channel);
+    if (c.InternalError)
+        return QStringLiteral("An internal error has occcurred reading the %1 values from this logger.\r\rThe "
+                              "recorded values and statistical data are not reliable.").arg(name);
+    if (c.MaximumSaturation || c.MinimumSaturation)
+        return QStringLiteral("The data read from this logger shows indication of saturation in the %1 values.\r\r"
+                              "The %1 has probably exceeded the range of the logger.  The recorded values and "
+                              "statistical data should not be relied upon.").arg(name);
+    return {};
+}
+
+QStringList ChannelFaultNotes(const TKV6LoggerDataSet& d, std::uint8_t p)
+{
+    QStringList notes;
+    const auto add = [&](int channel, const char* name) {
+        const QString note = ChannelFaultNote(d, channel, QString::fromLatin1(name));
+        if (!note.isEmpty())
+            notes.append(note);
+    };
+    if (p == 1 || p == 3 || p == 5)
+        add(1, "temperature");
+    if (p == 2 || p == 3)
+        add(2, "humidity");
+    if (p == 4 || p == 5)
+        add(3, "temperature (2nd ch.)");
+    return notes;
+}
+
 TUnsavedCase UnsavedChangesCase(const TKV6LoggerDataSet& dataSet, bool dataSaved)
 {
     const std::uint8_t source = dataSet.DataSource;

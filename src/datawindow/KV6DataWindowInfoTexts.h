@@ -5,6 +5,7 @@
 // data set, so they are tested without a display.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -27,6 +28,14 @@ struct TInfoButtonState {
 TInfoButtonState BatteryInfoButtonState(const TKV6LoggerDataSet& dataSet, bool showBatteryStatus);
 TInfoButtonState CommentsInfoButtonState(const TKV6LoggerDataSet& dataSet, bool graphTabActive);
 TInfoButtonState DigestInfoButtonState(const TKV6LoggerDataSet& dataSet, std::uint8_t loadedFileFormatRevision);
+
+// The saturation button by the displayed parameter (codes of LoggingMode): hidden when the shown
+// channels did not saturate; picture 0 upper, 1 lower, 2 both.
+TInfoButtonState SaturationInfoButtonState(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter);
+
+// The caution notes about unreliable shown channels, for the top of the text tabs.
+QString ChannelFaultNote(const TKV6LoggerDataSet& dataSet, int channel, const QString& channelName);
+QStringList ChannelFaultNotes(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter);
 
 // The cases of the check for unsaved changes, in the order they are tried.
 enum class TUnsavedCase {

@@ -43,6 +43,20 @@ double ChannelExtreme(const TKV6LoggerChannel& c, bool maximum)
     return maximum ? r.Maximum : r.Minimum;
 }
 
+// The caution notes about unreliable shown channels lead the text tabs once samples were read.
+TTextPage WithFaultNotes(TTextPage page, const TKV6LoggerDataSet& d, std::uint8_t displayedParameter)
+{
+    if (d.DataSource == KV6DataSetSource::None || d.DataSource == KV6DataSetSource::Kernel)
+        return page;
+    TTextPage notes;
+    for (const QString& note : ChannelFaultNotes(d, displayedParameter)) {
+        AddTextLine(notes, QStringLiteral("CAUTION\r") + note, QColor(192, 0, 0));
+        AddBlankLine(notes);
+    }
+    page.insert(page.begin(), notes.begin(), notes.end());
+    return page;
+}
+
 }  // namespace
 
 TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QWidget(parent)
@@ -61,16 +75,21 @@ void TKV6MDIChildDataForm::BuildTabs()
     layout->addWidget(pages_);
 
     tabPages_[ChildTab::Summary] = new TKV6TextPageView(
-        [this](const QWidget&) { return BuildSummaryPage(dataSet_, TSummaryOptions{}); });
+        [this](const QWidget&) {
+            return WithFaultNotes(BuildSummaryPage(dataSet_, TSummaryOptions{}), dataSet_, GetChildDisplayedParameter());
+        });
     tabPages_[ChildTab::Statistics] = new TKV6TextPageView([this](const QWidget&) {
-        return BuildStatisticsPage(dataSet_, GetChildDisplayedParameter(), true);
+        return WithFaultNotes(BuildStatisticsPage(dataSet_, GetChildDisplayedParameter(), true), dataSet_,
+                              GetChildDisplayedParameter());
     });
     tabPages_[ChildTab::Values] = new TKV6TextPageView([this](const QWidget& surface) {
         const QFontMetrics metrics(surface.font());
         const int column = metrics.horizontalAdvance(QStringLiteral(" (-000.00 C, -000.00 C) "));
         const TValuesLayout layout = ValuesColumnLayout(surface.width() - 4, column, true, 4);
         const int rows = std::max((surface.height() - 4) / std::max(metrics.height(), 1), 1);
-        return BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout.Columns, rows);
+        return WithFaultNotes(
+            BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout.Columns, rows),
+            dataSet_, GetChildDisplayedParameter());
     });
     // The layered graph comes later; until then the tab holds a plain cream surface.
     auto* graph = new QLabel;

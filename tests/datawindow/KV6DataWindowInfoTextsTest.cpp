@@ -131,6 +131,59 @@ TEST(DataWindowTexts, DigestTextsAndOlderFormatWarning)
     }
 }
 
+TEST(DataWindowTexts, SaturationButtonShowsOnlyForShownChannels)
+{
+    struct Case {
+        std::uint8_t parameter;
+        int channel;
+        bool upper;
+        bool lower;
+        bool visible;
+        int picture;
+        const char* start;
+    };
+    const Case cases[] = {
+        {1, 2, true, false, false, 0, ""}, // humidity saturated, temperature shown
+        {2, 2, true, false, true, 0, " The humidity data shows evidence of saturation at the upper limit of \r"},
+        {1, 1, false, true, true, 1, " The temperature data shows evidence of saturation at the lower limit of \r"},
+        {3, 1, true, true, true, 2, " The humidity or temperature data shows evidence of saturation at both the \r"},
+        {5, 3, true, false, true, 0, " The temperature or second temperature channel data"},
+    };
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet d = DataSet(3);
+        d.Channel(1).LoggedParameter = 1;
+        d.Channel(2).LoggedParameter = 2;
+        d.Channel(3).LoggedParameter = 1;
+        d.Channel(c.channel).MaximumSaturation = c.upper;
+        d.Channel(c.channel).MinimumSaturation = c.lower;
+        const TInfoButtonState s = SaturationInfoButtonState(d, c.parameter);
+        EXPECT_EQ(s.Visible, c.visible) << int(c.parameter);
+        if (!c.visible)
+            continue;
+        EXPECT_EQ(s.Picture, c.picture);
+        EXPECT_TRUE(s.Hint.startsWith(" Evidence of Saturation\r"));
+        EXPECT_TRUE(s.Hint.contains(QString::fromUtf8(c.start))) << s.Hint.toStdString();
+        EXPECT_TRUE(s.Hint.endsWith("should not be used."));
+    }
+    TKV6LoggerDataSet kernel = DataSet(1);
+    kernel.Channel(1).LoggedParameter = 1;
+    kernel.Channel(1).MaximumSaturation = true;
+    EXPECT_FALSE(SaturationInfoButtonState(kernel, 1).Visible);
+}
+
+TEST(DataWindowTexts, FaultNotesForShownChannelsOnly)
+{
+    TKV6LoggerDataSet d = DataSet(3);
+    d.Channel(1).InternalError = true;
+    d.Channel(1).MaximumSaturation = true; // the internal error is told instead
+    d.Channel(3).MinimumSaturation = true;
+    const QStringList shown = ChannelFaultNotes(d, 5);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(0).startsWith("An internal error has occcurred reading the temperature values"));
+    EXPECT_TRUE(shown.at(1).contains("saturation in the temperature (2nd ch.) values.\r\rThe temperature (2nd ch.) has"));
+    EXPECT_TRUE(ChannelFaultNotes(d, 2).isEmpty());
+}
+
 TEST(DataWindowTexts, UnsavedChangesCasesInOrder)
 {
     struct Case {
