@@ -56,6 +56,7 @@ struct ProgramSettings
     FilesSettings Files;
     StatisticsSettings Statistics;
     EmailSettings Email;
+    EmailAccountSettings EmailAccount;
     WebSettings Web;
     TrackingSettings Tracking;
     WebSaveSettings WebSave;

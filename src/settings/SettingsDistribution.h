@@ -148,6 +148,20 @@ struct EmailSettings
     int MinutesBetweenRetries = 10;
     int SpeedButton = 0;  // 0..2
     bool UseMAPI = false; // written only: off at every start
+    QString CAFile;       // read only: extra trusted certificates (PEM) for private mail servers
+};
+
+// [Email Account], read only: the built-in mail-server account used when UseThisSMTP is off.
+// The defaults are placeholders that reach no server until an administrator configures them.
+struct EmailAccountSettings
+{
+    QString Server = QStringLiteral("smtp.example.invalid");
+    QString Username;
+    QString Password; // wrapped form as stored; never logged
+    QString Username2;
+    QString Password2; // wrapped form as stored; never logged
+    QString FromName = QStringLiteral("Kelvanorix");
+    QString FromAddress = QStringLiteral("noreply@example.invalid");
 };
 
 // The store carries salted credentials, so its default address is https.

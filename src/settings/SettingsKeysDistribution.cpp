@@ -178,7 +178,18 @@ void BindEmail(SettingBindingList& l, ProgramSettings& s)
     BindQueueTimings(l, e);
     l.Ranged(QStringLiteral("SpeedButton"), e.SpeedButton, 0, 2)
         .Boolean(QStringLiteral("UseMAPI"), e.UseMAPI)
-        .WriteOnly();
+        .WriteOnly()
+        .Text(QStringLiteral("CAFile"), e.CAFile)
+        .ReadOnly();
+    auto& a = s.EmailAccount;
+    l.Section(QStringLiteral("Email Account"), SettingAccess::ReadOnly)
+        .Text(QStringLiteral("Server"), a.Server)
+        .Text(QStringLiteral("Username"), a.Username)
+        .Secret(QStringLiteral("Password"), a.Password)
+        .Text(QStringLiteral("Username2"), a.Username2)
+        .Secret(QStringLiteral("Password2"), a.Password2)
+        .Text(QStringLiteral("FromName"), a.FromName)
+        .Text(QStringLiteral("FromAddress"), a.FromAddress);
 }
 
 void BindWeb(SettingBindingList& l, ProgramSettings& s)

@@ -11,11 +11,13 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace kvw {
 
 namespace {
 
+constexpr int kMainTimerIntervalMs = 100;
 constexpr int kMainFormWidth = 1024;
 constexpr int kMainFormHeight = 700;
 
@@ -60,8 +62,9 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
 
 TKVMainForm::TKVMainForm(QWidget* parent)
     : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget),
-      FStartupLogTab(new QWidget)
+      FStartupLogTab(new QWidget), FMainTimer(new QTimer(this))
 {
+    FMainTimer->setInterval(kMainTimerIntervalMs);
     Name(*this, "TKVMainForm", QStringLiteral("Kelvanorix"));
     setCentralWidget(FMDIArea);
     FInfoTabs->addTab(FStartupLogTab, QStringLiteral("Startup Log"));

@@ -13,6 +13,7 @@
 
 class QMdiArea;
 class QTabWidget;
+class QTimer;
 
 namespace kvw {
 
@@ -34,6 +35,8 @@ public:
     QMdiArea* MDIArea() const { return FMDIArea; }
     // The page the start-up log display is put on.
     QWidget* StartupLogTab() const { return FStartupLogTab; }
+    // The 100 ms timer of the queue dispatch and deferred work; stopped while the program starts.
+    QTimer* MainTimer() const { return FMainTimer; }
 
     // Runs once the window has closed, before the program ends (the settings are written there).
     void SetCloseHandler(std::function<void()> handler) { FCloseHandler = std::move(handler); }
@@ -54,6 +57,7 @@ private:
     QMdiArea* FMDIArea;
     QTabWidget* FInfoTabs;
     QWidget* FStartupLogTab;
+    QTimer* FMainTimer;
     std::function<void()> FCloseHandler;
     QStringList FReceivedFileNames;
     bool FClosed = false;

@@ -20,6 +20,7 @@
 #include "shell/kwinit.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
@@ -150,15 +151,6 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                             .arg(guard.SocketName, guard.Server->ErrorText()));
 }
 
-void RunCommandLineExit(const QStringList& arguments, TKVMainForm& mainForm)
-{
-    if (!CommandLineHasExit(arguments))
-        return;
-    LogStartup(QStringLiteral("Command-line parameter EXIT specified. Closing Kelvanorix."));
-    LogStartup(QStringLiteral("Startup completed."));
-    QTimer::singleShot(0, &mainForm, &QWidget::close);
-}
-
 void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter)
 {
     TApplicationForms forms;
@@ -168,17 +160,28 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     Listen(guard, mainForm);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
-        WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
+        if (const auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
+            GlobalSettings().Info.Visible = !panel->isHidden(); // the window itself is hidden by now
+        FinaliseKelvanorix();
     });
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
 
     LogStartup(QStringLiteral("Calling initialise"));
-    InitialiseKelvanorix();
+    TInitialisationHooks hooks;
+    hooks.StopMainTimer = [&mainForm] { mainForm.MainTimer()->stop(); };
+    hooks.StartMainTimer = [&mainForm] { mainForm.MainTimer()->start(); };
+    // Both wait for the message loop: the window is shown only after the initialisation.
+    hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
+    hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
+    hooks.ShowInformationPanel = [&mainForm](bool visible) {
+        if (auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
+            panel->setVisible(visible);
+    };
+    InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
     mainForm.show();
-    RunCommandLineExit(arguments, mainForm);
     LogStartup(QStringLiteral("Application.Run"));
     QApplication::exec();
     qtPresenter.SetMainWindow(nullptr);

@@ -1,16 +1,28 @@
 #include "shell/kwinit.h"
 
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/WindowsUtilities.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
+#include "shell/CommandLineActions.h"
 #include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainProgram.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <memory>
+#include <stdexcept>
 
 namespace kvw {
 
@@ -92,6 +104,14 @@ bool ChooseAndReadSettingsFile(ProgramSettings& settings, ProgramState& state)
     const SettingsFileHooks hooks = ProgramSettingsFileHooks();
     const bool networkDrive = ExeFolderIsOnNetworkDrive();
     state.InstallationType = ReadInstallationTypeFromRegistry(networkDrive, hooks);
+    return ReadChosenSettingsFile(settings, state);
+}
+
+
+bool ReadChosenSettingsFile(ProgramSettings& settings, ProgramState& state)
+{
+    const SettingsFileHooks hooks = ProgramSettingsFileHooks();
+    const bool networkDrive = ExeFolderIsOnNetworkDrive();
     if (state.Startup.NoInstallWarning)
         settings.Prompts.WarnIfInstallationNotDetected = false;
     state.SharedSettingsInUse = false;
@@ -140,16 +160,259 @@ bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& st
     return written;
 }
 
-void InitialiseKelvanorix()
+namespace {
+
+constexpr int kLogsKept = 20;
+
+struct TOldLogRow
 {
+    QString (*Folder)();
+    const char* Mask;
+    const char* CheckLine;
+    const char* CountLine;
+};
+
+const TOldLogRow kOldLogs[] = {
+    {GetStartupLogsFolder, "KVW Startup Log*.log", "Checking for older startup log files in %1",
+     "Older startup log files deleted = %1"},
+    {GetInstallationLogsFolder, "KVW Installation Log*.log", "Checking for older installation log files in %1",
+     "Older installation log files deleted = %1"},
+    {GetInstallationLogsFolder, "KVW Reader Installation Log*.log",
+     "Checking for older reader installation log files in %1", "Older reader installation log files deleted = %1"},
+    {GetErrorLogsFolder, "KVW Diagnostics Report*.log", "Checking for older diagnostics reports in %1",
+     "Older diagnostics reports deleted = %1"},
+    {GetErrorLogsFolder, "KVW Exception Report*.log", "Checking for older exception reports in %1",
+     "Older exception reports deleted = %1"},
+};
+
+// The program folders in the order they are created.
+QStringList ProgramFolderList()
+{
+    return {GetUserDocumentsBaseFolder(), GetUserReportsFolder(),        GetLocalApplicationDataBaseFolder(),
+            GetLocalDataFolder(),         GetEmailFilesFolder(),         GetWebSaveFilesFolder(),
+            GetEventLogFolder(),          GetArchiveKVFolder(),          GetArchiveReportsFolder(),
+            GetStartupLogsFolder(),       GetInstallationLogsFolder(),   GetErrorLogsFolder(),
+            GetCommonDocumentsBaseFolder(), GetSharedReportsFolder(),    GetUserNPSFolder(),
+            GetSharedApplicationDataBaseFolder(), GetSharedDataFolder(), GetTempProgramFolder(),
+            GetPreviewFolder(),           GetWebFilesFolder()};
+}
+
+void CreateProgramFolders(InstallationKind type)
+{
+    try {
+        for (const QString& folder : ProgramFolderList())
+            ForceKVWDirectory(folder);
+        const bool network = ExeFolderIsOnNetworkDrive();
+        if (type == InstallationKind::AllUsersRemote || (type == InstallationKind::NotInstalled && network))
+            ForceKVWDirectory(GetExeApplicationDataFolder());
+        ForceKVWDirectory(GetExeApplicationDataFolder());
+        ForceKVWDirectory(network ? GetExeApplicationDataNPSFolder() : GetSharedDataNPSFolder());
+    } catch (const std::exception& e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        LogStartupError(QStringLiteral("Exception %1 creating folders.").arg(message));
+        RecordException(QStringLiteral("InitialiseKelvanorix"), message);
+    }
+}
+
+std::unique_ptr<TEventLogFile>& EventLogHolder()
+{
+    static std::unique_ptr<TEventLogFile> log;
+    return log;
+}
+
+TCommandLineOptions& CommandLineState()
+{
+    static TCommandLineOptions options;
+    return options;
+}
+
+void OpenEventLog()
+{
+    LogStartup(QStringLiteral("Initialising event log file in %1.").arg(GetEventLogFolder()));
+    EventLogHolder() = OpenProgramEventLog();
+    SetProgramEventLog(EventLogHolder().get());
+    if (!EventLogHolder())
+        LogStartupError(QStringLiteral("Unable to open the event log in %1").arg(GetEventLogFolder()));
+}
+
+QString Cut255(const QString& text)
+{
+    return text.left(255);
+}
+
+void LogProgramStarted()
+{
+    const QString entry =
+        QStringLiteral("Kelvanorix started;Version,%1;Build Date,%2;Sensors,%3;Platform,%4;User,%5;Computer,%6;"
+                       "Workgroup,%7")
+            .arg(GetEditionBuildText(), BuildDateText(), SensorLibraryVersionText(),
+                 WindowsVersionText(), Cut255(GetLoggedOnUserName()), Cut255(GetLocalComputerName()),
+                 Cut255(GetUserDomainName()));
+    EventLogNote(entry);
+}
+
+void DeleteMemoryManagerLog()
+{
+    const QFileInfo exe(GetExeFileName());
+    const QString name = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() +
+                         QStringLiteral("_MemoryManager_EventLog.txt");
+    if (QFileInfo::exists(name) && !QFile::remove(name))
+        LogStartupError(QStringLiteral("Unable to delete %1").arg(name));
+}
+
+// The "Defaults" named parameter set: loaded, or made from the settings and saved, at start-up;
+// saved again at exit. Each step writes its own start-up log lines.
+void LoadOrCreateDefaultsParameterSet()
+{
+    InitialiseDefaultsNPS();
+}
+
+void SaveDefaultsParameterSet()
+{
+    SaveDefaultsNPSAtExit();
+}
+
+void ChooseLanguage()
+{
+    LogStartup(QStringLiteral("Initialising foreign language support"));
+    TLanguageHooks hooks;
+    hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
+    InitialiseLanguage(hooks);
+}
+
+void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& hooks)
+{
+    LogStartup(QStringLiteral("Processing command-line parameters"));
+    TCommandLineOptions& options = CommandLineState();
+    options = ParseCommandLineOptions(arguments);
+    SetSerialDataDebugFlag(GlobalProgramState().Startup.DebugCharacters || options.DebugCharacter);
+    SetNPSDebugFlag(GlobalProgramState().Startup.DebugNPS || options.DebugNPS);
+    // Options that are not actions but ask for something this build cannot do yet.
+    const std::pair<bool, const char*> unavailable[] = {
+        {options.Help, "HELP"}, {options.Kiosk, "Kiosk"}, {options.Auto, "AUTO"}};
+    for (const auto& [given, name] : unavailable) {
+        if (given && !options.ErrorShown)
+            ReportCommandLineActionNotAvailable(QString::fromLatin1(name));
+    }
+    if (!options.Action || options.ErrorShown) {
+        if (GlobalSettings().Preferences.CheckForLoggerOnStartup)
+            ReportCommandLineActionNotAvailable(QStringLiteral("query for a logger at start-up"));
+        return;
+    }
+    TCommandLineActionHooks actionHooks;
+    actionHooks.MinimizeMainWindow = hooks.MinimizeMainWindow;
+    actionHooks.CloseMainWindow = hooks.CloseMainWindow;
+    actionHooks.DefaultKey = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
+    TCommandLineActions actions(options, actionHooks);
+    actions.Run();
+    options.Action = false;
+}
+
+// Runs one step; an exception it lets out is logged and recorded under its name.
+template <typename Step> void Guarded(const char* name, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        LogStartupError(QStringLiteral("Exception %1 in %2").arg(message, QString::fromLatin1(name)));
+        RecordException(QStringLiteral("InitialiseKelvanorix"), message);
+    }
+}
+
+} // namespace
+
+bool ForceKVWDirectory(const QString& folder)
+{
+    try {
+        if (QFileInfo(folder).isDir()) {
+            LogStartup(QStringLiteral("Folder %1 already exists.").arg(folder));
+            return true;
+        }
+        LogStartupAlert(QStringLiteral("Creating folder %1.").arg(folder));
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error("mkpath failed");
+        return true;
+    } catch (const std::exception& e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        LogStartupError(QStringLiteral("Exception %1 creating folder %2").arg(message, folder));
+        RecordException(QStringLiteral("ForceKVWDirectory (%1)").arg(folder), message);
+        return false;
+    }
+}
+
+int CleanFolder(const QString& folder, const QString& mask, const QString& checkLine, const QString& countLine)
+{
+    LogStartup(checkLine.arg(folder));
+    const int deleted = DeleteMatchingFiles(folder, mask);
+    if (deleted > 0)
+        LogStartupInfo(countLine.arg(deleted));
+    return deleted;
+}
+
+int KeepNewestLogs(const QString& folder, const QString& mask, int keep, const QString& checkLine,
+                   const QString& countLine)
+{
+    LogStartup(checkLine.arg(folder));
+    const int deleted = DeleteOldestFiles(folder, mask, keep);
+    if (deleted > 0)
+        LogStartupInfo(countLine.arg(deleted));
+    return deleted;
+}
+
+void CleanTemporaryFilesAndOldLogs()
+{
+    CleanFolder(GetPreviewFolder(), QStringLiteral("*.pdf"),
+                QStringLiteral("Checking for temporary PDF preview files in %1"),
+                QStringLiteral("Temporary PDF preview files deleted = %1"));
+    CleanFolder(GetWebFilesFolder(), QStringLiteral("*.*"),
+                QStringLiteral("Checking for temporary web save files in %1"),
+                QStringLiteral("Temporary web save files deleted = %1"));
+    for (const TOldLogRow& row : kOldLogs)
+        KeepNewestLogs(row.Folder(), QString::fromLatin1(row.Mask), kLogsKept, QString::fromLatin1(row.CheckLine),
+                       QString::fromLatin1(row.CountLine));
+}
+
+const TCommandLineOptions& CommandLineOptions()
+{
+    return CommandLineState();
+}
+
+void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHooks& hooks)
+{
+    if (hooks.StopMainTimer)
+        hooks.StopMainTimer();
     LogStartup(QStringLiteral("Kelvanorix initialisation begins"));
     ProgramSettings& settings = GlobalSettings();
     ProgramState& state = GlobalProgramState();
-    ChooseAndReadSettingsFile(settings, state);
-    ApplySettingsToFoundation(settings, state);
-    ChooseWorkingCOMPort(settings, state);
-    InitialiseOSVersionClass();
+    state.InstallationType = ReadInstallationTypeFromRegistry(ExeFolderIsOnNetworkDrive(), ProgramSettingsFileHooks());
+    CreateProgramFolders(state.InstallationType);
+    Guarded("event log", OpenEventLog);
+    Guarded("event log entry", LogProgramStarted);
+    Guarded("memory manager log", DeleteMemoryManagerLog);
+    Guarded("settings", [&] {
+        ReadChosenSettingsFile(settings, state);
+        ApplySettingsToFoundation(settings, state);
+        ChooseWorkingCOMPort(settings, state);
+        InitialiseOSVersionClass();
+    });
+    Guarded("defaults parameter set", LoadOrCreateDefaultsParameterSet);
+    Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
+    Guarded("language", ChooseLanguage);
+    Guarded("command line", [&] { RunCommandLine(arguments, hooks); });
+    if (hooks.ShowInformationPanel)
+        hooks.ShowInformationPanel(settings.Info.Visible);
+    if (hooks.StartMainTimer)
+        hooks.StartMainTimer();
     LogStartup(QStringLiteral("Kelvanorix initialisation ends"));
+}
+
+void FinaliseKelvanorix()
+{
+    WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
+    SaveDefaultsParameterSet();
+    SetProgramEventLog(nullptr);
+    EventLogHolder().reset();
 }
 
 } // namespace kvw

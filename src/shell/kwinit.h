@@ -8,8 +8,11 @@
 #include "settings/ProgramState.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFileChoice.h"
+#include "shell/KV6CommandLineLoadParameters.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace kvw {
 
@@ -30,6 +33,8 @@ SettingsFileHooks ProgramSettingsFileHooks();
 // Chooses the settings file of this run, creates it when needed and reads it; the start-up
 // switch "NoInstallWarning" turns the installation warning's initial value off first.
 bool ChooseAndReadSettingsFile(ProgramSettings& settings, ProgramState& state);
+// The same with the installation type already in the state.
+bool ReadChosenSettingsFile(ProgramSettings& settings, ProgramState& state);
 
 // Hands the lower layers the settings and switches they read through their own options.
 void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramState& state);
@@ -37,8 +42,38 @@ void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramSta
 // Writes the settings file in use at exit; a failure is logged to the event log as well.
 bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state);
 
-// The minimal initialisation of this run: the settings file, the options of the lower layers and
-// the working COM port.
-void InitialiseKelvanorix();
+// Creates a program folder with its missing parents, logging whether it existed; false when it
+// could not be created (logged and recorded).
+bool ForceKVWDirectory(const QString& folder);
+
+// Deletes the files of a mask in a folder, logging the check and, when any went, the count.
+int CleanFolder(const QString& folder, const QString& mask, const QString& checkLine, const QString& countLine);
+// Keeps the last `keep` files of a mask in name order, deleting the first ones; logged the same way.
+int KeepNewestLogs(const QString& folder, const QString& mask, int keep, const QString& checkLine,
+                   const QString& countLine);
+// The clean-up of the start: PDF previews, files loaded from the web store, old logs and reports.
+void CleanTemporaryFilesAndOldLogs();
+
+// What the initialisation needs of the main window.
+struct TInitialisationHooks
+{
+    std::function<void()> StopMainTimer;
+    std::function<void()> StartMainTimer;
+    std::function<void()> MinimizeMainWindow;
+    std::function<void()> CloseMainWindow;
+    std::function<void(bool visible)> ShowInformationPanel;
+};
+
+// Prepares the program in its fixed order: folders, event log, settings, the default parameter
+// set, clean-up, language, the command-line actions and the main timer. Every step handles its
+// own failure, so a failing step never stops the later ones.
+void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHooks& hooks);
+
+// The command line of this run as the initialisation parsed it.
+const TCommandLineOptions& CommandLineOptions();
+
+// The steps of the exit once the main window has closed: the settings file, the default
+// parameter set, then the event log is closed.
+void FinaliseKelvanorix();
 
 } // namespace kvw

@@ -1,8 +1,12 @@
 // The built program, started as real processes on the offscreen platform.
 
 #include "QStringPrinter.h"
+#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +75,8 @@ public:
         FProcess.start();
         ASSERT_TRUE(FProcess.waitForStarted());
     }
+
+    QString DataHome() const { return FDataHome; }
 
     // This run's start-up log.
     QString StartupLog() const
@@ -203,9 +209,11 @@ TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto run = Run(QString::fromUtf8(c.name));
-        run->Start(c.switches + QStringList{QStringLiteral("-Settings"), Path(QStringLiteral("debug.ini")),
-                                            QStringLiteral("/EXIT")});
-        ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+        // "Debug" without the developer switch is an unknown option, which cancels the actions, so
+        // the run is ended from outside rather than by /EXIT.
+        run->Start(c.switches + QStringList{QStringLiteral("-Settings"), Path(QStringLiteral("debug.ini"))});
+        ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run"))) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("ODSInit (KVW, TRUE, TRUE, TRUE)")), c.debugLog);
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("KVW: ")), c.debugLog);
         EXPECT_TRUE(QFile::exists(Path(QStringLiteral("debug.ini"))));
@@ -345,6 +353,74 @@ TEST_F(ProgramProcessTest, AnInstanceThatDiedLeavesNoLockBehind)
         << next->StartupLog().toStdString();
     EXPECT_FALSE(next->StartupLog().contains(QStringLiteral("Prior instance of KVW detected")));
     EXPECT_TRUE(next->Terminate());
+}
+
+// The text of every file of this name pattern under a folder.
+QString TextOfFiles(const QString& folder, const QString& pattern)
+{
+    QString text;
+    QDirIterator files(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        text += ReadText(files.next());
+    return text;
+}
+
+TEST_F(ProgramProcessTest, OpensADataFileAndSavesItUnderAnotherNameWithoutLoggingThePassPhrase)
+{
+    const QString source = Path(QStringLiteral("trip one.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), source));
+    const QString saved = Path(QStringLiteral("copy.kvx"));
+    auto run = Run(QStringLiteral("open-save"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("open.ini")), QStringLiteral("/PASSWORD"),
+                QStringLiteral("Sesame42"), QStringLiteral("/OPEN"), source, QStringLiteral("/SAVE"), saved,
+                QStringLiteral("/MINIMIZE"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+
+    TKV6LoggerDataSet readBack;
+    QString text;
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    LoadDataSetFromJSONKVXFile(saved, PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed()), false, text, result,
+                               readBack, {});
+    EXPECT_EQ(result, KV6Result::OK) << text.toStdString();
+    EXPECT_FALSE(readBack.Channels[0].Samples.empty());
+
+    const QString log = run->StartupLog();
+    const qsizetype open = log.indexOf(QStringLiteral("Command-line parameter OPEN specified. Loading file ") + source);
+    const qsizetype save = log.indexOf(QStringLiteral("Command-line parameter SAVE specified. Saving data to file ") + saved);
+    const qsizetype exit = log.indexOf(QStringLiteral("Command-line parameter EXIT specified."));
+    EXPECT_TRUE(open >= 0 && open < save && save < exit) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Sesame42")));
+    EXPECT_FALSE(TextOfFiles(run->DataHome(), QStringLiteral("*.log")).contains(QStringLiteral("Sesame42")));
+    EXPECT_FALSE(TextOfFiles(run->DataHome(), QStringLiteral("*.txt")).contains(QStringLiteral("Sesame42")));
+}
+
+TEST_F(ProgramProcessTest, FirstStartCreatesTheFoldersAndLaterStartsKeepTwentyStartupLogs)
+{
+    auto first = Run(QStringLiteral("folders"));
+    first->Start({QStringLiteral("-Settings"), Path(QStringLiteral("folders.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(first->Finished()) << first->ErrorOutput().toStdString();
+    const QString log = first->StartupLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Creating folder ")));
+    EXPECT_LT(log.indexOf(QStringLiteral("Kelvanorix initialisation begins")),
+              log.indexOf(QStringLiteral("Processing command-line parameters")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Kelvanorix initialisation ends")));
+    EXPECT_TRUE(TextOfFiles(first->DataHome(), QStringLiteral("KVW Event Log*"))
+                    .contains(QStringLiteral("Kelvanorix started;Version,")));
+
+    const QString logs = first->DataHome() + QStringLiteral("/Kelvanorix/KVW/Startup Logs/");
+    QStringList old;
+    for (int i = 0; i < 25; ++i) {
+        old << logs + QStringLiteral("KVW Startup Log 2001-01-%1.log").arg(i + 1, 2, 10, QLatin1Char('0'));
+        QFile file(old.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto second = Run(QStringLiteral("folders"));
+    second->Start({QStringLiteral("-Settings"), Path(QStringLiteral("folders.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+    // The two runs' own logs sort last, so the seven old ones that sort first go.
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(QFile::exists(old[i]), i >= 7) << i;
+    EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("Older startup log files deleted = 7")));
 }
 
 } // namespace

@@ -1,0 +1,239 @@
+#include "datafiles/KV6SaveDatafiles.h"
+
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datafiles/KV6SaveDatasetToKVXFile.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "foundation/kwmessage.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/Kwformat.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kSaveErrorHelp = 50620;
+constexpr int kCreateFolderHelp = 907847;
+constexpr int kFolderErrorHelp = 100026;
+constexpr int kSaveDialogHelp = 10400;
+constexpr int kNoDataHelp = 907917;
+constexpr int kSaveDialogTitleId = 583;
+
+const char* const kEventFields =
+    "Name,%s;Path,%s;Logger,%s;Sample Period,%s;Start Delay,%s;Samples,%s;Logging,%s;From,%s;Until,%s;User,%s;";
+
+FormatArgs EventFieldArgs(const TKV6LoggerDataSet& d, const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return {info.fileName(),
+            IncludeTrailingSlash(info.absolutePath()),
+            d.FormattedSerialNumber,
+            DurationHoursText(d.SamplePeriod),
+            DurationHoursText(d.StartDelay),
+            QString::number(d.SamplesLogged),
+            LoggingModeName(d.LoggingMode),
+            DataSetShortDateLongTimeZoneText(d, d.LDSDateOfFirstSample),
+            DataSetShortDateLongTimeZoneText(d, d.LDSDateOfLastSample),
+            GlobalProgramState().LoggedOnUserName};
+}
+
+bool FromLoggerOrWeb(std::uint8_t source)
+{
+    return source == KV6DataSetSource::Logger || source == KV6DataSetSource::WebFile ||
+           source == KV6DataSetSource::WebLegacyFile;
+}
+
+// The formatted folder, created after the user agreed; false ends the command with the results set.
+bool PrepareFormattedFolder(const QString& folder, int& dialogResult, TKV6InterfaceResult& result)
+{
+    PromptsSettings& prompts = GlobalSettings().Prompts;
+    if (!QFileInfo(folder).isDir() && prompts.CreateFolder()) {
+        const QString text = TranslateFormat(
+            QStringLiteral("If you continue, the folder %s will be created. Continue?"), {u'\r' + folder + u'\r'});
+        const int answer = ShowConfirmDialog(QStringLiteral("DoSaveKV6DatafileDialog"), text, kCreateFolderHelp,
+                                             prompts.CreateFolder());
+        if (answer != mrYes) {
+            result = KV6Result::OK;
+            dialogResult = answer;
+            return false;
+        }
+    }
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to create folder %s"), {folder}), kFolderErrorHelp);
+        result = kFolderCannotBeCreated;
+        dialogResult = SaveDialogResult::Cancel;
+        return false;
+    }
+    return true;
+}
+
+QString ProposedFileName(const TKV6LoggerDataSet& d)
+{
+    const QFileInfo stored(d.DataFileID);
+    switch (d.DataSource) {
+    case KV6DataSetSource::Logger:
+        return GlobalSettings().Files.UseTheseSaveSettingsKVXFiles ? FormattedKVXFileName(d)
+                                                                   : GlobalProgramState().LastSaveFileName;
+    case KV6DataSetSource::LegacyFile:
+    case KV6DataSetSource::WebLegacyFile:
+        return stored.completeBaseName() + QStringLiteral(".kvx");
+    default:
+        return stored.fileName();
+    }
+}
+
+void RunSaveDialog(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceResult& result)
+{
+    TKV6LoggerDataSet& d = window.DataSet();
+    QString folder;
+    if (FromLoggerOrWeb(d.DataSource)) {
+        if (GlobalSettings().Files.UseTheseSaveSettingsKVXFolder) {
+            folder = FormattedKVXFolder(d);
+            if (!PrepareFormattedFolder(folder, dialogResult, result))
+                return;
+        } else {
+            folder = IncludeTrailingSlash(GlobalProgramState().LastSaveFolder);
+        }
+    } else {
+        folder = IncludeTrailingSlash(QFileInfo(d.DataFileID).absolutePath());
+    }
+    TSaveFileDialogRequest request;
+    request.Title = TranslateText(QStringLiteral("Save Kelvanorix Data File"), kSaveDialogTitleId);
+    request.Filter = Translate(QStringLiteral("Kelvanorix KVX Data File")) + QStringLiteral(" (*.kvx)|*.kvx");
+    request.DefaultExtension = QStringLiteral("kvx");
+    request.InitialFileName = folder + ProposedFileName(d);
+    request.HelpContext = kSaveDialogHelp;
+    request.NoOverwritePrompt = !GlobalSettings().Prompts.OverwritingKVFiles;
+    QString chosen;
+    if (DataFileShell().DoSaveFileDialog(request, chosen)) {
+        SaveChildDataSetToKVXFile(window, chosen, result);
+    } else {
+        result = KV6Result::Canceled;
+        dialogResult = SaveDialogResult::Cancel;
+    }
+}
+
+}  // namespace
+
+QByteArray GetLocalFilesDigestKeyText()
+{
+    const FilesSettings& files = GlobalSettings().Files;
+    if (!files.LocalFilesUseProvidedKey)
+        return GetDefaultDigestKeyText();
+    QByteArray key;
+    DecryptSettingText(files.LocalFilesDigestKey, key);
+    return key;
+}
+
+void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, TKV6InterfaceResult& result)
+{
+    const FilesSettings& files = GlobalSettings().Files;
+    const int encoding = files.LocalFilesKVXEncodingFormat == 2 ? 3 : files.LocalFilesKVXEncodingFormat;
+    SaveDatasetToKVXFileByFormat(dataSet, GetLocalFilesDigestKeyText(), fileName, result, files.LocalFilesEncrypt,
+                                 static_cast<std::uint8_t>(encoding), files.LocalFilesSaveAsPlainText);
+    if (result != KV6Result::OK)
+        return;
+    if (dataSet.DataSource == KV6DataSetSource::Logger) {
+        GlobalProgramState().LastSavedLoggerSerialNumber = QString::number(dataSet.SerialNumber);
+        GlobalProgramState().LastSavedLoggerSaveTime = NowUTC();
+    }
+    dataSet.DataSource = KV6DataSetSource::File;
+    dataSet.DataFileID = fileName;
+}
+
+QString KVXSaveEventText(const TKV6LoggerDataSet& dataSet, const QString& fileName)
+{
+    FormatArgs args{QFileInfo(fileName).absoluteFilePath()};
+    const FormatArgs fields = EventFieldArgs(dataSet, fileName);
+    args.insert(args.end(), fields.begin(), fields.end());
+    return SafeFormat(QStringLiteral("KVX file saved to: %s;") + QString::fromLatin1(kEventFields), args);
+}
+
+QString KVXSaveErrorEventText(const TKV6LoggerDataSet& dataSet, const QString& fileName, TKV6InterfaceResult result)
+{
+    FormatArgs args{QFileInfo(fileName).absoluteFilePath(), ResultText(result)};
+    const FormatArgs fields = EventFieldArgs(dataSet, fileName);
+    args.insert(args.end(), fields.begin(), fields.end());
+    return SafeFormat(QStringLiteral("Error saving KVX file: %s;Error,%s;") + QString::fromLatin1(kEventFields), args);
+}
+
+void SaveChildDataSetToKVXFile(IKV6DataFileWindow& window, const QString& fileName, TKV6InterfaceResult& result)
+{
+    TKV6LoggerDataSet& d = window.DataSet();
+    SaveDatasetToKVXFile(d, fileName, result);
+    const QFileInfo info(fileName);
+    GlobalProgramState().LastSaveFolder = IncludeTrailingSlash(info.absolutePath());
+    GlobalProgramState().LastSaveFileName = info.fileName();
+    if (result != KV6Result::OK) {
+        ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to save file %s\r\rError: %s"),
+                                        {fileName, ResultText(result)}),
+                        kSaveErrorHelp);
+        DataFileShell().LogEventError(KVXSaveErrorEventText(d, fileName, result));
+        return;
+    }
+    window.SetDataSetHeldInFile();
+    d.ClearModifiedFlags();
+    window.UpdateChildDatasetInformation();
+    DataFileShell().AddToRecentFiles(d.DataFileID);
+    IncrementSequenceNumber();
+    window.UpdateChildCaption();
+    DataFileShell().LogEventSuccess(KVXSaveEventText(d, fileName));
+    window.RefreshChildViews();
+}
+
+void DoSaveKV6DatafileDialog(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceResult& result)
+{
+    result = KV6Result::OK;
+    dialogResult = SaveDialogResult::OK;
+    try {
+        RunSaveDialog(window, dialogResult, result);
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("DoSaveKV6DatafileDialog"), QString::fromUtf8(e.what()));
+        result = KV6Result::Exception;
+        dialogResult = SaveDialogResult::Cancel;
+    }
+}
+
+void SaveKV6DatafileAs(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceResult& result)
+{
+    DoSaveKV6DatafileDialog(window, dialogResult, result);
+}
+
+void SaveKV6Datafile(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceResult& result)
+{
+    result = KV6Result::OK;
+    dialogResult = SaveDialogResult::OK;
+    TKV6LoggerDataSet& d = window.DataSet();
+    switch (d.DataSource) {
+    case KV6DataSetSource::None:
+    case KV6DataSetSource::Kernel:
+        ShowErrorDialog(Translate(QStringLiteral("No data loaded")), kNoDataHelp);
+        break;
+    case KV6DataSetSource::File:
+        SaveChildDataSetToKVXFile(window, d.DataFileID, result);
+        break;
+    case KV6DataSetSource::Logger:
+    case KV6DataSetSource::LegacyFile:
+    case KV6DataSetSource::WebFile:
+    case KV6DataSetSource::WebLegacyFile:
+        DoSaveKV6DatafileDialog(window, dialogResult, result);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace kvw

@@ -1,0 +1,67 @@
+#pragma once
+
+// The command-line actions, run once by the initialisation in their fixed order: MINIMIZE, STOP,
+// OPEN (with SAVEASPDF), SAVE, EXPORT, REUSE, NPS or DEFAULTS, START, the report of a failure, EXIT.
+// A failing action leaves its result code; the later actions that need success are skipped and
+// the code is reported once. Actions whose machinery this build lacks are told to the user.
+
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+#include "shell/KV6CommandLineLoadParameters.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvw {
+
+// A data file the command line opened, standing in for its data window.
+struct TCommandLineDataFile
+{
+    QString FileName;
+    std::unique_ptr<TKV6LoggerDataSet> DataSet;
+};
+
+struct TCommandLineActionHooks
+{
+    std::function<void()> MinimizeMainWindow;
+    std::function<void()> CloseMainWindow;
+    QByteArray DefaultKey; // the default data-file key, 32 characters
+};
+
+class TCommandLineActions
+{
+public:
+    TCommandLineActions(const TCommandLineOptions& options, TCommandLineActionHooks hooks);
+
+    // Runs the actions when the command line named any and showed no error; false when it did not.
+    bool Run();
+
+    TKV6InterfaceResult Result() const { return FResult; }
+    QString ResultContext() const { return FResultContext; }
+    // The files opened, in order; the last one is the active one.
+    const std::vector<TCommandLineDataFile>& Opened() const { return FOpened; }
+
+private:
+    const TCommandLineOptions& FOptions;
+    TCommandLineActionHooks FHooks;
+    TKV6InterfaceResult FResult = KV6Result::OK;
+    QString FResultContext;
+    std::vector<TCommandLineDataFile> FOpened;
+
+    bool ResultOK() const { return FResult == KV6Result::OK; }
+    void Fail(TKV6InterfaceResult result, const QString& context);
+    void OpenFiles();
+    bool LoadFile(const QString& fileName);
+    void Save();
+    void ReportFailure();
+    void Exit();
+};
+
+// Tells the user, through the start-up log and an alert, that an action of the command line is
+// not available in this build and was not carried out.
+void ReportCommandLineActionNotAvailable(const QString& option);
+
+} // namespace kvw

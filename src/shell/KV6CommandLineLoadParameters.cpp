@@ -1,0 +1,393 @@
+#include "shell/KV6CommandLineLoadParameters.h"
+
+#include "foundation/FileUtilities.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ODShell.h"
+#include "foundation/kwmessage.h"
+#include "foundation/tokens.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <vector>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kUnknownOptionHelpContext = 50720;
+constexpr int kUnknownOptionStringId = 510;
+constexpr int kFrozenThreadTimeoutSeconds = 120;
+
+enum class TOptionKind
+{
+    Help,
+    Grevim,
+    Accepted,     // handled by the entry or without effect
+    SkipString,   // handled by the entry; its argument is skipped
+    Kiosk,
+    Auto,
+    Read,
+    Open,
+    Save,
+    SaveAsPDF,
+    Export,
+    Stop,
+    Reuse,
+    Password,
+    Defaults,
+    NPS,
+    Start,
+    Minimize,
+    TileHoriz,
+    TileVert,
+    Exit,
+    ForceRead,
+    ReadBlockSize,
+    WriteBlockSize,
+    DebugPrint,
+    DebugEmail,
+    NoDebugSnag,
+    IgnoreOrvoCRC,
+    OrvoBoundary,
+    DebugChannel, // switches a debug channel on and ticks its box
+};
+
+struct TOptionRow
+{
+    const char* Name;
+    TOptionKind Kind;
+    bool DeveloperOnly;
+};
+
+// In the order they are tested: a developer row shadows a later row of the same name only while
+// the developer switch is on.
+const std::vector<TOptionRow>& OptionTable()
+{
+    using K = TOptionKind;
+    static const std::vector<TOptionRow> table = {
+        {"H", K::Help, false},
+        {"HELP", K::Help, false},
+        {"Grevim", K::Grevim, false},
+        {"Debug", K::Accepted, true},
+        {"ShowErrorExtraInfo", K::Accepted, true},
+        {"ShowErrorStackTrace", K::Accepted, true},
+        {"Diagnostics", K::Accepted, true},
+        {"ShowDebug", K::Accepted, true},
+        {"DebugCharacter", K::Accepted, true},
+        {"DebugPacket", K::Accepted, true},
+        {"DebugCommand", K::Accepted, true},
+        {"DebugGraphics", K::Accepted, true},
+        {"DebugNPS", K::Accepted, true},
+        {"Settings", K::SkipString, false},
+        {"NoInstallWarning", K::Accepted, false},
+        {"NoSplash", K::Accepted, false},
+        {"AllowMultiple", K::Accepted, false},
+        {"Kiosk", K::Kiosk, false},
+        {"AUTO", K::Auto, false},
+        {"READ", K::Read, false},
+        {"OPEN", K::Open, false},
+        {"SAVE", K::Save, false},
+        {"SAVEASPDF", K::SaveAsPDF, false},
+        {"EXPORT", K::Export, false},
+        {"STOP", K::Stop, false},
+        {"REUSE", K::Reuse, false},
+        {"PASSWORD", K::Password, false},
+        {"DEFAULTS", K::Defaults, false},
+        {"NPS", K::NPS, false},
+        {"START", K::Start, false},
+        {"MINIMIZE", K::Minimize, false},
+        {"TILEHORIZ", K::TileHoriz, false},
+        {"TILEVERT", K::TileVert, false},
+        {"EXIT", K::Exit, false},
+        {"FORCEREADALL", K::Accepted, true},
+        {"FORCEREAD", K::ForceRead, true},
+        {"SAVERAW", K::Accepted, true},
+        {"SAVEDELTAS", K::Accepted, true},
+        {"SAVECOUNTS", K::Accepted, true},
+        {"SAVEUNLIMITED", K::Accepted, true},
+        {"SAVERES", K::Accepted, true},
+        {"READRAW", K::Accepted, true},
+        {"DebugPrint", K::DebugPrint, true},
+        {"DebugEmail", K::DebugEmail, true},
+        {"NoDebugSnag", K::NoDebugSnag, true},
+        {"IGNOREOrvoCRC", K::IgnoreOrvoCRC, true},
+        {"OrvoIGNOREMEMORYBOUNDARYCASES", K::OrvoBoundary, true},
+        {"READBLOCKSIZE", K::ReadBlockSize, true},
+        {"WRITEBLOCKSIZE", K::WriteBlockSize, true},
+        {"DebugEnable", K::Accepted, false},
+        {"SHOWDEBUG", K::Accepted, false},
+        {"NOINSTALLWARNING", K::Accepted, false},
+        {"DebugParametersDialog", K::DebugChannel, false},
+        {"DebugNPS", K::DebugChannel, false},
+        {"DebugCharacter", K::DebugChannel, false},
+        {"DebugPacket", K::DebugChannel, false},
+        {"DebugCommand", K::DebugChannel, false},
+        {"DebugGraphics", K::DebugChannel, false},
+    };
+    return table;
+}
+
+const TOptionRow* FindOption(const QString& upperName, bool developer)
+{
+    for (const TOptionRow& row : OptionTable()) {
+        if (row.DeveloperOnly && !developer)
+            continue;
+        if (QString::fromLatin1(row.Name).toUpper() == upperName)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool IsOneOf(QChar c, const char* characters)
+{
+    return c.unicode() != 0 && QString::fromLatin1(characters).contains(c);
+}
+
+bool AtEnd()
+{
+    return TokenCurrentChar().unicode() == 0;
+}
+
+// True when a string argument follows (not the end, an option or an ending character).
+bool StringArgumentFollows()
+{
+    SkipSeparators();
+    return !AtEnd() && !IsOneOf(TokenCurrentChar(), "/-;:<>\\|");
+}
+
+class TCommandLineParser
+{
+public:
+    TCommandLineOptions Parse()
+    {
+        while (!FStop) {
+            SkipSeparators();
+            const QChar c = TokenCurrentChar();
+            if (c.unicode() == 0 || c == QLatin1Char(';'))
+                break;
+            if (IsOneOf(c, ":<>\\|")) {
+                Error(QStringLiteral("Unexpected character \"%1\" on command line").arg(c), 0);
+                break;
+            }
+            if (c == QLatin1Char('/') || c == QLatin1Char('-')) {
+                TokenNextChar();
+                Option(ReadIdentifierUpper());
+            } else {
+                FOptions.Action = true;
+                FOptions.Open = true;
+                FileArgument(ReadStringToken());
+            }
+        }
+        if (FOptions.Action && !FOptions.ErrorShown && FOptions.Read && FOptions.Open)
+            Error(QStringLiteral("/READ and /OPEN command line options cannot be used together"), 0);
+        FOptions.FrozenThreadTimeoutSeconds = kFrozenThreadTimeoutSeconds;
+        return FOptions;
+    }
+
+private:
+    TCommandLineOptions FOptions;
+    bool FStop = false;
+
+    void Error(const QString& text, int helpContext)
+    {
+        LogStartupError(QStringLiteral("Command-line error: %1").arg(text));
+        if (!FOptions.ErrorShown) {
+            FOptions.ErrorShown = true;
+            ShowCommandLineError(text, helpContext);
+        }
+        FStop = true;
+    }
+
+    void Option(const QString& name)
+    {
+        LogStartup(QStringLiteral("  Command line parameter: \"/%1\"").arg(name));
+        const TOptionRow* row = FindOption(name, FOptions.Developer);
+        if (!row) {
+            Error(TranslateText(QStringLiteral("Unknown command option"), kUnknownOptionStringId) +
+                      QStringLiteral(" : /") + name,
+                  kUnknownOptionHelpContext);
+            return;
+        }
+        if (Action(row->Kind))
+            FOptions.Action = true;
+        Apply(*row, name);
+    }
+
+    static bool Action(TOptionKind kind)
+    {
+        switch (kind) {
+        case TOptionKind::Read:
+        case TOptionKind::Open:
+        case TOptionKind::Save:
+        case TOptionKind::SaveAsPDF:
+        case TOptionKind::Export:
+        case TOptionKind::Stop:
+        case TOptionKind::Reuse:
+        case TOptionKind::Password:
+        case TOptionKind::Defaults:
+        case TOptionKind::NPS:
+        case TOptionKind::Start:
+        case TOptionKind::Minimize:
+        case TOptionKind::TileHoriz:
+        case TOptionKind::TileVert:
+        case TOptionKind::Exit:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QString OptionalString()
+    {
+        return StringArgumentFollows() ? ReadStringToken() : QString();
+    }
+
+    void Apply(const TOptionRow& row, const QString& name)
+    {
+        TCommandLineOptions& o = FOptions;
+        switch (row.Kind) {
+        case TOptionKind::Help: o.Help = true; break;
+        case TOptionKind::Grevim: o.Developer = true; break;
+        case TOptionKind::Accepted: break;
+        case TOptionKind::SkipString: OptionalString(); break;
+        case TOptionKind::Kiosk: o.Kiosk = true; break;
+        case TOptionKind::Auto: o.Auto = true; break;
+        case TOptionKind::Read: o.Read = true; break;
+        case TOptionKind::Open: OpenOption(); break;
+        case TOptionKind::Save: o.Save = true; o.SaveName = OptionalString(); break;
+        case TOptionKind::SaveAsPDF: o.SaveAsPDF = true; break;
+        case TOptionKind::Export: o.Export = true; o.ExportName = OptionalString(); break;
+        case TOptionKind::Stop: o.Stop = true; break;
+        case TOptionKind::Reuse: o.Reuse = true; break;
+        case TOptionKind::Password: o.Password = ReadNextToken(); break;
+        case TOptionKind::Defaults: o.Defaults = true; break;
+        case TOptionKind::NPS: o.NPS = true; o.NPSName = ReadNextToken(); break;
+        case TOptionKind::Start: o.Start = true; break;
+        case TOptionKind::Minimize: o.Minimize = true; break;
+        case TOptionKind::TileHoriz: o.TileHoriz = true; break;
+        case TOptionKind::TileVert: o.TileVert = true; break;
+        case TOptionKind::Exit: o.Exit = true; break;
+        case TOptionKind::ForceRead:
+            o.ForceRead = ReadNumberToken();
+            LogStartupAlert(QStringLiteral("Command-line option specified to force logger read (%1)").arg(o.ForceRead));
+            break;
+        case TOptionKind::ReadBlockSize: o.ReadBlockSize = ReadNumberToken(); break;
+        case TOptionKind::WriteBlockSize: o.WriteBlockSize = ReadNumberToken(); break;
+        case TOptionKind::DebugPrint: o.DebugPrint = true; break;
+        case TOptionKind::DebugEmail: o.DebugEmail = true; break;
+        case TOptionKind::NoDebugSnag: o.NoDebugSnag = true; break;
+        case TOptionKind::IgnoreOrvoCRC: o.IgnoreOrvoCRC = true; break;
+        case TOptionKind::OrvoBoundary: o.OrvoIgnoreMemoryBoundaryCases = true; break;
+        case TOptionKind::DebugChannel: DebugChannel(name); break;
+        }
+    }
+
+    void DebugChannel(const QString& name)
+    {
+        TCommandLineOptions& o = FOptions;
+        if (name == QStringLiteral("DEBUGPARAMETERSDIALOG"))
+            o.DebugParametersDialog = true;
+        else if (name == QStringLiteral("DEBUGNPS"))
+            o.DebugNPS = true;
+        else if (name == QStringLiteral("DEBUGCHARACTER"))
+            o.DebugCharacter = true;
+        else if (name == QStringLiteral("DEBUGPACKET"))
+            o.DebugPacket = true;
+        else if (name == QStringLiteral("DEBUGCOMMAND"))
+            o.DebugCommand = true;
+        else if (name == QStringLiteral("DEBUGGRAPHICS"))
+            o.DebugGraphics = true;
+    }
+
+    void OpenOption()
+    {
+        FOptions.Open = true;
+        if (!StringArgumentFollows()) {
+            Error(QStringLiteral("/OPEN command line option must be followed by a filename"), 0);
+            return;
+        }
+        FileArgument(ReadStringToken());
+    }
+
+    void FileArgument(const QString& token)
+    {
+        if (token.isEmpty()) {
+            Error(QStringLiteral("Filename expected"), 0);
+            return;
+        }
+        if (HasWildcards(token)) {
+            Mask(token);
+            return;
+        }
+        const QString name = AddDefaultExtension(token, QStringLiteral(".kv"));
+        const QFileInfo info(name);
+        if (!info.isFile()) {
+            Error(QStringLiteral("File not found: \"%1\"").arg(name), 0);
+            return;
+        }
+        FOptions.OpenList << info.absoluteFilePath();
+        LogStartup(QStringLiteral("  Command line file parameter: \"%1\"").arg(name));
+    }
+
+    void Mask(const QString& token)
+    {
+        const QFileInfo full(QDir::current().absoluteFilePath(token));
+        const QDir folder = full.absoluteDir();
+        const QStringList names =
+            folder.entryList({full.fileName()}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) {
+            Error(QStringLiteral("No files match mask: \"%1\"").arg(full.absoluteFilePath()), 0);
+            return;
+        }
+        for (const QString& name : names)
+            FOptions.OpenList << folder.absoluteFilePath(name);
+    }
+};
+
+} // namespace
+
+TCommandLineOptions ParseCommandLineText(const QString& commandLine)
+{
+    SetTokenBuffer(commandLine);
+    TCommandLineOptions options = TCommandLineParser().Parse();
+    // The buffer may hold a pass phrase.
+    ClearTokenBuffer();
+    return options;
+}
+
+namespace {
+
+// The value after PASSWORD or NPS arrives whole from the process arguments: quoted as one literal,
+// "12ab" stays one pass phrase instead of a number and a file name that would reach the log.
+// A value the user already wrote in the token syntax (starting with a quote) is kept.
+QStringList QuoteGeneralTokenValues(QStringList arguments)
+{
+    static const QRegularExpression option(QStringLiteral("^[-/](PASSWORD|NPS)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        QString& value = arguments[i + 1];
+        if (!option.match(arguments[i]).hasMatch() || value.startsWith(QLatin1Char('\'')) ||
+            value.startsWith(QLatin1Char('"')))
+            continue;
+        value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                QLatin1Char('\'');
+        ++i;
+    }
+    return arguments;
+}
+
+} // namespace
+
+TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments)
+{
+    QString text = CommandLineFromArguments(QuoteGeneralTokenValues(arguments));
+    LoadCommandLineTokensFrom(text);
+    text.fill(QChar(0));
+    TCommandLineOptions options = TCommandLineParser().Parse();
+    ClearTokenBuffer();
+    return options;
+}
+
+} // namespace kvw

@@ -1,0 +1,64 @@
+#pragma once
+
+// The parser of the command line: every option and file into one set of flags and lists, which
+// the initialisation then acts on in a fixed order.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace kvw {
+
+struct TCommandLineOptions
+{
+    bool Action = false;      // any action option or file was given
+    bool ErrorShown = false;  // the first command-line error of this run was shown
+    bool Developer = false;   // the developer switch came before
+    bool Help = false;
+    bool Kiosk = false;
+    bool Auto = false;
+    bool Read = false;
+    bool Open = false;
+    bool Save = false;
+    bool SaveAsPDF = false;
+    bool Export = false;
+    bool Stop = false;
+    bool Reuse = false;
+    bool Defaults = false;
+    bool NPS = false;
+    bool Start = false;
+    bool Minimize = false;
+    bool TileHoriz = false;
+    bool TileVert = false;
+    bool Exit = false;
+    bool DebugPrint = false;
+    bool DebugEmail = false;
+    bool NoDebugSnag = false;
+    bool IgnoreOrvoCRC = false;
+    bool OrvoIgnoreMemoryBoundaryCases = false;
+    // Debug channels switched on by the parser (the main window's boxes of those names).
+    bool DebugParametersDialog = false;
+    bool DebugNPS = false;
+    bool DebugCharacter = false;
+    bool DebugPacket = false;
+    bool DebugCommand = false;
+    bool DebugGraphics = false;
+    QStringList OpenList;  // full names of the files to open, in command-line order
+    QString SaveName;
+    QString ExportName;
+    QString Password;      // never logged
+    QString NPSName;
+    std::int32_t ForceRead = 0;
+    std::int32_t ReadBlockSize = 0;
+    std::int32_t WriteBlockSize = 0;
+    int FrozenThreadTimeoutSeconds = 0;
+};
+
+// Parses a command line given without the program's name. Errors go to the command-line error
+// dialog (only the first of a run is shown) and end the parse; every option is logged.
+TCommandLineOptions ParseCommandLineText(const QString& commandLine);
+
+// Parses the process's command line (arguments[0] is the program).
+TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments);
+
+} // namespace kvw

@@ -1,0 +1,192 @@
+// The command-line actions in their order: opening and saving data files, the failure report,
+// exit and minimise, and the actions this build cannot carry out yet.
+
+#include "QStringPrinter.h"
+#include "support/TestSupport.h"
+#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/ScriptedPresenter.h"
+#include "foundation/kwmessage.h"
+#include "shell/CommandLineActions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+QByteArray Key()
+{
+    return PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
+}
+
+class CommandLineActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetCommandLineErrorShown();
+        ASSERT_TRUE(FFolder.isValid());
+        FJson = FFolder.filePath(QStringLiteral("json.kvx"));
+        FXml = FFolder.filePath(QStringLiteral("xml.kvx"));
+        ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), FJson));
+        ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/full-xml.kvx")), FXml));
+        FHooks.DefaultKey = Key();
+        FHooks.MinimizeMainWindow = [this] { FCalls << QStringLiteral("minimize"); };
+        FHooks.CloseMainWindow = [this] { FCalls << QStringLiteral("close"); };
+    }
+
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const TMessageRequest& request : FPresenter.Requests)
+            texts << request.Text;
+        return texts;
+    }
+
+    bool Shown(const QString& part) const { return !Texts().filter(part).isEmpty(); }
+
+    QTemporaryDir FFolder;
+    QString FJson;
+    QString FXml;
+    TCommandLineActionHooks FHooks;
+    QStringList FCalls;
+    TScriptedPresenter FPresenter;
+};
+
+TEST_F(CommandLineActionsTest, OpenThenSaveWritesTheLastOpenedFileReadableAgain)
+{
+    for (const QString& source : {FJson, FXml}) {
+        TCommandLineOptions options;
+        options.Action = options.Open = options.Save = options.Exit = options.Minimize = true;
+        options.OpenList = {source};
+        options.SaveName = FFolder.filePath(QStringLiteral("saved.kvx"));
+        TCommandLineActions actions(options, FHooks);
+        FCalls.clear();
+        ASSERT_TRUE(actions.Run());
+        EXPECT_EQ(actions.Result(), KV6Result::OK) << source.toStdString();
+        EXPECT_EQ(FCalls, QStringList({QStringLiteral("minimize"), QStringLiteral("close")}));
+        ASSERT_EQ(actions.Opened().size(), 1u);
+
+        TKV6LoggerDataSet readBack;
+        QString text;
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        LoadDataSetFromJSONKVXFile(options.SaveName, Key(), false, text, result, readBack, {});
+        ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
+        const TKV6LoggerDataSet& opened = *actions.Opened().front().DataSet;
+        EXPECT_EQ(readBack.SerialNumber, opened.SerialNumber);
+        EXPECT_FALSE(opened.Channels[0].Samples.empty());
+        // Samples are stored to three decimals.
+        ASSERT_EQ(readBack.Channels[0].Samples.size(), opened.Channels[0].Samples.size());
+        for (size_t i = 0; i < opened.Channels[0].Samples.size(); ++i)
+            EXPECT_NEAR(readBack.Channels[0].Samples[i], opened.Channels[0].Samples[i], 0.00051);
+        EXPECT_TRUE(FPresenter.Requests.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(CommandLineActionsTest, SaveGivesANameWithoutExtensionTheKVXExtension)
+{
+    TCommandLineOptions options;
+    options.Action = options.Open = options.Save = true;
+    options.OpenList = {FJson};
+    options.SaveName = FFolder.filePath(QStringLiteral("plain"));
+    TCommandLineActions actions(options, FHooks);
+    ASSERT_TRUE(actions.Run());
+    EXPECT_EQ(actions.Result(), KV6Result::OK);
+    EXPECT_TRUE(QFile::exists(options.SaveName + QStringLiteral(".kvx")));
+    EXPECT_FALSE(QFile::exists(options.SaveName + QStringLiteral(".kv")));
+}
+
+TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedSuccess)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCommandLineOptions&)> Set;
+        QStringList Shown;
+        bool Closed;
+    };
+    const std::vector<TCase> cases = {
+        {"save without data", [](auto& o) { o.Save = true; o.SaveName = QStringLiteral("x.kvx"); o.Exit = true; },
+         {QStringLiteral("Unable to carry out command-line functions\r(No data loaded)")}, true},
+        {"save onto a folder",
+         [this](auto& o) {
+             o.Open = o.Save = true;
+             o.OpenList = {FJson};
+             o.SaveName = FFolder.filePath(QStringLiteral("folder.kvx"));
+             QDir().mkpath(o.SaveName);
+         },
+         {QStringLiteral("Unable to carry out command-line functions")}, false},
+        {"logger actions",
+         [](auto& o) { o.Stop = o.Reuse = o.Start = o.TileVert = true; },
+         {QStringLiteral("STOP specified"), QStringLiteral("REUSE specified"), QStringLiteral("START specified"),
+          QStringLiteral("TILEVERT specified")},
+         false},
+        {"export and PDF",
+         [this](auto& o) { o.Open = o.SaveAsPDF = o.Export = true; o.OpenList = {FJson}; },
+         {QStringLiteral("SAVEASPDF specified"), QStringLiteral("EXPORT specified")}, false},
+        {"save without a name",
+         [this](auto& o) { o.Open = o.Save = true; o.OpenList = {FJson}; },
+         {QStringLiteral("SAVE without a file name specified")}, false},
+        {"not a data file",
+         [this](auto& o) {
+             o.Open = true;
+             o.OpenList = {FFolder.filePath(QStringLiteral("legacy.kv"))};
+             QFile file(o.OpenList.front());
+             (void)file.open(QIODevice::WriteOnly);
+             file.write("\x01\x02");
+         },
+         {QStringLiteral("not a KVX data file")}, false},
+    };
+    for (const TCase& c : cases) {
+        FPresenter.Requests.clear();
+        FCalls.clear();
+        TCommandLineOptions options;
+        options.Action = true;
+        c.Set(options);
+        TCommandLineActions actions(options, FHooks);
+        ASSERT_TRUE(actions.Run()) << c.Name;
+        for (const QString& text : c.Shown)
+            EXPECT_TRUE(Shown(text)) << c.Name << ": " << text.toStdString() << " in "
+                                     << Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Texts().filter(QStringLiteral("Unable to carry out")).size(),
+                  c.Shown.filter(QStringLiteral("Unable to carry out")).size())
+            << c.Name;
+        EXPECT_EQ(FCalls.contains(QStringLiteral("close")), c.Closed) << c.Name;
+    }
+}
+
+TEST_F(CommandLineActionsTest, NothingRunsAfterACommandLineErrorOrWithoutAnAction)
+{
+    TCommandLineOptions options;
+    options.Exit = true;
+    EXPECT_FALSE(TCommandLineActions(options, FHooks).Run());
+    options.Action = true;
+    options.ErrorShown = true;
+    EXPECT_FALSE(TCommandLineActions(options, FHooks).Run());
+    EXPECT_TRUE(FCalls.isEmpty());
+}
+
+TEST_F(CommandLineActionsTest, MoreThanTenFilesAskFirst)
+{
+    for (const int count : {10, 11}) {
+        for (const int answer : {mrYes, mrNo}) {
+            FPresenter.Requests.clear();
+            FPresenter.Answers = {TMessageAnswer{answer, false}};
+            TCommandLineOptions options;
+            options.Action = options.Open = true;
+            for (int i = 0; i < count; ++i)
+                options.OpenList << FJson;
+            TCommandLineActions actions(options, FHooks);
+            actions.Run();
+            const bool asked = Shown(QStringLiteral("match %1 files").arg(count));
+            EXPECT_EQ(asked, count > 10) << count;
+            EXPECT_EQ(actions.Opened().size(), (count > 10 && answer != mrYes) ? 0u : size_t(count)) << count;
+        }
+    }
+}
+
+} // namespace
+} // namespace kvw
