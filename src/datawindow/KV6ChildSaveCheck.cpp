@@ -1,6 +1,7 @@
 #include "datawindow/KV6ChildSaveCheck.h"
 
 #include "datawindow/KV6DataWindowInfoTexts.h"
+#include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "settings/SettingsProgramViews.h"
 
@@ -44,6 +45,23 @@ int ConfirmAndSave(TKV6MDIChildDataForm& window, TUnsavedCase unsavedCase, Promp
 }
 
 }  // namespace
+
+TChildSaveActions DataFileSaveActions()
+{
+    TChildSaveActions actions;
+    actions.SaveAs = [](TKV6MDIChildDataForm& window) {
+        int dialogResult = SaveDialogResult::Cancel;
+        TKV6InterfaceResult result = KV6Result::OK;
+        SaveKV6DatafileAs(window, dialogResult, result);
+        return dialogResult != SaveDialogResult::Cancel && result == KV6Result::OK;
+    };
+    actions.SaveToOwnFile = [](TKV6MDIChildDataForm& window) {
+        int dialogResult = SaveDialogResult::Cancel;
+        TKV6InterfaceResult result = KV6Result::OK;
+        SaveKV6Datafile(window, dialogResult, result);
+    };
+    return actions;
+}
 
 int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window, PromptsSettings& prompts,
                                   const TChildSaveActions& actions)

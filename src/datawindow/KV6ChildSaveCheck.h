@@ -30,6 +30,9 @@ struct TChildSaveActions {
     std::function<void(TKV6MDIChildDataForm& window)> SaveToOwnFile;
 };
 
+// The data-file saves of the datafiles layer: Save As through its dialog, and the save of a local file.
+TChildSaveActions DataFileSaveActions();
+
 // Yes (6), No (7), Cancel (2) or 1 when the window was saved through Save As; callers stop on 2.
 int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window, PromptsSettings& prompts,
                                   const TChildSaveActions& actions);

@@ -10,6 +10,7 @@
 #include "loggermodel/GeneralStatisticsPasses.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -87,6 +88,8 @@ void TKV6MDIChildDataForm::BuildTabs()
         const int column = metrics.horizontalAdvance(QStringLiteral(" (-000.00 C, -000.00 C) "));
         const TValuesLayout layout = ValuesColumnLayout(surface.width() - 4, column, true, 4);
         const int rows = std::max((surface.height() - 4) / std::max(metrics.height(), 1), 1);
+        valuesColumns_ = layout.Columns;
+        valuesRows_ = rows;
         return WithFaultNotes(
             BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout.Columns, rows),
             dataSet_, GetChildDisplayedParameter());
@@ -309,6 +312,30 @@ void TKV6MDIChildDataForm::resizeEvent(QResizeEvent* event)
     KeepGraphSizeInDataSet();
     if (dataSet_.SamplesLogged > 0)
         CalculateAllStatistics(*this);
+}
+
+void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier)) {
+        SetChildGraphParameterSelection(NextAllowedParameterSelection(dataSet_.LoggerType, parameterSelection_));
+        event->accept();
+        return;
+    }
+    if (GetChildActiveTab() == ChildTab::Values) {
+        static const std::array<std::pair<int, TValuesKey>, 4> keys = {{{Qt::Key_PageUp, TValuesKey::PageUp},
+                                                                         {Qt::Key_PageDown, TValuesKey::PageDown},
+                                                                         {Qt::Key_Up, TValuesKey::Up},
+                                                                         {Qt::Key_Down, TValuesKey::Down}}};
+        for (const auto& [key, valuesKey] : keys)
+            if (event->key() == key) {
+                const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+                ValuesSetFirstSample(ValuesFirstSampleAfterKey(valuesFirstSample_, valuesKey, ctrl, valuesColumns_,
+                                                               valuesRows_, dataSet_.SamplesLogged));
+                event->accept();
+                return;
+            }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace kvw

@@ -3,6 +3,7 @@
 // The data window: one trip on four tabs (Summary, Graph, Statistics, Values). It owns its data
 // set for its whole life; the views only paint what the data set and the window's state give.
 
+#include "datafiles/KV6DataFileHost.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -15,12 +16,14 @@ namespace kvw {
 
 class TKV6TextPageView;
 
-class TKV6MDIChildDataForm : public QWidget, public IDataWindowView {
+class TKV6MDIChildDataForm : public QWidget, public IDataWindowView, public IKV6DataFileWindow {
 public:
     explicit TKV6MDIChildDataForm(QWidget* parent = nullptr);
 
-    // IDataWindowView
+    // IDataWindowView and IKV6DataFileWindow
     TKV6LoggerDataSet& DataSet() override { return dataSet_; }
+    void SetDataSetHeldInFile() override { dataSaved_ = true; }
+    void UpdateChildDatasetInformation() override { RefreshChildViews(); }
     std::uint8_t GetChildGraphParameterSelection() const override { return parameterSelection_; }
     std::uint8_t GetChildDisplayedParameter() const override;
     int GetChildActiveTab() const override;
@@ -55,14 +58,18 @@ public:
     // Reads a KVX file (JSON form) into the window and sets the views up; the result code of the reader.
     TKV6InterfaceResult LoadChildFromKVXFile(const QString& fileName, const QByteArray& defaultKey);
     void SetUpChildViewAfterLoad();
-    void UpdateChildCaption();
-    void RefreshChildViews();
+    void UpdateChildCaption() override;
+    void RefreshChildViews() override;
 
     std::int32_t ValuesFirstSample() const { return valuesFirstSample_; }
+    int ValuesColumns() const { return valuesColumns_; }
+    int ValuesRows() const { return valuesRows_; }
     void ValuesSetFirstSample(std::int32_t n);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The keypad "+" steps the shown channels; paging keys go to the Values tab.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildTabs();
@@ -72,6 +79,8 @@ private:
     bool dataSaved_ = false;
     std::uint8_t parameterSelection_ = 0;
     std::int32_t valuesFirstSample_ = 1;
+    int valuesColumns_ = 1; // set by each paint of the Values tab
+    int valuesRows_ = 1;
     QTabWidget* pages_ = nullptr;
     QWidget* graphImage_ = nullptr;
     std::array<QWidget*, 4> tabPages_{}; // by the window's own numbering

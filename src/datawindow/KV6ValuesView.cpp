@@ -49,6 +49,33 @@ std::int32_t ValuesFirstSampleAfterKey(std::int32_t first, TValuesKey key, bool 
     return ValuesClampFirstSample(first, samplesLogged);
 }
 
+TValuesScrollMetrics ValuesScrollMetrics(std::int32_t samplesLogged, int columns, int rows, int previousLargeChange)
+{
+    constexpr std::int64_t kScrollLimit = 32767;
+    TValuesScrollMetrics m;
+    m.Maximum = std::max(samplesLogged, 100);
+    m.SmallChange = std::max(columns, 1);
+    const std::int64_t large = std::max<std::int64_t>(static_cast<std::int64_t>(columns) * rows, 1);
+    m.LargeChange = large > kScrollLimit ? previousLargeChange : static_cast<int>(large);
+    return m;
+}
+
+int ValuesScrollPosition(std::int32_t firstSample, std::int32_t samplesLogged, int maximum)
+{
+    const double position = std::round(static_cast<double>(firstSample) / std::max(samplesLogged, 1) * maximum);
+    return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(maximum)));
+}
+
+std::int32_t ValuesFirstSampleAtPosition(int position, int maximum, std::int32_t samplesLogged,
+                                         std::int32_t firstSample, int columns)
+{
+    const auto s = static_cast<std::int32_t>(std::round(static_cast<double>(position) / std::max(maximum, 1) *
+                                                        samplesLogged));
+    const int step = std::max(columns, 1);
+    // Integer division truncates toward zero, as the grid step does in both directions.
+    return ValuesClampFirstSample(firstSample + step * ((s - firstSample) / step), samplesLogged);
+}
+
 QColor TemperatureLimitColour(double value, double lower, double upper, bool showLimits, const TValuesColours& colours)
 {
     if (!showLimits)

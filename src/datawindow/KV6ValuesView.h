@@ -25,6 +25,19 @@ enum class TValuesKey { PageUp, PageDown, Up, Down };
 std::int32_t ValuesFirstSampleAfterKey(std::int32_t first, TValuesKey key, bool ctrl, int columns, int rows,
                                        std::int32_t samplesLogged);
 
+// The vertical scroll bar counts samples.
+struct TValuesScrollMetrics {
+    int Maximum = 100;
+    int SmallChange = 1;
+    int LargeChange = 1;
+};
+// A large change past the bar's 32767 cannot be set and leaves the previous one.
+TValuesScrollMetrics ValuesScrollMetrics(std::int32_t samplesLogged, int columns, int rows, int previousLargeChange);
+int ValuesScrollPosition(std::int32_t firstSample, std::int32_t samplesLogged, int maximum);
+// The first sample for a bar position, kept on the column grid of the current first sample.
+std::int32_t ValuesFirstSampleAtPosition(int position, int maximum, std::int32_t samplesLogged,
+                                         std::int32_t firstSample, int columns);
+
 struct TValuesColours {
     QColor Above;
     QColor InRange;

@@ -1,6 +1,12 @@
 #include "datawindow/KV6ChildSaveCheck.h"
 
+#include "datafiles/KV6DataFileHost.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "settings/SettingsProgramViews.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +118,55 @@ TEST(ChildSaveCheck, NativeFileEditsFollowTheRememberedChoice)
         EXPECT_EQ(prompts.SaveEditsChoice, c.choiceAfter);
         if (c.confirmed > 0) {
             EXPECT_EQ(r.caseName, QStringLiteral("CheckIfKV6MDIChildNeedsSaving/file/limits"));
+        }
+    }
+}
+
+class ChosenFileShell : public IKV6DataFileShell {
+public:
+    explicit ChosenFileShell(QString file) : file_(std::move(file)) {}
+    void LogEventSuccess(const QString&) override {}
+    void LogEventError(const QString&) override {}
+    void AddToRecentFiles(const QString&) override {}
+    bool DoSaveFileDialog(const TSaveFileDialogRequest&, QString& fileName) override
+    {
+        fileName = file_;
+        return true;
+    }
+
+private:
+    QString file_;
+};
+
+// Logger data answered Yes is saved through the real Save As and reads back; a save that fails
+// keeps the window open.
+TEST(ChildSaveCheck, YesSavesLoggerDataThroughSaveAs)
+{
+    QTemporaryDir dir;
+    const QByteArray key = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
+    struct Case {
+        QString target;
+        int result;
+    };
+    const Case cases[] = {{dir.filePath(QStringLiteral("saved.kvx")), ChildAnswer::SavedAs},
+                          {dir.path(), ChildAnswer::Cancel}};
+    for (const Case& c : cases) {
+        TKV6MDIChildDataForm window;
+        ASSERT_EQ(window.LoadChildFromKVXFile(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), key),
+                  KV6Result::OK);
+        window.DataSet().DataSource = KV6DataSetSource::Logger;
+        window.SetDataSaved(false);
+        ChosenFileShell shell(c.target);
+        SetDataFileShell(&shell);
+        TChildSaveActions actions = DataFileSaveActions();
+        actions.AskYesNoCancel = [](const QString&, const QString&) { return ChildAnswer::Yes; };
+        PromptsSettings prompts;
+        EXPECT_EQ(CheckIfKV6MDIChildNeedsSaving(window, prompts, actions), c.result) << c.target.toStdString();
+        SetDataFileShell(nullptr);
+        if (c.result == ChildAnswer::SavedAs) {
+            TKV6MDIChildDataForm reread;
+            EXPECT_EQ(reread.LoadChildFromKVXFile(c.target, key), KV6Result::OK);
+            EXPECT_EQ(reread.DataSet().SamplesLogged, window.DataSet().SamplesLogged);
         }
     }
 }

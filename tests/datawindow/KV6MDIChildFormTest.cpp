@@ -4,7 +4,9 @@
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,40 @@ TEST_F(DataWindow, LoadsFixtureAndEveryTabPaints)
         // The graph is a cream placeholder; text tabs must show more than their background.
         EXPECT_GE(colours.size(), tab == ChildTab::Graph ? 1U : 3U) << "tab " << tab;
     }
+}
+
+TEST_F(DataWindow, KeypadPlusAndValuesPaging)
+{
+    TKV6MDIChildDataForm window;
+    window.resize(983, 609);
+    ASSERT_EQ(window.LoadChildFromKVXFile(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), DefaultKey()),
+              KV6Result::OK);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    window.DataSet().LoggerType = 1;
+    window.DataSet().LoggingMode = 3;
+    window.SetChildGraphParameterSelection(1);
+    for (int expected : {2, 3, 1}) {
+        press(Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(window.GetChildGraphParameterSelection(), expected);
+    }
+    press(Qt::Key_Plus, Qt::NoModifier); // the main keyboard's "+" is not the switch
+    EXPECT_EQ(window.GetChildGraphParameterSelection(), 1);
+
+    const std::int32_t samples = window.DataSet().SamplesLogged;
+    ASSERT_GE(samples, 2);
+    window.SetChildActiveTab(ChildTab::Values);
+    press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(window.ValuesFirstSample(), 2);
+    press(Qt::Key_PageDown, Qt::NoModifier);
+    press(Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_LE(window.ValuesFirstSample(), samples);
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_EQ(window.ValuesFirstSample(), 1);
 }
 
 TEST_F(DataWindow, FailedLoadLeavesAnEmptyWindow)

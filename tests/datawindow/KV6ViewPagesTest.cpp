@@ -59,6 +59,30 @@ TEST(ValuesView, PagingKeysStayWithinTheRecord)
     EXPECT_EQ(ValuesClampFirstSample(80, 50), 50);
 }
 
+TEST(ValuesView, ScrollBarCountsSamplesOnTheColumnGrid)
+{
+    struct Case {
+        std::int32_t samples;
+        int columns;
+        int rows;
+        int maximum;
+        int large;
+    };
+    const Case cases[] = {{40, 4, 10, 100, 40}, {5000, 0, 0, 5000, 1}, {200000, 400, 100, 200000, 77}};
+    for (const Case& c : cases) {
+        const TValuesScrollMetrics m = ValuesScrollMetrics(c.samples, c.columns, c.rows, 77);
+        EXPECT_EQ(m.Maximum, c.maximum);
+        EXPECT_EQ(m.LargeChange, c.large) << c.samples;
+        EXPECT_EQ(m.SmallChange, std::max(c.columns, 1));
+    }
+    EXPECT_EQ(ValuesScrollPosition(500, 1000, 1000), 500);
+    EXPECT_EQ(ValuesScrollPosition(1, 0, 100), 100);
+    // From first sample 3 with 4 columns, position 50 of 100 over 100 samples lands on 47 (3 + 4 * 11).
+    EXPECT_EQ(ValuesFirstSampleAtPosition(50, 100, 100, 3, 4), 47);
+    EXPECT_EQ(ValuesFirstSampleAtPosition(0, 100, 100, 3, 4), 3);
+    EXPECT_EQ(ValuesFirstSampleAtPosition(100, 100, 100, 1, 4), 97);
+}
+
 TEST(ValuesView, LimitColouringKeepsValuesOnTheLimitInRange)
 {
     const TValuesColours colours{Qt::red, Qt::black, Qt::blue};
