@@ -215,6 +215,27 @@ void TKV6MDIChildDataForm::ZoomChildGraphToRange(double topValue, double bottomV
     dataSet_.GraphLoggedValueAtTop = (topValue + bottomValue) / 2 + span / 2;
 }
 
+namespace {
+int GraphPixel(double product)
+{
+    constexpr double kPixelLimit = 32768.0;
+    // Not above the lower limit (NaN included) becomes the lower limit, never a wrapped value.
+    if (!(product > -kPixelLimit))
+        return static_cast<int>(-kPixelLimit);
+    return static_cast<int>(std::lround(std::min(product, kPixelLimit)));
+}
+}  // namespace
+
+int TKV6MDIChildDataForm::GetGraphXAtLDSDateTime(TDateTime time) const
+{
+    return GraphPixel((time - dataSet_.GraphLDSDateTimeAtLeft) * dataSet_.GraphPixelsPerDay);
+}
+
+int TKV6MDIChildDataForm::GetGraphYAtLoggedValue(double value) const
+{
+    return GraphPixel((dataSet_.GraphLoggedValueAtTop - value) * dataSet_.GraphPixelsPerLoggedValue);
+}
+
 double TKV6MDIChildDataForm::GetChildDisplayedMaximum() const
 {
     const auto& c1 = dataSet_.Channel(1);

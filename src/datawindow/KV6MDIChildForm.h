@@ -52,6 +52,9 @@ public:
     void SetChildGraphPixelsPerLoggedValue(double pixels);
     void ZoomChildGraphToRange(double topValue, double bottomValue, TDateTime endTime, TDateTime startTime);
     void ZoomKV6MDIChildToAll();
+    // Pixel positions on the graph, limited to -32768..32768 before rounding.
+    int GetGraphXAtLDSDateTime(TDateTime time) const;
+    int GetGraphYAtLoggedValue(double value) const;
     double GetChildDisplayedMaximum() const;
     double GetChildDisplayedMinimum() const;
 

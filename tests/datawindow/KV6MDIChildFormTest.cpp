@@ -78,6 +78,39 @@ TEST_F(DataWindow, ScaleLimitsAndMarkers)
     EXPECT_EQ(window.DataSet().EndSample, 0);
 }
 
+TEST_F(DataWindow, ZoomOfDegenerateRecordsAndClampedPixels)
+{
+    TKV6MDIChildDataForm window;
+    window.resize(983, 609);
+    window.show();
+    struct Case {
+        double top;
+        double bottom;
+        double end;
+        double start;
+        double timeSpan;
+        double valueSpan;
+    };
+    const Case cases[] = {{5, 5, 45000.5, 45000.5, 1.0 / 1440, 0.1}, {10, 0, 45001, 45000, 1.0, 10.0}};
+    for (const Case& c : cases) {
+        window.ZoomChildGraphToRange(c.top, c.bottom, c.end, c.start);
+        const TKV6LoggerDataSet& d = window.DataSet();
+        ASSERT_GT(d.GraphWidthPixels, 21);
+        EXPECT_DOUBLE_EQ(d.GraphPixelsPerDay, (d.GraphWidthPixels - 21) / c.timeSpan);
+        EXPECT_DOUBLE_EQ(d.GraphPixelsPerLoggedValue, (d.GraphHeightPixels - 20) / c.valueSpan);
+        EXPECT_EQ(window.GetGraphXAtLDSDateTime(c.start), 10); // a 10-pixel border at the left
+    }
+    struct Pixel {
+        double time;
+        int x;
+    };
+    const Pixel pixels[] = {{44000, -32768}, {48000, 32768}};
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(window.GetGraphXAtLDSDateTime(p.time), p.x);
+    EXPECT_EQ(window.GetGraphYAtLoggedValue(-1e9), 32768);
+    EXPECT_EQ(window.GetGraphYAtLoggedValue(1e9), -32768);
+}
+
 TEST_F(DataWindow, LoadsFixtureAndEveryTabPaints)
 {
     TKV6MDIChildDataForm window;
