@@ -91,7 +91,7 @@ void TKV6MDIChildDataForm::BuildTabs()
         valuesColumns_ = layout.Columns;
         valuesRows_ = rows;
         return WithFaultNotes(
-            BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout.Columns, rows),
+            BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout, rows),
             dataSet_, GetChildDisplayedParameter());
     });
     // The layered graph comes later; until then the tab holds a plain cream surface.

@@ -97,7 +97,7 @@ QString ValuesSampleText(const TKV6LoggerDataSet& d, std::uint8_t displayedParam
 }
 
 TTextPage BuildValuesPage(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, std::int32_t firstSample,
-                          int columns, int rows)
+                          const TValuesLayout& layout, int rows)
 {
     TTextPage page;
     if (d.DataSource == KV6DataSetSource::None || d.DataSource == KV6DataSetSource::Kernel) {
@@ -107,11 +107,16 @@ TTextPage BuildValuesPage(const TKV6LoggerDataSet& d, std::uint8_t displayedPara
     }
     AddTextLine(page, QStringLiteral("Dates and times are shown in %1").arg(GetDisplayTimeZoneDescription()));
     AddBlankLine(page);
-    const int perLine = std::max(columns, 1);
+    const int perLine = std::max(layout.Columns, 1);
     std::int32_t sample = ValuesClampFirstSample(firstSample, d.SamplesLogged);
     for (int row = 0; row < rows && sample <= d.SamplesLogged; ++row) {
         TPageLine line;
-        for (int k = 0; k < perLine && sample <= d.SamplesLogged; ++k, ++sample) {
+        for (int k = 1; k <= perLine && sample <= d.SamplesLogged; ++k, ++sample) {
+            if (k > layout.Fit) {
+                if (k == layout.Fit + 1)
+                    line.Items.push_back({QStringLiteral(" ..."), kDataColour});
+                continue;
+            }
             const int marks = d.MarkerCountAtSample(sample);
             QString text = ValuesSampleText(d, displayedParameter, sample);
             if (marks > 0)

@@ -50,8 +50,9 @@ QColor TemperatureLimitColour(double value, double lower, double upper, bool sho
 // decimals; two channels joined by ", ".
 QString ValuesSampleText(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t sample);
 
-// Rows of the tab from the first sample, columns values to a line.
+// Rows of the tab from the first sample, layout.Columns samples to a line; only the columns that
+// fit are written, followed by " ..." when more are configured.
 TTextPage BuildValuesPage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t firstSample,
-                          int columns, int rows);
+                          const TValuesLayout& layout, int rows);
 
 }  // namespace kvw

@@ -40,6 +40,33 @@ TEST(ValuesView, ColumnsThatFitAndFixedColumns)
     }
 }
 
+TEST(ValuesView, LinesWriteTheColumnsThatFitAndFlagMarkedSamples)
+{
+    TKV6LoggerDataSet d;
+    d.DataSource = KV6DataSetSource::File;
+    d.LoggingMode = 2;
+    d.SamplesLogged = 30;
+    d.SamplePeriod = 1.0 / 1440;
+    d.Channel(2).Samples.assign(30, 55.5);
+    d.Markers.push_back({2, 2});
+    struct Case {
+        TValuesLayout layout;
+        std::size_t itemsPerLine;
+        bool ellipsis;
+    };
+    const Case cases[] = {{{9, 12}, 10, true}, {{9, 9}, 9, false}, {{3, 3}, 3, false}};
+    for (const Case& c : cases) {
+        const TTextPage page = BuildValuesPage(d, 2, 1, c.layout, 2);
+        ASSERT_EQ(page.size(), 4U); // header, blank, two rows
+        const TPageLine& row = page.at(2);
+        EXPECT_EQ(row.Items.size(), c.itemsPerLine);
+        EXPECT_EQ(row.Items.back().Text == QStringLiteral(" ..."), c.ellipsis);
+        EXPECT_EQ(row.Items.front().Text, QStringLiteral("55.50"));
+        EXPECT_EQ(row.Items.at(1).Text, QStringLiteral("55.50*2")); // two markers on sample 2
+        EXPECT_NE(row.Items.at(1).Colour, row.Items.front().Colour);
+    }
+}
+
 TEST(ValuesView, PagingKeysStayWithinTheRecord)
 {
     struct Case {
