@@ -1,0 +1,245 @@
+#include "datawindow/KV6PreviousFilesListRoutines.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/history.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/SettingsProgramViews.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+
+namespace kvw {
+
+namespace {
+
+enum Item {
+    ItemFileName, ItemLastUsed, ItemTop, ItemLeft, ItemWidth, ItemHeight, ItemWindowState,
+    ItemLeftTime, ItemTopValue, ItemPixelsPerDay, ItemPixelsPerValue, ItemStart, ItemEnd, ItemCursor
+};
+
+constexpr int kMaximumWindowState = 2;
+
+// Paths on Linux differ by case, so the lists compare exactly.
+void AddHistoryEntry(QStringList& list, int maximum, const QString& entry)
+{
+    THistory history(static_cast<std::uint16_t>(maximum), Qt::CaseSensitive);
+    history.Strings() = list;
+    history.AddEntry(entry);
+    list = history.Strings();
+}
+
+void CutRecentFiles(HistorySettings& history, int filesToKeep)
+{
+    while (history.RecentFiles.size() > std::max(filesToKeep, 0))
+        history.RecentFiles.removeLast();
+}
+
+}  // namespace
+
+void AddToRecentFiles(HistorySettings& history, int filesToKeep, const QString& fileName)
+{
+    AddHistoryEntry(history.RecentFiles, kRecentFilesMaximum, fileName);
+    CutRecentFiles(history, filesToKeep);
+    AddFileFolderToRecentFolders(history, fileName);
+}
+
+void AddFileFolderToRecentFolders(HistorySettings& history, const QString& fileName)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(fileName).absolutePath());
+    AddHistoryEntry(history.RecentFolders, kRecentFoldersMaximum,
+                    folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+void AddToRecentWebFiles(HistorySettings& history, int filesToKeep, const QString& webPath)
+{
+    AddHistoryEntry(history.RecentFiles, kRecentFilesMaximum, kWebFilePrefix + webPath);
+    CutRecentFiles(history, filesToKeep);
+}
+
+QString PreviousFilesKeyOfDataSet(std::uint8_t dataSource, const QString& fileName, const QString& webPath)
+{
+    switch (dataSource) {
+    case KV6DataSetSource::File:
+    case KV6DataSetSource::LegacyFile: return fileName;
+    case KV6DataSetSource::WebFile:
+    case KV6DataSetSource::WebLegacyFile: return kWebFilePrefix + webPath;
+    default: return {};
+    }
+}
+
+void AddFileKeyToOpenFiles(HistorySettings& history, const QString& key)
+{
+    if (!key.isEmpty())
+        AddHistoryEntry(history.OpenFiles, kOpenFilesMaximum, key);
+}
+
+QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry)
+{
+    TItemStringList items;
+    items.PutItem(ItemFileName, entry.FileName);
+    items.PutFloat(ItemLastUsed, entry.LastUsed);
+    items.PutInteger(ItemTop, entry.Top);
+    items.PutInteger(ItemLeft, entry.Left);
+    items.PutInteger(ItemWidth, entry.Width);
+    items.PutInteger(ItemHeight, entry.Height);
+    items.PutInteger(ItemWindowState, entry.WindowState);
+    items.PutFloat(ItemLeftTime, entry.GraphLDSDateTimeAtLeft);
+    items.PutFloat(ItemTopValue, entry.GraphLoggedValueAtTop);
+    items.PutFloat(ItemPixelsPerDay, entry.GraphPixelsPerDay);
+    items.PutFloat(ItemPixelsPerValue, entry.GraphPixelsPerLoggedValue);
+    items.PutInteger(ItemStart, entry.StartSample);
+    items.PutInteger(ItemEnd, entry.EndSample);
+    items.PutInteger(ItemCursor, entry.CursorSample);
+    return items.CommaText();
+}
+
+TPreviousFilesListEntry PreviousFilesEntryFromLine(const QString& line)
+{
+    TItemStringList items;
+    items.SetCommaText(line);
+    TPreviousFilesListEntry entry;
+    entry.FileName = items.GetItem(ItemFileName);
+    entry.LastUsed = items.GetFloat(ItemLastUsed);
+    entry.Top = items.GetInteger(ItemTop);
+    entry.Left = items.GetInteger(ItemLeft);
+    entry.Width = items.GetInteger(ItemWidth);
+    entry.Height = items.GetInteger(ItemHeight);
+    const int state = items.GetInteger(ItemWindowState);
+    entry.WindowState = (state >= 0 && state <= kMaximumWindowState) ? static_cast<std::uint8_t>(state) : 0;
+    entry.GraphLDSDateTimeAtLeft = items.GetFloat(ItemLeftTime);
+    entry.GraphLoggedValueAtTop = items.GetFloat(ItemTopValue);
+    entry.GraphPixelsPerDay = items.GetFloat(ItemPixelsPerDay);
+    entry.GraphPixelsPerLoggedValue = items.GetFloat(ItemPixelsPerValue);
+    entry.StartSample = items.GetInteger(ItemStart);
+    entry.EndSample = items.GetInteger(ItemEnd);
+    entry.CursorSample = items.GetInteger(ItemCursor);
+    return entry;
+}
+
+bool TPreviousFilesList::GetEntry(int index, TPreviousFilesListEntry& entry) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    entry = PreviousFilesEntryFromLine(lines_.at(index));
+    return true;
+}
+
+void TPreviousFilesList::InsertEntry(int index, const TPreviousFilesListEntry& entry)
+{
+    lines_.insert(std::clamp(index, 0, Count()), PreviousFilesEntryToLine(entry));
+    while (Count() > std::max(capacity_, 0))
+        lines_.removeLast();
+}
+
+void TPreviousFilesList::DeleteEntry(int index)
+{
+    if (index >= 0 && index < Count())
+        lines_.removeAt(index);
+}
+
+int TPreviousFilesList::FindInPreviousFilesList(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (CommaTextItem(lines_.at(i), ItemFileName).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TPreviousFilesList::Remember(const TPreviousFilesListEntry& entry)
+{
+    const int existing = FindInPreviousFilesList(entry.FileName);
+    if (existing >= 0)
+        DeleteEntry(existing);
+    InsertEntry(0, entry);
+}
+
+bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    TCommaTextStringList text;
+    text.SetText(QString::fromUtf8(bytes));
+    QStringList lines;
+    for (const QString& line : std::as_const(text))
+        if (!line.isEmpty() && lines.size() < std::max(capacity_, 0))
+            lines.append(line);
+    lines_ = lines;
+    return true;
+}
+
+bool TPreviousFilesList::SavePreviousFilesList(const QString& fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = TCommaTextStringList(lines_).Text().toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString PreviousFilesKeyOfChild(const TKV6MDIChildDataForm& window)
+{
+    const TKV6LoggerDataSet& d = window.DataSet();
+    return PreviousFilesKeyOfDataSet(d.DataSource, d.DataFileID, d.DataWebFileID);
+}
+
+void RememberChildInPreviousFilesList(TPreviousFilesList& list, const TKV6MDIChildDataForm& window, TDateTime utcNow)
+{
+    const TKV6LoggerDataSet& d = window.DataSet();
+    TPreviousFilesListEntry e;
+    e.FileName = PreviousFilesKeyOfChild(window);
+    e.LastUsed = utcNow;
+    const QRect bounds = window.geometry();
+    e.Top = bounds.top();
+    e.Left = bounds.left();
+    e.Width = bounds.width();
+    e.Height = bounds.height();
+    e.WindowState = window.isMaximized() ? 2 : (window.isMinimized() ? 1 : 0);
+    e.GraphLDSDateTimeAtLeft = d.GraphLDSDateTimeAtLeft;
+    e.GraphLoggedValueAtTop = d.GraphLoggedValueAtTop;
+    e.GraphPixelsPerDay = d.GraphPixelsPerDay;
+    e.GraphPixelsPerLoggedValue = d.GraphPixelsPerLoggedValue;
+    e.StartSample = d.StartSample;
+    e.EndSample = d.EndSample;
+    e.CursorSample = d.CursorSample;
+    list.Remember(e);
+}
+
+void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MDIChildDataForm& window, int index)
+{
+    TPreviousFilesListEntry e;
+    if (!list.GetEntry(index, e))
+        return;
+    window.setGeometry(std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height);
+    static const std::array<Qt::WindowState, 3> states = {Qt::WindowNoState, Qt::WindowMinimized,
+                                                          Qt::WindowMaximized};
+    window.setWindowState(states.at(e.WindowState));
+    window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
+    window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);
+    window.SetChildGraphPixelsPerDay(e.GraphPixelsPerDay);
+    window.SetChildGraphPixelsPerLoggedValue(e.GraphPixelsPerLoggedValue);
+    window.SetChildStartAndEndSamples(e.StartSample, e.EndSample);
+    window.SetChildCursorSample(e.CursorSample);
+}
+
+bool RestoreChildFromPreviousFilesList(const TPreviousFilesList& list, TKV6MDIChildDataForm& window)
+{
+    const QString key = PreviousFilesKeyOfChild(window);
+    const int index = key.isEmpty() ? -1 : list.FindInPreviousFilesList(key);
+    ApplyPreviousFilesEntryToKV6MDIChild(list, window, index);
+    return index >= 0;
+}
+
+}  // namespace kvw

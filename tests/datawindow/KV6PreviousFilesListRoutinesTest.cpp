@@ -1,0 +1,208 @@
+#include "datawindow/KV6PreviousFilesListRoutines.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "settings/SettingsProgramViews.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+TPreviousFilesListEntry Entry(const QString& name, int left = 10)
+{
+    TPreviousFilesListEntry e;
+    e.FileName = name;
+    e.LastUsed = 46000.123456789;
+    e.Top = 20;
+    e.Left = left;
+    e.Width = 800;
+    e.Height = 600;
+    e.WindowState = 2;
+    e.GraphLDSDateTimeAtLeft = 45000.25;
+    e.GraphLoggedValueAtTop = 12.5;
+    e.GraphPixelsPerDay = 2.75; // the file keeps 15 significant digits
+    e.GraphPixelsPerLoggedValue = 7.25;
+    e.StartSample = 3;
+    e.EndSample = 99;
+    e.CursorSample = 7;
+    return e;
+}
+
+TEST(PreviousFilesEntry, LineRoundTripKeepsEveryItemAndQuotesNames)
+{
+    for (const QString& name : {QStringLiteral("/data/a.kvx"), QStringLiteral("/my data/\"x\",y.kvx"),
+                               QStringLiteral("Web:/store/b c.kvx"), QString()}) {
+        const TPreviousFilesListEntry e = Entry(name);
+        const QString line = PreviousFilesEntryToLine(e);
+        EXPECT_EQ(PreviousFilesEntryFromLine(line), e) << line.toStdString();
+    }
+    EXPECT_TRUE(PreviousFilesEntryToLine(Entry(QStringLiteral("/my data/a.kvx"))).startsWith("\"/my data/a.kvx\","));
+}
+
+TEST(PreviousFilesEntry, ShortOrDamagedLinesReadAsZero)
+{
+    struct Case {
+        const char* line;
+        int left;
+        int state;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"/a.kvx,1.0,5,6", 6, 0, 0},          // fewer than fourteen items
+        {"/a.kvx,1,5,6,7,8,7,0,0,0,0,1,2,3", 6, 0, 3}, // window state 7 restores as normal
+        {"/a.kvx,x,y,zz,7,8,1,0,0,0,0,1,2,q", 0, 1, 0},
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TPreviousFilesListEntry e = PreviousFilesEntryFromLine(QString::fromLatin1(c.line));
+        EXPECT_EQ(e.Left, c.left) << c.line;
+        EXPECT_EQ(e.WindowState, c.state) << c.line;
+        EXPECT_EQ(e.CursorSample, c.cursor) << c.line;
+    }
+}
+
+TEST(PreviousFilesList, RememberKeepsOneEntryPerFileAtTheTop)
+{
+    TPreviousFilesList list;
+    list.Remember(Entry(QStringLiteral("/a.kvx"), 1));
+    list.Remember(Entry(QStringLiteral("Web:/s/b.kvx"), 2));
+    list.Remember(Entry(QStringLiteral("/A.KVX"), 3)); // same file, other case
+    ASSERT_EQ(list.Count(), 2);
+    TPreviousFilesListEntry e;
+    ASSERT_TRUE(list.GetEntry(0, e));
+    EXPECT_EQ(e.Left, 3);
+    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("web:/S/B.kvx")), 1);
+    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("/none.kvx")), -1);
+    EXPECT_FALSE(list.GetEntry(2, e));
+    EXPECT_FALSE(list.GetEntry(-1, e));
+}
+
+TEST(PreviousFilesList, CapacityDropsTheOldestAcrossSaveAndLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KVW.pfl"));
+    TPreviousFilesList list(100);
+    for (int i = 0; i < 101; ++i)
+        list.Remember(Entry(QStringLiteral("/f%1.kvx").arg(i)));
+    EXPECT_EQ(list.Count(), 100);
+    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("/f0.kvx")), -1);
+    ASSERT_TRUE(list.SavePreviousFilesList(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 100);
+    EXPECT_TRUE(bytes.startsWith("/f100.kvx,"));
+
+    TPreviousFilesList loaded;
+    ASSERT_TRUE(loaded.LoadPreviousFilesList(path));
+    ASSERT_EQ(loaded.Count(), 100);
+    TPreviousFilesListEntry e;
+    ASSERT_TRUE(loaded.GetEntry(99, e));
+    EXPECT_EQ(e, Entry(QStringLiteral("/f1.kvx")));
+}
+
+TEST(PreviousFilesList, FailedLoadOrSaveLeavesListAndFileAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KVW.pfl"));
+    TPreviousFilesList list;
+    list.Remember(Entry(QStringLiteral("/kept.kvx")));
+    ASSERT_TRUE(list.SavePreviousFilesList(path));
+
+    EXPECT_FALSE(list.LoadPreviousFilesList(dir.filePath(QStringLiteral("missing.pfl"))));
+    EXPECT_FALSE(list.LoadPreviousFilesList(dir.path())); // a folder
+    EXPECT_EQ(list.Count(), 1);
+
+    TPreviousFilesList other;
+    other.Remember(Entry(QStringLiteral("/new.kvx")));
+    EXPECT_FALSE(other.SavePreviousFilesList(dir.filePath(QStringLiteral("no/such/KVW.pfl"))));
+    EXPECT_FALSE(other.SavePreviousFilesList(dir.path()));
+    TPreviousFilesList reread;
+    ASSERT_TRUE(reread.LoadPreviousFilesList(path));
+    EXPECT_EQ(reread.FindInPreviousFilesList(QStringLiteral("/kept.kvx")), 0);
+}
+
+TEST(RecentFiles, MovesToTopCutsToKeepAndRemembersFolder)
+{
+    HistorySettings history;
+    for (int i = 1; i <= 11; ++i)
+        AddToRecentFiles(history, 10, QStringLiteral("/data/trip%1.kvx").arg(i));
+    ASSERT_EQ(history.RecentFiles.size(), 10);
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("/data/trip11.kvx"));
+    EXPECT_FALSE(history.RecentFiles.contains(QStringLiteral("/data/trip1.kvx")));
+
+    AddToRecentFiles(history, 10, QStringLiteral("/data/trip5.kvx"));
+    EXPECT_EQ(history.RecentFiles.size(), 10);
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("/data/trip5.kvx"));
+    EXPECT_EQ(history.RecentFiles.count(QStringLiteral("/data/trip5.kvx")), 1);
+
+    AddToRecentFiles(history, 10, QStringLiteral("/other/x.kvx"));
+    EXPECT_EQ(history.RecentFolders.front(), QStringLiteral("/other/"));
+    EXPECT_EQ(history.RecentFolders.count(QStringLiteral("/data/")), 1);
+
+    AddToRecentWebFiles(history, 10, QStringLiteral("/store/w.kvx"));
+    EXPECT_EQ(history.RecentFiles.front(), QStringLiteral("Web:/store/w.kvx"));
+    EXPECT_EQ(history.RecentFolders.front(), QStringLiteral("/other/"));
+}
+
+TEST(RecentFiles, KeyOfDataSetBySource)
+{
+    struct Case {
+        std::uint8_t source;
+        const char* key;
+    };
+    const Case cases[] = {{0, ""}, {2, ""}, {3, "/f.kvx"}, {4, "/f.kvx"}, {5, "Web:/w/f.kvx"}, {6, "Web:/w/f.kvx"}};
+    HistorySettings history;
+    for (const Case& c : cases) {
+        const QString key = PreviousFilesKeyOfDataSet(c.source, QStringLiteral("/f.kvx"), QStringLiteral("/w/f.kvx"));
+        EXPECT_EQ(key, QString::fromUtf8(c.key)) << int(c.source);
+        AddFileKeyToOpenFiles(history, key);
+    }
+    EXPECT_EQ(history.OpenFiles, (QStringList{QStringLiteral("Web:/w/f.kvx"), QStringLiteral("/f.kvx")}));
+}
+
+TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
+{
+    const QString path = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    const QByteArray key = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
+    TPreviousFilesList list;
+    {
+        TKV6MDIChildDataForm window;
+        ASSERT_EQ(window.LoadChildFromKVXFile(path, key), KV6Result::OK);
+        ASSERT_GE(window.DataSet().SamplesLogged, 2);
+        window.setGeometry(30, 40, 900, 500);
+        window.SetChildStartAndEndSamples(2, window.DataSet().SamplesLogged);
+        window.SetChildGraphPixelsPerDay(500);
+        RememberChildInPreviousFilesList(list, window, 46000.5);
+        window.setGeometry(60, 40, 900, 500); // closed twice: one entry, the later placement
+        RememberChildInPreviousFilesList(list, window, 46000.6);
+    }
+    ASSERT_EQ(list.Count(), 1);
+    TKV6MDIChildDataForm reopened;
+    ASSERT_EQ(reopened.LoadChildFromKVXFile(path, key), KV6Result::OK);
+    ASSERT_TRUE(RestoreChildFromPreviousFilesList(list, reopened));
+    EXPECT_EQ(reopened.geometry().left(), 60);
+    EXPECT_EQ(reopened.DataSet().StartSample, 2);
+    EXPECT_DOUBLE_EQ(reopened.DataSet().GraphPixelsPerDay, 500);
+
+    // A negative position restores at 0; an empty window has no entry of its own.
+    TPreviousFilesList moved;
+    TPreviousFilesListEntry e = Entry(path, -50);
+    e.Top = -5;
+    e.WindowState = 0;
+    moved.InsertEntry(0, e);
+    ApplyPreviousFilesEntryToKV6MDIChild(moved, reopened, 0);
+    EXPECT_EQ(reopened.geometry().left(), 0);
+    EXPECT_EQ(reopened.geometry().top(), 0);
+    TKV6MDIChildDataForm empty;
+    EXPECT_FALSE(RestoreChildFromPreviousFilesList(list, empty));
+}
+
+}  // namespace
+}  // namespace kvw
