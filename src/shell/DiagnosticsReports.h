@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace kvw {
@@ -29,6 +30,8 @@ struct TDiagnosticsReport {
     QString archiveName;    // name + ".zip"
     QString exceptionText;  // "UserReport" for a user report
     QString message;
+    QString exceptionClass;          // the exception's type name when known
+    std::uintptr_t address = 0;      // where it was raised, when known
     QString text;           // the report text
     QByteArray screenShot;  // PNG; empty when none was taken
     std::vector<TReportAttachment> attachments;

@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <atomic>
+#include <memory>
+#include <typeinfo>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <exception>
 #include <mutex>
 
+#include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -104,6 +107,13 @@ void OnTerminate()
     std::abort();
 }
 
+QString DemangledTypeName(const char* mangled)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return QString::fromUtf8(status == 0 && name ? name.get() : mangled);
+}
+
 TReportDialogPresenter Presenter()
 {
     std::lock_guard guard(State().lock);
@@ -190,7 +200,7 @@ void UserReport()
     }
 }
 
-bool HandleUnhandledException(const QString& message, std::uintptr_t address)
+bool HandleUnhandledException(const QString& message, std::uintptr_t address, const QString& exceptionClass)
 {
     try {
         TExceptionInfo info;
@@ -201,6 +211,8 @@ bool HandleUnhandledException(const QString& message, std::uintptr_t address)
         }
         TDiagnosticsReport report =
             NewDiagnosticsReport(QString(), message, message, ExceptionInfoToText(info));
+        report.address = address;
+        report.exceptionClass = exceptionClass;
         ShowExceptionReport(report);
         return true;
     } catch (...) {
@@ -225,7 +237,7 @@ bool TExceptionReportingApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        if (!HandleUnhandledException(QString::fromUtf8(e.what())))
+        if (!HandleUnhandledException(QString::fromUtf8(e.what()), 0, DemangledTypeName(typeid(e).name())))
             throw;
     } catch (...) {
         if (!HandleUnhandledException(QStringLiteral("Unknown exception")))

@@ -42,7 +42,8 @@ void UserReport();
 
 // Records the exception as the program-wide record, keeps the stack trace and shows the report.
 // False when the report itself failed (the caller then falls back to the plain terminate path).
-bool HandleUnhandledException(const QString& message, std::uintptr_t address = 0);
+bool HandleUnhandledException(const QString& message, std::uintptr_t address = 0,
+                              const QString& exceptionClass = {});
 
 unsigned ExceptionReportCount();
 QString LastStackTrace();

@@ -2,6 +2,7 @@
 
 #include "shell/ShellHelpers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
@@ -106,7 +107,14 @@ bool WaitForWorkerThreads(TWaitForWorkerThreadsDialog& dialog)
 {
     if (CountRunningWorkerThreads() == 0)
         return true;
-    return dialog.exec() == QDialog::Accepted;
+    // Pumped here rather than by exec(): the shutdown may run after the main loop was told to quit,
+    // and a nested event loop would then return at once.
+    dialog.setResult(QDialog::Rejected);
+    dialog.setModal(true);
+    dialog.show();
+    while (dialog.isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return dialog.result() == QDialog::Accepted;
 }
 
 }  // namespace kvw
