@@ -5,7 +5,12 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/StackTraceText.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
 #include <QFile>
 
 #include <atomic>
@@ -127,8 +132,24 @@ void Present(TDiagnosticsReport& report, const TReportDialogRequest& request)
     QFile::remove(request.previewFileName);
 }
 
+// Only the GUI thread may grab the screen; a report from elsewhere goes without a picture.
+QByteArray ScreenShotPng()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui || QThread::currentThread() != gui->thread() || !QGuiApplication::primaryScreen())
+        return {};
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (shot.isNull() || !buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
 void WriteReportFiles(TDiagnosticsReport& report)
 {
+    if (report.screenShot.isEmpty())
+        report.screenShot = ScreenShotPng();
     const QString folder = GetErrorLogsFolder();
     SaveReportLog(report, folder);  // first, so that the report's own log travels with it
     AddReportAttachments(report);

@@ -1,6 +1,8 @@
 #include "shell/ExceptionReports.h"
 
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/ProgramFolders.h"
+#include "shell/DeveloperFaultTests.h"
 
 #include "QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -130,6 +132,25 @@ TEST_F(ExceptionReportsTest, FatalSignalsLeaveACrashFileForTheNextStart)
         EXPECT_FALSE(QFile::exists(CrashFileName(folder)));
         EXPECT_TRUE(TakePendingCrashReport(folder).isEmpty());
     }
+}
+
+TEST(DeveloperFaultTests, EachFaultTakesItsPath)
+{
+    EXPECT_THROW(ForceUntrappedException(), std::out_of_range);
+    EXPECT_THROW(
+        {
+            try {
+                ForceRaiseException();
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Forced raise of exception");
+                throw;
+            }
+        },
+        std::runtime_error);
+    const int32_t before = LastHandledException().count;
+    EXPECT_NO_THROW(ForceTrappedException());
+    EXPECT_EQ(LastHandledException().count, before + 1);
+    EXPECT_EQ(LastHandledException().routine, QStringLiteral("ForceTrappedException"));
 }
 
 }  // namespace
