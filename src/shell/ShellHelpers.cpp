@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QTableView>
 
 namespace kvw {
@@ -105,6 +106,12 @@ QString ShortenTextToWidth(const QFontMetrics& metrics, int width, const QString
     while (!rest.isEmpty() && metrics.horizontalAdvance(rest + dots) > width)
         rest.chop(rest.size() > 1 && rest.at(rest.size() - 1).isLowSurrogate() ? 2 : 1);
     return rest + dots;
+}
+
+void TextOutShortened(QPainter& painter, int x, int y, const QString& text, int width)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(QPoint(x, y + metrics.ascent()), ShortenTextToWidth(metrics, width, text));
 }
 
 QString ShortenTextInMiddle(const QFontMetrics& metrics, int width, const QString& text)

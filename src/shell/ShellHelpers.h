@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QStatusBar;
 class QTableView;
 
@@ -32,6 +33,8 @@ QString CommaTextToMultiLineText(const QString& commaText);
 int StatusPanelAt(const std::vector<int>& panelWidths, int x, bool simplePanel = false);
 
 QString ShortenTextToWidth(const QFontMetrics& metrics, int width, const QString& text);
+// Writes the text shortened at its end to the width, its top-left corner at (x, y).
+void TextOutShortened(QPainter& painter, int x, int y, const QString& text, int width);
 QString ShortenTextInMiddle(const QFontMetrics& metrics, int width, const QString& text);
 // The caption is the text shortened in the middle; the hint is the whole text, shown only when shortened.
 void SetLabelTextShortened(QLabel& label, const QString& text);
