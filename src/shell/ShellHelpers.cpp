@@ -1,0 +1,163 @@
+#include "shell/ShellHelpers.h"
+
+#include "foundation/StringUtilities.h"
+#include "platform/ComPortMapping.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTableView>
+
+namespace kvw {
+
+namespace {
+
+TWorkerThreadProbes& Probes()
+{
+    static TWorkerThreadProbes probes;
+    return probes;
+}
+
+int Running(const std::function<bool()>& probe)
+{
+    return probe && probe() ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<int> ColWidthsFromText(const QString& text, std::vector<int> widths)
+{
+    const QStringList parts = text.split(u' ');
+    for (qsizetype i = 0; i < parts.size() && std::size_t(i) < widths.size(); ++i) {
+        bool ok = false;
+        const int width = parts[i].toInt(&ok);
+        if (ok)
+            widths[std::size_t(i)] = width;
+    }
+    return widths;
+}
+
+QString ColWidthsToText(const std::vector<int>& widths)
+{
+    QStringList parts;
+    for (const int width : widths)
+        parts << QString::number(width);
+    return parts.join(u' ');
+}
+
+void SetGridColWidthsFromText(QTableView& grid, const QString& text)
+{
+    const int count = grid.horizontalHeader()->count();
+    std::vector<int> widths;
+    for (int i = 0; i < count; ++i)
+        widths.push_back(grid.columnWidth(i));
+    widths = ColWidthsFromText(text, widths);
+    for (int i = 0; i < count; ++i)
+        grid.setColumnWidth(i, widths[std::size_t(i)]);
+}
+
+QString GetGridColWidthsAsText(const QTableView& grid)
+{
+    std::vector<int> widths;
+    for (int i = 0; i < grid.horizontalHeader()->count(); ++i)
+        widths.push_back(grid.columnWidth(i));
+    return ColWidthsToText(widths);
+}
+
+QString MultiLineTextToCommaText(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (lines.endsWith(u'\n'))
+        lines.chop(1);
+    return TCommaTextStringList(lines.isEmpty() ? QStringList() : lines.split(u'\n')).CommaText();
+}
+
+QString CommaTextToMultiLineText(const QString& commaText)
+{
+    TCommaTextStringList list;
+    list.SetCommaText(commaText);
+    QString text;
+    for (const QString& item : std::as_const(list))
+        text += item + QStringLiteral("\r\n");
+    return text;
+}
+
+int StatusPanelAt(const std::vector<int>& panelWidths, int x, bool simplePanel)
+{
+    if (simplePanel)
+        return -1;
+    int rightEdge = 0;
+    for (std::size_t i = 0; i < panelWidths.size(); ++i) {
+        rightEdge += panelWidths[i];
+        if (rightEdge > x)
+            return int(i);
+    }
+    return -1;
+}
+
+QString ShortenTextToWidth(const QFontMetrics& metrics, int width, const QString& text)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    QString rest = text;
+    while (!rest.isEmpty() && metrics.horizontalAdvance(rest + dots) > width)
+        rest.chop(rest.size() > 1 && rest.at(rest.size() - 1).isLowSurrogate() ? 2 : 1);
+    return rest + dots;
+}
+
+void TextOutShortened(QPainter& painter, int x, int y, const QString& text, int width)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.drawText(QPoint(x, y + metrics.ascent()), ShortenTextToWidth(metrics, width, text));
+}
+
+QString ShortenTextInMiddle(const QFontMetrics& metrics, int width, const QString& text)
+{
+    const QString gap = QStringLiteral(" ... ");
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    QString rest = text;
+    while (true) {
+        if (rest.size() <= 1)
+            return rest;
+        const qsizetype half = rest.size() / 2;
+        const QString candidate = rest.left(half) + gap + rest.mid(half);
+        if (metrics.horizontalAdvance(candidate) <= width)
+            return candidate;
+        rest.remove(half - 1, 1);  // the character at 1-based position length div 2
+    }
+}
+
+void SetLabelTextShortened(QLabel& label, const QString& text)
+{
+    const QString caption = ShortenTextInMiddle(label.fontMetrics(), label.width(), text);
+    label.setText(caption);
+    label.setToolTip(caption != text ? text : QString());
+}
+
+void SetWorkerThreadProbes(TWorkerThreadProbes probes)
+{
+    Probes() = std::move(probes);
+}
+
+const TWorkerThreadProbes& WorkerThreadProbes()
+{
+    return Probes();
+}
+
+int CountRunningWorkerThreads()
+{
+    const TWorkerThreadProbes& probes = Probes();
+    return Running(probes.smtpSending) + Running(probes.webSave) + Running(probes.webTransaction);
+}
+
+bool COMPortIsPresent(int number, const TComPortMap& map)
+{
+    const QString device = map.DeviceForCOM(number);
+    return !device.isEmpty() && QFileInfo::exists(device);
+}
+
+}  // namespace kvw
