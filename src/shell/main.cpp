@@ -1,9 +1,12 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
 #include "settings/ProgramState.h"
+#include "shell/ExceptionReports.h"
+#include "shell/FreezeWatchdog.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
+#include "shell/SendDiagnosticsReportDialog.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -47,13 +50,16 @@ int main(int argc, char** argv)
         return kNeedsDisplayExitCode;
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
-    const QApplication application(argc, argv);
+    kvw::TExceptionReportingApplication application(argc, argv);
+    kvw::InstallExceptionReporting();
+    kvw::InstallFreezeDetection();
     int exitCode = 0;
     {
         const kvw::TGlobalObjectsScope globals;
         kvw::GlobalProgramState().Startup = flags;
         exitCode = kvw::RunMainProgram(QApplication::arguments());
     }
+    kvw::UninstallFreezeDetection();
     kvw::LogStartup(QStringLiteral("Application exit"));
     return exitCode;
 }
