@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace kvw {
 
@@ -226,6 +227,35 @@ private:
     TLoggerInterfaceDebugOptions debugOptions_;
     TCommandStatsArray commandStats_;
     int detectionCalls_ = 0;
+};
+
+// A family whose packet engine exists: results, port, options and statistics come from that
+// engine; what the engine does not answer yet keeps the pending defaults.
+template <class TEngine>
+class TKV6ForwardingLoggerEngine : public TKV6PendingLoggerEngine
+{
+public:
+    template <class TServices>
+    TKV6ForwardingLoggerEngine(const QString& statsName, TServices services)
+        : TKV6PendingLoggerEngine(statsName), engine_(std::move(services))
+    {
+    }
+
+    TEngine& Engine() { return engine_; }
+    const TEngine& Engine() const { return engine_; }
+
+    TKV6InterfaceResult ResultCode() const { return engine_.Result(); }
+    const QString& ResultText() const { return engine_.ResultTextValue(); }
+    void ResetResult() { engine_.ResetResult(); }
+    void SetPort(TKV6LoggerInterfaceCOMPort* port) { engine_.SetPort(port); }
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { engine_.SetDebugOptions(options); }
+    const TCommandStatsArray& CommandStats() const { return engine_.CommandStats(); }
+    void ResetCommandStats() { engine_.ResetCommandStats(); }
+    int DetectionCalls() const { return forwardedDetections_; }
+
+protected:
+    TEngine engine_;
+    int forwardedDetections_ = 0;
 };
 
 } // namespace kvw

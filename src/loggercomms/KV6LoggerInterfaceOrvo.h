@@ -9,25 +9,13 @@
 
 namespace kvw {
 
-class TKV6OrvoLoggerInterface : public TKV6PendingLoggerEngine {
+class TKV6OrvoLoggerInterface : public TKV6ForwardingLoggerEngine<TKV6OrvoLoggerEngine> {
 public:
     explicit TKV6OrvoLoggerInterface(TOrvoLinkServices services = DefaultOrvoLinkServices())
-        : TKV6PendingLoggerEngine(QStringLiteral("Orvo")), engine_(std::move(services)) {}
+        : TKV6ForwardingLoggerEngine(QStringLiteral("Orvo"), std::move(services)) {}
 
-    TKV6OrvoLoggerEngine& Engine() { return engine_; }
-    const TKV6OrvoLoggerEngine& Engine() const { return engine_; }
-
-    TKV6InterfaceResult ResultCode() const { return engine_.Result(); }
-    const QString& ResultText() const { return engine_.ResultTextValue(); }
-    void ResetResult() { engine_.ResetResult(); }
-    void SetPort(TKV6LoggerInterfaceCOMPort* port) { engine_.SetPort(port); }
-    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { engine_.SetDebugOptions(options); }
-    const TCommandStatsArray& CommandStats() const { return engine_.CommandStats(); }
-    void ResetCommandStats() { engine_.ResetCommandStats(); }
-    int DetectionCalls() const { return detectionCalls_; }
-
-    TKV6LoggerClass CheckForOrvoLoggerClassEx() { ++detectionCalls_; return engine_.CheckForOrvoLoggerClassEx(); }
-    TKV6LoggerClass CheckForOrvoLoggerClass() { ++detectionCalls_; return engine_.CheckForOrvoLoggerClass(); }
+    TKV6LoggerClass CheckForOrvoLoggerClassEx() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClassEx(); }
+    TKV6LoggerClass CheckForOrvoLoggerClass() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClass(); }
 
     void ReadOrvoKernelInformation() { engine_.ReadOrvoKernelInformation(); }
     void ReadOrvoLoggedData(const TLoggerReadProgressProc& progress, void* argument, const QString& dumpFileName,
@@ -172,10 +160,6 @@ public:
     void WriteResolution() { engine_.ClearResult(); }
     void WriteMinimumTemperature() { engine_.ClearResult(); }
     void CheckForRecalExpiryAdjustment() { engine_.ClearResult(); }
-
-private:
-    TKV6OrvoLoggerEngine engine_;
-    int detectionCalls_ = 0;
 };
 
 }  // namespace kvw

@@ -9,25 +9,13 @@
 
 namespace kvw {
 
-class TKV6PavoLoggerInterface : public TKV6PendingLoggerEngine {
+class TKV6PavoLoggerInterface : public TKV6ForwardingLoggerEngine<TKV6PavoLoggerEngine> {
 public:
     explicit TKV6PavoLoggerInterface(TPavoLinkServices services = DefaultPavoLinkServices())
-        : TKV6PendingLoggerEngine(QStringLiteral("Pavo")), engine_(std::move(services)) {}
+        : TKV6ForwardingLoggerEngine(QStringLiteral("Pavo"), std::move(services)) {}
 
-    TKV6PavoLoggerEngine& Engine() { return engine_; }
-    const TKV6PavoLoggerEngine& Engine() const { return engine_; }
-
-    TKV6InterfaceResult ResultCode() const { return engine_.Result(); }
-    const QString& ResultText() const { return engine_.ResultTextValue(); }
-    void ResetResult() { engine_.ResetResult(); }
-    void SetPort(TKV6LoggerInterfaceCOMPort* port) { engine_.SetPort(port); }
-    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { engine_.SetDebugOptions(options); }
-    const TCommandStatsArray& CommandStats() const { return engine_.CommandStats(); }
-    void ResetCommandStats() { engine_.ResetCommandStats(); }
-    int DetectionCalls() const { return detectionCalls_; }
-
-    TKV6LoggerClass CheckForPavoLoggerClassEx() { ++detectionCalls_; return engine_.CheckForPavoLoggerClassEx(); }
-    TKV6LoggerClass CheckForPavoLoggerClass() { ++detectionCalls_; return engine_.CheckForPavoLoggerClass(); }
+    TKV6LoggerClass CheckForPavoLoggerClassEx() { ++forwardedDetections_; return engine_.CheckForPavoLoggerClassEx(); }
+    TKV6LoggerClass CheckForPavoLoggerClass() { ++forwardedDetections_; return engine_.CheckForPavoLoggerClass(); }
 
     void ReadKernelInformation() { engine_.ReadKernelInformation(); }
     void ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument) {
@@ -142,10 +130,6 @@ public:
     void SetUpperLimit(int channel, double value) { engine_.SetUpperLimit(channel, value); }
     void SetLowerLimit(int channel, double value) { engine_.SetLowerLimit(channel, value); }
     void SetAlarmDelay(int channel, int delay) { engine_.SetAlarmDelay(channel, delay); }
-
-private:
-    TKV6PavoLoggerEngine engine_;
-    int detectionCalls_ = 0;
 };
 
 }  // namespace kvw
