@@ -1,7 +1,7 @@
 // A whole 32 KB external-memory read from the simulated Jov3a at 19200 baud with the line paced
 // at the real byte time. Reports the elapsed time against the pure wire time of every byte that
 // crossed the line (both directions, 10 bits a byte); the aim is a ratio below 1.15.
-#include "loggercomms/KV6LoggerInterfaceJov1Jov3.h"
+#include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
 

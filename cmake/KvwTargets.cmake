@@ -1,10 +1,11 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# kvw_add_library(<name> [CORE] [LINKS ...] [EXCLUDE file ...] [EXTRA_SOURCES ...])
-#   A library from every .cpp and .h in the folder (not its subfolders). CORE marks a
-#   layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
-# kvw_add_gtest(<name> [GUI] [SERIAL] LINKS ...)
-#   One GoogleTest executable from every .cpp in the folder, registered with CTest.
+# kvw_add_library(<name> [CORE] [RECURSE] [LINKS ...] [EXCLUDE file ...] [EXTRA_SOURCES ...])
+#   A library from every .cpp and .h in the folder (with RECURSE also its subfolders). CORE marks
+#   a layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
+# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] LINKS ...)
+#   One GoogleTest executable from every .cpp in the folder (with RECURSE also its subfolders),
+#   registered with CTest.
 
 set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
 
@@ -12,8 +13,12 @@ set(KVW_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <Q
                     <QtCore/QDateTime> <vector> <string> <cstdint> <memory>)
 
 function(kvw_add_library name)
-  cmake_parse_arguments(ARG "CORE" "" "LINKS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "CORE;RECURSE" "" "LINKS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -65,8 +70,12 @@ function(kvw_check_core_layers)
 endfunction()
 
 function(kvw_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;SERIAL" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE" "" "LINKS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
   endif()

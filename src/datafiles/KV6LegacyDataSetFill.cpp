@@ -3,7 +3,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 namespace kvw {

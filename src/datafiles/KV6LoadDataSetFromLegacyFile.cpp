@@ -4,7 +4,7 @@
 #include "foundation/CRC32.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/Windows1252.h"
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
 #include <QFile>
 #include <QFileInfo>

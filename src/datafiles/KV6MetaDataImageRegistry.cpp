@@ -1,6 +1,6 @@
 #include "datafiles/KV6MetaDataImageRegistry.h"
 
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/Windows1252.h"
-#include "loggercomms/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,369 @@
+#pragma once
+
+// The one object through which the program speaks to a logger. It owns the three family engines
+// and the port they share, remembers the class of the attached logger and hands every operation
+// to the engine of that class. Results: one code and text for the last operation, and apart from
+// them the last real error (0 "OK", 21 "Unknown error" and 143 "Conversion completed" never
+// replace it). Nothing here raises; callers stop at the first result that is not 0.
+
+#include "foundation/VersionUtilities.h"
+#include "loggercomms/facade/KV6LoggerInterfaceDefaults.h"
+#include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
+#include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
+#include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+
+#include <QLocale>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace kvw {
+
+// One callable of several lambdas, chosen by the engine type.
+template <class... Ts> struct TEngineOverloads : Ts...
+{
+    using Ts::operator()...;
+};
+
+// What the facade asks of the computer; tests replace members.
+struct TLoggerInterfaceServices
+{
+    std::function<TDateTime()> nowUTC;
+    std::function<TDateTime()> localNow;
+    std::function<double()> utcOffsetDays;
+    std::function<QString()> timezoneName;
+    std::function<int()> timezoneIndex;
+    std::function<QString()> userName;
+    std::function<QString()> computerName;
+    std::function<QString()> workgroup;
+    std::function<QString()> organization;
+};
+TLoggerInterfaceServices DefaultLoggerInterfaceServices();
+
+class TKV6LoggerInterface
+{
+public:
+    static constexpr std::uint32_t OpenSettleDelay = 300;
+    static constexpr std::uint32_t CloseDelayBefore = 100;
+    static constexpr std::uint32_t CloseDelayAfter = 100;
+    static constexpr std::uint32_t kCloseTXTimeoutMs = 250;
+    static constexpr int kFastDetectAttempts = 2;
+    static constexpr std::uint32_t kFastDetectExtraMs = 150;
+    static constexpr std::uint32_t kFastDetectRetryPauseMs = 100;
+    static constexpr std::uint32_t kFastDetectAnswerPauseMs = 55;
+    static constexpr int kConversionKinds = 8;
+    static constexpr int kDataFileFormatRevision = 10;
+
+    explicit TKV6LoggerInterface(TLoggerInterfaceServices services = DefaultLoggerInterfaceServices(),
+                                 TJovLinkServices jovServices = DefaultJovLinkServices());
+    ~TKV6LoggerInterface();
+    TKV6LoggerInterface(const TKV6LoggerInterface&) = delete;
+    TKV6LoggerInterface& operator=(const TKV6LoggerInterface&) = delete;
+
+    // ---- results ----------------------------------------------------------------------------
+    TKV6InterfaceResult LastResultCode() const { return lastResultCode_; }
+    const QString& LastResultText() const { return lastResultText_; }
+    TKV6InterfaceResult LastErrorCode() const { return lastErrorCode_; }
+    QString GetResultCodeText() const;
+    QString GetLastErrorCodeText() const;
+    QString GetLastErrorText() const { return lastErrorText_; }
+    void SetLoggerError(const QString& context, TKV6InterfaceResult code, const QString& text);
+    void SetLoggerErrorCode(const QString& context, TKV6InterfaceResult code)
+    {
+        SetLoggerError(context, code, {});
+    }
+    void SetLoggerResult(TKV6InterfaceResult code, const QString& text) { SetLoggerError({}, code, text); }
+    void SetLoggerResultOK() { SetLoggerError({}, KV6Result::OK, {}); }
+    void SetResultUnknown() { lastResultCode_ = KV6Result::UnknownError; }
+    void TakeEngineResult();
+    void CheckWriteVerified(const QString& context, bool verified, const QString& what);
+
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options);
+    const TLoggerInterfaceDebugOptions& DebugOptions() const { return debugOptions_; }
+    void LogLine(const QString& text) const;
+
+    TKV6LoggerClass GetLoggerClass() const { return loggerClass_; }
+    void SetLoggerClass(TKV6LoggerClass value);
+    TKV6LoggerClass GetPreferredLoggerClass() const { return preferredLoggerClass_; }
+    void SetPreferredLoggerClass(TKV6LoggerClass value) { preferredLoggerClass_ = value; }
+    std::uint32_t LastIdentifyMilliseconds() const { return lastIdentifyMilliseconds_; }
+    QString GetChannelCaption(int kind) const;
+
+    // The statistics of the engine found by the last identification; none before.
+    const TCommandStatsArray* CommandStats() const;
+    void ClearCommandStats();
+
+    // ---- port --------------------------------------------------------------------------------
+    bool LoggerInterfaceIsOpen() const { return port_->IsOpen(); }
+    std::uint16_t GetCOMPort() const { return port_->GetCOMNumber(); }
+    void OpenPort(std::uint16_t comNumber);
+    void OpenPortIfClosed();
+    void CloseLoggerInterface(const QString& caller);
+    void CloseLoggerInterfaceIfOpen(const QString& caller);
+    TKV6LoggerInterfaceCOMPort& Port() { return *port_; }
+
+    // ---- detection and identification --------------------------------------------------------
+    bool FastDetect();
+    void IdentifyLoggerClass();
+    void IDLoggerClassType();
+    void IDLoggerClassTypeVersion();
+    void IDLoggerClassTypeVersionSerialNumber();
+    void IDLoggerClassTypeVersionSerialNumberLocked();
+    void ReawakenLogger();
+
+    TVersionNumber GetFirmwareVersion();
+    const TVersionNumber& CurrentFirmwareVersion() const { return currentFirmwareVersion_; }
+    void ReadFirmwareVersion();
+    QString GetFirmwareVersionText();
+    std::uint16_t GetFirmwareBuildNumber() const;
+    QString GetMetaData() const;
+    QString GetLoggerDescription() const;
+
+    // ---- operations --------------------------------------------------------------------------
+    void ReadKernelInformation();
+    void ReadLoggerMode();
+    void ReadLoggerType();
+    void ReadLoggerVariant();
+    void ReadLoggerGrade();
+    void ReadSerialNumber();
+    void ReadStartDelayRemaining();
+    void ReadFactoryFlags();
+    void CheckForRecalExpiryAdjustment();
+    void ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument,
+                           const QString& dumpFileName, int& count, int flag);
+    void ReadLoggerSamplesNoDump(const TLoggerReadProgressProc& progress, void* argument);
+    void StartLogger();
+    void StopLogger();
+    void ReuseLogger();
+    bool SubmitPassPhrase(const QString& phrase);
+    bool LoggerHasNoPassPhrase();
+    void ChangePassPhrase(const QString& current, const QString& next);
+    void ClearPassPhrase(const QString& current);
+    void RequestConversion(int kind);
+    void ReadConversionStatus(int kind);
+    void ReadConversionResult(int kind);
+    double GetConversionValue(int kind) const;
+    TDateTime ConversionRequestTime(int kind) const; // 0 for a kind outside 1..8
+
+    // ---- parameter access --------------------------------------------------------------------
+    bool LoggerHasParameter(int kind) const;
+    bool GetOverwriting() const;
+    bool GetFull() const;
+    bool GetLoopOverwrite() const;
+    bool GetStartWithButton() const;
+    bool GetStopWithButton() const;
+    bool GetStartOnDateTimeEnable() const;
+    bool GetMarkWithButton() const;
+    bool GetMarkWithEvent() const;
+    bool GetEnableLED() const;
+    bool GetReuseWithButton() const;
+    bool GetLowerLimitExternalAlarm() const;
+    bool GetUpperLimitExternalAlarm() const;
+    bool GetSREExternalAlarm() const;
+    bool GetLowBatteryExternalAlarm() const;
+    bool GetUnitsFahrenheit() const;
+    double GetResolution() const;
+    double GetMinimumTemperature() const;
+    double GetMaximumTemperature() const;
+    double GetChannelResolution(int channel) const;
+    double GetMinLoggedValue(int channel) const;
+    double GetMaxLoggedValue(int channel) const;
+    void GetCalibrationPoints(int channel, TKV6CalibrationPoints& points) const;
+    std::uint32_t GetTSN() const;
+    double GetGracePeriod() const;
+    TDateTime GetGracePeriodExpiryDate() const;
+    std::uint8_t GetRecalExpiryStatus() const;
+    bool RecalExpirySupported() const;
+    bool GetRecalExpiryEnable() const;
+    TDateTime GetRecalExpiryDate() const;
+    double GetRecalExpiryPeriod() const;
+    TDateTime GetManufactureUTCDate() const;
+    TDateTime GetProgrammedRecalExpiryUTCDate() const;
+    int GetRefurbishCount() const;
+    std::uint8_t GetCaseID() const;
+    int GetCaseAppearance() const;
+    QString GetOwner() const;
+    bool GetLoggerLocked() const;
+    std::uint8_t GetDesignatedUseMode() const;
+    int GetMemorySize() const;
+    int GetLoggerCapacity() const;
+    int GetSampleCapacityForLoggingMode(int loggingMode) const;
+    int GetSampleCapacity() const;
+    int GetSamplesLogged() const;
+    TDynamicArrayOfDouble GetSamples(int channel) const;
+    TMarkerList GetMarkers() const;
+    double GetLoggedSamplesMaximum(int channel) const;
+    double GetLoggedSamplesMinimum(int channel) const;
+    double GetLoggedSamplesMean(int channel) const;
+    int GetAllSamplesLogged() const;
+    int GetTotalTrips() const;
+    std::uint32_t GetTotalSamples() const;
+    TDateTime GetLDSDateTimeSamplesRead() const;
+    double GetTimeZoneOffsetSamplesRead() const;
+    QString GetTimeZoneNameSamplesRead() const;
+    TDateTime GetLDSDateStarted() const;
+    double GetTimeZoneOffsetStarted() const;
+    int GetTimeZoneIDStarted() const;
+    TDateTime GetLDSDateOfLastSample() const;
+    TDateTime GetLDSDateOfInitialSample() const;
+    TDateTime GetLDSDateOfFirstSample() const;
+    std::uint8_t GetBatteryType() const;
+    double GetBatteryCapacityAH() const;
+    bool GetBatteryRemainingAvailable() const;
+    double GetBatteryRemainingAH() const;
+    double GetBatteryRemainingPercent() const;
+    TKV6LoggerMode GetLoggerMode() const;
+    std::uint8_t GetSensorConfiguration() const;
+    std::uint8_t GetLoggingMode() const;
+    QString GetUserData() const;
+    TDateTime GetSamplePeriod() const;
+    TDateTime GetTimeTillNextSample() const;
+    bool GetStartDelayAvailable() const;
+    TDateTime GetStartDelay() const;
+    TDateTime GetStartDelayRemaining() const;
+    std::uint32_t GetSerialNumber() const;
+    QString GetSerialNumberText() const;
+    bool LoggerIsConfigured() const;
+    bool LoggerHoldsRecordedData() const;
+    TDateTime GetUTCDateOfBuild() const;
+    TDateTime GetLDSDateOfActivation() const;
+    bool GetStartOnDateTimeAvailable() const;
+    TDateTime GetStartOnUTCDateTime() const;
+    std::uint8_t GetLoggedParameter(int channel) const;
+    std::uint8_t GetTemperatureSensor(int channel) const;
+    double GetSensorRangeMaximum(int channel) const;
+    double GetSensorRangeMinimum(int channel) const;
+    std::uint8_t GetHumiditySensor(int channel) const;
+    std::uint8_t GetSensorLocation(int channel) const;
+    bool GetUpperLimitExceeded(int channel) const;
+    bool GetLowerLimitExceeded(int channel) const;
+    std::uint8_t GetSafeRangeStatus(int channel) const;
+    bool GetInternalError(int channel) const;
+    bool GetMaximumSaturation(int channel) const;
+    bool GetMinimumSaturation(int channel) const;
+    double GetUpperLimit(int channel) const;
+    double GetLowerLimit(int channel) const;
+    std::uint8_t GetAlarmDelay(int channel) const;
+    bool GetSREEnable(int channel) const;
+    std::uint8_t GetSREDelay(int channel) const;
+    std::uint8_t GetSRELimit(int channel) const;
+
+    void ClearControlFlags();
+    void SetLoopOverwrite(bool on);
+    void SetStartWithButton(bool on);
+    void SetStopWithButton(bool on);
+    void SetMarkWithButton(bool on);
+    void SetMarkWithEvent(bool on);
+    void SetEnableLED(bool on);
+    void SetReuseWithButton(bool on);
+    void SetLowerLimitExternalAlarm(bool on);
+    void SetUpperLimitExternalAlarm(bool on);
+    void SetSREExternalAlarm(bool on);
+    void SetLowBatteryExternalAlarm(bool on);
+    void SetUnitsFahrenheit(bool on);
+    void SetResolution(bool fahrenheit, double value);
+    void SetMinimumTemperature(double value);
+    void SetRefurbishCount(int count);
+    void SetFactoryResetNeeded(std::uint8_t value);
+    void SetLoggingMode(std::uint8_t mode);
+    void SetUserData(const QString& text);
+    void SetUpperLimit(int channel, double value);
+    void SetLowerLimit(int channel, double value);
+    void SetAlarmDelay(int channel, std::uint8_t value);
+    void SetSREEnable(int channel, bool on);
+    void SetSREDelay(int channel, std::uint8_t value);
+    void SetSRELimit(int channel, std::uint8_t value);
+    bool SetSamplePeriod(TDateTime span);
+    bool SetStartDelay(TDateTime span);
+    bool SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime startDelay);
+
+    // Fills the data set from the current engine. The copy is made on a staged copy of the data
+    // set and taken over only when every field was read: on failure the result is 41 and the data
+    // set keeps all of its earlier contents.
+    bool CopyLoggerInformationToDataSet(const QString& caller, TKV6LoggerDataSet& dataSet);
+
+    // The engines, for the few callers that need a family's own operations.
+    TKV6Jov1Jov3LoggerInterface& JovEngine() { return *jov_; }
+    TKV6PavoLoggerInterface& PavoEngine() { return *pavo_; }
+    TKV6OrvoLoggerInterface& OrvoEngine() { return *orvo_; }
+
+private:
+    bool HasEngine() const;
+    void TryLoggerClass(TKV6LoggerClass loggerClass);
+    void PointCommandStats();
+    void TakeSerialResult();
+    bool WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& value, double& seconds);
+    bool FastDetectAttempt(int attempt, std::uint32_t timeoutMs);
+    void CopyIdentity(TKV6LoggerDataSet& dataSet) const;
+    void CopyProgramming(TKV6LoggerDataSet& dataSet) const;
+    void CopyChannel(int channel, TKV6LoggerChannel& target) const;
+    void CopyFileFacts(TKV6LoggerDataSet& dataSet);
+    bool RecordedStatisticsAvailable() const;
+
+    // Calls f on the engine of the current class, or on the no-class table.
+    template <class R, class F> R Ask(F&& f) const
+    {
+        switch (loggerClass_) {
+        case KV6LoggerClass::Jov1Jov3:
+        case KV6LoggerClass::Jov3a:
+            return static_cast<R>(f(std::as_const(*jov_)));
+        case KV6LoggerClass::Pavo:
+            return static_cast<R>(f(std::as_const(*pavo_)));
+        case KV6LoggerClass::Orvo:
+            return static_cast<R>(f(std::as_const(*orvo_)));
+        default:
+            return static_cast<R>(f(NoClass()));
+        }
+    }
+    // Calls f on the engine of the current class; nothing with no class.
+    template <class F> void Tell(F&& f)
+    {
+        switch (loggerClass_) {
+        case KV6LoggerClass::Jov1Jov3:
+        case KV6LoggerClass::Jov3a:
+            f(*jov_);
+            break;
+        case KV6LoggerClass::Pavo:
+            f(*pavo_);
+            break;
+        case KV6LoggerClass::Orvo:
+            f(*orvo_);
+            break;
+        default:
+            break;
+        }
+    }
+    // An engine operation: "Unknown error" first, the engine's outcome after.
+    template <class F> void Operate(F&& f)
+    {
+        SetResultUnknown();
+        Tell(std::forward<F>(f));
+        TakeEngineResult();
+    }
+    static const TKV6LoggerInterfaceDefaults& NoClass();
+
+    TLoggerInterfaceServices services_;
+    TKV6LoggerClass loggerClass_ = KV6LoggerClass::NoLogger;
+    TKV6LoggerClass preferredLoggerClass_ = KV6LoggerClass::NotIdentified;
+    TKV6LoggerClass statsClass_ = KV6LoggerClass::NoLogger;
+    std::uint32_t lastIdentifyMilliseconds_ = 0;
+    QLocale formatSettings_;
+    TDateTime lastMemoryWriteInit_ = 0;
+    TKV6InterfaceResult lastResultCode_ = KV6Result::UnknownError;
+    QString lastResultText_;
+    TKV6InterfaceResult lastErrorCode_ = KV6Result::UnknownError;
+    QString lastErrorText_;
+    TVersionNumber currentFirmwareVersion_;
+    // Declared so that the port goes first, then the Jov, Pavo and Orvo engines.
+    std::unique_ptr<TKV6OrvoLoggerInterface> orvo_;
+    std::unique_ptr<TKV6PavoLoggerInterface> pavo_;
+    std::unique_ptr<TKV6Jov1Jov3LoggerInterface> jov_;
+    std::unique_ptr<TKV6LoggerInterfaceCOMPort> port_;
+    std::array<TDateTime, kConversionKinds> conversionRequestTimes_{};
+    TLoggerInterfaceDebugOptions debugOptions_;
+};
+
+} // namespace kvw

@@ -1,0 +1,644 @@
+// Jov logger operations: sequences of the link layer's reads and writes over image fields.
+
+#include "foundation/Windows1252.h"
+#include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+
+#include <algorithm>
+
+namespace kvw {
+
+namespace {
+
+constexpr TDateTime kConversionWindow = 2.0 / 86400.0;
+constexpr int kUserDataLines = 5;
+constexpr int kUserDataLineLength = 40;
+constexpr int kOwnerTextOffset = 208;
+constexpr int kLastImageBlock = kJovExternalSize / TKV6Jov1Jov3LoggerInterface::kSampleBlockSize - 1;
+constexpr std::uint32_t kLegacyPassPhraseLimit = 99999999;
+
+// A pass phrase of the old numeric kind: an optional sign and decimal digits.
+bool LegacyNumericPassPhrase(const QString& text, std::int64_t& value)
+{
+    qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (i >= text.size() || text.size() - i > 12)
+        return false;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (!text[k].isDigit() || text[k].unicode() > '9')
+            return false;
+    value = text.mid(i).toLongLong();
+    if (text.startsWith(u'-'))
+        value = -value;
+    return true;
+}
+
+// While it lives, bytes on the line show as "**" and neither the engine's command trace nor the
+// list of flushed characters is written: the pass-phrase digest stays out of every trace.
+class TSecretTransfer
+{
+public:
+    explicit TSecretTransfer(TKV6Jov1Jov3LoggerInterface& engine)
+        : engine_(engine), saved_(engine.DebugOptions())
+    {
+        TLoggerInterfaceDebugOptions quiet = saved_;
+        quiet.Switches[JovDebug::Commands] = 0;
+        quiet.Switches[SerialDebug::Flush] = 0;
+        engine_.SetDebugOptions(quiet);
+        if (engine_.Port())
+            engine_.Port()->SetByteTraceRedacted(true);
+    }
+    ~TSecretTransfer()
+    {
+        engine_.SetDebugOptions(saved_);
+        if (engine_.Port())
+            engine_.Port()->SetByteTraceRedacted(false);
+    }
+    TSecretTransfer(const TSecretTransfer&) = delete;
+    TSecretTransfer& operator=(const TSecretTransfer&) = delete;
+
+private:
+    TKV6Jov1Jov3LoggerInterface& engine_;
+    TLoggerInterfaceDebugOptions saved_;
+};
+
+QString ModeName(TKV6LoggerMode mode)
+{
+    static const char* const names[] = {"unknown", "Ready", "Start delay", "Logging", "Stopped", "invalid"};
+    return QString::fromLatin1(names[std::min<int>(mode, 5)]);
+}
+
+} // namespace
+
+// ---- field transfers ----------------------------------------------------------------------------
+
+void TKV6Jov1Jov3LoggerInterface::ReadField(const TJovField& field, const QString& callerText)
+{
+    const QString name = callerText.isEmpty() ? QString::fromLatin1(field.callerText) : callerText;
+    if (field.memory == TJovMemory::Internal)
+        ReadJov1Jov3IntRAMImage(name, field.offset, field.size);
+    else
+        ReadJov1Jov3ExtRAMImage(name, field.offset, field.size);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteField(const TJovField& field, const QString& callerText)
+{
+    const QString name = callerText.isEmpty() ? QString::fromLatin1(field.callerText) : callerText;
+    if (field.memory == TJovMemory::Internal)
+        WriteJov1Jov3IntRAMImage(name, field.offset, field.size);
+    else
+        WriteJov1Jov3ExtRAMImage(name, field.offset, field.size);
+}
+
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerMode()
+{
+    ReadField(JovField::LoggerMode);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerVariant()
+{
+    ReadField(JovField::Variant);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadStartDelayRemaining()
+{
+    ReadField(JovField::StartDelay, QStringLiteral("start delay remaining"));
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerType()
+{
+    ReadField(JovField::SensorConfiguration);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerGrade()
+{
+    ReadField(JovField::LoggerGrade);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadSerialNumber()
+{
+    ReadField(JovField::SerialNumber);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadFactoryFlags()
+{
+    ReadField(JovField::Locked);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadFactoryResetNeeded()
+{
+    ReadField(JovField::FactoryResetNeeded);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteFactoryResetNeeded()
+{
+    WriteField(JovField::FactoryResetNeeded);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadProgrammedRecalExpiry()
+{
+    ReadField(JovField::ProgrammedRecalExpiry);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteProgrammedRecalExpiry()
+{
+    WriteField(JovField::ProgrammedRecalExpiry);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3PasswordDigest()
+{
+    const TSecretTransfer secret(*this);
+    ReadField(JovField::Digest);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3PasswordDigest()
+{
+    const TSecretTransfer secret(*this);
+    WriteField(JovField::Digest);
+    // A verify error names the bytes written and read back.
+    if (ResultCode() != KV6Result::OK && !ResultText().isEmpty())
+        SetResultCode(ResultCode(), QStringLiteral("digest (%1)").arg(ResultCodeText(ResultCode())));
+}
+void TKV6Jov1Jov3LoggerInterface::WriteControlFlags()
+{
+    WriteField(JovField::ControlFlags);
+}
+void TKV6Jov1Jov3LoggerInterface::WriteStartOnUTCDateTime()
+{
+    WriteField(JovField::StartOnDateTime);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteLoggingMode()
+{
+    ClearResult();
+    const std::uint8_t mode = GetLoggingMode();
+    if ((mode == 2 || mode == 3) && GetSensorConfiguration() != 1) {
+        SetResultWithName(QStringLiteral("WriteLoggingMode (humidity not supported)"),
+                          KV6Result::FunctionNotSupportedByLogger);
+        return;
+    }
+    WriteField(JovField::LoggingMode);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteSamplePeriod()
+{
+    ClearResult();
+    const TDateTime period = GetSamplePeriod();
+    if (!IsValidJovSamplePeriod(period)) {
+        SetResultWithText(QStringLiteral("WriteSamplePeriod"), 84, JovSpanRangeText(period, false));
+        return;
+    }
+    WriteField(JovField::SamplePeriod);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteStartDelay()
+{
+    ClearResult();
+    const TDateTime delay = GetStartDelay();
+    if (!IsValidJovStartDelay(delay)) {
+        SetResultWithText(QStringLiteral("WriteStartDelay"), 83, JovSpanRangeText(delay, false));
+        return;
+    }
+    WriteField(JovField::StartDelay);
+    if (ResultCode() == KV6Result::OK)
+        WriteField(JovField::SavedStartDelay);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteStartDelayOrStartTime()
+{
+    if (GetStartOnDateTimeEnable())
+        WriteStartOnUTCDateTime();
+    else
+        WriteStartDelay();
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteUserData()
+{
+    ClearResult();
+    for (int line = 0; line < kUserDataLines && ResultCode() == KV6Result::OK; ++line)
+        WriteJov1Jov3ExtRAMImage(QStringLiteral("user data"),
+                                 JovField::UserData.offset + line * kUserDataLineLength, kUserDataLineLength);
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteUpperLimit(int channel)
+{
+    if (channel == 1) {
+        WriteField(JovField::UpperTLimit);
+        if (ResultCode() == KV6Result::OK)
+            WriteField(JovField::UpperTLimitCount);
+    } else if (channel == 2) {
+        WriteField(JovField::UpperHLimit);
+    } else {
+        SetResultOK(QStringLiteral("WriteUpperLimit"));
+    }
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteLowerLimit(int channel)
+{
+    if (channel == 1) {
+        WriteField(JovField::LowerTLimit);
+        if (ResultCode() == KV6Result::OK)
+            WriteField(JovField::LowerTLimitCount);
+    } else if (channel == 2) {
+        WriteField(JovField::LowerHLimit);
+    } else {
+        SetResultOK(QStringLiteral("WriteLowerLimit"));
+    }
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteAlarmDelay(int channel)
+{
+    if (channel == 1)
+        WriteField(JovField::AlarmDelay);
+    else
+        SetResultOK(QStringLiteral("WriteAlarmDelay"));
+}
+
+void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
+{
+    ClearResult();
+    const std::uint8_t mode = GetLoggingMode();
+    const bool temperature = mode == 1 || mode == 3;
+    const bool humidity = mode == 2 || mode == 3;
+    struct TStep
+    {
+        const char* name;
+        bool wanted;
+        std::function<void()> write;
+    };
+    const std::vector<TStep> steps = {
+        {"Jov1Jov3 T Upper Limit", temperature, [this] { WriteUpperLimit(1); }},
+        {"Jov1Jov3 T Lower Limit", temperature, [this] { WriteLowerLimit(1); }},
+        {"Jov1Jov3 H Upper Limit", humidity, [this] { WriteUpperLimit(2); }},
+        {"Jov1Jov3 H Lower Limit", humidity, [this] { WriteLowerLimit(2); }},
+        {"Jov1Jov3 Alarm Delay", true, [this] { WriteAlarmDelay(1); }},
+        {"Jov1Jov3 Control flags", true, [this] { WriteControlFlags(); }},
+    };
+    for (const TStep& step : steps) {
+        if (ResultCode() != KV6Result::OK)
+            return;
+        if (!step.wanted)
+            continue;
+        JovDebugLine(QStringLiteral("Writing parameter: %1").arg(QString::fromLatin1(step.name)));
+        step.write();
+    }
+}
+
+// ---- kernel and samples -------------------------------------------------------------------------
+
+void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
+{
+    ClearResult();
+    ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
+                            kJovInternalSize - kJovKernelFirstInternal);
+    // The same 64-byte exchanges as one read of the block; the first one carries the digest.
+    if (ResultCode() == KV6Result::OK) {
+        const TSecretTransfer secret(*this);
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), 0, kMaxExtReadChunk);
+    }
+    if (ResultCode() == KV6Result::OK)
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("kernel"), kMaxExtReadChunk,
+                                kJovConfigurationSize - kMaxExtReadChunk);
+    if (ResultCode() != KV6Result::OK)
+        return;
+    SetTimeOfReading(Now());
+    SetImageSource(JovImageSource::Logger);
+    PrepareCorrectionTables();
+    ClearSamples();
+}
+
+bool TKV6Jov1Jov3LoggerInterface::LoggerIsConfigured() const
+{
+    const TKV6LoggerMode mode = GetLoggerMode();
+    const auto variant = FieldValue(JovField::Variant);
+    return mode >= KV6LoggerMode::Ready && mode <= KV6LoggerMode::Stopped && variant >= 1 && variant <= 4;
+}
+
+int TKV6Jov1Jov3LoggerInterface::LastSampleBlock() const
+{
+    int last = 0;
+    if (LoggerIsConfigured() && !GetFull()) {
+        const int pointer = WritePointer();
+        last = pointer == 0 ? 0 : (pointer - 1) / kSampleBlockSize;
+    } else {
+        last = GetMemorySize() / kSampleBlockSize - 1;
+    }
+    // A write pointer is a 16-bit word: it may point past anything the image can hold.
+    return std::clamp(last, kFirstSampleBlock, kLastImageBlock);
+}
+
+bool TKV6Jov1Jov3LoggerInterface::ReadSampleBlocks(const TLoggerReadProgressProc& callback, void* argument)
+{
+    bool abort = false;
+    const int last = LastSampleBlock();
+    const int total = (last - (kFirstSampleBlock - 1)) * kSampleBlockSize;
+    int done = 0;
+    auto report = [&](int phase) {
+        if (callback)
+            callback(argument, phase, done, total, abort);
+    };
+    report(2);
+    for (int block = kFirstSampleBlock; block <= last; ++block) {
+        ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), block * kSampleBlockSize, kSampleBlockSize);
+        if (ResultCode() != KV6Result::OK)
+            break;
+        done += kSampleBlockSize;
+        report(1);
+        if (block == last)
+            break;
+        if (abort) {
+            SetResultWithName(QStringLiteral("ReadLoggerSamples"), KV6Result::Aborted);
+            break;
+        }
+    }
+    report(2);
+    return ResultCode() == KV6Result::OK;
+}
+
+void TKV6Jov1Jov3LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument)
+{
+    ClearResult();
+    ClearSamples();
+    if (!ReadSampleBlocks(callback, argument))
+        return;
+    const TKV6InterfaceResult decoded = DecodeJovSamples();
+    if (decoded != KV6Result::OK)
+        SetResultWithName(QStringLiteral("ReadLoggerSamples"), decoded);
+}
+
+// ---- start, stop, re-use ------------------------------------------------------------------------
+
+void TKV6Jov1Jov3LoggerInterface::SettleAfterCommand()
+{
+    if (settleDelay_)
+        settleDelay_(kSettleAfterCommandMs);
+    else
+        LoggerDelay(kSettleAfterCommandMs);
+}
+
+void TKV6Jov1Jov3LoggerInterface::SendStateCommand(TKV6Jov1Jov3Command command, const QString& name)
+{
+    SendJov1Jov3ConfirmedCommand(command);
+    CountJov1Jov3Command();
+    if (ResultCode() == KV6Result::OK) {
+        SetResultOK(name);
+        SettleAfterCommand();
+    }
+}
+
+void TKV6Jov1Jov3LoggerInterface::StartLogger()
+{
+    ClearResult();
+    const auto flags = FieldValue(JovField::StatusFlags);
+    if (flags != 0) {
+        JovDebugLine(
+            QStringLiteral("Resetting logger status flags (%1)").arg(flags, 2, 16, QLatin1Char('0')));
+        SetFieldValue(JovField::StatusFlags, 0);
+        WriteField(JovField::StatusFlags);
+        if (ResultCode() != KV6Result::OK)
+            return;
+    }
+    SendStateCommand(JovCommand::Start, QStringLiteral("StartLogger"));
+}
+
+void TKV6Jov1Jov3LoggerInterface::StopLogger()
+{
+    ClearResult();
+    SendStateCommand(JovCommand::Stop, QStringLiteral("StopLogger"));
+}
+
+void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
+{
+    ClearResult();
+    const TDateTime period = GetSamplePeriod();
+    const TDateTime delay = GetStartDelay();
+    SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
+    CountJov1Jov3Command();
+    if (ResultCode() != KV6Result::OK)
+        return;
+    SettleAfterCommand();
+    // The logger forgets its trip on re-use; the programmed period and delay go back.
+    if (SetSamplePeriod(period))
+        WriteSamplePeriod();
+    if (ResultCode() == KV6Result::OK && SetStartDelayOK(delay))
+        WriteStartDelay();
+}
+
+// ---- pass phrases -------------------------------------------------------------------------------
+
+bool TKV6Jov1Jov3LoggerInterface::SubmitPassPhrase(const QString& phrase)
+{
+    const QString name = QStringLiteral("SubmitPassPhrase");
+    ReadJov1Jov3PasswordDigest();
+    if (ResultCode() != KV6Result::OK) {
+        SetResultWithName(name, KV6Result::PassphraseMismatch);
+        return false;
+    }
+    const std::uint32_t stored = GetPassPhraseDigest();
+    if (PassPhraseIsBlank(phrase)) {
+        if (stored != 0) {
+            SetResultWithName(name, KV6Result::PassphraseMismatch);
+            return false;
+        }
+        lastSubmittedPassPhrase_.clear();
+        SetResultOK(name);
+        return true;
+    }
+    if (!PassPhraseIsValid(phrase)) {
+        SetResultWithName(name, 72);
+        return false;
+    }
+    const QString sanitised = SanitisePassPhrase(phrase);
+    std::int64_t number = -1;
+    bool accepted = LegacyNumericPassPhrase(sanitised, number) && number >= 0 &&
+                    number <= kLegacyPassPhraseLimit && static_cast<std::uint32_t>(number) == stored;
+    if (!accepted) {
+        // The digest of the phrase as given, not of its sanitised form.
+        std::uint32_t digest = 0;
+        accepted = PassPhraseDigest32(phrase, digest) && digest == stored;
+    }
+    if (!accepted) {
+        SetResultWithName(name, KV6Result::PassphraseMismatch);
+        return false;
+    }
+    lastSubmittedPassPhrase_ = sanitised;
+    SetResultOK(name);
+    return true;
+}
+
+void TKV6Jov1Jov3LoggerInterface::ChangePassPhrase(const QString& current, const QString& next)
+{
+    const QString name = QStringLiteral("ChangePassPhrase");
+    ClearResult();
+    ReadJov1Jov3PasswordDigest();
+    if (ResultCode() != KV6Result::OK)
+        return;
+    if (GetPassPhraseDigest() != 0 && !SubmitPassPhrase(current))
+        return;
+    if (PassPhraseIsBlank(next)) {
+        SetFieldValue(JovField::Digest, 0);
+    } else if (ValidatePassPhrase(next) != QStringLiteral("OK")) {
+        SetResultWithName(name, 72);
+        return;
+    } else {
+        std::uint32_t digest = 0;
+        if (!PassPhraseDigest32(next, digest)) {
+            // Writing the old digest back would report a change that did not happen.
+            SetResultWithName(name, KV6Result::InternalError);
+            return;
+        }
+        SetJov1Jov3PassPhrase(next);
+    }
+    WriteJov1Jov3PasswordDigest();
+}
+
+// ---- recalibration expiry -----------------------------------------------------------------------
+
+void TKV6Jov1Jov3LoggerInterface::CheckForRecalExpiryAdjustment()
+{
+    ClearResult();
+    if (GetTotalTrips() == 0 && GetLoggerMode() == KV6LoggerMode::Ready) {
+        JovDebugLine(QStringLiteral(
+                         "CheckForRecalExpiryAdjustment: Logger not ready for adjustment (trips=%1, mode=%2)")
+                         .arg(GetTotalTrips())
+                         .arg(ModeName(GetLoggerMode())));
+        return;
+    }
+    if (RecalExpiryNeedsAdjustment()) {
+        DoRecalibrationAdjustment();
+        return;
+    }
+    JovDebugLine(
+        QStringLiteral(
+            "CheckForRecalibrationAdjustmentOnSummaryRead: Logger cal. has already been adjusted to: %1")
+            .arg(DateTimeToQDateTime(GetProgrammedRecalExpiryUTCDate()).toString(Qt::ISODate)));
+}
+
+void TKV6Jov1Jov3LoggerInterface::DoRecalibrationAdjustment()
+{
+    ClearResult();
+    const TDateTime now = Now();
+    const TDateTime manufactured = GetManufactureUTCDate();
+    const int grace = GetGracePeriod();
+    const int period = GetRecalExpiryPeriod();
+    const TDateTime certificate = manufactured + grace + period;
+    auto text = [](TDateTime t) {
+        return DateTimeToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    JovDebugLine(QStringLiteral("  Age: %1").arg(now - manufactured));
+    JovDebugLine(QStringLiteral("  MFD: %1").arg(text(manufactured)));
+    JovDebugLine(QStringLiteral("  REP: %1").arg(period));
+    JovDebugLine(QStringLiteral("  GP:  %1").arg(grace));
+    TDateTime next = 0;
+    if (now >= manufactured + grace) {
+        next = certificate;
+        JovDebugLine(QStringLiteral("  New = REP+GP: %1").arg(text(next)));
+    } else if (GetLoggerMode() == KV6LoggerMode::Ready) {
+        next = now + period;
+        JovDebugLine(QStringLiteral("  New: %1").arg(text(next)));
+    } else {
+        next = GetLDSDateStarted() + period;
+        JovDebugLine(QStringLiteral("  New = AAS+REP: %1").arg(text(next)));
+    }
+    if (next > certificate) {
+        JovDebugLine(
+            QStringLiteral("DoRecalibrationAdjustment: New cal. date (%1) past certificate date (%2)")
+                .arg(text(next), text(certificate)));
+        next = certificate;
+    }
+    SetProgrammedRecalExpiryUTCDate(next);
+    const std::uint32_t written = FieldValue(JovField::ProgrammedRecalExpiry);
+    WriteProgrammedRecalExpiry();
+    if (ResultCode() == KV6Result::OK)
+        ReadProgrammedRecalExpiry();
+    if (ResultCode() == KV6Result::OK && FieldValue(JovField::ProgrammedRecalExpiry) != written)
+        SetResultWithName(QStringLiteral("DoRecalibrationAdjustment"), 158);
+}
+
+// ---- TSN, conversions ---------------------------------------------------------------------------
+
+int TKV6Jov1Jov3LoggerInterface::RepairTSNInOwnerText()
+{
+    const int check = CheckTSNText(TSNFieldToText(FieldBytes(JovField::TSN).first<12>()));
+    if (check < 1 || check > 4)
+        return 0;
+    // The owner, the bytes after it and the TSN field form one 40-character owner text.
+    auto bytes = External().subspan(kOwnerTextOffset, kOwnerFieldLength);
+    const QString before =
+        FromWindows1252(QByteArray(reinterpret_cast<const char*>(bytes.data()), kOwnerFieldLength));
+    QString owner = before;
+    // Finding only the TSN field itself moves nothing.
+    if (MoveTSNToEndOfOwnerText(owner) != 1 || owner == before)
+        return 0;
+    const QByteArray moved = ToWindows1252(owner);
+    if (moved.size() != kOwnerFieldLength)
+        return 0;
+    std::copy_n(moved.constData(), kOwnerFieldLength, bytes.begin());
+    return 1;
+}
+
+void TKV6Jov1Jov3LoggerInterface::RequestConversion(int kind)
+{
+    ClearResult();
+    TKV6Jov1Jov3Command command = 0;
+    if (kind == 1) {
+        JovDebugLine(QStringLiteral("Start T conversion"));
+        command = JovCommand::ConvertTemperature;
+    } else if (kind == 2) {
+        if (GetSensorConfiguration() != 1) {
+            JovDebugLine(QStringLiteral("Logger not capable of humidity conversion"));
+            SetResultWithName(QStringLiteral("RequestConversion"), KV6Result::FunctionNotSupportedByLogger);
+            return;
+        }
+        JovDebugLine(QStringLiteral("Start H conversion"));
+        command = JovCommand::ConvertHumidity;
+    } else {
+        SetResultOK(QStringLiteral("RequestConversion"));
+        return;
+    }
+    SendJov1Jov3ConfirmedCommand(command);
+    CountJov1Jov3Command();
+    if (ResultCode() != KV6Result::OK)
+        return; // nothing was started, so nothing is pending
+    (kind == 1 ? temperatureConversionPending_ : humidityConversionPending_) = true;
+    conversionRequestTime_ = Now();
+    (kind == 1 ? temperatureResultTime_ : humidityResultTime_) = 0.0;
+}
+
+void TKV6Jov1Jov3LoggerInterface::ReadConversionStatus(int kind)
+{
+    const QString name = QStringLiteral("ReadConversionStatus (%1)").arg(kind);
+    const std::uint8_t mode = GetLoggingMode();
+    const bool available = (kind == 1 && (mode == 1 || mode == 3)) || (kind == 2 && (mode == 2 || mode == 3));
+    if (!available) {
+        SetResultWithName(name, KV6Result::ConversionUnavailable);
+        return;
+    }
+    bool& pending = kind == 1 ? temperatureConversionPending_ : humidityConversionPending_;
+    if (pending && Now() - conversionRequestTime_ < kConversionWindow) {
+        SetResultWithName(name, KV6Result::ConversionInProgress);
+        return;
+    }
+    pending = false;
+    SetResultWithName(name, KV6Result::ConversionCompleted);
+}
+
+void TKV6Jov1Jov3LoggerInterface::ReadConversionResult(int kind)
+{
+    if (kind == 1)
+        ReadJov1Jov3IntRAMImage(QStringLiteral("T conversion"), JovField::ConversionReference.offset, 4);
+    else if (kind == 2)
+        ReadField(JovField::ConversionCount);
+    else {
+        SetResultOK(QStringLiteral("ReadConversionResult"));
+        return;
+    }
+    if (ResultCode() == KV6Result::OK)
+        (kind == 1 ? temperatureResultTime_ : humidityResultTime_) = Now();
+}
+
+double TKV6Jov1Jov3LoggerInterface::GetConversionValue(int kind) const
+{
+    const auto measured = static_cast<std::uint16_t>(FieldValue(JovField::ConversionCount));
+    if (kind == 1) {
+        const auto reference = static_cast<std::uint16_t>(FieldValue(JovField::ConversionReference));
+        const int count = std::clamp<int>(static_cast<std::int16_t>(measured - reference), -4999, 4999);
+        const std::uint8_t sensor = GetTemperatureSensor(1);
+        return sensor < kSensorTypeNone ? CorrectTemperature(JovCountToTemperature(sensor, count)) : 0.0;
+    }
+    if (kind == 2)
+        return CorrectHumidity(JovSensorCountToValue(GetHumiditySensor(2), measured));
+    return 0.0;
+}
+
+} // namespace kvw

@@ -1,0 +1,345 @@
+#include "loggercomms/link/SerialInterface2.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "foundation/HiResTimers.h"
+#include "foundation/KV6DelayRoutines.h"
+#include "foundation/ODShell.h"
+
+#include <chrono>
+
+namespace kvw {
+
+namespace {
+
+constexpr std::uint32_t kActivityWindowMs = 100;
+constexpr std::uint32_t kFlushSilenceMs = 2;
+constexpr std::uint32_t kFlushLimitMs = 1000;
+constexpr int kFlushShownCharacters = 64;
+constexpr std::uint32_t kOpenFailureSleepMs = 100;
+
+const std::array<const char*, kComPortBaudIndexCount> kBaudNames{
+    "110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200",
+    "38400", "56000", "57600", "115200", "128000", "256000", "User"};
+
+THiResTimer& RXByteTimer() {
+    static THiResTimer timer(QStringLiteral("Serial Interface RX Byte"));
+    return timer;
+}
+
+QString HexByte(std::uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')); }
+
+}  // namespace
+
+QString BaudRateName(int baudIndex) {
+    return QString::fromLatin1(kBaudNames[std::size_t(NormaliseComPortBaudIndex(baudIndex))]);
+}
+
+double BaudCharacterTimeMs(int baudIndex) {
+    const int index = NormaliseComPortBaudIndex(baudIndex);
+    const std::uint32_t baud = index == 15 ? 9600 : ComPortBaudRate(index);
+    return 10.0 / baud * 1000.0;
+}
+
+std::uint32_t TickCountMs() {
+    using namespace std::chrono;
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void BusyWaitMs(std::uint32_t milliseconds) {
+    const std::uint32_t start = TickCountMs();
+    while (TickCountMs() - start < milliseconds)
+        TimedSleep(1);
+}
+
+void TSerialInterface2::DebugLine(const QString& text) const {
+    ODSLogText(QStringLiteral("Serial: (COM%1) %2").arg(GetCOMNumber(), -2).arg(text));
+}
+
+void TSerialInterface2::ErrorLine(const QString& text) const {
+    if (Switch(SerialDebug::Errors))
+        DebugLine(text);
+}
+
+QString TSerialInterface2::TraceByte(std::uint8_t value) const {
+    return traceRedacted_ ? QStringLiteral("**") : HexByte(value);
+}
+
+void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
+    LastOK = false;
+    port_.SetCOMNumber(comNumber);
+    if (port_.Open()) {
+        if (Switch(SerialDebug::OpenClose))
+            DebugLine(QStringLiteral("Open COM%1").arg(comNumber));
+        LastOK = true;
+        return;
+    }
+    ErrorLine(QStringLiteral("  **** ERROR **** OpenSerialInterface (COM%1): %2").arg(comNumber).arg(port_.LastError()));
+    if (Switch(SerialDebug::OpenClose))
+        DebugLine(QStringLiteral("attempting to close COM%1").arg(comNumber));
+    port_.Close();
+    TimedSleep(kOpenFailureSleepMs);
+}
+
+void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int baudIndex,
+                                                    std::uint32_t settleDelayMs, bool rtsState, bool dtrState) {
+    if (IsOpen()) {
+        if (Switch(SerialDebug::OpenClose))
+            DebugLine(QStringLiteral("  INFO:  COM%1 already open (OpenSerialInterface)").arg(GetCOMNumber()));
+        LastOK = true;
+        return;
+    }
+    OpenSerialInterface(comNumber);
+    if (!LastOK)
+        return;
+    SetSerialBaudrateEx(baudIndex, dtrState, rtsState);
+    if (LastOK && settleDelayMs > 0)
+        TimedSleep(settleDelayMs);
+}
+
+void TSerialInterface2::SetSerialBaudrate(int baudIndex) {
+    LastOK = port_.SetBaudIndex(NormaliseComPortBaudIndex(baudIndex));
+    if (!LastOK)
+        ErrorLine(QStringLiteral("  **** ERROR **** SetSerialBaudrate (%1): %2").arg(BaudRateName(baudIndex), port_.LastError()));
+}
+
+void TSerialInterface2::SetSerialBaudrateEx(int baudIndex, bool dtrState, bool rtsState) {
+    SetSerialBaudrate(baudIndex);
+    // Each line goes to the opposite state first, so every request makes an edge on the line.
+    if (LastOK)
+        SetDTRState(!dtrState);
+    if (LastOK)
+        SetDTRState(dtrState);
+    if (LastOK)
+        SetRTSState(!rtsState);
+    if (LastOK)
+        SetRTSState(rtsState);
+}
+
+void TSerialInterface2::WaitForTXBufferEmpty(const QString& caller, std::uint32_t timeoutMs) {
+    static const QString kName = QStringLiteral("WaitForTXBufferEmpty");
+    if (!IsOpen()) {
+        LastOK = false;
+        if (Switch(SerialDebug::Trace))
+            DebugLine(QStringLiteral("%1/%2:  **** ERROR **** COM%3 not open (WaitForTXBufferEmpty)")
+                          .arg(caller, kName).arg(GetCOMNumber()));
+        return;
+    }
+    if (CharactersOutWaiting() > 0) {
+        const std::uint32_t start = TickCountMs();
+        while (CharactersOutWaiting() > 0) {
+            if (TickCountMs() - start >= timeoutMs) {
+                if (Switch(SerialDebug::Trace))
+                    DebugLine(QStringLiteral("%1/%2: output buffer still not empty after %3 mS").arg(caller, kName).arg(timeoutMs));
+                break;
+            }
+            BusyWait1ms();
+        }
+        // The last character is still in the shift register when the buffer reads empty.
+        BusyWaitMs(std::uint32_t(CharacterTimeMs(1) + 0.5));
+        if (Switch(SerialDebug::Trace))
+            DebugLine(QStringLiteral("%1/%2: output buffer empty after %3 mS").arg(caller, kName).arg(TickCountMs() - start));
+    }
+    LastOK = true;
+}
+
+void TSerialInterface2::CloseSerialInterface(const QString& caller, std::uint32_t delayBeforeMs, std::uint32_t delayAfterMs) {
+    if (!IsOpen()) {
+        if (Switch(SerialDebug::OpenClose))
+            DebugLine(QStringLiteral("  INFO:  COM%1 already closed (CloseSerialInterface)").arg(GetCOMNumber()));
+        LastOK = true;
+        return;
+    }
+    if (delayBeforeMs > 0)
+        TimedSleep(delayBeforeMs);
+    port_.Close();
+    if (Switch(SerialDebug::OpenClose))
+        DebugLine(QStringLiteral("Close COM%1 (%2)").arg(GetCOMNumber()).arg(caller));
+    if (delayAfterMs > 0)
+        TimedSleep(delayAfterMs);
+    LastOK = true;
+}
+
+void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
+    const QString prefix = QStringLiteral("%1/FlushIncomingBuffer (COM%2):").arg(caller).arg(GetCOMNumber());
+    if (!IsOpen()) {
+        LastOK = false;
+        ErrorLine(prefix + QStringLiteral("  **** ERROR **** COM port not open"));
+        return;
+    }
+    const std::uint32_t start = TickCountMs();
+    std::uint32_t deadline = start + kFlushSilenceMs;
+    QByteArray flushed;
+    for (;;) {
+        if (CharactersInWaiting() > 0) {
+            const std::uint8_t b = ReadByte();
+            if (!LastOK)
+                break;
+            flushed.append(char(b));
+            deadline = TickCountMs() + kFlushSilenceMs;
+        }
+        const std::uint32_t now = TickCountMs();
+        if (std::int32_t(now - deadline) > 0 || now - start >= kFlushLimitMs)
+            break;
+        BusyWait1ms();
+    }
+    if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
+        DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
+    if (!port_.PurgeInput()) {
+        LastOK = false;
+        ErrorLine(prefix + QStringLiteral("  **** ERROR **** FlushIncomingBuffer (%1): %2")
+                               .arg(CharactersOutWaiting()).arg(port_.LastError()));
+        return;
+    }
+    const int still = CharactersInWaiting();
+    if (Switch(SerialDebug::Flush)) {
+        if (still > 0)
+            DebugLine(prefix + QStringLiteral(" WARNING: characters still buffered (%1) after purge").arg(still));
+        else
+            DebugLine(prefix + QStringLiteral(" %1 mS. No characters read").arg(TickCountMs() - start));
+    }
+    LastOK = true;
+}
+
+void TSerialInterface2::SendByte(std::uint8_t value) {
+    LastOK = false;
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (SendByte)").arg(GetCOMNumber()));
+        return;
+    }
+    if (Switch(SerialDebug::Trace))
+        DebugLine(QStringLiteral("SendByte: %1").arg(TraceByte(value)));
+    if (!port_.WriteByte(value)) {
+        int unsent = 0;
+        port_.BytesUnsent(unsent);
+        ErrorLine(QStringLiteral("  **** ERROR **** SendByte (%1, %2): %3").arg(TraceByte(value)).arg(unsent).arg(port_.LastError()));
+        return;
+    }
+    ++bytesSent_;
+    MarkSendActivity();
+    LastOK = true;
+}
+
+void TSerialInterface2::SendWord(std::uint16_t value) { SendTwoBytes(std::uint8_t(value & 0xFF), std::uint8_t(value >> 8)); }
+
+void TSerialInterface2::SendTwoBytes(std::uint8_t first, std::uint8_t second) {
+    SendByte(first);
+    if (LastOK)
+        SendByte(second);
+}
+
+void TSerialInterface2::SendFourBytes(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4) {
+    for (std::uint8_t b : {b1, b2, b3, b4}) {
+        SendByte(b);
+        if (!LastOK)
+            return;
+    }
+}
+
+std::uint8_t TSerialInterface2::ReadByteEx() {
+    LastOK = false;
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (ReadByteEx)").arg(GetCOMNumber()));
+        return 0;
+    }
+    std::uint8_t value = 0;
+    bool read = false;
+    {
+        THiResTimerScope timing(RXByteTimer());
+        read = port_.ReadByte(value);
+    }
+    if (!read) {
+        ErrorLine(QStringLiteral("  **** ERROR **** ReadByteEx: %1").arg(port_.LastError()));
+        return 0;
+    }
+    ++bytesRead_;
+    if (Switch(SerialDebug::Trace))
+        DebugLine(QStringLiteral("ReadByteEx: %1").arg(TraceByte(value)));
+    LastOK = true;
+    return value;
+}
+
+std::uint8_t TSerialInterface2::ReadByte() {
+    if (!IsOpen()) {
+        LastOK = false;
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (ReadByte)").arg(GetCOMNumber()));
+        return 0;
+    }
+    const std::uint8_t value = ReadByteEx();
+    if (LastOK)
+        MarkReceiveActivity();
+    return value;
+}
+
+void TSerialInterface2::PurgeInput() { LastOK = port_.PurgeInput(); }
+
+int TSerialInterface2::CharactersInWaiting() {
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (CharactersInWaiting)").arg(GetCOMNumber()));
+        return 0;
+    }
+    int count = 0;
+    if (!port_.BytesWaiting(count))
+        ErrorLine(QStringLiteral("  **** ERROR **** Exception in CharactersInWaiting: %1").arg(port_.LastError()));
+    return count;
+}
+
+int TSerialInterface2::CharactersOutWaiting() {
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (CharactersOutWaiting)").arg(GetCOMNumber()));
+        return 0;
+    }
+    int count = 0;
+    if (!port_.BytesUnsent(count))
+        ErrorLine(QStringLiteral("  **** ERROR **** CharactersOutWaiting: %1").arg(port_.LastError()));
+    return count;
+}
+
+void TSerialInterface2::SetDTRState(bool on) {
+    LastOK = false;
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (SetDTRState=%2)").arg(GetCOMNumber()).arg(int(on)));
+        return;
+    }
+    LastOK = port_.SetDTR(on);
+    if (!LastOK)
+        ErrorLine(QStringLiteral("  **** ERROR **** SetDTRState=%1: %2").arg(int(on)).arg(port_.LastError()));
+}
+
+void TSerialInterface2::SetRTSState(bool on) {
+    LastOK = false;
+    if (!IsOpen()) {
+        ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (SetRTSState=%2)").arg(GetCOMNumber()).arg(int(on)));
+        return;
+    }
+    LastOK = port_.SetRTS(on);
+    if (!LastOK)
+        ErrorLine(QStringLiteral("  **** ERROR **** SetRTSState=%1: %2").arg(int(on)).arg(port_.LastError()));
+}
+
+void TSerialInterface2::RecomputeActivity() {
+    const std::uint32_t now = TickCountMs();
+    receiving_ = now - lastReceiveTime_ < kActivityWindowMs;
+    sending_ = now - lastSendTime_ < kActivityWindowMs;
+}
+
+void TSerialInterface2::MarkReceiveActivity() {
+    lastReceiveTime_ = TickCountMs();
+    RecomputeActivity();
+}
+
+void TSerialInterface2::MarkSendActivity() {
+    lastSendTime_ = TickCountMs();
+    RecomputeActivity();
+}
+
+bool TSerialInterface2::ReceivedRecently() {
+    receiving_ = TickCountMs() - lastReceiveTime_ < kActivityWindowMs;
+    return receiving_;
+}
+
+bool TSerialInterface2::SentRecently() {
+    sending_ = TickCountMs() - lastSendTime_ < kActivityWindowMs;
+    return sending_;
+}
+
+}  // namespace kvw

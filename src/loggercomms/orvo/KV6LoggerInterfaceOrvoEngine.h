@@ -1,0 +1,153 @@
+#pragma once
+
+// Orvo logger operations on the packet layer: the kernel read that fills the image, the sensor
+// tables, start, stop and re-use, pass phrases, conversions, field writes and the sample read.
+
+#include "loggercomms/orvo/KV6OrvoPacketLayer.h"
+#include "loggercomms/orvo/KV6OrvoSampleMemory.h"
+
+#include <functional>
+
+namespace kvw {
+
+// (argument, phase, done, total, abort): phase 2 before and after, 1 after each ring page.
+using TOrvoReadProgressProc = std::function<void(void*, int, int, int, bool&)>;
+
+// Config-block offsets the operations write or read on their own.
+namespace OrvoConfig {
+inline constexpr int SerialNumber = 0;
+inline constexpr int ControlFlags = 28;
+inline constexpr int StartDelay = 30;
+inline constexpr int SamplePeriod = 34;
+inline constexpr int LoggingMode = 36;
+inline constexpr int UserData = 37;
+inline constexpr int StateFlags = 293;
+inline constexpr int StartTime = 294;
+inline constexpr int TimeZoneOffset = 298;
+inline constexpr int TimeZoneIndex = 299;
+inline constexpr int MemorySizeLess1 = 324;
+inline constexpr int SensorConfiguration = 327;
+inline constexpr int ChannelRecords = 318;  // + 11 k for physical channel k
+inline constexpr int FactoryResetNeeded = 430;
+inline constexpr int FactoryFlags = 445;
+inline constexpr int ChannelLimits = 472;   // + 9 k
+}  // namespace OrvoConfig
+
+struct TOrvoSensorTable {
+    bool present = false;
+    std::array<std::uint8_t, 23> header{};
+    std::uint16_t address = 0;
+    int entries = 0;            // N
+    int corrections = 0;        // M
+    TOrvoChannelScaling scaling;
+    std::uint16_t maxRawValue = 0;
+    int calibrationPointCount = 0;  // K as the table says
+    std::vector<std::pair<std::uint32_t, std::int16_t>> calibrationPoints;
+};
+
+struct TOrvoStorageInfo {
+    std::uint16_t head = 0;
+    std::uint16_t tail = 0;
+    std::uint8_t flags = 0;
+    bool DataRecorded() const { return (flags & 0x01) != 0; }
+    bool Overwriting() const { return (flags & 0x02) != 0; }
+};
+
+class TKV6OrvoLoggerEngine : public TKV6OrvoPacketLayer {
+public:
+    static constexpr int kMaxCalibrationPoints = 10;
+    static constexpr int kReReadLimit = 400;
+    static constexpr int kRingPage = 256;
+    static constexpr std::uint32_t kSlowCommandFirmware = 0x0406010B;  // 4.6.1.11: 2 s after start/stop/re-use
+    static constexpr std::uint16_t kSlowCommandDelayMs = 2000;
+
+    explicit TKV6OrvoLoggerEngine(TOrvoLinkServices services = DefaultOrvoLinkServices());
+
+    void ReadOrvoKernelInformation();
+    void ReadCalibrationPoint(int channel, int index);
+    TOrvoStorageInfo ReadStorageInfo();
+    void ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument, int& bytesExamined,
+                            const QString& dumpFileName = {}, bool dump = false);
+    // The diagnostic text of the ring as the last read left it.
+    void DumpOrvoEncodedData(const QString& fileName, const TOrvoStorageInfo& start, const TOrvoStorageInfo& end);
+
+    void StartLogger(int timeZoneIndex, TDateTime localNow, double utcOffsetDays);
+    void StopLogger();
+    void ReuseLogger();
+
+    bool SubmitDigest(const std::array<std::uint8_t, 16>& digest);
+    bool SubmitPassPhrase(const QString& passPhrase);
+    bool LoggerHasNoPassPhrase() { return SubmitPassPhrase(QString()); }
+    void ChangePassPhrase(const QString& current, const QString& newPassPhrase);
+    void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
+    void InitialiseMemoryWriteInterface() { SubmitPassPhrase(passPhrase_); }
+
+    void RequestConversion(int kind);
+    void ReadConversionStatus(int kind);
+    void ReadConversionResult(int kind);
+
+    void ReadLoggerMode() { ReadRAMField(QStringLiteral("ReadLoggerMode"), 0x34, 1); }
+    void ReadStartDelayRemaining() { ReadRAMField(QStringLiteral("ReadStartDelayRemaining"), 0x41, 4); }
+    void ReadSerialNumber() { ReadConfigField(QStringLiteral("ReadSerialNumber"), OrvoConfig::SerialNumber, 4); }
+    void ReadLoggerType() { ReadConfigField(QStringLiteral("ReadLoggerType"), OrvoConfig::SensorConfiguration, 1); }
+    void ReadFactoryFlags() { ReadConfigField(QStringLiteral("ReadFactoryFlags"), OrvoConfig::FactoryFlags, 1); }
+    void WriteControlFlags();
+    void WriteLoggingMode();
+    void WriteUserData();
+    void WriteSamplePeriod() { WriteConfigField(QStringLiteral("WriteSamplePeriod"), OrvoConfig::SamplePeriod, 2); }
+    void WriteStartDelay() { WriteConfigField(QStringLiteral("WriteStartDelay"), OrvoConfig::StartDelay, 4); }
+    void WriteStartDelayOrStartTime() {
+        WriteConfigField(GetControlFlag(OrvoControl::StartOnDateTimeEnable) ? QStringLiteral("WriteStartOnUTCDateTime")
+                                                                            : QStringLiteral("WriteStartDelay"),
+                         OrvoConfig::StartDelay, 4);
+    }
+    void WriteChannelParameters();
+
+    // Trip values that need the decoded samples or the clock (UTC days).
+    int GetSamplesLogged() const;
+    TDateTime GetLDSDateStarted() const;
+    TDateTime GetLDSDateOfActivation() const;
+    TDateTime GetLDSDateOfLastSample() const;
+    TDateTime GetLDSDateOfInitialSample() const;
+    TDateTime GetLDSDateOfFirstSample() const;
+    TDateTime GetStartDelayRemaining() const;
+    TDateTime GetTimeTillNextSample() const;
+    TDateTime GetStartOnUTCDateTime() const;
+    std::function<TDateTime()> ClockUTC;  // the current UTC time; NowUTC unless a test sets it
+
+    const TOrvoSensorTable& SensorTable(int channel) const { return sensorTables_[std::size_t(channel)]; }
+    const TOrvoDecodedSamples& Decoded() const { return decoded_; }
+    const std::array<std::uint8_t, 256>& ExtRAM() const { return extRAM_; }
+    std::array<std::uint8_t, 2> SafeRangeStates{};
+    TDateTime KernelReadUTC = 0;
+    TDateTime ConversionRequestUTC = 0;
+
+protected:
+    void ReadRAMField(const QString& caller, int address, int count);
+    void ReadConfigField(const QString& caller, int offset, int count);
+    void WriteConfigField(const QString& caller, int offset, int count);
+    TOrvoDecodeSettings DecodeSettings() const;
+    void DelayAfterModeCommand();
+
+private:
+    bool ReadyWithData() const;
+    TDateTime StartTime() const;
+    TDateTime UTCNow() const;
+    void ReadSensorTable(int channel);
+    bool RingByte(int position, std::uint8_t& value);
+    void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);
+
+    std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
+    std::array<std::uint8_t, 256> extRAM_{};
+    TOrvoDecodedSamples decoded_;
+    QString passPhrase_;
+    // One sample read's ring image and its loaded pages.
+    std::vector<std::uint8_t> ring_;
+    std::vector<bool> pageLoaded_;
+    int bytesLoaded_ = 0;
+    int expectedTotal_ = 0;
+    TOrvoReadProgressProc progress_;
+    void* progressArgument_ = nullptr;
+};
+
+}  // namespace kvw

@@ -1,0 +1,148 @@
+#pragma once
+
+// Pavo packet protocol and operations, computer side.
+// - Rate: 19200 baud, 8N1, DTR on, RTS off.
+// - Framing, escapes and CRC as the Orvo family (KV6PacketFraming.h); payload at most 29 bytes.
+// - Response: result byte, 0..100 data bytes (more are dropped), CRC.
+// - Time-outs: 1000 ms to the first byte, 300 ms between bytes, transfer time + 1000 ms in all.
+// - Retries: up to 6 attempts on results 2, 25, 31, 32; time-outs are not repeated.
+// - Secured writes: the key (xorshift32 seeded by the status) advances once per write; every
+//   attempt re-sends the same bytes and a failure does not roll the key back.
+// - Wake-up: 00h, 55 ms, 55h; the 20-byte status answers (variant 3).
+// - Memory: reads in chunks of 100 bytes, writes in secured chunks of 18; the map is in
+//   KV6PavoLoggerMemoryImage.h.
+
+#include "loggercomms/pavo/KV6PavoLoggerMemoryImage.h"
+
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace kvw {
+
+namespace PavoCommand {
+inline constexpr std::uint8_t ReadMemory = 2;
+inline constexpr std::uint8_t WriteMemory = 3;
+inline constexpr std::uint8_t StartConversion = 4;
+inline constexpr std::uint8_t StartLogging = 5;
+inline constexpr std::uint8_t StopLogging = 6;
+inline constexpr std::uint8_t ReuseLogger = 7;
+inline constexpr std::uint8_t SubmitPassphrase = 8;
+inline constexpr std::uint8_t Wakeup = 11;
+inline constexpr std::uint8_t Invalid = 12;
+}  // namespace PavoCommand
+
+const std::vector<QString>& PavoCommandNames();  // codes 0..12
+
+inline constexpr int kPavoMaxData = 100;
+
+struct TPavoResponsePacket {
+    std::uint8_t Result = 0;
+    std::uint16_t DataLength = 0;
+    std::array<std::uint8_t, kPavoMaxData> Data{};
+    std::uint16_t ReceivedCRC = 0;
+};
+
+struct TPavoLinkServices {
+    std::function<std::int64_t()> nowMs;
+    std::function<std::uint8_t()> randomByte;
+    std::function<TDateTime()> nowUTC;
+    std::function<void(std::uint16_t)> loggerDelay;  // the wait after start, stop and re-use
+};
+TPavoLinkServices DefaultPavoLinkServices();
+
+using TPavoReadProgressProc = std::function<void(void*, int, int, int, bool&)>;
+
+class TKV6PavoLoggerEngine : public TKV6PavoLoggerMemoryImage {
+public:
+    static constexpr std::uint32_t kInitialTimeoutMs = 1000;
+    static constexpr std::uint32_t kCharacterTimeoutMs = 300;
+    static constexpr std::uint32_t kPacketAllowanceMs = 1000;
+    static constexpr int kAttempts = 6;
+    static constexpr int kClassCheckAttempts = 3;
+    static constexpr int kReadChunk = 100;
+    static constexpr int kWriteChunk = 18;
+    static constexpr int kStatusExpectedLength = 105;
+    static constexpr int kCacheSize = 1024;
+    static constexpr std::uint16_t kModeCommandDelayMs = 2000;
+
+    explicit TKV6PavoLoggerEngine(TPavoLinkServices services = DefaultPavoLinkServices());
+
+    // Protocol.
+    bool SendPavoCommandPacket(std::uint8_t command, std::span<const std::uint8_t> payload);
+    void ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe = false);
+    void PavoTransaction(std::uint8_t command, std::span<const std::uint8_t> payload, int expectedLength,
+                         TPavoResponsePacket& response);
+    void PavoSecureCommand(std::uint8_t command, std::span<const std::uint8_t> prefix,
+                           std::span<const std::uint8_t> data, TPavoResponsePacket& response);
+    void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination);
+    void PavoWriteMemory(std::uint8_t area, std::uint32_t address, int count, std::span<const std::uint8_t> source);
+    void ReadPavoLoggerStatus();
+    void CheckPavoStatus(const TPavoResponsePacket& response);
+    TKV6LoggerClass CheckForPavoLoggerClass();
+    TKV6LoggerClass CheckForPavoLoggerClassEx();
+
+    // Operations.
+    void ReadKernelInformation();
+    void ReadLoggerSamples(const TPavoReadProgressProc& progress, void* argument);
+    void StartLogger() { ModeCommand(PavoCommand::StartLogging); }
+    void StopLogger() { ModeCommand(PavoCommand::StopLogging); }
+    void ReuseLogger() { ModeCommand(PavoCommand::ReuseLogger); }
+    void ReadLoggerMode() { ReadRAMField(0x37, 1); }
+    void ReadStartDelayRemaining() { ReadRAMField(0x44, 2); }
+    void ReadSerialNumber() { ReadParamField(PavoParam::SerialNumber, 4); }
+    void WriteControlFlags() { WriteParamField(PavoParam::ControlFlags, 2); }
+    void WriteResolution();
+    void WriteMinimumTemperature() { WriteParamField(PavoParam::MinimumTemperature, 2); }
+    void WriteSamplePeriod() { WriteParamField(PavoParam::SamplePeriod, 2); }
+    void WriteStartDelayOrStartTime() { WriteParamField(PavoParam::StartDelay, 2); }
+    void WriteUserData();
+    void WriteChannelParameters();
+    bool SubmitPassPhrase(const QString& text);
+    bool LoggerHasNoPassPhrase() { return SubmitPassPhrase(QString()); }
+    void ChangePassPhrase(const QString& current, const QString& newText);
+    void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
+    void InitialiseMemoryWriteInterface() { SubmitPassPhrase(passPhrase_); }
+    void RequestConversion(int kind);
+    void ReadConversionStatus(int kind);
+    void ReadConversionResult(int kind);
+
+    void ResetCommandStats() { ClearCommandStats(commandStats_); }
+    const TCommandStatsArray& CommandStats() const { return commandStats_; }
+    std::uint32_t KeyState() const { return keyState_; }
+    TDateTime KernelReadUTC = 0;
+    TDateTime ConversionResultUTC = 0;
+
+private:
+    bool Failed() const { return Result() != KV6Result::OK; }
+    std::int64_t NowMs() const { return services_.nowMs(); }
+    void CountOperation(std::uint8_t command);
+    void SendWakeup();
+    void ModeCommand(std::uint8_t command);
+    bool SubmitKey(const QByteArray& key);
+    void ReadRAMField(int address, int count);
+    void ReadParamField(int offset, int count);
+    void WriteParamField(int offset, int count);
+    bool FetchSampleByte(std::uint32_t address, std::uint8_t& value);
+
+    TPavoLinkServices services_;
+    std::uint8_t currentCommand_ = PavoCommand::Invalid;
+    std::uint32_t keyState_ = 0;
+    TPavoResponsePacket statusResponse_;
+    TDateTime lastGoodResponseUTC_ = 0;
+    bool conversionPending_ = false;
+    TDateTime conversionRequestUTC_ = 0;
+    QString passPhrase_;
+    TCommandStatsArray commandStats_;
+    // The two sample-memory caches of a read.
+    struct TCache {
+        std::uint32_t first = 0;
+        bool valid = false;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::array<TCache, 2> caches_;
+    int lastCache_ = 1;
+    int bytesFetched_ = 0;
+};
+
+}  // namespace kvw

@@ -1,0 +1,277 @@
+#include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
+
+#include "loggercomms/orvo/KV6OrvoPacketLayer.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+
+#include <algorithm>
+
+namespace kvw {
+
+namespace {
+
+constexpr std::uint8_t kAreaCode = 0;
+constexpr std::uint8_t kAreaIntRAM = 1;
+constexpr int kProgressEvery = 100;
+constexpr double kConversionSeconds = 2.0;
+constexpr double kSecondsPerDayPavo = 86400.0;
+
+}  // namespace
+
+void TKV6PavoLoggerEngine::ReadRAMField(int address, int count) {
+    PavoReadMemory(kAreaIntRAM, std::uint32_t(address), count,
+                   RAM().subspan(std::size_t(address - kPavoRAMFirst), std::size_t(count)));
+}
+
+void TKV6PavoLoggerEngine::ReadParamField(int offset, int count) {
+    PavoReadMemory(kAreaCode, ParameterBlockAddress() + std::uint32_t(offset), count,
+                   Parameters().subspan(std::size_t(offset), std::size_t(count)));
+}
+
+void TKV6PavoLoggerEngine::WriteParamField(int offset, int count) {
+    PavoWriteMemory(kAreaCode, ParameterBlockAddress() + std::uint32_t(offset), count,
+                    Parameters().subspan(std::size_t(offset), std::size_t(count)));
+}
+
+void TKV6PavoLoggerEngine::WriteResolution() {
+    WriteParamField(PavoParam::Resolution, 2);
+    if (!Failed())
+        WriteParamField(PavoParam::Resolution75, 2);
+}
+
+void TKV6PavoLoggerEngine::WriteUserData() {
+    const int length = std::min<int>(int(ParamValue(PavoParam::UserData, 1)), PavoParam::UserDataMax);
+    WriteParamField(PavoParam::UserData, length + 1);
+}
+
+void TKV6PavoLoggerEngine::WriteChannelParameters() {
+    WriteParamField(PavoParam::UpperLimit, 2);
+    if (!Failed())
+        WriteParamField(PavoParam::LowerLimit, 2);
+    if (!Failed())
+        WriteParamField(PavoParam::AlarmDelay, 1);
+}
+
+void TKV6PavoLoggerEngine::ReadKernelInformation() {
+    std::fill(RAM().begin(), RAM().end(), 0);
+    std::fill(Parameters().begin(), Parameters().end(), 0);
+    PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
+    if (Failed())
+        return;
+    PavoReadMemory(kAreaCode, ParameterBlockAddress(), kPavoParameterSize, Parameters());
+    if (Failed())
+        return;
+    KernelReadUTC = services_.nowUTC();
+    Samples.clear();
+    MinimumSaturation = MaximumSaturation = false;
+}
+
+void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
+    TPavoResponsePacket response;
+    PavoTransaction(command, {}, 0, response);
+    CountOperation(command);
+    if (!Failed())
+        services_.loggerDelay(kModeCommandDelayMs);
+}
+
+// ---- samples ------------------------------------------------------------------------------------
+
+bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& value) {
+    for (const TCache& cache : caches_)
+        if (cache.valid && address >= cache.first && address < cache.first + cache.bytes.size()) {
+            value = cache.bytes[address - cache.first];
+            return true;
+        }
+    const int use = 1 - lastCache_;
+    TCache& cache = caches_[std::size_t(use)];
+    cache.bytes.assign(kCacheSize, 0);
+    cache.first = address;
+    PavoReadMemory(kAreaCode, address, kCacheSize, cache.bytes);
+    if (Failed())
+        return false;
+    cache.valid = true;
+    lastCache_ = use;
+    for (int i = 0; i < kCacheSize; ++i) {
+        const int at = int(address) + i;
+        if (at >= kPavoSampleBlockFirst && at < kPavoSampleBlockFirst + kPavoSampleBlockSize)
+            SampleBlock()[std::size_t(at - kPavoSampleBlockFirst)] = cache.bytes[std::size_t(i)];
+    }
+    value = cache.bytes[0];
+    return true;
+}
+
+void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progress, void* argument) {
+    ClearResult();
+    const int s = int(ParamValue(PavoParam::SampleStart, 2));
+    const int e = int(ParamValue(PavoParam::SampleEnd, 2));
+    const int span = e - s + 1;
+    const int offset = std::int16_t(ParamValue(PavoParam::MinimumTemperature, 2));
+    const int resolution = int(ParamValue(PavoParam::Resolution, 2));
+    const double sensorMinimum = std::int16_t(ParamValue(PavoParam::SensorMinimum, 2)) / 100.0;
+    const bool fahrenheit = GetUnitsFahrenheit();
+    Samples.clear();
+    MinimumSaturation = MaximumSaturation = false;
+    caches_ = {};
+    lastCache_ = 1;
+    bytesFetched_ = 0;
+    bool abort = false;
+    auto report = [&](int phase) {
+        if (progress)
+            progress(argument, phase, bytesFetched_, e - s, abort);
+        if (abort)
+            SetPavoResult(KV6Result::Aborted, QStringLiteral("Abort requested"));
+        return !abort;
+    };
+    if (span <= 0) {
+        SetPavoResult(KV6Result::BadData, QStringLiteral("Sentinel not found"));
+        return;
+    }
+    auto readAt = [&](int address, std::uint8_t& value) {
+        if (address < s)
+            address += span;
+        else if (address > e)
+            address -= span;
+        if (!FetchSampleByte(std::uint32_t(address), value))
+            return false;
+        ++bytesFetched_;
+        return bytesFetched_ % kProgressEvery != 0 || report(1);
+    };
+    if (!report(2))
+        return;
+    std::vector<std::uint8_t> first;
+    std::vector<std::uint8_t> second;
+    std::uint8_t value = 0;
+    int address = s;
+    for (;; ++address) {
+        if (address > e) {
+            SetPavoResult(KV6Result::BadData, QStringLiteral("Sentinel not found"));
+            return;
+        }
+        if (!readAt(address, value))
+            return;
+        if (value == 0xFE || value == 0xFF)
+            break;
+        first.push_back(value);
+    }
+    if (value == 0xFF)
+        for (++address; address <= e; ++address) {
+            if (!readAt(address, value))
+                return;
+            if (value == 0xFE || value == 0xFF) {
+                SetPavoResult(KV6Result::BadData,
+                              QStringLiteral("Spurious sentinel found (%1)").arg(value, 2, 16, QLatin1Char('0')));
+                return;
+            }
+            second.push_back(value);
+        }
+    second.insert(second.end(), first.begin(), first.end());
+    for (std::uint8_t b : second) {
+        MinimumSaturation = MinimumSaturation || b == 0x00;
+        MaximumSaturation = MaximumSaturation || b == 0xFD;
+        const int h = b * resolution + offset;
+        if (h < -32768 || h > 32767) {
+            SetPavoResult(KV6Result::Exception, QStringLiteral("Range check error"));
+            return;
+        }
+        const double temperature = h / 100.0 + sensorMinimum;
+        Samples.push_back(fahrenheit ? LoggerFahrenheitToCelsius(temperature) : temperature);
+    }
+    report(2);
+}
+
+// ---- pass phrases -------------------------------------------------------------------------------
+
+bool TKV6PavoLoggerEngine::SubmitKey(const QByteArray& key) {
+    keyState_ = OrvoNextKeyState(keyState_);
+    const std::uint8_t r = services_.randomByte();
+    std::array<std::uint8_t, 4> mask{};
+    for (int k = 0; k < 4; ++k)
+        mask[std::size_t(k)] = std::uint8_t(r ^ (keyState_ >> (8 * k)));
+    std::array<std::uint8_t, 17> payload{};
+    payload[0] = r;
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t& m = mask[std::size_t(i % 4)];
+        payload[std::size_t(1 + i)] = std::uint8_t(std::uint8_t(key[i]) ^ m);
+        m = std::uint8_t(m ^ (m << 4));
+        m = std::uint8_t(m ^ (m >> 5));
+        m = std::uint8_t(m ^ (m << 3));
+    }
+    Port()->SetByteTraceRedacted(true);
+    TPavoResponsePacket response;
+    PavoTransaction(PavoCommand::SubmitPassphrase, payload, 0, response);
+    Port()->SetByteTraceRedacted(false);
+    CountOperation(PavoCommand::SubmitPassphrase);
+    return !Failed();
+}
+
+bool TKV6PavoLoggerEngine::SubmitPassPhrase(const QString& text) {
+    if (!Port()) {
+        SetPavoResult(KV6Result::InterfaceNotOpen);
+        return false;
+    }
+    bool accepted = SubmitKey(PadTextWithNuls16(text));
+    if (!accepted && !PassPhraseIsBlank(text)) {
+        std::uint8_t digest[PassPhraseDigest16Size]{};
+        if (PassPhraseDigest16(text, digest))
+            accepted = SubmitKey(QByteArray(reinterpret_cast<const char*>(digest), PassPhraseDigest16Size));
+    }
+    if (accepted)
+        passPhrase_ = text;
+    return accepted;
+}
+
+void TKV6PavoLoggerEngine::ChangePassPhrase(const QString& current, const QString& newText) {
+    if (!LoggerHasNoPassPhrase() && !SubmitPassPhrase(current)) {
+        if (!Failed())
+            SetPavoResult(KV6Result::PassphraseMismatch);
+        return;
+    }
+    const QByteArray padded = PadTextWithNuls16(newText);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(padded.constData()), 16);
+    Port()->SetByteTraceRedacted(true);
+    PavoWriteMemory(kAreaCode, ParameterBlockAddress() + PavoParam::PassPhrase, 16, bytes);
+    Port()->SetByteTraceRedacted(false);
+    if (!Failed())
+        passPhrase_ = newText;
+}
+
+// ---- conversions --------------------------------------------------------------------------------
+
+void TKV6PavoLoggerEngine::RequestConversion(int) {
+    TPavoResponsePacket response;
+    PavoTransaction(PavoCommand::StartConversion, {}, 0, response);
+    CountOperation(PavoCommand::StartConversion);
+    conversionPending_ = true;
+    conversionRequestUTC_ = services_.nowUTC();
+    ConversionResultUTC = 0;
+    PavoLine(QStringLiteral("Convert request"));
+}
+
+void TKV6PavoLoggerEngine::ReadConversionStatus(int kind) {
+    if (kind != 1) {
+        SetPavoResult(KV6Result::ConversionUnavailable);
+        return;
+    }
+    if (!conversionPending_) {
+        SetPavoResult(KV6Result::ConversionCompleted);
+        return;
+    }
+    if ((services_.nowUTC() - conversionRequestUTC_) * kSecondsPerDayPavo <= kConversionSeconds) {
+        SetPavoResult(KV6Result::ConversionInProgress);
+        return;
+    }
+    conversionPending_ = false;
+    SetPavoResult(KV6Result::ConversionCompleted);
+}
+
+void TKV6PavoLoggerEngine::ReadConversionResult(int kind) {
+    if (kind != 1) {
+        ClearResult();
+        return;
+    }
+    ReadPavoLoggerStatus();
+    if (!Failed())
+        ConversionResultUTC = services_.nowUTC();
+}
+
+}  // namespace kvw

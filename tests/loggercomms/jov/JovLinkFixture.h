@@ -1,0 +1,70 @@
+#pragma once
+
+#include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
+#include "loggersim/JovSimFirmware.h"
+#include "platform/ComPortMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace kvw::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The engine on the real serial link, over a pseudo-terminal, against the simulated logger. The
+// engine and the simulator share a clock the test can move forward.
+class JovLinkTest : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t kCOMNumber = 77;
+
+    std::int64_t Now() const { return sim::SteadyMs() + shiftMs.load(); }
+
+    void Connect(const sim::TJovSimConfig& config = {}) {
+        simulator = std::make_unique<sim::TJovLoggerSimulator>(config, [this] { return Now(); });
+        ASSERT_TRUE(simulator->Start());
+        GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
+        port = std::make_unique<TKV6LoggerInterfaceCOMPort>();
+        const int baud = config.model == sim::TJovSimModel::Jov3a ? kBaudIndex19200 : kBaudIndex2400;
+        port->OpenSerialInterfaceIfClosed(kCOMNumber, baud, 0, false, true);
+        ASSERT_TRUE(port->LastOK);
+        engine = std::make_unique<TKV6Jov1Jov3LoggerInterface>(
+            TJovLinkServices{[this] { return Now(); }, [this] { return randomWord.load(); }});
+        engine->SetPort(port.get());
+        engine->ReadJov1Jov3FirmwareVersion();  // wakes the logger and fills the version
+        ASSERT_EQ(engine->ResultCode(), 0);
+        simulator->Pump().ClearWireLog();
+        engine->ResetCommandStats();
+    }
+
+    void TearDown() override {
+        if (port)
+            port->CloseSerialInterface(QStringLiteral("test"), 0, 0);
+        if (simulator)
+            simulator->Stop();
+        GlobalComPortMap().Load({});
+    }
+
+    void Firmware(const std::function<void(sim::TJovSimFirmware&)>& action) { simulator->With(action); }
+    Bytes FromComputer() const {
+        simulator->Pump().WaitForInputHandled();
+        return simulator->Pump().BytesFromComputer();
+    }
+    Bytes ToComputer() const { return simulator->Pump().BytesToComputer(); }
+
+    std::atomic<std::int64_t> shiftMs{0};
+    std::atomic<std::uint16_t> randomWord{0x1234};
+    std::unique_ptr<sim::TJovLoggerSimulator> simulator;
+    std::unique_ptr<TKV6LoggerInterfaceCOMPort> port;
+    std::unique_ptr<TKV6Jov1Jov3LoggerInterface> engine;
+};
+
+}  // namespace kvw::test

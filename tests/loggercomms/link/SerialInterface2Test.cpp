@@ -1,0 +1,210 @@
+#include "DebugLines.h"
+#include "loggercomms/link/SerialInterface2.h"
+#include "platform/ComPortMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace kvw {
+namespace {
+
+using namespace std::chrono;
+
+// The link on a pseudo-terminal mapped to a COM number; the test plays the far end on the master.
+class SerialLinkTest : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t kCOM = 78;
+
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        GlobalComPortMap().Assign(kCOM, QString::fromLocal8Bit(name));
+    }
+    void TearDown() override {
+        stopChatter = true;
+        if (chatter.joinable())
+            chatter.join();
+        link.CloseSerialInterface(QStringLiteral("test"), 0, 0);
+        ::close(master);
+        ::close(slave);
+        GlobalComPortMap().Load({});
+    }
+    void Open(int baudIndex = kBaudIndex19200) {
+        link.OpenSerialInterfaceIfClosed(kCOM, baudIndex, 0, false, true);
+        ASSERT_TRUE(link.LastOK);
+    }
+    QByteArray ReadMaster() const {
+        QByteArray got;
+        char buffer[64];
+        for (int idle = 0; idle < 20;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                got.append(buffer, n);
+                idle = 0;
+            } else {
+                ++idle;
+                ::usleep(1000);
+            }
+        }
+        return got;
+    }
+    void WriteMaster(const QByteArray& bytes) const {
+        ASSERT_EQ(::write(master, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+        ::usleep(5000);
+    }
+
+    int master = -1;
+    int slave = -1;
+    TSerialInterface2 link;
+    std::atomic<bool> stopChatter{false};
+    std::thread chatter;
+};
+
+TEST(SerialBaudTableTest, CharacterTimesAndNames) {
+    const struct {
+        int index;
+        const char* name;
+        double characterMs;
+    } cases[] = {{0, "110", 90.909091}, {4, "2400", 4.166667}, {8, "19200", 0.520833}, {6, "9600", 1.041667},
+                 {15, "User", 1.041667}, {40, "9600", 1.041667}, {-3, "9600", 1.041667}, {14, "256000", 0.039063}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BaudRateName(c.index), QLatin1String(c.name)) << c.index;
+        EXPECT_NEAR(BaudCharacterTimeMs(c.index), c.characterMs, 1e-6) << c.index;
+    }
+}
+
+TEST_F(SerialLinkTest, RatesLinesAndOpeningAnOpenPort) {
+    Open(kBaudIndex2400);
+    EXPECT_DOUBLE_EQ(link.CharacterTimeMs(3), 12.5);
+    link.SetSerialBaudrate(kBaudIndex19200);
+    EXPECT_DOUBLE_EQ(link.CharacterTimeMs(3), 1.5625);
+    for (int index : {6, 40}) {
+        link.SetSerialBaudrate(index);
+        EXPECT_TRUE(link.LastOK);
+        EXPECT_EQ(link.GetBaudIndex(), 6);
+    }
+    link.SetSerialBaudrateDefaultLines(kBaudIndex19200);
+    EXPECT_TRUE(link.LastOK) << "a pseudo-terminal without modem lines is accepted";
+
+    link.OpenSerialInterfaceIfClosed(kCOM, kBaudIndex2400, 0, false, true);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_EQ(link.GetBaudIndex(), kBaudIndex19200) << "an open port keeps its rate";
+    EXPECT_EQ(link.GetCOMNumber(), kCOM);
+}
+
+TEST_F(SerialLinkTest, EveryOperationOnAClosedPortFailsExceptClose) {
+    test::DebugLines log;
+    TLoggerInterfaceDebugOptions options;
+    options.Switches[SerialDebug::Errors] = 1;
+    link.SetDebugOptions(options);
+    link.SetCOMNumber(kCOM);
+    const std::vector<std::pair<const char*, std::function<void()>>> operations{
+        {"SendByte", [&] { link.SendByte(1); }},
+        {"SendFourBytes", [&] { link.SendFourBytes(1, 2, 3, 4); }},
+        {"ReadByte", [&] { link.ReadByte(); }},
+        {"ReadByteEx", [&] { link.ReadByteEx(); }},
+        {"FlushIncomingBuffer", [&] { link.FlushIncomingBuffer(QStringLiteral("test")); }},
+        {"WaitForTXBufferEmpty", [&] { link.WaitForTXBufferEmpty(QStringLiteral("test"), 10); }},
+        {"SetDTRState", [&] { link.SetDTRState(true); }},
+        {"SetRTSState", [&] { link.SetRTSState(false); }},
+        {"SetSerialBaudrateEx", [&] { link.SetSerialBaudrateEx(kBaudIndex2400, true, false); }},
+        {"PurgeInput", [&] { link.PurgeInput(); }},
+    };
+    for (const auto& [label, operation] : operations) {
+        link.LastOK = true;
+        operation();
+        EXPECT_FALSE(link.LastOK) << label;
+    }
+    EXPECT_EQ(link.CharactersInWaiting(), 0);
+    EXPECT_EQ(link.CharactersOutWaiting(), 0);
+    link.CloseSerialInterface(QStringLiteral("test"), 0, 0);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Serial: (COM78)   **** ERROR **** COM78 not open (SendByte)")))
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
+
+    link.OpenSerialInterface(250);
+    EXPECT_FALSE(link.LastOK) << "an unmapped COM number";
+    EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
+    Open();
+    link.SendFourBytes(1, 2, 3, 4);
+    link.SendWord(0x1234);
+    link.SendTwoBytes(0xAA, 0x55);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_EQ(ReadMaster(), QByteArray("\x01\x02\x03\x04\x34\x12\xAA\x55", 8));
+    EXPECT_EQ(link.BytesSent(), 8u);
+    EXPECT_TRUE(link.SentRecently());
+
+    WriteMaster(QByteArray("\x00\xFF\x0D", 3));
+    EXPECT_EQ(link.CharactersInWaiting(), 3);
+    for (std::uint8_t expected : {0x00, 0xFF, 0x0D}) {
+        EXPECT_EQ(link.ReadByte(), expected);
+        EXPECT_TRUE(link.LastOK);
+    }
+    EXPECT_EQ(link.BytesRead(), 3u);
+    EXPECT_TRUE(link.ReceivedRecently());
+
+    link.ReadByte();
+    EXPECT_FALSE(link.LastOK) << "a read that times out";
+    EXPECT_EQ(link.BytesRead(), 3u);
+
+    const auto start = steady_clock::now();
+    link.WaitForTXBufferEmpty(QStringLiteral("test"), 100);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_LT(steady_clock::now() - start, milliseconds(20));
+}
+
+TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
+    Open();
+    TLoggerInterfaceDebugOptions options;
+    options.Switches[SerialDebug::Trace] = 1;
+    link.SetDebugOptions(options);
+    test::DebugLines log;
+    link.SendByte(0x4F);
+    link.SetByteTraceRedacted(true);
+    link.SendByte(0x9C);
+    const QStringList messages = log.Messages().filter(QStringLiteral("SendByte"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Serial: (COM78) SendByte: 4f"), QStringLiteral("Serial: (COM78) SendByte: **")}));
+}
+
+TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
+    Open();
+    auto start = steady_clock::now();
+    link.FlushIncomingBuffer(QStringLiteral("quiet"));
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+
+    WriteMaster("leftover");
+    link.FlushIncomingBuffer(QStringLiteral("leftover"));
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_EQ(link.CharactersInWaiting(), 0);
+
+    // Four bytes a millisecond keep a backlog, so a stalled writer thread cannot look like silence.
+    chatter = std::thread([this] {
+        while (!stopChatter) {
+            [[maybe_unused]] const ssize_t n = ::write(master, "wxyz", 4);
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(milliseconds(20));
+    start = steady_clock::now();
+    link.FlushIncomingBuffer(QStringLiteral("chatter"));
+    const auto elapsed = steady_clock::now() - start;
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_GE(elapsed, milliseconds(990));  // whole-millisecond ticks
+    EXPECT_LT(elapsed, milliseconds(1500));
+}
+
+}  // namespace
+}  // namespace kvw

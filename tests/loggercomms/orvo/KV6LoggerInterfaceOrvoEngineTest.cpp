@@ -1,0 +1,185 @@
+#include "orvo/OrvoLinkFixture.h"
+
+#include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace kvw::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using sim::TPacketSimFault;
+using sim::TPacketSimFaultKind;
+
+class OrvoEngineTest : public PacketLinkTest<TKV6OrvoLoggerEngine> {
+protected:
+    std::unique_ptr<TKV6OrvoLoggerEngine> MakeEngine() override {
+        return std::make_unique<TKV6OrvoLoggerEngine>(
+            TOrvoLinkServices{DefaultOrvoLinkServices().nowMs, [this] { return randomByte.load(); }});
+    }
+    void ConnectLogger(std::uint8_t channelType = 1, int calibrationPoints = 2) {
+        Connect();
+        Firmware([&](sim::TPacketSimFirmware& f) { PrepareOrvoLogger(f, channelType, calibrationPoints); });
+        ASSERT_EQ(engine->CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
+    }
+    void KernelRead() {
+        engine->ReadOrvoKernelInformation();
+        ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+        ClearCommands();
+    }
+};
+
+TEST_F(OrvoEngineTest, KernelReadFillsImageAndSensorTable) {
+    ConnectLogger();
+    KernelRead();
+    EXPECT_EQ(engine->ConfigValue(OrvoConfig::SerialNumber, 4), 1234567u);
+    EXPECT_EQ(engine->RAMByte(0x34), 2);
+    const TOrvoSensorTable& table = engine->SensorTable(1);
+    ASSERT_TRUE(table.present);
+    EXPECT_EQ(table.scaling.offset, kOffset);
+    EXPECT_EQ(table.scaling.scale, 1.0);
+    EXPECT_EQ(table.scaling.minSaturation, 100);
+    EXPECT_EQ(table.scaling.maxSaturation, 60000);
+    EXPECT_EQ(table.maxRawValue, std::uint16_t(kOffset + 100));
+    const std::vector<std::pair<std::uint32_t, std::int16_t>> points{{28315, -5}, {29315, -10}};
+    EXPECT_EQ(table.calibrationPoints, points);
+    EXPECT_FALSE(engine->SensorTable(2).present);
+}
+
+TEST_F(OrvoEngineTest, KernelReadStopsOnBadChannelOrTooManyPoints) {
+    struct Case {
+        std::uint8_t type;
+        int points;
+        TKV6InterfaceResult result;
+    };
+    for (const Case& c : {Case{3, 2, 134}, Case{1, 12, 123}}) {
+        ConnectLogger(c.type, c.points);
+        engine->ReadOrvoKernelInformation();
+        EXPECT_EQ(engine->Result(), c.result) << engine->GetResultText().toStdString();
+        TearDown();
+    }
+}
+
+TEST_F(OrvoEngineTest, ReadsRecordedTripEndToEnd) {
+    ConnectLogger();
+    KernelRead();
+    std::vector<std::vector<int>> trip;
+    for (int i = 0; i < 700; ++i)  // crosses two ring pages
+        trip.push_back({7000 + (i % 50) * 3 - (i % 7) * 40});
+    std::vector<std::vector<int>> recorded;
+    Firmware([&](sim::TPacketSimFirmware& f) { recorded = f.RecordOrvoTrip(trip, {1, 300}); });
+    int pages = 0;
+    int examined = 0;
+    engine->ReadOrvoLoggedData([&](void*, int phase, int, int, bool&) { pages += phase == 1; }, nullptr, examined);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    const TDynamicArrayOfDouble& samples = engine->Decoded().samples[1];
+    ASSERT_EQ(samples.size(), recorded.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(samples[i], (recorded[i][0] - 5000) / 100.0, 1e-9) << i;
+    const TMarkerList markers{{1, 1}, {300, 1}};
+    EXPECT_EQ(engine->Decoded().markers, markers);
+    EXPECT_EQ(pages, 3);
+    EXPECT_GT(examined, 700);
+}
+
+TEST_F(OrvoEngineTest, DumpsTheEncodedRing) {
+    ConnectLogger();
+    KernelRead();
+    Firmware([](sim::TPacketSimFirmware& f) { f.RecordOrvoTrip({{7000}, {7001}, {7000}}, {1}); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ring.txt"));
+    int examined = 0;
+    engine->ReadOrvoLoggedData({}, nullptr, examined, path, true);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 20);
+    EXPECT_EQ(lines[0], QStringLiteral("Encoded Data Debug Dump"));
+    // start count 1B58h twice, three scratch bytes EEh, flag, end, zero delta, marker, +1, -1, end
+    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("  0000  + + + + - - - M e 0 M + - e ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Head pointer at start:   000dh")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Start:  T") + QString(25, u' ') + QStringLiteral("H")));  // tail 0, head 13
+
+    engine->ReadOrvoLoggedData({}, nullptr, examined, dir.path(), true);  // a folder cannot be written
+    EXPECT_EQ(engine->Result(), KV6Result::Exception);
+}
+
+TEST_F(OrvoEngineTest, SampleReadStopsOnEmptyLoggerOrAbort) {
+    ConnectLogger();
+    KernelRead();
+    int examined = 0;
+    engine->ReadOrvoLoggedData({}, nullptr, examined);
+    EXPECT_EQ(engine->Result(), KV6Result::DataFormatError);
+    EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("No data recorded (S0R flag not set)"));
+    ASSERT_EQ(Commands().size(), 1u);  // the storage information only
+
+    Firmware([](sim::TPacketSimFirmware& f) { f.RecordOrvoTrip({{7000}, {7001}}); });
+    engine->ReadOrvoLoggedData([](void*, int, int, int, bool& abort) { abort = true; }, nullptr, examined);
+    EXPECT_EQ(engine->Result(), KV6Result::Aborted);
+}
+
+TEST_F(OrvoEngineTest, ModeCommandsAndConversions) {
+    ConnectLogger();
+    KernelRead();
+    engine->StartLogger(12, 45000.5, 1.0 / 24);
+    ASSERT_EQ(engine->Result(), 0);
+    engine->StopLogger();
+    engine->ReuseLogger();
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].command, OrvoCommand::StartLogging);
+    ASSERT_EQ(commands[0].payload.size(), 6u);
+    EXPECT_EQ(commands[0].payload[4], 4);   // one hour in quarter hours
+    EXPECT_EQ(commands[0].payload[5], 12);
+    EXPECT_EQ(commands[1].command, OrvoCommand::StopLogging);
+    EXPECT_EQ(commands[2].command, OrvoCommand::ReuseLogger);
+    EXPECT_EQ(engine->CommandStats()[OrvoCommand::StartLogging].Counter(CommandStat::Successes), 1u);
+
+    ClearCommands();
+    engine->RequestConversion(2);  // mode T: nothing for humidity
+    EXPECT_EQ(engine->Result(), 0);
+    EXPECT_TRUE(Commands().empty());
+    engine->RequestConversion(1);
+    EXPECT_EQ(Commands().size(), 1u);
+    engine->ReadConversionStatus(1);
+    EXPECT_EQ(engine->Result(), KV6Result::ConversionCompleted);
+}
+
+TEST_F(OrvoEngineTest, LoggingModeTheSensorsCannotServeIsNotWritten) {
+    ConnectLogger();
+    KernelRead();
+    engine->PutConfigValue(OrvoConfig::LoggingMode, 1, 4);
+    engine->WriteLoggingMode();
+    EXPECT_EQ(engine->Result(), 150);
+    EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("WriteLoggingMode (probe temperature not supported)"));
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(OrvoEngineTest, PassPhrasesGuardWrites) {
+    ConnectLogger();
+    KernelRead();
+    // No pass phrase: the blank digest is accepted, then the new digest goes to B.
+    engine->ChangePassPhrase(QString(), QStringLiteral("secret one"));
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    std::uint8_t digest[PassPhraseDigest16Size]{};
+    ASSERT_TRUE(PassPhraseDigest16(QStringLiteral("secret one"), digest));
+    Firmware([&](sim::TPacketSimFirmware& f) {
+        EXPECT_EQ(Bytes(f.Area(0).begin() + kB, f.Area(0).begin() + kB + 16), Bytes(digest, digest + 16));
+    });
+    ASSERT_EQ(engine->CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);  // a new session locks again
+    engine->PutConfigValue(OrvoConfig::SamplePeriod, 2, 0xFFC4);
+    engine->WriteSamplePeriod();
+    EXPECT_EQ(engine->Result(), KV6Result::AccessDenied);
+    EXPECT_FALSE(engine->SubmitPassPhrase(QStringLiteral("wrong")));
+    EXPECT_EQ(engine->Result(), KV6Result::PassphraseMismatch);
+    EXPECT_TRUE(engine->SubmitPassPhrase(QStringLiteral("secret one")));
+    engine->WriteSamplePeriod();
+    EXPECT_EQ(engine->Result(), 0);
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(f.Area(0)[kConfig + 34], 0xC4); });
+}
+
+}  // namespace
+}  // namespace kvw::test

@@ -1,0 +1,256 @@
+#include "orvo/OrvoLinkFixture.h"
+
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6LoggerNumberEncodings.h"
+
+namespace kvw::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using sim::TPacketSimFault;
+using sim::TPacketSimFaultKind;
+
+constexpr std::size_t kParams = 0x0C4A;
+
+sim::TPacketSimConfig PavoConfig() {
+    sim::TPacketSimConfig config;
+    config.family = sim::TPacketSimFamily::Pavo;
+    config.firmware = {4, 3, 2, 0};
+    config.configAddress = kParams;
+    return config;
+}
+
+class PavoTest : public PacketLinkTest<TKV6PavoLoggerEngine> {
+protected:
+    std::unique_ptr<TKV6PavoLoggerEngine> MakeEngine() override {
+        TPavoLinkServices services = DefaultPavoLinkServices();
+        services.randomByte = [this] { return randomByte.load(); };
+        services.nowUTC = [this] { return utcNow; };
+        services.loggerDelay = [this](std::uint16_t ms) { delays.push_back(ms); };
+        return std::make_unique<TKV6PavoLoggerEngine>(services);
+    }
+    void ConnectPavo() {
+        Connect(PavoConfig());
+        Firmware([](sim::TPacketSimFirmware& f) {
+            auto& code = f.Area(0);
+            Put(code, kParams + PavoParam::SerialNumber, 7654321, 4);
+            Put(code, kParams + PavoParam::SampleStart, 0x0DB6, 2);
+            Put(code, kParams + PavoParam::SampleEnd, 0x1FFF, 2);
+            Put(code, kParams + PavoParam::Resolution, 50, 2);
+            Put(code, kParams + PavoParam::SensorMinimum, std::uint32_t(-4000) & 0xFFFF, 2);
+            f.Area(1)[0x37] = 3;
+        });
+        ASSERT_EQ(engine->CheckForPavoLoggerClassEx(), KV6LoggerClass::Pavo);
+        engine->ReadKernelInformation();
+        ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        ClearCommands();
+    }
+    void SampleMemory(const Bytes& bytes, std::size_t at = 0x0DB6) {
+        Firmware([&](sim::TPacketSimFirmware& f) { std::copy(bytes.begin(), bytes.end(), f.Area(0).begin() + at); });
+    }
+    TDateTime utcNow = 46000.0;
+    std::vector<std::uint16_t> delays;
+};
+
+TEST_F(PavoTest, DetectsAndReadsTheCopy) {
+    ConnectPavo();
+    EXPECT_EQ(engine->GetSerialNumber(), 7654321u);
+    EXPECT_EQ(engine->GetLoggerMode(), KV6LoggerMode::Stopped);
+    EXPECT_EQ(engine->KeyState(), 0x2468ACE1u);
+    EXPECT_EQ(engine->CheckForPavoLoggerClass(), KV6LoggerClass::Pavo);
+
+    Firmware([](sim::TPacketSimFirmware& f) { f.Config().firmware = {4, 6, 2, 0}; });
+    EXPECT_EQ(engine->CheckForPavoLoggerClassEx(), KV6LoggerClass::NotIdentified);
+    EXPECT_EQ(engine->Result(), 38);
+}
+
+TEST_F(PavoTest, ChunksRetriesAndLengths) {
+    ConnectPavo();
+    Bytes read(250);
+    engine->PavoReadMemory(0, 0x1000, 250, read);
+    ASSERT_EQ(engine->Result(), 0);
+    std::vector<int> counts;
+    for (const auto& c : Commands())
+        counts.push_back(c.payload[0]);
+    EXPECT_EQ(counts, (std::vector<int>{100, 100, 50}));
+
+    struct Case {
+        std::vector<TPacketSimFault> faults;
+        TKV6InterfaceResult result;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {{{TPacketSimFaultKind::BadCRC}, {TPacketSimFaultKind::CommandCRC}}, 0, 3},
+        {std::vector<TPacketSimFault>(6, {TPacketSimFaultKind::BadCRC}), 25, 6},
+        {{{TPacketSimFaultKind::ShortData}}, 31, 1},
+        {{{TPacketSimFaultKind::Silent}}, KV6Result::NoResponse, 1},
+    };
+    for (const Case& c : cases) {
+        ClearCommands();
+        Faults(c.faults);
+        Bytes two(2);
+        engine->PavoReadMemory(1, 0x37, 2, two);
+        EXPECT_EQ(engine->Result(), c.result) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(Commands().size(), c.sent);
+    }
+}
+
+TEST_F(PavoTest, SecuredWritesInChunksStopAtFirstFailure) {
+    ConnectPavo();
+    Bytes data(20, 0x42);
+    engine->PavoWriteMemory(0, 0x1800, 20, data);
+    ASSERT_EQ(engine->Result(), 0);
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].payload[0], 18);
+    EXPECT_EQ(commands[1].payload[0], 2);
+    ClearCommands();
+    Faults({{TPacketSimFaultKind::Result, KV6Result::AccessDenied}});
+    engine->PavoWriteMemory(0, 0x1800, 20, data);
+    EXPECT_EQ(engine->Result(), KV6Result::AccessDenied);
+    EXPECT_EQ(Commands().size(), 1u);
+}
+
+TEST_F(PavoTest, SampleMemoryOrderAndSentinels) {
+    struct Case {
+        Bytes bytes;
+        std::size_t at;
+        TKV6InterfaceResult result;
+        Bytes expected;
+    };
+    Bytes wrapped(0x2000 - 0x0DB6, 0x10);
+    wrapped[0] = 0x11, wrapped[1] = 0x22, wrapped[2] = 0xFF, wrapped[3] = 0x33, wrapped[4] = 0x44;
+    Bytes wrappedOrder(wrapped.begin() + 3, wrapped.end());
+    wrappedOrder.insert(wrappedOrder.end(), {0x11, 0x22});
+    const Case cases[] = {
+        {{0x10, 0x20, 0xFE}, 0x0DB6, 0, {0x10, 0x20}},
+        {{0x30, 0xFF, 0x40, 0x50, 0xFE}, 0x0DB6, KV6Result::BadData, {}},
+        {wrapped, 0x0DB6, 0, wrappedOrder},
+        {{0x00, 0xFD, 0xFE}, 0x0DB6, 0, {0x00, 0xFD}},
+    };
+    ConnectPavo();
+    for (const Case& c : cases) {
+        SampleMemory(Bytes(0x2000 - 0x0DB6, 0x10));
+        SampleMemory(c.bytes, c.at);
+        engine->ReadLoggerSamples({}, nullptr);
+        ASSERT_EQ(engine->Result(), c.result) << engine->ResultTextValue().toStdString();
+        if (c.result != 0)
+            continue;
+        ASSERT_EQ(engine->Samples.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            ASSERT_NEAR(engine->Samples[i], c.expected[i] * 0.5 - 40.0, 1e-9) << i;
+        EXPECT_EQ(engine->SampleBlock()[0], c.bytes[0]);
+    }
+    EXPECT_TRUE(engine->GetMinimumSaturation(1));
+    EXPECT_TRUE(engine->GetMaximumSaturation(1));
+}
+
+TEST_F(PavoTest, PassPhrasesPaddedThenDigest) {
+    ConnectPavo();
+    std::uint8_t digest[PassPhraseDigest16Size]{};
+    ASSERT_TRUE(PassPhraseDigest16(QStringLiteral("door"), digest));
+    struct Case {
+        Bytes stored;
+        std::size_t submits;
+    };
+    const QByteArray padded = PadTextWithNuls16(QStringLiteral("door"));
+    const Case cases[] = {{Bytes(padded.begin(), padded.end()), 1}, {Bytes(digest, digest + 16), 2}};
+    for (const Case& c : cases) {
+        Firmware([&](sim::TPacketSimFirmware& f) { std::copy(c.stored.begin(), c.stored.end(), f.Area(0).begin() + kParams); });
+        ClearCommands();
+        EXPECT_TRUE(engine->SubmitPassPhrase(QStringLiteral("door")));
+        EXPECT_EQ(Commands().size(), c.submits);
+    }
+    // A new phrase of 20 characters is cut to 16.
+    engine->ChangePassPhrase(QStringLiteral("door"), QStringLiteral("abcdefghijklmnopqrst"));
+    ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) {
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(f.Area(0).data() + kParams), 16), QByteArray("abcdefghijklmnop"));
+    });
+}
+
+TEST_F(PavoTest, ModeCommandsWaitAndConversionsTime) {
+    ConnectPavo();
+    engine->StartLogger();
+    engine->StopLogger();
+    EXPECT_EQ(delays, (std::vector<std::uint16_t>{2000, 2000}));
+    engine->RequestConversion(1);
+    utcNow += 1.5 / 86400;
+    engine->ReadConversionStatus(1);
+    EXPECT_EQ(engine->Result(), KV6Result::ConversionInProgress);
+    utcNow += 1.0 / 86400;
+    engine->ReadConversionStatus(1);
+    EXPECT_EQ(engine->Result(), KV6Result::ConversionCompleted);
+    engine->ReadConversionStatus(2);
+    EXPECT_EQ(engine->Result(), KV6Result::ConversionUnavailable);
+}
+
+TEST(PavoImage, ValuesFromTheCopy) {
+    TKV6PavoLoggerEngine image;
+    image.PutParamValue(PavoParam::SensorMinimum, 2, std::uint16_t(-4000));
+    image.PutParamValue(PavoParam::Resolution, 2, 50);
+    EXPECT_NEAR(image.GetMaximumTemperature(), 86.5, 1e-9);
+    image.SetUnitsFahrenheit(true);
+    image.PutParamValue(PavoParam::LowerLimit, 2, 7200);
+    EXPECT_NEAR(image.GetLowerLimit(1), 0.0, 1e-9);
+    image.PutParamValue(PavoParam::LowerLimit, 2, 0);
+    image.SetLowerLimit(1, 0.0);
+    EXPECT_EQ(image.ParamValue(PavoParam::LowerLimit, 2), 7200u);
+    image.SetUnitsFahrenheit(false);
+    image.SetUpperLimit(1, 660.0);
+    EXPECT_EQ(image.ParamValue(PavoParam::UpperLimit, 2), 0xFFFFu);
+    EXPECT_FALSE(image.SetStartDelay(0));
+    EXPECT_EQ(image.Result(), 83);
+    EXPECT_TRUE(image.SetSamplePeriod(60.0 / 86400));
+    EXPECT_NEAR(image.GetSamplePeriod() * 86400, 60.0, 1e-6);
+    image.PutParamValue(PavoParam::BatteryType, 1, 200);
+    EXPECT_EQ(image.GetBatteryType(), 1);
+    image.SetUserData(QStringLiteral("\"line one\",\"line, two\""));
+    EXPECT_EQ(image.GetUserData(), QStringLiteral("\"line one\",\"line, two\""));
+    EXPECT_EQ(image.ParamValue(PavoParam::UserData, 1), 18u);  // "line one" CR "line, two"
+
+    image.RAM()[0x37 - 0x20] = 7;
+    EXPECT_EQ(image.GetLoggerMode(), KV6LoggerMode::Unknown);
+    const QString text = image.GetMetaData();
+    EXPECT_EQ(UnpackPavoImagesFromText(text), image.Image);
+    const TPavoImageBlock shortBlock = UnpackPavoImagesFromText(PackMemoryImageToText(QByteArray(10, '\x07')));
+    EXPECT_EQ(shortBlock[9], 7);
+    EXPECT_EQ(shortBlock[10], 0);
+    const QStringList lines = FormatPavoImagesHexDump(image.Image).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0020  ")));
+    EXPECT_EQ(lines[3].right(12), QStringLiteral("00          "));  // 5Dh..5Fh are blank
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("0c40  ")));
+}
+
+TEST(PavoImage, TripDatesByMode) {
+    constexpr double kSecond = 1.0 / 86400;
+    const TDateTime now = 45500.5;
+    TKV6PavoLoggerEngine image;
+    image.ClockUTC = [now] { return now; };
+    auto put = [&image](int address, std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            image.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));
+    };
+    ASSERT_TRUE(image.SetSamplePeriod(60 * kSecond));
+    ASSERT_TRUE(image.SetStartDelay(300 * kSecond));
+    image.PutParamValue(PavoParam::SampleStart, 2, 0x0DB6);
+    put(0x37, 2, 1);                            // Logging
+    put(0x3C, NegateBytes32(3900), 4);          // activated 3900 s ago
+    put(0x40, NegateBytes32(3780), 4);          // last sample 3780 s after that
+    put(0x46, 0x0DB6 + 60, 2);                  // 60 samples
+    EXPECT_NEAR(image.GetLDSDateOfLastSample(), now - 120 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateOfFirstSample(), now - 3660 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateStarted(), now - 3960 * kSecond, 1e-9);
+    EXPECT_NEAR(image.GetLDSDateOfInitialSample(), now - 3660 * kSecond, 1e-9);
+    EXPECT_EQ(image.GetAllSamplesLogged(), 60);
+    put(0x37, 0, 1);                            // Ready: every sample date is 0
+    EXPECT_EQ(image.GetLDSDateOfLastSample(), 0.0);
+    EXPECT_EQ(image.GetSamplesLogged(), 0);
+    EXPECT_NEAR(image.GetStartDelayRemaining(), 300 * kSecond, 1e-9);
+}
+
+}  // namespace
+}  // namespace kvw::test
