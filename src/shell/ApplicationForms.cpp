@@ -116,11 +116,6 @@ Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
     Name(*this, "Tabout_box", QStringLiteral("About Kelvanorix"));
 }
 
-TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
-{
-    Name(*this, "TContainerForm", QStringLiteral("Pictures"));
-}
-
 Toptions_form::Toptions_form(QWidget* parent) : QDialog(parent)
 {
     Name(*this, "Toptions_form", QStringLiteral("Options"));

@@ -4,6 +4,8 @@
 // routine. Until each gets its full content they are plain windows of their own class; the main
 // window already holds the area for the data windows and the start-up log page.
 
+#include "datawindow/paint/KV6ContainerForm.h"
+
 #include <QDialog>
 #include <QMainWindow>
 #include <QStringList>
@@ -71,13 +73,6 @@ class Tabout_box : public QDialog
     Q_OBJECT
 public:
     explicit Tabout_box(QWidget* parent = nullptr);
-};
-
-class TContainerForm : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TContainerForm(QWidget* parent = nullptr);
 };
 
 class Toptions_form : public QDialog
