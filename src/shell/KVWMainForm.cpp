@@ -202,6 +202,10 @@ void TKVMainForm::ShowGotoSampleDialog()
 
 void TKVMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!FClosed && FCloseQuery && !FCloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (FClosed)
         return;

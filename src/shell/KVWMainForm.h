@@ -49,6 +49,8 @@ public:
     bool InfoPaneVisible() const { return FInfoPaneVisible; }
     void SelectInfoPanePage(int index);
 
+    // Asked before the window closes (the data windows' unsaved changes); false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { FCloseQuery = std::move(query); }
     // Runs once the window has closed, before the program ends (the settings are written there).
     void SetCloseHandler(std::function<void()> handler) { FCloseHandler = std::move(handler); }
 
@@ -87,6 +89,7 @@ private:
     TKVMainStatusBar* FStatusBar = nullptr;
     QTimer* FMainTimer = nullptr;
     std::function<QString(QWidget*)> FChildDescriber;
+    std::function<bool()> FCloseQuery;
     std::function<void()> FCloseHandler;
     QStringList FReceivedFileNames;
     std::uint8_t FAlertIntensity = 0;

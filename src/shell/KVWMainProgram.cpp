@@ -1,5 +1,10 @@
 #include "shell/KVWMainProgram.h"
 
+#include "datawindow/KV6DataWindowDialogs.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6DataWindowSession.h"
+#include "datawindow/KV6FileDialogs.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
@@ -24,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QMdiArea>
 #include <QTimer>
 #include <exception>
 #include <optional>
@@ -159,8 +165,13 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     TKVMainForm& mainForm = *forms.MainForm;
     qtPresenter.SetMainWindow(&mainForm);
     qtPresenter.SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
+    DataWindowHost().MDIArea = mainForm.MDIArea();
+    SetFileDialogParent(&mainForm);
+    InstallDataWindowServices();
+    QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
     BindAllCommands({mainForm.Actions(), mainForm, forms});
     Listen(guard, mainForm);
+    mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
         GlobalSettings().Info.Visible = mainForm.InfoPaneVisible();
@@ -183,6 +194,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
     QApplication::exec();
+    UninstallDataWindowServices();
     qtPresenter.SetMainWindow(nullptr);
 }
 
