@@ -6,6 +6,7 @@
 
 #include "datafiles/KV6ExportWindows.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "shell/controls/DialogFilters.h"
 
 #include <functional>
 #include <vector>
@@ -15,11 +16,6 @@ class QWidget;
 namespace kvw {
 
 class TKV6MDIChildDataForm;
-
-// "ASCII (*.PRN)|*.PRN|All files (*.*)|*.*" as Qt name filters: "ASCII (*.PRN)", "All files (*.*)".
-QStringList DialogFilterToNameFilters(const QString& filter);
-// The chosen name with the default extension added when it has none.
-QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension);
 
 class TKV6DataWindowDialogs : public IExportWindows, public INPSFileDialogs {
 public:
