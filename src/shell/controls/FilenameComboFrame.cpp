@@ -1,10 +1,9 @@
 #include "shell/controls/FilenameComboFrame.h"
 
 #include "shell/controls/ControlHelpers.h"
-#include "shell/controls/DialogFilters.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/controls/HistoryComboFrame.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -30,21 +29,21 @@ TFilenameComboFrame::TFilenameComboFrame(QWidget* parent)
 
 bool TFilenameComboFrame::ChooseFile()
 {
-    const QFileInfo shown(GetText().trimmed());
-    QFileDialog dialog(window(), FDialogTitle);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(FMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(DialogFilterToNameFilters(FFilter));
-    dialog.setDefaultSuffix(FDefaultExtension);
-    if (!shown.filePath().isEmpty()) {
-        dialog.setDirectory(shown.absolutePath());
-        dialog.selectFile(shown.fileName());
+    const QString shown = GetText().trimmed();
+    TFileDialogRequest request;
+    request.Title = FDialogTitle;
+    request.Filter = FFilter;
+    request.DefaultExtension = FDefaultExtension;
+    request.MultiSelect = FMultiSelect;
+    if (!shown.isEmpty()) {
+        request.InitialFolder = QFileInfo(shown).absolutePath();
+        request.FileName = QFileInfo(shown).fileName();
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QStringList chosen;
+    if (!ChooseFiles(request, chosen) || chosen.isEmpty())
         return false;
-    FFiles = dialog.selectedFiles();
-    const QString text = FFiles.size() == 1 ? FFiles.first() : ArrayToCommaText(FFiles);
-    Combo()->setEditText(text);
+    FFiles = chosen;
+    Combo()->setEditText(FFiles.size() == 1 ? FFiles.first() : ArrayToCommaText(FFiles));
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "shell/controls/FolderComboFrame.h"
 
 #include "foundation/FileUtilities.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/controls/HistoryComboFrame.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -43,12 +43,14 @@ TFolderComboFrame::TFolderComboFrame(QWidget* parent)
 
 void TFolderComboFrame::ChooseFolderButtonClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Select a folder"), GetText().trimmed());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Select a folder");
+    request.Folder = true;
+    request.InitialFolder = GetText().trimmed();
+    QStringList chosen;
+    if (!ChooseFiles(request, chosen) || chosen.isEmpty())
         return;
-    SetText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+    SetText(QDir::toNativeSeparators(chosen.first()));
     Q_EMIT Changed();
 }
 

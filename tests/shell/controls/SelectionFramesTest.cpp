@@ -1,6 +1,7 @@
 #include "ModalAnswer.h"
 #include "foundation/ScriptedPresenter.h"
 #include "shell/controls/ColourSelectorFrame.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/controls/FilenameComboFrame.h"
 #include "shell/controls/FolderComboFrame.h"
 #include "shell/controls/HistoryComboFrame.h"
@@ -9,16 +10,12 @@
 #include "support/QStringPrinter.h"
 
 #include <QColorDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -137,18 +134,22 @@ TEST(ColourSelectorFrame, TakesTheColourConfirmedInTheDialog)
     EXPECT_EQ(frame.ColourPanel()->palette().color(QPalette::Window), QColor(0, 0x80, 0));
 }
 
+// The program's chooser replaced: it records each request and answers with `Answer`.
 class FileChoosers : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-        for (const char* name : {"one.nps", "two.nps"}) {
-            QFile file(dir.filePath(QString::fromLatin1(name)));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        SetFileChooser([this](const TFileDialogRequest& request, QStringList& chosen) {
+            Requests.push_back(request);
+            chosen = Answer;
+            return !Answer.isEmpty();
+        });
     }
-    QTemporaryDir dir;
+    void TearDown() override { SetFileChooser({}); }
+
+    std::vector<TFileDialogRequest> Requests;
+    QStringList Answer;
 };
 
 TEST_F(FileChoosers, FileChooserStartsAtTheShownFileAndTakesTheChoice)
@@ -156,28 +157,24 @@ TEST_F(FileChoosers, FileChooserStartsAtTheShownFileAndTakesTheChoice)
     TFilenameComboFrame frame;
     frame.SetDialogTitle(QStringLiteral("Pick"));
     frame.SetFilter(QStringLiteral("Sets|*.nps"));
-    frame.SetText(dir.filePath(QStringLiteral("one.nps")));
-    QString title;
-    QString start;
-    test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        ASSERT_NE(dialog, nullptr);
-        title = dialog->windowTitle();
-        start = dialog->directory().absolutePath();
-        dialog->selectFile(dir.filePath(QStringLiteral("two.nps")));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    EXPECT_TRUE(frame.ChooseFile());
-    EXPECT_EQ(title, QStringLiteral("Pick"));
-    EXPECT_EQ(start, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(frame.GetText(), dir.filePath(QStringLiteral("two.nps")));
-    EXPECT_EQ(frame.Files(), QStringList{dir.filePath(QStringLiteral("two.nps"))});
+    frame.SetText(QStringLiteral(" /data/sets/one.nps "));
+    Answer = {QStringLiteral("/data/sets/two.nps")};
+    frame.ChooseFileButton()->click();
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Title, QStringLiteral("Pick"));
+    EXPECT_EQ(Requests[0].Filter, QStringLiteral("Sets|*.nps"));
+    EXPECT_EQ(Requests[0].InitialFolder, QStringLiteral("/data/sets"));
+    EXPECT_EQ(Requests[0].FileName, QStringLiteral("one.nps"));
+    EXPECT_EQ(frame.GetText(), QStringLiteral("/data/sets/two.nps"));
+    EXPECT_EQ(frame.Files(), Answer);
 
-    test::WhenModal<QFileDialog>([](QFileDialog* dialog) {
-        ASSERT_NE(dialog, nullptr);
-        dialog->reject();
-    });
+    Answer = {QStringLiteral("/a b/x.nps"), QStringLiteral("/c/y.nps")};
+    EXPECT_TRUE(frame.ChooseFile());
+    EXPECT_EQ(frame.GetText(), QStringLiteral("\"/a b/x.nps\",/c/y.nps"));
+
+    Answer.clear();
     EXPECT_FALSE(frame.ChooseFile());
-    EXPECT_EQ(frame.GetText(), dir.filePath(QStringLiteral("two.nps")));
+    EXPECT_EQ(frame.GetText(), QStringLiteral("\"/a b/x.nps\",/c/y.nps"));
 }
 
 TEST_F(FileChoosers, ChoosingTheShownFolderAgainStillAnnouncesAChange)
@@ -185,18 +182,15 @@ TEST_F(FileChoosers, ChoosingTheShownFolderAgainStillAnnouncesAChange)
     QStringList history;
     TFolderComboFrame frame;
     frame.AttachHistory(&history, 20);
-    const QString folder = dir.filePath(QStringLiteral("sub"));
+    const QString folder = QStringLiteral("/data/kv");
     frame.SetText(folder);
     QSignalSpy changes(&frame, &TFolderComboFrame::Changed);
-    QString start;
-    test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        ASSERT_NE(dialog, nullptr);
-        start = dialog->directory().absolutePath();
-        dialog->selectFile(folder);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    Answer = {folder};
     frame.ChooseFolderButton()->click();
-    EXPECT_EQ(start, folder);
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_TRUE(Requests[0].Folder);
+    EXPECT_EQ(Requests[0].Title, QStringLiteral("Select a folder"));
+    EXPECT_EQ(Requests[0].InitialFolder, folder);
     EXPECT_EQ(frame.GetText(), folder);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(history, QStringList{folder});
