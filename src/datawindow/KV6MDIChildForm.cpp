@@ -377,6 +377,14 @@ bool TKV6MDIChildDataForm::eventFilter(QObject* watched, QEvent* event)
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
+void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)
+{
+    if (ChildKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QMdiSubWindow::keyPressEvent(event);
+}
+
 void TKV6MDIChildDataForm::contextMenuEvent(QContextMenuEvent* event)
 {
     popup_->Popup(event->globalPos());

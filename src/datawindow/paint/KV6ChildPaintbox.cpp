@@ -163,6 +163,8 @@ void TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
 {
     if (painter_ == nullptr || text.isEmpty())
         return;
+    if (recorder_)
+        recorder_({x, y, text, fontColour_, brushStyle_ == Qt::SolidPattern ? brushColour_ : QColor(), font_});
     const QFontMetrics metrics(font_);
     const QPoint at = Screen(x, y);
     if (brushStyle_ == Qt::SolidPattern)

@@ -27,6 +27,16 @@ void EnsureProgramFonts();
 
 enum class TTabKind : std::uint8_t { Left = 0, Right = 1, Centred = 2 };
 
+// One text as a paint wrote it, in document coordinates.
+struct TPaintedText {
+    int X = 0;
+    int Y = 0;
+    QString Text;
+    QColor Colour;
+    QColor Background; // invalid when no background was filled
+    QFont Font;
+};
+
 struct TTabStop {
     int Position = 0;
     int Base = 0;
@@ -42,6 +52,8 @@ public:
 
     // Runs the painter onto an image of the surface's size (tests, grabs of a page).
     void PaintInto(QImage& image);
+    // Every text the following paints write, in order (tests read a page's texts through it).
+    void SetTextRecorder(std::function<void(const TPaintedText& text)> recorder) { recorder_ = std::move(recorder); }
 
     // Document state; a point (x, y) is drawn at (x - ScrollX, y - ScrollY).
     int CursorX = 0;
@@ -130,6 +142,7 @@ private:
     void DrawTextAt(int x, int y, const QString& text);
 
     TPaintCallback paint_;
+    std::function<void(const TPaintedText&)> recorder_;
     QPainter* painter_ = nullptr;
     QFont font_;
     QColor fontColour_;

@@ -155,22 +155,23 @@ void TStatisticsPainter::Table(int channel, std::size_t range, const QString& ti
     const TStatisticsRecord2& r = d_.Channel(channel).Statistics.at(range);
     const QString kind = channel == kHumidityChannel ? QStringLiteral("Humidity - ") : QStringLiteral("Temperature - ");
     Heading(kind + Translate(title), channel);
-    Line(Translate(QStringLiteral("Record starts at sample")), IntToThousandsText(r.FirstIndex),
-         SampleAtText(channel, r.FirstIndex));
-    Line(Translate(QStringLiteral("and ends at sample")), IntToThousandsText(r.LastIndex),
-         SampleAtText(channel, r.LastIndex));
+    // The record's indexes count from 0, sample numbers from 1.
+    const std::int32_t first = r.FirstIndex + 1;
+    const std::int32_t last = r.LastIndex + 1;
+    Line(Translate(QStringLiteral("Record starts at sample")), IntToThousandsText(first), SampleAtText(channel, first));
+    Line(Translate(QStringLiteral("and ends at sample")), IntToThousandsText(last), SampleAtText(channel, last));
     const std::int32_t samples = r.LastIndex - r.FirstIndex + 1;
     Line(Translate(QStringLiteral("Duration of record")), RightAlignedHoursText(kDurationWidth, samples * d_.SamplePeriod),
          QStringLiteral("(%1)").arg(CountText(QStringLiteral("sample"), samples)));
     s_.NewLine();
     Line(TranslateText(QStringLiteral("Mean"), 804), ValueWithUnit(channel, r.Mean, 3));
     Line(Translate(QStringLiteral("Standard Deviation")), SpreadWithUnit(channel, r.StandardDeviation, 3));
-    Line(TranslateText(QStringLiteral("Maximum"), 805), ValueWithUnit(channel, r.Maximum, 2),
-         QStringLiteral("(%1, sample %2)").arg(DataSetLongDateLongTimeText(d_, d_.SampleTime(r.MaximumIndex)),
-                                                IntToThousandsText(r.MaximumIndex)));
-    Line(TranslateText(QStringLiteral("Minimum"), 806), ValueWithUnit(channel, r.Minimum, 2),
-         QStringLiteral("(%1, sample %2)").arg(DataSetLongDateLongTimeText(d_, d_.SampleTime(r.MinimumIndex)),
-                                                IntToThousandsText(r.MinimumIndex)));
+    const auto sampleAt = [this](std::int32_t index) {
+        return QStringLiteral("(%1, sample %2)").arg(DataSetLongDateLongTimeText(d_, d_.SampleTime(index + 1)),
+                                                     IntToThousandsText(index + 1));
+    };
+    Line(TranslateText(QStringLiteral("Maximum"), 805), ValueWithUnit(channel, r.Maximum, 2), sampleAt(r.MaximumIndex));
+    Line(TranslateText(QStringLiteral("Minimum"), 806), ValueWithUnit(channel, r.Minimum, 2), sampleAt(r.MinimumIndex));
     s_.NewLine();
     const TKV6LoggerChannel& c = d_.Channel(channel);
     const QString upper = ValueWithUnit(channel, c.DisplayUpperLimit, 2);

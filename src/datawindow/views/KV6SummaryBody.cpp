@@ -320,19 +320,20 @@ void TSummaryBody::LimitLines(int channel)
     const TKV6LoggerChannel& c = d_.Channel(channel);
     const bool started = d_.LoggerMode >= Mode::Logging;
     const TStatisticsRecord2& all = c.Statistics.at(ChannelStatistics::AllSamples);
-    const auto line = [&](const char* which, double limit, bool exceeded, std::int32_t firstSample) {
+    // The record's indexes count from 0; a count of 0 means no such sample.
+    const auto line = [&](const char* which, double limit, bool exceeded, std::int32_t count, std::int32_t index) {
         QString state;
         QString when;
         if (started) {
             state = exceeded ? Translate(QStringLiteral("(exceeded)")) : Translate(QStringLiteral("(not exceeded)"));
-            if (exceeded && !c.Samples.empty() && firstSample > 0)
-                when = DataSetDisplayLongDateTimeText(d_, d_.SampleTime(firstSample));
+            if (exceeded && !c.Samples.empty() && count > 0)
+                when = DataSetDisplayLongDateTimeText(d_, d_.SampleTime(index + 1));
         }
         Label(TranslateFormat(QStringLiteral("%s %s Limit"), {d_.ChannelCaption(channel), QString::fromLatin1(which)}),
               ValueText(channel, limit), state, when);
     };
-    line("Upper", c.UpperLimit, c.UpperLimitExceeded, all.FirstAboveIndex);
-    line("Lower", c.LowerLimit, c.LowerLimitExceeded, all.FirstBelowIndex);
+    line("Upper", c.UpperLimit, c.UpperLimitExceeded, all.CountAbove, all.FirstAboveIndex);
+    line("Lower", c.LowerLimit, c.LowerLimitExceeded, all.CountBelow, all.FirstBelowIndex);
 }
 
 void TSummaryBody::SafeRangeLines(int channel)
