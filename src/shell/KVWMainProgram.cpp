@@ -1,10 +1,6 @@
 #include "shell/KVWMainProgram.h"
 
-#include "datawindow/KV6DataWindowDialogs.h"
-#include "datawindow/KV6DataWindowHost.h"
-#include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6FileDialogs.h"
-#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
@@ -165,13 +161,9 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     TKVMainForm& mainForm = *forms.MainForm;
     qtPresenter.SetMainWindow(&mainForm);
     qtPresenter.SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
-    DataWindowHost().MDIArea = mainForm.MDIArea();
     SetFileDialogParent(&mainForm);
-    InstallDataWindowServices();
-    QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
     BindAllCommands({mainForm.Actions(), mainForm, forms});
     Listen(guard, mainForm);
-    mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
         GlobalSettings().Info.Visible = mainForm.InfoPaneVisible();
@@ -194,7 +186,6 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
     QApplication::exec();
-    UninstallDataWindowServices();
     qtPresenter.SetMainWindow(nullptr);
 }
 

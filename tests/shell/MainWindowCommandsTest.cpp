@@ -65,15 +65,16 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Exit")->isVisible());
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
-    // The other areas bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"OpenFile", "QueryLogger", "Print", "OptionsGeneral", "ToolbarFile", "ToolbarGoTo"})
+    // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
+    for (const char* hidden : {"QueryLogger", "Print", "OptionsGeneral", "ToolbarProgram", "ToolbarGoTo"})
         EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
+    EXPECT_TRUE(Action("OpenFile")->isVisible());
     Form().show();
-    for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "CopyToolbar", "GraphToolbar"})
-        EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
+    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
+    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
     EXPECT_FALSE(Actions().Menu(QStringLiteral("Options"))->menuAction()->isVisible());
-    EXPECT_FALSE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
+    EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible()); // the File toolbar's item
 }
 
 TEST_F(MainWindowCommandsTest, InfoShowsAndHidesThePaneExceptInKioskOperation)

@@ -23,6 +23,7 @@ void LoadImageCollectionFromResources(const QString& name, TPictureCollection& c
                                       const QString& resourceFolder = kPictureResourceFolder);
 
 class TContainerForm : public QWidget {
+    Q_OBJECT
 public:
     explicit TContainerForm(QWidget* parent = nullptr);
     ~TContainerForm() override;

@@ -1,0 +1,109 @@
+#include "datawindow/KV6DataWindowFileCommands.h"
+
+#include "datawindow/KV6OpenDataFiles.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/kwmessage.h"
+#include "shell/controls/FileChooser.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kDeleteDialogHelpContext = 10610;
+constexpr int kDeleteFailedHelpContext = 50545;
+
+// Drops reach the main window through this filter, so the window needs no code of its own.
+class TDropFilter : public QObject {
+public:
+    explicit TDropFilter(QWidget& window) : QObject(&window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter) {
+            auto* enter = static_cast<QDragEnterEvent*>(event);
+            if (enter->mimeData()->hasUrls()) {
+                enter->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData()->hasUrls()) {
+                drop->acceptProposedAction();
+                LoadDropped(drop->mimeData()->urls());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void LoadDropped(const QList<QUrl>& urls)
+    {
+        try {
+            for (const QUrl& url : urls)
+                if (url.isLocalFile())
+                    LoadKelvanorixLocalDataFileIntoNewChild(url.toLocalFile());
+        } catch (const std::exception& e) {
+            RecordException(QStringLiteral("HandleDropFilesMessage"), QString::fromLocal8Bit(e.what()));
+        }
+    }
+};
+
+}  // namespace
+
+void DoDeleteKelvanorixDataFilesDialog()
+{
+    TFileDialogRequest request = LastOpenDialogRequest();
+    request.Title = TranslateText(QStringLiteral("Delete File"), 521);
+    request.HelpContext = kDeleteDialogHelpContext;
+    request.FileName.clear();
+    request.MultiSelect = true;
+    QStringList chosen;
+    if (!ChooseFiles(request, chosen))
+        return;
+    for (const QString& file : chosen)
+        if (!QFile::remove(file)) {
+            ShowErrorDialog(SafeFormat(TranslateText(QStringLiteral("Unable to delete file %s"), 522), {file}),
+                            kDeleteFailedHelpContext);
+            return;
+        }
+}
+
+void AcceptDroppedDataFiles(QWidget& window)
+{
+    window.setAcceptDrops(true);
+    window.installEventFilter(new TDropFilter(window));
+}
+
+bool ViewChannelItemEnabled(std::uint8_t loggingMode, int selection)
+{
+    switch (loggingMode) {
+    case 3: return selection >= 1 && selection <= 3;
+    case 5: return selection == 1 || selection == 4 || selection == 5;
+    default: return false;
+    }
+}
+
+bool ViewChannelItemChecked(std::uint8_t loggingMode, std::uint8_t parameterSelection, int selection)
+{
+    switch (loggingMode) {
+    case 1:
+    case 4: return selection == 1; // both check "Temperature"
+    case 2: return selection == 2;
+    case 3:
+    case 5: return ViewChannelItemEnabled(loggingMode, selection) && parameterSelection == selection;
+    default: return false;
+    }
+}
+
+}  // namespace kvw
