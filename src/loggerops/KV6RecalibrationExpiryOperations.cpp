@@ -33,6 +33,13 @@ void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facad
 
 }  // namespace
 
+TBatteryAlert BatteryAlertFor(double percent)
+{
+    if (percent < kBatteryErrorLimitPercent)
+        return TBatteryAlert::Exhausted;
+    return percent < kBatteryWarningLimitPercent ? TBatteryAlert::Low : TBatteryAlert::None;
+}
+
 bool CheckLoggerBatteryOK(const TKV6LoggerInterface& facade)
 {
     const SummarySettings& summary = GlobalSettings().Summary;
@@ -40,20 +47,25 @@ bool CheckLoggerBatteryOK(const TKV6LoggerInterface& facade)
         return true;
     const double percent = facade.GetBatteryRemainingPercent();
     int response = mrOk;
-    if (percent < kBatteryErrorLimitPercent) {
+    switch (BatteryAlertFor(percent)) {
+    case TBatteryAlert::Exhausted:
         ODSLog(QStringLiteral("Battery remaining (%1.1f%%) less than error limit (%1.1f%%)"),
                {percent, kBatteryErrorLimitPercent});
         ShowAlertDialogWithResponse(QStringLiteral("This logger's battery is exhausted.\r\rYou should not continue "
                                                    "using this logger as there is the possibility it will fail to "
                                                    "function correctly"),
                                     response, CheckHelp::BatteryExhausted);
-    } else if (percent < kBatteryWarningLimitPercent) {
+        break;
+    case TBatteryAlert::Low:
         ODSLog(QStringLiteral("Battery remaining (%1.1f%%) less than warning limit (%1.1f%%)"),
                {percent, kBatteryWarningLimitPercent});
         ShowAlertDialogWithResponse(QStringLiteral("This logger's battery is nearly exhausted.\r\rYou will be able to "
                                                    "continue using the logger but there is the possibility it will "
                                                    "fail to function correctly"),
                                     response, CheckHelp::BatteryLow);
+        break;
+    case TBatteryAlert::None:
+        break;
     }
     return response != mrCancel;
 }

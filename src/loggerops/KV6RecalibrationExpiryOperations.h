@@ -30,6 +30,10 @@ inline constexpr int RecalExpired = 50800;
 inline constexpr int RecalWarningOnStart = 50801;
 }  // namespace CheckHelp
 
+// The alert a remaining battery calls for: below -2.5 % exhausted, below 5 % low.
+enum class TBatteryAlert { None, Low, Exhausted };
+TBatteryAlert BatteryAlertFor(double percent);
+
 bool CheckLoggerBatteryOK(const TKV6LoggerInterface& facade);
 
 bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface& facade);
