@@ -4,7 +4,6 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
-#include "loggermodel/Kwformat.h"
 #include "settings/ProgramState.h"
 
 namespace kvw {
@@ -14,7 +13,7 @@ namespace {
 // Serial number, sample period and start delay: the fields every line starts with.
 FormatArgs LeadingFields(const TKV6LoggerDataSet& d)
 {
-    return {d.FormattedSerialNumber, DurationHoursText(d.SamplePeriod), DurationHoursText(d.StartDelay)};
+    return {d.FormattedSerialNumber, HoursMinutesSecondsText(d.SamplePeriod), HoursMinutesSecondsText(d.StartDelay)};
 }
 
 QString ShortTrip(const QString& heading, const TKV6LoggerDataSet& d)

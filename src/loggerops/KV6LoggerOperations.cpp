@@ -8,6 +8,7 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
+#include "foundation/ui/WindowsUtilitiesKeys.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
@@ -78,7 +79,7 @@ TLoggerOperationServices DefaultLoggerOperationServices()
     services.localNow = LocalNow;
     services.nowUTC = NowUTC;
     services.wait = [](std::uint32_t milliseconds) { DelayWithAbort(milliseconds); };
-    services.capsLockOn = [] { return false; };
+    services.capsLockOn = IsCapsLockOn;
     services.chooseCOMPort = [] { return GlobalSettings().GeneralOptions.COMPort; };
     return services;
 }

@@ -76,7 +76,7 @@ void PromptUserForPassword(QString& phrase, const TPassPhraseCheck& check, int& 
     phrase.clear();
     response = PasswordResponse::Cancelled;
     try {
-        TSubmitPasswordDialog dialog(QApplication::activeWindow());
+        TSubmitPasswordDialog dialog(QApplication::activeWindow(), LoggerOperationServices().capsLockOn);
         dialog.SetCheckCallback(check);
         dialog.SetHelpHandler(State().help);
         dialog.PassphraseEdit()->clear();

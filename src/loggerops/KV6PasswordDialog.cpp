@@ -2,6 +2,7 @@
 
 #include "foundation/ui/KVWTranslationForms.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
+#include "shell/controls/PasswordCapsLockWarning.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,14 +14,15 @@
 
 namespace kvw {
 
-TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent)
+TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent, std::function<bool()> capsLockOn)
     : QDialog(parent, Qt::Tool),
       passphraseEdit_(new QLineEdit(this)),
       okButton_(new QPushButton(QStringLiteral("&OK"), this)),
       cancelButton_(new QPushButton(QStringLiteral("&Cancel"), this)),
       helpButton_(new QPushButton(QStringLiteral("&Help"), this)),
       messagePanel_(new QFrame(this)),
-      messageLabel_(new QLabel(messagePanel_))
+      messageLabel_(new QLabel(messagePanel_)),
+      capsLockWarning_(new TfrPasswordCapsLockWarning(this, std::move(capsLockOn)))
 {
     setObjectName(QStringLiteral("SubmitPasswordDialog"));
     setWindowTitle(QStringLiteral("Enter Logger Passphrase"));
@@ -36,6 +38,7 @@ TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent)
     messagePanel_->setObjectName(QStringLiteral("PasswordDialogMessagePanel"));
     messagePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     messageLabel_->setObjectName(QStringLiteral("PasswordDialogMessageLabel"));
+    capsLockWarning_->setObjectName(QStringLiteral("PasswordCapsLockWarningFrame"));
     auto* panelLayout = new QHBoxLayout(messagePanel_);
     panelLayout->setContentsMargins(4, 2, 4, 2);
     panelLayout->addWidget(messageLabel_);
@@ -48,6 +51,7 @@ TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(passphraseEdit_);
     layout->addWidget(messagePanel_);
+    layout->addWidget(capsLockWarning_);
     layout->addLayout(buttons);
     messagePanel_->hide();
     setMinimumWidth(320);

@@ -14,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace kvw {
+class TfrPasswordCapsLockWarning;
+}
+
+namespace kvw {
 
 // Takes the typed pass phrase; true when it was accepted, else a message for the user.
 using TPassPhraseCheck = std::function<bool(const QString& phrase, QString& message)>;
@@ -23,7 +27,8 @@ inline constexpr int kPassphraseDialogHelp = 20410;
 class TSubmitPasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TSubmitPasswordDialog(QWidget* parent = nullptr);
+    // `capsLockOn` reads the keyboard's Caps Lock state for the warning (the system's unless given).
+    explicit TSubmitPasswordDialog(QWidget* parent = nullptr, std::function<bool()> capsLockOn = {});
 
     void SetCheckCallback(TPassPhraseCheck check) { check_ = std::move(check); }
     void SetHelpHandler(std::function<void(int)> help) { help_ = std::move(help); }
@@ -32,6 +37,7 @@ public:
     QPushButton* OKBtn() const { return okButton_; }
     QPushButton* CancelBtn() const { return cancelButton_; }
     QFrame* PasswordDialogMessagePanel() const { return messagePanel_; }
+    TfrPasswordCapsLockWarning* PasswordCapsLockWarningFrame() const { return capsLockWarning_; }
     QString MessageText() const { return message_; }
 
     void ShowMessage(const QString& text);
@@ -58,6 +64,7 @@ private:
     QPushButton* helpButton_;
     QFrame* messagePanel_;
     QLabel* messageLabel_;
+    TfrPasswordCapsLockWarning* capsLockWarning_;
     QString message_;
     TPassPhraseCheck check_;
     std::function<void(int)> help_;

@@ -3,6 +3,11 @@
 // Logger operations against a simulated logger on a pseudo-terminal, through the real serial
 // link and the program's logger interface. Dialogs are answered by a scripted presenter.
 
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/ScriptedPresenter.h"
 #include "support/QStringPrinter.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -13,6 +18,10 @@
 #include "settings/ProgramSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -67,12 +76,73 @@ protected:
         return texts;
     }
 
+    // The texts of the questions asked so far.
+    QStringList Questions() const
+    {
+        QStringList texts;
+        for (const TMessageRequest& r : presenter.Requests)
+            if (r.Kind == TMsgDlgType::mtConfirmation)
+                texts << r.Text;
+        return texts;
+    }
+
     TScriptedPresenter presenter;
     ProgramSettings savedSettings;
     int comNumber = kCOMNumber;
     bool capsLock = false;
     std::unique_ptr<TKV6LoggerInterface> facade;
     std::unique_ptr<sim::TJovLoggerSimulator> jov;
+};
+
+// The same with the data windows' area and the program's event log.
+class LoggerWindowOpsTest : public LoggerOpsTest {
+protected:
+    void SetUp() override
+    {
+        LoggerOpsTest::SetUp();
+        facade->SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
+        SetLoggerOperationsInterface(facade.get());
+        mainWindow.setCentralWidget(area);
+        mainWindow.resize(900, 700);
+        DataWindowHost().MDIArea = area;
+        eventLog = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 1000, false);
+        SetProgramEventLog(eventLog.get());
+    }
+
+    void TearDown() override
+    {
+        SetProgramEventLog(nullptr);
+        CloseEventLogFile(eventLog);
+        for (TKV6MDIChildDataForm* w : KV6DataWindows())
+            w->DiscardChild();
+        DataWindowHost().MDIArea = nullptr;
+        LoggerOpsTest::TearDown();
+    }
+
+    // The event-log lines the logger operations wrote.
+    QStringList EventLines() const
+    {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i) {
+            const QString line = eventLog->GetLine(i);
+            if (line.contains(QStringLiteral("Logger ")))
+                lines << line;
+        }
+        return lines;
+    }
+
+    // The Jov logger's mode byte: 0 Ready, 1 start delay, 2 logging, 3 stopped.
+    int SimulatedJovMode()
+    {
+        int mode = -1;
+        jov->With([&](sim::TJovSimFirmware& f) { mode = f.Internal()[33]; });
+        return mode;
+    }
+
+    QMainWindow mainWindow;
+    QMdiArea* area = new QMdiArea(&mainWindow);
+    QTemporaryDir logFolder;
+    std::unique_ptr<TEventLogFile> eventLog;
 };
 
 }  // namespace kvw::test
