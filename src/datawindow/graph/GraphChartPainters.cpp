@@ -170,41 +170,55 @@ void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     }
 }
 
+namespace {
+
+// A label layer prepared for text in the Axis font and colour.
+class TAxisTextPainter {
+public:
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c)
+        : painter_((layer.Prepare(c.View.Width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
+          lineHeight_(MgHeight(c.Settings.AxisFont))
+    {
+        painter_.setRenderHint(QPainter::TextAntialiasing);
+        painter_.setFont(c.Settings.AxisFont);
+        painter_.setPen(c.Settings.AxisColour);
+    }
+    QPainter& Painter() { return painter_; }
+    int Width(const QString& text) const { return metrics_.horizontalAdvance(text); }
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    QPainter painter_;
+    QFontMetrics metrics_;
+    int lineHeight_;
+};
+
+}  // namespace
+
 void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    layer.Prepare(c.View.Width, c.View.Height);
-    QPainter p(&layer.Image());
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(c.Settings.AxisFont);
-    p.setPen(c.Settings.AxisColour);
-    const QFontMetrics metrics(p.font());
-    const int h = MgHeight(p.font());
+    TAxisTextPainter axis(layer, c);
+    const int h = axis.LineHeight();
     TTimeLabelText text;
-    text.Width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+    text.Width = [&](const QString& s) { return axis.Width(s); };
     text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     text.ZoneAbbreviation = GetDisplayTimeZoneAbbreviation();
-    text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
+    text.ValueLabelWidth = axis.Width(DisplayTemperatureWithUnit(-123.45));
     for (const TGraphTimeLabel& label : TimeLabels(c.View, c.Grid, text)) {
         if (!label.Date.isEmpty())
-            DrawLayerText(p, layer, label.X - text.Width(label.Date) / 2, c.View.Height - 2 * h - 9, label.Date);
-        DrawLayerText(p, layer, label.X - text.Width(label.Time) / 2, c.View.Height - h - 6, label.Time);
+            DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Date) / 2, c.View.Height - 2 * h - 9,
+                          label.Date);
+        DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Time) / 2, c.View.Height - h - 6, label.Time);
     }
 }
 
 void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    layer.Prepare(c.View.Width, c.View.Height);
-    QPainter p(&layer.Image());
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(c.Settings.AxisFont);
-    p.setPen(c.Settings.AxisColour);
-    const QFontMetrics metrics(p.font());
-    const int h = MgHeight(p.font());
+    TAxisTextPainter axis(layer, c);
     const TGraphValueLabels labels = ValueLabels(c.View, c.Grid, c.DisplayedParameter);
-    const int right =
-        std::max(metrics.horizontalAdvance(labels.FirstText), metrics.horizontalAdvance(labels.SpanBelowText)) + 6;
+    const int right = std::max(axis.Width(labels.FirstText), axis.Width(labels.SpanBelowText)) + 6;
     for (const TGraphValueLabel& label : labels.Labels)
-        DrawLayerText(p, layer, right - metrics.horizontalAdvance(label.Text), label.Y - h / 2, label.Text);
+        DrawLayerText(axis.Painter(), layer, right - axis.Width(label.Text), label.Y - axis.LineHeight() / 2, label.Text);
 }
 
 }  // namespace kvw

@@ -46,14 +46,20 @@ bool IsMajor(double position, double major)
     return major > 0 && Frac(position / major + kMajorTolerance) < kMajorFraction;
 }
 
+template <typename Table, typename Fits>
+std::optional<TGraphGridPair> FirstPair(const Table& table, Fits fits)
+{
+    for (const TGraphGridPair& pair : table)
+        if (fits(pair))
+            return pair;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TGraphGridPair> ChooseTimeGridPair(double labelDays)
 {
-    for (const TGraphGridPair& pair : kTimeGridPairs)
-        if (pair.Step > labelDays)
-            return pair;
-    return std::nullopt;
+    return FirstPair(kTimeGridPairs, [&](const TGraphGridPair& pair) { return pair.Step > labelDays; });
 }
 
 TGraphGridPair CoarsestTimeGridPair()
@@ -63,10 +69,7 @@ TGraphGridPair CoarsestTimeGridPair()
 
 std::optional<TGraphGridPair> ChooseValueGridPair(double spanOf80Pixels)
 {
-    for (const TGraphGridPair& pair : kValueGridPairs)
-        if (pair.Major > spanOf80Pixels)
-            return pair;
-    return std::nullopt;
+    return FirstPair(kValueGridPairs, [&](const TGraphGridPair& pair) { return pair.Major > spanOf80Pixels; });
 }
 
 TGraphGridPair CoarsestValueGridPair()

@@ -277,58 +277,54 @@ TScrollRange TKV6GraphTab::YRange() const
                         GetChildDisplayedMinimum(d, parameter, fahrenheit));
 }
 
+void TKV6GraphTab::SetScrollbarQuietly(QScrollBar& bar, int& remembered, const std::function<int()>& position,
+                                       const QString& routine)
+{
+    const QSignalBlocker blocker(&bar);
+    try {
+        remembered = position();
+        bar.setValue(remembered);
+    } catch (const std::exception& e) {
+        bar.setValue(bar.minimum());
+        RecordException(routine, QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void TKV6GraphTab::AdjustGraphXScrollbarPosition()
 {
-    const QSignalBlocker blocker(xBar_);
-    try {
-        rememberedX_ = XScrollPosition(View(), XRange());
-        xBar_->setValue(rememberedX_);
-    } catch (const std::exception& e) {
-        xBar_->setValue(xBar_->minimum());
-        RecordException(QStringLiteral("AdjustGraphXScrollbarPosition"), QString::fromLocal8Bit(e.what()));
-    }
+    SetScrollbarQuietly(*xBar_, rememberedX_, [this] { return XScrollPosition(View(), XRange()); },
+                        QStringLiteral("AdjustGraphXScrollbarPosition"));
 }
 
 void TKV6GraphTab::AdjustGraphYScrollbarPosition()
 {
-    const QSignalBlocker blocker(yBar_);
-    try {
-        rememberedY_ = YScrollPosition(View(), YRange());
-        yBar_->setValue(rememberedY_);
-    } catch (const std::exception& e) {
-        yBar_->setValue(yBar_->minimum());
-        RecordException(QStringLiteral("AdjustGraphYScrollbarPosition"), QString::fromLocal8Bit(e.what()));
-    }
+    SetScrollbarQuietly(*yBar_, rememberedY_, [this] { return YScrollPosition(View(), YRange()); },
+                        QStringLiteral("AdjustGraphYScrollbarPosition"));
+}
+
+void TKV6GraphTab::ScrollbarChanged(QScrollBar& bar, int& remembered, int position, const TScrollApply& apply,
+                                    const QString& routine)
+{
+    SetScrollbarQuietly(bar, remembered, [&] {
+        const TScrollResult result = apply(ClassifyScrollChange(position, remembered, bar.isSliderDown()));
+        SetView(result.View, false);
+        return result.Position;
+    }, routine);
+    PaintChildGraph();
 }
 
 void TKV6GraphTab::DoGraphPaintboxXScrollbarChange(int position)
 {
-    try {
-        const TScrollMove move = ClassifyScrollChange(position, rememberedX_, xBar_->isSliderDown());
-        const TScrollResult result = ApplyXScrollChange(View(), XRange(), move, position);
-        SetView(result.View, false);
-        const QSignalBlocker blocker(xBar_);
-        xBar_->setValue(result.Position);
-        rememberedX_ = result.Position;
-    } catch (const std::exception& e) {
-        RecordException(QStringLiteral("DoGraphPaintboxXScrollbarChange"), QString::fromLocal8Bit(e.what()));
-    }
-    PaintChildGraph();
+    ScrollbarChanged(*xBar_, rememberedX_, position,
+                     [&](TScrollMove move) { return ApplyXScrollChange(View(), XRange(), move, position); },
+                     QStringLiteral("DoGraphPaintboxXScrollbarChange"));
 }
 
 void TKV6GraphTab::DoGraphPaintboxYScrollbarChange(int position)
 {
-    try {
-        const TScrollMove move = ClassifyScrollChange(position, rememberedY_, yBar_->isSliderDown());
-        const TScrollResult result = ApplyYScrollChange(View(), YRange(), move, position);
-        SetView(result.View, false);
-        const QSignalBlocker blocker(yBar_);
-        yBar_->setValue(result.Position);
-        rememberedY_ = result.Position;
-    } catch (const std::exception& e) {
-        RecordException(QStringLiteral("DoGraphPaintboxYScrollbarChange"), QString::fromLocal8Bit(e.what()));
-    }
-    PaintChildGraph();
+    ScrollbarChanged(*yBar_, rememberedY_, position,
+                     [&](TScrollMove move) { return ApplyYScrollChange(View(), YRange(), move, position); },
+                     QStringLiteral("DoGraphPaintboxYScrollbarChange"));
 }
 
 void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)

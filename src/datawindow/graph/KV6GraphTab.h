@@ -123,6 +123,12 @@ private:
     TScrollRange XRange() const;
     TScrollRange YRange() const;
     bool RequireGraphTabOK();
+    // Sets a bar without its change handler running; a failure leaves it at its minimum.
+    void SetScrollbarQuietly(QScrollBar& bar, int& remembered, const std::function<int()>& position,
+                             const QString& routine);
+    using TScrollApply = std::function<TScrollResult(TScrollMove)>;
+    void ScrollbarChanged(QScrollBar& bar, int& remembered, int position, const TScrollApply& apply,
+                          const QString& routine);
     bool MoveCursorBy(std::int32_t samples);
     void ShiftViewAndCursor(double days, double cursorDays);
 
