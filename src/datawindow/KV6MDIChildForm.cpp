@@ -1,7 +1,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 
-#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6StatisticsView.h"
 #include "datawindow/KV6SummaryView.h"
@@ -45,8 +45,9 @@ TTextPage WithFaultNotes(TTextPage page, const TKV6LoggerDataSet& d, std::uint8_
 
 }  // namespace
 
-TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QWidget(parent)
+TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QMdiSubWindow(parent)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(860, 160);
     resize(983, 609);
     BuildTabs();
@@ -55,10 +56,12 @@ TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QWidget(parent)
 
 void TKV6MDIChildDataForm::BuildTabs()
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QTabWidget(this);
+    pages_ = new QTabWidget(body);
     layout->addWidget(pages_);
+    setWidget(body);
 
     tabPages_[ChildTab::Summary] = new TKV6TextPageView(
         [this](const QWidget&) {
@@ -80,6 +83,7 @@ void TKV6MDIChildDataForm::BuildTabs()
             dataSet_, GetChildDisplayedParameter());
     });
     graph_ = new TKV6GraphTab(*this);
+    graph_->SetHooks({[this] { return RequireChildGraphTabOK(*this); }, {}, {}, {}});
     tabPages_[ChildTab::Graph] = graph_;
 
     for (int tab : kVisualOrder)
@@ -216,45 +220,6 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
                           dataSet_.LDSDateOfFirstSample);
 }
 
-TKV6InterfaceResult TKV6MDIChildDataForm::LoadChildFromKVXFile(const QString& fileName, const QByteArray& defaultKey)
-{
-    dataSet_.Clear();
-    QString resultText;
-    TKV6InterfaceResult result = KV6Result::OK;
-    LoadDataSetFromJSONKVXFile(fileName, defaultKey, false, resultText, result, dataSet_, QByteArray());
-    if (result != KV6Result::OK) {
-        dataSet_.Clear();
-        UpdateChildCaption();
-        RefreshChildViews();
-        return result;
-    }
-    dataSet_.DataSource = KV6DataSetSource::File;
-    dataSet_.DataFileID = fileName;
-    dataSet_.ClearModifiedFlags();
-    dataSaved_ = true;
-    SetUpChildViewAfterLoad();
-    UpdateChildCaption();
-    return result;
-}
-
-void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
-{
-    parameterSelection_ = ClampParameterSelection(dataSet_.LoggingMode);
-    CalculateGeneralStatisticsAllSamples(*this);
-    ZoomKV6MDIChildToAll();
-    CalculateGeneralStatisticsGraphRange(*this);
-    SetChildCursorSample(dataSet_.CursorSample);
-    SetChildStartAndEndSamples(dataSet_.StartSample, dataSet_.EndSample);
-    CalculateGeneralStatisticsStartToEnd(*this);
-    CalculateColdChainStatistics(*this);
-    ValuesSetFirstSample(1);
-}
-
-void TKV6MDIChildDataForm::UpdateChildCaption()
-{
-    setWindowTitle(GetChildCaptionText(dataSet_));
-}
-
 void TKV6MDIChildDataForm::RefreshChildViews()
 {
     for (QWidget* page : tabPages_)
@@ -270,7 +235,7 @@ void TKV6MDIChildDataForm::ValuesSetFirstSample(std::int32_t n)
 
 void TKV6MDIChildDataForm::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QMdiSubWindow::resizeEvent(event);
     graph_->KeepGraphSize();
 }
 
