@@ -9,9 +9,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace kvw {
 
@@ -19,37 +17,6 @@ namespace {
 
 constexpr int kFolderCreateHelpContext = 907847;
 constexpr int kFolderCreateFailedHelpContext = 100026;
-
-TFileChooser& InstalledChooser()
-{
-    static TFileChooser chooser;
-    return chooser;
-}
-
-QPointer<QWidget>& DialogParent()
-{
-    static QPointer<QWidget> parent;
-    return parent;
-}
-
-bool QtFileDialog(const TFileDialogRequest& request, QStringList& chosen)
-{
-    QFileDialog dialog(DialogParent(), request.Title, request.InitialFolder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(DialogFilterToNameFilters(request.Filter));
-    dialog.setDefaultSuffix(request.DefaultExtension);
-    dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.Save          ? QFileDialog::AnyFile
-                       : request.MultiSelect ? QFileDialog::ExistingFiles
-                                             : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
-    if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    chosen = dialog.selectedFiles();
-    return true;
-}
 
 // The folder of a name with a trailing separator; empty for a name without folder.
 QString FolderWithSeparator(const QString& folder)
@@ -100,40 +67,6 @@ QString ProposedPDFName(const TKV6LoggerDataSet& dataSet)
 }
 
 }  // namespace
-
-void SetFileChooser(TFileChooser chooser)
-{
-    InstalledChooser() = std::move(chooser);
-}
-
-void SetFileDialogParent(QWidget* parent)
-{
-    DialogParent() = parent;
-}
-
-bool ChooseFiles(const TFileDialogRequest& request, QStringList& chosen)
-{
-    return InstalledChooser() ? InstalledChooser()(request, chosen) : QtFileDialog(request, chosen);
-}
-
-QStringList DialogFilterToNameFilters(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString name = parts.at(i);
-        filters.append(name.contains(QLatin1Char('(')) ? name : QStringLiteral("%1 (%2)").arg(name, patterns));
-    }
-    return filters;
-}
-
-QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension)
-{
-    if (fileName.isEmpty() || defaultExtension.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    return fileName + QLatin1Char('.') + defaultExtension;
-}
 
 bool DoLoadFileDialog(const QString& title, const QString& filter, const QString& defaultExtension,
                       QString& fileName, const QString& initialFileName, int helpContext)
