@@ -14,6 +14,7 @@
 #include "foundation/kwmessage.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
+#include "datawindow/KV6DataWindowSession.h"
 #include "shell/CommandLineActions.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWGlobalDeclarations.h"
@@ -406,8 +407,10 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
         InitialiseOSVersionClass();
     });
     Guarded("defaults parameter set", LoadOrCreateDefaultsParameterSet);
+    Guarded("previous files list", InitialisePreviousFilesList);
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
     Guarded("language", ChooseLanguage);
+    Guarded("previous files", ReopenPreviousFiles);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });
     if (hooks.ShowInformationPanel)
         hooks.ShowInformationPanel(settings.Info.Visible);
@@ -422,6 +425,7 @@ void FinaliseKelvanorix()
     GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
     SaveDefaultsParameterSet();
+    SavePreviousFilesListAtExit();
     SetProgramEventLog(nullptr);
     EventLogHolder().reset();
 }
