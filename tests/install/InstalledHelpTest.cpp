@@ -3,6 +3,7 @@
 
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "shell/KVWMainCommandTable.h"
 #include "shell/HtmlHelp.h"
 
 #include "support/QStringPrinter.h"
@@ -14,6 +15,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace kvw {
 namespace {
@@ -102,6 +106,27 @@ TEST_F(InstalledHelpTest, ContextsOpenTheirPageAndSection)
     EXPECT_EQ(HtmlHelpKeywordLookup(QStringLiteral("battery")), 1);
     ASSERT_EQ(Catcher.Opened.size(), 1);
     EXPECT_EQ(Catcher.Opened[0].fileName(), QStringLiteral("keywords.html"));
+}
+
+TEST_F(InstalledHelpTest, EveryMainWindowCommandAndMenuHasItsPage)
+{
+    InstallHelp();
+    ChooseLanguage();
+    ASSERT_TRUE(LoadHtmlHelp());
+    std::vector<std::pair<QString, int>> contexts;
+    for (const TCommandSpec& command : MainCommandSpecs())
+        contexts.emplace_back(QString::fromLatin1(command.Name), command.HelpContext);
+    for (const TMenuSpec& menu : MainMenuSpecs())
+        contexts.emplace_back(QString::fromLatin1(menu.Name), menu.HelpContext);
+    contexts.emplace_back(QStringLiteral("Popup"), MainPopupMenuSpec().HelpContext);
+    int checked = 0;
+    for (const auto& [name, context] : contexts) {
+        if (context == 0)
+            continue;
+        EXPECT_EQ(HtmlHelpShowContext(context), 1) << name.toStdString() << " " << context;
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
 }
 
 TEST_F(InstalledHelpTest, MissingHelpFolderIsToldOnceAndHelpDoesNothing)
