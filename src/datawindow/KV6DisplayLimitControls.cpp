@@ -8,10 +8,10 @@
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
-#include <QDoubleSpinBox>
+#include "shell/controls/SpinEdits.h"
+#include "shell/controls/ValueEntryFrames.h"
+
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QSignalBlocker>
 
 namespace kvw {
 
@@ -19,69 +19,17 @@ namespace src = KV6DataSetSource;
 
 namespace {
 
-constexpr double kLimitRange = 10000.0;
-constexpr int kSpinWidth = 64;
 constexpr int kHumidityChannel = 2;
+constexpr int kEntryWidth = 90;
 const QColor kDarkRed(0x80, 0, 0);
 const QColor kPink(0xFF, 0xF0, 0xF5);
 
 int ChannelOf(int index) { return index / 2 + 1; }
 bool IsUpper(int index) { return index % 2 == 1; }
+// The place of a temperature control among the four.
+std::size_t TemperatureSlot(int index) { return static_cast<std::size_t>(index < 2 ? index : index - 2); }
 
 }  // namespace
-
-TKV6LimitEntry::TKV6LimitEntry(bool temperature, QWidget* parent)
-    : QWidget(parent), temperature_(temperature), spin_(new QDoubleSpinBox(this)), units_(new QLabel(this))
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    spin_->setDecimals(2);
-    spin_->setRange(-kLimitRange, kLimitRange);
-    spin_->setFixedWidth(kSpinWidth);
-    spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    layout->addWidget(spin_);
-    layout->addWidget(units_);
-    units_->setText(temperature ? QStringLiteral("\u00B0C") : QStringLiteral("%RH"));
-}
-
-void TKV6LimitEntry::SetCelsiusValue(double value)
-{
-    const QSignalBlocker quiet(spin_);
-    spin_->setValue(temperature_ && fahrenheit_ ? CelsiusToFahrenheit(value) : value);
-}
-
-double TKV6LimitEntry::GetCelsiusValue() const
-{
-    const double shown = spin_->value();
-    return temperature_ && fahrenheit_ ? FahrenheitToCelsius(shown) : shown;
-}
-
-void TKV6LimitEntry::SetFahrenheit(bool fahrenheit)
-{
-    if (!temperature_ || fahrenheit == fahrenheit_)
-        return;
-    const double celsius = GetCelsiusValue();
-    fahrenheit_ = fahrenheit;
-    units_->setText(fahrenheit ? QStringLiteral("\u00B0F") : QStringLiteral("\u00B0C"));
-    SetCelsiusValue(celsius);
-}
-
-void TKV6LimitEntry::SetHint(const QString& hint)
-{
-    const QString text = QString(hint).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    spin_->setToolTip(text);
-    // The panel shows a hint only when there is one.
-    setToolTip(text.trimmed().isEmpty() ? QString() : text);
-}
-
-void TKV6LimitEntry::SetPink(bool pink)
-{
-    QPalette palette = spin_->palette();
-    palette.setColor(QPalette::Text, pink ? kDarkRed : QPalette().color(QPalette::Text));
-    palette.setColor(QPalette::Base, pink ? kPink : QPalette().color(QPalette::Base));
-    spin_->setPalette(palette);
-}
 
 TKV6DisplayLimitControls::TKV6DisplayLimitControls(TKV6MDIChildDataForm& window, QWidget* parent)
     : QWidget(parent), window_(window)
@@ -93,13 +41,61 @@ TKV6DisplayLimitControls::TKV6DisplayLimitControls(TKV6MDIChildDataForm& window,
                                                      "LowerHumidity2LimitFrame",    "UpperHumidity2LimitFrame",
                                                      "LowerTemperature3LimitFrame", "UpperTemperature3LimitFrame"};
     for (int i = 0; i < 6; ++i) {
-        auto* control = new TKV6LimitEntry(ChannelOf(i) != kHumidityChannel, this);
+        QFrame* control = nullptr;
+        if (ChannelOf(i) == kHumidityChannel) {
+            auto* entry = new TfrRealValueEntry(this);
+            humidity_.at(static_cast<std::size_t>(i - 2)) = entry;
+            connect(entry, &TfrRealValueEntry::Changed, this, [this, i] { TemperatureOrHumidityLimitControlChange(i); });
+            control = entry;
+        } else {
+            auto* entry = new TfrTemperatureEntry(this);
+            temperatures_.at(TemperatureSlot(i)) = entry;
+            connect(entry, &TfrTemperatureEntry::Changed, this, [this, i] { TemperatureOrHumidityLimitControlChange(i); });
+            control = entry;
+        }
         control->setObjectName(QString::fromLatin1(names.at(static_cast<std::size_t>(i))));
+        control->setFixedWidth(kEntryWidth);
         layout->addWidget(control);
-        controls_.at(static_cast<std::size_t>(i)) = control;
-        connect(control->Spin(), &QDoubleSpinBox::valueChanged, this,
-                [this, i] { TemperatureOrHumidityLimitControlChange(i); });
     }
+}
+
+TfrTemperatureEntry* TKV6DisplayLimitControls::Temperature(int index) const
+{
+    return ChannelOf(index) == kHumidityChannel ? nullptr : temperatures_.at(TemperatureSlot(index));
+}
+
+TfrRealValueEntry* TKV6DisplayLimitControls::Entry(int index) const
+{
+    if (TfrTemperatureEntry* temperature = Temperature(index))
+        return temperature->frRealValueEntry();
+    return humidity_.at(static_cast<std::size_t>(index - 2));
+}
+
+QFrame* TKV6DisplayLimitControls::Control(int index) const
+{
+    if (TfrTemperatureEntry* temperature = Temperature(index))
+        return temperature;
+    return Entry(index);
+}
+
+TFSpinEdit* TKV6DisplayLimitControls::Spin(int index) const
+{
+    return Entry(index)->ValueSpin();
+}
+
+double TKV6DisplayLimitControls::CelsiusValue(int index) const
+{
+    if (const TfrTemperatureEntry* temperature = Temperature(index))
+        return temperature->GetCelsiusValue();
+    return Entry(index)->GetValue();
+}
+
+void TKV6DisplayLimitControls::SetCelsiusValue(int index, double value)
+{
+    if (TfrTemperatureEntry* temperature = Temperature(index))
+        temperature->SetCelsiusValue(static_cast<float>(value));
+    else
+        Entry(index)->SetValue(static_cast<float>(value));
 }
 
 void TKV6DisplayLimitControls::LoadChildDisplayLimitControls()
@@ -107,7 +103,7 @@ void TKV6DisplayLimitControls::LoadChildDisplayLimitControls()
     const TKV6LoggerDataSet& d = window_.DataSet();
     for (int i = 0; i < 6; ++i) {
         const TKV6LoggerChannel& c = d.Channel(ChannelOf(i));
-        Control(i)->SetCelsiusValue(IsUpper(i) ? c.DisplayUpperLimit : c.DisplayLowerLimit);
+        SetCelsiusValue(i, IsUpper(i) ? c.DisplayUpperLimit : c.DisplayLowerLimit);
     }
     SetChildTemperatureUnits();
     UpdateChildDisplayLimitControls();
@@ -116,7 +112,7 @@ void TKV6DisplayLimitControls::LoadChildDisplayLimitControls()
 void TKV6DisplayLimitControls::SetChildTemperatureUnits()
 {
     const bool fahrenheit = GlobalSettings().GeneralOptions.Units == 1;
-    for (TKV6LimitEntry* control : controls_)
+    for (TfrTemperatureEntry* control : temperatures_)
         control->SetFahrenheit(fahrenheit);
     UpdateChildDisplayLimitControls();
 }
@@ -190,29 +186,38 @@ void TKV6DisplayLimitControls::UpdateChildDisplayLimitControls()
 
 void TKV6DisplayLimitControls::UpdateDisplayLimitControl(int index, int state)
 {
-    TKV6LimitEntry& control = *Control(index);
     states_.at(static_cast<std::size_t>(index)) = state;
     const TKV6LoggerDataSet& d = window_.DataSet();
     const int channel = ChannelOf(index);
     const bool upper = IsUpper(index);
-    control.setVisible(state != LimitControlState::CannotLog);
-    control.setEnabled(state == LimitControlState::Usable);
-    if (state == LimitControlState::NoData || state == LimitControlState::CannotLog) {
-        const QSignalBlocker quiet(control.Spin());
-        control.Spin()->clear();
-    }
+    TfrRealValueEntry& entry = *Entry(index);
+    Control(index)->setVisible(state != LimitControlState::CannotLog);
+    if (TfrTemperatureEntry* temperature = Temperature(index))
+        temperature->SetEnabled(state == LimitControlState::Usable);
+    else
+        entry.SetEnabled(state == LimitControlState::Usable);
+    if (state == LimitControlState::NoData || state == LimitControlState::CannotLog)
+        entry.SetText(QString());
     bool differs = false;
     QString shown;
     QString programmed;
     if (state == LimitControlState::Usable) {
         const TKV6LoggerChannel& c = d.Channel(channel);
         const double limit = upper ? c.UpperLimit : c.LowerLimit;
-        differs = DiffersByHundredths(control.GetCelsiusValue(), limit);
-        shown = LoggedValueWithUnitText(c.LoggedParameter, control.GetCelsiusValue());
+        differs = DiffersByHundredths(CelsiusValue(index), limit);
+        shown = LoggedValueWithUnitText(c.LoggedParameter, CelsiusValue(index));
         programmed = LoggedValueWithUnitText(c.LoggedParameter, limit);
     }
-    control.SetPink(differs);
-    control.SetHint(DisplayLimitControlHint(state, upper, d.ChannelCaptionLowerCase(channel), differs, shown, programmed));
+    QPalette palette = entry.ValueSpin()->palette();
+    palette.setColor(QPalette::Text, differs ? kDarkRed : QPalette().color(QPalette::Text));
+    palette.setColor(QPalette::Base, differs ? kPink : QPalette().color(QPalette::Base));
+    entry.ValueSpin()->setPalette(palette);
+    const QString hint = DisplayLimitControlHint(state, upper, d.ChannelCaptionLowerCase(channel), differs, shown,
+                                                 programmed)
+                             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    entry.SetHint(hint);
+    // The panel shows a hint only when there is one.
+    Control(index)->setToolTip(hint.trimmed().isEmpty() ? QString() : hint);
 }
 
 void TKV6DisplayLimitControls::TemperatureOrHumidityLimitControlChange(int index)
@@ -221,7 +226,7 @@ void TKV6DisplayLimitControls::TemperatureOrHumidityLimitControlChange(int index
     // (rounded, or for cleared controls empty) values into limits nobody touched.
     TKV6LoggerDataSet& d = window_.DataSet();
     TKV6LoggerChannel& c = d.Channel(ChannelOf(index));
-    const double value = Control(index)->GetCelsiusValue();
+    const double value = CelsiusValue(index);
     (IsUpper(index) ? c.DisplayUpperLimit : c.DisplayLowerLimit) = value;
     UpdateChildDisplayLimitControls();
     d.SetDisplayLimitsModified();

@@ -9,10 +9,13 @@
 
 #include <array>
 
-class QDoubleSpinBox;
-class QLabel;
+class QFrame;
 
 namespace kvw {
+
+class TFSpinEdit;
+class TfrRealValueEntry;
+class TfrTemperatureEntry;
 
 class TKV6MDIChildDataForm;
 
@@ -25,35 +28,16 @@ inline constexpr int NotShown = 4;
 inline constexpr int Usable = 5;
 }  // namespace LimitControlState
 
-// One control: a number entry with its unit. A temperature control takes and gives Celsius and
-// shows the display unit.
-class TKV6LimitEntry : public QWidget {
-public:
-    TKV6LimitEntry(bool temperature, QWidget* parent = nullptr);
-
-    QDoubleSpinBox* Spin() const { return spin_; }
-    // Sets the value without a change notification.
-    void SetCelsiusValue(double value);
-    double GetCelsiusValue() const;
-    void SetFahrenheit(bool fahrenheit);
-    bool IsTemperature() const { return temperature_; }
-    void SetHint(const QString& hint);
-    void SetPink(bool pink);
-
-private:
-    bool temperature_;
-    bool fahrenheit_ = false;
-    QDoubleSpinBox* spin_;
-    QLabel* units_;
-};
-
 class TKV6DisplayLimitControls : public QWidget {
 public:
     explicit TKV6DisplayLimitControls(TKV6MDIChildDataForm& window, QWidget* parent = nullptr);
 
     // Indexes: 0 lower and 1 upper first temperature, 2 and 3 humidity, 4 and 5 second temperature.
-    TKV6LimitEntry* Control(int index) const { return controls_.at(static_cast<std::size_t>(index)); }
+    QFrame* Control(int index) const;
+    TFSpinEdit* Spin(int index) const;
     int State(int index) const { return states_.at(static_cast<std::size_t>(index)); }
+    // The control's value; temperatures in Celsius whatever unit they show.
+    double CelsiusValue(int index) const;
 
     void LoadChildDisplayLimitControls();
     void UpdateChildDisplayLimitControls();
@@ -63,9 +47,13 @@ private:
     void UpdateDisplayLimitControl(int index, int state);
     void SetPairState(int channel, int state);
     void TemperatureOrHumidityLimitControlChange(int index);
+    TfrTemperatureEntry* Temperature(int index) const;
+    TfrRealValueEntry* Entry(int index) const;
+    void SetCelsiusValue(int index, double value);
 
     TKV6MDIChildDataForm& window_;
-    std::array<TKV6LimitEntry*, 6> controls_{};
+    std::array<TfrTemperatureEntry*, 4> temperatures_{}; // controls 0, 1, 4, 5
+    std::array<TfrRealValueEntry*, 2> humidity_{};       // controls 2, 3
     std::array<int, 6> states_{};
 };
 

@@ -1,9 +1,10 @@
 #include "datawindow/KV6ViewCommands.h"
 
 #include "datafiles/KV6SaveToExcelFile.h"
-#include "datawindow/KV6GraphViewGeometry.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/graph/GraphNavigation.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
@@ -33,10 +34,23 @@ QString ChannelValueText(const TKV6LoggerDataSet& d, int channel, std::int32_t i
     return SafeFormat(QStringLiteral("%1.2f"), {channel == kHumidityChannel ? v : ToDisplayTemperature(v)});
 }
 
+// Stores a new graph view; the scroll bars follow it.
+void ApplyView(TKV6MDIChildDataForm& window, const TGraphView& view)
+{
+    StoreGraphView(window.DataSet(), view);
+    window.Graph().AdjustGraphXScrollbarPosition();
+    window.Graph().AdjustGraphYScrollbarPosition();
+}
+
+TGraphView ViewOf(const TKV6MDIChildDataForm& window)
+{
+    return GraphViewOf(window.DataSet());
+}
+
 // The second shown channel when the graph's centre already shows channel 1's value there.
 int AlternateChannel(const TKV6MDIChildDataForm& window, std::int32_t n, int second)
 {
-    const double centre = GraphValueAtCentre(window.DataSet());
+    const double centre = ViewOf(window).ValueAtCentre();
     return SameToHundredths(centre, window.DataSet().GetSampleValue(1, n)) ? second : 1;
 }
 
@@ -86,6 +100,42 @@ void GoToExtreme(bool maximum)
     const TKV6LoggerDataSet& d = window->DataSet();
     GoToChildSample(*window, maximum ? 0 : 2, channel,
                     maximum ? d.MaximumSampleInRange(channel) : d.MinimumSampleInRange(channel));
+}
+
+TKV6MDIChildDataForm* ActiveOnGraph()
+{
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    return (window != nullptr && RequireChildGraphTabOK(*window)) ? window : nullptr;
+}
+
+// Horizontal zoom about the cursor: the cursor keeps its place on the screen.
+void ZoomX(double factor)
+{
+    TKV6MDIChildDataForm* window = ActiveOnGraph();
+    if (window == nullptr)
+        return;
+    const TKV6LoggerDataSet& d = window->DataSet();
+    ApplyView(*window, ZoomAboutTime(ViewOf(*window), d.SampleTime(d.CursorSample), factor));
+    window->RefreshChildViews();
+}
+
+// Vertical zoom about the centre value.
+void ZoomY(double factor)
+{
+    TKV6MDIChildDataForm* window = ActiveOnGraph();
+    if (window == nullptr)
+        return;
+    ApplyView(*window, ZoomAboutCentreValue(ViewOf(*window), factor));
+    window->RefreshChildViews();
+}
+
+bool PresetsEnabledOrTold()
+{
+    const GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
+    if (presets.PresetZoomXEnable || presets.PresetZoomYEnable)
+        return true;
+    ShowInformationPanelMessage(Translate(QStringLiteral("Preset X or Y not enabled in options")));
+    return false;
 }
 
 }  // namespace
@@ -160,14 +210,16 @@ void GoToChildSample(TKV6MDIChildDataForm& window, int placement, int channel, s
     if (window.GetChildActiveTab() == ChildTab::Graph) {
         const TDateTime time = d.SampleTime(n);
         if (time < d.GraphLDSDateTimeAtLeft)
-            SetChildGraphTimeNearLeft(window, time);
+            ApplyView(window, SetTimeNearLeft(ViewOf(window), time));
         else if (time > d.GraphRightEdgeTime())
-            SetChildGraphTimeNearRight(window, time);
+            ApplyView(window, SetTimeNearRight(ViewOf(window), time));
         window.SetChildCursorSample(n);
         window.SetHighlightedSample(n);
-        const double value = d.GetSampleValue(channel, n);
+        // Humidity is placed where its axis label shows the same number.
+        const double value = GraphValueOfSample(d, channel, n, DisplayUnitIsFahrenheit());
         if ((value < d.GraphBottomValue() || value > d.GraphLoggedValueAtTop) && placement >= 0 && placement <= 2)
-            window.SetChildGraphValueAtTop(value + GraphValueSpan(d) * kPlacementFractions.at(static_cast<std::size_t>(placement)));
+            window.SetChildGraphValueAtTop(value +
+                                           ViewOf(window).ValueSpan() * kPlacementFractions.at(static_cast<std::size_t>(placement)));
         window.SetCursorChannel(static_cast<std::uint8_t>(channel));
     } else {
         window.ValuesSetFirstSample(n);
@@ -246,7 +298,7 @@ void DoFindTrace()
     if (window == nullptr || !RequireChildGraphTabOK(*window))
         return;
     const TKV6LoggerDataSet& d = window->DataSet();
-    const TDateTime centre = GraphTimeAtCentre(d);
+    const TDateTime centre = ViewOf(*window).TimeAtCentre();
     const std::int32_t sample = centre < d.SampleTime(1)                ? 1
                                 : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
                                                                          : d.NearestSampleAtTime(centre);
@@ -259,12 +311,91 @@ void DoFindTrace()
     case 5: channel = AlternateChannel(*window, sample, 3); break;
     default: return;
     }
-    CentreChildGraphOnValue(*window, d.GetSampleValue(channel, sample));
-    CentreChildGraphOnTime(*window, d.SampleTime(sample));
+    TGraphView view = CentreOnValue(ViewOf(*window), GraphValueOfSample(d, channel, sample, DisplayUnitIsFahrenheit()));
+    ApplyView(*window, CentreOnTime(view, d.SampleTime(sample)));
     window->RefreshChildViews();
 }
 
 bool DoClearFactoryConfigOK() { return true; }
 bool DoSetFactoryConfigOK() { return true; }
+
+void DoZoomChildToAll(TKV6MDIChildDataForm& window)
+{
+    if (!RequireChildGraphTabOK(window))
+        return;
+    window.ZoomKV6MDIChildToAll();
+    window.RefreshChildViews();
+}
+
+void ZoomActiveKV6MDIChildToAll()
+{
+    if (TKV6MDIChildDataForm* window = ActiveOnGraph())
+        DoZoomChildToAll(*window);
+}
+
+void DoZoomInX() { ZoomX(kMenuZoomFactor); }
+void DoZoomOutX() { ZoomX(1.0 / kMenuZoomFactor); }
+void DoZoomInY() { ZoomY(kMenuZoomFactor); }
+void DoZoomOutY() { ZoomY(1.0 / kMenuZoomFactor); }
+
+void DoZoomBetweenStartAndEndSamples()
+{
+    TKV6MDIChildDataForm* window = ActiveOnGraph();
+    if (window == nullptr)
+        return;
+    const TKV6LoggerDataSet& d = window->DataSet();
+    ApplyView(*window, ZoomToTimes(ViewOf(*window), d.SampleTime(d.StartSample), d.SampleTime(d.EndSample)));
+    window->RefreshChildViews();
+}
+
+void ZoomChildToPresets(TKV6MDIChildDataForm& window)
+{
+    if (!PresetsEnabledOrTold())
+        return;
+    const GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
+    TGraphView view = ViewOf(window);
+    if (presets.PresetZoomXEnable)
+        view = ZoomToTimes(view, presets.PresetZoomStartDate, presets.PresetZoomEndDate);
+    if (presets.PresetZoomYEnable)
+        view = ZoomToValues(view, presets.PresetZoomUpperTemperature, presets.PresetZoomLowerTemperature);
+    ApplyView(window, view);
+    window.RefreshChildViews();
+}
+
+void ZoomActiveKV6MDIChildToPresets()
+{
+    if (TKV6MDIChildDataForm* window = ActiveOnGraph())
+        ZoomChildToPresets(*window);
+}
+
+void DoAssignZoomPresets()
+{
+    TKV6MDIChildDataForm* window = ActiveOnGraph();
+    if (window == nullptr)
+        return;
+    const TKV6LoggerDataSet& d = window->DataSet();
+    GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
+    presets.PresetZoomStartDate = d.GraphLDSDateTimeAtLeft;
+    presets.PresetZoomEndDate = d.GraphRightEdgeTime();
+    presets.PresetZoomUpperTemperature = d.GraphLoggedValueAtTop;
+    presets.PresetZoomLowerTemperature = d.GraphBottomValue();
+}
+
+void DoZoomAllWindowsToPresets()
+{
+    // Told once for all windows, not once per window.
+    if (!PresetsEnabledOrTold())
+        return;
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        ZoomChildToPresets(*window);
+}
+
+void DoZoomAllWindowsToThisOne()
+{
+    if (ActiveOnGraph() == nullptr)
+        return;
+    DoAssignZoomPresets();
+    DoZoomAllWindowsToPresets();
+}
 
 }  // namespace kvw

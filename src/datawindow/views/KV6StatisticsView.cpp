@@ -226,28 +226,22 @@ void TStatisticsPainter::LoggerStatistics(int channel)
 
 void PaintChildStatistics(TKV6MDIChildDataForm& window)
 {
-    TKV6TextTabPage& page = *window.StatisticsPage();
-    TChildFormPaintBox& s = *page.PaintBox();
-    try {
-        s.BeginPaint(TooltipBackgroundColour(), kLeftMargin, kTopMargin);
-        const std::uint8_t source = window.DataSet().DataSource;
-        if (source == KV6DataSetSource::None || source == KV6DataSetSource::Kernel) {
-            s.InformationBox(s.CursorX, s.CursorY,
-                             Translate(QStringLiteral("Statistical data cannot be displayed because there is no data "
-                                                      "currently loaded.")) +
-                                 QStringLiteral("\r\r") +
-                                 Translate(QStringLiteral("Use the File/Read Logger function to read data from the "
-                                                          "logger.")),
-                             s.RuleRight - s.CursorX);
-            s.NewLine();
-        } else {
-            TStatisticsPainter(window, s).Paint();
-        }
-    } catch (const std::exception& e) {
-        RecordException(QStringLiteral("PaintChildStatistics"), QString::fromLocal8Bit(e.what()));
-    }
-    s.RecalculateTextXScrollbarMetrics(*page.XScrollbar());
-    s.RecalculateTextYScrollbarMetrics(*page.YScrollbar());
+    PaintTextTab(*window.StatisticsPage(), kLeftMargin, kTopMargin, QStringLiteral("PaintChildStatistics"),
+                 [&window](TChildFormPaintBox& s) {
+                     const std::uint8_t source = window.DataSet().DataSource;
+                     if (source != KV6DataSetSource::None && source != KV6DataSetSource::Kernel) {
+                         TStatisticsPainter(window, s).Paint();
+                         return;
+                     }
+                     s.InformationBox(s.CursorX, s.CursorY,
+                                      Translate(QStringLiteral("Statistical data cannot be displayed because there is "
+                                                               "no data currently loaded.")) +
+                                          QStringLiteral("\r\r") +
+                                          Translate(QStringLiteral("Use the File/Read Logger function to read data from "
+                                                                   "the logger.")),
+                                      s.RuleRight - s.CursorX);
+                     s.NewLine();
+                 });
 }
 
 }  // namespace kvw

@@ -13,6 +13,7 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
@@ -32,12 +33,7 @@ constexpr double kOneSecond = 1.0 / 86400.0;
 constexpr int kFirstColumnPadding = 32;
 constexpr int kColumnPadding = 16;
 
-namespace Mode {
-constexpr std::uint8_t Ready = 1;
-constexpr std::uint8_t StartDelay = 2;
-constexpr std::uint8_t Logging = 3;
-constexpr std::uint8_t Stopped = 4;
-}  // namespace Mode
+namespace Mode = KV6LoggerMode;
 
 namespace Recal {
 constexpr std::uint8_t Expired = 4;

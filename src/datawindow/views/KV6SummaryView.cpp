@@ -12,6 +12,7 @@
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
@@ -33,12 +34,7 @@ constexpr int kGlyphLogger = 2;
 constexpr int kGlyphFile = 3;
 constexpr int kGlyphWebFile = 4;
 
-namespace Mode {
-constexpr std::uint8_t Ready = 1;
-constexpr std::uint8_t StartDelay = 2;
-constexpr std::uint8_t Logging = 3;
-constexpr std::uint8_t Stopped = 4;
-}  // namespace Mode
+namespace Mode = KV6LoggerMode;
 
 bool IsLogger(std::uint8_t source) { return source == src::Kernel || source == src::Logger; }
 
@@ -191,20 +187,14 @@ int DrawSummaryHeader(TKV6MDIChildDataForm& window, TChildFormPaintBox& s)
 
 void PaintChildSummary(TKV6MDIChildDataForm& window)
 {
-    TKV6TextTabPage& page = *window.SummaryPage();
-    TChildFormPaintBox& s = *page.PaintBox();
-    try {
-        s.BeginPaint(TooltipBackgroundColour(), kMargin, kMargin);
-        const int bodyTop = DrawSummaryHeader(window, s);
-        s.CursorX = s.LeftMargin;
-        s.CursorY = bodyTop;
-        if (window.DataSet().DataSource != src::None)
-            TSummaryBody(window, s).Paint();
-    } catch (const std::exception& e) {
-        RecordException(QStringLiteral("PaintChildSummary"), QString::fromLocal8Bit(e.what()));
-    }
-    s.RecalculateTextXScrollbarMetrics(*page.XScrollbar());
-    s.RecalculateTextYScrollbarMetrics(*page.YScrollbar());
+    PaintTextTab(*window.SummaryPage(), kMargin, kMargin, QStringLiteral("PaintChildSummary"),
+                 [&window](TChildFormPaintBox& s) {
+                     const int bodyTop = DrawSummaryHeader(window, s);
+                     s.CursorX = s.LeftMargin;
+                     s.CursorY = bodyTop;
+                     if (window.DataSet().DataSource != src::None)
+                         TSummaryBody(window, s).Paint();
+                 });
 }
 
 }  // namespace kvw

@@ -11,7 +11,9 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
-#include <QDoubleSpinBox>
+#include "shell/controls/SpinEdits.h"
+
+#include <QTest>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -156,9 +158,11 @@ TEST_F(MainWindowJourney, UnsavedChangesAreAskedAboutOnClose)
         LoadKelvanorixLocalDataFileIntoNewChild(test::FixturePath(QStringLiteral("legacy/v7-trip.kv")));
     ASSERT_NE(window, nullptr);
     window->SetChildActiveTab(ChildTab::Values);
-    TKV6LimitEntry* upper = window->LimitControls()->Control(1);
     ASSERT_EQ(window->LimitControls()->State(1), LimitControlState::Usable);
-    upper->Spin()->setValue(9.5);
+    // The user types a new upper display limit of the first temperature.
+    TFSpinEdit* upper = window->LimitControls()->Spin(1);
+    upper->selectAll();
+    QTest::keyClicks(upper, QStringLiteral("9.5"));
     EXPECT_DOUBLE_EQ(window->DataSet().Channel(1).DisplayUpperLimit, 9.5);
     EXPECT_TRUE(window->DataSet().DisplayLimitsModified);
     SaveGrab("changed-limit");
