@@ -3,6 +3,7 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
 #include "settings/MainWindowPlacement.h"
+#include "shell/options/OptionsForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,11 +120,6 @@ Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
 TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
 {
     Name(*this, "TContainerForm", QStringLiteral("Pictures"));
-}
-
-Toptions_form::Toptions_form(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Toptions_form", QStringLiteral("Options"));
 }
 
 TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)

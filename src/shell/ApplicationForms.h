@@ -18,6 +18,7 @@ class QTimer;
 namespace kvw {
 
 class TfrmNonModalProgress;
+class Toptions_form;
 struct PreferencesSettings;
 
 // Opens the main window where [Preferences] Left, Top, Width, Height and FormState put it, on the
@@ -78,13 +79,6 @@ class TContainerForm : public QWidget
     Q_OBJECT
 public:
     explicit TContainerForm(QWidget* parent = nullptr);
-};
-
-class Toptions_form : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit Toptions_form(QWidget* parent = nullptr);
 };
 
 class TProgramParametersForm : public QDialog
