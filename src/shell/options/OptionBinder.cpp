@@ -360,7 +360,7 @@ QVariant TOptionBinder::ControlValue(const TOptionRow& row) const
         return -1;
     }
     case K::IntSpin: return static_cast<QSpinBox*>(control)->value();
-    case K::RealSpin: return double(static_cast<TFSpinEdit*>(control)->GetValue());
+    case K::RealSpin: return static_cast<TFSpinEdit*>(control)->GetExactValue();
     case K::Edit:
     case K::Secret: return static_cast<QLineEdit*>(control)->text();
     case K::Memo: return static_cast<QPlainTextEdit*>(control)->toPlainText().split(QLatin1Char('\n'));

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace kvw {
@@ -81,6 +82,14 @@ QHash<QString, QString> SettingsSnapshot()
     for (const SettingBinding& binding : SettingBindings(GlobalSettings()))
         snapshot.insert(SnapshotKey(binding), SettingStoredText(binding));
     return snapshot;
+}
+
+// The data windows show every setting but the most-recent lists.
+bool DisplayChanged(const TOptionsChanges& changes)
+{
+    return std::any_of(changes.cbegin(), changes.cend(), [](const QString& key) {
+        return !key.startsWith(QLatin1String("History/")) && !key.endsWith(QLatin1String("History"));
+    });
 }
 
 bool AnyChanged(const TOptionsChanges& changes, std::initializer_list<const char*> keys)
@@ -339,7 +348,7 @@ TOptionsChanges Toptions_form::ApplyOptions()
         if (before.value(it.key()) != it.value())
             changes.insert(it.key());
     }
-    if (!changes.isEmpty()) {
+    if (DisplayChanged(changes)) {
         RecalculateAllKV6MDIChildStatistics();
         RefreshAllKV6MDIChildren();
     }

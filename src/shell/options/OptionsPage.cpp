@@ -17,7 +17,7 @@ namespace kvw {
 
 TOptionsPage::TOptionsPage(IOptionsDialog& dialog, QWidget* parent, const char* name, const char* caption,
                            int helpContext)
-    : QWidget(parent), FDialog(dialog), FCaption(QString::fromUtf8(caption)), FHelpContext(helpContext),
+    : QFrame(parent), FDialog(dialog), FCaption(QString::fromUtf8(caption)), FHelpContext(helpContext),
       FLayout(new QFormLayout(this)), FBinder([&dialog] { return dialog.UnitsFahrenheit(); })
 {
     setObjectName(QString::fromLatin1(name));

@@ -7,7 +7,7 @@
 #include "shell/options/OptionBinder.h"
 
 #include <QList>
-#include <QWidget>
+#include <QFrame>
 
 class QFormLayout;
 
@@ -43,7 +43,8 @@ public:
     virtual bool ValidateAndApply() = 0;
 };
 
-class TOptionsPage : public QWidget
+// A frame, so that greying the page greys its controls and leaves the page itself selectable.
+class TOptionsPage : public QFrame
 {
     Q_OBJECT
 public:
