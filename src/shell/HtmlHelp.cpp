@@ -1,6 +1,8 @@
 #include "shell/HtmlHelp.h"
 
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/kwmessage.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -95,6 +97,22 @@ int HtmlHelpKeywordLookup(const QString& keyword)
 int HtmlHelpShowSearch()
 {
     return HtmlHelpCall(HH_DISPLAY_SEARCH, {});
+}
+
+int RequestHelp(const std::function<int()>& call)
+{
+    if (!gLoaded)
+        LoadHtmlHelp();
+    if (!gLoaded) {
+        ShowInformationPanelMessage(Translate(QStringLiteral("No help pages found in %1")).arg(GetCHMHelpFileName()));
+        return 0;
+    }
+    return call();
+}
+
+int RequestHelpContext(int contextId)
+{
+    return RequestHelp([contextId] { return HtmlHelpShowContext(contextId); });
 }
 
 }  // namespace kvw

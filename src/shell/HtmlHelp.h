@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kvw {
 
 inline constexpr int HH_DISPLAY_TOC = 1;
@@ -25,5 +27,11 @@ int HtmlHelpShowContents();
 int HtmlHelpShowContext(int contextId);
 int HtmlHelpKeywordLookup(const QString& keyword);
 int HtmlHelpShowSearch();
+
+// A user's request for help (a Help command, F1, a dialog's Help button): loads the help when it
+// is not loaded yet; without help pages, says once per request in the information panel where
+// they were looked for.
+int RequestHelp(const std::function<int()>& call);
+int RequestHelpContext(int contextId);
 
 }  // namespace kvw

@@ -1,7 +1,7 @@
 #include "shell/options/OptionsForm.h"
 
-#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -298,7 +298,7 @@ void Toptions_form::ShowHelp()
 
 bool Toptions_form::KioskMode() const
 {
-    return HostKioskMode();
+    return kvw::KioskMode();
 }
 
 void Toptions_form::SwitchUnits(bool toFahrenheit)

@@ -11,6 +11,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "datawindow/KVWMainFormServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -408,7 +409,7 @@ TEST_F(OptionsDialog, LanguageActsAtOnceOnlyFromItsPage)
 
 TEST_F(OptionsDialog, KioskModeGreysEveryPageButCOMPort)
 {
-    DataWindowHost().KioskMode = [] { return true; };
+    SetKioskMode(true);
     form.FormShow();
     EXPECT_TRUE(Enabled("taCOMPort", "UseThisCOMPortRadio_0"));
     EXPECT_FALSE(Enabled("taGeneral", "PromptStartingCheckbox"));
@@ -428,7 +429,7 @@ TEST_F(OptionsDialog, KioskModeGreysEveryPageButCOMPort)
     EXPECT_FALSE(Enabled("taEmail", "EmailMessageMemo"));
     Grab("taGeneral", QStringLiteral("options-kiosk-general.png"));
 
-    DataWindowHost().KioskMode = {};
+    SetKioskMode(false);
     form.FormShow();
     EXPECT_TRUE(Enabled("taGeneral", "PromptStartingCheckbox"));
     EXPECT_TRUE(Control("taAdvanced", "KioskGroup")->isHidden());

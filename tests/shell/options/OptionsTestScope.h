@@ -5,6 +5,7 @@
 // main-window hooks counted.
 
 #include "datawindow/DataWindowTestScope.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "distribution/QueuedJobs.h"
 #include "foundation/ProgramFolders.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
@@ -40,6 +41,7 @@ public:
     ~OptionsTestScope()
     {
         SMTPEmailJobQueue().DeleteAllJobs();
+        SetKioskMode(false);
         OptionsDialogHooks() = hooks_;
         DefaultsNamedParameterSet() = defaults_;
         SetRegistryValuesFileName({});
