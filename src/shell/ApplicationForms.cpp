@@ -50,11 +50,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Height = mainForm.height();
 }
 
-Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Tabout_box", QStringLiteral("About Kelvanorix"));
-}
-
 TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
 {
     Name(*this, "TContainerForm", QStringLiteral("Pictures"));
