@@ -72,7 +72,8 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "CopyToolbar", "GraphToolbar"})
         EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
-    EXPECT_FALSE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
+    // Its only item so far: the note that the toolbars are locked, which opens the options' General page.
+    EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, InfoShowsAndHidesThePaneExceptInKioskOperation)
