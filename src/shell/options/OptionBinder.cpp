@@ -97,24 +97,6 @@ double FromShownTemperature(const TOptionRow& row, double shown, bool fahrenheit
     return shown;
 }
 
-QGroupBox* RadioGroup(QWidget* page, const TOptionRow& row)
-{
-    auto* group = new QGroupBox(QString::fromUtf8(row.Title != nullptr ? row.Title : ""), page);
-    auto* layout = new QVBoxLayout(group);
-    const QStringList items = OptionItems(row);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items.at(i), group);
-        button->setObjectName(QString::fromLatin1(row.Name) + QLatin1Char('_') + QString::number(i));
-        layout->addWidget(button);
-    }
-    return group;
-}
-
-QList<QRadioButton*> RadioButtons(const QWidget* group)
-{
-    return group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-}
-
 TFSpinEdit* RealSpin(QWidget* page, const TOptionRow& row)
 {
     auto* spin = new TFSpinEdit(page);
@@ -131,6 +113,41 @@ TFSpinEdit* RealSpin(QWidget* page, const TOptionRow& row)
 QStringList OptionItems(const TOptionRow& row)
 {
     return QString::fromUtf8(row.Caption).split(QLatin1Char('|'));
+}
+
+QGroupBox* NewRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    auto* layout = new QVBoxLayout(group);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items.at(i), group);
+        button->setObjectName(name + QLatin1Char('_') + QString::number(i));
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+int CheckedRadio(const QWidget* group)
+{
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (buttons.at(i)->isChecked())
+            return int(i);
+    }
+    return -1;
+}
+
+void CheckRadio(QWidget* group, int index)
+{
+    // Exclusivity is lifted while setting, so that an index outside the group checks none.
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QRadioButton* button = buttons.at(i);
+        button->setAutoExclusive(false);
+        SetCheckedSilently(button, i == index);
+        button->setAutoExclusive(true);
+    }
 }
 
 QString ShownSecretText(const QString& stored)
@@ -218,7 +235,10 @@ QWidget* TOptionBinder::CreateControl(QWidget* page, QFormLayout* layout, const 
     QWidget* control = nullptr;
     switch (row.Kind) {
     case K::Check: control = new QCheckBox(caption, page); break;
-    case K::Radios: control = RadioGroup(page, row); break;
+    case K::Radios:
+        control = NewRadioGroup(page, QString::fromLatin1(row.Name), QString::fromUtf8(row.Title != nullptr ? row.Title : ""),
+                                OptionItems(row));
+        break;
     case K::IntSpin: {
         auto* spin = new QSpinBox(page);
         spin->setRange(int(row.Minimum), int(row.Maximum));
@@ -351,14 +371,7 @@ QVariant TOptionBinder::ControlValue(const TOptionRow& row) const
     QWidget* control = Control(QString::fromLatin1(row.Name));
     switch (row.Kind) {
     case K::Check: return static_cast<QCheckBox*>(control)->isChecked();
-    case K::Radios: {
-        const QList<QRadioButton*> buttons = RadioButtons(control);
-        for (qsizetype i = 0; i < buttons.size(); ++i) {
-            if (buttons.at(i)->isChecked())
-                return int(i);
-        }
-        return -1;
-    }
+    case K::Radios: return CheckedRadio(control);
     case K::IntSpin: return static_cast<QSpinBox*>(control)->value();
     case K::RealSpin: return static_cast<TFSpinEdit*>(control)->GetExactValue();
     case K::Edit:
@@ -378,17 +391,7 @@ void TOptionBinder::SetControlValue(const TOptionRow& row, const QVariant& shown
     QWidget* control = Control(QString::fromLatin1(row.Name));
     switch (row.Kind) {
     case K::Check: SetCheckedSilently(static_cast<QCheckBox*>(control), shown.toBool()); break;
-    case K::Radios: {
-        // Exclusivity is lifted while setting, so that a value outside the items checks none.
-        const QList<QRadioButton*> buttons = RadioButtons(control);
-        for (qsizetype i = 0; i < buttons.size(); ++i) {
-            QRadioButton* button = buttons.at(i);
-            button->setAutoExclusive(false);
-            SetCheckedSilently(button, i == shown.toInt());
-            button->setAutoExclusive(true);
-        }
-        break;
-    }
+    case K::Radios: CheckRadio(control, shown.toInt()); break;
     case K::IntSpin: static_cast<QSpinBox*>(control)->setValue(shown.toInt()); break;
     case K::RealSpin: static_cast<TFSpinEdit*>(control)->SetValue(float(shown.toDouble())); break;
     case K::Edit:

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QFormLayout;
+class QGroupBox;
 class QWidget;
 
 namespace kvw {
@@ -74,6 +75,11 @@ private:
 
 // The items of a Radios or DropDown row.
 QStringList OptionItems(const TOptionRow& row);
+// A group of radio buttons named `name` + "_" + item number, and its checked item (-1 for none);
+// checking an item outside the group leaves none checked, and no click handler runs.
+QGroupBox* NewRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items);
+int CheckedRadio(const QWidget* group);
+void CheckRadio(QWidget* group, int index);
 // The keys and passwords of the dialog: a wrapped setting text shown in the clear, padded or cut to
 // 32 characters unless blank, and stored trimmed, padded or cut to 32 characters and wrapped again.
 QString ShownSecretText(const QString& stored);

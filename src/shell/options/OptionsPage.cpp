@@ -1,5 +1,6 @@
 #include "shell/options/OptionsPage.h"
 
+#include "loggermodel/Kwformat.h"
 #include "settings/SettingsDefaults.h"
 #include "shell/controls/ControlHelpers.h"
 #include "shell/controls/HistoryComboFrame.h"
@@ -10,6 +11,7 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -43,6 +45,14 @@ bool TOptionsPage::Checked(const char* name) const
 void TOptionsPage::Grey(const char* name, bool enabled) const
 {
     SetControlEnabledGreyed(Get(name), enabled);
+}
+
+void TOptionsPage::ShowValueSamples(const TValueFormatControls& c) const
+{
+    for (int kind = 1; kind <= 3; ++kind)
+        Get<QLabel>(c.Panels[kind - 1])
+            ->setText(SampleValuesText(kind, Checked(c.Units), Checked(c.Degrees), Checked(c.Parentheses),
+                                       Checked(c.Comma), 50, 12.34));
 }
 
 void TOptionsPage::AddFontButton(const char* name, SettingsFont& font)

@@ -77,6 +77,17 @@ protected:
     void AddRows(std::initializer_list<TOptionRow> rows) { FBinder.AddRows(this, FLayout, rows); }
     bool Checked(const char* name) const;
     void Grey(const char* name, bool enabled) const;
+    // The sample panels of a temperature, a humidity and both, as the four value-format check boxes
+    // (parentheses, units, comma, degrees) say.
+    struct TValueFormatControls
+    {
+        const char* Panels[3];
+        const char* Parentheses;
+        const char* Units;
+        const char* Comma;
+        const char* Degrees;
+    };
+    void ShowValueSamples(const TValueFormatControls& controls) const;
     // A "Font" button that edits a display font at once (Cancel does not undo it).
     void AddFontButton(const char* name, SettingsFont& font);
     // The enable rules run again whenever one of these controls is clicked or changed.

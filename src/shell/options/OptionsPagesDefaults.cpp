@@ -269,17 +269,9 @@ public:
     void SwitchUnits(bool) override {}
 
 private:
-    QGroupBox* Radios(const char* name, const char* title, std::initializer_list<const char*> items)
+    QGroupBox* Radios(const char* name, const char* title, const QStringList& items)
     {
-        auto* group = new QGroupBox(QString::fromUtf8(title), this);
-        group->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(group);
-        int index = 0;
-        for (const char* item : items) {
-            auto* button = new QRadioButton(QString::fromUtf8(item), group);
-            button->setObjectName(QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index++));
-            layout->addWidget(button);
-        }
+        QGroupBox* group = NewRadioGroup(this, QString::fromLatin1(name), QString::fromUtf8(title), items);
         Layout()->addRow(group);
         return group;
     }
@@ -337,24 +329,8 @@ private:
         return findChild<QRadioButton*>(QString::fromLatin1(group) + QLatin1Char('_') + QString::number(index));
     }
 
-    void Check(const char* group, int index, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            QRadioButton* button = Button(group, i);
-            button->setAutoExclusive(false);
-            SetCheckedSilently(button, i == index);
-            button->setAutoExclusive(true);
-        }
-    }
-
-    int CheckedIndex(const char* group, int count) const
-    {
-        for (int i = 0; i < count; ++i) {
-            if (Button(group, i)->isChecked())
-                return i;
-        }
-        return -1;
-    }
+    void Check(const char* group, int index) { CheckRadio(Get(group), index); }
+    int CheckedIndex(const char* group) const { return CheckedRadio(Get(group)); }
 
     // The set's own unit: the resolution list for it (keeping the chosen index) and the minimum in it.
     void SetSetUnit(bool fahrenheit)
@@ -367,7 +343,7 @@ private:
             FResolution->setCurrentIndex(std::max(index, 0));
         }
         FMinimum->SetFahrenheit(fahrenheit);
-        Check("OptionsNPSUnitsRadio", fahrenheit ? 1 : 0, 2);
+        Check("OptionsNPSUnitsRadio", fahrenheit ? 1 : 0);
         RefreshMaximum();
     }
 
@@ -384,10 +360,10 @@ private:
         lines.SetCommaText(set.UserData);
         FUserData->setPlainText(lines.join(QLatin1Char('\n')));
         FUserData->moveCursor(QTextCursor::Start);
-        Check("OptionsNPSLoggingRadio", set.LoggingMode - 1, 5);
+        Check("OptionsNPSLoggingRadio", set.LoggingMode - 1);
         FSamplePeriod->setTime(TimeOfDay(set.SamplePeriod + 1));
         FStartDelay->setTime(TimeOfDay(set.StartDelay + 1));
-        Check("OptionsNPSStartRadio", set.StartOnDateTimeEnable ? 0 : 1, 2);
+        Check("OptionsNPSStartRadio", set.StartOnDateTimeEnable ? 0 : 1);
         const QDateTime start = DateTimeToQDateTime(set.StartOnUTCDateTime + CurrentUTCOffsetDays());
         FStartDate->setDate(start.date());
         FStartTime->setTime(start.time());
@@ -409,7 +385,7 @@ private:
         set.Password.clear();
         set.Colour = FFrame->GetColourCode();
         set.UserData = TextToCommaText(FUserData->toPlainText());
-        set.LoggingMode = std::uint8_t(CheckedIndex("OptionsNPSLoggingRadio", 5) + 1);
+        set.LoggingMode = std::uint8_t(CheckedIndex("OptionsNPSLoggingRadio") + 1);
         set.SamplePeriod = DayFraction(FSamplePeriod->time());
         set.StartDelay = DayFraction(FStartDelay->time());
         set.StartOnDateTimeEnable = Button("OptionsNPSStartRadio", 0)->isChecked();

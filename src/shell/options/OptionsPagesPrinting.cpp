@@ -1,6 +1,5 @@
 // Print/PDF, Print Colours and Headers and Footers pages.
 
-#include "loggermodel/Kwformat.h"
 #include "shell/controls/HistoryComboFrame.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
@@ -118,20 +117,9 @@ public:
         Grey("OptionsPrintShowDayTransitionsCheckbox", values && Checked("OptionsPrintShowDateTimeCheckbox"));
         Grey("OptionsPrintedValuesColumnsSpin", values && !Checked("OptionsPrintAutoWrapCheckbox"));
         Grey("PrintSampleRangeRadio", graph || statistics || values);
-        RefreshSamples();
-    }
-
-private:
-    void RefreshSamples()
-    {
-        const bool units = Checked("PrintValuesUnitsCheckbox");
-        const bool degrees = Checked("PrintValuesDegreesCheckbox");
-        const bool parentheses = Checked("PrintValuesParenthesesCheckbox");
-        const bool comma = Checked("PrintValuesCommaCheckbox");
-        const std::pair<const char*, int> samples[] = {
-            {"PrintTemperatureSamplePanel", 1}, {"PrintHumiditySamplePanel", 2}, {"PrintBothSamplePanel", 3}};
-        for (const auto& [panel, kind] : samples)
-            Get<QLabel>(panel)->setText(SampleValuesText(kind, units, degrees, parentheses, comma, 50, 12.34));
+        ShowValueSamples({{"PrintTemperatureSamplePanel", "PrintHumiditySamplePanel", "PrintBothSamplePanel"},
+                          "PrintValuesParenthesesCheckbox", "PrintValuesUnitsCheckbox", "PrintValuesCommaCheckbox",
+                          "PrintValuesDegreesCheckbox"});
     }
 };
 

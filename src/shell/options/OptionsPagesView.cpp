@@ -2,7 +2,6 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
-#include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 #include "shell/controls/SpinEdits.h"
 #include "shell/options/OptionsPage.h"
@@ -216,14 +215,9 @@ public:
     void UpdateEnables() override
     {
         Grey("values_columns_spin_edit_box", !Checked("auto_wrap_columns_checkbox"));
-        const bool units = Checked("ValuesUnitsCheckbox");
-        const bool degrees = Checked("ValuesDegreesCheckbox");
-        const bool parentheses = Checked("ValuesParenthesesCheckbox");
-        const bool comma = Checked("ValuesCommaCheckbox");
-        const std::pair<const char*, int> samples[] = {
-            {"ValuesTemperatureSamplePanel", 1}, {"ValuesHumiditySamplePanel", 2}, {"ValuesBothSamplePanel", 3}};
-        for (const auto& [panel, kind] : samples)
-            Get<QLabel>(panel)->setText(SampleValuesText(kind, units, degrees, parentheses, comma, 50, 12.34));
+        ShowValueSamples({{"ValuesTemperatureSamplePanel", "ValuesHumiditySamplePanel", "ValuesBothSamplePanel"},
+                          "ValuesParenthesesCheckbox", "ValuesUnitsCheckbox", "ValuesCommaCheckbox",
+                          "ValuesDegreesCheckbox"});
     }
 };
 
