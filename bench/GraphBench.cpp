@@ -26,9 +26,18 @@ constexpr int kSamples = 131072;
 constexpr QSize kFrame(1920, 1080);
 constexpr double kFrameBudgetMs = 16.0;
 
+std::unique_ptr<TKV6MDIChildDataForm>& WindowHolder()
+{
+    static std::unique_ptr<TKV6MDIChildDataForm> window;
+    return window;
+}
+
 TKV6MDIChildDataForm& Window()
 {
-    static std::unique_ptr<TKV6MDIChildDataForm> window = [] {
+    std::unique_ptr<TKV6MDIChildDataForm>& window = WindowHolder();
+    if (window)
+        return *window;
+    window = [] {
         auto w = std::make_unique<TKV6MDIChildDataForm>();
         w->show();
         w->SetChildActiveTab(ChildTab::Graph);
@@ -81,17 +90,23 @@ double MeasureReferenceMs()
 {
     QImage layer(kFrame, QImage::Format_ARGB32_Premultiplied);
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
-    constexpr int kRounds = 50;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i) {
-        layer.fill(Qt::transparent);
-        QPainter painter(&frame);
-        painter.drawImage(0, 0, layer);
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+    // The quickest of several batches: the least disturbed by whatever else the machine runs.
+    constexpr int kBatches = 7;
+    constexpr int kRounds = 20;
+    double best = 1e9;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds; ++i) {
+            layer.fill(Qt::transparent);
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, layer);
+            painter.end();
+            benchmark::DoNotOptimize(frame.constBits());
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e6 / kRounds);
     }
-    return timer.nsecsElapsed() / 1e6 / kRounds;
+    return best;
 }
 
 // Milliseconds per frame and its ratios to one frame's budget and to the reference.
@@ -107,12 +122,15 @@ void Graph_FullRepaint(benchmark::State& state)
 {
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     TKV6GraphTab& graph = Window().Graph();
-    double grid = 0, labels = 0, traces = 0, overlays = 0;
+    double grid = 0, labels = 0, traces = 0, overlays = 0, compose = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
         graph.RefreshGraph();
+        QElapsedTimer present;
+        present.start();
         Present(frame);
+        compose += static_cast<double>(present.nsecsElapsed());
         const TGraphPaintTimings& t = graph.LastPaintTimings();
         grid += t.Grid.count();
         labels += t.Labels.count();
@@ -124,6 +142,7 @@ void Graph_FullRepaint(benchmark::State& state)
     state.counters["labels_ms"] = labels / n;
     state.counters["traces_ms"] = traces / n;
     state.counters["overlays_ms"] = overlays / n;
+    state.counters["compose_ms"] = compose / n;
     ReportFrames(state, timer);
 }
 
@@ -176,5 +195,6 @@ int main(int argc, char** argv)
                                   std::pair{"Graph_ZoomStep", &kvw::Graph_ZoomStep}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    kvw::WindowHolder().reset();  // before the application object goes
     return 0;
 }

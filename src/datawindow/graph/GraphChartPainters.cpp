@@ -85,7 +85,9 @@ void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QS
 {
     const QFontMetrics metrics(painter.font());
     painter.drawText(x, y + metrics.ascent(), text);
-    layer.Touch(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()));
+    // Italic and smoothed glyphs may reach past the advance: the ink's own box counts too.
+    const QRect ink = metrics.boundingRect(text).translated(x, y + metrics.ascent());
+    layer.Touch((ink | QRect(x, y, metrics.horizontalAdvance(text), metrics.height())).adjusted(-2, -2, 2, 2));
 }
 
 void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& c)

@@ -22,12 +22,13 @@ void TKV6GraphImage::ComposeLowerLayers()
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(width() * ratio), qRound(height() * ratio));
     if (composite_.size() != device) {
-        composite_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, so that a paint copies it instead of blending it.
+        composite_ = QImage(device, QImage::Format_RGB32);
         composite_.setDevicePixelRatio(ratio);
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));
     QPainter painter(&composite_);
-    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::Shading);
+    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::Shading, &composite_);
     compositeValid_ = true;
 }
 

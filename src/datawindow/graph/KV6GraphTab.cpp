@@ -121,27 +121,82 @@ void TKV6GraphTab::DrawNoData(const TGraphView& view)
         layers.Fixed(layer).Prepare(0, 0);
 }
 
-void TKV6GraphTab::DrawChart(TGraphPaintContext& c)
+TKV6GraphTab::TChartKey TKV6GraphTab::PartOf(TChartKey key, TChartPart part)
+{
+    if (part != DataPart)
+        key.StartSample = key.EndSample = 0;
+    switch (part) {
+    case LegendPart: key.View = {0, 0, 0, 0, key.View.Width, key.View.Height}; break;
+    case TimeAxisPart:
+        key.View.TopValue = key.View.PixelsPerValue = 0;
+        key.DisplayedParameter = 0;
+        break;
+    case ValueAxisPart: key.View.LeftTime = key.View.PixelsPerDay = 0; break;
+    default: break;
+    }
+    return key;
+}
+
+bool TKV6GraphTab::Stale(const TChartKey& key, TChartPart part)
+{
+    std::optional<TChartKey>& kept = chartKeys_.at(static_cast<std::size_t>(part));
+    const TChartKey wanted = PartOf(key, part);
+    if (kept && *kept == wanted)
+        return false;
+    kept = wanted;
+    return true;
+}
+
+void TKV6GraphTab::DrawChart(TGraphPaintContext& c, const TChartKey& key)
 {
     TGraphLayerStack& layers = image_->Layers();
     QElapsedTimer timer;
     timer.start();
-    RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
-    ChooseGraphTimeGrid(c);
-    RunPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
-    ChooseGraphValueGrid(c);
-    RunPainter("DrawGraphValueGridLayer", [&] { DrawGraphValueGridLayer(layers.Fixed(GraphLayer::ValueGrid), c); });
+    bool drawn = false;
+    if (Stale(key, LegendPart)) {
+        RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
+        drawn = true;
+    }
+    const bool timeAxis = Stale(key, TimeAxisPart);
+    if (timeAxis) {
+        ChooseGraphTimeGrid(c);
+        RunPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
+    }
+    const bool valueAxis = Stale(key, ValueAxisPart);
+    if (valueAxis) {
+        ChooseGraphValueGrid(c);
+        RunPainter("DrawGraphValueGridLayer",
+                   [&] { DrawGraphValueGridLayer(layers.Fixed(GraphLayer::ValueGrid), c); });
+    }
     timings_.Grid = Lap(timer);
     timer.restart();
-    RunPainter("DrawGraphTimeLabelLayer", [&] { DrawGraphTimeLabelLayer(layers.Fixed(GraphLayer::TimeLabels), c); });
-    RunPainter("DrawGraphValueLabelLayer",
-               [&] { DrawGraphValueLabelLayer(layers.Fixed(GraphLayer::ValueLabels), c); });
+    if (timeAxis)
+        RunPainter("DrawGraphTimeLabelLayer",
+                   [&] { DrawGraphTimeLabelLayer(layers.Fixed(GraphLayer::TimeLabels), c); });
+    if (valueAxis)
+        RunPainter("DrawGraphValueLabelLayer",
+                   [&] { DrawGraphValueLabelLayer(layers.Fixed(GraphLayer::ValueLabels), c); });
     timings_.Labels = Lap(timer);
-    timer.restart();
-    for (int channel = 1; channel <= 3; ++channel)
-        RunPainter("DrawGraphTraceLayer", [&] {
-            DrawGraphTraceLayer(layers.Fixed(GraphLayer::Trace1 + channel - 1), c, channel, BlockIndex(channel));
-        });
+    if (Stale(key, DataPart)) {
+        DrawDataLayers(c);
+        drawn = true;
+    }
+    if (drawn || timeAxis || valueAxis)
+        image_->InvalidateComposite();
+}
+
+void TKV6GraphTab::DrawDataLayers(TGraphPaintContext& c)
+{
+    TGraphLayerStack& layers = image_->Layers();
+    QElapsedTimer timer;
+    timer.start();
+    for (int channel = 1; channel <= 3; ++channel) {
+        TGraphLayer& layer = layers.Fixed(GraphLayer::Trace1 + channel - 1);
+        if (SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel))
+            RunPainter("DrawGraphTraceLayer", [&] { DrawGraphTraceLayer(layer, c, channel, BlockIndex(channel)); });
+        else
+            layer.Prepare(c.View.Width, c.View.Height);
+    }
     timings_.Traces = Lap(timer);
     timer.restart();
     RunPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
@@ -185,16 +240,15 @@ void TKV6GraphTab::PaintChildGraph()
         const int parameter = window_.GetChildDisplayedParameter();
         const TGraphSettings settings = CurrentGraphSettings();
         const bool data = HasData();
-        const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample};
-        if (!chartKey_ || !(*chartKey_ == key)) {
-            if (data) {
-                TGraphPaintContext context{d, view, parameter, settings, grid_};
-                DrawChart(context);
-                grid_ = context.Grid;
-            } else {
-                DrawNoData(view);
-            }
-            chartKey_ = key;
+        const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample, data};
+        if (data) {
+            TGraphPaintContext context{d, view, parameter, settings, grid_};
+            DrawChart(context, key);
+            grid_ = context.Grid;
+        } else if (Stale(key, LegendPart)) {
+            DrawNoData(view);
+            for (std::size_t part = TimeAxisPart; part < ChartPartCount; ++part)
+                chartKeys_.at(part).reset();
             image_->InvalidateComposite();
         }
         if (data) {

@@ -94,14 +94,21 @@ public:
     void GraphImageResized() override;
 
 private:
+    // What the chart's layers are drawn from; each group of layers keys on its part of it, so a
+    // horizontal scroll leaves the value axis alone and the legend only follows size and data.
     struct TChartKey {
         TGraphView View;
         std::uint64_t Generation = 0;
         TGraphSettings Settings;
         int DisplayedParameter = 0;
         std::int32_t StartSample = 0, EndSample = 0;
+        bool HasData = false;
         bool operator==(const TChartKey&) const = default;
     };
+    enum TChartPart { LegendPart, TimeAxisPart, ValueAxisPart, DataPart, ChartPartCount };
+    static TChartKey PartOf(TChartKey key, TChartPart part);
+    // True (and the part's key remembered) when the part must be redrawn.
+    bool Stale(const TChartKey& key, TChartPart part);
     struct TPointKey {
         TGraphView View;
         std::uint64_t Generation = 0;
@@ -114,7 +121,8 @@ private:
     QSize ImageSize() const;
     TGraphView View() const;
     void SetView(const TGraphView& view, bool adjustScrollbars);
-    void DrawChart(TGraphPaintContext& context);
+    void DrawChart(TGraphPaintContext& context, const TChartKey& key);
+    void DrawDataLayers(TGraphPaintContext& context);
     void DrawNoData(const TGraphView& view);
     void DrawCursorLayer();
     void DrawPointerTargets();
@@ -141,7 +149,7 @@ private:
     int rememberedY_ = 0;
 
     std::uint64_t generation_ = 1;
-    std::optional<TChartKey> chartKey_;
+    std::array<std::optional<TChartKey>, ChartPartCount> chartKeys_;
     std::optional<TPointKey> cursorKey_;
     std::optional<TPointKey> targetKey_;
     std::optional<std::optional<TZoomRectangle>> zoomKey_;
