@@ -4,6 +4,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/VersionUtilities.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
@@ -80,6 +81,20 @@ void DrawChannelNotes(QPainter& p, TGraphLayer& layer, const TGraphPaintContext&
 }
 
 }  // namespace
+
+void RecordPainterFailure(const char* name, const std::exception& failure)
+{
+    RecordException(QString::fromLatin1(name), QString::fromLocal8Bit(failure.what()));
+}
+
+std::vector<int> GraphTemperatureChannels(int displayedParameter)
+{
+    std::vector<int> channels;
+    for (int channel : {1, 3})
+        if (SelectionShowsChannel(static_cast<std::uint8_t>(displayedParameter), channel))
+            channels.push_back(channel);
+    return channels;
+}
 
 void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QString& text)
 {

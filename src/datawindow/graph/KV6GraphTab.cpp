@@ -6,6 +6,7 @@
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/RIStatistics.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -29,17 +30,6 @@ QScrollBar* MakeGraphScrollbar(Qt::Orientation orientation, QWidget* parent)
     bar->setPageStep(2);
     bar->setFocusPolicy(Qt::NoFocus);  // keys belong to the graph
     return bar;
-}
-
-// Runs one painter; a failure is recorded under the painter's name and the repaint goes on.
-template <typename Painter>
-void RunPainter(const char* name, Painter&& painter)
-{
-    try {
-        painter();
-    } catch (const std::exception& e) {
-        RecordException(QString::fromLatin1(name), QString::fromLocal8Bit(e.what()));
-    }
 }
 
 std::chrono::nanoseconds Lap(QElapsedTimer& timer)
@@ -113,8 +103,8 @@ void TKV6GraphTab::DrawNoData(const TGraphView& view)
     TGraphLayerStack& layers = image_->Layers();
     const TGraphSettings settings = CurrentGraphSettings();
     const TGraphPaintContext context{window_.DataSet(), view, window_.GetChildDisplayedParameter(), settings, grid_};
-    RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), context); });
-    RunPainter("DrawGraphNoDataText", [&] {
+    RunGraphPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), context); });
+    RunGraphPainter("DrawGraphNoDataText", [&] {
         DrawGraphNoDataText(layers.Fixed(GraphLayer::Legend), view.Width, view.Height);
     });
     for (int layer = GraphLayer::Legend + 1; layer < GraphLayer::Count; ++layer)
@@ -154,27 +144,27 @@ void TKV6GraphTab::DrawChart(TGraphPaintContext& c, const TChartKey& key)
     timer.start();
     bool drawn = false;
     if (Stale(key, LegendPart)) {
-        RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
+        RunGraphPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
         drawn = true;
     }
     const bool timeAxis = Stale(key, TimeAxisPart);
     if (timeAxis) {
         ChooseGraphTimeGrid(c);
-        RunPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
+        RunGraphPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
     }
     const bool valueAxis = Stale(key, ValueAxisPart);
     if (valueAxis) {
         ChooseGraphValueGrid(c);
-        RunPainter("DrawGraphValueGridLayer",
+        RunGraphPainter("DrawGraphValueGridLayer",
                    [&] { DrawGraphValueGridLayer(layers.Fixed(GraphLayer::ValueGrid), c); });
     }
     timings_.Grid = Lap(timer);
     timer.restart();
     if (timeAxis)
-        RunPainter("DrawGraphTimeLabelLayer",
+        RunGraphPainter("DrawGraphTimeLabelLayer",
                    [&] { DrawGraphTimeLabelLayer(layers.Fixed(GraphLayer::TimeLabels), c); });
     if (valueAxis)
-        RunPainter("DrawGraphValueLabelLayer",
+        RunGraphPainter("DrawGraphValueLabelLayer",
                    [&] { DrawGraphValueLabelLayer(layers.Fixed(GraphLayer::ValueLabels), c); });
     timings_.Labels = Lap(timer);
     if (Stale(key, DataPart)) {
@@ -193,25 +183,41 @@ void TKV6GraphTab::DrawDataLayers(TGraphPaintContext& c)
     for (int channel = 1; channel <= 3; ++channel) {
         TGraphLayer& layer = layers.Fixed(GraphLayer::Trace1 + channel - 1);
         if (SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel))
-            RunPainter("DrawGraphTraceLayer", [&] { DrawGraphTraceLayer(layer, c, channel, BlockIndex(channel)); });
+            RunGraphPainter("DrawGraphTraceLayer", [&] { DrawGraphTraceLayer(layer, c, channel, BlockIndex(channel)); });
         else
             layer.Prepare(c.View.Width, c.View.Height);
     }
     timings_.Traces = Lap(timer);
     timer.restart();
-    RunPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
-    RunPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
-    RunPainter("DrawGraphRangeShadingLayer",
+    RunGraphPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
+    RunGraphPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
+    RunGraphPainter("DrawGraphRangeShadingLayer",
                [&] { DrawGraphRangeShadingLayer(layers.Fixed(GraphLayer::Shading), c); });
-    for (int layer = GraphLayer::MeanAndMKT; layer <= GraphLayer::Spare; ++layer)
-        layers.Fixed(layer).Prepare(0, 0);
+    DrawAnnotationLayers(c);
     timings_.Overlays = Lap(timer);
+}
+
+void TKV6GraphTab::DrawAnnotationLayers(TGraphPaintContext& c)
+{
+    TGraphLayerStack& layers = image_->Layers();
+    RunGraphPainter("DrawGraphMeanAndMKTLayer", [&] { DrawGraphMeanAndMKTLayer(layers.Fixed(GraphLayer::MeanAndMKT), c); });
+    RunGraphPainter("DrawGraphRILayer", [&] {
+        if (c.Settings.ShowRI)
+            SetRIChartScale(window_);
+        DrawGraphRILayer(layers.Fixed(GraphLayer::RefrigerationIndex), c);
+    });
+    RunGraphPainter("DrawGraphRateOfCoolingLayer",
+                    [&] { DrawGraphRateOfCoolingLayer(layers.Fixed(GraphLayer::RateOfCooling), c); });
+    RunGraphPainter("DrawGraphRiseAlertLayer", [&] { DrawGraphRiseAlertLayer(layers.Fixed(GraphLayer::RiseAlert), c); });
+    RunGraphPainter("DrawProductIntegrityData",
+                    [&] { DrawProductIntegrityLayer(layers.Fixed(GraphLayer::ProductIntegrity), c); });
+    layers.Fixed(GraphLayer::Spare).Prepare(0, 0);
 }
 
 void TKV6GraphTab::DrawCursorLayer()
 {
     TKV6LoggerDataSet& d = window_.DataSet();
-    RunPainter("DrawGraphCursorLayer", [&] {
+    RunGraphPainter("DrawGraphCursorLayer", [&] {
         DrawGraphCursorLayer(image_->Layers().Fixed(GraphLayer::Cursor), d, View());
     });
     cursorKey_ = TPointKey{View(), generation_, d.CursorSample, window_.GetChildDisplayedParameter()};
@@ -222,7 +228,7 @@ void TKV6GraphTab::DrawPointerTargets()
     const TGraphSettings settings = CurrentGraphSettings();
     const TGraphPaintContext context{window_.DataSet(), View(), window_.GetChildDisplayedParameter(), settings, grid_};
     TGraphLayerStack& layers = image_->Layers();
-    RunPainter("DrawGraphPointerTargets", [&] {
+    RunGraphPainter("DrawGraphPointerTargets", [&] {
         DrawGraphPointerTarget(layers.Fixed(GraphLayer::PointerTarget1), context, 1, pointerSample_);
         DrawGraphPointerTarget(layers.Fixed(GraphLayer::PointerTarget2), context, 2, pointerSample_);
     });

@@ -123,6 +123,7 @@ private:
     void SetView(const TGraphView& view, bool adjustScrollbars);
     void DrawChart(TGraphPaintContext& context, const TChartKey& key);
     void DrawDataLayers(TGraphPaintContext& context);
+    void DrawAnnotationLayers(TGraphPaintContext& context);
     void DrawNoData(const TGraphView& view);
     void DrawCursorLayer();
     void DrawPointerTargets();
