@@ -6,7 +6,9 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -146,6 +148,44 @@ void Graph_FullRepaint(benchmark::State& state)
     ReportFrames(state, timer);
 }
 
+// The same with every statistics annotation switched on.
+void Graph_FullRepaintAnnotated(benchmark::State& state)
+{
+    StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+    const StatisticsDisplaySettings saved = s;
+    s.ShowMKTStatistics = s.ShowRIStatistics = s.ShowROCStatistics = true;
+    s.ShowProductCoolingAlerts = s.ShowProductIntegrityStatistics = s.ShowTTVStatistics = true;
+    GlobalSettings().View.ShowMean = true;
+    CalculateAllStatistics(Window());
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        Window().Graph().RefreshGraph();
+        Present(frame);
+    }
+    ReportFrames(state, timer);
+    s = saved;
+    GlobalSettings().View.ShowMean = false;
+}
+
+// One pointer move over the graph: pointer sample, status panels, hint and pointer targets.
+void Graph_Hover(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    TKV6GraphTab& graph = Window().Graph();
+    graph.RefreshGraph();
+    int x = 100;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        x = x >= kFrame.width() - 100 ? 100 : x + 7;
+        graph.GraphMouseMove(QPoint(x, kFrame.height() / 2), Qt::NoButton, Qt::NoModifier);
+        Present(frame);
+    }
+    ReportFrames(state, timer);
+}
+
 void Graph_ScrollStep(benchmark::State& state)
 {
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
@@ -191,6 +231,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     kvw::ReferenceMs() = kvw::MeasureReferenceMs();
     for (auto [name, function] : {std::pair{"Graph_FullRepaint", &kvw::Graph_FullRepaint},
+                                  std::pair{"Graph_FullRepaintAnnotated", &kvw::Graph_FullRepaintAnnotated},
+                                  std::pair{"Graph_Hover", &kvw::Graph_Hover},
                                   std::pair{"Graph_ScrollStep", &kvw::Graph_ScrollStep},
                                   std::pair{"Graph_ZoomStep", &kvw::Graph_ZoomStep}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "datawindow/graph/GraphAnnotations.h"
 #include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/GraphPixelCanvas.h"
 #include "datawindow/graph/GraphTraceDecimation.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
@@ -29,8 +30,7 @@ constexpr int kArrowWidth = 5;
 constexpr int kRIAxisInset = 20;
 
 // The refrigeration-index series of a channel as a trace over the marked samples, on channel 1's scale.
-void DrawRITrace(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel,
-                 const TRIStatisticsRecord& scale)
+void DrawRITrace(TGraphLayer& layer, const TGraphPaintContext& c, int channel, const TRIStatisticsRecord& scale)
 {
     const TKV6LoggerDataSet& d = c.DataSet;
     const TDynamicArrayOfDouble& values = d.Channel(channel).ColdChain.RIStatistics.RIValues;
@@ -51,16 +51,25 @@ void DrawRITrace(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, i
     QPoint previous(c.View.XAtTime(samples.FirstTime), y(values[0]));
     const bool circles = c.View.PixelsPerDay * d.SamplePeriod > 13;
     std::vector<QPoint> joined;
-    for (const TTraceColumn& column : DecimateTrace(c.View, samples, first, last, TTraceBlockIndex())) {
-        const QPoint point(column.X, y(column.First));
-        p.drawLine(previous, point);
-        if (column.Minimum != column.Maximum)
-            p.drawLine(column.X, y(column.Maximum), column.X, y(column.Minimum));
-        layer.Touch(QRect(previous, point).normalized() | QRect(column.X, y(column.Maximum), 1, y(column.Minimum) - y(column.Maximum) + 1));
-        previous = QPoint(column.X, y(column.Last));
-        joined.push_back(previous);
+    QRect drawn;  // one rectangle for the whole trace: a region of thousands would cost more than it saves
+    const QColor colour = c.Settings.RIAxisColour;  // the axis colour draws the traces too
+    {
+        TGraphLineBatch lines(layer.Image());
+        for (const TTraceColumn& column : DecimateTrace(c.View, samples, first, last, TTraceBlockIndex())) {
+            const QPoint point(column.X, y(column.First));
+            lines.Add(colour, previous.x(), previous.y(), point.x(), point.y());
+            if (column.Minimum != column.Maximum)
+                lines.Add(colour, column.X, y(column.Maximum), column.X, y(column.Minimum));
+            drawn |= QRect(previous, point).normalized() |
+                     QRect(QPoint(column.X, y(column.Maximum)), QPoint(column.X, y(column.Minimum)));
+            previous = QPoint(column.X, y(column.Last));
+            joined.push_back(previous);
+        }
     }
+    layer.Touch(drawn);
     if (circles) {
+        QPainter p(&layer.Image());
+        p.setPen(colour);
         joined.emplace_back(c.View.XAtTime(samples.FirstTime + (count - 1) * samples.Period), y(values[static_cast<std::size_t>(count - 1)]));
         for (const QPoint& point : joined) {
             DrawGraphCircle(p, QRectF(point.x() - 2, point.y() - 2, 4, 4));
@@ -93,10 +102,10 @@ void DrawGraphRILayer(TGraphLayer& layer, const TGraphPaintContext& c)
             DrawLayerText(p, layer, w - 64, y - halfM, SafeFormat(QStringLiteral("%1.3f"), {v}));
         }
     });
+    p.end();
     RunGraphPainter("DrawGraphRILayer", [&] {
-        p.setPen(c.Settings.RIAxisColour);  // the axis colour draws the traces too
         for (int channel : GraphTemperatureChannels(c.DisplayedParameter))
-            DrawRITrace(p, layer, c, channel, scale);
+            DrawRITrace(layer, c, channel, scale);
     });
 }
 
@@ -212,14 +221,19 @@ private:
         const int stopX = X(pip_.CoolZoneReentrySample);
         const auto traceY = [&](int x) { return TraceY(GetGraphSampleAtX(d_, x)); };
         p_.setPen(QColor::fromRgba(kHatchColour));
+        QRect drawn;
+        std::vector<QPoint> dots;
         for (int start = std::clamp(X(pip_.BelowEntrySample) - (yMinimum - yLimit), 0, w); start < std::min(stopX, w);
              start += 12) {
             for (int x = start, y = yLimit; x < stopX && x < w && y <= yMinimum; x += 2, y += 2)
                 if (y < traceY(x) && y + 2 < traceY(x + 2)) {
-                    p_.drawLine(x, y, x + 1, y + 1);
-                    layer_.Touch(QRect(x, y, 2, 2));
+                    dots.emplace_back(x, y);
+                    dots.emplace_back(x + 1, y + 1);
+                    drawn |= QRect(x, y, 2, 2);
                 }
         }
+        p_.drawPoints(dots.data(), static_cast<int>(dots.size()));
+        layer_.Touch(drawn);
     }
 
     void ResultText()

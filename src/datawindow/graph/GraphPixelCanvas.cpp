@@ -76,4 +76,34 @@ void TGraphPixelCanvas::Line(int x0, int y0, int x1, int y1)
     }
 }
 
+TGraphLineBatch::TGraphLineBatch(QImage& image)
+{
+    if (TGraphPixelCanvas::Suits(image))
+        canvas_.emplace(image);
+    else
+        painter_.emplace(&image);
+}
+
+void TGraphLineBatch::Add(const QColor& colour, int x1, int y1, int x2, int y2)
+{
+    if (canvas_) {
+        canvas_->SetColour(colour);
+        canvas_->Line(x1, y1, x2, y2);
+        return;
+    }
+    if (colour != colour_)
+        Flush();
+    colour_ = colour;
+    lines_.emplace_back(x1, y1, x2, y2);
+}
+
+void TGraphLineBatch::Flush()
+{
+    if (lines_.empty())
+        return;
+    painter_->setPen(colour_);
+    painter_->drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+}
+
 }  // namespace kvw

@@ -7,6 +7,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLine>
+#include <QPainter>
+
+#include <optional>
+#include <vector>
 
 namespace kvw {
 
@@ -30,6 +35,25 @@ private:
     int width_;
     int height_;
     QRgb colour_ = 0xFF000000;
+};
+
+// Lines drawn in order: straight into the pixels where the image allows it, else through a
+// painter, batched while the colour stays the same.
+class TGraphLineBatch {
+public:
+    explicit TGraphLineBatch(QImage& image);
+    ~TGraphLineBatch() { Flush(); }
+    TGraphLineBatch(const TGraphLineBatch&) = delete;
+    TGraphLineBatch& operator=(const TGraphLineBatch&) = delete;
+
+    void Add(const QColor& colour, int x1, int y1, int x2, int y2);
+    void Flush();
+
+private:
+    std::optional<TGraphPixelCanvas> canvas_;
+    std::optional<QPainter> painter_;
+    QColor colour_;
+    std::vector<QLine> lines_;
 };
 
 }  // namespace kvw

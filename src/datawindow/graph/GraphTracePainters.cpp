@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace kvw {
@@ -19,49 +18,6 @@ namespace {
 
 constexpr int kDashOn = 4;
 constexpr int kDashPeriod = 12;
-
-// Lines drawn in order: straight into the pixels where the layer allows it, else through a
-// painter, batched while the colour stays the same.
-class TSegmentBatch {
-public:
-    explicit TSegmentBatch(QImage& image)
-    {
-        if (TGraphPixelCanvas::Suits(image))
-            canvas_.emplace(image);
-        else
-            painter_.emplace(&image);
-    }
-    ~TSegmentBatch() { Flush(); }
-    TSegmentBatch(const TSegmentBatch&) = delete;
-    TSegmentBatch& operator=(const TSegmentBatch&) = delete;
-
-    void Add(const QColor& colour, int x1, int y1, int x2, int y2)
-    {
-        if (canvas_) {
-            canvas_->SetColour(colour);
-            canvas_->Line(x1, y1, x2, y2);
-            return;
-        }
-        if (colour != colour_)
-            Flush();
-        colour_ = colour;
-        lines_.emplace_back(x1, y1, x2, y2);
-    }
-    void Flush()
-    {
-        if (lines_.empty())
-            return;
-        painter_->setPen(colour_);
-        painter_->drawLines(lines_.data(), static_cast<int>(lines_.size()));
-        lines_.clear();
-    }
-
-private:
-    std::optional<TGraphPixelCanvas> canvas_;
-    std::optional<QPainter> painter_;
-    QColor colour_;
-    std::vector<QLine> lines_;
-};
 
 struct TTraceDraw {
     const TGraphPaintContext& Context;
@@ -74,7 +30,7 @@ struct TTraceDraw {
 };
 
 // The column's vertical extent, split where it crosses the display limits.
-void AddColumnSpan(TSegmentBatch& batch, const TTraceDraw& t, const TTraceColumn& c)
+void AddColumnSpan(TGraphLineBatch& batch, const TTraceDraw& t, const TTraceColumn& c)
 {
     const int yTop = t.Y(c.Maximum);
     const int yBottom = t.Y(c.Minimum);
@@ -155,7 +111,7 @@ void DrawGraphTraceLayer(TGraphLayer& layer, const TGraphPaintContext& c, int ch
 
     {
         // Trace pixels are opaque: each column's extent is marked as it is drawn.
-        TSegmentBatch batch(layer.Image());
+        TGraphLineBatch batch(layer.Image());
         QPoint previous;
         for (const TTraceColumn& column : columns) {
             const QPoint point(column.X, t.Y(column.First));

@@ -2,6 +2,7 @@
 
 #include "datawindow/graph/GraphPainters.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,6 +99,14 @@ void TKV6GraphImage::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);  // passed on to the data window
+}
+
+void TKV6GraphImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (input_.GraphContextMenu(event->pos(), event->globalPos()))
+        event->accept();
+    else
+        event->ignore();  // the data window's own menu
 }
 
 void TKV6GraphImage::wheelEvent(QWheelEvent* event)

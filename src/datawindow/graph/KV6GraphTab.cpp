@@ -2,6 +2,7 @@
 
 #include "datawindow/graph/GraphPainters.h"
 #include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/KV6GraphCursorPanel.h"
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -21,6 +23,7 @@ namespace kvw {
 namespace {
 
 constexpr int kScrollbarThickness = 16;
+constexpr int kHeaderHeight = 29;
 
 QScrollBar* MakeGraphScrollbar(Qt::Orientation orientation, QWidget* parent)
 {
@@ -42,6 +45,14 @@ std::chrono::nanoseconds Lap(QElapsedTimer& timer)
 TKV6GraphTab::TKV6GraphTab(IDataWindowView& window, QWidget* parent) : QWidget(parent), window_(window)
 {
     image_ = new TKV6GraphImage(*this, this);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GraphHeaderPanel"));
+    header->setFixedHeight(kHeaderHeight);
+    header_ = new QHBoxLayout(header);
+    header_->setContentsMargins(0, 0, 0, 0);
+    cursorPanel_ = new TKV6GraphCursorPanel(header);
+    header_->addWidget(cursorPanel_);
+    header_->addStretch();
     xBar_ = MakeGraphScrollbar(Qt::Horizontal, this);
     yBar_ = MakeGraphScrollbar(Qt::Vertical, this);
     xBar_->setFixedHeight(kScrollbarThickness);
@@ -52,10 +63,11 @@ TKV6GraphTab::TKV6GraphTab(IDataWindowView& window, QWidget* parent) : QWidget(p
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(image_, 0, 0);
-    layout->addWidget(yBar_, 0, 1);
-    layout->addWidget(xBar_, 1, 0);
-    layout->addWidget(corner, 1, 1);
+    layout->addWidget(header, 0, 0, 1, 2);
+    layout->addWidget(image_, 1, 0);
+    layout->addWidget(yBar_, 1, 1);
+    layout->addWidget(xBar_, 2, 0);
+    layout->addWidget(corner, 2, 1);
     connect(xBar_, &QScrollBar::valueChanged, this, &TKV6GraphTab::DoGraphPaintboxXScrollbarChange);
     connect(yBar_, &QScrollBar::valueChanged, this, &TKV6GraphTab::DoGraphPaintboxYScrollbarChange);
 }
@@ -249,8 +261,12 @@ void TKV6GraphTab::PaintChildGraph()
         const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample, data};
         if (data) {
             TGraphPaintContext context{d, view, parameter, settings, grid_};
+            const bool dataStale = !chartKeys_.at(DataPart) || !(*chartKeys_.at(DataPart) == PartOf(key, DataPart));
             DrawChart(context, key);
             grid_ = context.Grid;
+            SyncCommentLayers();
+            if (dataStale || commentsStale_)
+                DrawGraphCommentLayers();
         } else if (Stale(key, LegendPart)) {
             DrawNoData(view);
             for (std::size_t part = TimeAxisPart; part < ChartPartCount; ++part)
@@ -286,13 +302,15 @@ void TKV6GraphTab::RefreshGraph()
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
     PaintChildGraph();
+    UpdateGraphCursorPanels();
 }
 
 QSize TKV6GraphTab::ImageSize() const
 {
     // A tab page that is not shown keeps its old size; the page area it will fill is its parent's.
     if (!isVisible() && parentWidget())
-        return parentWidget()->size() - QSize(kScrollbarThickness, kScrollbarThickness);
+        return (parentWidget()->size() - QSize(kScrollbarThickness, kScrollbarThickness + kHeaderHeight))
+            .expandedTo(QSize(0, 0));
     return image_->size();
 }
 
@@ -391,9 +409,16 @@ void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 {
     window_.DataSet().CursorSample = sample;
     DrawCursorLayer();
+    UpdateGraphCursorPanels();
     if (hooks_.CursorChanged)
         hooks_.CursorChanged();
     image_->update();
+}
+
+void TKV6GraphTab::UpdateGraphCursorPanels()
+{
+    cursorPanel_->UpdateGraphCursorPanels(window_.DataSet(), window_.GetChildDisplayedParameter(),
+                                          CurrentGraphSettings());
 }
 
 bool TKV6GraphTab::EnsureChildCursorVisible()
