@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <array>
+
 namespace kvw {
 
 namespace {
@@ -61,22 +63,15 @@ TGraphCursorPanelTexts GraphCursorPanelTexts(const TKV6LoggerDataSet& d, int par
         const QString text = channel == 2 ? FormatHumidity(v) : DisplayTemperatureWithUnit(v);
         return SafeFormat(QStringLiteral(" %s "), {text});
     };
-    switch (parameter) {
-    case 1: texts.First = value(1, texts.FirstColour); break;
-    case 2: texts.Second = value(2, texts.SecondColour); break;
-    case 3:
-        texts.First = value(1, texts.FirstColour);
+    // The channels shown first and second: 0 where the panel stays empty.
+    static constexpr std::array<std::array<int, 2>, 6> kShown = {{{0, 0}, {1, 0}, {0, 2}, {1, 2}, {3, 0}, {1, 3}}};
+    const auto& [first, second] = kShown.at(static_cast<std::size_t>(parameter >= 1 && parameter <= 5 ? parameter : 0));
+    if (first)
+        texts.First = value(first, texts.FirstColour);
+    if (second)
+        texts.Second = value(second, texts.SecondColour);
+    if (first && second)
         texts.Spacer = QStringLiteral(", ");
-        texts.Second = value(2, texts.SecondColour);
-        break;
-    case 4: texts.First = value(3, texts.FirstColour); break;
-    case 5:
-        texts.First = value(1, texts.FirstColour);
-        texts.Spacer = QStringLiteral(", ");
-        texts.Second = value(3, texts.SecondColour);
-        break;
-    default: break;
-    }
     texts.Hint = SafeFormat(
         QStringLiteral("These panels show the date and time, and temperature and/or \rhumidity values at the graph "
                        "\"current sample\" bar (the magenta- \rcolored vertical line).\r\rThe values in these panels "
