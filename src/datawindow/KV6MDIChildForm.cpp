@@ -64,7 +64,10 @@ void TKV6MDIChildDataForm::BuildTabs()
     valuesPage_->SetYScrollHandler([this](int position) { DoValuesPaintboxYScrollbarChange(*this, position); });
     graphPage_ = new TKV6TabPage;
     graph_ = new TKV6GraphTab(*this);
-    graph_->SetHooks({[this] { return RequireChildGraphTabOK(*this); }, {}, {}, {}});
+    TGraphWindowHooks hooks;
+    hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
+    hooks.CommentsChanged = [this] { RefreshChildViews(); };
+    graph_->SetHooks(std::move(hooks));
     graphPage_->SetBody(graph_);
     tabPages_[ChildTab::Summary] = summaryPage_;
     tabPages_[ChildTab::Graph] = graphPage_;
@@ -91,6 +94,7 @@ void TKV6MDIChildDataForm::BuildHeaderPanels()
 
 void TKV6MDIChildDataForm::WatchKeysAndWheel(QWidget* widget)
 {
+    keyWatched_.push_back(widget);
     widget->installEventFilter(this);
 }
 
@@ -303,6 +307,11 @@ void TKV6MDIChildDataForm::ChildMouseWheel(Qt::KeyboardModifiers modifiers, int 
 
 bool TKV6MDIChildDataForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // An MDI child filters every widget inside it; only the text surfaces and the tab bar see
+    // the window's keys first.
+    const bool ours = std::find(keyWatched_.begin(), keyWatched_.end(), watched) != keyWatched_.end();
+    if (!ours)
+        return QMdiSubWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (ChildKeyDown(key->key(), key->modifiers()))
@@ -317,6 +326,12 @@ bool TKV6MDIChildDataForm::eventFilter(QObject* watched, QEvent* event)
 
 void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the graph did not take come up here; the graph has seen them already.
+    const bool keypadPlus = event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier);
+    if (GetChildActiveTab() == ChildTab::Graph && !keypadPlus) {
+        QMdiSubWindow::keyPressEvent(event);
+        return;
+    }
     if (ChildKeyDown(event->key(), event->modifiers()))
         event->accept();
     else

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <array>
+#include <vector>
 
 class QTabWidget;
 
@@ -176,6 +177,7 @@ private:
     TKV6DisplayLimitControls* limitControls_ = nullptr;
     TKV6InfoButtons* infoButtons_ = nullptr;
     TKV6ChildPopup* popup_ = nullptr;
+    std::vector<QObject*> keyWatched_; // the widgets whose keys and wheel the window takes first
 };
 
 }  // namespace kvw

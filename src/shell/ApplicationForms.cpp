@@ -2,6 +2,7 @@
 
 #include "foundation/KVWStartupLog.h"
 #include "settings/MainWindowPlacement.h"
+#include "shell/options/OptionsForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,16 +48,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Top = mainForm.y();
     preferences.Width = mainForm.width();
     preferences.Height = mainForm.height();
-}
-
-Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Tabout_box", QStringLiteral("About Kelvanorix"));
-}
-
-Toptions_form::Toptions_form(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Toptions_form", QStringLiteral("Options"));
 }
 
 TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)

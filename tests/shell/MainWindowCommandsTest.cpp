@@ -66,15 +66,14 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
     // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"QueryLogger", "Print", "OptionsGeneral", "ToolbarProgram", "ToolbarGoTo"})
+    for (const char* hidden : {"QueryLogger", "Print", "ToolbarGoTo"})
         EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(Action("OpenFile")->isVisible());
     Form().show();
-    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
-    EXPECT_FALSE(Actions().Menu(QStringLiteral("Options"))->menuAction()->isVisible());
-    EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible()); // the File toolbar's item
+    // The File toolbar's item and the note that the toolbars are locked.
+    EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, InfoShowsAndHidesThePaneExceptInKioskOperation)
