@@ -149,6 +149,10 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     EXPECT_EQ(d.Comments.back().Index, thirdLayer - 1);
     EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count + static_cast<int>(d.Comments.size()));
     test::SaveGraphArtefact(*window, QStringLiteral("comments"));
+    // Cleared data takes the comments' layers with it.
+    window->ClearChildDataSet();
+    window->RefreshChildViews();
+    EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
 }
 
 TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
