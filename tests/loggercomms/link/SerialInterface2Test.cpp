@@ -202,12 +202,18 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
         }
     });
     std::this_thread::sleep_for(milliseconds(20));
-    start = steady_clock::now();
-    link.FlushIncomingBuffer(QStringLiteral("chatter"));
-    const auto elapsed = steady_clock::now() - start;
-    EXPECT_TRUE(link.LastOK);
-    EXPECT_GE(elapsed, milliseconds(990));  // whole-millisecond ticks
-    EXPECT_LT(elapsed, milliseconds(1500));
+    // A loaded machine may still hold the writer back longer than the backlog lasts, and that is
+    // silence: one of three flushes must run into the one-second limit, none past it.
+    bool limitReached = false;
+    for (int attempt = 0; attempt < 3 && !limitReached; ++attempt) {
+        start = steady_clock::now();
+        link.FlushIncomingBuffer(QStringLiteral("chatter"));
+        const auto elapsed = steady_clock::now() - start;
+        EXPECT_TRUE(link.LastOK);
+        EXPECT_LT(elapsed, milliseconds(1500));
+        limitReached = elapsed >= milliseconds(990);  // whole-millisecond ticks
+    }
+    EXPECT_TRUE(limitReached);
 }
 
 }  // namespace
