@@ -80,6 +80,17 @@ private:
     TProgramFolderOptions folders_;
 };
 
+// Pixels of a graph layer inside a box (surface coordinates) that are not transparent.
+inline int LayerInk(TKV6MDIChildDataForm& window, int layer, const QRect& box)
+{
+    const TGraphLayer& drawn = window.Graph().GraphImage().Layers().Fixed(layer);
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += qAlpha(drawn.PixelAt(x, y)) > 0;
+    return count;
+}
+
 // Saves what a user sees of the graph tab as a test artefact in the build folder.
 inline void SaveGraphArtefact(TKV6MDIChildDataForm& window, const QString& name)
 {
