@@ -2,6 +2,8 @@
 
 // Known trips for the graph tests, shown in a real data window on its Graph tab.
 
+#include "Artefacts.h"
+
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/ProgramFolders.h"
@@ -91,12 +93,11 @@ inline int LayerInk(TKV6MDIChildDataForm& window, int layer, const QRect& box)
     return count;
 }
 
-// Saves what a user sees of the graph tab as a test artefact in the build folder.
+// Saves what a user sees of the graph tab as a test artefact.
 inline void SaveGraphArtefact(TKV6MDIChildDataForm& window, const QString& name)
 {
-    QDir().mkpath(QStringLiteral("artefacts"));
     QCoreApplication::processEvents();  // the header's labels take their new sizes
-    window.Graph().grab().toImage().save(QStringLiteral("artefacts/graph-%1.png").arg(name));
+    window.Graph().grab().toImage().save(ArtefactPath(QStringLiteral("graph-%1.png").arg(name)));
 }
 
 }  // namespace kvw::test
