@@ -213,17 +213,25 @@ TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
     EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[0], 7.5, 1e-6);
 }
 
+QStringList StoredSettingTexts()
+{
+    QStringList texts;
+    for (const SettingBinding& binding : SettingBindings(GlobalSettings()))
+        texts << binding.Section + u'/' + binding.Key + u'=' + SettingStoredText(binding);
+    return texts;
+}
+
 TEST_F(OptionsDialog, CancelChangesNothingAndTheNextOpeningShowsTheSettingsAgain)
 {
     const ProgramSettings before = GlobalSettings();
+    const QStringList storedBefore = StoredSettingTexts();
     const QString defaultsFile = GetUserNPSFileName(QStringLiteral("Defaults"));
     WhileOpen(QStringLiteral("taGeneral"), [this] {
         Click("taGeneral", "PromptStartingCheckbox");
         Control<QLineEdit>("taCommentLabels", "comment_label_1")->setText(QStringLiteral("Changed"));
         Control<TfrTemperatureEntry>("taDefaultsLimits", "OptionsNPSTemperature1UpperLimitSpin")->SetCelsiusValue(3);
     }, form.CancelBtn());
-    EXPECT_EQ(GlobalSettings().Prompts.Starting, before.Prompts.Starting);
-    EXPECT_EQ(GlobalSettings().Comments.FieldLabel[0], before.Comments.FieldLabel[0]);
+    EXPECT_EQ(StoredSettingTexts(), storedBefore); // what the settings file will be written with
     EXPECT_FALSE(QFileInfo::exists(defaultsFile));
     EXPECT_EQ(scope.COMPanelUpdates + scope.ToolbarReinitialisations, 0);
 
