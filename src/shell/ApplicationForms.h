@@ -4,6 +4,7 @@
 // routine. Until each gets its full content the sub-forms are plain windows of their own class.
 
 #include "shell/KVWMainForm.h"
+#include "shell/WaitForWorkerThreadsDialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -62,7 +63,8 @@ public:
     explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
-class TWaitForThreadCompleteDialog : public QDialog
+// The wait for the worker threads that the shutdown shows.
+class TWaitForThreadCompleteDialog : public TWaitForWorkerThreadsDialog
 {
     Q_OBJECT
 public:

@@ -195,6 +195,17 @@ int TKVWMainActions::HelpContext(const QString& name) const
     return found == FCommands.end() ? 0 : found->HelpContext;
 }
 
+bool TKVWMainActions::ToolbarHasCommands(const QToolBar& toolbar) const
+{
+    if (&toolbar == FToolbars.value(QStringLiteral("MenuToolbar")))
+        return true;
+    for (const QAction* action : toolbar.actions()) {
+        if (IsBound(CommandName(action)))
+            return true;
+    }
+    return false;
+}
+
 QString TKVWMainActions::CommandName(const QAction* action) const
 {
     return action ? action->property(kCommandProperty).toString() : QString();

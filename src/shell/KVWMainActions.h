@@ -73,6 +73,8 @@ public:
     // The toolbars a user sees and arranges, the menu bar's first.
     std::vector<QToolBar*> Toolbars() const;
     int HelpContext(const QString& name) const;
+    // Whether any command on the toolbar works (the menu bar's toolbar always counts).
+    bool ToolbarHasCommands(const QToolBar& toolbar) const;
     // The name of the command an action runs (a second item gives its own name).
     QString CommandName(const QAction* action) const;
 

@@ -17,6 +17,8 @@ struct TCommandContext {
 };
 
 // Data windows: open, save, close, export, view tabs, channels, go to, zoom, comments, recent files.
+// The go-to-sample box and its Ctrl+G command show once this binder gives the main window its
+// routine (TKVMainForm::SetGoToSampleRoutine).
 void BindDataWindowCommands(const TCommandContext& context);
 // Loggers: query, read, start, stop, re-use, parameters, auto mode.
 void BindLoggerCommands(const TCommandContext& context);
