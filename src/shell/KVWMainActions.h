@@ -89,6 +89,10 @@ Q_SIGNALS:
     // After UpdateCommandStates: for captions that follow the program's state.
     void CommandStatesUpdated();
 
+protected:
+    // F1 on an open menu: the topic of the item under the cursor, else of the menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TCommand {
         QAction* Action = nullptr;

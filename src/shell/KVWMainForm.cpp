@@ -10,6 +10,7 @@
 #include "foundation/ProgramFolders.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWDebugPage.h"
 #include "shell/KVWInfoPane.h"
@@ -51,6 +52,7 @@ constexpr int kInfoPaneWidth = 360;
 constexpr int kMainWindowHelpContext = 1234;
 constexpr int kInformationCountdownSeconds = 4;
 constexpr int kVersionPanelWidth = 48;
+constexpr int kPlacementRestMs = 300;
 const QPoint kGoToToolbarClientPoint(400, 400);
 
 enum TStatusPanel { VersionPanel = 0, CursorTimePanel, CursorValueAPanel, CursorValueBPanel, CursorSamplePanel, COMPortPanel };
@@ -76,6 +78,11 @@ TKVMainForm::TKVMainForm(QWidget* parent)
     FMainTimer->setInterval(kTimerIntervalMs);
     connect(FMainTimer, &QTimer::timeout, this, &TKVMainForm::DispatchTimerTick);
     connect(FAlertFlashTimer, &QTimer::timeout, this, &TKVMainForm::AlertFlashTimerTick);
+    FPlacementTimer = new QTimer(this);
+    FPlacementTimer->setSingleShot(true);
+    FPlacementTimer->setInterval(kPlacementRestMs);
+    connect(FPlacementTimer, &QTimer::timeout, this,
+            [this] { StoreMainFormPlacement(*this, GlobalSettings().Preferences); });
     FActions = new TKVWMainActions(*this);
     BuildLayout();
     BuildGoToToolbar();
@@ -372,6 +379,27 @@ void TKVMainForm::showEvent(QShowEvent* event)
     FAlertFlashTimer->start(kTimerIntervalMs);
     if (!std::exchange(FFirstShown, true))
         FirstShow();
+}
+
+void TKVMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && FFirstShown)
+        StoreMainFormPlacement(*this, GlobalSettings().Preferences);
+}
+
+void TKVMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FFirstShown)
+        FPlacementTimer->start();
+}
+
+void TKVMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FFirstShown)
+        FPlacementTimer->start();
 }
 
 void TKVMainForm::FirstShow()

@@ -65,6 +65,10 @@ public:
     void SetDispatchRoutine(std::function<void()> routine) { FDispatchRoutine = std::move(routine); }
     // Runs once, at the first dispatch after the start (the command line's automatic mode).
     void SetDeferredAutoMode(std::function<void()> start) { FDeferredAutoMode = std::move(start); }
+    // How the automatic mode's window is shown, with or without its automatic start; the logger
+    // operations' binder installs it.
+    void SetAutoModeStarter(std::function<void(bool automaticStart)> start) { FAutoModeStarter = std::move(start); }
+    const std::function<void(bool)>& AutoModeStarter() const { return FAutoModeStarter; }
     void AlertFlashTimerTick();
 
     void UpdateMainFormCaption();
@@ -123,6 +127,11 @@ protected:
     // The toolbars have their own popup; the docks offer none.
     QMenu* createPopupMenu() override { return nullptr; }
     void showEvent(QShowEvent* event) override;
+    // The window's place goes into the settings when it is maximised or minimised, and once a
+    // move or resize has come to rest.
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -146,10 +155,12 @@ private:
     TKVWDebugPage* FDebugPage = nullptr;
     QTimer* FMainTimer = nullptr;
     QTimer* FAlertFlashTimer = nullptr;
+    QTimer* FPlacementTimer = nullptr;
     TDispatchTick FDispatch;
     std::int8_t FAlertPhase = 0;
     std::function<void()> FDispatchRoutine;
     std::function<void()> FDeferredAutoMode;
+    std::function<void(bool)> FAutoModeStarter;
     std::function<QString(QWidget*)> FChildDescriber;
     std::function<void(std::int32_t)> FGoToSample;
     std::function<bool()> FCloseQuery;

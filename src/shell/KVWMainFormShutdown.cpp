@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QThread>
 #include <QTimer>
 
 namespace kvw {
@@ -64,7 +65,9 @@ void TKVMainForm::closeEvent(QCloseEvent* event)
     if (FCloseHandler)
         FCloseHandler();
     // The other forms are hidden top-level windows, so the last-window rule cannot end the run.
-    QApplication::quit();
+    // A close outside any event loop (a test's) leaves no quit behind for a later loop to meet.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QApplication::quit();
 }
 
 }  // namespace kvw

@@ -4,6 +4,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6FileDialogs.h"
+#include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
@@ -74,6 +75,10 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     SetFileDialogParent(&mainForm);
     InstallDataWindowServices();
     QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
+    mainForm.SetChildDescriber([](QWidget* child) {
+        const auto* window = dynamic_cast<const TKV6MDIChildDataForm*>(child);
+        return window ? window->GetChildDescription() : child->windowTitle();
+    });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
@@ -109,7 +114,13 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
         display->ShowNewestEvents();
     };
     hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
-    hooks.DeferAutoMode = [] { return false; };
+    hooks.DeferAutoMode = [&mainForm] {
+        const std::function<void(bool)> start = mainForm.AutoModeStarter();
+        if (!start)
+            return false;
+        mainForm.SetDeferredAutoMode([start] { start(true); });
+        return true;
+    };
     hooks.FinishMainForm = [&mainForm] {
         ApplyInformationPaneLayout(mainForm);
         mainForm.UpdateMainFormCaption();

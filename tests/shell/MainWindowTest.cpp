@@ -10,11 +10,14 @@
 #include "shell/KVWMainWindowSetUp.h"
 #include "shell/KVWQueueStartup.h"
 #include "shell/KVWToolbarPopup.h"
+#include "shell/KVWToolbars.h"
 #include "shell/ShellHelpers.h"
 
 #include "distribution/InternetConnection.h"
 #include "distribution/SMTPEmailQueue.h"
+#include "foundation/ExceptionRecorder.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/kwmsgdlg.h"
@@ -33,6 +36,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -427,6 +432,77 @@ TEST_F(MainWindowTest, DeveloperChordsNeedTheDeveloperKeyFirst)
     QTest::keyClick(&Form(), Qt::Key_T, chord);
     EXPECT_EQ(GlobalSettings().GeneralOptions.PreferredDisplayDateFormat, 2);
     ProgramFolderOptions() = {};
+}
+
+}  // namespace
+}  // namespace kvw
+
+namespace kvw {
+namespace {
+
+TEST_F(MainWindowTest, DroppedFilesOpenInTheirOrderAndAFailureEndsTheLoop)
+{
+    Form().show();
+    const QString plain = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    const QString formatted = test::FixturePath(QStringLiteral("kvx/fixture-formatted.kvx"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(plain), QUrl::fromLocalFile(formatted)});
+    // The drop arrives as the desktop delivers it: entering first, then the drop itself.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &drop);
+    EXPECT_EQ(Form().MDIArea()->subWindowList().size(), 2) << Shown.join(QStringLiteral("|")).toStdString();
+
+    QStringList opened;
+    Form().SetDataFileOpener([&opened](const QString& name) {
+        if (name == QStringLiteral("/b.kvx"))
+            throw std::runtime_error("unreadable");
+        opened << name;
+    });
+    Form().OpenDroppedFiles({QStringLiteral("/a.kvx"), QStringLiteral("/b.kvx"), QStringLiteral("/c.kvx")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/a.kvx")});
+    EXPECT_EQ(LastHandledException().routine, QStringLiteral("HandleDropFilesMessage"));
+}
+
+TEST_F(MainWindowTest, TheUsersIdleTimeIsTheTimeSinceTheLastInput)
+{
+    Form().show();
+    QTest::qWait(60);
+    EXPECT_GT(UserIdleTime(), 0.05 / 86400.0);
+    QTest::keyClick(&Form(), Qt::Key_A);
+    EXPECT_LT(UserIdleTime(), 0.05 / 86400.0);
+}
+
+TEST_F(MainWindowTest, TheCommandLinesAutomaticModeStartsOnceAtTheFirstDispatch)
+{
+    Form().SetDispatchRoutine({});
+    std::vector<bool> starts;
+    TInitialisationHooks hooks = MainWindowInitialisationHooks(Form());
+    EXPECT_FALSE(hooks.DeferAutoMode());  // nothing to start yet
+    Form().SetAutoModeStarter([&starts](bool automatic) { starts.push_back(automatic); });
+    EXPECT_TRUE(hooks.DeferAutoMode());
+    Ticks(9);
+    EXPECT_TRUE(starts.empty());
+    Ticks(1);
+    Ticks(20);
+    EXPECT_EQ(starts, std::vector<bool>{true});
+}
+
+TEST_F(MainWindowTest, StoredToolbarLayoutsThatCannotBeUsedLeaveTheToolbarsInSight)
+{
+    GlobalSettings().ToolbarDockState = QStringLiteral("not a layout");
+    GlobalSettings().Toolbars[5].ButtonSize = kIconLarge;  // GotoSampleToolbar
+    Form().SetGoToSampleRoutine([](std::int32_t) {});
+    Form().show();
+    EXPECT_TRUE(Form().Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
+    EXPECT_EQ(Form().GoToSampleBox()->width(), 95);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint far = KeepOnScreen(screen.bottomRight() + QPoint(5000, 5000), QSize(100, 40));
+    EXPECT_EQ(far, screen.bottomRight() - QPoint(99, 39));
+    EXPECT_EQ(KeepOnScreen(QPoint(-900, -900), QSize(100, 40)), screen.topLeft());
 }
 
 }  // namespace

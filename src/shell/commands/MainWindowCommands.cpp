@@ -72,6 +72,9 @@ void BindWindowList(const TCommandContext& context)
     }
     QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &form, [&actions, &form] {
         const QList<QMdiSubWindow*> children = form.MDIChildren();
+        const QMdiSubWindow* active = form.MDIArea()->activeSubWindow();
+        actions.Action(QStringLiteral("CloseWindow"))
+            ->setText(active ? QStringLiteral("Cl&ose %1").arg(form.ChildDescription(active)) : QStringLiteral("Cl&ose"));
         actions.Action(QStringLiteral("WindowNone"))->setVisible(children.isEmpty());
         for (int n = 0; n < kWindowListItems; ++n) {
             QAction* item = actions.Action(QStringLiteral("Window%1").arg(n));
