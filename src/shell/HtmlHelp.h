@@ -2,7 +2,7 @@
 
 // Help is a folder of HTML pages per language: "index.html" (contents), "search.html",
 // "keywords.html" (the index, a keyword as its fragment) and "context.map" with one
-// "<help context>=<page>" per line. Every call returns 0 when no help folder is present.
+// "<help context>=<page>[#<section>]" per line. Every call returns 0 when no help folder is present.
 
 #include <QString>
 

@@ -151,6 +151,7 @@ void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramSta
     dialogs.ShowErrorStackTrace = state.Startup.ShowErrorStackTrace;
 
     LanguageOptions().Language = settings.GeneralOptions.Language;
+    LanguageOptions().MissingHelpTold = settings.GeneralOptions.MissingHelpTold;
 
     SetNPSDebugFlag(state.Startup.DebugNPS);
     SetSerialDataDebugFlag(state.Startup.DebugCharacters);
@@ -209,10 +210,12 @@ void CreateProgramFolders(InstallationKind type)
     try {
         for (const QString& folder : ProgramFolderList())
             ForceKVWDirectory(folder);
+        // The network data folder lies beside the program file, so it is made only where it is used:
+        // for a remote-users installation and for a program run from a network drive. An installed
+        // program's folder is read-only and never the user's data place.
         const bool network = ExeFolderIsOnNetworkDrive();
-        if (type == InstallationKind::AllUsersRemote || (type == InstallationKind::NotInstalled && network))
+        if (type == InstallationKind::AllUsersRemote || network)
             ForceKVWDirectory(GetExeApplicationDataFolder());
-        ForceKVWDirectory(GetExeApplicationDataFolder());
         ForceKVWDirectory(network ? GetExeApplicationDataNPSFolder() : GetSharedDataNPSFolder());
     } catch (const std::exception& e) {
         const QString message = QString::fromLocal8Bit(e.what());
@@ -282,6 +285,7 @@ bool SaveDefaultsParameterSet()
 void ChooseLanguage(const TInitialisationHooks& initialisation)
 {
     LogStartup(QStringLiteral("Initialising foreign language support"));
+    LoadInstalledStringTables();
     TLanguageHooks hooks;
     hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
     hooks.TranslateMainForm = initialisation.TranslateMainForm;
@@ -294,6 +298,10 @@ void ChooseLanguage(const TInitialisationHooks& initialisation)
         SetDateNameOverrides({names.LongMonthNames, names.ShortMonthNames, names.LongDayNames, names.ShortDayNames});
     };
     InitialiseLanguage(hooks);
+    GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
+    // The help of the language just chosen is what F1 and the Help buttons open.
+    if (!LoadHtmlHelp())
+        LogStartup(QStringLiteral("Help unavailable: %1").arg(GetCHMHelpFileName()));
 }
 
 void CheckReleaseSetUp(const TCommandLineOptions& options)
@@ -451,6 +459,8 @@ QStringList SaveSettingsAtExit()
 {
     QStringList failed;
     const ProgramState& state = GlobalProgramState();
+    // The language may have been chosen again since the start (options dialog).
+    GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     if (!state.INIFileNameInUse.isEmpty()) {
         LogStartup(QStringLiteral("Saving INI file: %1").arg(state.INIFileNameInUse));
         if (!WriteSettingsAtExit(GlobalSettings(), state)) {
