@@ -12,12 +12,14 @@
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "shell/AboutBox.h"
 #include "shell/ApplicationForms.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainWindowSetUp.h"
 #include "shell/KVWStartupFacts.h"
 #include "shell/SingleInstance.h"
+#include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
 #include "shell/kwinit.h"
 
@@ -153,7 +155,8 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                             .arg(guard.SocketName, guard.Server->ErrorText()));
 }
 
-void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter)
+void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter,
+              Tsplash_screen& splash)
 {
     TApplicationForms forms;
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
@@ -163,7 +166,9 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
 
     LogStartup(QStringLiteral("Calling initialise"));
-    InitialiseKelvanorix(arguments, MainWindowInitialisationHooks(mainForm));
+    TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
+    hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
+    InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
@@ -199,6 +204,8 @@ int RunMainProgram(const QStringList& arguments)
 {
     CreateStartupLog();
     LogOpeningLines(arguments);
+    LogStartup(QStringLiteral("Creating splash screen"));
+    Tsplash_screen splash;
     GlobalObjects().SplashUnderscoreExtraWidth =
         SplashTextWidth(QStringLiteral("__")) - SplashTextWidth(QStringLiteral("_"));
 
@@ -210,7 +217,9 @@ int RunMainProgram(const QStringList& arguments)
     TInstanceGuard guard;
     if (EnsureSingleInstance(arguments, guard)) {
         try {
-            RunForms(arguments, guard, qtPresenter);
+            if (!GlobalProgramState().Startup.NoSplash)
+                splash.ShowSplash();
+            RunForms(arguments, guard, qtPresenter, splash);
         } catch (const std::exception& e) {
             LogStartupError(
                 QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));

@@ -442,6 +442,8 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
     Guarded("previous files list", InitialisePreviousFilesList);
     Guarded("job queues", ReadJobQueuesAtStartup);
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
+    if (hooks.ShowDistributor)
+        hooks.ShowDistributor();
     Guarded("language", [&] { ChooseLanguage(hooks); });
     Guarded("previous files", ReopenPreviousFiles);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });

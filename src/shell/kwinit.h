@@ -69,6 +69,7 @@ struct TInitialisationHooks
     std::function<bool()> DeferAutoMode;
     // Caption and wallpaper once the command line is known, and the hints switched on.
     std::function<void()> FinishMainForm;
+    std::function<void()> ShowDistributor; // on the splash screen, once the settings are read
 };
 
 // Prepares the program in its fixed order: folders, event log, settings, the default parameter

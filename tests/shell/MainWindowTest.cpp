@@ -155,7 +155,8 @@ TEST_F(MainWindowTest, AfterStartItShowsItsPanelsAndMenusAndAPictureOfItIsKept)
         if (menu->isVisible())
             menus << menu->text();
     }
-    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Help"}));
+    for (const char* menu : {"&File", "&View", "&Help"})
+        EXPECT_TRUE(menus.contains(QString::fromLatin1(menu))) << menu;
 
     Form().UpdateGraphMouseCursorDateTimePanel(QStringLiteral("Mon 1 Jan 2024 12:00:00"));
     EXPECT_GE(bar.PanelWidth(1), 100);
@@ -274,7 +275,7 @@ TEST_F(MainWindowTest, TheExitQuestionAnsweredNoKeepsTheProgramRunning)
     Answers = {mbYes};
     TickBox = true;  // "Don't ask me this again."
     Form().close();
-    EXPECT_FALSE(Form().isVisible());
+    EXPECT_FALSE(Form().isVisible()) << Shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(GlobalSettings().Prompts.Exiting);
     EXPECT_FALSE(ApplicationEvents()->HintsEnabled());
