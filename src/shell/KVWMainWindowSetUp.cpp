@@ -12,6 +12,7 @@
 #include "foundation/ui/KVWTranslationForms.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
 #include "shell/ApplicationForms.h"
 #include "shell/EventLogFileDisplay.h"
 #include "shell/HtmlHelp.h"
@@ -80,6 +81,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
         return window ? window->GetChildDescription() : child->windowTitle();
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
+    SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
     InstallWorkerThreadProbes();
@@ -150,6 +152,7 @@ void TearDownMainWindow(TQtUserInterfacePresenter* presenter)
 {
     if (TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get())
         facade->CloseLoggerInterfaceIfOpen(QStringLiteral("TKVMainForm.FormDestroy"));
+    SetLoggerOperationsInterface(nullptr);
     UninstallDataWindowServices();
     DataWindowHost() = {};
     if (presenter) {
