@@ -1,18 +1,12 @@
 #include "datawindow/KV6DataWindowFileCommands.h"
 
 #include "datawindow/KV6OpenDataFiles.h"
-#include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
 #include "shell/controls/FileChooser.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QUrl>
-#include <QWidget>
 
 namespace kvw {
 
@@ -20,44 +14,6 @@ namespace {
 
 constexpr int kDeleteDialogHelpContext = 10610;
 constexpr int kDeleteFailedHelpContext = 50545;
-
-// Drops reach the main window through this filter, so the window needs no code of its own.
-class TDropFilter : public QObject {
-public:
-    explicit TDropFilter(QWidget& window) : QObject(&window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::DragEnter) {
-            auto* enter = static_cast<QDragEnterEvent*>(event);
-            if (enter->mimeData()->hasUrls()) {
-                enter->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (drop->mimeData()->hasUrls()) {
-                drop->acceptProposedAction();
-                LoadDropped(drop->mimeData()->urls());
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static void LoadDropped(const QList<QUrl>& urls)
-    {
-        try {
-            for (const QUrl& url : urls)
-                if (url.isLocalFile())
-                    LoadKelvanorixLocalDataFileIntoNewChild(url.toLocalFile());
-        } catch (const std::exception& e) {
-            RecordException(QStringLiteral("HandleDropFilesMessage"), QString::fromLocal8Bit(e.what()));
-        }
-    }
-};
 
 }  // namespace
 
@@ -77,12 +33,6 @@ void DoDeleteKelvanorixDataFilesDialog()
                             kDeleteFailedHelpContext);
             return;
         }
-}
-
-void AcceptDroppedDataFiles(QWidget& window)
-{
-    window.setAcceptDrops(true);
-    window.installEventFilter(new TDropFilter(window));
 }
 
 bool ViewChannelItemEnabled(std::uint8_t loggingMode, int selection)

@@ -1,20 +1,15 @@
 #pragma once
 
 // The main window's file commands of data windows that are not a single routine of their own Part:
-// deleting data files, files dropped on the main window, and the View menu's channel items.
+// deleting data files and the View menu's channel items.
 
 #include <cstdint>
-
-class QWidget;
 
 namespace kvw {
 
 // The delete dialog (filter and folder as the open dialog last set them); the chosen files are
 // deleted in order until one cannot be deleted, which is told.
 void DoDeleteKelvanorixDataFilesDialog();
-
-// Files dropped on the window open in new data windows, in the order the desktop lists them.
-void AcceptDroppedDataFiles(QWidget& window);
 
 // The View menu's channel items (selection 1..5) by the logging mode and the window's selection.
 bool ViewChannelItemEnabled(std::uint8_t loggingMode, int selection);

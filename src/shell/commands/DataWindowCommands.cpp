@@ -6,10 +6,7 @@
 
 #include "datafiles/KV6ExportRoutines.h"
 #include "datafiles/KV6SaveDatafiles.h"
-#include "datawindow/KV6DataWindowDialogs.h"
 #include "datawindow/KV6DataWindowFileCommands.h"
-#include "datawindow/KV6DataWindowHost.h"
-#include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -192,22 +189,11 @@ void BindNavigation(TKVWMainActions& actions)
 void BindDataWindowCommands(const TCommandContext& context)
 {
     TKVWMainActions& actions = context.Actions;
-    TKVMainForm& form = context.MainForm;
-    // The data windows live in the main window's area; files handed over by a second start open
-    // there, and closing the main window asks each window about its unsaved changes first.
-    DataWindowHost().MDIArea = form.MDIArea();
-    InstallDataWindowServices();
-    QObject::connect(&form, &TKVMainForm::FileNamesReceived, &form, &LoadDataFilesIntoNewChildren);
-    form.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
     BindFileCommands(actions);
     BindRecentFiles(actions);
     BindViewCommands(actions);
     BindNavigation(actions);
-    form.SetChildDescriber([](QWidget* body) {
-        const QWidget* child = body->parentWidget();
-        const auto* window = dynamic_cast<const TKV6MDIChildDataForm*>(child);
-        return window != nullptr ? window->GetChildDescription() : child != nullptr ? child->windowTitle() : QString();
-    });
+    context.MainForm.SetGoToSampleRoutine(&GoToSampleInActiveChild);
     // The View menu's close item names the window it closes.
     QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions] {
         const TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
@@ -215,7 +201,6 @@ void BindDataWindowCommands(const TCommandContext& context)
             close->setText(window != nullptr ? QStringLiteral("Cl&ose %1").arg(window->GetChildDescription())
                                              : QStringLiteral("Cl&ose"));
     });
-    AcceptDroppedDataFiles(form);
 }
 
 }  // namespace kvw

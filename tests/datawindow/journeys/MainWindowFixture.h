@@ -16,7 +16,7 @@
 #include "shell/ApplicationForms.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainForm.h"
-#include "shell/commands/CommandBinders.h"
+#include "shell/KVWMainWindowSetUp.h"
 #include "support/ScopedLocale.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ protected:
         qputenv("XDG_DATA_HOME", (Home.path() + QStringLiteral("/.local/share")).toUtf8());
         PreviousFilesList().Clear();
         CreateApplicationForms(Forms, &Progress);
-        BindAllCommands({Form().Actions(), Form(), Forms});
+        SetUpMainWindow(Forms, nullptr);
         Form().resize(1280, 860);
         Form().show();
     }
@@ -48,6 +48,7 @@ protected:
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TearDownMainWindow(nullptr);
         Forms.MainForm.reset();
         PreviousFilesList().Clear();
         GlobalSettings() = settings_;
