@@ -66,9 +66,10 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
     // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"QueryLogger", "Print", "ToolbarGoTo"})
+    for (const char* hidden : {"QueryLogger", "Print"})
         EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
-    EXPECT_TRUE(Action("OpenFile")->isVisible());
+    for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo"})
+        EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
