@@ -59,6 +59,8 @@ QFont MakeReportFont(const TReportFontSpec& spec)
     // Unhinted outlines keep widths proportional across resolutions, so a layout measured once
     // fits every device it is replayed on.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: a reader searching a report for "file" must find it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -6,6 +6,9 @@
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "reports/KV6ReportGraphPage.h"
+#include "reports/KV6ReportStatisticsPage.h"
+#include "reports/KV6ReportSummaryPage.h"
+#include "reports/KV6ReportValuesPage.h"
 #include "reports/KV6ReportPrimitives.h"
 #include "reports/KV6ReportWriter.h"
 #include "settings/ProgramSettings.h"
@@ -44,6 +47,18 @@ void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
     report.SetTitlePrinted(false);
     const TKV6LoggerDataSet* d = state.DataSet;
     const TReportGraphRange& g = state.Graph;
+    if (p.Summary) {
+        PrintSummaryPage(report, d, state.DisplayedParameter);
+        if (p.PrintUserDataLines > 0 && d)
+            PrintUserDataPage(report, *d);
+        if (p.Comments && d)
+            PrintCommentsSection(report, *d);
+    }
+    if (p.Statistics) {
+        if (p.NewPageStatistics)
+            report.ReportNewPage();
+        PrintStatisticsPage(report, d, state.DisplayedParameter, state.SampleRange);
+    }
     if (p.Graph) {
         if (p.GraphFullPageLandscape) {
             const bool wasLandscape = state.Orientation != 0;
@@ -58,6 +73,11 @@ void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
                 report.ReportNewPage();
             PrintGraphPage(report, d, state.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, p.GraphHeight);
         }
+    }
+    if (p.Values && d) {
+        if (p.NewPageValues)
+            report.ReportNewPage();
+        PrintValuesPage(report, *d, state.DisplayedParameter, state.SampleRange);
     }
 }
 

@@ -64,9 +64,9 @@ TGraphRows GraphRows()
 void PrintGraphRows(TKV6Report& report, const TKV6LoggerDataSet& d, const TGraphRows& rows)
 {
     if (rows.Serial)
-        report.LabelLeftValueRow(TranslateText(QStringLiteral("Serial Number"), 900), d.FormattedSerialNumber);
+        report.LabelLeftValueRow(ReportText("Serial Number", 900), d.FormattedSerialNumber);
     for (int n = 1; n <= rows.UserData; ++n)
-        report.LabelLeftValueRow(TranslateText(QStringLiteral("User Data"), 770) + QLatin1Char(' ') + QString::number(n),
+        report.LabelLeftValueRow(ReportText("User Data", 770) + QLatin1Char(' ') + QString::number(n),
                                  d.GetUserDataLineDisplayText(n));
     if (rows.Serial || rows.UserData > 0)
         report.HalfLineGap();

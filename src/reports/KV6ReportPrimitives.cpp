@@ -1,6 +1,7 @@
 #include "reports/KV6ReportPrimitives.h"
 
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "loggermodel/Kwformat.h"
 #include "foundation/VersionUtilities.h"
@@ -51,6 +52,12 @@ TFontRow FontRow(TReportFont font)
 }
 
 } // namespace
+
+QString ReportText(const char* text, int id)
+{
+    const QString english = QString::fromUtf8(text);
+    return CurrentLanguage() == 1 ? english : TranslateText(english, id);
+}
 
 QRgb SettingsColourToRgb(int colour)
 {

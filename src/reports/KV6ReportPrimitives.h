@@ -16,6 +16,10 @@ namespace kvw {
 
 class TKV6LoggerDataSet;
 
+// A report text: in English the text as written here, in another language its entry of the string
+// table when it has one (id above 0), else the text.
+QString ReportText(const char* text, int id = 0);
+
 // A colour as the settings file stores it: red in the lowest byte, green, then blue.
 QRgb SettingsColourToRgb(int colour);
 // Grey of the same luminance: (R × 77 + G × 150 + B × 29) >> 8 in all three bytes.

@@ -59,6 +59,7 @@ TEST(ReportGraphPage, LoggerWithoutSamplesGetsTheNoticeInsteadOfAGraph)
 TEST(ReportGraphPage, SampleRingsOnlyBelowFiftyVisibleSamples)
 {
     ReportSettingsScope scope;
+    scope.GraphOnly();
     scope.Printing().SampleRange = 0;
     for (const int samples : {30, 49, 50, 200}) {
         ReportTripWindow window(samples);
@@ -76,6 +77,7 @@ TEST(ReportGraphPage, ExcursionBetweenPrintedPointsIsKept)
     // 20000 samples on about 150 mm: many samples share each 0.1 mm column; the one-sample spike to
     // 12 °C must still reach its height, and the trace's cost follows the columns.
     ReportSettingsScope scope;
+    scope.GraphOnly();
     scope.Printing().SampleRange = 0;
     ReportTripWindow window(20000);
     window.displayed = 1;
@@ -106,6 +108,7 @@ TEST(ReportGraphPage, ExcursionBetweenPrintedPointsIsKept)
 TEST(ReportGraphPage, MKTAboveTheVisibleRangeShowsOnlyItsLabel)
 {
     ReportSettingsScope scope;
+    scope.GraphOnly();
     GlobalSettings().StatisticsDisplay.ShowMKTStatistics = true;
     ReportTripWindow window;
     const TReportGraphRange r = GetReportGraphRange(window);
@@ -122,6 +125,7 @@ TEST(ReportGraphPage, MKTAboveTheVisibleRangeShowsOnlyItsLabel)
 TEST(ReportGraphPage, RateOfCoolingFlagReplacesTheMaximumFlag)
 {
     ReportSettingsScope scope;
+    scope.GraphOnly();
     ReportTripWindow window;
     window.displayed = 1;
     const auto northArrows = [] {
@@ -142,6 +146,7 @@ TEST(ReportGraphPage, RateOfCoolingFlagReplacesTheMaximumFlag)
 TEST(ReportGraphPage, LongCommentTitleIsCutAndEndsInDots)
 {
     ReportSettingsScope scope;
+    scope.GraphOnly();
     ReportTripWindow window;
     window.dataSet.Comments.front().Title = QString(80, u'W');
     ASSERT_TRUE(Generate(window, 1));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(ReportPdf, DataWindowReportPassesTheIndependentReaders)
     int exitCode = -1;
     RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    const QString text = PdfText(file);
+    const QString text = PdfText(file, 0, true);
     for (const char* expected : {"Logger OV-004711", "Page 1", "Kelvanorix", "Graph", "Time",
                                  "Temperature (°C) and Humidity (%RH)", "08:00", "01/03/2024", "UTC"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
@@ -103,6 +104,7 @@ TEST(ReportPdf, GraphShowsTracesLimitsAndMarkersWhereTheDataSay)
 {
     ReportSettingsScope scope;
     scope.Printing().SampleRange = 0;
+    scope.GraphOnly();
     ReportTripWindow window;
     window.displayed = 1; // temperature: 2 .. 12 °C over the whole record
     const QString file = ArtefactPath(QStringLiteral("graph-pixels.pdf"));
@@ -161,9 +163,10 @@ TEST(ReportPdf, PrinterInPdfModeAndImageGiveTheSamePages)
         ASSERT_FALSE(image.isNull());
         image.save(ArtefactPath(QStringLiteral("image-page-%1.png").arg(page)));
         EXPECT_NEAR(image.width(), 210 / 25.4 * 100, 2);
-        const QString printed = PdfText(file, page).simplified();
+        const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const QString printed = bare(PdfText(file, page));
         for (const QString& text : ReportState().Stream.PageTexts(page - 1))
-            EXPECT_TRUE(printed.contains(text.simplified())) << text.toStdString();
+            EXPECT_TRUE(printed.contains(bare(text))) << text.toStdString();
     }
 }
 

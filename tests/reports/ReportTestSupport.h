@@ -40,6 +40,7 @@ public:
         d.FormattedSerialNumber = QStringLiteral("OV-004711");
         d.LoggerDescription = QStringLiteral("Orvo temperature and humidity logger");
         d.LoggerClass = 4;
+        d.LoggerType = 1;
         d.LoggerMode = 4;
         d.LoggingMode = mode;
         d.SamplePeriod = 60.0 / 86400.0;
@@ -133,6 +134,12 @@ public:
     ReportSettingsScope& operator=(const ReportSettingsScope&) = delete;
 
     PrintingSettings& Printing() { return GlobalSettings().Printing; }
+    // A report of the graph page alone.
+    void GraphOnly()
+    {
+        Printing().Summary = false;
+        Printing().Statistics = false;
+    }
 
 private:
     ScopedLocale locale_;
@@ -151,9 +158,10 @@ inline QString RunTool(const QString& program, const QStringList& arguments, int
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-inline QString PdfText(const QString& file, int page = 0)
+// In content order; with `layout` as laid out on the page, which keeps turned texts.
+inline QString PdfText(const QString& file, int page = 0, bool layout = false)
 {
-    QStringList arguments{QStringLiteral("-layout")};
+    QStringList arguments{layout ? QStringLiteral("-layout") : QStringLiteral("-raw")};
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     return RunTool(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
