@@ -1,5 +1,6 @@
 // Time to write the PDF report of a full-size trip (eight channels of 131072 samples), against a
-// minimal PDF of one page with one line of text written in the same run; and the graph page's
+// minimal PDF of one page with one line of text written in the same run (with and without the
+// values pages, which list every sample); and the graph page's
 // cost at 16384 and at 131072 samples, which should differ little: the printed trace follows the
 // plot's columns, not the samples.
 #include "loggermodel/ColdChainStatistics.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -78,37 +80,53 @@ private:
     kvw::TKV6LoggerDataSet m_DataSet;
 };
 
-// The reference: a PDF of one page with one line of text.
-void MinimalPdf(benchmark::State& state)
+void WriteMinimalPdf()
 {
-    EnsureApplication();
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(QPointF(100, 100), QStringLiteral("Kelvanorix"));
-        painter.end();
-        benchmark::DoNotOptimize(buffer.size());
-    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Kelvanorix"));
+    painter.end();
+    benchmark::DoNotOptimize(buffer.size());
 }
-BENCHMARK(MinimalPdf)->Unit(benchmark::kMillisecond);
 
-// Argument: samples per channel. The report of the program's default settings.
+// Seconds of the reference: a PDF of one page with one line of text.
+double MinimalPdfSeconds()
+{
+    constexpr int kRounds = 50;
+    WriteMinimalPdf();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i)
+        WriteMinimalPdf();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
+
+// Arguments: samples per channel, and 1 to add the values pages. Otherwise the program's default
+// settings. The counter "x_minimal_pdf" is the report's time over the reference's.
 void PdfReport(benchmark::State& state)
 {
     EnsureApplication();
-    kvw::GlobalSettings().Printing.SampleRange = 0;
+    kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
+    const kvw::PrintingSettings saved = p;
+    p.SampleRange = 0;
+    p.Values = state.range(1) != 0;
     BenchWindow window(static_cast<int>(state.range(0)));
     QTemporaryDir folder;
     const QString file = folder.path() + QStringLiteral("/report.pdf");
+    const double reference = MinimalPdfSeconds();
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!kvw::RenderDataWindowReportToPDFFile(window, file))
             state.SkipWithError("the report was not written");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["pages"] = kvw::GetReportPageCount();
+    state.counters["x_minimal_pdf"] = seconds / static_cast<double>(state.iterations()) / reference;
+    p = saved;
 }
-BENCHMARK(PdfReport)->Arg(16384)->Arg(131072)->Unit(benchmark::kMillisecond);
+BENCHMARK(PdfReport)->Args({16384, 0})->Args({131072, 0})->Args({131072, 1})->Unit(benchmark::kMillisecond);
 
 // The graph page alone: generation and writing.
 void GraphPagePdf(benchmark::State& state)
@@ -129,4 +147,22 @@ void GraphPagePdf(benchmark::State& state)
 }
 BENCHMARK(GraphPagePdf)->Arg(16384)->Arg(131072)->Arg(1048576)->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace {
+// Generation alone (the page stream), values pages included.
+void GenerateOnly(benchmark::State& state)
+{
+    EnsureApplication();
+    kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
+    const kvw::PrintingSettings saved = p;
+    p.SampleRange = 0;
+    p.Values = true;
+    BenchWindow window(131072);
+    const kvw::TReportGraphRange r = kvw::GetReportGraphRange(window);
+    for (auto _ : state)
+        kvw::GenerateFinalPrintImage(window.DataSet(), 5, 0, r.Start, r.End, r.Top, r.Bottom);
+    p = saved;
+}
+BENCHMARK(GenerateOnly)->Unit(benchmark::kMillisecond);
 } // namespace

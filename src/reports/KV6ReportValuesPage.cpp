@@ -3,6 +3,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
@@ -199,10 +200,23 @@ TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuild
     return l;
 }
 
-int DisplayDay(const TKV6LoggerDataSet& d, std::int32_t sample)
+// The display zone's shift of the data set's times, taken once: asking the system's zone for every
+// sample would cost more than printing it.
+class TDisplayClock
 {
-    return static_cast<int>(std::floor(DataSetToDisplayTime(d, d.SampleTime(sample))));
-}
+public:
+    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d)
+    {
+        const TDateTime first = d.SampleTime(1);
+        shift_ = DataSetToDisplayTime(d, first) - first;
+    }
+    int Day(std::int32_t sample) const { return static_cast<int>(std::floor(d_.SampleTime(sample) + shift_)); }
+    QString LongTime(std::int32_t sample) const { return LongTimeText(d_.SampleTime(sample) + shift_); }
+
+private:
+    const TKV6LoggerDataSet& d_;
+    TDateTime shift_ = 0;
+};
 
 } // namespace
 
@@ -227,6 +241,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     const std::int32_t first = betweenMarkers ? std::max(1, d.StartSample) : 1;
     const std::int32_t last = betweenMarkers ? std::min(d.EndSample, d.SamplesLogged) : d.SamplesLogged;
     const bool transitions = p.ShowDateTime && p.ShowDayTransitions;
+    const TDisplayClock clock(d);
     int count = 0;
     int day = 0;
     double x = 0;
@@ -236,7 +251,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             w.NewLine();
             count = 0;
         }
-        if (transitions && (i == first || DisplayDay(d, i) != day)) {
+        if (transitions && (i == first || clock.Day(i) != day)) {
             if (count > 0) {
                 r.EnsureReportLines(1);
                 w.NewLine();
@@ -248,14 +263,14 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             w.PrintLn(DataSetLongDateText(d, d.SampleTime(i)));
         }
         if (transitions)
-            day = DisplayDay(d, i);
+            day = clock.Day(i);
         if (count == 0) {
             r.SelectFont(TReportFont::SmallDateTime);
             r.EnsureReportLines(1);
             x = w.SectionLeft();
             if (p.ShowDateTime) {
                 const TDateTime t = d.SampleTime(i);
-                w.PrintLeft((transitions ? DataSetLongTimeText(d, t) : DataSetShortDateLongTimeText(d, t)) +
+                w.PrintLeft((transitions ? clock.LongTime(i) : DataSetShortDateLongTimeText(d, t)) +
                                 QStringLiteral("  "),
                             x);
                 x += l.Column;
