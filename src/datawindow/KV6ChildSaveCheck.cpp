@@ -3,11 +3,16 @@
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6MDIChildForm.h"
-#include "settings/SettingsProgramViews.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/kwmessage.h"
+#include "settings/ProgramSettings.h"
 
 namespace kvw {
 
 namespace {
+
+constexpr int kUnsavedDataHelpContext = 50020;
+constexpr int kSaveEditsHelpContext = 50400;
 
 // Logger, legacy and web data: Yes saves through the save dialog, No drops the changes.
 int AskAndSaveAs(TKV6MDIChildDataForm& window, TUnsavedCase unsavedCase, const TChildSaveActions& actions)
@@ -39,8 +44,9 @@ int ConfirmAndSave(TKV6MDIChildDataForm& window, TUnsavedCase unsavedCase, Promp
             prompts.SaveEdits = false;
         prompts.SaveEditsChoice = answer == ChildAnswer::Yes;
     }
-    if (prompts.SaveEditsChoice && actions.SaveToOwnFile)
-        actions.SaveToOwnFile(window);
+    // A failed save keeps the window, so that the edits are not closed away.
+    if (prompts.SaveEditsChoice && actions.SaveToOwnFile && !actions.SaveToOwnFile(window))
+        return ChildAnswer::Cancel;
     return answer;
 }
 
@@ -59,8 +65,32 @@ TChildSaveActions DataFileSaveActions()
         int dialogResult = SaveDialogResult::Cancel;
         TKV6InterfaceResult result = KV6Result::OK;
         SaveKV6Datafile(window, dialogResult, result);
+        return dialogResult != SaveDialogResult::Cancel && result == KV6Result::OK;
     };
     return actions;
+}
+
+TChildSaveActions ProgramSaveActions()
+{
+    TChildSaveActions actions = DataFileSaveActions();
+    actions.AskYesNoCancel = [](const QString& caseName, const QString& question) {
+        HideProgress(caseName);
+        return ShowMessageForm(question, TMsgDlgType::mtConfirmation, Buttons({mbYes, mbNo, mbCancel}),
+                               kUnsavedDataHelpContext);
+    };
+    actions.Confirm = [](const QString& caseName, const QString& question, bool& dontAskAgain) {
+        bool askFlag = true;
+        int result = mrNone;
+        HideProgressAndShowConfirmDialog(caseName, caseName, question, kSaveEditsHelpContext, askFlag, result);
+        dontAskAgain = !askFlag;
+        return result;
+    };
+    return actions;
+}
+
+int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window)
+{
+    return CheckIfKV6MDIChildNeedsSaving(window, GlobalSettings().Prompts, ProgramSaveActions());
 }
 
 int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window, PromptsSettings& prompts,

@@ -26,15 +26,20 @@ struct TChildSaveActions {
     std::function<int(const QString& caseName, const QString& question, bool& dontAskAgain)> Confirm;
     // The KVX save dialog and save; false when cancelled or failed.
     std::function<bool(TKV6MDIChildDataForm& window)> SaveAs;
-    // Saves the data set to its own file; reports its own errors.
-    std::function<void(TKV6MDIChildDataForm& window)> SaveToOwnFile;
+    // Saves the data set to its own file; reports its own errors; false when it failed.
+    std::function<bool(TKV6MDIChildDataForm& window)> SaveToOwnFile;
 };
 
 // The data-file saves of the datafiles layer: Save As through its dialog, and the save of a local file.
 TChildSaveActions DataFileSaveActions();
+// Those saves with the program's question dialogs.
+TChildSaveActions ProgramSaveActions();
 
 // Yes (6), No (7), Cancel (2) or 1 when the window was saved through Save As; callers stop on 2.
+// A native file whose edits fail to save at once answers Cancel, so that the window stays open.
 int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window, PromptsSettings& prompts,
                                   const TChildSaveActions& actions);
+// With the [Prompts] settings and the program's dialogs.
+int CheckIfKV6MDIChildNeedsSaving(TKV6MDIChildDataForm& window);
 
 }  // namespace kvw

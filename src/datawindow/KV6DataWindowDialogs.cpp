@@ -1,100 +1,113 @@
 #include "datawindow/KV6DataWindowDialogs.h"
 
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datawindow/KV6FileDialogs.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "foundation/KVWEventLog.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace kvw {
 
-QStringList DialogFilterToNameFilters(const QString& filter)
+namespace {
+
+TKV6DataWindowServices& ProgramServices()
 {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString name = parts.at(i);
-        filters.append(name.contains(QLatin1Char('(')) ? name : QStringLiteral("%1 (%2)").arg(name, patterns));
-    }
-    return filters;
+    static TKV6DataWindowServices services;
+    return services;
 }
 
-QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension)
+bool SaveDialog(const QString& title, const QString& filter, const QString& extension, QString& fileName,
+                bool overwritePrompt, bool acceptReadOnly, int helpContext)
 {
-    if (fileName.isEmpty() || defaultExtension.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    return fileName + QLatin1Char('.') + defaultExtension;
+    return kvw::DoSaveFileDialog(title, filter, extension, fileName, fileName, helpContext, acceptReadOnly,
+                                 !overwritePrompt);
 }
 
-TKV6DataWindowDialogs::TKV6DataWindowDialogs(TWindowList windows, TActiveWindow active, QWidget* dialogParent)
-    : windows_(std::move(windows)), active_(std::move(active)), dialogParent_(dialogParent)
+}  // namespace
+
+IDataWindowView* TKV6DataWindowServices::GetActiveKV6MDIChild()
 {
-    fileDialog_ = [this](const QString& title, const QStringList& filters, bool save, bool overwritePrompt,
-                         QString& fileName) {
-        QFileDialog dialog(dialogParent_, title, fileName);
-        dialog.setNameFilters(filters);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
-        if (!fileName.isEmpty())
-            dialog.selectFile(fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        fileName = dialog.selectedFiles().front();
-        return true;
-    };
+    return kvw::GetActiveKV6MDIChild();
 }
 
-IDataWindowView* TKV6DataWindowDialogs::GetActiveKV6MDIChild()
-{
-    return active_ ? active_() : nullptr;
-}
-
-std::vector<IDataWindowView*> TKV6DataWindowDialogs::DataWindowChildren()
+std::vector<IDataWindowView*> TKV6DataWindowServices::DataWindowChildren()
 {
     std::vector<IDataWindowView*> views;
-    if (windows_)
-        for (TKV6MDIChildDataForm* window : windows_())
-            if (window != nullptr)
-                views.push_back(window);
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        views.push_back(window);
     return views;
 }
 
-bool TKV6DataWindowDialogs::RunSaveDialog(TExportFileDialogRequest& request)
+bool TKV6DataWindowServices::ExecuteExportSaveDialog(TExportFileDialogRequest& request)
 {
-    QString fileName = request.FileName;
-    if (!fileDialog_(request.Title, DialogFilterToNameFilters(request.Filter), true, request.OverwritePrompt,
-                     fileName))
-        return false;
-    request.FileName = WithDefaultExtension(fileName, request.DefaultExtension);
-    return true;
+    return SaveDialog(request.Title, request.Filter, request.DefaultExtension, request.FileName,
+                      request.OverwritePrompt, request.AcceptReadOnly, request.HelpContext);
 }
 
-bool TKV6DataWindowDialogs::ExecuteExportSaveDialog(TExportFileDialogRequest& request)
+bool TKV6DataWindowServices::DoSaveExcelFileDialog(TExportFileDialogRequest& request)
 {
-    return RunSaveDialog(request);
+    return kvw::DoSaveExcelFileDialog(!request.OverwritePrompt, request.HelpContext, request.FileName,
+                                      request.FileName);
 }
 
-bool TKV6DataWindowDialogs::DoSaveExcelFileDialog(TExportFileDialogRequest& request)
-{
-    return RunSaveDialog(request);
-}
-
-bool TKV6DataWindowDialogs::OpenDocument(const QString& path)
+bool TKV6DataWindowServices::OpenDocument(const QString& path)
 {
     return QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool TKV6DataWindowDialogs::ChooseFile(const TNPSFileDialogRequest& request, QString& fileName)
+bool TKV6DataWindowServices::ChooseFile(const TNPSFileDialogRequest& request, QString& fileName)
 {
-    QString chosen = request.InitialFileName;
-    if (!fileDialog_(request.Title, DialogFilterToNameFilters(request.Filter), request.Save,
-                     !request.NoOverwritePrompt, chosen))
-        return false;
-    fileName = request.Save ? WithDefaultExtension(chosen, request.DefaultExtension) : chosen;
-    return true;
+    if (request.Save) {
+        fileName = request.InitialFileName;
+        return kvw::DoSaveFileDialog(request.Title, request.Filter, request.DefaultExtension, fileName,
+                                     request.InitialFileName, request.HelpContext, request.AcceptReadOnly,
+                                     request.NoOverwritePrompt);
+    }
+    return DoLoadFileDialog(request.Title, request.Filter, request.DefaultExtension, fileName,
+                            request.InitialFileName, request.HelpContext);
+}
+
+void TKV6DataWindowServices::LogEventSuccess(const QString& text)
+{
+    EventLogOK(text);
+}
+
+void TKV6DataWindowServices::LogEventError(const QString& text)
+{
+    EventLogError(text);
+}
+
+void TKV6DataWindowServices::AddToRecentFiles(const QString& fileName)
+{
+    kvw::AddToRecentFiles(fileName);
+}
+
+bool TKV6DataWindowServices::DoSaveFileDialog(const TSaveFileDialogRequest& request, QString& fileName)
+{
+    return kvw::DoSaveFileDialog(request.Title, request.Filter, request.DefaultExtension, fileName,
+                                 request.InitialFileName, request.HelpContext, request.AcceptReadOnly,
+                                 request.NoOverwritePrompt);
+}
+
+void InstallDataWindowServices()
+{
+    SetExportWindows(&ProgramServices());
+    SetNPSFileDialogs(&ProgramServices());
+    SetDataFileShell(&ProgramServices());
+    SetExportNameSource([](const TKV6LoggerDataSet& dataSet) { return FormattedKVXFileName(dataSet); });
+}
+
+void UninstallDataWindowServices()
+{
+    SetExportWindows(nullptr);
+    SetNPSFileDialogs(nullptr);
+    SetDataFileShell(nullptr);
+    SetExportNameSource(nullptr);
 }
 
 }  // namespace kvw

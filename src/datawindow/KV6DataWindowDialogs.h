@@ -1,38 +1,18 @@
 #pragma once
 
-// What the exports and the named parameter sets ask of the data windows and their file dialogs,
-// answered by the GUI: the window list comes from the main window through a callback, the dialogs
-// are Qt file dialogs.
+// What the lower layers ask of the data windows, their file dialogs and the main window: the
+// exports (the active window, the window list, their dialogs), the data-file saves (dialog,
+// event-log lines, recent files) and the named parameter sets (their file dialog). The program
+// installs one at start-up; tests install it over their own MDI area and file chooser.
 
+#include "datafiles/KV6DataFileHost.h"
 #include "datafiles/KV6ExportWindows.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
-#include <functional>
-#include <vector>
-
-class QWidget;
-
 namespace kvw {
 
-class TKV6MDIChildDataForm;
-
-// "ASCII (*.PRN)|*.PRN|All files (*.*)|*.*" as Qt name filters: "ASCII (*.PRN)", "All files (*.*)".
-QStringList DialogFilterToNameFilters(const QString& filter);
-// The chosen name with the default extension added when it has none.
-QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension);
-
-class TKV6DataWindowDialogs : public IExportWindows, public INPSFileDialogs {
+class TKV6DataWindowServices : public IExportWindows, public INPSFileDialogs, public IKV6DataFileShell {
 public:
-    using TWindowList = std::function<std::vector<TKV6MDIChildDataForm*>()>; // main window's child order
-    using TActiveWindow = std::function<TKV6MDIChildDataForm*()>;
-    // The file dialog itself, replaceable so that tests need no user; false when cancelled.
-    using TFileDialog = std::function<bool(const QString& title, const QStringList& filters, bool save,
-                                           bool overwritePrompt, QString& fileName)>;
-
-    TKV6DataWindowDialogs(TWindowList windows, TActiveWindow active, QWidget* dialogParent = nullptr);
-
-    void SetFileDialog(TFileDialog dialog) { fileDialog_ = std::move(dialog); }
-
     IDataWindowView* GetActiveKV6MDIChild() override;
     std::vector<IDataWindowView*> DataWindowChildren() override;
     bool ExecuteExportSaveDialog(TExportFileDialogRequest& request) override;
@@ -41,13 +21,15 @@ public:
 
     bool ChooseFile(const TNPSFileDialogRequest& request, QString& fileName) override;
 
-private:
-    bool RunSaveDialog(TExportFileDialogRequest& request);
-
-    TWindowList windows_;
-    TActiveWindow active_;
-    QWidget* dialogParent_;
-    TFileDialog fileDialog_;
+    void LogEventSuccess(const QString& text) override;
+    void LogEventError(const QString& text) override;
+    void AddToRecentFiles(const QString& fileName) override;
+    bool DoSaveFileDialog(const TSaveFileDialogRequest& request, QString& fileName) override;
 };
+
+// Installs the program's services for the exports, the saves and the parameter sets, with the
+// formatted KVX file name as the name of logger data; Uninstall restores the empty ones.
+void InstallDataWindowServices();
+void UninstallDataWindowServices();
 
 }  // namespace kvw

@@ -1,6 +1,5 @@
 #include "datawindow/KV6MDIChildForm.h"
 
-#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6StatisticsView.h"
@@ -60,8 +59,9 @@ TTextPage WithFaultNotes(TTextPage page, const TKV6LoggerDataSet& d, std::uint8_
 
 }  // namespace
 
-TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QWidget(parent)
+TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QMdiSubWindow(parent)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(860, 160);
     resize(983, 609);
     BuildTabs();
@@ -70,10 +70,12 @@ TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QWidget(parent)
 
 void TKV6MDIChildDataForm::BuildTabs()
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QTabWidget(this);
+    pages_ = new QTabWidget(body);
     layout->addWidget(pages_);
+    setWidget(body);
 
     tabPages_[ChildTab::Summary] = new TKV6TextPageView(
         [this](const QWidget&) {
@@ -274,45 +276,6 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
 {
     ZoomChildGraphToRange(GetChildDisplayedMaximum(), GetChildDisplayedMinimum(), dataSet_.LDSDateOfLastSample,
                           dataSet_.LDSDateOfFirstSample);
-}
-
-TKV6InterfaceResult TKV6MDIChildDataForm::LoadChildFromKVXFile(const QString& fileName, const QByteArray& defaultKey)
-{
-    dataSet_.Clear();
-    QString resultText;
-    TKV6InterfaceResult result = KV6Result::OK;
-    LoadDataSetFromJSONKVXFile(fileName, defaultKey, false, resultText, result, dataSet_, QByteArray());
-    if (result != KV6Result::OK) {
-        dataSet_.Clear();
-        UpdateChildCaption();
-        RefreshChildViews();
-        return result;
-    }
-    dataSet_.DataSource = KV6DataSetSource::File;
-    dataSet_.DataFileID = fileName;
-    dataSet_.ClearModifiedFlags();
-    dataSaved_ = true;
-    SetUpChildViewAfterLoad();
-    UpdateChildCaption();
-    return result;
-}
-
-void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
-{
-    parameterSelection_ = ClampParameterSelection(dataSet_.LoggingMode);
-    CalculateGeneralStatisticsAllSamples(*this);
-    ZoomKV6MDIChildToAll();
-    CalculateGeneralStatisticsGraphRange(*this);
-    SetChildCursorSample(dataSet_.CursorSample);
-    SetChildStartAndEndSamples(dataSet_.StartSample, dataSet_.EndSample);
-    CalculateGeneralStatisticsStartToEnd(*this);
-    CalculateColdChainStatistics(*this);
-    ValuesSetFirstSample(1);
-}
-
-void TKV6MDIChildDataForm::UpdateChildCaption()
-{
-    setWindowTitle(GetChildCaptionText(dataSet_));
 }
 
 void TKV6MDIChildDataForm::RefreshChildViews()

@@ -8,15 +8,20 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
-#include <QWidget>
+#include <QMdiSubWindow>
+
+#include <array>
 
 class QTabWidget;
 
 namespace kvw {
 
+class TKV6LoggerInterface;
 class TKV6TextPageView;
 
-class TKV6MDIChildDataForm : public QWidget, public IDataWindowView, public IKV6DataFileWindow {
+// A data window is an MDI child of the main window; closed, it asks about unsaved changes, is
+// remembered in the previous-files list and frees itself.
+class TKV6MDIChildDataForm : public QMdiSubWindow, public IDataWindowView, public IKV6DataFileWindow {
 public:
     explicit TKV6MDIChildDataForm(QWidget* parent = nullptr);
 
@@ -58,11 +63,46 @@ public:
     double GetChildDisplayedMaximum() const;
     double GetChildDisplayedMinimum() const;
 
-    // Reads a KVX file (JSON form) into the window and sets the views up; the result code of the reader.
-    TKV6InterfaceResult LoadChildFromKVXFile(const QString& fileName, const QByteArray& defaultKey);
+    // After new data: channels, statistics, zoom, markers, the tab of [View] ViewHowAfterRead.
     void SetUpChildViewAfterLoad();
+    // All samples selected, then the set-up (after a logger read).
+    void SelectAllKV6MDIChildSamples();
+    // After a file load: native files keep their markers, legacy files select all samples.
+    void InitialiseChildMarkersAfterLoad();
+    // Takes over what the logger interface holds, with statistics, zoom, caption and views.
+    void UpdateFromLoggerInterface(TKV6LoggerInterface& loggerInterface);
+    void ClearChildDataSet();
+    // The four temperature limit controls show [General Options] Units.
+    void SetChildTemperatureUnits();
+    void ResetKV6MDIChildChannelFlags() { adHocValueValid_.fill(false); }
+
+    QString GetChildCaptionText() const;
+    QString GetChildDescription() const;
     void UpdateChildCaption() override;
     void RefreshChildViews() override;
+    // Moves the window to the area's top left when its top-left corner lies outside the area.
+    void KeepChildOnScreen();
+
+    // Saves to a KVX file with the local file settings; an error dialog and false on failure.
+    // Unless quiet, the file goes to the recent files and the window is refreshed.
+    bool SaveChildDataSetToFile(const QString& fileName, bool quiet);
+    // The report through the host's renderer; an error dialog and false on failure.
+    bool SaveChildPDFReportToFile(const QString& fileName);
+
+    // Closes the window without the unsaved-changes question and without remembering it (a
+    // window whose load failed).
+    void DiscardChild();
+    bool IsClosed() const { return closed_; }
+
+    // Current readings of a logger query, channels 1..8.
+    bool AdHocValueValid(int channel) const;
+    double AdHocValue(int channel) const;
+    void SetAdHocValue(int channel, double value);
+
+    std::int32_t HighlightedSample() const { return highlightedSample_; }
+    void SetHighlightedSample(std::int32_t sample) { highlightedSample_ = sample; }
+    std::uint8_t CursorChannel() const { return cursorChannel_; }
+    void SetCursorChannel(std::uint8_t channel) { cursorChannel_ = channel; }
 
     std::int32_t ValuesFirstSample() const { return valuesFirstSample_; }
     int ValuesColumns() const { return valuesColumns_; }
@@ -70,6 +110,7 @@ public:
     void ValuesSetFirstSample(std::int32_t n);
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // The keypad "+" steps the shown channels; paging keys go to the Values tab.
     void keyPressEvent(QKeyEvent* event) override;
@@ -78,8 +119,16 @@ private:
     void BuildTabs();
     void KeepGraphSizeInDataSet();
 
+    static constexpr std::size_t kAdHocChannels = 8;
+
     TKV6LoggerDataSet dataSet_;
     bool dataSaved_ = false;
+    bool discarded_ = false;
+    bool closed_ = false;
+    std::array<bool, kAdHocChannels> adHocValueValid_{};
+    std::array<double, kAdHocChannels> adHocValue_{};
+    std::int32_t highlightedSample_ = 0;
+    std::uint8_t cursorChannel_ = 1;
     std::uint8_t parameterSelection_ = 0;
     std::int32_t valuesFirstSample_ = 1;
     int valuesColumns_ = 1; // set by each paint of the Values tab

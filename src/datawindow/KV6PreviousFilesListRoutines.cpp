@@ -4,7 +4,9 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/history.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
-#include "settings/SettingsProgramViews.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/ProgramFolders.h"
+#include "settings/ProgramSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +27,9 @@ enum Item {
 };
 
 constexpr int kMaximumWindowState = 2;
+constexpr std::uint8_t kWindowStateMinimised = 1;
+constexpr std::uint8_t kWindowStateMaximised = 2;
+constexpr int kPreviousFilesCapacity = 100;
 
 // Paths on Linux differ by case, so the lists compare exactly.
 void AddHistoryEntry(QStringList& list, int maximum, const QString& entry)
@@ -147,7 +152,7 @@ void TPreviousFilesList::DeleteEntry(int index)
 int TPreviousFilesList::FindInPreviousFilesList(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (CommaTextItem(lines_.at(i), ItemFileName).compare(name, Qt::CaseInsensitive) == 0)
+        if (CommaTextItem(lines_.at(i), ItemFileName) == name)
             return i;
     return -1;
 }
@@ -222,10 +227,15 @@ void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MD
     TPreviousFilesListEntry e;
     if (!list.GetEntry(index, e))
         return;
+    // The normal placement first, so that a minimised or maximised window restores to it. An MDI
+    // child put into the normal state takes back its remembered geometry, so only a change is applied.
+    if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        window.showNormal();
     window.setGeometry(std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height);
-    static const std::array<Qt::WindowState, 3> states = {Qt::WindowNoState, Qt::WindowMinimized,
-                                                          Qt::WindowMaximized};
-    window.setWindowState(states.at(e.WindowState));
+    if (e.WindowState == kWindowStateMinimised)
+        window.showMinimized();
+    else if (e.WindowState == kWindowStateMaximised)
+        window.showMaximized();
     window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
     window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);
     window.SetChildGraphPixelsPerDay(e.GraphPixelsPerDay);
@@ -240,6 +250,49 @@ bool RestoreChildFromPreviousFilesList(const TPreviousFilesList& list, TKV6MDICh
     const int index = key.isEmpty() ? -1 : list.FindInPreviousFilesList(key);
     ApplyPreviousFilesEntryToKV6MDIChild(list, window, index);
     return index >= 0;
+}
+
+TPreviousFilesList& PreviousFilesList()
+{
+    static TPreviousFilesList list(kPreviousFilesCapacity);
+    return list;
+}
+
+bool LoadPreviousFilesList()
+{
+    try {
+        return PreviousFilesList().LoadPreviousFilesList(GetPreviousFilesListFileName());
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("LoadPreviousFilesList"), QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool SavePreviousFilesList()
+{
+    try {
+        return PreviousFilesList().SavePreviousFilesList(GetPreviousFilesListFileName());
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("SavePreviousFilesList"), QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void AddToRecentFiles(const QString& fileName)
+{
+    ProgramSettings& settings = GlobalSettings();
+    AddToRecentFiles(settings.History, settings.Preferences.FilesToKeepInHistory, fileName);
+}
+
+void AddToRecentWebFiles(const QString& webPath)
+{
+    ProgramSettings& settings = GlobalSettings();
+    AddToRecentWebFiles(settings.History, settings.Preferences.FilesToKeepInHistory, webPath);
+}
+
+void AddKV6MDIChildFileToHistory(const TKV6MDIChildDataForm& window)
+{
+    AddFileKeyToOpenFiles(GlobalSettings().History, PreviousFilesKeyOfChild(window));
 }
 
 }  // namespace kvw

@@ -66,7 +66,7 @@ public:
     void DeleteEntry(int index);
     void Clear() { lines_.clear(); }
 
-    // Index of the first entry whose FileName equals name ignoring case; -1 when none.
+    // Index of the first entry whose FileName equals name (Linux names differ by case); -1 when none.
     int FindInPreviousFilesList(const QString& name) const;
     // Stores the entry at the top, replacing an older entry of the same name.
     void Remember(const TPreviousFilesListEntry& entry);
@@ -80,6 +80,18 @@ private:
     int capacity_;
     QStringList lines_;
 };
+
+// The program's list (capacity 100), and "KVW.pfl" read at start-up and written at exit; false
+// (the list left as it was) when the file cannot be read or written.
+TPreviousFilesList& PreviousFilesList();
+bool LoadPreviousFilesList();
+bool SavePreviousFilesList();
+
+// The recent files and folders of the program's settings.
+void AddToRecentFiles(const QString& fileName);
+void AddToRecentWebFiles(const QString& webPath);
+// The window's file (local, or "Web:" + web path) into the files open at exit; others add nothing.
+void AddKV6MDIChildFileToHistory(const TKV6MDIChildDataForm& window);
 
 // The window's placement, graph view and markers, stored at the top under the window's key
 // (replacing its older entry), and restored from entry index when it exists.

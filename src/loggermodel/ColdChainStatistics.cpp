@@ -10,7 +10,7 @@
 
 namespace kvw {
 
-double DivideOrZero(double a, double c)
+double DivideOrZeroBy(double a, double c)
 {
     return a == 0 ? 0.0 : c / a;
 }

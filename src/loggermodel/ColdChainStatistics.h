@@ -14,8 +14,9 @@ namespace kvw {
 class TKV6LoggerDataSet;
 struct TKV6LoggerChannel;
 
-// c / a, or 0 when the divisor a is 0.
-double DivideOrZero(double a, double c);
+// c / a, or 0 when the divisor a is 0. (The shell's DivideOrZero takes numerator and denominator;
+// the two must not share a name in one program.)
+double DivideOrZeroBy(double a, double c);
 
 // Runs `calculate` for the temperature channels the window displays: channel 1 for the displayed
 // parameter 1, 3 or 5, channel 3 for 4 or 5. Humidity gets none of the cold-chain statistics.

@@ -198,7 +198,7 @@ double TIntegrityWalk::MarkedMean() const
     std::int64_t count = 0;
     for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample; ++i, ++count)
         sum += Value(i);
-    return DivideOrZero(static_cast<double>(count), sum);
+    return DivideOrZeroBy(static_cast<double>(count), sum);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ void CalculateROCStatistics(IDataWindowView& window, int channel)
             const auto index = static_cast<std::size_t>(s);
             const double minutes = roc.ROCStageSamples[index] * dataSet.SamplePeriod * kROCMinutesPerDay;
             const double drop = s == 0 ? marked.Maximum - t[0] : t[index - 1] - t[index];
-            roc.ROCStageRate[index] = DivideOrZero(minutes, drop);
+            roc.ROCStageRate[index] = DivideOrZeroBy(minutes, drop);
             roc.ROCTotalSamples += roc.ROCStageSamples[index];
             if (s > 0)
                 roc.ROCSamplesAfterFirstStage += roc.ROCStageSamples[index];

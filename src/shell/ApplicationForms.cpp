@@ -97,6 +97,10 @@ void TKVMainForm::BringToFront()
 
 void TKVMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!FClosed && FCloseQuery && !FCloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (FClosed)
         return;

@@ -38,6 +38,8 @@ public:
     // The 100 ms timer of the queue dispatch and deferred work; stopped while the program starts.
     QTimer* MainTimer() const { return FMainTimer; }
 
+    // Asked before the window closes (the data windows' unsaved changes); false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { FCloseQuery = std::move(query); }
     // Runs once the window has closed, before the program ends (the settings are written there).
     void SetCloseHandler(std::function<void()> handler) { FCloseHandler = std::move(handler); }
 
@@ -58,6 +60,7 @@ private:
     QTabWidget* FInfoTabs;
     QWidget* FStartupLogTab;
     QTimer* FMainTimer;
+    std::function<bool()> FCloseQuery;
     std::function<void()> FCloseHandler;
     QStringList FReceivedFileNames;
     bool FClosed = false;

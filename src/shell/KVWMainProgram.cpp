@@ -1,5 +1,10 @@
 #include "shell/KVWMainProgram.h"
 
+#include "datawindow/KV6DataWindowDialogs.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6DataWindowSession.h"
+#include "datawindow/KV6FileDialogs.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
@@ -23,6 +28,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLocale>
+#include <QMdiArea>
 #include <QTimer>
 #include <exception>
 #include <optional>
@@ -157,7 +163,12 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
     TKVMainForm& mainForm = *forms.MainForm;
     qtPresenter.SetMainWindow(&mainForm);
+    DataWindowHost().MDIArea = mainForm.MDIArea();
+    SetFileDialogParent(&mainForm);
+    InstallDataWindowServices();
+    QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
     Listen(guard, mainForm);
+    mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
         if (const auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
@@ -184,6 +195,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
     QApplication::exec();
+    UninstallDataWindowServices();
     qtPresenter.SetMainWindow(nullptr);
 }
 

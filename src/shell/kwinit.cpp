@@ -14,6 +14,7 @@
 #include "foundation/kwmessage.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
+#include "datawindow/KV6DataWindowSession.h"
 #include "shell/CommandLineActions.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
@@ -397,8 +398,10 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
         InitialiseOSVersionClass();
     });
     Guarded("defaults parameter set", LoadOrCreateDefaultsParameterSet);
+    Guarded("previous files list", InitialisePreviousFilesList);
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
     Guarded("language", ChooseLanguage);
+    Guarded("previous files", ReopenPreviousFiles);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });
     if (hooks.ShowInformationPanel)
         hooks.ShowInformationPanel(settings.Info.Visible);
@@ -411,6 +414,7 @@ void FinaliseKelvanorix()
 {
     WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
     SaveDefaultsParameterSet();
+    SavePreviousFilesListAtExit();
     SetProgramEventLog(nullptr);
     EventLogHolder().reset();
 }

@@ -1,5 +1,8 @@
 #include "datawindow/KV6ChildSaveCheck.h"
 
+#include "DataWindowTestScope.h"
+#include "datawindow/KV6OpenDataFiles.h"
+
 #include "datafiles/KV6DataFileHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
@@ -19,6 +22,7 @@ struct Recorder {
     int confirmed = 0;
     int savedAs = 0;
     int savedOwn = 0;
+    bool ownSaveWorks = true;
     QString caseName;
 };
 
@@ -40,7 +44,10 @@ TChildSaveActions Actions(Recorder& r, int answer, bool saveAsWorks, bool tickDo
         ++r.savedAs;
         return saveAsWorks;
     };
-    a.SaveToOwnFile = [&r](TKV6MDIChildDataForm&) { ++r.savedOwn; };
+    a.SaveToOwnFile = [&r](TKV6MDIChildDataForm&) {
+        ++r.savedOwn;
+        return r.ownSaveWorks;
+    };
     return a;
 }
 
@@ -120,6 +127,15 @@ TEST(ChildSaveCheck, NativeFileEditsFollowTheRememberedChoice)
             EXPECT_EQ(r.caseName, QStringLiteral("CheckIfKV6MDIChildNeedsSaving/file/limits"));
         }
     }
+    // Edits whose save fails keep the window open rather than being closed away.
+    TKV6MDIChildDataForm window;
+    window.DataSet().DataSource = 3;
+    window.DataSet().CommentsModified = true;
+    PromptsSettings prompts;
+    prompts.SaveEdits = false;
+    Recorder r;
+    r.ownSaveWorks = false;
+    EXPECT_EQ(CheckIfKV6MDIChildNeedsSaving(window, prompts, Actions(r, ChildAnswer::Yes, true)), ChildAnswer::Cancel);
 }
 
 class ChosenFileShell : public IKV6DataFileShell {
@@ -142,8 +158,8 @@ private:
 // keeps the window open.
 TEST(ChildSaveCheck, YesSavesLoggerDataThroughSaveAs)
 {
+    test::DataWindowTestScope scope;
     QTemporaryDir dir;
-    const QByteArray key = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
     struct Case {
         QString target;
         int result;
@@ -151,22 +167,23 @@ TEST(ChildSaveCheck, YesSavesLoggerDataThroughSaveAs)
     const Case cases[] = {{dir.filePath(QStringLiteral("saved.kvx")), ChildAnswer::SavedAs},
                           {dir.path(), ChildAnswer::Cancel}};
     for (const Case& c : cases) {
-        TKV6MDIChildDataForm window;
-        ASSERT_EQ(window.LoadChildFromKVXFile(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), key),
-                  KV6Result::OK);
-        window.DataSet().DataSource = KV6DataSetSource::Logger;
-        window.SetDataSaved(false);
+        TKV6MDIChildDataForm* window =
+            LoadKelvanorixLocalDataFileIntoNewChild(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")));
+        ASSERT_NE(window, nullptr);
+        window->DataSet().DataSource = KV6DataSetSource::Logger;
+        window->SetDataSaved(false);
         ChosenFileShell shell(c.target);
         SetDataFileShell(&shell);
         TChildSaveActions actions = DataFileSaveActions();
         actions.AskYesNoCancel = [](const QString&, const QString&) { return ChildAnswer::Yes; };
         PromptsSettings prompts;
-        EXPECT_EQ(CheckIfKV6MDIChildNeedsSaving(window, prompts, actions), c.result) << c.target.toStdString();
+        EXPECT_EQ(CheckIfKV6MDIChildNeedsSaving(*window, prompts, actions), c.result) << c.target.toStdString();
         SetDataFileShell(nullptr);
         if (c.result == ChildAnswer::SavedAs) {
-            TKV6MDIChildDataForm reread;
-            EXPECT_EQ(reread.LoadChildFromKVXFile(c.target, key), KV6Result::OK);
-            EXPECT_EQ(reread.DataSet().SamplesLogged, window.DataSet().SamplesLogged);
+            TKV6MDIChildDataForm* reread = LoadKelvanorixLocalDataFileIntoNewChild(c.target);
+            ASSERT_NE(reread, nullptr);
+            EXPECT_EQ(reread->DataSet().SamplesLogged, window->DataSet().SamplesLogged);
+            EXPECT_EQ(reread->DataSet().DigestStatus, 9);
         }
     }
 }

@@ -1,6 +1,7 @@
-#include "datawindow/KV6DataWindowDialogs.h"
+#include "DataWindowTestScope.h"
 
-#include "datawindow/KV6MDIChildForm.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,22 @@ TEST(DataWindowDialogs, FiltersAndDefaultExtension)
         EXPECT_EQ(WithDefaultExtension(QString::fromUtf8(c.name), QStringLiteral("csv")), QString::fromUtf8(c.expected));
 }
 
+// The installed services give the exports and parameter sets the real windows and dialogs.
 TEST(DataWindowDialogs, WindowsAndDialogsReachTheExportsAndParameterSets)
 {
-    TKV6MDIChildDataForm first;
-    TKV6MDIChildDataForm second;
-    std::vector<TKV6MDIChildDataForm*> windows{&first, &second};
-    TKV6DataWindowDialogs dialogs([&] { return windows; }, [&] { return &second; });
+    test::DataWindowTestScope scope;
+    CreateKV6MDIChildDataForm();
+    TKV6MDIChildDataForm* second = CreateKV6MDIChildDataForm();
     int calls = 0;
     bool answer = true;
-    dialogs.SetFileDialog([&](const QString&, const QStringList& filters, bool save, bool, QString& name) {
+    std::vector<TFileDialogRequest> requests;
+    SetFileChooser([&](const TFileDialogRequest& request, QStringList& chosen) {
         ++calls;
-        EXPECT_FALSE(filters.isEmpty());
-        name = save ? QStringLiteral("/tmp/chosen") : QStringLiteral("/tmp/picked.nps");
+        requests.push_back(request);
+        chosen = {request.Save ? QStringLiteral("/tmp/chosen") : QStringLiteral("/tmp/picked.nps")};
         return answer;
     });
-    SetExportWindows(&dialogs);
-    EXPECT_EQ(ExportWindows()->GetActiveKV6MDIChild(), static_cast<IDataWindowView*>(&second));
+    EXPECT_EQ(ExportWindows()->GetActiveKV6MDIChild(), static_cast<IDataWindowView*>(second));
     EXPECT_EQ(ExportWindows()->DataWindowChildren().size(), 2U);
 
     TExportFileDialogRequest request;
@@ -47,20 +48,54 @@ TEST(DataWindowDialogs, WindowsAndDialogsReachTheExportsAndParameterSets)
     request.FileName = QStringLiteral("/tmp/old.csv");
     EXPECT_TRUE(ExportWindows()->ExecuteExportSaveDialog(request));
     EXPECT_EQ(request.FileName, QStringLiteral("/tmp/chosen.csv"));
+    EXPECT_EQ(requests.back().InitialFolder, QStringLiteral("/tmp"));
+    EXPECT_EQ(requests.back().FileName, QStringLiteral("old.csv"));
+    request.FileName = QStringLiteral("/tmp/old.xls");
+    EXPECT_TRUE(ExportWindows()->DoSaveExcelFileDialog(request));
+    EXPECT_EQ(request.FileName, QStringLiteral("/tmp/chosen.xls"));
+    EXPECT_EQ(GlobalSettings().Preferences.SaveXLSFilesFolder, QStringLiteral("/tmp/"));
     answer = false;
     request.FileName = QStringLiteral("/tmp/old.csv");
     EXPECT_FALSE(ExportWindows()->DoSaveExcelFileDialog(request));
     EXPECT_EQ(request.FileName, QStringLiteral("/tmp/old.csv")); // cancel keeps the name
     EXPECT_FALSE(ExportWindows()->OpenDocument(QStringLiteral("/no/such/file.pdf")));
-    SetExportWindows(nullptr);
 
     answer = true;
-    SetNPSFileDialogs(&dialogs);
     QString chosen;
     EXPECT_TRUE(DoLoadNPSFileDialog(QStringLiteral("Defaults"), chosen));
     EXPECT_EQ(chosen, QStringLiteral("picked")); // the set is named by its file's base name
-    SetNPSFileDialogs(nullptr);
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(calls, 4);
+}
+
+// The PDF report file: the file's own name with ".pdf", the composed or remembered name for a
+// logger read, no dialog while [Prompts] PDFFilename is off.
+TEST(DataWindowDialogs, PDFReportFileNames)
+{
+    test::DataWindowTestScope scope;
+    QStringList proposed;
+    SetFileChooser([&](const TFileDialogRequest& request, QStringList& chosen) {
+        proposed << request.InitialFolder + QLatin1Char('/') + request.FileName;
+        chosen = {QStringLiteral("/reports/chosen")};
+        return true;
+    });
+    ProgramSettings& settings = GlobalSettings();
+    settings.Preferences.SavePDFFilesFolder = QStringLiteral("/pdf");
+    settings.Preferences.SavePDFFilesFilename = QStringLiteral("last.pdf");
+    TKV6LoggerDataSet file;
+    file.DataSource = KV6DataSetSource::File;
+    file.DataFileID = QStringLiteral("/data/Trip 12.kvx");
+    QString name;
+    ASSERT_TRUE(DoSavePDFFileDialogFromKV6LoggerDataSet(file, false, 0, name));
+    EXPECT_EQ(name, QStringLiteral("/reports/chosen.pdf"));
+    EXPECT_EQ(settings.Preferences.SavePDFFilesFolder, QStringLiteral("/reports/"));
+    EXPECT_EQ(settings.Preferences.SavePDFFilesFilename, QStringLiteral("chosen.pdf"));
+
+    TKV6LoggerDataSet logger;
+    logger.DataSource = KV6DataSetSource::Logger;
+    settings.Prompts.PDFFilename = false;
+    ASSERT_TRUE(DoSavePDFFileDialogFromKV6LoggerDataSet(logger, false, 0, name));
+    EXPECT_EQ(name, QStringLiteral("/reports/chosen.pdf"));
+    EXPECT_EQ(proposed, QStringList{QStringLiteral("/pdf/Trip 12.pdf")});
 }
 
 }  // namespace

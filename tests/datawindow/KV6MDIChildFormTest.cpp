@@ -1,7 +1,7 @@
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildSelection.h"
+#include "DataWindowTestScope.h"
 
-#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "datawindow/KV6MDIChildSelection.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -47,7 +47,11 @@ TEST(ChildSelection, KeypadPlusCyclesAllowedSelections)
 
 class DataWindow : public ::testing::Test {
 protected:
-    static QByteArray DefaultKey() { return PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed()); }
+    static TKV6MDIChildDataForm* OpenFixture()
+    {
+        return LoadKelvanorixLocalDataFileIntoNewChild(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")));
+    }
+    test::DataWindowTestScope scope_;
 };
 
 TEST_F(DataWindow, NewWindowIsEmptyOnTheSummaryTab)
@@ -113,10 +117,10 @@ TEST_F(DataWindow, ZoomOfDegenerateRecordsAndClampedPixels)
 
 TEST_F(DataWindow, LoadsFixtureAndEveryTabPaints)
 {
-    TKV6MDIChildDataForm window;
+    TKV6MDIChildDataForm* opened = OpenFixture();
+    ASSERT_NE(opened, nullptr);
+    TKV6MDIChildDataForm& window = *opened;
     window.resize(983, 609);
-    const QString path = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
-    ASSERT_EQ(window.LoadChildFromKVXFile(path, DefaultKey()), KV6Result::OK);
     EXPECT_TRUE(window.DataSaved());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("File fixture-plain.kvx"));
     ASSERT_GT(window.DataSet().SamplesLogged, 0);
@@ -141,10 +145,10 @@ TEST_F(DataWindow, LoadsFixtureAndEveryTabPaints)
 
 TEST_F(DataWindow, KeypadPlusAndValuesPaging)
 {
-    TKV6MDIChildDataForm window;
+    TKV6MDIChildDataForm* opened = OpenFixture();
+    ASSERT_NE(opened, nullptr);
+    TKV6MDIChildDataForm& window = *opened;
     window.resize(983, 609);
-    ASSERT_EQ(window.LoadChildFromKVXFile(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), DefaultKey()),
-              KV6Result::OK);
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&window, &event);
@@ -171,18 +175,6 @@ TEST_F(DataWindow, KeypadPlusAndValuesPaging)
     press(Qt::Key_PageUp, Qt::NoModifier);
     press(Qt::Key_PageUp, Qt::NoModifier);
     EXPECT_EQ(window.ValuesFirstSample(), 1);
-}
-
-TEST_F(DataWindow, FailedLoadLeavesAnEmptyWindow)
-{
-    QTemporaryDir dir;
-    TKV6MDIChildDataForm window;
-    for (const QString& path : {dir.filePath(QStringLiteral("missing.kvx")), dir.path()}) {
-        EXPECT_NE(window.LoadChildFromKVXFile(path, DefaultKey()), KV6Result::OK);
-        EXPECT_EQ(window.DataSet().DataSource, KV6DataSetSource::None);
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("-- none --"));
-        EXPECT_FALSE(window.DataSaved());
-    }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 
-#include "datawindow/KV6MDIChildForm.h"
-#include "foundation/KV6HashingCompressionAndEcryption.h"
-#include "settings/SettingsProgramViews.h"
+#include "DataWindowTestScope.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -71,14 +70,16 @@ TEST(PreviousFilesList, RememberKeepsOneEntryPerFileAtTheTop)
     TPreviousFilesList list;
     list.Remember(Entry(QStringLiteral("/a.kvx"), 1));
     list.Remember(Entry(QStringLiteral("Web:/s/b.kvx"), 2));
-    list.Remember(Entry(QStringLiteral("/A.KVX"), 3)); // same file, other case
-    ASSERT_EQ(list.Count(), 2);
+    list.Remember(Entry(QStringLiteral("/a.kvx"), 3));
+    list.Remember(Entry(QStringLiteral("/A.KVX"), 4)); // another file on Linux
+    ASSERT_EQ(list.Count(), 3);
     TPreviousFilesListEntry e;
-    ASSERT_TRUE(list.GetEntry(0, e));
+    ASSERT_TRUE(list.GetEntry(1, e));
     EXPECT_EQ(e.Left, 3);
-    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("web:/S/B.kvx")), 1);
+    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("Web:/s/b.kvx")), 2);
+    EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("web:/S/B.kvx")), -1);
     EXPECT_EQ(list.FindInPreviousFilesList(QStringLiteral("/none.kvx")), -1);
-    EXPECT_FALSE(list.GetEntry(2, e));
+    EXPECT_FALSE(list.GetEntry(3, e));
     EXPECT_FALSE(list.GetEntry(-1, e));
 }
 
@@ -167,29 +168,27 @@ TEST(RecentFiles, KeyOfDataSetBySource)
     EXPECT_EQ(history.OpenFiles, (QStringList{QStringLiteral("Web:/w/f.kvx"), QStringLiteral("/f.kvx")}));
 }
 
+// A window closed twice keeps one entry with its later state; opening the file again brings it back.
 TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
 {
+    test::DataWindowTestScope scope;
     const QString path = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
-    const QByteArray key = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
-    TPreviousFilesList list;
-    {
-        TKV6MDIChildDataForm window;
-        ASSERT_EQ(window.LoadChildFromKVXFile(path, key), KV6Result::OK);
-        ASSERT_GE(window.DataSet().SamplesLogged, 2);
-        window.setGeometry(30, 40, 900, 500);
-        window.SetChildStartAndEndSamples(2, window.DataSet().SamplesLogged);
-        window.SetChildGraphPixelsPerDay(500);
-        RememberChildInPreviousFilesList(list, window, 46000.5);
-        window.setGeometry(60, 40, 900, 500); // closed twice: one entry, the later placement
-        RememberChildInPreviousFilesList(list, window, 46000.6);
+    for (int left : {30, 60}) {
+        TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(path);
+        ASSERT_NE(window, nullptr);
+        ASSERT_GE(window->DataSet().SamplesLogged, 2);
+        window->setGeometry(left, 40, 900, 500);
+        window->SetChildStartAndEndSamples(2, window->DataSet().SamplesLogged);
+        window->SetChildGraphPixelsPerDay(500);
+        ASSERT_TRUE(window->close());
+        test::DataWindowTestScope::FlushDeletes();
     }
-    ASSERT_EQ(list.Count(), 1);
-    TKV6MDIChildDataForm reopened;
-    ASSERT_EQ(reopened.LoadChildFromKVXFile(path, key), KV6Result::OK);
-    ASSERT_TRUE(RestoreChildFromPreviousFilesList(list, reopened));
-    EXPECT_EQ(reopened.geometry().left(), 60);
-    EXPECT_EQ(reopened.DataSet().StartSample, 2);
-    EXPECT_DOUBLE_EQ(reopened.DataSet().GraphPixelsPerDay, 500);
+    ASSERT_EQ(PreviousFilesList().Count(), 1);
+    TKV6MDIChildDataForm* reopened = LoadKelvanorixLocalDataFileIntoNewChild(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->geometry().left(), 60);
+    EXPECT_EQ(reopened->DataSet().StartSample, 2);
+    EXPECT_DOUBLE_EQ(reopened->DataSet().GraphPixelsPerDay, 500);
 
     // A negative position restores at 0; an empty window has no entry of its own.
     TPreviousFilesList moved;
@@ -197,11 +196,11 @@ TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
     e.Top = -5;
     e.WindowState = 0;
     moved.InsertEntry(0, e);
-    ApplyPreviousFilesEntryToKV6MDIChild(moved, reopened, 0);
-    EXPECT_EQ(reopened.geometry().left(), 0);
-    EXPECT_EQ(reopened.geometry().top(), 0);
+    ApplyPreviousFilesEntryToKV6MDIChild(moved, *reopened, 0);
+    EXPECT_EQ(reopened->geometry().left(), 0);
+    EXPECT_EQ(reopened->geometry().top(), 0);
     TKV6MDIChildDataForm empty;
-    EXPECT_FALSE(RestoreChildFromPreviousFilesList(list, empty));
+    EXPECT_FALSE(RestoreChildFromPreviousFilesList(PreviousFilesList(), empty));
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ TEST(ColdChainStatistics, SecondTemperatureWithoutItsGeneralRecord)
               "Product started in ambient, cooled to cool zone and remained there");
 }
 
-TEST(ColdChainStatistics, DivideOrZero)
+TEST(ColdChainStatistics, DivideOrZeroBy)
 {
-    EXPECT_EQ(DivideOrZero(4, 2), 0.5);
-    EXPECT_EQ(DivideOrZero(0, 2), 0);
-    EXPECT_EQ(DivideOrZero(-2, 3), -1.5);
+    EXPECT_EQ(DivideOrZeroBy(4, 2), 0.5);
+    EXPECT_EQ(DivideOrZeroBy(0, 2), 0);
+    EXPECT_EQ(DivideOrZeroBy(-2, 3), -1.5);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "datawindow/KV6DataWindowHost.h"
+
+namespace kvw {
+
+TKV6DataWindowHost& DataWindowHost()
+{
+    static TKV6DataWindowHost host;
+    return host;
+}
+
+bool HostKioskMode()
+{
+    const auto& kiosk = DataWindowHost().KioskMode;
+    return kiosk && kiosk();
+}
+
+bool HostGraphicsDebug()
+{
+    const auto& debug = DataWindowHost().GraphicsDebug;
+    return debug && debug();
+}
+
+}  // namespace kvw

@@ -1,0 +1,216 @@
+#include "datawindow/KV6OpenDataFiles.h"
+
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6FileDialogs.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/kwmessage.h"
+#include "settings/ProgramSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kvw {
+
+namespace src = KV6DataSetSource;
+
+namespace {
+
+constexpr int kDamagedFileHelpContext = 907950;
+constexpr int kDigestMismatchHelpContext = 907949;
+constexpr int kOpenDialogHelpContext = 10310;
+constexpr std::uint8_t kDigestLegacyCRCFailed = 2;
+constexpr std::uint8_t kDigestMismatch = 7;
+constexpr std::uint8_t kDigestUserKeyMismatch = 8;
+
+const char* const kDigestWarningStart =
+    "This file does not pass integrity checking.\r\rFile: %s\r\rThe data in this file is protected with a digest "
+    "that was generated \rfrom the data in the file when the file was written.  The digest present\rin the file "
+    "does not match the digest calculated from the data.\r\rThe file could be damaged, missing some data, or it may "
+    "have been\rtampered with.\r";
+const char* const kUserKeyLocal =
+    "\rThe digest in the file was generated using a passphrase (or \"key\").\rYou will not be able to verify whether "
+    "the file passes the integrity\rcheck unless you know that key, and you enter it in the Digest Options\rof the "
+    "Kelvanorix program.\r\rYou may need to try a different key.\r\rIf you are certain that the key is correct then "
+    "the file could be\rdamaged, or it may have been tampered with.\r";
+const char* const kUserKeyWeb =
+    "\rThe digest in the file was generated using a passphrase (or \"key\").\rYou will not be able to verify whether "
+    "the file passes the integrity\rcheck unless you know that key, and you enter it in the Digest Options\rof "
+    "Kelvanorix programYou may need to try a different key.\r\rIf you are certain that the key is correct then the "
+    "file could be\rdamaged, or it may have been tampered with.\r";
+
+// Loads with the key settings of local or web files into the window's data set.
+TKV6InterfaceResult LoadIntoWindow(TKV6MDIChildDataForm& window, const QString& fileName, bool web,
+                                   QString& detail)
+{
+    const FilesSettings& files = GlobalSettings().Files;
+    QByteArray userKey;
+    DecryptSettingText(web ? files.WebFilesDigestKey : files.LocalFilesDigestKey, userKey);
+    TKV6InterfaceResult result = KV6Result::OK;
+    LoadDataFileByExtension(fileName, GetDefaultDigestKeyText(),
+                            web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey, detail, result,
+                            window.DataSet(), userKey);
+    return result;
+}
+
+// The integrity messages; the data stay in the window whatever they say.
+void ShowIntegrityMessages(const TKV6LoggerDataSet& d, const QString& namePart, bool web)
+{
+    if (d.DigestStatus == kDigestLegacyCRCFailed) {
+        ShowAlertDialog(LegacyCRCAlertText(d.LegacyHeaderCRC, d.LegacyCalculatedCRC), kDamagedFileHelpContext);
+        return;
+    }
+    if (d.DigestStatus != kDigestMismatch && d.DigestStatus != kDigestUserKeyMismatch)
+        return;
+    PromptsSettings& prompts = GlobalSettings().Prompts;
+    if (!prompts.WarnIfFileDigestDoesntMatch)
+        return;
+    ShowWarningDialog(web ? QStringLiteral("LoadKelvanorixWebDataFileIntoNewChild")
+                          : QStringLiteral("LoadKelvanorixLocalDataFileIntoNewChild"),
+                      DigestMismatchWarningText(namePart, d.DigestStatus == kDigestUserKeyMismatch, web),
+                      kDigestMismatchHelpContext, prompts.WarnIfFileDigestDoesntMatch);
+}
+
+void FinishLoad(TKV6MDIChildDataForm& window)
+{
+    window.SetDataSaved(true);
+    window.DataSet().ClearModifiedFlags();
+    window.RefreshChildViews();
+    window.UpdateChildCaption();
+    window.show();
+}
+
+// A file without read permission exists but cannot be opened: say so instead of a format error.
+bool ReadableOrTold(const QString& fileName, TKV6InterfaceResult& result, QString& detail)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.isReadable())
+        return true;
+    result = KV6Result::ErrorOpeningFile;
+    detail = QStringLiteral("Permission denied");
+    return false;
+}
+
+}  // namespace
+
+QString LegacyCRCAlertText(quint32 headerCRC, quint32 calculatedCRC)
+{
+    return QStringList{QStringLiteral("File may be damaged"), QString(),
+                       QStringLiteral("The data in this file originates from a file saved"),
+                       QStringLiteral("with a previous version of KVW and the data in that"),
+                       QStringLiteral("file did not pass a CRC32 integrity check."), QString(),
+                       SafeFormat(QStringLiteral("File header CRC: %8.8x"), {headerCRC}),
+                       SafeFormat(QStringLiteral("Calculated CRC: %8.8x"), {calculatedCRC})}
+        .join(QLatin1Char('\r'));
+}
+
+QString DigestMismatchWarningText(const QString& fileNamePart, bool userKey, bool webFile)
+{
+    QString format = QString::fromUtf8(kDigestWarningStart);
+    if (userKey)
+        format += QString::fromUtf8(webFile ? kUserKeyWeb : kUserKeyLocal);
+    return SafeFormat(format, {fileNamePart});
+}
+
+TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fileName)
+{
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    if (window == nullptr)
+        return nullptr;
+    QString detail;
+    TKV6InterfaceResult result = KV6Result::OK;
+    if (ReadableOrTold(fileName, result, detail))
+        result = LoadIntoWindow(*window, fileName, false, detail);
+    const QString namePart = QFileInfo(fileName).fileName();
+    if (result != KV6Result::OK) {
+        window->DiscardChild();
+        ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load file\r\r  File: %s\r  Error: %s\r  Detail: %s"),
+                                   {namePart, ResultText(result), detail}),
+                        0);
+        return nullptr;
+    }
+    ShowIntegrityMessages(window->DataSet(), namePart, false);
+    window->InitialiseChildMarkersAfterLoad();
+    RestoreChildFromPreviousFilesList(PreviousFilesList(), *window);
+    AddToRecentFiles(fileName);
+    GlobalSettings().Preferences.OpenKVFilesFolder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    LogStartupMessage(QStringLiteral("Loaded datafile: %1").arg(window->DataSet().DataFileID));
+    FinishLoad(*window);
+    return window;
+}
+
+void LoadDataFilesIntoNewChildren(const QStringList& fileNames)
+{
+    for (const QString& fileName : fileNames)
+        LoadKelvanorixLocalDataFileIntoNewChild(fileName);
+}
+
+TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPath, const QString& localFileName)
+{
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    if (window == nullptr)
+        return nullptr;
+    QString detail;
+    const TKV6InterfaceResult result = LoadIntoWindow(*window, localFileName, true, detail);
+    if (result != KV6Result::OK) {
+        window->DiscardChild();
+        ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load web file (%s:%s)"), {ResultText(result), detail}), 0);
+        return nullptr;
+    }
+    TKV6LoggerDataSet& d = window->DataSet();
+    ShowIntegrityMessages(d, webPath.mid(webPath.lastIndexOf(QLatin1Char('/')) + 1), true);
+    d.DataWebFileID = webPath;
+    if (d.DataSource == src::File)
+        d.DataSource = src::WebFile;
+    else if (d.DataSource == src::LegacyFile)
+        d.DataSource = src::WebLegacyFile;
+    window->InitialiseChildMarkersAfterLoad();
+    LogStartupMessage(QStringLiteral("Loaded web datafile: %1").arg(webPath));
+    AddToRecentWebFiles(webPath);
+    FinishLoad(*window);
+    return window;
+}
+
+void DoOpenKelvanorixDataFilesDialog()
+{
+    TFileDialogRequest request;
+    request.Title = TranslateText(QStringLiteral("Open Kelvanorix Data File"), 520);
+    request.Filter = Translate(QStringLiteral("Kelvanorix Files")) + QStringLiteral(" (*.KV, *.KVX)|*.KV;*.KVX|") +
+                     Translate(QStringLiteral("Kelvanorix KV Files")) + QStringLiteral(" (*.KV)|*.KV|") +
+                     Translate(QStringLiteral("Kelvanorix KVX Files")) + QStringLiteral(" (*.KVX)|*.KVX|") +
+                     Translate(QStringLiteral("All Files")) + QStringLiteral(" (*.*)|*.*");
+    request.InitialFolder = GlobalSettings().Preferences.OpenKVFilesFolder;
+    request.HelpContext = kOpenDialogHelpContext;
+    request.MultiSelect = true;
+    QStringList chosen;
+    if (ChooseFiles(request, chosen))
+        LoadDataFilesIntoNewChildren(chosen);
+}
+
+void OpenRecentFile(const QString& entry)
+{
+    if (entry.startsWith(kWebFilePrefix, Qt::CaseInsensitive)) {
+        const QString webPath = entry.mid(kWebFilePrefix.size());
+        const int index = FindKV6MDIChildForWebFile(webPath);
+        if (index >= 0)
+            ActivateKV6MDIChild(index);
+        else if (DataWindowHost().StartWebFileLoad)
+            DataWindowHost().StartWebFileLoad(webPath);
+        return;
+    }
+    const QString fileName = QDir::current().absoluteFilePath(entry);
+    const int index = FindKV6MDIChildForLocalFile(fileName);
+    if (index >= 0)
+        ActivateKV6MDIChild(index);
+    else
+        LoadKelvanorixLocalDataFileIntoNewChild(fileName);
+}
+
+}  // namespace kvw

@@ -1,0 +1,86 @@
+#include "shell/controls/FileChooser.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace kvw {
+
+namespace {
+
+TFileChooser& InstalledChooser()
+{
+    static TFileChooser chooser;
+    return chooser;
+}
+
+QPointer<QWidget>& DialogParent()
+{
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+QFileDialog::FileMode FileModeOf(const TFileDialogRequest& request)
+{
+    if (request.Folder)
+        return QFileDialog::Directory;
+    if (request.Save)
+        return QFileDialog::AnyFile;
+    return request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile;
+}
+
+bool QtFileDialog(const TFileDialogRequest& request, QStringList& chosen)
+{
+    QFileDialog dialog(DialogParent(), request.Title, request.InitialFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(DialogFilterToNameFilters(request.Filter));
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(FileModeOf(request));
+    dialog.setOption(QFileDialog::ShowDirsOnly, request.Folder);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = dialog.selectedFiles();
+    return true;
+}
+
+}  // namespace
+
+void SetFileChooser(TFileChooser chooser)
+{
+    InstalledChooser() = std::move(chooser);
+}
+
+void SetFileDialogParent(QWidget* parent)
+{
+    DialogParent() = parent;
+}
+
+bool ChooseFiles(const TFileDialogRequest& request, QStringList& chosen)
+{
+    return InstalledChooser() ? InstalledChooser()(request, chosen) : QtFileDialog(request, chosen);
+}
+
+QStringList DialogFilterToNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString name = parts.at(i);
+        filters.append(name.contains(QLatin1Char('(')) ? name : QStringLiteral("%1 (%2)").arg(name, patterns));
+    }
+    return filters;
+}
+
+QString WithDefaultExtension(const QString& fileName, const QString& defaultExtension)
+{
+    if (fileName.isEmpty() || defaultExtension.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + QLatin1Char('.') + defaultExtension;
+}
+
+}  // namespace kvw

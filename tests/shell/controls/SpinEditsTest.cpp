@@ -1,0 +1,178 @@
+#include "foundation/ScriptedPresenter.h"
+#include "shell/controls/SpinEdits.h"
+#include "shell/controls/ValueEntryFrames.h"
+#include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+void LeaveByTab(QWidget* edit)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+}
+
+TEST(FSpinEdit, RefusesLettersWithABeepAndTakesNumbers)
+{
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1a2.b5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    EXPECT_EQ(presenter.Beeps, 2);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("12."));
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.text(), QStringLiteral("13.00"));
+    QTest::keyClick(&edit, Qt::Key_Down);
+    QTest::keyClick(&edit, Qt::Key_Down);
+    EXPECT_EQ(edit.text(), QStringLiteral("11.00"));
+}
+
+TEST(FSpinEdit, TypesTheLocaleSeparatorOnly)
+{
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("15"));
+    EXPECT_EQ(presenter.Beeps, 1);
+    edit.SetValue(2.25F);
+    EXPECT_EQ(edit.text(), QStringLiteral("2,25"));
+    EXPECT_FLOAT_EQ(edit.GetValue(), 2.25F);
+}
+
+TEST(FSpinEdit, DisabledEditorRefusesTypingAndPastingButSteps)
+{
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.SetEditorEnabled(false);
+    edit.SetValue(5);
+    QTest::keyClicks(&edit, QStringLiteral("7"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("5.00"));
+    EXPECT_EQ(presenter.Beeps, 2);
+    edit.Button()->UpButton()->click();
+    EXPECT_EQ(edit.text(), QStringLiteral("6.00"));
+}
+
+TEST(FSpinEdit, PastedTextThatIsNoNumberReadsAsTheMinimumAndIsCorrectedOnExit)
+{
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.SetMinValue(-5);
+    edit.SetMaxValue(50);
+    edit.clear();
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("abc"));
+    EXPECT_FLOAT_EQ(edit.GetValue(), -5.0F);
+    LeaveByTab(&edit);
+    EXPECT_EQ(edit.text(), QStringLiteral("-5.00"));
+
+    edit.setText(QStringLiteral("75"));
+    LeaveByTab(&edit);
+    EXPECT_EQ(edit.text(), QStringLiteral("50.00"));
+    EXPECT_EQ(presenter.Beeps, 0);
+}
+
+TEST(FSpinEdit, WithoutLimitsNothingIsLimited)
+{
+    TFSpinEdit edit;
+    edit.SetValue(-1.0e6F);
+    EXPECT_EQ(edit.text(), QStringLiteral("-1000000.00"));
+    edit.UpClick();
+    EXPECT_EQ(edit.text(), QStringLiteral("-999999.00"));
+    LeaveByTab(&edit);
+    EXPECT_EQ(edit.text(), QStringLiteral("-999999.00"));
+}
+
+TEST(FSpinEdit, ReadOnlyBeepsInsteadOfStepping)
+{
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.setReadOnly(true);
+    edit.UpClick();
+    edit.DownClick();
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+    EXPECT_EQ(presenter.Beeps, 2);
+}
+
+TEST(FSpinEdit, KeepsItsMinimumHeightAndTheButtonAtTheRightEdge)
+{
+    TFSpinEdit edit;
+    edit.resize(80, 5);
+    edit.show();
+    EXPECT_GE(edit.height(), edit.minimumHeight());
+    EXPECT_GT(edit.minimumHeight(), edit.fontMetrics().height());
+    EXPECT_LT(edit.Button()->geometry().right(), edit.width());
+    EXPECT_GE(edit.Button()->geometry().left(), edit.width() - TSpinButton::kWidth - 4);
+    edit.grab().save(QStringLiteral(KVW_BINARY_DIR "/controls-spin-edit.png"));
+}
+
+TEST(HexSpinEdit, TypedHexReadsAndStepsInUpperCase)
+{
+    TScriptedPresenter presenter;
+    THexSpinEdit edit;
+    EXPECT_EQ(edit.text(), QStringLiteral("0000"));
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("fgff"));
+    EXPECT_EQ(presenter.Beeps, 1);
+    EXPECT_EQ(edit.GetValue(), 0xFFFU);
+    QTest::keyClicks(&edit, QStringLiteral("f"));
+    EXPECT_EQ(edit.GetValue(), 65535U);
+    edit.UpClick();
+    EXPECT_EQ(edit.text(), QStringLiteral("10000"));
+
+    edit.SetValue(1);
+    edit.SetIncrement(2);
+    QSignalSpy changes(&edit, &QLineEdit::textChanged);
+    edit.DownClick();
+    EXPECT_EQ(edit.text(), QStringLiteral("0000"));
+    edit.DownClick();
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(TemperatureEntry, HoldsCelsiusWhileShowingFahrenheit)
+{
+    TfrTemperatureEntry entry;
+    QSignalSpy changes(&entry, &TfrTemperatureEntry::Changed);
+    entry.SetCelsiusValue(20);
+    EXPECT_EQ(entry.frRealValueEntry()->UnitsLabel()->text(), QStringLiteral("°C"));
+    entry.SetFahrenheit(true);
+    TFSpinEdit* spin = entry.frRealValueEntry()->ValueSpin();
+    EXPECT_EQ(spin->text(), QStringLiteral("68.00"));
+    EXPECT_EQ(entry.frRealValueEntry()->UnitsLabel()->text(), QStringLiteral("°F"));
+    EXPECT_FLOAT_EQ(spin->Increment(), 0.2F);
+    EXPECT_FLOAT_EQ(entry.GetCelsiusValue(), 20.0F);
+    entry.SetCelsiusValue(8);
+    EXPECT_EQ(spin->text(), QStringLiteral("46.40"));
+    entry.SetFahrenheit(true); // already shown: nothing converted
+    EXPECT_EQ(spin->text(), QStringLiteral("46.40"));
+    entry.SetFahrenheit(false);
+    EXPECT_EQ(spin->text(), QStringLiteral("8.00"));
+    EXPECT_FLOAT_EQ(spin->Increment(), 0.1F);
+    EXPECT_EQ(changes.count(), 0); // the program's changes are silent
+
+    spin->UpClick();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FLOAT_EQ(entry.GetCelsiusValue(), 8.1F);
+}
+
+} // namespace
+} // namespace kvw
