@@ -108,9 +108,12 @@ void ReadChannel(const TKVXReadNode& node, TKV6LoggerChannel& channel, const TKV
 {
     ReadFields(node, channel, KVXChannelFields(), 0, [&](const TKVXChannelField& f) {
         if (f.Kind == TKVXKind::CalibrationPoints) {
-            if (const auto items = node.Items(f.Name, "CalibrationPoint"))
+            if (const auto items = node.Items(f.Name, "CalibrationPoint")) {
                 channel.CalibrationPoints = ReadRecords(*items, KVXPointFields(),
                                                         static_cast<std::size_t>(rules.MaxCalibrationPoints));
+                // The count is the array's length: points past the limit keep zero values.
+                channel.CalibrationPoints.resize(items->size());
+            }
         } else if (f.Kind == TKVXKind::Samples) {
             node.Samples(channel.Samples);
         }

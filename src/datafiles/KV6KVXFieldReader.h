@@ -26,7 +26,7 @@ public:
 
 struct TKVXReadRules {
     bool ExtraChannelFails = true;   // a ninth channel fails the load (else it is ignored)
-    int MaxCalibrationPoints = 0;    // points read per channel; 0 for all
+    int MaxCalibrationPoints = 0;    // points read per channel, the rest kept as zero points; 0 for all
 };
 
 struct TKVXHeaderNames {

@@ -1,6 +1,8 @@
 #include "datafiles/KV6MetaDataImageRegistry.h"
 
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/orvo/KV6OrvoLoggerMemoryImage.h"
+#include "loggercomms/pavo/KV6PavoLoggerMemoryImage.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <array>
@@ -18,15 +20,26 @@ QString JovMetaDataDump(const QString& metaData)
     return dump;
 }
 
+QString OrvoMetaDataDump(const QString& metaData)
+{
+    return FormatOrvoImagesHexDump(UnpackOrvoImagesFromText(metaData));
+}
+
+QString PavoMetaDataDump(const QString& metaData)
+{
+    return FormatPavoImagesHexDump(UnpackPavoImagesFromText(metaData));
+}
+
 struct TMetaDataImageEntry {
     std::uint8_t LoggerClass;
     TMetaDataDumpRoutine Dump;
 };
 
-// Orvo and Pavo images join this table with their image routines.
-constexpr std::array<TMetaDataImageEntry, 2> MetaDataImageRoutines{{
+constexpr std::array<TMetaDataImageEntry, 4> MetaDataImageRoutines{{
     {KV6LoggerClass::Jov1Jov3, &JovMetaDataDump},
     {KV6LoggerClass::Jov3a, &JovMetaDataDump},
+    {KV6LoggerClass::Pavo, &PavoMetaDataDump},
+    {KV6LoggerClass::Orvo, &OrvoMetaDataDump},
 }};
 
 }  // namespace

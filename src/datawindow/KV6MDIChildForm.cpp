@@ -1,16 +1,18 @@
 #include "datawindow/KV6MDIChildForm.h"
 
 #include "datawindow/KV6DataWindowInfoTexts.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6StatisticsView.h"
 #include "datawindow/KV6SummaryView.h"
 #include "datawindow/KV6TextPageView.h"
 #include "datawindow/KV6ValuesView.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
+#include "loggermodel/Kwformat.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,27 +23,11 @@ namespace kvw {
 
 namespace {
 
-constexpr double kGraphMinutesPerDay = 1440.0;
-constexpr double kMinimumPixelsPerDay = 1024.0 / 365.0;
-constexpr double kMaximumPixelsPerDay = 1024.0 * 1440.0;
-constexpr double kMinimumPixelsPerValue = 1.536;
-constexpr double kMaximumPixelsPerValue = 7680.0;
-constexpr double kMinimumValueSpan = 0.1;
-constexpr int kZoomBorder = 10;
-const QColor kCream(255, 255, 225);
 
 // The visual order of the tabs differs from the window's numbering.
 constexpr std::array<const char*, 4> kTabTitles = {"Summary", "Graph", "Statistics", "Values"};
 constexpr std::array<int, 4> kVisualOrder = {ChildTab::Summary, ChildTab::Graph, ChildTab::Values,
                                              ChildTab::Statistics};
-
-double ChannelExtreme(const TKV6LoggerChannel& c, bool maximum)
-{
-    if (c.Samples.empty())
-        return 0;
-    const auto& r = c.Statistics.at(ChannelStatistics::AllSamples);
-    return maximum ? r.Maximum : r.Minimum;
-}
 
 // The caution notes about unreliable shown channels lead the text tabs once samples were read.
 TTextPage WithFaultNotes(TTextPage page, const TKV6LoggerDataSet& d, std::uint8_t displayedParameter)
@@ -96,15 +82,9 @@ void TKV6MDIChildDataForm::BuildTabs()
             BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout, rows),
             dataSet_, GetChildDisplayedParameter());
     });
-    // The layered graph comes later; until then the tab holds a plain cream surface.
-    auto* graph = new QLabel;
-    graph->setAutoFillBackground(true);
-    QPalette palette = graph->palette();
-    palette.setColor(QPalette::Window, kCream);
-    graph->setPalette(palette);
-    graph->setAlignment(Qt::AlignCenter);
-    graphImage_ = graph;
-    tabPages_[ChildTab::Graph] = graph;
+    graph_ = new TKV6GraphTab(*this);
+    graph_->SetHooks({[this] { return RequireChildGraphTabOK(*this); }, {}, {}, {}});
+    tabPages_[ChildTab::Graph] = graph_;
 
     for (int tab : kVisualOrder)
         pages_->addTab(tabPages_.at(static_cast<std::size_t>(tab)),
@@ -182,94 +162,56 @@ void TKV6MDIChildDataForm::SetChildStartAndEndSamples(std::int32_t start, std::i
 
 void TKV6MDIChildDataForm::SetChildCursorSample(std::int32_t n)
 {
-    dataSet_.CursorSample = dataSet_.SamplesLogged > 0 ? std::clamp(n, 1, dataSet_.SamplesLogged) : 0;
-    RefreshChildViews();
+    graph_->SetChildCursorSample(n);
+}
+
+void TKV6MDIChildDataForm::SetChildGraphLDSDateTimeAtLeft(TDateTime time)
+{
+    dataSet_.GraphLDSDateTimeAtLeft = time;
+    graph_->AdjustGraphXScrollbarPosition();
+}
+
+void TKV6MDIChildDataForm::SetChildGraphValueAtTop(double value)
+{
+    dataSet_.GraphLoggedValueAtTop = value;
+    graph_->AdjustGraphYScrollbarPosition();
 }
 
 void TKV6MDIChildDataForm::SetChildGraphPixelsPerDay(double pixels)
 {
-    dataSet_.GraphPixelsPerDay = std::clamp(pixels, kMinimumPixelsPerDay, kMaximumPixelsPerDay);
+    dataSet_.GraphPixelsPerDay = ClampPixelsPerDay(pixels);
 }
 
 void TKV6MDIChildDataForm::SetChildGraphPixelsPerLoggedValue(double pixels)
 {
-    dataSet_.GraphPixelsPerLoggedValue = std::clamp(pixels, kMinimumPixelsPerValue, kMaximumPixelsPerValue);
-}
-
-void TKV6MDIChildDataForm::KeepGraphSizeInDataSet()
-{
-    dataSet_.GraphWidthPixels = graphImage_->width();
-    dataSet_.GraphHeightPixels = graphImage_->height();
+    dataSet_.GraphPixelsPerLoggedValue = ClampPixelsPerValue(pixels);
 }
 
 void TKV6MDIChildDataForm::ZoomChildGraphToRange(double topValue, double bottomValue, TDateTime endTime,
                                                  TDateTime startTime)
 {
-    KeepGraphSizeInDataSet();
-    const int width = dataSet_.GraphWidthPixels;
-    const int height = dataSet_.GraphHeightPixels;
-    dataSet_.GraphPixelsPerDay =
-        (width - 2 * kZoomBorder - 1) / std::max(std::abs(endTime - startTime), 1.0 / kGraphMinutesPerDay);
-    dataSet_.GraphLDSDateTimeAtLeft = startTime - kZoomBorder / std::max(1.0, dataSet_.GraphPixelsPerDay);
-    dataSet_.GraphPixelsPerLoggedValue =
-        (height - 2 * kZoomBorder) / std::max(std::abs(topValue - bottomValue), kMinimumValueSpan);
-    const double span = height / std::max(1.0, dataSet_.GraphPixelsPerLoggedValue);
-    dataSet_.GraphLoggedValueAtTop = (topValue + bottomValue) / 2 + span / 2;
+    graph_->SyncGraphSize();
+    StoreGraphView(dataSet_, ZoomToRange(GraphViewOf(dataSet_), topValue, bottomValue, endTime, startTime));
 }
-
-namespace {
-int GraphPixel(double product)
-{
-    constexpr double kPixelLimit = 32768.0;
-    // Not above the lower limit (NaN included) becomes the lower limit, never a wrapped value.
-    if (!(product > -kPixelLimit))
-        return static_cast<int>(-kPixelLimit);
-    return static_cast<int>(std::lround(std::min(product, kPixelLimit)));
-}
-}  // namespace
 
 int TKV6MDIChildDataForm::GetGraphXAtLDSDateTime(TDateTime time) const
 {
-    return GraphPixel((time - dataSet_.GraphLDSDateTimeAtLeft) * dataSet_.GraphPixelsPerDay);
+    return GraphViewOf(dataSet_).XAtTime(time);
 }
 
 int TKV6MDIChildDataForm::GetGraphYAtLoggedValue(double value) const
 {
-    return GraphPixel((dataSet_.GraphLoggedValueAtTop - value) * dataSet_.GraphPixelsPerLoggedValue);
+    return GraphViewOf(dataSet_).YAtValue(value);
 }
 
 double TKV6MDIChildDataForm::GetChildDisplayedMaximum() const
 {
-    const auto& c1 = dataSet_.Channel(1);
-    switch (GetChildDisplayedParameter()) {
-    case 1: return ChannelExtreme(c1, true);
-    case 2: return ChannelExtreme(dataSet_.Channel(2), true);
-    case 3: return dataSet_.Channel(2).Samples.empty() ? ChannelExtreme(c1, true)
-                                                       : std::max(ChannelExtreme(c1, true),
-                                                                  ChannelExtreme(dataSet_.Channel(2), true));
-    case 4: return ChannelExtreme(dataSet_.Channel(3), true);
-    case 5: return dataSet_.Channel(3).Samples.empty() ? ChannelExtreme(c1, true)
-                                                       : std::max(ChannelExtreme(c1, true),
-                                                                  ChannelExtreme(dataSet_.Channel(3), true));
-    default: return 0;
-    }
+    return kvw::GetChildDisplayedMaximum(dataSet_, GetChildDisplayedParameter(), DisplayUnitIsFahrenheit());
 }
 
 double TKV6MDIChildDataForm::GetChildDisplayedMinimum() const
 {
-    const auto& c1 = dataSet_.Channel(1);
-    switch (GetChildDisplayedParameter()) {
-    case 1: return ChannelExtreme(c1, false);
-    case 2: return ChannelExtreme(dataSet_.Channel(2), false);
-    case 3: return dataSet_.Channel(2).Samples.empty() ? ChannelExtreme(c1, false)
-                                                       : std::min(ChannelExtreme(c1, false),
-                                                                  ChannelExtreme(dataSet_.Channel(2), false));
-    case 4: return ChannelExtreme(dataSet_.Channel(3), false);
-    case 5: return dataSet_.Channel(3).Samples.empty() ? ChannelExtreme(c1, false)
-                                                       : std::min(ChannelExtreme(c1, false),
-                                                                  ChannelExtreme(dataSet_.Channel(3), false));
-    default: return 0;
-    }
+    return kvw::GetChildDisplayedMinimum(dataSet_, GetChildDisplayedParameter(), DisplayUnitIsFahrenheit());
 }
 
 void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
@@ -282,6 +224,7 @@ void TKV6MDIChildDataForm::RefreshChildViews()
 {
     for (QWidget* page : tabPages_)
         page->update();
+    graph_->RefreshGraph();
 }
 
 void TKV6MDIChildDataForm::ValuesSetFirstSample(std::int32_t n)
@@ -292,10 +235,8 @@ void TKV6MDIChildDataForm::ValuesSetFirstSample(std::int32_t n)
 
 void TKV6MDIChildDataForm::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    KeepGraphSizeInDataSet();
-    if (dataSet_.SamplesLogged > 0)
-        CalculateAllStatistics(*this);
+    QMdiSubWindow::resizeEvent(event);
+    graph_->KeepGraphSize();
 }
 
 void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)

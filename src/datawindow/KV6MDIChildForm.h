@@ -16,6 +16,7 @@ class QTabWidget;
 
 namespace kvw {
 
+class TKV6GraphTab;
 class TKV6LoggerInterface;
 class TKV6TextPageView;
 
@@ -47,9 +48,11 @@ public:
     void SetChildEndSample(std::int32_t n);
     void SetChildStartAndEndSamples(std::int32_t start, std::int32_t end);
 
-    void SetChildGraphLDSDateTimeAtLeft(TDateTime time) { dataSet_.GraphLDSDateTimeAtLeft = time; }
-    void SetChildGraphValueAtTop(double value) { dataSet_.GraphLoggedValueAtTop = value; }
-    // Limited to 1..SamplesLogged (0 without samples).
+    // The graph tab: its view, scroll bars, keys, mouse and cursor routines.
+    TKV6GraphTab& Graph() const { return *graph_; }
+    void SetChildGraphLDSDateTimeAtLeft(TDateTime time);
+    void SetChildGraphValueAtTop(double value);
+    // Limited to 1..SamplesLogged (0 without samples) by the cursor layer.
     void SetChildCursorSample(std::int32_t n);
 
     // Graph scales and the zoom that shows a value and time range with a small border.
@@ -117,7 +120,6 @@ protected:
 
 private:
     void BuildTabs();
-    void KeepGraphSizeInDataSet();
 
     static constexpr std::size_t kAdHocChannels = 8;
 
@@ -134,7 +136,7 @@ private:
     int valuesColumns_ = 1; // set by each paint of the Values tab
     int valuesRows_ = 1;
     QTabWidget* pages_ = nullptr;
-    QWidget* graphImage_ = nullptr;
+    TKV6GraphTab* graph_ = nullptr;
     std::array<QWidget*, 4> tabPages_{}; // by the window's own numbering
 };
 

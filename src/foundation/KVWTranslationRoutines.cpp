@@ -56,7 +56,8 @@ QString FindLanguageHelp(const QString& name)
             return shared;
         }
     }
-    const QString beside = GetExeFolder() + name;
+    // The installation keeps its help in its share folder, not beside the program file.
+    const QString beside = GetInstalledDataFolder() + name;
     LogStartupMessage(QStringLiteral("Checking for EXE folder current language CHM help file: %1").arg(beside));
     if (HelpExists(beside)) {
         LogStartupMessage(QStringLiteral("Assigning EXE folder current language CHM help file: %1").arg(beside));
@@ -79,10 +80,10 @@ QString FindLanguageHelp(const QString& name)
 void TellMissingHelp(const TLanguageHooks& hooks, const QString& text, int helpContext)
 {
     TLanguageOptions& options = LanguageOptions();
-    if (options.MissingHelpTold) {
+    if (options.MissingHelpTold == text) {
         return;
     }
-    options.MissingHelpTold = true;
+    options.MissingHelpTold = text;
     if (hooks.ShowError) {
         hooks.ShowError(text, helpContext);
     }
@@ -93,7 +94,7 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
     const QString name = HelpFileNameForCode(code);
     QString help = FindLanguageHelp(name);
     if (!help.isEmpty()) {
-        LanguageOptions().MissingHelpTold = false;  // a later loss is worth telling again
+        LanguageOptions().MissingHelpTold.clear();  // a later loss is worth telling again
     }
     if (help.isEmpty() && name != HelpFileNameForCode(QStringLiteral("EN"))) {
         const QString english = GetDefaultCHMHelpFileName();
@@ -117,7 +118,7 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
 
 void ChooseManual(const QString& code)
 {
-    const QString manual = GetExeFolder() + ManualFileNameForCode(code);
+    const QString manual = GetInstalledDataFolder() + ManualFileNameForCode(code);
     const QString english = GetDefaultPDFHelpFileName();
     QString chosen = english;
     if (HelpExists(manual)) {
@@ -218,7 +219,12 @@ QString RegionalLanguageName()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty() && value != QLatin1String("C") && value != QLatin1String("POSIX")) {
+        if (value.isEmpty()) {
+            continue;
+        }
+        // The C locale names no language, whatever its character set ("C.UTF-8").
+        const QString language = value.section(QLatin1Char('.'), 0, 0);
+        if (language != QLatin1String("C") && language != QLatin1String("POSIX")) {
             return value;
         }
     }
@@ -243,6 +249,20 @@ TTranslatedDateNames TranslateDateNames(const TTranslatedDateNames& current)
     TranslateNames(&names.LongDayNames, kLongDayBase);
     TranslateNames(&names.ShortDayNames, kShortDayBase);
     return names;
+}
+
+int LoadInstalledStringTables()
+{
+    const QString folder = GetInstalledDataFolder() + QStringLiteral("strings/");
+    int loaded = 0;
+    for (int language = 1; language <= kLanguageCount; ++language) {
+        const QString name = folder + QStringLiteral("KVWStrings_%1.txt").arg(LanguageCode(language));
+        if (QFileInfo(name).isFile() && LoadStringTableBlock(language, name)) {
+            LogStartupMessage(QStringLiteral("Loaded string table %1").arg(name));
+            ++loaded;
+        }
+    }
+    return loaded;
 }
 
 void InitialiseLanguage(const TLanguageHooks& hooks)

@@ -28,7 +28,9 @@ QString TranslateFormat(const QString& format, const FormatArgs& args);
 struct TLanguageOptions {
     int Language = 0;                  // [General Options] Language: 0 the regional settings, 1..8
     bool SearchDesktopForHelp = false;  // also take help from the desktop's "Kelvanorix" folder
-    bool MissingHelpTold = false;       // set once the user was told about missing help
+    // The missing-help message the user was last told, kept in the settings so that a later start
+    // does not tell it again; empty once the language's own help is found.
+    QString MissingHelpTold;
 };
 TLanguageOptions& LanguageOptions();
 
@@ -36,7 +38,8 @@ TLanguageOptions& LanguageOptions();
 // language name (such as "de_DE.UTF-8") is compared by its first two letters upper-cased.
 // `code` receives the two-letter code of the row chosen ("EN" for settings above 8).
 int LanguageForSetting(int setting, const QString& regionalName, QString* code);
-// The regional language name of this process: LC_ALL, LC_MESSAGES or LANG, else "ENU".
+// The regional language name of this process: LC_ALL, LC_MESSAGES or LANG, else "ENU" (also for
+// the C and POSIX locales, with or without a character set).
 QString RegionalLanguageName();
 
 // Month and day names of the date patterns, translated (index 0 is January or Sunday).
@@ -58,6 +61,11 @@ struct TLanguageHooks {
     std::function<TTranslatedDateNames()> CurrentDateNames;
     std::function<void(const TTranslatedDateNames&)> SetDateNames;
 };
+
+// Replaces the compiled-in string-table blocks by those the installation ships in its share folder
+// ("strings/KVWStrings_<code>.txt"), so that a translation can be added without a new build.
+// Returns the number of blocks loaded; each is logged to the start-up log.
+int LoadInstalledStringTables();
 
 // Chooses the language and the help files (logged to the start-up log) and translates the main
 // window and the date names. Called at start-up and again when the options change.

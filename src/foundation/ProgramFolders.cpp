@@ -8,6 +8,7 @@
 #include "platform/RegistryValues.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <array>
 
@@ -137,10 +138,15 @@ QString GetDiagnosticsReportPreviewFileName()
     return GetTempProgramFolder() + QStringLiteral("Diagnostics Report Preview.txt");
 }
 
-QString HelpFileNameForCode(const QString& code) { return QStringLiteral("KVW_%1.help").arg(code); }
-QString ManualFileNameForCode(const QString& code) { return QStringLiteral("KVW_%1.PDF").arg(code); }
-QString GetDefaultCHMHelpFileName() { return GetExeFolder() + HelpFileNameForCode(QStringLiteral("EN")); }
-QString GetDefaultPDFHelpFileName() { return GetExeFolder() + ManualFileNameForCode(QStringLiteral("EN")); }
+QString GetInstalledDataFolder()
+{
+    return IncludeTrailingSlash(QDir::cleanPath(GetExeFolder() + QLatin1String(kInstalledDataFolderFromProgram)));
+}
+
+QString HelpFileNameForCode(const QString& code) { return QStringLiteral("help/") + code.toLower(); }
+QString ManualFileNameForCode(const QString& code) { return QStringLiteral("help/KVW_%1.PDF").arg(code); }
+QString GetDefaultCHMHelpFileName() { return GetInstalledDataFolder() + HelpFileNameForCode(QStringLiteral("EN")); }
+QString GetDefaultPDFHelpFileName() { return GetInstalledDataFolder() + ManualFileNameForCode(QStringLiteral("EN")); }
 QString GetCHMHelpFileName() { return ProgramFolderOptions().CHMHelpFileName; }
 QString GetPDFHelpFileName() { return ProgramFolderOptions().PDFHelpFileName; }
 

@@ -14,7 +14,8 @@ namespace kvw {
 // On this platform the bases are: the user's documents and desktop from the desktop's standard
 // places, local application data from the user's data folder (~/.local/share), the common
 // documents from the installation's "CommonDocuments" value (else the user's data folder), the
-// private per-user temporary folder, and the program file's folder.
+// private per-user temporary folder, and the program file's folder. The program folder is only
+// read: an installed program's folder is not the user's to write.
 
 // Filled by the shell at start-up.
 struct TProgramFolderOptions {
@@ -45,6 +46,8 @@ QString GetSharedApplicationDataBaseFolder();
 QString GetLocalApplicationDataBaseFolder();
 QString GetLocalDataFolder();
 QString GetSharedDataFolder();
+// The network data folder beside the program file: only a remote-users installation or a program
+// run from a network drive keeps data there.
 QString GetExeApplicationDataFolder();
 QString GetArchiveFolder();
 QString GetArchiveKVFolder();
@@ -85,7 +88,12 @@ QString GetDiagnosticsReportFileName(TDateTime localTime);
 QString GetExceptionReportPreviewFileName();
 QString GetDiagnosticsReportPreviewFileName();
 
-// Help: a folder of HTML pages per language, "KVW_<code>.help", and the printable manual "KVW_<code>.PDF".
+// The installation's read-only share folder (<program folder>/../share/kelvanorix/): the
+// installation values, string tables and help. Absent when running from the build tree.
+QString GetInstalledDataFolder();
+
+// Help: a folder of HTML pages per language, "help/<code>" (lower case), and the printable
+// manual "help/KVW_<code>.PDF", both relative to the folder searched (normally the installed one).
 QString HelpFileNameForCode(const QString& code);
 QString ManualFileNameForCode(const QString& code);
 QString GetDefaultCHMHelpFileName();

@@ -47,7 +47,8 @@ QString RegistryValuesFileName()
     }
     const QString programFolder =
         QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir::cleanPath(programFolder + QStringLiteral("/../share/kelvanorix/registry.ini"));
+    return QDir::cleanPath(programFolder + QLatin1Char('/') + QLatin1String(kInstalledDataFolderFromProgram) +
+                           QStringLiteral("registry.ini"));
 }
 
 void SetRegistryValuesFileName(const QString& fileName)

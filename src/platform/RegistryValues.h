@@ -18,6 +18,10 @@ enum class TRegistryRoot { CurrentUser, LocalMachine };
 // The key under which an installation records its own facts.
 inline constexpr char kInstallationRegistryKey[] = "Software\\Kelvanorix\\Installation";
 
+// The installation's read-only share folder, relative to the program folder: an installation puts
+// the program in <prefix>/bin and its values, string tables and help in <prefix>/share/kelvanorix.
+inline constexpr char kInstalledDataFolderFromProgram[] = "../share/kelvanorix/";
+
 // The file read: <program folder>/../share/kelvanorix/registry.ini unless set otherwise.
 QString RegistryValuesFileName();
 // The shell or a test points the store at another file; an empty name restores the default.

@@ -153,7 +153,8 @@ void BindGeneralOptionsPort(SettingBindingList& l, ProgramSettings& s)
         .Integer(QStringLiteral("COM Port Delay After Opening mS"), g.COMPortDelayAfterOpeningmS)
         .Ranged(QStringLiteral("Logger Class"), g.LoggerClass, 0, 5)
         .Ranged(QStringLiteral("Units"), g.Units, 0, 1)
-        .Ranged(QStringLiteral("Language"), g.Language, 0, 8);
+        .Ranged(QStringLiteral("Language"), g.Language, 0, 8)
+        .Text(QStringLiteral("Missing Help Told"), g.MissingHelpTold);
 }
 
 void BindExportOptions(SettingBindingList& l, ProgramSettings& s)

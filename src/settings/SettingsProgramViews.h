@@ -63,6 +63,7 @@ struct GeneralOptionsSettings
     int LoggerClass = 5; // 0..5
     int Units = 0;       // 0 Celsius, 1 Fahrenheit
     int Language = 0;    // 0..8
+    QString MissingHelpTold; // the missing-help message already told, so a start does not repeat it
 };
 
 struct FormatDateSettings

@@ -1,25 +1,14 @@
 #include "shell/ApplicationForms.h"
 
 #include "foundation/KVWStartupLog.h"
-#include "foundation/ODShell.h"
 #include "settings/MainWindowPlacement.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDockWidget>
-#include <QFileInfo>
-#include <QMdiArea>
+#include <QGuiApplication>
 #include <QScreen>
-#include <QTabWidget>
-#include <QTimer>
 
 namespace kvw {
 
 namespace {
-
-constexpr int kMainTimerIntervalMs = 100;
-constexpr int kMainFormWidth = 1024;
-constexpr int kMainFormHeight = 700;
 
 void Name(QWidget& form, const char* className, const QString& caption)
 {
@@ -58,57 +47,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Top = mainForm.y();
     preferences.Width = mainForm.width();
     preferences.Height = mainForm.height();
-}
-
-TKVMainForm::TKVMainForm(QWidget* parent)
-    : QMainWindow(parent), FMDIArea(new QMdiArea(this)), FInfoTabs(new QTabWidget),
-      FStartupLogTab(new QWidget), FMainTimer(new QTimer(this))
-{
-    FMainTimer->setInterval(kMainTimerIntervalMs);
-    Name(*this, "TKVMainForm", QStringLiteral("Kelvanorix"));
-    setCentralWidget(FMDIArea);
-    FInfoTabs->addTab(FStartupLogTab, QStringLiteral("Startup Log"));
-    auto* dock = new QDockWidget(QStringLiteral("Information"), this);
-    dock->setObjectName(QStringLiteral("InformationDock"));
-    dock->setWidget(FInfoTabs);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
-    resize(kMainFormWidth, kMainFormHeight);
-}
-
-void TKVMainForm::ReceiveFileNames(const QStringList& fileNames)
-{
-    QStringList names;
-    for (const QString& name : fileNames)
-        names << (QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".kv") : name);
-    ODSLogNamedText(
-        QStringLiteral("WMCopyData"),
-        QStringLiteral("%1 file names received: %2").arg(names.size()).arg(names.join(QStringLiteral("|"))));
-    FReceivedFileNames += names;
-    Q_EMIT FileNamesReceived(names);
-}
-
-void TKVMainForm::BringToFront()
-{
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
-}
-
-void TKVMainForm::closeEvent(QCloseEvent* event)
-{
-    if (!FClosed && FCloseQuery && !FCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (FClosed)
-        return;
-    FClosed = true;
-    if (FCloseHandler)
-        FCloseHandler();
-    // The other forms are hidden top-level windows, so the last-window rule cannot end the run.
-    QApplication::quit();
 }
 
 Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)

@@ -1,19 +1,13 @@
 #pragma once
 
 // The ten forms the program owns from start to exit, created in a fixed order by the main
-// routine. Until each gets its full content they are plain windows of their own class; the main
-// window already holds the area for the data windows and the start-up log page.
+// routine. Until each gets its full content the sub-forms are plain windows of their own class.
+
+#include "shell/KVWMainForm.h"
 
 #include <QDialog>
-#include <QMainWindow>
-#include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
-
-class QMdiArea;
-class QTabWidget;
-class QTimer;
 
 namespace kvw {
 
@@ -25,46 +19,6 @@ struct PreferencesSettings;
 void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences);
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
-
-class TKVMainForm : public QMainWindow
-{
-    Q_OBJECT
-public:
-    explicit TKVMainForm(QWidget* parent = nullptr);
-
-    QMdiArea* MDIArea() const { return FMDIArea; }
-    // The page the start-up log display is put on.
-    QWidget* StartupLogTab() const { return FStartupLogTab; }
-    // The 100 ms timer of the queue dispatch and deferred work; stopped while the program starts.
-    QTimer* MainTimer() const { return FMainTimer; }
-
-    // Asked before the window closes (the data windows' unsaved changes); false keeps it open.
-    void SetCloseQuery(std::function<bool()> query) { FCloseQuery = std::move(query); }
-    // Runs once the window has closed, before the program ends (the settings are written there).
-    void SetCloseHandler(std::function<void()> handler) { FCloseHandler = std::move(handler); }
-
-    // File names handed over by a second start: a name without an extension gets ".kv".
-    void ReceiveFileNames(const QStringList& fileNames);
-    QStringList ReceivedFileNames() const { return FReceivedFileNames; }
-    // Brings the window to the front (a second start asked for it).
-    void BringToFront();
-
-Q_SIGNALS:
-    void FileNamesReceived(const QStringList& fileNames);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QMdiArea* FMDIArea;
-    QTabWidget* FInfoTabs;
-    QWidget* FStartupLogTab;
-    QTimer* FMainTimer;
-    std::function<bool()> FCloseQuery;
-    std::function<void()> FCloseHandler;
-    QStringList FReceivedFileNames;
-    bool FClosed = false;
-};
 
 class Tabout_box : public QDialog
 {

@@ -1,6 +1,8 @@
 #include "shell/HtmlHelp.h"
 
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/kwmessage.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -45,6 +47,13 @@ int OpenPage(const QDir& folder, const QString& page, const QString& fragment = 
     return QDesktopServices::openUrl(url) ? 1 : 0;
 }
 
+// A map entry may name a section of a page: "page.html#section".
+int OpenMappedPage(const QDir& folder, const QString& entry)
+{
+    const qsizetype hash = entry.indexOf(u'#');
+    return hash < 0 ? OpenPage(folder, entry) : OpenPage(folder, entry.left(hash), entry.mid(hash + 1));
+}
+
 }  // namespace
 
 bool LoadHtmlHelp()
@@ -72,7 +81,7 @@ int HtmlHelpCall(int command, const QString& data, const QString& fileName)
     case HH_DISPLAY_TOC: return OpenPage(folder, QStringLiteral("index.html"));
     case HH_DISPLAY_SEARCH: return OpenPage(folder, QStringLiteral("search.html"));
     case HH_KEYWORD_LOOKUP: return OpenPage(folder, QStringLiteral("keywords.html"), data);
-    case HH_HELP_CONTEXT: return OpenPage(folder, PageForContext(folder, data.toInt()));
+    case HH_HELP_CONTEXT: return OpenMappedPage(folder, PageForContext(folder, data.toInt()));
     default: return 0;
     }
 }
@@ -95,6 +104,22 @@ int HtmlHelpKeywordLookup(const QString& keyword)
 int HtmlHelpShowSearch()
 {
     return HtmlHelpCall(HH_DISPLAY_SEARCH, {});
+}
+
+int RequestHelp(const std::function<int()>& call)
+{
+    if (!gLoaded)
+        LoadHtmlHelp();
+    if (!gLoaded) {
+        ShowInformationPanelMessage(Translate(QStringLiteral("No help pages found in %1")).arg(GetCHMHelpFileName()));
+        return 0;
+    }
+    return call();
+}
+
+int RequestHelpContext(int contextId)
+{
+    return RequestHelp([contextId] { return HtmlHelpShowContext(contextId); });
 }
 
 }  // namespace kvw

@@ -2,9 +2,11 @@
 
 // Help is a folder of HTML pages per language: "index.html" (contents), "search.html",
 // "keywords.html" (the index, a keyword as its fragment) and "context.map" with one
-// "<help context>=<page>" per line. Every call returns 0 when no help folder is present.
+// "<help context>=<page>[#<section>]" per line. Every call returns 0 when no help folder is present.
 
 #include <QString>
+
+#include <functional>
 
 namespace kvw {
 
@@ -25,5 +27,11 @@ int HtmlHelpShowContents();
 int HtmlHelpShowContext(int contextId);
 int HtmlHelpKeywordLookup(const QString& keyword);
 int HtmlHelpShowSearch();
+
+// A user's request for help (a Help command, F1, a dialog's Help button): loads the help when it
+// is not loaded yet; without help pages, says once per request in the information panel where
+// they were looked for.
+int RequestHelp(const std::function<int()>& call);
+int RequestHelpContext(int contextId);
 
 }  // namespace kvw

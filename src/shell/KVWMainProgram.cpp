@@ -18,14 +18,15 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/ApplicationForms.h"
+#include "shell/HtmlHelp.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
+#include "shell/commands/CommandBinders.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>
-#include <QDockWidget>
 #include <QFile>
 #include <QLocale>
 #include <QMdiArea>
@@ -163,16 +164,17 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
     TKVMainForm& mainForm = *forms.MainForm;
     qtPresenter.SetMainWindow(&mainForm);
+    qtPresenter.SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
     DataWindowHost().MDIArea = mainForm.MDIArea();
     SetFileDialogParent(&mainForm);
     InstallDataWindowServices();
     QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
+    BindAllCommands({mainForm.Actions(), mainForm, forms});
     Listen(guard, mainForm);
     mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
     mainForm.SetCloseHandler([&mainForm] {
         StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
-        if (const auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
-            GlobalSettings().Info.Visible = !panel->isHidden(); // the window itself is hidden by now
+        GlobalSettings().Info.Visible = mainForm.InfoPaneVisible();
         FinaliseKelvanorix();
     });
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
@@ -184,10 +186,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     // Both wait for the message loop: the window is shown only after the initialisation.
     hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
     hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
-    hooks.ShowInformationPanel = [&mainForm](bool visible) {
-        if (auto* panel = mainForm.findChild<QDockWidget*>(QStringLiteral("InformationDock")))
-            panel->setVisible(visible);
-    };
+    hooks.ShowInformationPanel = [&mainForm](bool visible) { mainForm.SetInfoPaneVisible(visible); };
     InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());

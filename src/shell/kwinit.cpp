@@ -16,6 +16,7 @@
 #include "platform/RegistryValues.h"
 #include "datawindow/KV6DataWindowSession.h"
 #include "shell/CommandLineActions.h"
+#include "shell/HtmlHelp.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
 
@@ -145,6 +146,7 @@ void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramSta
     dialogs.ShowErrorStackTrace = state.Startup.ShowErrorStackTrace;
 
     LanguageOptions().Language = settings.GeneralOptions.Language;
+    LanguageOptions().MissingHelpTold = settings.GeneralOptions.MissingHelpTold;
 
     SetNPSDebugFlag(state.Startup.DebugNPS);
     SetSerialDataDebugFlag(state.Startup.DebugCharacters);
@@ -203,10 +205,12 @@ void CreateProgramFolders(InstallationKind type)
     try {
         for (const QString& folder : ProgramFolderList())
             ForceKVWDirectory(folder);
+        // The network data folder lies beside the program file, so it is made only where it is used:
+        // for a remote-users installation and for a program run from a network drive. An installed
+        // program's folder is read-only and never the user's data place.
         const bool network = ExeFolderIsOnNetworkDrive();
-        if (type == InstallationKind::AllUsersRemote || (type == InstallationKind::NotInstalled && network))
+        if (type == InstallationKind::AllUsersRemote || network)
             ForceKVWDirectory(GetExeApplicationDataFolder());
-        ForceKVWDirectory(GetExeApplicationDataFolder());
         ForceKVWDirectory(network ? GetExeApplicationDataNPSFolder() : GetSharedDataNPSFolder());
     } catch (const std::exception& e) {
         const QString message = QString::fromLocal8Bit(e.what());
@@ -276,9 +280,14 @@ void SaveDefaultsParameterSet()
 void ChooseLanguage()
 {
     LogStartup(QStringLiteral("Initialising foreign language support"));
+    LoadInstalledStringTables();
     TLanguageHooks hooks;
     hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
     InitialiseLanguage(hooks);
+    GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
+    // The help of the language just chosen is what F1 and the Help buttons open.
+    if (!LoadHtmlHelp())
+        LogStartup(QStringLiteral("Help unavailable: %1").arg(GetCHMHelpFileName()));
 }
 
 void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& hooks)
@@ -412,6 +421,8 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
 
 void FinaliseKelvanorix()
 {
+    // The language may have been chosen again since the start (options dialog).
+    GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
     SaveDefaultsParameterSet();
     SavePreviousFilesListAtExit();

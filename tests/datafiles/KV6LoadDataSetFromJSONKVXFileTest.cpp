@@ -7,6 +7,8 @@
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/Windows1252.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
+#include "loggercomms/orvo/KV6OrvoLoggerMemoryImage.h"
+#include "loggercomms/pavo/KV6PavoLoggerMemoryImage.h"
 
 #include <QTemporaryDir>
 
@@ -244,10 +246,12 @@ TEST_F(KVXJSONLoad, ToleratesWhatTheReaderAccepts)
         {"later duplicate counts", duplicate, [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.SerialNumber, 1234568); }},
         {"ninth channel ignored", nineChannels,
          [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.Channel(8).LoggedParameter, 0); }},
-        {"ten points kept of twelve", twelvePoints,
+        {"ten points read of twelve, the rest zero", twelvePoints,
          [](const TKV6LoggerDataSet& d) {
-             ASSERT_EQ(d.Channel(1).CalibrationPoints.size(), 10u);
+             ASSERT_EQ(d.Channel(1).CalibrationPoints.size(), 12u);
              EXPECT_EQ(d.Channel(1).CalibrationPoints[9].Value, 10);
+             EXPECT_EQ(d.Channel(1).CalibrationPoints[10], TKV6CalibrationPoint{});
+             EXPECT_EQ(d.Channel(1).CalibrationPoints[11], TKV6CalibrationPoint{});
          }},
         {"8-bit text", eightBit,
          [](const TKV6LoggerDataSet& d) { EXPECT_EQ(d.OwnerName, QStringLiteral("M\u00fcller\t")); }},
@@ -319,15 +323,17 @@ TEST_F(KVXJSONLoad, MetaDataDumpFollowsTheLoggerClass)
 {
     TJovImageBlock image{};
     image[0] = 0xAB;
+    enum class Dump { None, Jov, Pavo, Orvo };
     struct Case {
         std::uint8_t loggerClass;
         QString metaData;
-        bool jovDump;
+        Dump dump;
     };
     const QString packed = PackMemoryImageToText(image.data(), static_cast<qsizetype>(image.size()));
     // A packed image that would inflate far past any memory image is never expanded.
     const QString bomb = PackMemoryImageToText(QByteArray(MaxDecompressedSize + 1024, '\0'));
-    const Case cases[] = {{1, packed, true}, {2, packed, true}, {4, packed, false}, {1, bomb, true}};
+    const Case cases[] = {{1, packed, Dump::Jov},  {2, packed, Dump::Jov}, {3, packed, Dump::Pavo},
+                          {4, packed, Dump::Orvo}, {0, packed, Dump::None}, {1, bomb, Dump::Jov}};
     for (const Case& c : cases) {
         TKV6LoggerDataSet saved = MakeKVXFixtureDataSet();
         saved.LoggerClass = c.loggerClass;
@@ -336,12 +342,23 @@ TEST_F(KVXJSONLoad, MetaDataDumpFollowsTheLoggerClass)
         const TLoad load = Load(Path(QStringLiteral("saved.kvx")));
         ASSERT_EQ(load.result, KV6Result::OK);
         EXPECT_EQ(load.dataSet.MetaData, c.metaData);
-        if (!c.jovDump) {
+        switch (c.dump) {
+        case Dump::None:
             EXPECT_TRUE(load.dataSet.MetaDataDump.isEmpty());
-            continue;
+            break;
+        case Dump::Jov:
+            EXPECT_EQ(load.dataSet.MetaDataDump.count(QLatin1String("\r\n")), 25);
+            EXPECT_EQ(load.dataSet.MetaDataDump.startsWith(QLatin1String("0000  ab ")), c.metaData == packed);
+            break;
+        case Dump::Pavo:  // the image is shorter than a Pavo block: the rest reads as zeros
+            EXPECT_EQ(load.dataSet.MetaDataDump, FormatPavoImagesHexDump(UnpackPavoImagesFromText(c.metaData)));
+            EXPECT_TRUE(load.dataSet.MetaDataDump.startsWith(QLatin1String("0020  ab ")));
+            break;
+        case Dump::Orvo:
+            EXPECT_EQ(load.dataSet.MetaDataDump, FormatOrvoImagesHexDump(UnpackOrvoImagesFromText(c.metaData)));
+            EXPECT_TRUE(load.dataSet.MetaDataDump.startsWith(QLatin1String("0020  ab ")));
+            break;
         }
-        EXPECT_EQ(load.dataSet.MetaDataDump.count(QLatin1String("\r\n")), 25);
-        EXPECT_EQ(load.dataSet.MetaDataDump.startsWith(QLatin1String("0000  ab ")), c.metaData == packed);
     }
 }
 

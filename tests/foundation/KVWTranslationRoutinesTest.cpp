@@ -22,8 +22,8 @@ protected:
     {
         savedFolders_ = ProgramFolderOptions();
         savedLanguage_ = LanguageOptions();
-        ProgramFolderOptions().ExeFolder = dir_.filePath("exe");
-        QDir().mkpath(dir_.filePath("exe"));
+        ProgramFolderOptions().ExeFolder = dir_.filePath("bin");
+        QDir().mkpath(dir_.filePath("bin"));
         LanguageOptions() = TLanguageOptions{};
         SetStartupLogFolderSource([this] { return dir_.filePath("logs"); });
         ResetStartupLog();
@@ -46,8 +46,9 @@ protected:
         ASSERT_TRUE(LoadStringTableBlock(5, dir_.filePath("de.txt")));
         SetCurrentLanguage(5);
     }
-    void MakeHelp(const QString& name) { QDir().mkpath(dir_.filePath("exe/" + name)); }
-    QString ExeFile(const QString& name) const { return dir_.filePath("exe/" + name); }
+    // The installation's share folder beside the program folder.
+    void MakeHelp(const QString& name) { QDir().mkpath(InstalledFile(name)); }
+    QString InstalledFile(const QString& name) const { return dir_.filePath("share/kelvanorix/" + name); }
 
     QTemporaryDir dir_;
     test::ScopedEnvironment env_;
@@ -115,6 +116,18 @@ TEST_F(TranslationTest, CompiledBlocksHoldEnglishAndGerman)
     EXPECT_EQ(TranslateText("", 509).count('\''), 1) << "the entry stands as written";
 }
 
+TEST_F(TranslationTest, InstalledStringTablesAddAndReplaceBlocks)
+{
+    EXPECT_EQ(LoadInstalledStringTables(), 0) << "no installation, the compiled blocks stay";
+    QDir().mkpath(InstalledFile("strings"));
+    test::WriteFileBytes(InstalledFile("strings/KVWStrings_NL.txt"), "# Dutch\n270\tTaal|Regionale instellingen\n");
+    EXPECT_EQ(LoadInstalledStringTables(), 1);
+    SetCurrentLanguage(4);
+    EXPECT_EQ(TranslateText("", 270), "Taal|Regionale instellingen");
+    EXPECT_EQ(TranslateText("x", 1312), "March") << "what the block lacks still falls back to English";
+    EXPECT_TRUE(StartupLogText().contains("Loaded string table " + InstalledFile("strings/KVWStrings_NL.txt")));
+}
+
 TEST_F(TranslationTest, LanguageFromSettingOrRegion)
 {
     struct Case {
@@ -133,13 +146,31 @@ TEST_F(TranslationTest, LanguageFromSettingOrRegion)
     }
 }
 
+TEST_F(TranslationTest, RegionalLanguageSkipsTheCLocale)
+{
+    struct Case {
+        const char* all;
+        const char* lang;
+        const char* name;
+    } const cases[] = {
+        {"", "C.UTF-8", "ENU"}, {"", "POSIX", "ENU"}, {"", "", "ENU"},
+        {"", "de_DE.UTF-8", "de_DE.UTF-8"}, {"C.UTF-8", "nl_NL", "nl_NL"},
+    };
+    env_.Unset("LC_MESSAGES");
+    for (const Case& c : cases) {
+        env_.Set("LC_ALL", c.all);
+        env_.Set("LANG", c.lang);
+        EXPECT_EQ(RegionalLanguageName(), c.name) << c.all << " " << c.lang;
+    }
+}
+
 TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
 {
     env_.Unset("LC_ALL");
     env_.Unset("LC_MESSAGES");
     env_.Set("LANG", "de_DE");
-    MakeHelp("KVW_EN.help");
-    QFile(ExeFile("KVW_EN.PDF")).open(QIODevice::WriteOnly);
+    MakeHelp("help/en");
+    QFile(InstalledFile("help/KVW_EN.PDF")).open(QIODevice::WriteOnly);
 
     QStringList shown;
     TTranslatedDateNames names;
@@ -152,8 +183,8 @@ TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
 
     InitialiseLanguage(hooks);
     EXPECT_EQ(CurrentLanguage(), 5);
-    EXPECT_EQ(GetCHMHelpFileName(), ExeFile("KVW_EN.help"));
-    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_EN.PDF"));
+    EXPECT_EQ(GetCHMHelpFileName(), InstalledFile("help/en"));
+    EXPECT_EQ(GetPDFHelpFileName(), InstalledFile("help/KVW_EN.PDF"));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("50425 The Kelvanorix help file for the selected language was not found."));
     EXPECT_TRUE(translatedForm);
@@ -177,11 +208,11 @@ TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
 TEST_F(TranslationTest, HelpOfTheLanguageOrNone)
 {
     LanguageOptions().Language = 5;
-    MakeHelp("KVW_DE.help");
-    QFile(ExeFile("KVW_DE.PDF")).open(QIODevice::WriteOnly);
+    MakeHelp("help/de");
+    QFile(InstalledFile("help/KVW_DE.PDF")).open(QIODevice::WriteOnly);
     InitialiseLanguage({});
-    EXPECT_EQ(GetCHMHelpFileName(), ExeFile("KVW_DE.help"));
-    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_DE.PDF"));
+    EXPECT_EQ(GetCHMHelpFileName(), InstalledFile("help/de"));
+    EXPECT_EQ(GetPDFHelpFileName(), InstalledFile("help/KVW_DE.PDF"));
 
     LanguageOptions().Language = 1;
     QStringList shown;
@@ -189,7 +220,7 @@ TEST_F(TranslationTest, HelpOfTheLanguageOrNone)
     hooks.ShowError = [&](const QString& text, int context) { shown << QString("%1 %2").arg(context).arg(text); };
     InitialiseLanguage(hooks);
     EXPECT_EQ(GetCHMHelpFileName(), "");
-    EXPECT_EQ(GetPDFHelpFileName(), ExeFile("KVW_EN.PDF")) << "the English name is used anyway";
+    EXPECT_EQ(GetPDFHelpFileName(), InstalledFile("help/KVW_EN.PDF")) << "the English name is used anyway";
     EXPECT_EQ(shown, QStringList{"0 No Kelvanorix help file was found."});
     EXPECT_TRUE(StartupLogText().contains("ERROR No CHM help file found: "));
     EXPECT_TRUE(StartupLogText().contains("No PDF help file found: "));
@@ -197,9 +228,9 @@ TEST_F(TranslationTest, HelpOfTheLanguageOrNone)
     LanguageOptions().SearchDesktopForHelp = true;
     env_.Set("HOME", QFile::encodeName(dir_.path()));
     env_.Set("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath("noconfig")));
-    QDir().mkpath(dir_.filePath("Desktop/Kelvanorix/KVW_EN.help"));
+    QDir().mkpath(dir_.filePath("Desktop/Kelvanorix/help/en"));
     InitialiseLanguage(hooks);
-    EXPECT_EQ(GetCHMHelpFileName(), dir_.filePath("Desktop/Kelvanorix/KVW_EN.help"));
+    EXPECT_EQ(GetCHMHelpFileName(), dir_.filePath("Desktop/Kelvanorix/help/en"));
 }
 
 }  // namespace

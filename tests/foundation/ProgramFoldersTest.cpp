@@ -95,8 +95,9 @@ TEST_F(ProgramFoldersTest, LayoutFollowsTheStandardPlaces)
         {"email log", GetEmailDebugLogFileName(), local + "KVW Email Debug Log.log"},
         {"exception preview", GetExceptionReportPreviewFileName(), TempFolder() + "Kelvanorix/KVW/Exception Report Preview.txt"},
         {"diagnostics preview", GetDiagnosticsReportPreviewFileName(), TempFolder() + "Kelvanorix/KVW/Diagnostics Report Preview.txt"},
-        {"help", GetDefaultCHMHelpFileName(), "/opt/kvw/bin/KVW_EN.help"},
-        {"manual", GetDefaultPDFHelpFileName(), "/opt/kvw/bin/KVW_EN.PDF"},
+        {"installed data", GetInstalledDataFolder(), "/opt/kvw/share/kelvanorix/"},
+        {"help", GetDefaultCHMHelpFileName(), "/opt/kvw/share/kelvanorix/help/en"},
+        {"manual", GetDefaultPDFHelpFileName(), "/opt/kvw/share/kelvanorix/help/KVW_EN.PDF"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.actual, c.expected) << c.what;

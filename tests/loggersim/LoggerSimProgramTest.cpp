@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+#include <csignal>
+
 namespace kvw {
 namespace {
 
@@ -40,6 +42,50 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// Every family answers its wake-up; a signal puts the next logger of the list on the line.
+TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
+    QProcess program;
+    program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
+                  QStringLiteral("--model orvo --humidity --trip 40 --passphrase Cold --battery 8 --recal expired "
+                                 "--then --model none --then --model pavo --trip 10 --stopped --then --model jov1")
+                      .split(QLatin1Char(' ')));
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    ComPort port;
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+    port.SetReadTimeoutMs(200);
+    // The first bytes of the whole answer.
+    auto firstBytes = [&port](std::initializer_list<std::uint8_t> request, std::size_t count) {
+        for (std::uint8_t b : request)
+            EXPECT_TRUE(port.WriteByte(b));
+        std::vector<std::uint8_t> answer;
+        std::uint8_t b = 0;
+        while (port.ReadByte(b))
+            answer.push_back(b);
+        answer.resize(std::min(answer.size(), count));
+        return answer;
+    };
+    auto next = [&program](const char* expected) {
+        ::kill(pid_t(program.processId()), SIGUSR1);
+        ASSERT_TRUE(program.waitForReadyRead(5000));
+        EXPECT_EQ(QString::fromLocal8Bit(program.readLine()).trimmed(), QLatin1String(expected));
+    };
+    EXPECT_EQ(firstBytes({0x00, 0x55}, 3), (std::vector<std::uint8_t>{0, 4, 6}));
+    next("present 2 none");
+    EXPECT_TRUE(firstBytes({0x00, 0x55}, 1).empty());
+    next("present 3 pavo");
+    EXPECT_EQ(firstBytes({0x00, 0x55}, 3), (std::vector<std::uint8_t>{0, 4, 3}));
+    next("present 4 jov1");
+    ASSERT_TRUE(port.SetBaudIndex(4));
+    EXPECT_EQ(firstBytes({0x00, 0x06}, 2), (std::vector<std::uint8_t>{0x55, 150}));
+    port.Close();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace

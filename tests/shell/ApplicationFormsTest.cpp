@@ -56,7 +56,7 @@ TEST(ApplicationForms, MainWindowShowsItsDataWindowAreaOffscreen)
     TKVMainForm mainForm;
     mainForm.show();
     QApplication::processEvents();
-    EXPECT_EQ(mainForm.centralWidget(), mainForm.MDIArea());
+    EXPECT_TRUE(mainForm.centralWidget()->isAncestorOf(mainForm.MDIArea()));
     const QImage shot = mainForm.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), mainForm.size());

@@ -6,6 +6,7 @@
 #include "foundation/ProgramFolders.h"
 
 #include "QStringPrinter.h"
+#include "UrlCatcher.h"
 #include "support/TestSupport.h"
 
 #include <QDesktopServices>
@@ -110,25 +111,14 @@ TEST_F(WaitForThreadsDialogTest, CancelKeepsTheProgramRunning)
     EXPECT_FALSE(WaitForWorkerThreads(dialog));
 }
 
-// Captures the pages the help would open.
-class TUrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public Q_SLOTS:
-    void Open(const QUrl& url) { Opened << url; }
-};
-
 class HtmlHelpTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &Catcher, "Open");
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         UnloadHtmlHelp();
         ProgramFolderOptions() = {};
     }
@@ -176,4 +166,3 @@ TEST_F(HtmlHelpTest, PagesByContextKeywordAndContents)
 }  // namespace
 }  // namespace kvw
 
-#include "ShellFormsTest.moc"

@@ -1,6 +1,8 @@
 #include "JovSimLoggerModel.h"
 
 #include "JovSimFirmware.h"
+#include "SimEncodings.h"
+#include "SimPassPhrase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,34 +49,9 @@ double Degrees(double ohms)
     return 1 / k - kKelvin;
 }
 
-void Put16(std::span<std::uint8_t> memory, std::size_t at, std::uint16_t value)
-{
-    memory[at] = std::uint8_t(value & 0xFF);
-    memory[at + 1] = std::uint8_t(value >> 8);
-}
-
-void Put32(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        memory[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-}
-
-std::uint32_t Get32(std::span<const std::uint8_t> memory, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | memory[at + std::size_t(i)];
-    return value;
-}
-
-// The logger keeps several counters with each byte negated on its own.
-std::uint32_t NegatedBytes(std::uint32_t value)
-{
-    std::uint32_t result = 0;
-    for (int i = 0; i < 4; ++i)
-        result |= ((256u - ((value >> (8 * i)) & 0xFFu)) & 0xFFu) << (8 * i);
-    return result;
-}
+void Put16(std::span<std::uint8_t> memory, std::size_t at, std::uint16_t value) { PutLE(memory, at, value, 2); }
+void Put32(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) { PutLE(memory, at, value, 4); }
+std::uint32_t Get32(std::span<const std::uint8_t> memory, std::size_t at) { return GetLE(memory, at, 4); }
 
 // The step nearest to the wanted change; the logger then carries on from what it stored.
 std::uint8_t EncodeStep(int wanted, int& current)
@@ -347,6 +324,40 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
     default:
         break;
     }
+}
+
+void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal)
+{
+    auto& internal = firmware.Internal();
+    auto& external = firmware.External();
+    const TSimDigest digest = SimPassPhraseDigest(passPhrase);
+    std::copy(digest.begin(), digest.begin() + 4, external.begin() + 4);
+
+    // The battery by the logger's own estimate: lifetime samples use it up (new model, variant 1).
+    const std::uint8_t version = firmware.Config().version;
+    constexpr double kCapacity = 0.55; // CR2450
+    external[250] = 2;
+    const double a = version < 214 ? 8.7962963e-8 : 3.7037037e-8;
+    const double b = version < 214 ? 4.8225309e-8 : 6.0281636e-9;
+    const double perSample = 0.001 * a + (3.0 - 1.6) * 0.5 / 470 * b + 0.002 * 1.5046296e-5;
+    const double used = kCapacity / 24 * (1 - std::clamp(batteryPercent, 0, 100) / 100.0);
+    const std::uint32_t lifetime = NegatedBytes(Get32(internal, 48));
+    Put32(internal, 48, NegatedBytes(std::max(lifetime, std::uint32_t(used / perSample))));
+
+    const std::int64_t now = SimNowSecondsSince1970();
+    std::int64_t manufactured = now - 100 * 86400;
+    std::int64_t expiry = 0;
+    switch (recal) {
+    case TSimRecal::Grace: manufactured = now - 10 * 86400; break;
+    case TSimRecal::OK: expiry = now + 200 * 86400; break;
+    case TSimRecal::Warning: expiry = now + 10 * 86400; break;
+    case TSimRecal::Expired: expiry = now - 5 * 86400; break;
+    case TSimRecal::Disabled: break;
+    }
+    PutLE(external, 222, expiry == 0 ? 0x202020 : SimMinutesSince2010(expiry), 3);
+    PutLE(external, 225, SimMinutesSince2010(manufactured), 3);
+    external[228] = 30;                                                 // days of grace
+    Put16(external, 229, recal == TSimRecal::Disabled ? 0 : 365);       // days between recalibrations
 }
 
 } // namespace kvw::sim

@@ -9,6 +9,8 @@
 // temperature-and-humidity mode): an index into the difference table, 80h and above for falling
 // values, 80h itself a marker. Above the 256-byte configuration block the memory is circular.
 
+#include "SimLoggerSpec.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -72,6 +74,10 @@ double JovSimCountToHumidity(int count, std::uint8_t version);
 void JovSimProgramIdentity(TJovSimFirmware& firmware, const TJovSimIdentity& identity);
 // Records a trip into the images; the kernel's mode, pointers, counters and times follow it.
 TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& trip);
+
+// What the user meets: the logger protected by a pass phrase (blank: none), its battery at about
+// this much by the program's estimate, its recalibration in this state. Set after the trip.
+void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal);
 
 // The commands that change the logger's state (start, stop, re-use, conversions); called by the
 // firmware once the command is complete and confirmed or authorised.

@@ -8,8 +8,9 @@ namespace kvw::sim {
 namespace {
 
 constexpr std::uint8_t kEnd = 0x0D, kEsc = 0x1B, kWake = 0x55;
-constexpr std::uint8_t kReadMemory = 2, kWriteMemory = 3, kConvert = 4, kStart = 5, kStop = 6, kReuse = 7,
-                       kPassphrase = 8, kStorageInfo = 11, kReadIndivisible = 12;
+constexpr std::uint8_t kReadMemory = 2, kWriteMemory = 3, kConvert = 4, kPassphrase = 8, kStorageInfo = 11,
+                       kReadIndivisible = 12;
+constexpr std::size_t kOrvoModeRAM = 0x34, kPavoModeRAM = 0x37, kOrvoFlagsRAM = 0x28;
 constexpr std::uint8_t kResultUnknownCommand = 1, kResultBadCRC = 2, kResultBadArea = 3, kResultAccessDenied = 5,
                        kResultPassphraseMismatch = 6;
 
@@ -122,7 +123,8 @@ std::vector<std::uint8_t> TPacketSimFirmware::StatusData() const {
     return status;
 }
 
-void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t, TSimOutput& out) {
+void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) {
+    nowMs_ = nowMs;
     if (baud != kBaud) {
         incoming_.clear();
         marked_ = false;
@@ -221,19 +223,16 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
         break;
     case kConvert:
         ++conversions_;
-        config_.statusFlags = std::uint16_t((config_.statusFlags & ~0x8000) | 0x0080);
+        SetStatusFlags(std::uint16_t((config_.statusFlags & ~0x8000) | 0x0080));
         Answer(out, 0, {});
         break;
     case kStart:
-        SetMode(2);
-        Answer(out, 0, {});
-        break;
     case kStop:
-        SetMode(3);
-        Answer(out, 0, {});
-        break;
     case kReuse:
-        SetMode(0);
+        if (modeCommand_)
+            modeCommand_(*this, body[0], payload);
+        else
+            SetMode(body[0] == kStart ? 2 : body[0] == kStop ? 3 : 0);
         Answer(out, 0, {});
         break;
     case kStorageInfo:
@@ -245,8 +244,19 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
 }
 
 void TPacketSimFirmware::SetMode(std::uint8_t mode) {
-    const std::size_t modeAddress = config_.family == TPacketSimFamily::Pavo ? 0x37 : 0x34;
-    areas_[1][modeAddress] = mode;
+    areas_[1][config_.family == TPacketSimFamily::Pavo ? kPavoModeRAM : kOrvoModeRAM] = mode;
+}
+
+std::uint8_t TPacketSimFirmware::Mode() const {
+    return areas_[1][config_.family == TPacketSimFamily::Pavo ? kPavoModeRAM : kOrvoModeRAM];
+}
+
+void TPacketSimFirmware::SetStatusFlags(std::uint16_t flags) {
+    config_.statusFlags = flags;
+    if (config_.family == TPacketSimFamily::Orvo) {
+        areas_[1][kOrvoFlagsRAM] = std::uint8_t(flags);
+        areas_[1][kOrvoFlagsRAM + 1] = std::uint8_t(flags >> 8);
+    }
 }
 
 void TPacketSimFirmware::ReadMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out) {

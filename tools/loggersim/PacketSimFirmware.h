@@ -53,16 +53,31 @@ struct TPacketSimConfig {
 std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);
 std::uint32_t PacketSimNextKey(std::uint32_t state);
 
+class TPacketSimFirmware;
+
+// What start (5), stop (6) and re-use (7) do to the logger's state, with the command's payload.
+using TPacketSimModeCommand =
+    std::function<void(TPacketSimFirmware&, std::uint8_t command, const std::vector<std::uint8_t>& payload)>;
+
 class TPacketSimFirmware final : public ISimFirmware {
 public:
     static constexpr std::uint32_t kBaud = 19200;
     static constexpr std::size_t kAreaSizes[5] = {65536, 256, 256, 4096, 32768};
+    static constexpr std::uint8_t kStart = 5, kStop = 6, kReuse = 7;
 
     explicit TPacketSimFirmware(const TPacketSimConfig& config);
 
     void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
 
     TPacketSimConfig& Config() { return config_; }
+    // The family's model of start, stop and re-use; by default they only set the mode byte.
+    void SetModeCommand(TPacketSimModeCommand command) { modeCommand_ = std::move(command); }
+    void SetMode(std::uint8_t mode);
+    std::uint8_t Mode() const;
+    // Orvo: the status word is kept in RAM 28h too.
+    void SetStatusFlags(std::uint16_t flags);
+    // The simulator's clock at the last byte heard.
+    std::int64_t NowMs() const { return nowMs_; }
     std::vector<std::uint8_t>& Area(int area) { return areas_[std::size_t(area)]; }
     // Status answer bytes after the header (Orvo: 4 per enabled channel; Pavo: none).
     std::vector<std::uint8_t>& ChannelBlocks() { return channelBlocks_; }
@@ -95,7 +110,6 @@ private:
     void SubmitPassphrase(const std::vector<std::uint8_t>& payload, TSimOutput& out);
     bool TakeKeyBlock(const std::uint8_t* block, std::array<std::uint8_t, 4>& mask);
     std::size_t PassPhraseAddress() const;
-    void SetMode(std::uint8_t mode);
     TPacketSimFault NextFault();
     std::size_t StatusLength() const;
 
@@ -112,6 +126,8 @@ private:
     bool silent_ = false;
     std::deque<TPacketSimFault> faults_;
     std::vector<TPacketSimCommand> commands_;
+    TPacketSimModeCommand modeCommand_;
+    std::int64_t nowMs_ = 0;
 };
 
 // An Orvo or Pavo logger on a pseudo-terminal: the pump and its firmware.

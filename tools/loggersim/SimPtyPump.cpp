@@ -52,7 +52,7 @@ void MakeRaw(int fd) {
 
 std::int64_t SteadyMs() { return SteadyUs() / 1000; }
 
-TSimPtyPump::TSimPtyPump(std::unique_ptr<ISimFirmware> firmware, SimClock clock)
+TSimPtyPump::TSimPtyPump(std::shared_ptr<ISimFirmware> firmware, SimClock clock)
     : firmware_(std::move(firmware)), clock_(clock ? std::move(clock) : SimClock(&SteadyMs)) {}
 
 TSimPtyPump::~TSimPtyPump() { Stop(); }
@@ -111,9 +111,27 @@ void TSimPtyPump::InjectByteFault(const TByteFault& fault) {
     faults_.emplace_back(outgoingCount_ + fault.byteNumber, fault);
 }
 
+void TSimPtyPump::SetFaults(const TSimFaults& faults) {
+    std::lock_guard guard(lock_);
+    randomFaults_ = faults;
+    random_.seed(faults.seed);
+}
+
+void TSimPtyPump::SetFirmware(std::shared_ptr<ISimFirmware> firmware) {
+    std::lock_guard guard(lock_);
+    firmware_ = std::move(firmware);
+    outgoing_.clear();
+}
+
 void TSimPtyPump::WithFirmware(const std::function<void(ISimFirmware&)>& action) {
     std::lock_guard guard(lock_);
-    action(*firmware_);
+    if (firmware_)
+        action(*firmware_);
+}
+
+void TSimPtyPump::Locked(const std::function<void()>& action) {
+    std::lock_guard guard(lock_);
+    action();
 }
 
 std::vector<TWireByte> TSimPtyPump::WireLog() const {
@@ -172,12 +190,25 @@ bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
     }
 }
 
+bool TSimPtyPump::RandomFault(std::uint8_t& value, std::int64_t& at) {
+    if (!randomFaults_.Any())
+        return false;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    if (chance(random_) < randomFaults_.drop)
+        return true;
+    if (chance(random_) < randomFaults_.flip)
+        value = std::uint8_t(value ^ (1u << std::uniform_int_distribution<int>(0, 7)(random_)));
+    if (chance(random_) < randomFaults_.stall)
+        at += std::int64_t(randomFaults_.stallMs) * 1000;
+    return false;
+}
+
 void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes) {
     const std::int64_t byteTime = ByteTimeUs();
     for (std::uint8_t value : bytes) {
         const std::int64_t number = ++outgoingCount_;
         std::int64_t at = std::max(SteadyUs(), txFreeUs_) + byteTime;
-        bool drop = false;
+        bool drop = RandomFault(value, at);
         for (auto it = faults_.begin(); it != faults_.end();) {
             if (it->first != number) {
                 ++it;
@@ -219,7 +250,8 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
     while (done < incoming_.size() && incoming_[done].atUs <= nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value});
-        firmware_->OnByte(value, baud, clock_(), *this);
+        if (firmware_)
+            firmware_->OnByte(value, baud, clock_(), *this);
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
@@ -228,10 +260,13 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
 void TSimPtyPump::WriteDue(std::int64_t nowUs) {
     std::lock_guard guard(lock_);
     std::size_t done = 0;
+    outputBlocked_ = false;
     while (done < outgoing_.size() && outgoing_[done].atUs <= nowUs) {
         const std::uint8_t value = outgoing_[done].value;
-        if (::write(masterFd_, &value, 1) != 1)
-            break;  // the program's input is full; try again on the next round
+        if (::write(masterFd_, &value, 1) != 1) {
+            outputBlocked_ = true;  // the program's input is full: wait until it takes bytes
+            break;
+        }
         wireLog_.push_back({false, value});
         ++done;
     }
@@ -240,31 +275,36 @@ void TSimPtyPump::WriteDue(std::int64_t nowUs) {
 
 std::int64_t TSimPtyPump::NextEventUs() const {
     std::lock_guard guard(lock_);
-    std::int64_t next = SteadyUs() + 20'000;  // idle rounds keep the stop request responsive
+    std::int64_t next = -1;
+    auto consider = [&next](std::int64_t at) { next = next < 0 ? at : std::min(next, at); };
     if (!incoming_.empty())
-        next = std::min(next, incoming_.front().atUs);
-    if (!outgoing_.empty())
-        next = std::min(next, outgoing_.front().atUs);
+        consider(incoming_.front().atUs);
+    if (!outgoing_.empty() && !outputBlocked_)
+        consider(outgoing_.front().atUs);
     return next;
 }
 
 void TSimPtyPump::Run() {
     while (running_) {
-        const std::int64_t waitUs = std::max<std::int64_t>(0, NextEventUs() - SteadyUs());
-        pollfd fds[2] = {{masterFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        // Sub-millisecond waits spin through poll(0); pacing at 19200 baud needs ~520 us steps.
-        const int timeoutMs = waitUs >= 1000 ? int(waitUs / 1000) : 0;
-        if (waitUs > 0 && waitUs < 1000) {
-            const std::int64_t until = SteadyUs() + waitUs;
-            while (SteadyUs() < until && ::poll(fds, 2, 0) == 0) {
-            }
-        } else {
-            ::poll(fds, 2, timeoutMs);
+        bool blocked = false;
+        {
+            std::lock_guard guard(lock_);
+            blocked = outputBlocked_;
         }
+        const std::int64_t next = NextEventUs();
+        pollfd fds[2] = {{masterFd_, short(POLLIN | (blocked ? POLLOUT : 0)), 0}, {wakePipe_[0], POLLIN, 0}};
+        // Sleeps until a byte arrives, the program's input has room again, the next paced byte
+        // falls due (to the microsecond: 19200 baud needs ~520 us steps) or Stop wakes it.
+        timespec wait{};
+        if (next >= 0) {
+            const std::int64_t waitUs = std::max<std::int64_t>(0, next - SteadyUs());
+            wait.tv_sec = time_t(waitUs / 1'000'000);
+            wait.tv_nsec = long(waitUs % 1'000'000) * 1000;
+        }
+        ::ppoll(fds, 2, next >= 0 ? &wait : nullptr, nullptr);
         if (!running_)
             break;
-        const std::int64_t now = SteadyUs();
-        TakeInput(now);
+        TakeInput(SteadyUs());
         DeliverDue(SteadyUs());
         WriteDue(SteadyUs());
     }

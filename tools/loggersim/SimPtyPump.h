@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,18 @@ struct TByteFault {
     int delayMs = 0;  // Delay: how long the byte is held back
 };
 
+// Faults drawn at random for every byte the logger sends, repeatable through the seed: a byte is
+// lost, has one bit flipped, or is held back past the computer's character time-out. Each rate is
+// the chance per byte (0..1).
+struct TSimFaults {
+    double drop = 0;
+    double flip = 0;
+    double stall = 0;
+    int stallMs = 400;
+    std::uint32_t seed = 1;
+    bool Any() const { return drop > 0 || flip > 0 || stall > 0; }
+};
+
 // What the firmware may do when a byte arrives.
 class TSimOutput {
 public:
@@ -46,10 +59,11 @@ public:
 
 // Runs the master side of a pseudo-terminal pair on a thread of its own and pumps bytes between
 // the program (on the slave device) and a firmware. The firmware is only touched under the
-// pump's lock, so tests change it through WithFirmware while the pump runs.
+// pump's lock, so tests change it through WithFirmware while the pump runs. The thread sleeps in
+// poll() until a byte arrives or a paced byte falls due.
 class TSimPtyPump final : private TSimOutput {
 public:
-    explicit TSimPtyPump(std::unique_ptr<ISimFirmware> firmware, SimClock clock = {});
+    explicit TSimPtyPump(std::shared_ptr<ISimFirmware> firmware, SimClock clock = {});
     ~TSimPtyPump() override;
     TSimPtyPump(const TSimPtyPump&) = delete;
     TSimPtyPump& operator=(const TSimPtyPump&) = delete;
@@ -63,7 +77,14 @@ public:
     void SetPacing(bool on) { pacing_ = on; }
 
     void InjectByteFault(const TByteFault& fault);
+    void SetFaults(const TSimFaults& faults);
+    // Another logger on the line; none leaves the computer's bytes unanswered. Bytes still on
+    // their way from the previous logger are lost.
+    void SetFirmware(std::shared_ptr<ISimFirmware> firmware);
+    // Runs the action under the lock; not at all while no logger is attached.
     void WithFirmware(const std::function<void(ISimFirmware&)>& action);
+    // Runs the action under the lock the firmware is served under.
+    void Locked(const std::function<void()>& action);
 
     std::vector<TWireByte> WireLog() const;
     std::vector<std::uint8_t> BytesFromComputer() const;
@@ -83,14 +104,15 @@ private:
     };
 
     void Send(const std::vector<std::uint8_t>& bytes) override;  // under lock_
+    bool RandomFault(std::uint8_t& value, std::int64_t& at);     // under lock_; true: drop
     void Run();
     void TakeInput(std::int64_t nowUs);
     void DeliverDue(std::int64_t nowUs);
     void WriteDue(std::int64_t nowUs);
-    std::int64_t NextEventUs() const;
+    std::int64_t NextEventUs() const;  // -1: nothing scheduled
     std::int64_t ByteTimeUs() const;
 
-    std::unique_ptr<ISimFirmware> firmware_;
+    std::shared_ptr<ISimFirmware> firmware_;
     SimClock clock_;
     int masterFd_ = -1;
     int slaveFd_ = -1;
@@ -108,6 +130,9 @@ private:
     std::int64_t txFreeUs_ = 0;
     std::int64_t outgoingCount_ = 0;
     std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
+    TSimFaults randomFaults_;
+    std::mt19937 random_;
+    bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
 };
 

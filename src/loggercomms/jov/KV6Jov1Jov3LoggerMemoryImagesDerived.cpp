@@ -4,6 +4,7 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "loggercomms/KV6BatteryTypes.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -49,9 +50,6 @@ struct TBatteryCoefficients
 constexpr TBatteryCoefficients kBatteryStandard{0.55 / 24, 3.0, 0.000015, 0, 0.0005, 0.001, 0.002, 0.002};
 constexpr TBatteryCoefficients kBatteryScientific{1.0 / 24, 3.6,    0.000024, 0,
                                                   0.00075,  0.0012, 0.0025,   0.0025};
-
-constexpr std::array<double, 12> kBatteryCapacityAH = {0.55, 0.55, 0.55, 0.56, 1.0, 0.9,
-                                                       0.7,  1.4,  2.0,  3.0,  4.0, 5.0};
 
 } // namespace
 
@@ -388,7 +386,7 @@ double TKV6Jov1Jov3LoggerMemoryImages::GetBatteryCapacityAH() const
 {
     const std::uint8_t type = GetBatteryType();
     if (type >= 2 && type <= 11)
-        return kBatteryCapacityAH[type];
+        return BatteryTypeCapacityAH(type);
     return Coefficients(GetVariant()).capacityBasePerDay / 1.25 * 24;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Orvo engine (class 4) as the facade sees it: the packet engine carries detection, the kernel
-// and sample reads, start, stop, re-use, pass phrases and conversions; values the image does not
-// answer yet keep the no-class defaults of the pending base.
+// and sample reads, start, stop, re-use, pass phrases and conversions, and answers every value
+// from its image, sensor tables and last sample read.
 
 #include "loggercomms/facade/KV6LoggerInterfaceDefaults.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
@@ -33,6 +33,8 @@ public:
     void ReadStartDelayRemaining() { engine_.ReadStartDelayRemaining(); }
     void ReadLoggerType() { engine_.ReadLoggerType(); }
     void ReadFactoryFlags() { engine_.ReadFactoryFlags(); }
+    void ReadFactoryResetNeeded() { engine_.ReadFactoryResetNeeded(); }
+    void WriteFactoryResetNeeded() { engine_.WriteFactoryResetNeeded(); }
     bool SubmitPassPhrase(const QString& text) { return engine_.SubmitPassPhrase(text); }
     bool LoggerHasNoPassPhrase() { return engine_.LoggerHasNoPassPhrase(); }
     void ChangePassPhrase(const QString& current, const QString& next) { engine_.ChangePassPhrase(current, next); }
@@ -56,6 +58,9 @@ public:
     std::uint8_t GetLoggedParameter(int channel) const { return engine_.GetLoggedParameter(channel); }
     TKV6LoggerMode GetLoggerMode() const { return engine_.GetLoggerMode(); }
     std::uint32_t GetSerialNumber() const { return engine_.ConfigValue(OrvoConfig::SerialNumber, 4); }
+    QString GetSerialNumberText() const { return engine_.GetSerialNumberText(); }
+    TDateTime GetUTCDateOfBuild() const { return engine_.GetUTCDateOfBuild(); }
+    TDateTime GetManufactureUTCDate() const { return engine_.GetManufactureUTCDate(); }
     bool LoggerIsConfigured() const { return engine_.LoggerIsConfigured(); }
     bool LoggerHoldsRecordedData() const { return engine_.LoggerHoldsRecordedData(); }
     bool GetOverwriting() const { return engine_.GetOverwriting(); }
@@ -121,6 +126,34 @@ public:
     bool GetStartOnDateTimeAvailable() const { return true; }
     TDateTime GetStartOnUTCDateTime() const { return engine_.GetStartOnUTCDateTime(); }
     bool RecalExpirySupported() const { return true; }
+    bool GetRecalExpiryEnable() const { return engine_.GetRecalExpiryEnable(); }
+    std::uint8_t GetRecalExpiryStatus() const { return engine_.GetRecalExpiryStatus(); }
+    TDateTime GetRecalExpiryDate() const { return engine_.GetRecalExpiryDate(); }
+    double GetRecalExpiryPeriod() const { return engine_.GetRecalExpiryPeriod(); }
+    TDateTime GetProgrammedRecalExpiryUTCDate() const { return engine_.GetProgrammedRecalExpiryUTCDate(); }
+    double GetGracePeriod() const { return engine_.GetGracePeriod(); }
+    TDateTime GetGracePeriodExpiryDate() const { return engine_.GetGracePeriodExpiryDate(); }
+
+    // Channels (channel 1..8 physical channels; kind 1 T, 2 H, 3 T2).
+    std::uint8_t GetTemperatureSensor(int channel) const { return engine_.GetTemperatureSensor(channel); }
+    std::uint8_t GetHumiditySensor(int channel) const { return engine_.GetHumiditySensor(channel); }
+    std::uint8_t GetSensorLocation(int channel) const { return engine_.GetSensorLocation(channel); }
+    double GetChannelResolution(int channel) const { return engine_.GetChannelResolution(channel); }
+    double GetMinLoggedValue(int channel) const { return engine_.GetMinLoggedValue(channel); }
+    double GetMaxLoggedValue(int channel) const { return engine_.GetMaxLoggedValue(channel); }
+    double GetSensorRangeMinimum(int channel) const { return engine_.GetSensorRangeMinimum(channel); }
+    double GetSensorRangeMaximum(int channel) const { return engine_.GetSensorRangeMaximum(channel); }
+    void GetCalibrationPoints(int channel, TKV6CalibrationPoints& points) const {
+        engine_.GetCalibrationPoints(channel, points);
+    }
+    std::uint8_t GetSafeRangeStatus(int kind) const { return engine_.GetSafeRangeStatus(kind); }
+    bool GetInternalError(int kind) const { return engine_.GetInternalError(kind); }
+    bool GetMaximumSaturation(int kind) const { return engine_.GetMaximumSaturation(kind); }
+    bool GetMinimumSaturation(int kind) const { return engine_.GetMinimumSaturation(kind); }
+    double GetLoggedSamplesMinimum(int kind) const { return engine_.GetLoggedSamplesMinimum(kind); }
+    double GetLoggedSamplesMaximum(int kind) const { return engine_.GetLoggedSamplesMaximum(kind); }
+    double GetLoggedSamplesMean(int kind) const { return engine_.GetLoggedSamplesMean(kind); }
+    double GetConversionValue(int kind) const { return engine_.GetConversionValue(kind); }
 
     // Pending values.
     void ClearControlFlags() { engine_.ClearControlFlags(); }
@@ -145,6 +178,7 @@ public:
     void SetAlarmDelay(int channel, int value) { engine_.SetAlarmDelay(channel, value); }
     void SetSREDelay(int channel, int value) { engine_.SetSREDelay(channel, value); }
     void SetSRELimit(int channel, int value) { engine_.SetSRELimit(channel, value); }
+    void SetSREEnable(int kind, bool on) { engine_.SetSREEnable(kind, on); }
     bool SetSamplePeriod(TDateTime days) { return engine_.SetSamplePeriod(days); }
     bool SetStartDelay(TDateTime days) { return engine_.SetStartDelay(days); }
     bool SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime delay);

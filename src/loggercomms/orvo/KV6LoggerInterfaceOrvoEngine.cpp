@@ -11,8 +11,6 @@ namespace kvw {
 
 namespace {
 
-constexpr int kSensorHeaderSize = 23;
-constexpr int kExtRAMFirst = 135;
 constexpr std::array<std::pair<int, int>, 3> kExtRAMPieces{{{135, 48}, {183, 32}, {215, 40}}};
 
 QString ChannelTypeName(std::uint8_t type) {
@@ -81,70 +79,13 @@ void TKV6OrvoLoggerEngine::ReadOrvoKernelInformation() {
             return;
     }
     KernelReadUTC = NowUTC();
+    swSensorTables_.clear();
+    for (int k = 1; k <= kOrvoPhysicalChannels && !Failed(); ++k)
+        if (sensorTables_[std::size_t(k)].present)
+            ReadSWSensorTable(k);
+    if (Failed())
+        return;
     decoded_.Clear();
-}
-
-void TKV6OrvoLoggerEngine::ReadSensorTable(int k) {
-    TOrvoSensorTable& table = sensorTables_[std::size_t(k)];
-    table.address = std::uint16_t(ConfigValue(OrvoConfig::ChannelRecords + 11 * k + 8, 2));
-    const std::uint32_t a = table.address;
-    ReadOrvoMemoryBlock(QStringLiteral("SensorTableHeader [%1]").arg(k), OrvoArea::Code, a, kSensorHeaderSize,
-                        table.header);
-    if (Failed())
-        return;
-    const auto& h = table.header;
-    const int divisor = h[17];
-    table.scaling.offset = Signed24Of(std::span<const std::uint8_t, 3>(h.data() + 18, 3));
-    table.scaling.scale = (divisor != 0 && 100 % divisor == 0) ? 100.0 / divisor : 1.0;
-    table.maxRawValue = std::uint16_t(table.scaling.offset + divisor * h[21] * (h[22] - 1));
-    table.entries = h[22];
-    std::array<std::uint8_t, 1> m{};
-    ReadOrvoMemoryBlock(QStringLiteral("LengthOfCorrectionTable"), OrvoArea::Code, a + 23 + 2u * table.entries, 1, m);
-    if (Failed())
-        return;
-    table.corrections = m[0];
-    const std::uint32_t saturationAt = a + 24 + 2u * table.entries + 2u * table.corrections;
-    std::array<std::uint8_t, 5> saturation{};
-    ReadOrvoMemoryBlock(QStringLiteral("SaturationLimitValues"), OrvoArea::Code, saturationAt, 4, saturation);
-    if (Failed())
-        return;
-    table.scaling.minSaturation = std::uint16_t(saturation[0] | (saturation[1] << 8));
-    table.scaling.maxSaturation = std::uint16_t(saturation[2] | (saturation[3] << 8));
-    ReadOrvoMemoryBlock(QString(), OrvoArea::Code, saturationAt + 4, 1, std::span(saturation).first(1));
-    if (Failed())
-        return;
-    table.calibrationPointCount = saturation[0];
-    table.present = true;
-    for (int i = 1; i <= table.calibrationPointCount && !Failed(); ++i)
-        ReadCalibrationPoint(k, i);
-}
-
-void TKV6OrvoLoggerEngine::ReadCalibrationPoint(int channel, int index) {
-    const int configuration = int(ConfigValue(OrvoConfig::SensorConfiguration, 1));
-    const bool logged = channel == 1 || (channel == 2 && configuration == 1) || (channel == 3 && configuration == 2);
-    if (channel < 1 || channel > kOrvoPhysicalChannels || !logged || !sensorTables_[std::size_t(channel)].present) {
-        SetOrvoExtendedResult(KV6Result::InvalidChannelIndex,
-                              QStringLiteral("Channel (%1) not valid for this logger (sensor configuration %2)")
-                                  .arg(channel)
-                                  .arg(configuration));
-        return;
-    }
-    TOrvoSensorTable& table = sensorTables_[std::size_t(channel)];
-    if (index < 1 || index > table.calibrationPointCount || index > kMaxCalibrationPoints) {
-        const int high = index > kMaxCalibrationPoints && index <= table.calibrationPointCount
-                             ? 2147483647
-                             : table.calibrationPointCount;
-        SetOrvoExtendedResult(OrvoResult::ValueOutOfRange, QStringLiteral("Value %1 out of range (%2 - %3)").arg(index).arg(1).arg(high));
-        return;
-    }
-    std::array<std::uint8_t, 5> point{};
-    const std::uint32_t at = table.address + 24u + 2u * table.entries + 2u * table.corrections + 5u * index;
-    ReadOrvoMemoryBlock(QStringLiteral("ReadCalibrationPoint (%1, %2)").arg(channel).arg(index), OrvoArea::Code, at,
-                        5, point);
-    if (Failed())
-        return;
-    table.calibrationPoints.emplace_back(std::uint32_t(point[0] | (point[1] << 8) | (point[2] << 16)),
-                                         std::int16_t(point[3] | (point[4] << 8)));
 }
 
 TOrvoStorageInfo TKV6OrvoLoggerEngine::ReadStorageInfo() {

@@ -45,6 +45,30 @@ struct TOrvoSensorTable {
     std::vector<std::pair<std::uint32_t, std::int16_t>> calibrationPoints;
 };
 
+// The software view of one channel's sensor table, rebuilt by every kernel read and kept for the
+// diagnostics; sample decoding uses the scaling and saturation of TOrvoSensorTable.
+using TOrvoSWOpenLogRTArray = std::vector<std::uint16_t>;
+using TOrvoSWOpenCorrectionFunctionArray = std::vector<std::int16_t>;  // hundredths
+struct TOrvoSWSensorTable {
+    int channel = 0;
+    std::array<std::uint8_t, 4> headerStart{};  // header bytes 0..3
+    std::uint8_t channelType = 0;               // above 3 read as 3
+    std::uint8_t sensorIndex = 0;
+    QString sensorDescription;
+    std::uint32_t header13 = 0;                 // header bytes 13..15
+    int header16 = 0;                           // header byte 16 x 256
+    int divisor = 0;
+    double offset = 0;                          // degrees Celsius or %RH
+    int stepFactor = 0;                         // header byte 21
+    TOrvoSWOpenLogRTArray rawToValue;
+    double lastValue = 0;                       // (M - 1) x step factor + offset
+    TOrvoSWOpenCorrectionFunctionArray corrections;
+    double minSaturation = 0;
+    double maxSaturation = 0;
+    TKV6CalibrationPoints calibrationPoints;
+};
+using TOrvoSWSensorTables = std::vector<TOrvoSWSensorTable>;
+
 struct TOrvoStorageInfo {
     std::uint16_t head = 0;
     std::uint16_t tail = 0;
@@ -56,6 +80,7 @@ struct TOrvoStorageInfo {
 class TKV6OrvoLoggerEngine : public TKV6OrvoPacketLayer {
 public:
     static constexpr int kMaxCalibrationPoints = 10;
+    static constexpr int kMaxSWTableEntries = 127;
     static constexpr int kReReadLimit = 400;
     static constexpr int kRingPage = 256;
     static constexpr std::uint32_t kSlowCommandFirmware = 0x0406010B;  // 4.6.1.11: 2 s after start/stop/re-use
@@ -91,6 +116,12 @@ public:
     void ReadSerialNumber() { ReadConfigField(QStringLiteral("ReadSerialNumber"), OrvoConfig::SerialNumber, 4); }
     void ReadLoggerType() { ReadConfigField(QStringLiteral("ReadLoggerType"), OrvoConfig::SensorConfiguration, 1); }
     void ReadFactoryFlags() { ReadConfigField(QStringLiteral("ReadFactoryFlags"), OrvoConfig::FactoryFlags, 1); }
+    void ReadFactoryResetNeeded() {
+        ReadConfigField(QStringLiteral("ReadFactoryResetNeeded"), OrvoConfig::FactoryResetNeeded, 1);
+    }
+    void WriteFactoryResetNeeded() {
+        WriteConfigField(QStringLiteral("WriteFactoryResetNeeded"), OrvoConfig::FactoryResetNeeded, 1);
+    }
     void WriteControlFlags();
     void WriteLoggingMode();
     void WriteUserData();
@@ -115,7 +146,26 @@ public:
     TDateTime GetStartOnUTCDateTime() const;
     std::function<TDateTime()> ClockUTC;  // the current UTC time; NowUTC unless a test sets it
 
+    // Values that need the sensor tables, the external RAM or the last sample read (kind 1 T,
+    // 2 H, 3 T2 is the physical channel of that number).
+    double GetChannelResolution(int channel) const;
+    double GetMinLoggedValue(int channel) const { return GetSensorRangeMinimum(channel); }
+    double GetMaxLoggedValue(int channel) const;
+    double GetSensorRangeMinimum(int channel) const;
+    double GetSensorRangeMaximum(int channel) const;
+    double GetLoggedSamplesMinimum(int kind) const;
+    double GetLoggedSamplesMaximum(int kind) const;
+    double GetLoggedSamplesMean(int kind) const;
+    void GetCalibrationPoints(int channel, TKV6CalibrationPoints& points) const;
+    double GetConversionValue(int kind) const;
+    std::uint8_t GetSafeRangeStatus(int kind) const;
+    bool GetInternalError(int kind) const;
+    bool GetMaximumSaturation(int kind) const;
+    bool GetMinimumSaturation(int kind) const;
+    TDateTime GetRecalExpiryDate() const { return TKV6OrvoLoggerMemoryImage::GetRecalExpiryDate(UTCNow()); }
+
     const TOrvoSensorTable& SensorTable(int channel) const { return sensorTables_[std::size_t(channel)]; }
+    const TOrvoSWSensorTables& SWSensorTables() const { return swSensorTables_; }
     const TOrvoDecodedSamples& Decoded() const { return decoded_; }
     const std::array<std::uint8_t, 256>& ExtRAM() const { return extRAM_; }
     std::array<std::uint8_t, 2> SafeRangeStates{};
@@ -133,11 +183,15 @@ private:
     bool ReadyWithData() const;
     TDateTime StartTime() const;
     TDateTime UTCNow() const;
+    bool ChannelLogged(int channel) const;
     void ReadSensorTable(int channel);
+    void ReadSWSensorTable(int channel);
+    double KindValue(int kind, std::int32_t raw) const;
     bool RingByte(int position, std::uint8_t& value);
     void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);
 
     std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
+    TOrvoSWSensorTables swSensorTables_;
     std::array<std::uint8_t, 256> extRAM_{};
     TOrvoDecodedSamples decoded_;
     QString passPhrase_;

@@ -1,5 +1,6 @@
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 
@@ -113,9 +114,14 @@ void TKV6OrvoLoggerEngine::WriteChannelParameters() {
     }
     for (int channel : kChannelsByMode[mode]) {
         const int limits = OrvoConfig::ChannelLimits + 9 * channel;
-        WriteConfigField(QStringLiteral("WriteUpperLimit [%1]").arg(channel), limits + 3, 3);
+        const TFormatSettings invariant = InvariantFormatSettings();
+        WriteConfigField(SafeFormatFS(QStringLiteral("WriteUpperLimit [%d]: %1.2f"), {channel, GetUpperLimit(channel)},
+                                      invariant),
+                         limits + 3, 3);
         if (!Failed())
-            WriteConfigField(QStringLiteral("WriteLowerLimit [%1]").arg(channel), limits, 3);
+            WriteConfigField(SafeFormatFS(QStringLiteral("WriteLowerLimit [%d]: %1.2f"),
+                                          {channel, GetLowerLimit(channel)}, invariant),
+                             limits, 3);
         if (!Failed())
             WriteConfigField(QStringLiteral("WriteAlarmDelay [%1]: %2").arg(channel).arg(ConfigValue(limits + 6, 1)),
                              limits + 6, 1);

@@ -26,6 +26,7 @@ inline constexpr int kOrvoBlockStatus = kOrvoBlockConfig + kOrvoConfigSize;
 inline constexpr int kOrvoImageBlockSize = kOrvoBlockStatus + kOrvoStatusHeaderSize;  // 670
 inline constexpr int kOrvoChannelBytesSize = 32;
 inline constexpr int kOrvoStatusFlagsRAM = 0x28;  // equal to status header bytes 18..19
+inline constexpr int kOrvoImagePhysicalChannels = 8;
 
 using TOrvoImageBlock = std::array<std::uint8_t, kOrvoImageBlockSize>;
 
@@ -155,20 +156,37 @@ public:
     double GetTimeZoneOffsetStarted() const;
     int GetTimeZoneIDStarted() const { return ConfigValue(294, 4) != 0 ? int(ConfigValue(299, 1)) : 0; }
 
+    // Identity, recalibration and channel records (dates UTC, spans in days).
+    QString GetSerialNumberText() const;
+    TDateTime GetUTCDateOfBuild() const;
+    TDateTime GetManufactureUTCDate() const;
+    TDateTime GetProgrammedRecalExpiryUTCDate() const;
+    double GetGracePeriod() const;
+    double GetRecalExpiryPeriod() const;
+    bool GetRecalExpiryEnable() const;
+    std::uint8_t GetRecalExpiryStatus() const;
+    TDateTime GetRecalExpiryDate(TDateTime nowUTC) const;
+    TDateTime GetGracePeriodExpiryDate() const;
+    std::uint8_t GetTemperatureSensor(int channel) const;
+    std::uint8_t GetHumiditySensor(int channel) const;
+    std::uint8_t GetSensorLocation(int channel) const;
+    // A false flag turns SRE off for the physical channel of that kind when it is logged.
+    void SetSREEnable(int kind, bool on);
+    bool LoggingModeIncludes(int kind) const;  // kind 1 T, 2 H, 3 T2
+    std::uint8_t ChannelType(int channel) const;
+
 protected:
     TLoggerInterfaceDebugOptions debugOptions_;
 
 private:
-    std::uint8_t ChannelType(int channel) const;
+    std::uint8_t ChannelRecordByte(int channel, int at) const;
+    TDateTime RecalibrationTime() const;
     double LimitValue(int channel, int at) const;
     void SetLimitValue(int channel, int at, double value);
     int LimitByte(int channel, int at) const;
     void SetLimitByte(int channel, int at, int value);
     bool ChannelBit(int address, int channel) const;
 
-public:
-
-private:
     TKV6LoggerInterfaceCOMPort* port_ = nullptr;
     TKV6InterfaceResult result_ = KV6Result::UnknownError;
     QString resultText_;

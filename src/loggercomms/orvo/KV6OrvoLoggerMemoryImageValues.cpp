@@ -201,9 +201,7 @@ double TKV6OrvoLoggerMemoryImage::GetBatteryRemainingPercent() const {
     return capacity == 0 ? 0.0 : ConfigValue(kBatteryRemaining, 2) * 100.0 / capacity;
 }
 
-std::uint8_t TKV6OrvoLoggerMemoryImage::ChannelType(int channel) const {
-    return std::uint8_t(ConfigValue(kChannelRecords + 11 * channel, 1));
-}
+std::uint8_t TKV6OrvoLoggerMemoryImage::ChannelType(int channel) const { return ChannelRecordByte(channel, 0); }
 
 double TKV6OrvoLoggerMemoryImage::LimitValue(int channel, int at) const {
     if (channel < 1 || channel > kPhysicalChannels)

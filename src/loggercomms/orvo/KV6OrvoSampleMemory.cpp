@@ -249,10 +249,16 @@ void TOrvoSampleDecoder::StoreValue(int slot, TOrvoDecodedSamples& out) {
 void TOrvoSampleDecoder::Decode(TOrvoDecodedSamples& out) {
     if (Aborted || OpeningEOSR < 0 || ClosingEOSR < 0)
         return;
+    if (settings_.loggingMode < 1 || settings_.loggingMode > 5)
+        return Fail(QStringLiteral("Invalid logging mode (%1) retrieving logged data").arg(settings_.loggingMode));
     position_ = Wrap(OpeningEOSR + 1);
     int samples = 0;
     int decoded = 0;
+    std::vector<std::uint8_t> record;
     for (;;) {
+        // A sample is stored only once all its channels are read: an end byte inside a record
+        // (the logger was writing it) leaves that sample out of every channel alike.
+        record.clear();
         for (int slot = 1; slot <= n_ && position_ != ClosingEOSR; ++slot) {
             if (decoded > settings_.lastPosition + 100)
                 return Fail(QStringLiteral("Excess loops (%1) retrieving logged data at address: %2")
@@ -267,11 +273,15 @@ void TOrvoSampleDecoder::Decode(TOrvoDecodedSamples& out) {
                 return Fail(QStringLiteral("%1 (%2h) retrieving logged data at address: %3")
                                 .arg(QLatin1String(what), Hex2(value), Hex4(unsigned(position_))));
             }
-            running_[std::size_t(slot - 1)] += DecodeOrvoLogByte(value);
-            StoreValue(slot, out);
+            record.push_back(value);
             position_ = Wrap(position_ + 1);
             ++decoded;
         }
+        if (int(record.size()) == n_)
+            for (int slot = 1; slot <= n_; ++slot) {
+                running_[std::size_t(slot - 1)] += DecodeOrvoLogByte(record[std::size_t(slot - 1)]);
+                StoreValue(slot, out);
+            }
         if (position_ == ClosingEOSR || Aborted)
             return;
         ++samples;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Pavo engine (class 3) as the facade sees it: the packet engine and its copy of the logger
-// answer detection, the operations and the values of the copy; the rest keeps the no-class
-// defaults of the pending base.
+// answer detection, the operations and the values of the copy; values this family does not have
+// keep the no-class answers of the pending base where those are the family's fixed answers.
 
 #include "loggercomms/facade/KV6LoggerInterfaceDefaults.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
@@ -64,6 +64,16 @@ public:
     TVersionNumber GetFirmwareVersion() const;
     TKV6LoggerMode GetLoggerMode() const { return engine_.GetLoggerMode(); }
     std::uint32_t GetSerialNumber() const { return engine_.GetSerialNumber(); }
+    QString GetSerialNumberText() const { return engine_.GetSerialNumberText(); }
+    TDateTime GetUTCDateOfBuild() const { return engine_.GetUTCDateOfBuild(); }
+    TDateTime GetManufactureUTCDate() const { return engine_.GetManufactureUTCDate(); }
+    double GetBatteryCapacityAH() const { return engine_.GetBatteryCapacityAH(); }
+    double GetBatteryRemainingAH() const { return engine_.GetBatteryRemainingAH(); }
+    double GetBatteryRemainingPercent() const { return engine_.GetBatteryRemainingPercent(); }
+    double GetMinLoggedValue(int channel) const { return engine_.GetMinLoggedValue(channel); }
+    double GetMaxLoggedValue(int channel) const { return engine_.GetMaxLoggedValue(channel); }
+    bool LoggerHoldsRecordedData() const { return false; }
+    std::uint8_t GetRecalExpiryStatus() const { return 1; }  // "Not supported"
     bool LoggerHasParameter(int kind) const { return kind == 1; }
     bool GetOverwriting() const { return engine_.GetOverwriting(); }
     bool GetFull() const { return engine_.GetFull(); }

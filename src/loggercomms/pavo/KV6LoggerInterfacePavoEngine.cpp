@@ -161,7 +161,8 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
     PavoLine(QStringLiteral("Response (%1): (%2) %3, %4")
                  .arg(ResultCodeShortText(response.Result))
                  .arg(response.DataLength)
-                 .arg(HexDump(response.Data.data(), response.DataLength, 25), Hex4(response.ReceivedCRC)));
+                 .arg(traceRedacted_ ? QStringLiteral("**") : HexDump(response.Data.data(), response.DataLength, 25),
+                      Hex4(response.ReceivedCRC)));
     if (length < 3 || calculated != response.ReceivedCRC) {
         SetPavoResult(KV6Result::BadCRCInResponse, QStringLiteral("Incoming CRC (%1) does not match calculated CRC (%2)")
                                                        .arg(Hex4(response.ReceivedCRC), Hex4(calculated)));

@@ -133,6 +133,7 @@ private:
     bool conversionPending_ = false;
     TDateTime conversionRequestUTC_ = 0;
     QString passPhrase_;
+    bool traceRedacted_ = false;  // the answers carry the stored pass phrase
     TCommandStatsArray commandStats_;
     // The two sample-memory caches of a read.
     struct TCache {

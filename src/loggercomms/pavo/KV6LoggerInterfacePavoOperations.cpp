@@ -58,7 +58,12 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     if (Failed())
         return;
+    // The block begins with the stored pass phrase: keep it out of the traces.
+    traceRedacted_ = true;
+    Port()->SetByteTraceRedacted(true);
     PavoReadMemory(kAreaCode, ParameterBlockAddress(), kPavoParameterSize, Parameters());
+    Port()->SetByteTraceRedacted(false);
+    traceRedacted_ = false;
     if (Failed())
         return;
     KernelReadUTC = services_.nowUTC();

@@ -11,6 +11,7 @@
 #include "loggermodel/KV6LoggerNumberEncodings.h"
 #include "loggermodel/KV6ValueEncodings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -63,7 +64,19 @@ void TKV6PavoLoggerMemoryImage::PutParamValue(int offset, int width, std::uint32
         Image[std::size_t(kPavoRAMSize + offset + i)] = std::uint8_t(value >> (8 * i));
 }
 
-QString TKV6PavoLoggerMemoryImage::GetMetaData() const { return PackMemoryImageToText(Image.data(), kPavoImageSize); }
+namespace {
+// The stored pass phrase never leaves the engine: files and dumps get zeros in its place.
+TPavoImageBlock WithoutPassPhrase(const TPavoImageBlock& block) {
+    TPavoImageBlock copy = block;
+    std::fill_n(copy.begin() + kPavoRAMSize + PavoParam::PassPhrase, 16, 0);
+    return copy;
+}
+}  // namespace
+
+QString TKV6PavoLoggerMemoryImage::GetMetaData() const {
+    const TPavoImageBlock image = WithoutPassPhrase(Image);
+    return PackMemoryImageToText(image.data(), kPavoImageSize);
+}
 
 TKV6LoggerMode TKV6PavoLoggerMemoryImage::GetLoggerMode() const {
     const std::uint32_t mode = RAMValue(0x37, 1);
@@ -219,7 +232,8 @@ void DumpRange(QString& out, int first, int last, int storedFirst, int storedLas
 
 }  // namespace
 
-QString FormatPavoImagesHexDump(const TPavoImageBlock& block) {
+QString FormatPavoImagesHexDump(const TPavoImageBlock& stored) {
+    const TPavoImageBlock block = WithoutPassPhrase(stored);
     QString out;
     DumpRange(out, 0x20, 0x5F, 0x20, 0x5C, block.data());
     out += QStringLiteral("\r\n");

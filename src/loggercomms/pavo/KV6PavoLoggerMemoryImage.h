@@ -107,6 +107,14 @@ public:
     double GetConversionValue(int kind) const;
     QString GetUserData() const;
     std::uint8_t GetBatteryType() const;
+    QString GetSerialNumberText() const;
+    TDateTime GetUTCDateOfBuild() const;
+    TDateTime GetManufactureUTCDate() const;
+    double GetBatteryCapacityAH() const;
+    double GetBatteryRemainingAH() const;  // the logger's estimate from age, activity, samples and trips
+    double GetBatteryRemainingPercent() const;
+    double GetMinLoggedValue(int channel) const;
+    double GetMaxLoggedValue(int channel) const;
     TDynamicArrayOfDouble GetSamples(int channel) const { return channel == 1 ? Samples : TDynamicArrayOfDouble{}; }
     bool GetMaximumSaturation(int channel) const { return channel == 1 && MaximumSaturation; }
     bool GetMinimumSaturation(int channel) const { return channel == 1 && MinimumSaturation; }

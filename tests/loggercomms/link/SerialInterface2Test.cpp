@@ -142,9 +142,9 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
     link.SendWord(0x1234);
     link.SendTwoBytes(0xAA, 0x55);
     EXPECT_TRUE(link.LastOK);
+    EXPECT_TRUE(link.SentRecently());  // before the reading below waits out its idle rounds
     EXPECT_EQ(ReadMaster(), QByteArray("\x01\x02\x03\x04\x34\x12\xAA\x55", 8));
     EXPECT_EQ(link.BytesSent(), 8u);
-    EXPECT_TRUE(link.SentRecently());
 
     WriteMaster(QByteArray("\x00\xFF\x0D", 3));
     EXPECT_EQ(link.CharactersInWaiting(), 3);

@@ -1,0 +1,180 @@
+// The graph of the largest trips: 8 channels of 131072 samples shown at 1920 x 1080 in a real data
+// window (offscreen). A full repaint redraws every layer and composes them; a scroll or zoom step
+// goes through the scroll bar or the zoom maths and repaints. Each is printed with its ratio to one
+// frame (16 ms) and to a reference from the same run: filling and copying one frame-sized image,
+// the least any repaint must do. The counters split the repaint between the layer groups.
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/graph/KV6GraphTab.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kvw {
+namespace {
+
+constexpr int kSamples = 131072;
+constexpr QSize kFrame(1920, 1080);
+constexpr double kFrameBudgetMs = 16.0;
+
+TKV6MDIChildDataForm& Window()
+{
+    static std::unique_ptr<TKV6MDIChildDataForm> window = [] {
+        auto w = std::make_unique<TKV6MDIChildDataForm>();
+        w->show();
+        w->SetChildActiveTab(ChildTab::Graph);
+        w->resize(kFrame + QSize(200, 200));
+        QApplication::processEvents();
+        const QSize extra = w->size() - w->Graph().GraphImage().size();
+        w->resize(kFrame + extra);
+        QApplication::processEvents();
+        TKV6LoggerDataSet& d = w->DataSet();
+        d.DataSource = KV6DataSetSource::File;
+        d.LoggerType = 1;
+        d.LoggingMode = 3;  // temperature and humidity: two traces
+        d.SamplesLogged = kSamples;
+        d.SamplePeriod = 1.0 / 1440;
+        d.LDSDateOfFirstSample = 44927;
+        d.LDSDateOfLastSample = d.LDSDateOfFirstSample + (kSamples - 1) * d.SamplePeriod;
+        for (int c = 1; c <= kChannelCount; ++c) {
+            TKV6LoggerChannel& ch = d.Channel(c);
+            ch.LoggedParameter = c == 2 ? 2 : 1;
+            ch.Samples.resize(kSamples);
+            for (int i = 0; i < kSamples; ++i)
+                ch.Samples[static_cast<std::size_t>(i)] = (c == 2 ? 50 : 5) + 4 * std::sin(i / 300.0) + std::sin(i * 7.1);
+            ch.DisplayUpperLimit = c == 2 ? 52 : 8;
+            ch.DisplayLowerLimit = c == 2 ? 48 : 2;
+        }
+        d.StartSample = 1;
+        d.EndSample = kSamples;
+        d.CursorSample = kSamples / 2;
+        w->SetUpChildViewAfterLoad();
+        return w;
+    }();
+    return *window;
+}
+
+// Composes the graph as a paint of the screen would.
+void Present(QImage& frame)
+{
+    QPainter painter(&frame);
+    Window().Graph().GraphImage().Render(painter);
+}
+
+double& ReferenceMs()
+{
+    static double reference = 0;
+    return reference;
+}
+
+// Filling one frame-sized layer and copying it onto the frame: measured once before the graph runs.
+double MeasureReferenceMs()
+{
+    QImage layer(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    constexpr int kRounds = 50;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kRounds; ++i) {
+        layer.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.drawImage(0, 0, layer);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    return timer.nsecsElapsed() / 1e6 / kRounds;
+}
+
+// Milliseconds per frame and its ratios to one frame's budget and to the reference.
+void ReportFrames(benchmark::State& state, const QElapsedTimer& timer)
+{
+    const double ms = timer.nsecsElapsed() / 1e6 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["ms_per_frame"] = ms;
+    state.counters["frame_budget_ratio"] = ms / kFrameBudgetMs;
+    state.counters["reference_ratio"] = ms / ReferenceMs();
+}
+
+void Graph_FullRepaint(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    TKV6GraphTab& graph = Window().Graph();
+    double grid = 0, labels = 0, traces = 0, overlays = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        graph.RefreshGraph();
+        Present(frame);
+        const TGraphPaintTimings& t = graph.LastPaintTimings();
+        grid += t.Grid.count();
+        labels += t.Labels.count();
+        traces += t.Traces.count();
+        overlays += t.Overlays.count();
+    }
+    const double n = static_cast<double>(state.iterations()) * 1e6;
+    state.counters["grid_ms"] = grid / n;
+    state.counters["labels_ms"] = labels / n;
+    state.counters["traces_ms"] = traces / n;
+    state.counters["overlays_ms"] = overlays / n;
+    ReportFrames(state, timer);
+}
+
+void Graph_ScrollStep(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QScrollBar& bar = Window().Graph().XScrollbar();
+    Window().SetChildGraphPixelsPerDay(2000);
+    Window().RefreshChildViews();
+    bool forward = true;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        bar.triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        forward = !forward;
+        Present(frame);
+    }
+    ReportFrames(state, timer);
+}
+
+void Graph_ZoomStep(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    TKV6MDIChildDataForm& window = Window();
+    window.ZoomKV6MDIChildToAll();
+    window.RefreshChildViews();
+    bool in = true;
+    const QPoint centre(kFrame.width() / 2, kFrame.height() / 2);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        window.Graph().GraphMouseWheel(in ? 120 : -120, centre, Qt::ControlModifier);
+        in = !in;
+        Present(frame);
+    }
+    ReportFrames(state, timer);
+}
+
+}  // namespace
+}  // namespace kvw
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    kvw::ReferenceMs() = kvw::MeasureReferenceMs();
+    for (auto [name, function] : {std::pair{"Graph_FullRepaint", &kvw::Graph_FullRepaint},
+                                  std::pair{"Graph_ScrollStep", &kvw::Graph_ScrollStep},
+                                  std::pair{"Graph_ZoomStep", &kvw::Graph_ZoomStep}})
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

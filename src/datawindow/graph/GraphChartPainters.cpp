@@ -1,0 +1,224 @@
+#include "datawindow/graph/GraphPainters.h"
+
+#include "datawindow/graph/GraphPictures.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/VersionUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <array>
+
+namespace kvw {
+
+namespace {
+
+QColor Argb(QRgb colour)
+{
+    return QColor::fromRgba(colour);
+}
+
+int MgHeight(const QFont& font)
+{
+    return QFontMetrics(font).boundingRect(QStringLiteral("Mg")).height();
+}
+
+// The lines of a channel note; none when the channel's values are sound.
+QStringList ChannelNoteLines(const TKV6LoggerChannel& channel, const QString& name)
+{
+    if (channel.InternalError)
+        return {SafeFormat(QStringLiteral("An internal error has occcurred reading the %s"), {name}),
+                QStringLiteral("values from this logger."), QString(),
+                QStringLiteral("The recorded values and statistical data are not available.")};
+    if (channel.MaximumSaturation || channel.MinimumSaturation)
+        return {QStringLiteral("The data read from this logger shows indication"),
+                SafeFormat(QStringLiteral("of saturation in the %s values."), {name}), QString(),
+                SafeFormat(QStringLiteral("The %s has probably exceeded the range of"), {name}),
+                QStringLiteral("the logger.  The recorded values and statistical"),
+                QStringLiteral("data should not be relied upon.")};
+    return {};
+}
+
+bool DrawGraphChannelNote(QPainter& p, TGraphLayer& layer, int x, int y, const QString& name,
+                          const TKV6LoggerChannel& channel)
+{
+    const QStringList lines = ChannelNoteLines(channel, name);
+    if (lines.isEmpty())
+        return false;
+    const QImage& picture = ChannelNotePicture();
+    p.drawImage(x, y, picture);
+    layer.Touch(QRect(QPoint(x, y), picture.size()));
+    const int lineHeight = MgHeight(p.font());
+    p.setPen(Argb(kGraphTextColour));
+    for (int i = 0; i < lines.size(); ++i)
+        DrawLayerText(p, layer, x + picture.width() + 20, y + i * lineHeight, lines.at(i));
+    return true;
+}
+
+void DrawChannelNotes(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int x, int y)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const QString temperature = QStringLiteral("temperature");
+    switch (c.DisplayedParameter) {
+    case 1: DrawGraphChannelNote(p, layer, x, y, temperature, d.Channel(1)); break;
+    case 2: DrawGraphChannelNote(p, layer, x, y, QStringLiteral("humidity"), d.Channel(2)); break;
+    case 3:
+        if (!DrawGraphChannelNote(p, layer, x, y, temperature, d.Channel(1)))
+            DrawGraphChannelNote(p, layer, x, y, QStringLiteral("humidity"), d.Channel(2));
+        break;
+    case 4: DrawGraphChannelNote(p, layer, x, y, temperature, d.Channel(3)); break;
+    case 5:
+        if (!DrawGraphChannelNote(p, layer, x, y, temperature, d.Channel(1)))
+            DrawGraphChannelNote(p, layer, x, y, QStringLiteral("temperature 2"), d.Channel(3));
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QString& text)
+{
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(x, y + metrics.ascent(), text);
+    layer.Touch(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()));
+}
+
+void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    QPainter p(&layer.Image());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(GraphFont(24, true, true));
+    const int h24 = MgHeight(p.font());
+    p.setPen(Argb(0x800000FF));
+    DrawLayerText(p, layer, 20, 20, QStringLiteral("Kelvanorix"));
+    p.setFont(GraphFont(8, false, true));
+    const int h8 = MgHeight(p.font());
+    p.setPen(Argb(0xCC0000FF));
+    DrawLayerText(p, layer, 20, h24 + 26,
+                  SafeFormat(QStringLiteral("%s v%s"), {QStringLiteral("Retail"), ProgramShortVersionText()}));
+    DrawChannelNotes(p, layer, c, 36, h24 + h8 + 42);
+}
+
+void DrawGraphNoDataText(TGraphLayer& layer, int width, int height)
+{
+    QPainter p(&layer.Image());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(GraphFont(20, false, true));
+    p.setPen(Argb(kGraphTextColour));
+    const QFontMetrics metrics(p.font());
+    const int lineHeight = metrics.height();
+    const std::array<QString, 3> lines = {QStringLiteral("No data loaded"),
+                                          QStringLiteral("Use the File/Read Logger function"),
+                                          QStringLiteral("to read data from the logger")};
+    int y = (height - 3 * lineHeight) / 2;
+    for (const QString& line : lines) {
+        DrawLayerText(p, layer, width / 2 - metrics.horizontalAdvance(line) / 2, y, line);
+        y += lineHeight;
+    }
+}
+
+bool ChooseGraphTimeGrid(TGraphPaintContext& c)
+{
+    const double labelPixels = QFontMetrics(c.Settings.AxisFont).horizontalAdvance(QStringLiteral(" 22/12/2022 "));
+    const std::optional<TGraphGridPair> pair = ChooseTimeGridPair(c.View.PixelsToDays(labelPixels));
+    const TGraphGridPair chosen = pair.value_or(CoarsestTimeGridPair());
+    c.Grid.TimeMajor = chosen.Major;
+    c.Grid.TimeStep = chosen.Step;
+    c.Grid.TimeFirst = FirstTimeGridLine(c.DataSet, c.View.LeftTime, chosen.Step);
+    if (!pair)
+        RecordException(QStringLiteral("ChooseGraphTimeGrid"), QStringLiteral("Range error: no time grid fits"));
+    return pair.has_value();
+}
+
+bool ChooseGraphValueGrid(TGraphPaintContext& c)
+{
+    const TValueGridChoice choice = kvw::ChooseGraphValueGrid(c.View, c.Settings.Fahrenheit);
+    c.Grid.ValueMajor = choice.Major;
+    c.Grid.ValueStep = choice.Step;
+    c.Grid.ValueFirst = choice.First;
+    if (!choice.Fitted)
+        RecordException(QStringLiteral("ChooseGraphValueGrid"), QStringLiteral("Range error: no value grid fits"));
+    return choice.Fitted;
+}
+
+void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    QPainter p(&layer.Image());
+    const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
+    for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {
+        p.setPen(line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
+        p.drawLine(line.Position, 0, line.Position, c.View.Height - 1);
+        layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
+    }
+}
+
+void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    QPainter p(&layer.Image());
+    for (const TGraphGridLine& line : ValueGridLines(c.View, c.Grid)) {
+        p.setPen(line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
+        p.drawLine(0, line.Position, c.View.Width - 1, line.Position);
+        layer.Touch(QRect(0, line.Position, c.View.Width, 1));
+    }
+}
+
+namespace {
+
+// A label layer prepared for text in the Axis font and colour.
+class TAxisTextPainter {
+public:
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c)
+        : painter_((layer.Prepare(c.View.Width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
+          lineHeight_(MgHeight(c.Settings.AxisFont))
+    {
+        painter_.setRenderHint(QPainter::TextAntialiasing);
+        painter_.setFont(c.Settings.AxisFont);
+        painter_.setPen(c.Settings.AxisColour);
+    }
+    QPainter& Painter() { return painter_; }
+    int Width(const QString& text) const { return metrics_.horizontalAdvance(text); }
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    QPainter painter_;
+    QFontMetrics metrics_;
+    int lineHeight_;
+};
+
+}  // namespace
+
+void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    TAxisTextPainter axis(layer, c);
+    const int h = axis.LineHeight();
+    TTimeLabelText text;
+    text.Width = [&](const QString& s) { return axis.Width(s); };
+    text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
+    text.ZoneAbbreviation = GetDisplayTimeZoneAbbreviation();
+    text.ValueLabelWidth = axis.Width(DisplayTemperatureWithUnit(-123.45));
+    for (const TGraphTimeLabel& label : TimeLabels(c.View, c.Grid, text)) {
+        if (!label.Date.isEmpty())
+            DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Date) / 2, c.View.Height - 2 * h - 9,
+                          label.Date);
+        DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Time) / 2, c.View.Height - h - 6, label.Time);
+    }
+}
+
+void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    TAxisTextPainter axis(layer, c);
+    const TGraphValueLabels labels = ValueLabels(c.View, c.Grid, c.DisplayedParameter);
+    const int right = std::max(axis.Width(labels.FirstText), axis.Width(labels.SpanBelowText)) + 6;
+    for (const TGraphValueLabel& label : labels.Labels)
+        DrawLayerText(axis.Painter(), layer, right - axis.Width(label.Text), label.Y - axis.LineHeight() / 2, label.Text);
+}
+
+}  // namespace kvw

@@ -1,0 +1,97 @@
+#pragma once
+
+// The graph's layered image: transparent 32-bit layers over an opaque base, each with its own
+// master alpha, composed in order. A layer remembers the region it was drawn on, so composing
+// touches only drawn pixels, and a layer that is switched off costs nothing.
+
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace kvw {
+
+// The fixed layers, bottom to top; comment layers lie above them all.
+namespace GraphLayer {
+inline constexpr int Legend = 0;
+inline constexpr int ValueGrid = 1;
+inline constexpr int TimeGrid = 2;
+inline constexpr int TimeLabels = 3;
+inline constexpr int ValueLabels = 4;
+inline constexpr int Trace1 = 5;
+inline constexpr int Trace2 = 6;
+inline constexpr int Trace3 = 7;
+inline constexpr int Markers = 8;
+inline constexpr int Limits = 9;
+inline constexpr int Shading = 10;
+inline constexpr int ZoomRectangle = 11;
+inline constexpr int MeanAndMKT = 12;
+inline constexpr int RefrigerationIndex = 13;
+inline constexpr int RateOfCooling = 14;
+inline constexpr int RiseAlert = 15;
+inline constexpr int ProductIntegrity = 16;
+inline constexpr int Spare = 17;
+inline constexpr int Cursor = 18;
+inline constexpr int PointerTarget1 = 19;
+inline constexpr int PointerTarget2 = 20;
+inline constexpr int Count = 21;
+}  // namespace GraphLayer
+
+// Master alphas of the fixed layers, in their order.
+inline constexpr std::array<int, GraphLayer::Count> kGraphLayerAlphas = {
+    128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
+
+class TGraphLayer {
+public:
+    // Sizes the layer (in logical pixels), places it and clears it to transparent.
+    void Prepare(int width, int height, QPoint offset = {}, qreal devicePixelRatio = 1.0);
+    // Clears without resizing (a layer whose content is switched off).
+    void Clear();
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+    QPoint Offset() const { return offset_; }
+    int Alpha() const { return alpha_; }
+    void SetAlpha(int alpha) { alpha_ = alpha; }
+    // Marks a rectangle (layer coordinates) as drawn on; a pixel of margin covers pens and smoothing.
+    void Touch(const QRect& rect);
+    const QRegion& Content() const { return content_; }
+    bool IsEmpty() const { return content_.isEmpty(); }
+    // The layer's colour (not premultiplied) at a point of the surface; transparent outside the layer.
+    QRgb PixelAt(int x, int y) const;
+
+private:
+    QImage image_;
+    QPoint offset_;
+    QRegion content_;
+    int alpha_ = 255;
+};
+
+class TGraphLayerStack {
+public:
+    TGraphLayerStack();
+
+    TGraphLayer& Fixed(int layer) { return fixed_.at(static_cast<std::size_t>(layer)); }
+    const TGraphLayer& Fixed(int layer) const { return fixed_.at(static_cast<std::size_t>(layer)); }
+
+    // Comment layers, appended above every fixed layer; their index counts all layers.
+    int LayerCount() const { return GraphLayer::Count + static_cast<int>(comments_.size()); }
+    int AppendCommentLayer(int alpha);
+    void DeleteLayer(int index);  // a comment layer only
+    TGraphLayer* Layer(int index);
+    const TGraphLayer* Layer(int index) const;
+
+    // Draws the fixed layers first..last (inclusive) over what the painter holds.
+    void ComposeFixed(QPainter& painter, int first, int last) const;
+    void ComposeComments(QPainter& painter) const;
+    static void Compose(QPainter& painter, const TGraphLayer& layer);
+
+private:
+    std::array<TGraphLayer, GraphLayer::Count> fixed_;
+    std::vector<TGraphLayer> comments_;
+};
+
+}  // namespace kvw

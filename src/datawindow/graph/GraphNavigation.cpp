@@ -1,0 +1,259 @@
+#include "datawindow/graph/GraphNavigation.h"
+
+#include "foundation/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kZoomBorder = 10;
+constexpr double kScrollMargin = 0.05;
+constexpr double kStepFraction = 0.05;
+
+int LimitedScrollPosition(double position)
+{
+    if (!(position >= kScrollEndMargin))
+        return kScrollEndMargin;  // also for a position that is not a number
+    return static_cast<int>(Round(std::min(position, double(kScrollMaximum - kScrollEndMargin))));
+}
+
+}  // namespace
+
+double ClampPixelsPerDay(double pixels)
+{
+    if (std::isnan(pixels))
+        return kMinimumPixelsPerDay;
+    return std::clamp(pixels, kMinimumPixelsPerDay, kMaximumPixelsPerDay);
+}
+
+double ClampPixelsPerValue(double pixels)
+{
+    if (std::isnan(pixels))
+        return kMinimumPixelsPerValue;
+    return std::clamp(pixels, kMinimumPixelsPerValue, kMaximumPixelsPerValue);
+}
+
+TGraphView SetTimeAtRight(TGraphView view, TDateTime time)
+{
+    view.PixelsPerDay = ClampPixelsPerDay((view.Width - 1) / std::max(time - view.LeftTime, kGraphOneMinute));
+    return view;
+}
+
+TGraphView SetValueAtBottom(TGraphView view, double value)
+{
+    view.PixelsPerValue = ClampPixelsPerValue(view.Height / std::max(view.TopValue - value, kMinimumValueSpan));
+    return view;
+}
+
+TGraphView SetTimeNearLeft(TGraphView view, TDateTime time)
+{
+    view.LeftTime = time - 0.1 * view.TimeSpan();
+    return view;
+}
+
+TGraphView SetTimeNearRight(TGraphView view, TDateTime time)
+{
+    view.LeftTime = time - 0.9 * view.TimeSpan();
+    return view;
+}
+
+TGraphView CentreOnTime(TGraphView view, TDateTime time)
+{
+    view.LeftTime = time - view.TimeSpan() / 2;
+    return view;
+}
+
+TGraphView CentreOnValue(TGraphView view, double value)
+{
+    view.TopValue = value + view.ValueSpan() / 2;
+    return view;
+}
+
+TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime)
+{
+    view.PixelsPerDay = ClampPixelsPerDay((view.Width - 2 * kZoomBorder - 1) /
+                                          std::max(std::fabs(endTime - startTime), kGraphOneMinute));
+    view.LeftTime = startTime - view.PixelsToDays(kZoomBorder);
+    view.PixelsPerValue = ClampPixelsPerValue((view.Height - 2 * kZoomBorder) /
+                                              std::max(std::fabs(topValue - bottomValue), kMinimumValueSpan));
+    return CentreOnValue(view, (topValue + bottomValue) / 2);
+}
+
+TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor)
+{
+    const double before = view.PixelsPerDay;
+    view.PixelsPerDay = ClampPixelsPerDay(before * factor);
+    // The scale actually reached decides the shift, so a limited zoom still keeps the time in place.
+    view.LeftTime = time - (time - view.LeftTime) * before / view.PixelsPerDay;
+    return view;
+}
+
+TGraphView ZoomAboutCentreValue(TGraphView view, double factor)
+{
+    const double centre = view.ValueAtCentre();
+    view.PixelsPerValue = ClampPixelsPerValue(view.PixelsPerValue * factor);
+    return CentreOnValue(view, centre);
+}
+
+TGraphView WheelZoom(TGraphView view, double x, double y, bool zoomIn)
+{
+    const TDateTime time = view.TimeAtX(x);
+    const double value = view.ValueAtY(y);
+    const double factor = zoomIn ? kWheelZoomFactor : 1.0 / kWheelZoomFactor;
+    view.PixelsPerDay = ClampPixelsPerDay(view.PixelsPerDay * factor);
+    view.PixelsPerValue = ClampPixelsPerValue(view.PixelsPerValue * factor);
+    view.LeftTime = time - x / view.PixelsPerDay;
+    view.TopValue = value + y / view.PixelsPerValue;
+    return view;
+}
+
+TGraphView ZoomToTimes(TGraphView view, TDateTime start, TDateTime end)
+{
+    view.LeftTime = start;
+    view = SetTimeAtRight(view, end);
+    return CentreOnTime(view, (start + end) / 2);
+}
+
+TGraphView ZoomToValues(TGraphView view, double top, double bottom)
+{
+    view.TopValue = top;
+    view = SetValueAtBottom(view, bottom);
+    return CentreOnValue(view, (top + bottom) / 2);
+}
+
+TGraphView PanView(const TGraphView& atPress, double dx, double dy)
+{
+    TGraphView view = atPress;
+    view.LeftTime = atPress.LeftTime - atPress.PixelsToDays(dx);
+    view.TopValue = atPress.TopValue + atPress.PixelsToValue(dy);
+    return view;
+}
+
+TZoomRectangle NormalisedZoomRectangle(int x1, int y1, int x2, int y2)
+{
+    return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1};
+}
+
+std::optional<TGraphView> ZoomToRectangle(const TGraphView& view, const TZoomRectangle& r)
+{
+    if (r.Width < kZoomRectangleMinimum || r.Height < kZoomRectangleMinimum)
+        return std::nullopt;
+    TGraphView zoomed = view;
+    zoomed.LeftTime = view.TimeAtX(r.Left);
+    zoomed.TopValue = view.ValueAtY(r.Top);
+    zoomed = SetTimeAtRight(zoomed, view.TimeAtX(r.Right()));
+    return SetValueAtBottom(zoomed, view.ValueAtY(r.Bottom()));
+}
+
+TGraphView LimitTopValue(TGraphView view)
+{
+    view.TopValue = std::min(std::max(view.TopValue, view.ValueSpan() + kAbsoluteZero), kHighestTopValue);
+    return view;
+}
+
+TGraphView MoveTopValueBy(TGraphView view, double delta)
+{
+    view.TopValue += delta;
+    return LimitTopValue(view);
+}
+
+TScrollRange XScrollRange(const TGraphView& view, TDateTime firstSample, TDateTime lastSample)
+{
+    const double span = view.TimeSpan();
+    return {firstSample - kScrollMargin * span, lastSample - (1 - kScrollMargin) * span};
+}
+
+TScrollRange YScrollRange(const TGraphView& view, double maximum, double minimum)
+{
+    const double span = view.ValueSpan();
+    return {minimum + (1 - kScrollMargin) * span, maximum + kScrollMargin * span};
+}
+
+int XScrollPosition(const TGraphView& view, const TScrollRange& r)
+{
+    if (!(r.High > r.Low))
+        return kScrollEndMargin;
+    return LimitedScrollPosition((view.LeftTime - r.Low) * kScrollMaximum / (r.High - r.Low));
+}
+
+int YScrollPosition(const TGraphView& view, const TScrollRange& r)
+{
+    if (!(r.Low < r.High))
+        return kScrollEndMargin;
+    return LimitedScrollPosition((r.High - view.TopValue) * kScrollMaximum / (r.High - r.Low));
+}
+
+TDateTime LeftTimeAtXScroll(const TScrollRange& r, int position)
+{
+    return r.High > r.Low ? r.Low + (r.High - r.Low) * position / kScrollMaximum : r.Low;
+}
+
+double TopValueAtYScroll(const TScrollRange& r, int position)
+{
+    return r.Low < r.High ? r.High - (r.High - r.Low) * position / kScrollMaximum : r.High;
+}
+
+TScrollMove ClassifyScrollChange(int position, int remembered, bool thumbDragged)
+{
+    if (position <= 0)
+        return TScrollMove::ToFirst;
+    if (position >= kScrollMaximum)
+        return TScrollMove::ToLast;
+    if (thumbDragged)
+        return TScrollMove::ToPosition;
+    switch (position - remembered) {
+    case -2: return TScrollMove::PageBack;
+    case -1: return TScrollMove::StepBack;
+    case 1: return TScrollMove::StepForward;
+    case 2: return TScrollMove::PageForward;
+    default: return TScrollMove::ToPosition;
+    }
+}
+
+namespace {
+
+// The signed distance of a step or page move, in visible spans; 0 for the other moves.
+double SpansOf(TScrollMove move)
+{
+    switch (move) {
+    case TScrollMove::PageBack: return -1;
+    case TScrollMove::StepBack: return -kStepFraction;
+    case TScrollMove::StepForward: return kStepFraction;
+    case TScrollMove::PageForward: return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+TScrollResult ApplyXScrollChange(const TGraphView& view, const TScrollRange& r, TScrollMove move, int position)
+{
+    TGraphView moved = view;
+    switch (move) {
+    case TScrollMove::ToFirst: moved.LeftTime = r.Low; return {moved, kScrollEndMargin};
+    case TScrollMove::ToLast: moved.LeftTime = r.High; return {moved, kScrollMaximum - kScrollEndMargin};
+    case TScrollMove::ToPosition: moved.LeftTime = LeftTimeAtXScroll(r, position); return {moved, position};
+    default: moved.LeftTime += SpansOf(move) * view.TimeSpan(); return {moved, XScrollPosition(moved, r)};
+    }
+}
+
+TScrollResult ApplyYScrollChange(const TGraphView& view, const TScrollRange& r, TScrollMove move, int position)
+{
+    TGraphView moved = view;
+    int kept = position;
+    switch (move) {
+    case TScrollMove::ToFirst: moved.TopValue = r.High; kept = kScrollEndMargin; break;
+    case TScrollMove::ToLast: moved.TopValue = r.Low; kept = kScrollMaximum - kScrollEndMargin; break;
+    case TScrollMove::ToPosition: moved.TopValue = TopValueAtYScroll(r, position); break;
+    default: moved.TopValue -= SpansOf(move) * view.ValueSpan(); break;
+    }
+    moved = LimitTopValue(moved);
+    if (move != TScrollMove::ToFirst && move != TScrollMove::ToLast && move != TScrollMove::ToPosition)
+        kept = YScrollPosition(moved, r);
+    return {moved, kept};
+}
+
+}  // namespace kvw

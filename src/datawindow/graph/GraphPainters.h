@@ -1,0 +1,63 @@
+#pragma once
+
+// One painter per layer of the graph. Each prepares (sizes and clears) its layer and draws what
+// the data set, the view and the settings give; a layer whose content is switched off stays empty.
+
+#include "datawindow/graph/GraphLayers.h"
+#include "datawindow/graph/GraphNavigation.h"
+#include "datawindow/graph/GraphPaintContext.h"
+
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace kvw {
+
+inline constexpr QRgb kGraphBackground = 0xFFFFFFE1;
+inline constexpr QRgb kMajorGridColour = 0xFF0000FF;
+inline constexpr QRgb kGraphTextColour = 0xFF7F0000;
+inline constexpr QRgb kCursorColour = 0xFFFF00FF;
+inline constexpr QRgb kRangeTint = 0x200000FF;
+inline constexpr QRgb kRangeLineColour = 0xFF40E0D0;
+
+// Text with its top-left corner at a point; marks the layer as drawn there.
+void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QString& text);
+// The point marker of a trace: a diamond and a plus round the point.
+void DrawPointMarker(QPainter& painter, int x, int y);
+// A flag picture with its foot at the point of a value and time, when the value is visible.
+void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphView& view, int picture, double value,
+                          TDateTime time);
+// A dashed horizontal line, 4 pixels on and 8 off, from x1 to x2.
+void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y);
+
+// Background, legend and grid.
+void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphNoDataText(TGraphLayer& layer, int width, int height);
+// The grid choices write the context's grid; false when no table pair fitted and the coarsest
+// pair stood in.
+bool ChooseGraphTimeGrid(TGraphPaintContext& context);
+bool ChooseGraphValueGrid(TGraphPaintContext& context);
+void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+
+// Traces, flags, user markers, limit lines.
+void DrawGraphTraceLayer(TGraphLayer& layer, const TGraphPaintContext& context, int channel,
+                         const class TTraceBlockIndex& index);
+void DrawGraphMarkerLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphLimitLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+
+// Range shading, zoom rectangle, cursor and pointer targets.
+void DrawGraphRangeShadingLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphZoomRectangleLayer(TGraphLayer& layer, const std::optional<TZoomRectangle>& rectangle);
+// Clamps CursorSample to 1..SamplesLogged and stores it back.
+void DrawGraphCursorLayer(TGraphLayer& layer, TKV6LoggerDataSet& dataSet, const TGraphView& view);
+// Target 1 on channel 1 (parameters 1, 3), target 2 on the humidity channel (parameters 2, 3).
+void DrawGraphPointerTarget(TGraphLayer& layer, const TGraphPaintContext& context, int target, std::int32_t sample);
+// An anti-aliased circle round the ellipse inscribed in the box.
+void DrawGraphCircle(QPainter& painter, const QRectF& box);
+
+}  // namespace kvw

@@ -1,0 +1,290 @@
+#include "datawindow/graph/GraphPainters.h"
+
+#include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/GraphTraceDecimation.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kDashOn = 4;
+constexpr int kDashPeriod = 12;
+constexpr int kTouchChunk = 64;  // columns per drawn-region rectangle
+
+// Lines drawn in order, batched while the colour stays the same.
+class TSegmentBatch {
+public:
+    explicit TSegmentBatch(QPainter& painter) : painter_(painter) {}
+    ~TSegmentBatch() { Flush(); }
+    TSegmentBatch(const TSegmentBatch&) = delete;
+    TSegmentBatch& operator=(const TSegmentBatch&) = delete;
+
+    void Add(const QColor& colour, int x1, int y1, int x2, int y2)
+    {
+        if (colour != colour_)
+            Flush();
+        colour_ = colour;
+        lines_.emplace_back(x1, y1, x2, y2);
+    }
+    void Flush()
+    {
+        if (lines_.empty())
+            return;
+        painter_.setPen(colour_);
+        painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        lines_.clear();
+    }
+
+private:
+    QPainter& painter_;
+    QColor colour_;
+    std::vector<QLine> lines_;
+};
+
+// Bounding rectangles of what a trace drew, a few per screen.
+class TTouchedChunks {
+public:
+    explicit TTouchedChunks(TGraphLayer& layer) : layer_(layer) {}
+    ~TTouchedChunks() { Flush(); }
+    TTouchedChunks(const TTouchedChunks&) = delete;
+    TTouchedChunks& operator=(const TTouchedChunks&) = delete;
+
+    void Add(int x1, int x2, int top, int bottom)
+    {
+        if (count_ == kTouchChunk)
+            Flush();
+        rect_ |= QRect(QPoint(std::min(x1, x2) - 2, top - 2), QPoint(std::max(x1, x2) + 2, bottom + 2));
+        ++count_;
+    }
+    void Flush()
+    {
+        layer_.Touch(rect_);
+        rect_ = QRect();
+        count_ = 0;
+    }
+
+private:
+    TGraphLayer& layer_;
+    QRect rect_;
+    int count_ = 0;
+};
+
+struct TTraceDraw {
+    const TGraphPaintContext& Context;
+    int Channel;
+    const TTraceColours& Colours;
+    double Upper, Lower;  // display limits, as stored
+
+    int Y(double value) const { return Context.View.YAtValue(ChannelGraphValue(Context, Channel, value)); }
+    const QColor& ColourOf(double value) const { return Colours.Of(value, Upper, Lower); }
+};
+
+// The column's vertical extent, split where it crosses the display limits.
+void AddColumnSpan(TSegmentBatch& batch, const TTraceDraw& t, const TTraceColumn& c)
+{
+    const int yTop = t.Y(c.Maximum);
+    const int yBottom = t.Y(c.Minimum);
+    const int yUpper = t.Y(t.Upper);
+    const int yLower = t.Y(t.Lower);
+    if (c.Maximum > t.Upper)
+        batch.Add(t.Colours.Above, c.X, yTop, c.X, c.Minimum > t.Upper ? yBottom : std::min(yBottom, yUpper - 1));
+    if (c.Maximum >= t.Lower && c.Minimum <= t.Upper)
+        batch.Add(t.Colours.InRange, c.X, c.Maximum > t.Upper ? std::max(yTop, yUpper) : yTop, c.X,
+                  c.Minimum < t.Lower ? std::min(yBottom, yLower) : yBottom);
+    if (c.Minimum < t.Lower)
+        batch.Add(t.Colours.Below, c.X, c.Maximum < t.Lower ? yTop : std::max(yTop, yLower + 1), c.X, yBottom);
+}
+
+void DrawTraceFlags(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const auto flag = [&](int picture, std::int32_t sample) {
+        const double value = d.GetSampleValue(channel, sample);
+        if (sample >= 1 && sample <= d.SamplesLogged && IsPresentValue(value))
+            DrawGraphFlagAtValue(p, layer, c.View, picture, ChannelGraphValue(c, channel, value), d.SampleTime(sample));
+    };
+    if (c.Settings.ShowStartAndEnd) {
+        flag(2, d.StartSample);
+        flag(3, d.EndSample);
+    }
+    flag(0, 1);
+    flag(1, d.SamplesLogged);
+    if (c.Settings.ShowMinAndMax) {
+        flag(5, d.MaximumSampleInRange(channel));
+        flag(4, d.MinimumSampleInRange(channel));
+    }
+}
+
+}  // namespace
+
+void DrawPointMarker(QPainter& painter, int x, int y)
+{
+    const QLine lines[] = {{x - 2, y, x, y - 2}, {x, y - 2, x + 2, y}, {x + 2, y, x, y + 2},
+                           {x, y + 2, x - 2, y}, {x - 1, y, x + 2, y}, {x, y - 1, x, y + 2}};
+    painter.drawLines(lines, 6);
+}
+
+void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphView& view, int picture, double value,
+                          TDateTime time)
+{
+    if (!(value >= view.BottomEdgeValue() && value <= view.TopValue))
+        return;
+    const QImage& image = GraphFlagPicture(picture);
+    const QPoint at(view.XAtTime(time) - 1, view.YAtValue(value) - 14);
+    painter.drawImage(at, image);
+    layer.Touch(QRect(at, image.size()));
+}
+
+void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y)
+{
+    std::vector<QLine> dashes;
+    for (int x = x1; x <= x2; x += kDashPeriod)
+        dashes.emplace_back(x, y, std::min(x + kDashOn - 1, x2), y);
+    painter.setPen(colour);
+    painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
+    layer.Touch(QRect(QPoint(std::min(x1, x2), y), QPoint(std::max(x1, x2), y)));
+}
+
+void DrawGraphTraceLayer(TGraphLayer& layer, const TGraphPaintContext& c, int channel, const TTraceBlockIndex& index)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    if (!SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel))
+        return;
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const TKV6LoggerChannel& ch = d.Channel(channel);
+    const TTraceDraw t{c, channel, c.Settings.Channel.at(static_cast<std::size_t>(channel - 1)), ch.DisplayUpperLimit,
+                       ch.DisplayLowerLimit};
+    const std::int32_t first = std::max(d.GraphFirstVisibleSample() - 1, 1);
+    const std::int32_t last = std::min(d.GraphLastVisibleSample() + 1, static_cast<std::int32_t>(ch.Samples.size()));
+    const std::vector<TTraceColumn> columns =
+        DecimateTrace(c.View, {ch.Samples, d.LDSDateOfFirstSample, d.SamplePeriod}, first, last, index);
+
+    QPainter p(&layer.Image());
+    {
+        TSegmentBatch batch(p);
+        TTouchedChunks touched(layer);
+        QPoint previous;
+        for (const TTraceColumn& column : columns) {
+            const QPoint point(column.X, t.Y(column.First));
+            const int top = t.Y(column.Maximum);
+            const int bottom = t.Y(column.Minimum);
+            if (column.StartsLine) {
+                touched.Add(column.X, column.X, top, bottom);
+            } else {
+                batch.Add(t.ColourOf(column.First), previous.x(), previous.y(), point.x(), point.y());
+                touched.Add(previous.x(), column.X, std::min(top, previous.y()), std::max(bottom, previous.y()));
+            }
+            if (column.Minimum != column.Maximum)
+                AddColumnSpan(batch, t, column);
+            previous = QPoint(column.X, t.Y(column.Last));
+        }
+    }
+    for (const TTraceColumn& column : columns) {
+        if (column.Marker) {
+            p.setPen(t.ColourOf(column.First));
+            DrawPointMarker(p, column.X, t.Y(column.First));
+        }
+        if (column.LastMarker) {
+            p.setPen(t.ColourOf(column.Last));
+            DrawPointMarker(p, column.X, t.Y(column.Last));
+        }
+    }
+    DrawTraceFlags(p, layer, c, channel);
+}
+
+void DrawGraphMarkerLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    if (!c.Settings.ShowMarkers)
+        return;
+    const TKV6LoggerDataSet& d = c.DataSet;
+    QPainter p(&layer.Image());
+    const TDateTime right = c.View.RightEdgeTime();
+    for (const TMarkerEntry& marker : d.Markers) {
+        if (marker.SampleNumber <= 0 || marker.SampleNumber > d.SamplesLogged)
+            continue;
+        const TDateTime time = d.SampleTime(marker.SampleNumber);
+        if (time < c.View.LeftTime || time > right)
+            continue;
+        for (int channel = 1; channel <= 3; ++channel) {
+            const double value = d.GetSampleValue(channel, marker.SampleNumber);
+            if (SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel) && IsPresentValue(value))
+                DrawGraphFlagAtValue(p, layer, c.View, marker.NumberOfMarkers > 1 ? 7 : 6,
+                                     ChannelGraphValue(c, channel, value), time);
+        }
+    }
+}
+
+namespace {
+
+void DrawDisplayLimitLines(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const std::int32_t firstVisible = d.GraphFirstVisibleSample();
+    const std::int32_t lastVisible = d.GraphLastVisibleSample();
+    if (d.StartSample >= lastVisible)
+        return;
+    const int x1 = d.StartSample < firstVisible ? 0 : c.View.XAtTime(d.SampleTime(d.StartSample));
+    const int x2 = d.EndSample > lastVisible ? c.View.Width : c.View.XAtTime(d.SampleTime(d.EndSample));
+    const TKV6LoggerChannel& ch = d.Channel(channel);
+    const TTraceColours& colours = c.Settings.Channel.at(static_cast<std::size_t>(channel - 1));
+    const auto level = [&](double limit, const QColor& colour) {
+        const double v = ChannelGraphValue(c, channel, limit);
+        if (v >= c.View.BottomEdgeValue() && v <= c.View.TopValue)
+            DrawDashedLevel(p, layer, colour, x1, x2, c.View.YAtValue(v));
+    };
+    level(ch.DisplayUpperLimit, colours.Above);
+    level(ch.DisplayLowerLimit, colours.Below);
+}
+
+void DrawTTVPeriodLines(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const TTTVStatistics& ttv = d.Channel(channel).ColdChain.TTVStatistics;
+    const int periods = std::min<int>(ttv.PeriodCount, kGraphTTVPeriods);
+    const std::int32_t length = ttv.SamplesPerPeriod;
+    if (length < 1)
+        return;
+    const TTraceColours& colours = c.Settings.Channel.at(static_cast<std::size_t>(channel - 1));
+    std::int32_t s = d.StartSample;
+    for (int k = 0; k < periods; ++k) {
+        const std::int32_t e = std::min({d.SamplesLogged, s + length - 1, d.EndSample});
+        const int x1 = c.View.XAtTime(d.SampleTime(s));
+        const int x2 = c.View.XAtTime(d.SampleTime(e));
+        const auto index = static_cast<std::size_t>(k);
+        DrawDashedLevel(p, layer, colours.Above, x1, x2, c.View.YAtValue(c.Settings.TTVUpper.at(index)));
+        DrawDashedLevel(p, layer, colours.Below, x1, x2, c.View.YAtValue(c.Settings.TTVLower.at(index)));
+        if (e >= d.EndSample || e >= d.SamplesLogged)
+            break;
+        s = e + 1;
+    }
+}
+
+}  // namespace
+
+void DrawGraphLimitLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+{
+    layer.Prepare(c.View.Width, c.View.Height);
+    const auto shows = [&](int channel) {
+        return SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel);
+    };
+    QPainter p(&layer.Image());
+    if (c.Settings.ShowLimits)
+        for (int channel = 1; channel <= 3; ++channel)
+            if (shows(channel))
+                DrawDisplayLimitLines(p, layer, c, channel);
+    if (c.Settings.ShowTTV)
+        for (int channel : {1, 3})
+            if (shows(channel))
+                DrawTTVPeriodLines(p, layer, c, channel);
+}
+
+}  // namespace kvw

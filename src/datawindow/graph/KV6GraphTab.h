@@ -1,0 +1,163 @@
+#pragma once
+
+// The Graph tab of a data window: the layered graph image with its two scroll bars, and what acts
+// on the graph's view: PaintChildGraph with its layer caches, the scroll bars' mapping, the graph
+// keys, the wheel and the mouse. The view itself lives in the data set; this tab reads and writes it.
+
+#include "datawindow/graph/GraphGrid.h"
+#include "datawindow/graph/GraphNavigation.h"
+#include "datawindow/graph/GraphPaintContext.h"
+#include "datawindow/graph/GraphTraceDecimation.h"
+#include "datawindow/graph/KV6GraphImage.h"
+
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QScrollBar;
+
+namespace kvw {
+
+class IDataWindowView;
+
+// What the graph asks of its data window beyond its data set; each has a working default.
+struct TGraphWindowHooks {
+    // The data window's guard for graph commands; refuses with its own message.
+    std::function<bool()> RequireGraphTabOK;
+    std::function<void()> GoToFirstSample;  // Home
+    std::function<void()> GoToLastSample;   // End
+    std::function<void()> CursorChanged;    // after every cursor move
+};
+
+// Time spent in the last PaintChildGraph, by layer group.
+struct TGraphPaintTimings {
+    std::chrono::nanoseconds Grid{}, Labels{}, Traces{}, Overlays{}, Total{};
+};
+
+// Pointer shapes of the graph (0 the tab's cross).
+namespace GraphPointer {
+inline constexpr int Default = 0;
+inline constexpr int ZoomArea = 1;
+inline constexpr int WheelZoom = 2;
+inline constexpr int Pan = 3;
+inline constexpr int DragComment = 4;
+inline constexpr int LockedComment = 5;
+}  // namespace GraphPointer
+
+class TKV6GraphTab : public QWidget, private IGraphInput {
+public:
+    explicit TKV6GraphTab(IDataWindowView& window, QWidget* parent = nullptr);
+    ~TKV6GraphTab() override;
+
+    void SetHooks(TGraphWindowHooks hooks);
+    TKV6GraphImage& GraphImage() { return *image_; }
+    QScrollBar& XScrollbar() { return *xBar_; }
+    QScrollBar& YScrollbar() { return *yBar_; }
+
+    // Redraws the layers whose inputs changed and schedules a paint.
+    void PaintChildGraph();
+    // The data, markers or options changed: every layer is redrawn and the scroll bars follow.
+    void RefreshGraph();
+    // Takes the image's size into the data set; on a change the scroll bars follow, the statistics
+    // (whose graph range depends on the size) are recalculated and the graph repainted.
+    void KeepGraphSize();
+    // Only stores the size (before a zoom that needs it).
+    void SyncGraphSize();
+
+    void AdjustGraphXScrollbarPosition();
+    void AdjustGraphYScrollbarPosition();
+    void DoGraphPaintboxXScrollbarChange(int position);
+    void DoGraphPaintboxYScrollbarChange(int position);
+
+    // The cursor routines: the cursor layer alone is redrawn.
+    void SetChildCursorSample(std::int32_t sample);
+    // Scrolls the cursor into view; true when the view moved (and was repainted).
+    bool EnsureChildCursorVisible();
+
+    const TGraphGrid& Grid() const { return grid_; }
+    const TGraphPaintTimings& LastPaintTimings() const { return timings_; }
+    std::int32_t GraphPointerSample() const { return pointerSample_; }
+    int PointerShape() const { return pointerShape_; }
+    bool ZoomRectangleActive() const { return zoomRectangle_.has_value(); }
+
+    // IGraphInput, public so that tests can drive the handlers with logical points.
+    void GraphMousePress(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void GraphMouseMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) override;
+    void GraphMouseRelease(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void GraphMouseDoubleClick(QPoint point) override;
+    void GraphMouseLeave() override;
+    bool GraphKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifiers modifiers) override;
+    void GraphImageResized() override;
+
+private:
+    struct TChartKey {
+        TGraphView View;
+        std::uint64_t Generation = 0;
+        TGraphSettings Settings;
+        int DisplayedParameter = 0;
+        std::int32_t StartSample = 0, EndSample = 0;
+        bool operator==(const TChartKey&) const = default;
+    };
+    struct TPointKey {
+        TGraphView View;
+        std::uint64_t Generation = 0;
+        std::int32_t Sample = 0;
+        int DisplayedParameter = 0;
+        bool operator==(const TPointKey&) const = default;
+    };
+
+    bool HasData() const;
+    QSize ImageSize() const;
+    TGraphView View() const;
+    void SetView(const TGraphView& view, bool adjustScrollbars);
+    void DrawChart(TGraphPaintContext& context);
+    void DrawNoData(const TGraphView& view);
+    void DrawCursorLayer();
+    void DrawPointerTargets();
+    const TTraceBlockIndex& BlockIndex(int channel);
+    void SetPointerShape(int shape);
+    TScrollRange XRange() const;
+    TScrollRange YRange() const;
+    bool RequireGraphTabOK();
+    // Sets a bar without its change handler running; a failure leaves it at its minimum.
+    void SetScrollbarQuietly(QScrollBar& bar, int& remembered, const std::function<int()>& position,
+                             const QString& routine);
+    using TScrollApply = std::function<TScrollResult(TScrollMove)>;
+    void ScrollbarChanged(QScrollBar& bar, int& remembered, int position, const TScrollApply& apply,
+                          const QString& routine);
+    bool MoveCursorBy(std::int32_t samples);
+    void ShiftViewAndCursor(double days, double cursorDays);
+
+    IDataWindowView& window_;
+    TGraphWindowHooks hooks_;
+    TKV6GraphImage* image_ = nullptr;
+    QScrollBar* xBar_ = nullptr;
+    QScrollBar* yBar_ = nullptr;
+    int rememberedX_ = 0;
+    int rememberedY_ = 0;
+
+    std::uint64_t generation_ = 1;
+    std::optional<TChartKey> chartKey_;
+    std::optional<TPointKey> cursorKey_;
+    std::optional<TPointKey> targetKey_;
+    std::optional<std::optional<TZoomRectangle>> zoomKey_;
+    std::array<TTraceBlockIndex, 3> blockIndexes_;
+    std::array<std::uint64_t, 3> blockGenerations_{};
+    TGraphGrid grid_;
+    TGraphPaintTimings timings_;
+
+    // Pointer state: the press with the view at that moment, the pointer sample, the zoom rectangle.
+    enum class TDrag { None, Pending, Panning, Zooming };
+    TDrag drag_ = TDrag::None;
+    QPoint pressPoint_;
+    TGraphView pressView_;
+    std::int32_t pointerSample_ = -1;
+    std::optional<TZoomRectangle> zoomRectangle_;
+    int pointerShape_ = GraphPointer::Default;
+};
+
+}  // namespace kvw

@@ -1,0 +1,272 @@
+#include "shell/KVWMainActions.h"
+
+#include "shell/KVWMainCommandTable.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+
+#include <stdexcept>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitialiseMainWindowIconsResource()
+{
+    Q_INIT_RESOURCE(KVWMainWindowIcons);
+}
+
+namespace kvw {
+
+namespace {
+
+const char* const kCommandProperty = "kvwCommand";
+
+QString Text(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QIcon CommandIcon(const char* picture)
+{
+    const QIcon ours(QStringLiteral(":/kvw/icons/%1.svg").arg(Text(picture)));
+    const QString theme = Text(ThemeIconName(picture));
+    return theme.isEmpty() ? ours : QIcon::fromTheme(theme, ours);
+}
+
+}  // namespace
+
+TKVWMainActions::TKVWMainActions(QMainWindow& window) : QObject(&window), FWindow(window)
+{
+    InitialiseMainWindowIconsResource();
+    CreateCommands();
+    CreateMenuBar();
+    CreateToolbars();
+    UpdateVisibility();
+}
+
+TKVWMainActions::~TKVWMainActions() = default;
+
+void TKVWMainActions::CreateCommands()
+{
+    for (const TCommandSpec& spec : MainCommandSpecs()) {
+        const QString name = Text(spec.Name);
+        auto* action = new QAction(Text(spec.Caption), this);
+        action->setObjectName(name);
+        action->setProperty(kCommandProperty, name);
+        if (*spec.Shortcut)
+            action->setShortcut(QKeySequence(Text(spec.Shortcut), QKeySequence::PortableText));
+        if (*spec.Picture)
+            action->setIcon(CommandIcon(spec.Picture));
+        if (*spec.Hint)
+            action->setToolTip(Text(spec.Hint));
+        action->setCheckable((spec.Flags & kCommandCheckable) != 0);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, [this, name] { Run(name); });
+        // Shortcuts work wherever the focus is in the window, whichever menu or toolbar holds them.
+        FWindow.addAction(action);
+        TCommand command;
+        command.Action = action;
+        command.SameAs = Text(spec.SameAs);
+        command.HelpContext = spec.HelpContext;
+        FCommands.insert(name, std::move(command));
+    }
+}
+
+QMenu* TKVWMainActions::CreateMenu(const QString& name)
+{
+    if (QMenu* existing = FMenus.value(name))
+        return existing;
+    const auto specs = MainMenuSpecs();
+    const TMenuSpec* spec = &MainPopupMenuSpec();
+    for (const TMenuSpec& candidate : specs) {
+        if (Text(candidate.Name) == name)
+            spec = &candidate;
+    }
+    auto* menu = new QMenu(Text(spec->Caption), &FWindow);
+    menu->setObjectName(name + QStringLiteral("Menu"));
+    menu->setToolTipsVisible(false);
+    FMenus.insert(name, menu);
+    for (const char* entry : spec->Entries) {
+        const QString item = Text(entry);
+        if (item == QStringLiteral("-"))
+            menu->addSeparator();
+        else if (item.startsWith(QLatin1Char('>')))
+            menu->addMenu(CreateMenu(item.mid(1)));
+        else
+            menu->addAction(Action(item));
+    }
+    connect(menu, &QMenu::aboutToShow, this, &TKVWMainActions::UpdateCommandStates);
+    return menu;
+}
+
+void TKVWMainActions::CreateMenuBar()
+{
+    // The menu bar stands in a toolbar of its own, so it docks, floats and locks like the others.
+    auto* holder = new QToolBar(QStringLiteral("Menu"), &FWindow);
+    holder->setObjectName(QStringLiteral("MenuToolbar"));
+    FMenuBar = new QMenuBar(holder);
+    FMenuBar->setNativeMenuBar(false);
+    holder->addWidget(FMenuBar);
+    FWindow.addToolBar(Qt::TopToolBarArea, holder);
+    FToolbars.insert(holder->objectName(), holder);
+    FToolbarOrder.push_back(holder->objectName());
+    const auto specs = MainMenuSpecs();
+    for (int i = 0; i < kMenuBarMenuCount; ++i) {
+        const TMenuSpec& spec = specs[static_cast<std::size_t>(i)];
+        QMenu* menu = CreateMenu(Text(spec.Name));
+        FMenuBar->addMenu(menu);
+        if (*spec.Shortcut) {
+            auto* shortcut = new QShortcut(QKeySequence(Text(spec.Shortcut), QKeySequence::PortableText), &FWindow);
+            connect(shortcut, &QShortcut::activated, this, [this, menu] {
+                if (menu->menuAction()->isVisible())
+                    FMenuBar->setActiveAction(menu->menuAction());
+            });
+        }
+    }
+    CreateMenu(Text(MainPopupMenuSpec().Name));
+}
+
+void TKVWMainActions::CreateToolbars()
+{
+    for (const TToolbarSpec& spec : UserToolbarSpecs()) {
+        auto* toolbar = new QToolBar(Text(spec.Title), &FWindow);
+        toolbar->setObjectName(Text(spec.Name));
+        for (const char* command : spec.Commands)
+            toolbar->addAction(Action(Text(command)));
+        FWindow.addToolBar(spec.Dock == TToolbarDock::Left ? Qt::LeftToolBarArea : Qt::TopToolBarArea, toolbar);
+        FToolbars.insert(toolbar->objectName(), toolbar);
+        FToolbarOrder.push_back(toolbar->objectName());
+    }
+}
+
+void TKVWMainActions::Bind(const QString& name, THandler handler, TRule enabled, TRule checked)
+{
+    const auto found = FCommands.find(name);
+    if (found == FCommands.end() || !found->SameAs.isEmpty())
+        throw std::invalid_argument("unknown main window command: " + name.toStdString());
+    found->Handler = std::move(handler);
+    found->Enabled = std::move(enabled);
+    found->Checked = std::move(checked);
+    found->Bound = true;
+    // Shown once when bound; from then on the binder may hide and show its items as it needs.
+    for (TCommand& command : FCommands) {
+        if (command.Action == found->Action || command.SameAs == name)
+            command.Action->setVisible(true);
+    }
+    UpdateVisibility();
+}
+
+bool TKVWMainActions::IsBound(const QString& name) const
+{
+    const TCommand* command = Target(name);
+    return command && command->Bound;
+}
+
+QAction* TKVWMainActions::Action(const QString& name) const
+{
+    const auto found = FCommands.find(name);
+    return found == FCommands.end() ? nullptr : found->Action;
+}
+
+QMenu* TKVWMainActions::Menu(const QString& name) const
+{
+    return FMenus.value(name);
+}
+
+QToolBar* TKVWMainActions::Toolbar(const QString& name) const
+{
+    return FToolbars.value(name);
+}
+
+std::vector<QToolBar*> TKVWMainActions::Toolbars() const
+{
+    std::vector<QToolBar*> toolbars;
+    for (const QString& name : FToolbarOrder)
+        toolbars.push_back(FToolbars.value(name));
+    return toolbars;
+}
+
+int TKVWMainActions::HelpContext(const QString& name) const
+{
+    const auto found = FCommands.find(name);
+    return found == FCommands.end() ? 0 : found->HelpContext;
+}
+
+QString TKVWMainActions::CommandName(const QAction* action) const
+{
+    return action ? action->property(kCommandProperty).toString() : QString();
+}
+
+bool TKVWMainActions::Trigger(const QString& name)
+{
+    QAction* action = Action(name);
+    if (!action || !IsBound(name))
+        return false;
+    UpdateCommandStates();
+    if (!action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void TKVWMainActions::UpdateCommandStates()
+{
+    for (TCommand& command : FCommands) {
+        const TCommand* target = Target(command.Action->objectName());
+        if (!target || !target->Bound)
+            continue;
+        if (target->Enabled)
+            command.Action->setEnabled(target->Enabled());
+        if (target->Checked && command.Action->isCheckable())
+            command.Action->setChecked(target->Checked());
+    }
+    Q_EMIT CommandStatesUpdated();
+    UpdateVisibility();
+}
+
+void TKVWMainActions::Run(const QString& name)
+{
+    const TCommand* command = Target(name);
+    if (!command || !command->Handler)
+        return;
+    // A checkable item's tick shows the program's state, not the click that toggled it.
+    const THandler handler = command->Handler;
+    handler();
+    if (command->Checked && command->Action->isCheckable())
+        Action(name)->setChecked(command->Checked());
+}
+
+const TKVWMainActions::TCommand* TKVWMainActions::Target(const QString& name) const
+{
+    const auto found = FCommands.find(name);
+    if (found == FCommands.end())
+        return nullptr;
+    if (found->SameAs.isEmpty())
+        return &*found;
+    const auto target = FCommands.find(found->SameAs);
+    return target == FCommands.end() ? nullptr : &*target;
+}
+
+void TKVWMainActions::UpdateVisibility()
+{
+    for (QMenu* menu : std::as_const(FMenus))
+        UpdateMenuVisibility(menu);
+}
+
+bool TKVWMainActions::UpdateMenuVisibility(QMenu* menu)
+{
+    bool any = false;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* submenu = action->menu())
+            any = UpdateMenuVisibility(submenu) || any;
+        else if (!action->isSeparator())
+            any = (action->isVisible() && IsBound(CommandName(action))) || any;
+    }
+    menu->menuAction()->setVisible(any);
+    return any;
+}
+
+}  // namespace kvw

@@ -1,0 +1,138 @@
+#include "shell/KVWMainStatusBar.h"
+
+#include "shell/ProgressPanel.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kStatusBarHeight = 19;
+constexpr int kInformationTextLeft = 4;
+constexpr int kProgressStripWidth = 120;
+
+struct TPanelSpec {
+    Qt::Alignment Alignment;
+    int Width;
+};
+constexpr std::array<TPanelSpec, TKVMainStatusBar::kPanelCount> kPanels = {{
+    {Qt::AlignCenter, 132},
+    {Qt::AlignCenter, 240},
+    {Qt::AlignCenter, 72},
+    {Qt::AlignCenter, 72},
+    {Qt::AlignCenter, 80},
+    {Qt::AlignCenter, 64},
+    {Qt::AlignLeft | Qt::AlignVCenter, 160},
+    {Qt::AlignLeft | Qt::AlignVCenter, 600},
+}};
+
+}  // namespace
+
+// Blank: the plain face of the bar; otherwise yellow text on red, so a notice is not missed.
+class TKVMainStatusBar::TInformationPanel : public QWidget {
+public:
+    explicit TInformationPanel(QWidget* parent) : QWidget(parent) {}
+
+    void SetText(const QString& text)
+    {
+        FText = text;
+        repaint();
+    }
+    QString Text() const { return FText; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (FText.trimmed().isEmpty()) {
+            painter.fillRect(rect(), palette().color(QPalette::Button));
+            return;
+        }
+        painter.fillRect(rect(), Qt::red);
+        painter.setPen(Qt::yellow);
+        painter.drawText(rect().adjusted(kInformationTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, FText);
+    }
+
+private:
+    QString FText;
+};
+
+TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    setFixedHeight(kStatusBarHeight);
+    setSizeGripEnabled(false);
+    for (int i = 0; i < kInformationPanel; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setAlignment(kPanels[static_cast<std::size_t>(i)].Alignment);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        addWidget(label);
+        FLabels[static_cast<std::size_t>(i)] = label;
+    }
+    FInformation = new TInformationPanel(this);
+    FInformation->setObjectName(QStringLiteral("InformationPanel"));
+    addWidget(FInformation);
+    for (int i = 0; i < kPanelCount; ++i)
+        SetPanelWidth(i, kPanels[static_cast<std::size_t>(i)].Width);
+
+    // The container of the progress strip; nothing sets a value on it, so it stays an empty strip.
+    auto* container = new QWidget(this);
+    container->setObjectName(QStringLiteral("ProgressContainer"));
+    container->setFixedWidth(kProgressStripWidth);
+    FProgress = new TProgressPanel(container);
+    FProgress->setObjectName(QStringLiteral("ProgressPanel"));
+    auto* abort = new QToolButton(container);
+    abort->setObjectName(QStringLiteral("ProgressAbortButton"));
+    abort->setText(QStringLiteral("Abort"));
+    abort->hide();
+    FProgress->setGeometry(0, 0, kProgressStripWidth, kStatusBarHeight);
+    addWidget(container, 1);
+}
+
+QWidget* TKVMainStatusBar::Panel(int index) const
+{
+    if (index == kInformationPanel)
+        return FInformation;
+    return index >= 0 && index < kInformationPanel ? FLabels[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TKVMainStatusBar::SetPanelText(int index, const QString& text)
+{
+    if (index == kInformationPanel)
+        FInformation->SetText(text);
+    else if (auto* label = qobject_cast<QLabel*>(Panel(index)))
+        label->setText(text);
+}
+
+QString TKVMainStatusBar::PanelText(int index) const
+{
+    if (index == kInformationPanel)
+        return FInformation->Text();
+    const auto* label = qobject_cast<const QLabel*>(Panel(index));
+    return label ? label->text() : QString();
+}
+
+void TKVMainStatusBar::SetPanelWidth(int index, int width)
+{
+    if (QWidget* panel = Panel(index))
+        panel->setFixedWidth(width);
+}
+
+int TKVMainStatusBar::PanelWidth(int index) const
+{
+    const QWidget* panel = Panel(index);
+    return panel ? panel->maximumWidth() : 0;
+}
+
+int TKVMainStatusBar::TextWidth(const QString& text) const
+{
+    return fontMetrics().horizontalAdvance(text);
+}
+
+}  // namespace kvw

@@ -1,0 +1,179 @@
+// The main window's own commands: exit, the information pane, arranging and choosing data
+// windows, showing the toolbars, and help.
+
+#include "shell/commands/CommandBinders.h"
+
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/kwmessage.h"
+#include "settings/ProgramSettings.h"
+#include "shell/ApplicationForms.h"
+#include "shell/HtmlHelp.h"
+#include "shell/KVWMainActions.h"
+#include "shell/KVWToolbars.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QUrl>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kWindowListItems = 10;
+constexpr int kHelpAsPDFFailedHelpContext = 50561;
+constexpr int kHelpOnTheWebFailedHelpContext = 907840;
+constexpr int kHowDoIHelpContext = 60300;
+constexpr int kCommonProblemsHelpContext = 60400;
+// Where "Help on the Web" goes.
+const char* const kOnlineHelpAddress = "https://help.kelvanorix.com/kvw/";
+
+struct TToolbarItem {
+    const char* Command;
+    const char* Toolbar;
+};
+constexpr TToolbarItem kToolbarItems[] = {{"ToolbarFile", "FileToolbar"},
+                                          {"ToolbarProgram", "ProgramToolbar"},
+                                          {"ToolbarCopy", "CopyToolbar"},
+                                          {"ToolbarGraph", "GraphToolbar"},
+                                          {"ToolbarGoTo", "GotoSampleToolbar"}};
+
+QString Name(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool HasShownCommands(const TKVWMainActions& actions, const QToolBar& toolbar)
+{
+    for (const QAction* action : toolbar.actions()) {
+        if (actions.IsBound(actions.CommandName(action)))
+            return true;
+    }
+    return false;
+}
+
+void BindWindowList(const TCommandContext& context)
+{
+    TKVWMainActions& actions = context.Actions;
+    TKVMainForm& form = context.MainForm;
+    actions.Bind(QStringLiteral("WindowNone"), [] {}, [] { return false; });
+    for (int n = 0; n < kWindowListItems; ++n) {
+        actions.Bind(
+            QStringLiteral("Window%1").arg(n),
+            [&form, n] {
+                const QList<QMdiSubWindow*> children = form.MDIChildren();
+                if (n >= children.size())
+                    return;
+                QMdiSubWindow* child = children[n];
+                if (child->isMinimized())
+                    child->showNormal();
+                form.MDIArea()->setActiveSubWindow(child);
+            },
+            {}, [&form, n] {
+                const QList<QMdiSubWindow*> children = form.MDIChildren();
+                return n < children.size() && children[n] == form.MDIArea()->activeSubWindow();
+            });
+    }
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &form, [&actions, &form] {
+        const QList<QMdiSubWindow*> children = form.MDIChildren();
+        actions.Action(QStringLiteral("WindowNone"))->setVisible(children.isEmpty());
+        for (int n = 0; n < kWindowListItems; ++n) {
+            QAction* item = actions.Action(QStringLiteral("Window%1").arg(n));
+            item->setVisible(n < children.size());
+            if (n < children.size())
+                item->setText(QStringLiteral("&%1: %2").arg(n).arg(form.ChildDescription(children[n])));
+        }
+    });
+}
+
+void BindArrangement(const TCommandContext& context)
+{
+    TKVWMainActions& actions = context.Actions;
+    TKVMainForm& form = context.MainForm;
+    const auto active = [&form] { return form.MDIArea()->activeSubWindow() != nullptr; };
+    actions.Bind(QStringLiteral("Cascade"), [&form] { form.MDIArea()->cascadeSubWindows(); }, active);
+    actions.Bind(QStringLiteral("TileVertically"), [&form] { form.TileMDIChildren(true); }, active);
+    actions.Bind(QStringLiteral("TileHorizontally"), [&form] { form.TileMDIChildren(false); }, active);
+    actions.Bind(
+        QStringLiteral("Info"), [&form] { form.SetInfoPaneVisible(!form.InfoPaneVisible()); },
+        [] { return !KioskMode(); }, [&form] { return form.InfoPaneVisible(); });
+}
+
+void BindToolbarItems(const TCommandContext& context)
+{
+    TKVWMainActions& actions = context.Actions;
+    for (const TToolbarItem& item : kToolbarItems) {
+        QToolBar* toolbar = actions.Toolbar(Name(item.Toolbar));
+        actions.Bind(
+            Name(item.Command), [toolbar] { toolbar->setVisible(!toolbar->isVisible()); },
+            [toolbar] { return !GlobalSettings().Preferences.LockToolbars && !ToolbarIsLocked(*toolbar); },
+            [toolbar] { return toolbar->isVisible(); });
+        // A toolbar none of whose commands works yet is not offered at all.
+        if (!HasShownCommands(actions, *toolbar)) {
+            actions.Action(Name(item.Command))->setVisible(false);
+            toolbar->hide();
+        }
+    }
+    const QString general = QStringLiteral("OptionsGeneral");
+    actions.Bind(QStringLiteral("ToolbarsLockNote"), [&actions, general] { actions.Trigger(general); });
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions, general] {
+        actions.Action(QStringLiteral("ToolbarsLockNote"))
+            ->setVisible(GlobalSettings().Preferences.LockToolbars && actions.IsBound(general));
+    });
+}
+
+void BindHelp(const TCommandContext& context)
+{
+    TKVWMainActions& actions = context.Actions;
+    actions.Bind(QStringLiteral("HelpContents"), [] { RequestHelp(HtmlHelpShowContents); });
+    actions.Bind(QStringLiteral("HelpIndex"), [] { RequestHelp([] { return HtmlHelpKeywordLookup(QString()); }); });
+    actions.Bind(QStringLiteral("HelpSearch"), [] { RequestHelp(HtmlHelpShowSearch); });
+    actions.Bind(QStringLiteral("HelpHowDoI"),
+                 [] { RequestHelpContext(kHowDoIHelpContext); });
+    actions.Bind(QStringLiteral("HelpCommonProblems"),
+                 [] { RequestHelpContext(kCommonProblemsHelpContext); });
+    actions.Bind(QStringLiteral("HelpAsPDF"), [] {
+        const QString file = GetPDFHelpFileName();
+        if (!QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            ShowErrorDialog(Translate(QStringLiteral("Unable to open PDF help file")), kHelpAsPDFFailedHelpContext);
+    });
+    actions.Bind(QStringLiteral("HelpOnTheWeb"), [] {
+        if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kOnlineHelpAddress))))
+            ShowErrorDialog(Translate(QStringLiteral("Unable to open browser help file")),
+                            kHelpOnTheWebFailedHelpContext);
+    });
+    Tabout_box* about = context.Forms.AboutBox.get();
+    actions.Bind(QStringLiteral("About"), [about] {
+        if (about)
+            about->exec();
+    });
+}
+
+}  // namespace
+
+void BindMainWindowCommands(const TCommandContext& context)
+{
+    TKVMainForm& form = context.MainForm;
+    context.Actions.Bind(QStringLiteral("Exit"), [&form] { form.close(); });
+    BindArrangement(context);
+    BindWindowList(context);
+    BindHelp(context);
+    BindToolbarItems(context);
+    context.Actions.UpdateCommandStates();
+}
+
+void BindAllCommands(const TCommandContext& context)
+{
+    BindDataWindowCommands(context);
+    BindLoggerCommands(context);
+    BindReportCommands(context);
+    BindDistributionCommands(context);
+    BindOptionsCommands(context);
+    BindMainWindowCommands(context);
+}
+
+}  // namespace kvw

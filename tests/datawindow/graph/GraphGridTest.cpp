@@ -1,0 +1,168 @@
+#include "datawindow/graph/GraphGrid.h"
+
+#include "settings/ProgramSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+constexpr double kSecond = 1.0 / 86400;
+constexpr double kMinute = 60 * kSecond;
+constexpr double kHour = 60 * kMinute;
+
+class GraphGrid : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = GlobalSettings().GeneralOptions.Units; }
+    void TearDown() override { GlobalSettings().GeneralOptions.Units = saved_; }
+    static void UseFahrenheit(bool on) { GlobalSettings().GeneralOptions.Units = on ? 1 : 0; }
+
+private:
+    int saved_ = 0;
+};
+
+TEST_F(GraphGrid, TimeGridPairIsTheFirstWhoseStepOutgrowsTheLabel)
+{
+    struct Case {
+        double labelDays;
+        double major, step;
+    };
+    const Case cases[] = {{0.5 * kSecond, 2 * kSecond, kSecond},
+                          {kSecond, 10 * kSecond, 2 * kSecond},  // a step equal to the label does not fit
+                          {40 * kSecond, 5 * kMinute, kMinute},
+                          {50 * kMinute, 3 * kHour, kHour},
+                          {5 * kHour, 1, 6 * kHour},
+                          {1.5, 14, 2},
+                          {80, 365, 90}};
+    for (const Case& c : cases) {
+        const std::optional<TGraphGridPair> pair = ChooseTimeGridPair(c.labelDays);
+        ASSERT_TRUE(pair) << c.labelDays;
+        EXPECT_DOUBLE_EQ(pair->Major, c.major) << c.labelDays;
+        EXPECT_DOUBLE_EQ(pair->Step, c.step) << c.labelDays;
+    }
+    EXPECT_FALSE(ChooseTimeGridPair(90));  // wider than 90 days: nothing fits
+    EXPECT_DOUBLE_EQ(CoarsestTimeGridPair().Step, 90);
+}
+
+TEST_F(GraphGrid, ValueGridInCelsiusAndFahrenheit)
+{
+    struct Case {
+        double pixelsPerValue;
+        double top;
+        bool fahrenheit;
+        double major, step, first;  // internal scale (Celsius)
+    };
+    const Case cases[] = {
+        {76.8, 20.3, false, 2, 0.5, 20.0},         // 80 px = 1.04 units
+        {76.8, -3.7, false, 2, 0.5, -3.5},         // Int truncates towards zero: the first line is above the top
+        {8, 101, false, 20, 5, 100},               // 10 units
+        {76.8, 20.0, true, 5.0 / 9 * 2, 5.0 / 9 * 0.5, (68.0 - 32) * 5 / 9},  // 1.875 F: the pair (2, 0.5) in F
+    };
+    for (const Case& c : cases) {
+        const TGraphView view{45000, 1024, c.top, c.pixelsPerValue, 800, 600};
+        const TValueGridChoice g = ChooseGraphValueGrid(view, c.fahrenheit);
+        EXPECT_TRUE(g.Fitted);
+        EXPECT_NEAR(g.Major, c.major, 1e-12) << c.top;
+        EXPECT_NEAR(g.Step, c.step, 1e-12) << c.top;
+        EXPECT_NEAR(g.First, c.first, 1e-12) << c.top;
+    }
+    EXPECT_FALSE(ChooseValueGridPair(1000));
+    EXPECT_DOUBLE_EQ(ChooseValueGridPair(0.011)->Major, 0.02);
+}
+
+TEST_F(GraphGrid, LinesAndMajors)
+{
+    const TGraphView view{45000.0, 240, 10, 10, 241, 101};  // one day across, 10 units down
+    TGraphGrid grid;
+    grid.TimeMajor = 0.25;
+    grid.TimeStep = 0.125;
+    grid.TimeFirst = 45000.0;
+    grid.ValueMajor = 5;
+    grid.ValueStep = 2.5;
+    grid.ValueFirst = 10;
+    const auto identity = [](TDateTime t) { return t; };
+    const std::vector<TGraphGridLine> times = TimeGridLines(view, grid, identity);
+    ASSERT_EQ(times.size(), 9U);  // up to the right edge, 1.004 days on
+    EXPECT_EQ(times[1].Position, 30);
+    EXPECT_TRUE(times[0].Major);
+    EXPECT_FALSE(times[1].Major);
+    EXPECT_TRUE(times[2].Major);
+    const std::vector<TGraphGridLine> values = ValueGridLines(view, grid);
+    ASSERT_EQ(values.size(), 5U);  // 10, 7.5, 5, 2.5, 0; the bottom is -0.1
+    EXPECT_EQ(values[1].Position, 25);
+    EXPECT_TRUE(values[0].Major);
+    EXPECT_FALSE(values[1].Major);
+    EXPECT_TRUE(values[4].Major);  // zero is a multiple of every interval
+}
+
+TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
+{
+    UseFahrenheit(false);
+    TTimeLabelText text;
+    text.Width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
+    text.ToDisplayTime = [](TDateTime t) { return t; };
+    text.ZoneAbbreviation = QStringLiteral("UTC");
+    text.ValueLabelWidth = 40;
+
+    // Real dates: 18:00 on one day to 06:00 on the next, a label every 6 hours.
+    const TGraphView view{44926.75, 400, 10, 10, 241, 100};
+    TGraphGrid grid;
+    grid.TimeMajor = 1;
+    grid.TimeStep = 0.25;
+    grid.TimeFirst = 44926.75;
+    std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
+    // The first grid time (x 0) would overlap the value labels: 0 < 40 + 30 + 12.
+    ASSERT_EQ(labels.size(), 2U);
+    EXPECT_EQ(labels[0].X, 100);
+    EXPECT_EQ(labels[0].Time, QStringLiteral("00:00 UTC"));
+    EXPECT_EQ(labels[0].Date, QStringLiteral("01/01/2023"));
+    EXPECT_EQ(labels[1].Time, QStringLiteral("06:00"));
+    EXPECT_TRUE(labels[1].Date.isEmpty());
+
+    // A relative time base counts days and seconds show below 59-second steps.
+    const TGraphView relative{0.999, 1440 * 60, 10, 10, 400, 100};
+    grid.TimeStep = 20 * kSecond;
+    grid.TimeMajor = kMinute;
+    grid.TimeFirst = 0.999;
+    text.ValueLabelWidth = 0;
+    labels = TimeLabels(relative, grid, text);
+    ASSERT_GE(labels.size(), 3U);
+    EXPECT_EQ(labels[0].Date, QStringLiteral("Day 1"));
+    EXPECT_EQ(labels[0].Time.size(), 8);  // hh:mm:ss, no zone
+    const auto dayTwo = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return !l.Date.isEmpty() && l.Date != QStringLiteral("Day 1"); });
+    ASSERT_NE(dayTwo, labels.end());
+    EXPECT_EQ(dayTwo->Date, QStringLiteral("Day 2"));
+}
+
+TEST_F(GraphGrid, ValueLabelsInTheDisplayUnit)
+{
+    struct Case {
+        int parameter;
+        bool fahrenheit;
+        double step;
+        double first;
+        QString firstText;
+    };
+    const Case cases[] = {{1, false, 0.5, 20, QStringLiteral("20.0°C")},
+                          {1, false, 5, 20, QStringLiteral("20°C")},
+                          {2, false, 0.05, 50, QStringLiteral("50.00%RH")},
+                          {3, false, 2, 10, QStringLiteral("10°C, %RH")},
+                          {1, true, 5.0 / 9, 0, QStringLiteral("32.0°F")},
+                          {2, true, 5.0 / 9 * 5, (50.0 - 32) * 5 / 9, QStringLiteral("50%RH")}};
+    for (const Case& c : cases) {
+        UseFahrenheit(c.fahrenheit);
+        TGraphGrid grid;
+        grid.ValueStep = c.step;
+        grid.ValueMajor = 5 * c.step;
+        grid.ValueFirst = c.first;
+        const TGraphView view{45000, 1024, c.first, 10, 800, 40};
+        const TGraphValueLabels labels = ValueLabels(view, grid, c.parameter);
+        ASSERT_FALSE(labels.Labels.empty());
+        EXPECT_EQ(labels.Labels[0].Text, c.firstText);
+        EXPECT_EQ(labels.FirstText, c.firstText);
+        EXPECT_EQ(labels.Labels[0].Y, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kvw

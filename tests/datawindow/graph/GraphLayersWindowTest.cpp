@@ -1,0 +1,208 @@
+#include "GraphTrip.h"
+
+#include "datawindow/graph/GraphPainters.h"
+#include "loggermodel/Kwformat.h"
+
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace kvw {
+namespace {
+
+using test::kTenMinutes;
+using test::kTripStart;
+
+constexpr QRgb kGreen = 0xFF008000;  // default in-range colours of the settings
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kMagenta = 0xFFFF00FF;
+constexpr QRgb kGrey = 0xFF808080;
+constexpr QRgb kNothing = 0x00000000;
+
+// One day of ten-minute samples swinging between 1 and 9 degrees; limits 2 and 8.
+double DaySwing(int sample)
+{
+    return 5 + 4 * std::sin(2 * std::numbers::pi * (sample - 1) / 144.0);
+}
+
+class GraphLayersWindow : public ::testing::Test {
+protected:
+    TKV6GraphTab& Graph() { return window.Graph(); }
+    const TGraphLayer& Layer(int layer) { return Graph().GraphImage().Layers().Fixed(layer); }
+    TGraphView View() { return GraphViewOf(window.DataSet()); }
+    int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
+    int Y(double value) { return View().YAtValue(value); }
+    // Pixels of a layer inside a box that are not transparent.
+    int Ink(int layer, const QRect& box)
+    {
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                count += qAlpha(Layer(layer).PixelAt(x, y)) > 0;
+        return count;
+    }
+
+    test::GraphSettingsScope settings;
+    TKV6MDIChildDataForm window;
+};
+
+TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
+{
+    test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+    const TKV6LoggerDataSet& d = window.DataSet();
+    ASSERT_GT(d.GraphWidthPixels, 900);
+    EXPECT_EQ(X(1), 10);  // zoomed to all with a 10-pixel border
+
+    // Trace points at the samples' x and y, coloured by the display limits.
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(36), Y(DaySwing(36))), kRed);    // 9: above 8
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(108), Y(DaySwing(108))), kBlue);  // 1: below 2
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(73), Y(DaySwing(73))), kGreen);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1) + 2, Y(5)), kGreen);  // sample 1's marker
+    EXPECT_EQ(Graph().GraphImage().ComposedPixel(X(73), Y(DaySwing(73))), kGreen);
+
+    // Limit lines at their values: four pixels on, eight off, from the start sample.
+    const TGraphLayer& limits = Layer(GraphLayer::Limits);
+    EXPECT_EQ(limits.PixelAt(X(1) + 1, Y(8)), kRed);
+    EXPECT_EQ(limits.PixelAt(X(1) + 6, Y(8)), kNothing);
+    EXPECT_EQ(limits.PixelAt(X(1) + 13, Y(2)), kBlue);
+    EXPECT_EQ(limits.PixelAt(X(1) + 1, Y(5)), kNothing);
+
+    // A day across about 940 pixels: 3-hour steps, 12-hour majors; 8 degrees over the height:
+    // half-degree steps with majors every 2 degrees.
+    const TGraphGrid& grid = Graph().Grid();
+    EXPECT_DOUBLE_EQ(grid.TimeStep, 3.0 / 24);
+    EXPECT_DOUBLE_EQ(grid.TimeMajor, 0.5);
+    EXPECT_DOUBLE_EQ(grid.ValueStep, 0.5);
+    EXPECT_DOUBLE_EQ(grid.ValueMajor, 2);
+    const int midX = d.GraphWidthPixels / 2 + 3;
+    EXPECT_EQ(Layer(GraphLayer::ValueGrid).PixelAt(midX, Y(4)), kBlue);
+    EXPECT_EQ(Layer(GraphLayer::ValueGrid).PixelAt(midX, Y(4.5)), kGrey);
+    const TDateTime noon = kTripStart + 0.5;
+    const TDateTime nine = kTripStart + 9.0 / 24;
+    EXPECT_EQ(Layer(GraphLayer::TimeGrid).PixelAt(View().XAtTime(noon), 100), kBlue);
+    EXPECT_EQ(Layer(GraphLayer::TimeGrid).PixelAt(View().XAtTime(nine), 100), kGrey);
+
+    // Label texts as the rules choose them, drawn where they belong.
+    const QFontMetrics metrics(CurrentGraphSettings().AxisFont);
+    TTimeLabelText text;
+    text.Width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+    text.ToDisplayTime = [](TDateTime t) { return t; };
+    text.ZoneAbbreviation = QStringLiteral("UTC");
+    text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
+    const std::vector<TGraphTimeLabel> labels = TimeLabels(View(), grid, text);
+    ASSERT_GE(labels.size(), 8U);
+    EXPECT_EQ(labels[0].Date, QStringLiteral("01/01/2023"));  // midnight at x 10 would overlap the values
+    EXPECT_EQ(labels[0].Time, QStringLiteral("03:00 UTC"));
+    EXPECT_EQ(labels[1].Time, QStringLiteral("06:00"));
+    EXPECT_TRUE(labels[1].Date.isEmpty());
+    EXPECT_EQ(labels[7].Date, QStringLiteral("02/01/2023"));
+    EXPECT_EQ(labels[7].Time, QStringLiteral("00:00 UTC"));
+    const int h = d.GraphHeightPixels;
+    EXPECT_GT(Ink(GraphLayer::TimeLabels, QRect(labels[1].X - 10, h - 30, 20, 30)), 10);
+    EXPECT_EQ(Ink(GraphLayer::TimeLabels, QRect(X(1) - 3, h - 30, 6, 30)), 0);
+    const TGraphValueLabels values = ValueLabels(View(), grid, 1);
+    const auto four = std::find_if(values.Labels.begin(), values.Labels.end(),
+                                   [](const TGraphValueLabel& l) { return l.Text == QStringLiteral("4.0°C"); });
+    ASSERT_NE(four, values.Labels.end());
+    EXPECT_EQ(four->Y, Y(4));
+    EXPECT_GT(Ink(GraphLayer::ValueLabels, QRect(0, four->Y - 4, 60, 8)), 10);
+    test::SaveGraphArtefact(window, QStringLiteral("day-swing"));
+}
+
+TEST_F(GraphLayersWindow, ShadingOutsideTheMarkersAndTheCursorLine)
+{
+    test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+    window.SetChildStartAndEndSamples(20, 100);
+    window.SetChildCursorSample(50);
+    const int row = 40;
+    const TGraphLayer& shading = Layer(GraphLayer::Shading);
+    EXPECT_EQ(shading.PixelAt(X(20) - 5, row), 0x200000FFU);
+    EXPECT_EQ(shading.PixelAt(X(20), row), 0xFF40E0D0U);
+    EXPECT_EQ(shading.PixelAt((X(20) + X(100)) / 2, row), kNothing);
+    EXPECT_EQ(shading.PixelAt(X(100), row), 0xFF40E0D0U);
+    EXPECT_EQ(shading.PixelAt(X(100) + 5, row), 0x200000FFU);
+    EXPECT_EQ(Layer(GraphLayer::Cursor).PixelAt(X(50), row), kMagenta);
+    EXPECT_EQ(Graph().GraphImage().ComposedPixel(X(50), row), kMagenta);
+
+    // The cursor is kept within the samples and stored back.
+    window.SetChildCursorSample(0);
+    EXPECT_EQ(window.DataSet().CursorSample, 1);
+    window.SetChildCursorSample(5000);
+    EXPECT_EQ(window.DataSet().CursorSample, 145);
+    test::SaveGraphArtefact(window, QStringLiteral("markers"));
+}
+
+TEST_F(GraphLayersWindow, HumidityInFahrenheitLinesUpWithItsAxisLabel)
+{
+    GlobalSettings().GeneralOptions.Units = 1;
+    const auto humidity = [](int sample) { return 40.0 + (sample % 21); };  // 40..60 %RH
+    test::ShowTrip(window, 100, 1, 3, {{1, 1, [](int) { return 5.0; }}, {2, 2, humidity, 70, 30}});
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+    const TGraphValueLabels labels = ValueLabels(View(), Graph().Grid(), 3);
+    const auto fifty = std::find_if(labels.Labels.begin(), labels.Labels.end(), [](const TGraphValueLabel& l) {
+        return l.Text.startsWith(QStringLiteral("50")) && l.Text.endsWith(QStringLiteral("°F, %RH"));
+    });
+    ASSERT_NE(fifty, labels.Labels.end());
+    const std::int32_t sample = 10;  // 50 %RH
+    ASSERT_DOUBLE_EQ(humidity(sample), 50);
+    EXPECT_EQ(Layer(GraphLayer::Trace2).PixelAt(X(sample), fifty->Y), kGreen);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(sample), Y(5)), kGreen);
+    test::SaveGraphArtefact(window, QStringLiteral("humidity-fahrenheit"));
+}
+
+TEST_F(GraphLayersWindow, DualTemperatureDrawsBothChannelsInTheirColours)
+{
+    test::ShowTrip(window, 145, 2, 5, {{1, 1, DaySwing}, {3, 1, [](int s) { return DaySwing(s) - 1; }, 20, -20}});
+    EXPECT_EQ(window.GetChildDisplayedParameter(), 5);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(73), Y(DaySwing(73))), kGreen);
+    EXPECT_EQ(Layer(GraphLayer::Trace3).PixelAt(X(73), Y(DaySwing(73) - 1)), kMagenta);  // T2 in range
+    EXPECT_TRUE(Layer(GraphLayer::Trace2).IsEmpty());
+    window.SetChildGraphParameterSelection(4);
+    EXPECT_TRUE(Layer(GraphLayer::Trace1).IsEmpty());
+    EXPECT_FALSE(Layer(GraphLayer::Trace3).IsEmpty());
+    test::SaveGraphArtefact(window, QStringLiteral("dual-temperature"));
+}
+
+TEST_F(GraphLayersWindow, OneSampleAndMissingValues)
+{
+    test::ShowTrip(window, 1, 0, 1, {{1, 1, [](int) { return 4.0; }}});
+    EXPECT_DOUBLE_EQ(window.DataSet().GraphPixelsPerDay, (window.DataSet().GraphWidthPixels - 21) * 1440.0);
+    // The point's own column carries the first- and last-sample flags; the marker shows round it.
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1) + 2, Y(4)), kGreen);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1) - 2, Y(4)), kGreen);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1), Y(4) + 2), kGreen);
+    test::SaveGraphArtefact(window, QStringLiteral("one-sample"));
+
+    const auto gapped = [](int s) { return s >= 60 && s <= 70 ? kMissingSampleValue : DaySwing(s); };
+    test::ShowTrip(window, 145, 0, 1, {{1, 1, gapped}});
+    window.ZoomChildGraphToRange(10, 0, window.DataSet().LDSDateOfLastSample, kTripStart);
+    window.RefreshChildViews();
+    const int h = window.DataSet().GraphHeightPixels;
+    EXPECT_EQ(Ink(GraphLayer::Trace1, QRect(X(61), 0, X(69) - X(61), h)), 0);  // no plunge, no line
+    EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), h)), 0);
+    EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(71) + 2, Y(DaySwing(71))), kGreen);  // a marker restarts the line
+    test::SaveGraphArtefact(window, QStringLiteral("missing-values"));
+}
+
+TEST_F(GraphLayersWindow, NoDataShowsTheLegendAndTheNoDataText)
+{
+    window.resize(983, 609);
+    window.show();
+    window.SetChildActiveTab(ChildTab::Graph);
+    window.RefreshChildViews();
+    EXPECT_FALSE(Layer(GraphLayer::Legend).IsEmpty());
+    for (int layer = GraphLayer::ValueGrid; layer < GraphLayer::Count; ++layer)
+        EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
+    const int w = Graph().GraphImage().width();
+    const int h = Graph().GraphImage().height();
+    EXPECT_EQ(Graph().GraphImage().ComposedPixel(w - 1, h - 1), kGraphBackground);
+    EXPECT_GT(Ink(GraphLayer::Legend, QRect(w / 2 - 40, h / 2 - 10, 80, 20)), 20);  // "Use the File/Read..."
+    test::SaveGraphArtefact(window, QStringLiteral("no-data"));
+}
+
+}  // namespace
+}  // namespace kvw

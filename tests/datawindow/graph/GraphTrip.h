@@ -1,0 +1,89 @@
+#pragma once
+
+// Known trips for the graph tests, shown in a real data window on its Graph tab.
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/graph/KV6GraphTab.h"
+#include "foundation/ProgramFolders.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <functional>
+#include <vector>
+
+namespace kvw::test {
+
+inline constexpr TDateTime kTripStart = 44927.0;  // 1 January 2023, 00:00 UTC
+inline constexpr double kTenMinutes = 10.0 / 1440;
+
+struct TripChannel {
+    int Number = 1;
+    std::uint8_t Parameter = 1;  // 1 temperature, 2 humidity
+    std::function<double(int)> Value;  // of the 1-based sample
+    double Upper = 8, Lower = 2;
+};
+
+// Fills the window's data set as a file would and sets the views up.
+inline void ShowTrip(TKV6MDIChildDataForm& window, int samples, std::uint8_t loggerType, std::uint8_t loggingMode,
+                     const std::vector<TripChannel>& channels, double period = kTenMinutes)
+{
+    window.resize(983, 609);
+    window.show();
+    window.SetChildActiveTab(ChildTab::Graph);
+    TKV6LoggerDataSet& d = window.DataSet();
+    d.ResetForNewContents();
+    d.DataSource = KV6DataSetSource::File;
+    d.LoggerType = loggerType;
+    d.LoggingMode = loggingMode;
+    d.SamplesLogged = samples;
+    d.SamplePeriod = period;
+    d.TimeZoneOffsetSamplesRead = 0;
+    d.LDSDateOfFirstSample = kTripStart;
+    d.LDSDateOfLastSample = kTripStart + (samples - 1) * period;
+    for (const TripChannel& c : channels) {
+        TKV6LoggerChannel& ch = d.Channel(c.Number);
+        ch.LoggedParameter = c.Parameter;
+        ch.Samples.resize(static_cast<std::size_t>(samples));
+        for (int i = 1; i <= samples; ++i)
+            ch.Samples[static_cast<std::size_t>(i - 1)] = c.Value(i);
+        ch.DisplayUpperLimit = ch.UpperLimit = c.Upper;
+        ch.DisplayLowerLimit = ch.LowerLimit = c.Lower;
+    }
+    d.StartSample = 1;
+    d.EndSample = samples;
+    d.CursorSample = 1;
+    window.SetUpChildViewAfterLoad();
+}
+
+// Display options the graph tests fix: UTC display, Celsius, default graph flags.
+class GraphSettingsScope {
+public:
+    GraphSettingsScope() : settings_(GlobalSettings()), folders_(ProgramFolderOptions())
+    {
+        ProgramFolderOptions().DisplayTimeZoneMode = 1;
+        GlobalSettings().GeneralOptions.Units = 0;
+    }
+    ~GraphSettingsScope()
+    {
+        GlobalSettings() = settings_;
+        ProgramFolderOptions() = folders_;
+    }
+    GraphSettingsScope(const GraphSettingsScope&) = delete;
+    GraphSettingsScope& operator=(const GraphSettingsScope&) = delete;
+
+private:
+    ProgramSettings settings_;
+    TProgramFolderOptions folders_;
+};
+
+// Saves what a user sees of the graph tab as a test artefact in the build folder.
+inline void SaveGraphArtefact(TKV6MDIChildDataForm& window, const QString& name)
+{
+    QDir().mkpath(QStringLiteral("artefacts"));
+    window.Graph().grab().toImage().save(QStringLiteral("artefacts/graph-%1.png").arg(name));
+}
+
+}  // namespace kvw::test

@@ -1,0 +1,74 @@
+// Every family the simulator plays, read through the facade as the program reads it, cleanly and
+// under seeded line faults.
+
+#include "facade/SimLineFixture.h"
+
+namespace kvw::test {
+namespace {
+
+struct FamilyCase {
+    sim::TSimModel model;
+    TKV6LoggerClass loggerClass;
+    bool humidity;
+    double tolerance;  // Jov values pass through the program's own sensor curves
+};
+
+const FamilyCase kFamilies[] = {
+    {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 0.01},
+    {sim::TSimModel::Jov3, KV6LoggerClass::Jov1Jov3, true, 0.01},
+    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 0.01},
+    {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 1e-9},
+    {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1e-9},
+};
+
+sim::TSimLoggerSpec Logger(const FamilyCase& family, int samples) {
+    sim::TSimLoggerSpec spec;
+    spec.model = family.model;
+    spec.humiditySensor = family.humidity;
+    spec.trip = sim::SimWaveTrip(samples, family.humidity);
+    spec.trip.stopped = true;
+    return spec;
+}
+
+using EveryFamilyTest = SimLineTest;
+
+TEST_F(EveryFamilyTest, EachFamilyGivesBackItsRecordedTrip) {
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        Attach({Logger(family, 150)});
+        ASSERT_EQ(ReadLogger(family.loggerClass), 0) << facade->LastResultText().toStdString();
+        EXPECT_EQ(facade->GetLoggerClass(), family.loggerClass);
+        EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Stopped);
+        const sim::TSimRecorded& recorded = line->Recorded(0);
+        ExpectSamples(facade->GetSamples(1), recorded.temperatures, family.tolerance);
+        ExpectSamples(facade->GetSamples(2), recorded.humidities, family.tolerance);
+        TearDown();
+    }
+}
+
+// Lost, flipped and late bytes: each read either gives the recorded samples or fails with a
+// result and its text, never other samples as a good read.
+TEST_F(EveryFamilyTest, SeededLineFaultsGiveTheTripOrAClearError) {
+    for (const FamilyCase& family : kFamilies) {
+        int good = 0;
+        for (std::uint32_t seed : {11u, 12u, 13u}) {
+            SCOPED_TRACE(testing::Message() << sim::SimModelName(family.model).toStdString() << " seed " << seed);
+            Attach({Logger(family, 120)});
+            line->SetFaults({.drop = 0.002, .flip = 0.002, .stall = 0.001, .seed = seed});
+            const TKV6InterfaceResult result = ReadLogger(family.loggerClass);
+            if (result == 0) {
+                ++good;
+                ExpectSamples(facade->GetSamples(1), line->Recorded(0).temperatures, family.tolerance);
+                ExpectSamples(facade->GetSamples(2), line->Recorded(0).humidities, family.tolerance);
+            } else {
+                EXPECT_NE(result, KV6Result::UnknownError);
+                EXPECT_FALSE(facade->GetResultCodeText().isEmpty());
+            }
+            TearDown();
+        }
+        EXPECT_GT(good, 0) << sim::SimModelName(family.model).toStdString() << ": the faults leave room for a good read";
+    }
+}
+
+}  // namespace
+}  // namespace kvw::test

@@ -1,0 +1,64 @@
+#pragma once
+
+// The facade on the real serial link against the simulator's line: any family, any condition.
+
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kvw::test {
+
+class SimLineTest : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t kCOMNumber = 81;
+
+    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers) {
+        SelectSensorTableColumn(2);
+        line = std::make_unique<sim::TSimLine>(loggers);
+        ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
+        GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
+        facade = std::make_unique<TKV6LoggerInterface>();
+        facade->OpenPort(kCOMNumber);
+        ASSERT_EQ(facade->LastResultCode(), 0);
+    }
+
+    void TearDown() override {
+        if (facade)
+            facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        if (line)
+            line->Stop();
+        GlobalComPortMap().Load({});
+    }
+
+    // Identification (trying the expected family first), kernel read and sample read as the
+    // program does them; the first failing step's result.
+    TKV6InterfaceResult ReadLogger(TKV6LoggerClass expected) {
+        facade->SetPreferredLoggerClass(expected);
+        facade->SetLoggerClass(KV6LoggerClass::NotIdentified);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        if (facade->LastResultCode() != 0)
+            return facade->LastResultCode();
+        facade->ReadKernelInformation();
+        if (facade->LastResultCode() != 0)
+            return facade->LastResultCode();
+        facade->ReadLoggerSamplesNoDump({}, nullptr);
+        return facade->LastResultCode();
+    }
+
+    // Jov values come back through the program's own sensor curves, within their resolution.
+    static void ExpectSamples(const TDynamicArrayOfDouble& got, const std::vector<double>& want, double tolerance) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], tolerance) << "sample " << i;
+    }
+
+    std::unique_ptr<sim::TSimLine> line;
+    std::unique_ptr<TKV6LoggerInterface> facade;
+};
+
+}  // namespace kvw::test

@@ -1,0 +1,62 @@
+#include "loggersim/SimCommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw::sim {
+namespace {
+
+QStringList Words(const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
+    const TSimCommandLine line = ParseSimCommandLine(
+        Words("--model orvo --serial 2345678 --humidity --trip 20 --period 120 --stopped --marker 5 "
+              "--passphrase Cold --battery 8 --recal expired --then --model none --then --model pavo --trip 5000 "
+              "--loop --drop 0.01 --flip 0.02 --stall 0.005 --stall-ms 500 --seed 7 --swap-every 3 --pace"));
+    ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    ASSERT_EQ(line.loggers.size(), 3u);
+    const TSimLoggerSpec& orvo = line.loggers[0];
+    EXPECT_EQ(orvo.model, TSimModel::Orvo);
+    EXPECT_EQ(orvo.serialNumber, 2345678u);
+    EXPECT_TRUE(orvo.humiditySensor);
+    EXPECT_EQ(orvo.trip.temperatures.size(), 20u);
+    EXPECT_EQ(orvo.trip.humidities.size(), 20u);
+    EXPECT_EQ(orvo.trip.periodSeconds, 120);
+    EXPECT_TRUE(orvo.trip.stopped);
+    EXPECT_EQ(orvo.trip.markersAfter, std::vector<int>{5});
+    EXPECT_EQ(orvo.passPhrase, QStringLiteral("Cold"));
+    EXPECT_EQ(orvo.batteryPercent, 8);
+    EXPECT_EQ(orvo.recalibration, TSimRecal::Expired);
+    EXPECT_EQ(line.loggers[1].model, TSimModel::None);
+    const TSimLoggerSpec& pavo = line.loggers[2];
+    EXPECT_EQ(pavo.model, TSimModel::Pavo);
+    EXPECT_TRUE(pavo.trip.loopOverwrite);
+    EXPECT_FALSE(pavo.trip.stopped);
+    EXPECT_EQ(pavo.recalibration, TSimRecal::OK);  // each logger starts from the defaults
+    EXPECT_EQ(line.faults.drop, 0.01);
+    EXPECT_EQ(line.faults.flip, 0.02);
+    EXPECT_EQ(line.faults.stall, 0.005);
+    EXPECT_EQ(line.faults.stallMs, 500);
+    EXPECT_EQ(line.faults.seed, 7u);
+    EXPECT_EQ(line.swapEverySeconds, 3);
+    EXPECT_TRUE(line.pace);
+
+    const TSimCommandLine plain = ParseSimCommandLine({});
+    ASSERT_EQ(plain.loggers.size(), 1u);
+    EXPECT_EQ(plain.loggers[0].model, TSimModel::Jov3a);
+    EXPECT_TRUE(plain.loggers[0].trip.Empty());
+}
+
+TEST(SimCommandLine, RefusesWhatItCannotPlay) {
+    const char* const lines[] = {
+        "--model jov4",         "--trip",           "--trip 0",           "--battery 101",
+        "--drop 1.5",           "--serial 0",       "--recal soon",       "--model pavo --humidity",
+        "--model pavo --recal expired",             "--colour red",
+    };
+    for (const char* words : lines) {
+        const TSimCommandLine line = ParseSimCommandLine(Words(words));
+        EXPECT_FALSE(line.error.isEmpty()) << words;
+    }
+}
+
+}  // namespace
+}  // namespace kvw::sim

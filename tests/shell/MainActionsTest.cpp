@@ -1,0 +1,180 @@
+#include "shell/KVWMainActions.h"
+#include "shell/KVWMainCommandTable.h"
+
+#include "QStringPrinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace kvw {
+namespace {
+
+class MainActionsTest : public testing::Test {
+protected:
+    QMainWindow Window;
+    TKVWMainActions* Actions = new TKVWMainActions(Window);
+
+    QStringList VisibleMenuTitles() const
+    {
+        QStringList titles;
+        for (const QAction* action : Actions->MenuBar()->actions()) {
+            if (action->isVisible())
+                titles << action->text();
+        }
+        return titles;
+    }
+};
+
+TEST_F(MainActionsTest, EveryCommandIsMadeOnceAndHiddenUntilBound)
+{
+    QSet<QString> names;
+    for (const TCommandSpec& spec : MainCommandSpecs()) {
+        const QString name = QString::fromLatin1(spec.Name);
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+        QAction* action = Actions->Action(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        EXPECT_EQ(action->text(), QString::fromUtf8(spec.Caption));
+        EXPECT_EQ(Actions->HelpContext(name), spec.HelpContext);
+        EXPECT_FALSE(action->isVisible()) << name.toStdString();
+        EXPECT_EQ(action->icon().isNull(), *spec.Picture == '\0') << name.toStdString();
+    }
+    // Every name the menus and toolbars use is a command.
+    for (const TMenuSpec& menu : MainMenuSpecs()) {
+        for (const char* entry : menu.Entries) {
+            if (entry[0] != '-' && entry[0] != '>') {
+                EXPECT_TRUE(names.contains(QString::fromLatin1(entry))) << entry;
+            }
+        }
+    }
+    for (const TToolbarSpec& toolbar : UserToolbarSpecs()) {
+        for (const char* command : toolbar.Commands)
+            EXPECT_TRUE(names.contains(QString::fromLatin1(command))) << command;
+    }
+    EXPECT_TRUE(VisibleMenuTitles().isEmpty());
+    EXPECT_THROW(Actions->Bind(QStringLiteral("NoSuchCommand"), [] {}), std::invalid_argument);
+    EXPECT_THROW(Actions->Bind(QStringLiteral("ViewEditComments"), [] {}), std::invalid_argument);
+}
+
+TEST_F(MainActionsTest, KeysAndPicturesFollowTheTable)
+{
+    struct Case {
+        const char* name;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {"QueryLogger", QKeySequence(Qt::Key_Space)},
+        {"ReadLogger", QKeySequence(Qt::ALT | Qt::Key_R)},
+        {"CloseAll", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F4)},
+        {"EditComments", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"CopyToExcel", QKeySequence()},
+        {"GoToFirstSample", QKeySequence(Qt::Key_Home)},
+        {"Exit", QKeySequence(Qt::ALT | Qt::Key_X)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Actions->Action(QString::fromLatin1(c.name))->shortcut(), c.key) << c.name;
+    EXPECT_EQ(Actions->Action(QStringLiteral("OpenFile"))->toolTip(),
+              QStringLiteral("Load Kelvanorix data file from disk"));
+    // Our own picture stands in when the desktop theme has none.
+    EXPECT_FALSE(Actions->Action(QStringLiteral("ZoomInX"))->icon().pixmap(25, 25).isNull());
+}
+
+TEST_F(MainActionsTest, BindingShowsTheCommandItsSecondItemsAndItsMenus)
+{
+    int edits = 0;
+    Actions->Bind(QStringLiteral("EditComments"), [&edits] { ++edits; });
+    EXPECT_TRUE(Actions->Action(QStringLiteral("EditComments"))->isVisible());
+    EXPECT_TRUE(Actions->Action(QStringLiteral("ViewEditComments"))->isVisible());
+    EXPECT_FALSE(Actions->Action(QStringLiteral("AddComment"))->isVisible());
+    EXPECT_EQ(VisibleMenuTitles(), (QStringList{"&File", "&View"}));
+    EXPECT_TRUE(Actions->Toolbar(QStringLiteral("GraphToolbar"))->actions().contains(
+        Actions->Action(QStringLiteral("EditComments"))));
+
+    Actions->Action(QStringLiteral("ViewEditComments"))->trigger();
+    EXPECT_TRUE(Actions->Trigger(QStringLiteral("EditComments")));
+    EXPECT_EQ(edits, 2);
+    EXPECT_TRUE(Actions->IsBound(QStringLiteral("ViewEditComments")));
+
+    // A submenu shows once one of its commands works.
+    EXPECT_FALSE(Actions->Menu(QStringLiteral("Zoom"))->menuAction()->isVisible());
+    Actions->Bind(QStringLiteral("ZoomAll"), [] {});
+    EXPECT_TRUE(Actions->Menu(QStringLiteral("Zoom"))->menuAction()->isVisible());
+    EXPECT_FALSE(Actions->Menu(QStringLiteral("GoTo"))->menuAction()->isVisible());
+}
+
+TEST_F(MainActionsTest, RulesSetEnabledAndCheckedWhenAMenuOpens)
+{
+    bool enabled = false;
+    bool checked = true;
+    int runs = 0;
+    Actions->Bind(QStringLiteral("ViewGraph"), [&runs] { ++runs; }, [&enabled] { return enabled; },
+                  [&checked] { return checked; });
+    QAction* graph = Actions->Action(QStringLiteral("ViewGraph"));
+    Actions->UpdateCommandStates();
+    EXPECT_FALSE(graph->isEnabled());
+    EXPECT_TRUE(graph->isChecked());
+    EXPECT_FALSE(Actions->Trigger(QStringLiteral("ViewGraph")));
+    EXPECT_EQ(runs, 0);
+
+    enabled = true;
+    checked = false;
+    Q_EMIT Actions->Menu(QStringLiteral("View"))->aboutToShow();
+    EXPECT_TRUE(graph->isEnabled());
+    EXPECT_FALSE(graph->isChecked());
+    // The tick shows the state the rule gives after the command ran, not the click's toggle.
+    EXPECT_TRUE(Actions->Trigger(QStringLiteral("ViewGraph")));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(graph->isChecked());
+    EXPECT_FALSE(Actions->Trigger(QStringLiteral("ViewSummary")));  // not bound
+}
+
+TEST_F(MainActionsTest, ShortcutsRunBoundCommandsOnly)
+{
+    int saves = 0;
+    Actions->Bind(QStringLiteral("SaveFile"), [&saves] { ++saves; });
+    Window.show();
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    QTest::keyClick(&Window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    // An unbound command's key does nothing (and raises no error).
+    QTest::keyClick(&Window, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(MainActionsTest, MenusAndToolbarsHaveTheirNamesAndTitles)
+{
+    QStringList titles;
+    for (const QAction* action : Actions->MenuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Program", "&View", "&Options", "&Help"}));
+    QStringList toolbars;
+    for (const QToolBar* toolbar : Actions->Toolbars())
+        toolbars << toolbar->objectName() + QLatin1Char('=') + toolbar->windowTitle();
+    EXPECT_EQ(toolbars, (QStringList{"MenuToolbar=Menu", "FileToolbar=File", "ProgramToolbar=Program",
+                                     "CopyToolbar=Copy", "GraphToolbar=Graph", "GotoSampleToolbar=Go to "}));
+    EXPECT_EQ(Window.toolBarArea(Actions->Toolbar(QStringLiteral("GraphToolbar"))), Qt::LeftToolBarArea);
+    const QStringList recent = [this] {
+        QStringList texts;
+        for (const QAction* action : Actions->Menu(QStringLiteral("RecentFiles"))->actions()) {
+            if (!action->isSeparator())
+                texts << action->objectName();
+        }
+        return texts;
+    }();
+    EXPECT_EQ(recent.size(), 37);
+    EXPECT_EQ(recent.last(), QStringLiteral("RecentFile36"));
+}
+
+}  // namespace
+}  // namespace kvw

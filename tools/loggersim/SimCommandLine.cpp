@@ -1,0 +1,205 @@
+#include "SimCommandLine.h"
+
+#include <functional>
+#include <map>
+
+namespace kvw::sim {
+
+namespace {
+
+constexpr int kMaxTripSamples = 100000;
+
+bool ToInt(const QString& text, int low, int high, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+bool ToRate(const QString& text, double& rate) {
+    bool ok = false;
+    rate = text.toDouble(&ok);
+    return ok && rate >= 0 && rate <= 1;
+}
+
+bool ToModel(const QString& text, TSimModel& model) {
+    for (TSimModel m : {TSimModel::None, TSimModel::Jov1, TSimModel::Jov3, TSimModel::Jov3a, TSimModel::Orvo,
+                        TSimModel::Pavo})
+        if (text.compare(SimModelName(m), Qt::CaseInsensitive) == 0) {
+            model = m;
+            return true;
+        }
+    return false;
+}
+
+bool ToRecal(const QString& text, TSimRecal& recal) {
+    static const std::map<QString, TSimRecal> kStates{{QStringLiteral("grace"), TSimRecal::Grace},
+                                                      {QStringLiteral("ok"), TSimRecal::OK},
+                                                      {QStringLiteral("warning"), TSimRecal::Warning},
+                                                      {QStringLiteral("expired"), TSimRecal::Expired},
+                                                      {QStringLiteral("disabled"), TSimRecal::Disabled}};
+    const auto found = kStates.find(text.toLower());
+    if (found == kStates.end())
+        return false;
+    recal = found->second;
+    return true;
+}
+
+// What the options build up while they are read.
+struct TDraft {
+    TSimCommandLine line;
+    TSimLoggerSpec spec;
+    int samples = 0;
+    int period = 60;
+    bool stopped = false;
+    bool loop = false;
+    std::vector<int> markers;
+    bool recalGiven = false;
+
+    bool Finish() {
+        spec.trip = SimWaveTrip(samples, spec.humiditySensor);
+        spec.trip.periodSeconds = period;
+        spec.trip.stopped = stopped;
+        spec.trip.loopOverwrite = loop;
+        spec.trip.markersAfter = markers;
+        if (spec.model == TSimModel::Pavo && spec.humiditySensor)
+            return Fail(QStringLiteral("a pavo logger measures temperature only"));
+        if (spec.model == TSimModel::Pavo && recalGiven)
+            return Fail(QStringLiteral("a pavo logger has no recalibration expiry"));
+        line.loggers.push_back(spec);
+        *this = TDraft{line};
+        return true;
+    }
+    bool Fail(const QString& text) {
+        line.error = text;
+        return false;
+    }
+};
+
+using THandler = std::function<bool(TDraft&, const QString&)>;
+struct TOption {
+    bool takesValue;
+    THandler handle;
+};
+
+const std::map<QString, TOption>& Options() {
+    static const std::map<QString, TOption> options{
+        {QStringLiteral("--model"), {true, [](TDraft& d, const QString& v) { return ToModel(v, d.spec.model); }}},
+        {QStringLiteral("--serial"), {true, [](TDraft& d, const QString& v) {
+             bool ok = false;
+             d.spec.serialNumber = v.toUInt(&ok);
+             return ok && d.spec.serialNumber != 0;
+         }}},
+        {QStringLiteral("--humidity"), {false, [](TDraft& d, const QString&) {
+             d.spec.humiditySensor = true;
+             return true;
+         }}},
+        {QStringLiteral("--trip"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, kMaxTripSamples, d.samples); }}},
+        {QStringLiteral("--period"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 2, 65534, d.period); }}},
+        {QStringLiteral("--stopped"), {false, [](TDraft& d, const QString&) {
+             d.stopped = true;
+             return true;
+         }}},
+        {QStringLiteral("--loop"), {false, [](TDraft& d, const QString&) {
+             d.loop = true;
+             return true;
+         }}},
+        {QStringLiteral("--marker"), {true, [](TDraft& d, const QString& v) {
+             int after = 0;
+             d.markers.push_back(after);
+             return ToInt(v, 1, kMaxTripSamples, d.markers.back());
+         }}},
+        {QStringLiteral("--passphrase"), {true, [](TDraft& d, const QString& v) {
+             d.spec.passPhrase = v;
+             return true;
+         }}},
+        {QStringLiteral("--battery"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 100, d.spec.batteryPercent); }}},
+        {QStringLiteral("--recal"), {true, [](TDraft& d, const QString& v) {
+             d.recalGiven = true;
+             return ToRecal(v, d.spec.recalibration);
+         }}},
+        {QStringLiteral("--version"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.spec.jovVersion); }}},
+        {QStringLiteral("--build"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.spec.jovBuild); }}},
+        {QStringLiteral("--no-build"), {false, [](TDraft& d, const QString&) {
+             d.spec.jovAnswersBuild = false;
+             return true;
+         }}},
+        {QStringLiteral("--then"), {false, [](TDraft& d, const QString&) { return d.Finish(); }}},
+        {QStringLiteral("--swap-every"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 86400, d.line.swapEverySeconds); }}},
+        {QStringLiteral("--pace"), {false, [](TDraft& d, const QString&) {
+             d.line.pace = true;
+             return true;
+         }}},
+        {QStringLiteral("--drop"), {true, [](TDraft& d, const QString& v) { return ToRate(v, d.line.faults.drop); }}},
+        {QStringLiteral("--flip"), {true, [](TDraft& d, const QString& v) { return ToRate(v, d.line.faults.flip); }}},
+        {QStringLiteral("--stall"), {true, [](TDraft& d, const QString& v) { return ToRate(v, d.line.faults.stall); }}},
+        {QStringLiteral("--stall-ms"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 60000, d.line.faults.stallMs); }}},
+        {QStringLiteral("--seed"), {true, [](TDraft& d, const QString& v) {
+             bool ok = false;
+             d.line.faults.seed = v.toUInt(&ok);
+             return ok;
+         }}},
+        {QStringLiteral("--help"), {false, [](TDraft& d, const QString&) {
+             d.line.help = true;
+             return true;
+         }}},
+    };
+    return options;
+}
+
+}  // namespace
+
+TSimCommandLine ParseSimCommandLine(const QStringList& arguments) {
+    TDraft draft;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const auto option = Options().find(name);
+        if (option == Options().end()) {
+            draft.Fail(QStringLiteral("unknown option %1").arg(name));
+            return draft.line;
+        }
+        QString value;
+        if (option->second.takesValue) {
+            if (i + 1 >= arguments.size()) {
+                draft.Fail(QStringLiteral("%1 needs a value").arg(name));
+                return draft.line;
+            }
+            value = arguments[++i];
+        }
+        if (!option->second.handle(draft, value)) {
+            if (draft.line.error.isEmpty())
+                draft.Fail(QStringLiteral("%1: %2 is not a valid value").arg(name, value));
+            return draft.line;
+        }
+    }
+    draft.Finish();
+    return draft.line;
+}
+
+QString SimUsage() {
+    return QStringLiteral(
+        "usage: loggersim [LOGGER] [--then LOGGER]... [LINE]\n"
+        "Opens a pseudo-terminal, prints its device path and answers there as the logger until\n"
+        "interrupted. With several loggers the first is attached at the start; SIGUSR1 (or\n"
+        "--swap-every) attaches the next, and a line \"present N MODEL\" tells which.\n"
+        "LOGGER:\n"
+        "  --model jov1|jov3|jov3a|orvo|pavo|none   the family (default jov3a); none: nothing attached\n"
+        "  --serial N            serial number\n"
+        "  --humidity            a temperature and humidity logger (jov, orvo)\n"
+        "  --trip SAMPLES        a recorded trip (default: a new logger, Ready)\n"
+        "  --period SECONDS      between samples (default 60)\n"
+        "  --stopped             the trip is over (default: still logging)\n"
+        "  --loop                it logged on over its oldest samples (jov, pavo)\n"
+        "  --marker N            a marker after sample N (jov, orvo; repeatable)\n"
+        "  --passphrase TEXT     protected by this pass phrase\n"
+        "  --battery PERCENT     battery left (default 95)\n"
+        "  --recal grace|ok|warning|expired|disabled   recalibration state (default ok; jov3a, orvo)\n"
+        "  --version N, --build N, --no-build         jov firmware version and build bytes\n"
+        "LINE:\n"
+        "  --drop RATE, --flip RATE, --stall RATE     chance per byte the logger sends (0..1) that it is\n"
+        "                        lost, has a bit flipped or is held back (--stall-ms, default 400)\n"
+        "  --seed N              seed of the faults (default 1)\n"
+        "  --pace                bytes take their time at the rate the program set\n"
+        "  --swap-every SECONDS  the next logger after this many seconds\n");
+}
+
+}  // namespace kvw::sim

@@ -1,0 +1,27 @@
+#pragma once
+
+// The simulator's command line: one or more loggers (separated by --then) presented on one line,
+// the faults on the line and how the loggers take turns.
+
+#include "SimLoggerSpec.h"
+#include "SimPtyPump.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace kvw::sim {
+
+struct TSimCommandLine {
+    std::vector<TSimLoggerSpec> loggers;
+    TSimFaults faults;
+    bool pace = false;
+    int swapEverySeconds = 0;  // 0: the next logger only on SIGUSR1
+    bool help = false;
+    QString error;             // empty when the line was understood
+};
+
+TSimCommandLine ParseSimCommandLine(const QStringList& arguments);
+QString SimUsage();
+
+}  // namespace kvw::sim

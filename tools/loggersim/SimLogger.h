@@ -1,0 +1,79 @@
+#pragma once
+
+// The simulator as a test or a user drives it: a serial line (a pseudo-terminal) with one of a
+// list of loggers attached at a time, of any family, each with its own memory kept while it is
+// away. Typical use from a test:
+//
+//     TSimLoggerSpec orvo;
+//     orvo.model = TSimModel::Orvo;
+//     orvo.trip = SimWaveTrip(500, true);     // logging, temperature and humidity
+//     orvo.passPhrase = QStringLiteral("Cold chain 42");
+//     orvo.batteryPercent = 8;
+//     orvo.recalibration = TSimRecal::Expired;
+//     TSimLine line({orvo, TSimLoggerSpec{TSimModel::None}, jov});
+//     line.Start();                            // the first logger is attached
+//     ... point COM n at line.DevicePath() and use the program ...
+//     line.Recorded(0).temperatures            // what a correct read must give
+//     line.Mode(0)                             // 0 Ready, 1 Start delay, 2 Logging, 3 Stopped
+//     line.Next();                             // the next one: here nothing on the line
+//     line.SetFaults({.drop = 0.001, .seed = 7});
+//
+// Faults apply to the bytes the logger sends. A logger's memory can be read or changed with
+// WithJov / WithPacket (the family's firmware, see JovSimFirmware.h and PacketSimFirmware.h).
+
+#include "JovSimFirmware.h"
+#include "PacketSimFirmware.h"
+#include "SimLoggerSpec.h"
+#include "SimPtyPump.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvw::sim {
+
+// One logger of the list: its firmware (none for an empty line) and what it recorded.
+struct TSimLoggerUnit {
+    TSimLoggerSpec spec;
+    std::shared_ptr<ISimFirmware> firmware;
+    TSimRecorded recorded;
+};
+
+// Builds the firmware of a logger as the spec describes it.
+TSimLoggerUnit MakeSimLogger(const TSimLoggerSpec& spec);
+
+class TSimLine {
+public:
+    explicit TSimLine(const std::vector<TSimLoggerSpec>& loggers, SimClock clock = {});
+
+    bool Start();  // opens the line with the first logger attached
+    void Stop();
+    const QString& DevicePath() const { return pump_.DevicePath(); }
+    TSimPtyPump& Pump() { return pump_; }
+
+    int Count() const { return int(units_.size()); }
+    // Attaches logger `index`; -1 (or an entry of model None) leaves the line empty.
+    void Present(int index);
+    int Presented() const { return presented_; }
+    // The entry after the one presented, after the last the first; returns its index.
+    int Next();
+
+    const TSimLoggerSpec& Spec(int index) const { return units_.at(std::size_t(index)).spec; }
+    const TSimRecorded& Recorded(int index) const { return units_.at(std::size_t(index)).recorded; }
+    // 0 Ready, 1 Start delay, 2 Logging, 3 Stopped; -1 for an empty entry.
+    int Mode(int index);
+
+    // Runs the action on logger `index` under the line's lock (not at all for another family).
+    void WithJov(int index, const std::function<void(TJovSimFirmware&)>& action);
+    void WithPacket(int index, const std::function<void(TPacketSimFirmware&)>& action);
+
+    void SetFaults(const TSimFaults& faults) { pump_.SetFaults(faults); }
+    void SetPacing(bool on) { pump_.SetPacing(on); }
+
+private:
+    std::vector<TSimLoggerUnit> units_;
+    TSimPtyPump pump_;
+    int presented_ = -1;
+};
+
+}  // namespace kvw::sim

@@ -1,0 +1,69 @@
+#pragma once
+
+// A user's logger as the simulator plays it, whatever its family: the model, the trip it
+// recorded, its pass phrase, the state of its battery and of its recalibration. Each family's
+// model turns this into the memory its firmware serves.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace kvw::sim {
+
+// None is an empty line: no logger attached.
+enum class TSimModel { None, Jov1, Jov3, Jov3a, Orvo, Pavo };
+
+// Recalibration as the logger reports it. Pavo loggers have none.
+enum class TSimRecal {
+    Grace,     // new, within the grace period after manufacture
+    OK,        // in the recalibration period, expiry well ahead
+    Warning,   // expiry within three weeks
+    Expired,
+    Disabled,
+};
+
+// A trip the logger measured, one value a sample period per channel.
+struct TSimTrip {
+    std::vector<double> temperatures;  // degrees Celsius
+    std::vector<double> humidities;    // %RH; empty for a temperature-only trip
+    std::vector<int> markersAfter;     // sample numbers (1-based) a marker follows (Jov, Orvo)
+    int periodSeconds = 60;
+    bool stopped = false;              // stopped after the last sample; else still logging
+    bool loopOverwrite = false;        // kept logging over its oldest samples when memory ran out
+    bool Empty() const { return temperatures.empty() && humidities.empty(); }
+};
+
+// What the logger holds after recording, as a correct reader must give it back: the values its
+// counts stand for (steps of the coding and the sensors' limits applied), oldest first.
+struct TSimRecorded {
+    std::vector<double> temperatures;
+    std::vector<double> humidities;
+    std::vector<int> markersAfter;
+};
+
+struct TSimLoggerSpec {
+    TSimModel model = TSimModel::Jov3a;
+    std::uint32_t serialNumber = 0;  // 0: the family's usual test number
+    bool humiditySensor = false;     // Jov and Orvo: a temperature-and-humidity logger
+    TSimTrip trip;                   // empty: a new logger, Ready
+    QString passPhrase;              // empty: none
+    int batteryPercent = 95;
+    TSimRecal recalibration = TSimRecal::OK;
+    // Jov: the firmware version byte (0: the model's own) and the build byte it answers.
+    int jovVersion = 0;
+    int jovBuild = 3;
+    bool jovAnswersBuild = true;
+};
+
+// A smooth trip of `samples` values a minute apart (temperatures, and humidities when asked).
+TSimTrip SimWaveTrip(int samples, bool humidity);
+
+// The computer's clock as the loggers count it.
+std::int64_t SimNowSecondsSince1970();
+std::uint32_t SimSecondsSince2000(std::int64_t secondsSince1970);
+std::uint32_t SimMinutesSince2010(std::int64_t secondsSince1970);
+
+QString SimModelName(TSimModel model);
+
+}  // namespace kvw::sim
