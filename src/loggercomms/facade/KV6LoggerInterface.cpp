@@ -221,7 +221,7 @@ void TKV6LoggerInterface::TakeSerialResult()
 void TKV6LoggerInterface::OpenPort(std::uint16_t comNumber)
 {
     SetResultUnknown();
-    port_->OpenSerialInterfaceIfClosed(comNumber, kBaudIndex19200, OpenSettleDelay, false, true);
+    port_->OpenSerialInterfaceIfClosed(comNumber, kBaudIndex19200, delayAfterOpening_, false, true);
     TakeSerialResult();
 }
 

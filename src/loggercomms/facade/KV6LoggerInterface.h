@@ -99,6 +99,9 @@ public:
     // ---- port --------------------------------------------------------------------------------
     bool LoggerInterfaceIsOpen() const { return port_->IsOpen(); }
     std::uint16_t GetCOMPort() const { return port_->GetCOMNumber(); }
+    // The wait after a port is opened before the first byte goes out; applied only by an open.
+    void SetDelayAfterOpening(std::uint32_t milliseconds) { delayAfterOpening_ = milliseconds; }
+    std::uint32_t DelayAfterOpening() const { return delayAfterOpening_; }
     void OpenPort(std::uint16_t comNumber);
     void OpenPortIfClosed();
     void CloseLoggerInterface(const QString& caller);
@@ -350,6 +353,7 @@ private:
     TKV6LoggerClass preferredLoggerClass_ = KV6LoggerClass::NotIdentified;
     TKV6LoggerClass statsClass_ = KV6LoggerClass::NoLogger;
     std::uint32_t lastIdentifyMilliseconds_ = 0;
+    std::uint32_t delayAfterOpening_ = OpenSettleDelay;
     QLocale formatSettings_;
     TDateTime lastMemoryWriteInit_ = 0;
     TKV6InterfaceResult lastResultCode_ = KV6Result::UnknownError;

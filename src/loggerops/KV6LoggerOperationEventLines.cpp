@@ -1,0 +1,60 @@
+#include "loggerops/KV6LoggerOperationEventLines.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramState.h"
+
+namespace kvw {
+
+namespace {
+
+// Serial number, sample period and start delay: the fields every line starts with.
+FormatArgs LeadingFields(const TKV6LoggerDataSet& d)
+{
+    return {d.FormattedSerialNumber, HoursMinutesSecondsText(d.SamplePeriod), HoursMinutesSecondsText(d.StartDelay)};
+}
+
+QString ShortTrip(const QString& heading, const TKV6LoggerDataSet& d)
+{
+    FormatArgs args = LeadingFields(d);
+    args.insert(args.end(), {LoggingModeName(d.LoggingMode), GlobalProgramState().LoggedOnUserName});
+    return SafeFormat(heading + QStringLiteral(": %s;Sample Period,%s;Start Delay,%s;Logging,%s;User,%s;"), args);
+}
+
+QString WholeTrip(const QString& heading, const TKV6LoggerDataSet& d)
+{
+    FormatArgs args = LeadingFields(d);
+    args.insert(args.end(), {QString::number(d.SamplesLogged), LoggingModeName(d.LoggingMode),
+                             DataSetShortDateLongTimeZoneText(d, d.LDSDateOfFirstSample),
+                             DataSetShortDateLongTimeZoneText(d, d.LDSDateOfLastSample),
+                             GlobalProgramState().LoggedOnUserName});
+    return SafeFormat(heading + QStringLiteral(": %s;Sample Period,%s;Start Delay,%s;Samples,%s;Logging,%s;From,%s;"
+                                               "Until,%s;User,%s;"),
+                      args);
+}
+
+}  // namespace
+
+QString LoggerSamplesReadEventText(const TKV6LoggerDataSet& dataSet)
+{
+    return WholeTrip(QStringLiteral("Logger samples read"), dataSet);
+}
+
+QString LoggerStartedEventText(const TKV6LoggerDataSet& dataSet)
+{
+    return ShortTrip(QStringLiteral("Logger started"), dataSet);
+}
+
+QString LoggerStoppedEventText(const TKV6LoggerDataSet& dataSet)
+{
+    return WholeTrip(QStringLiteral("Logger stopped"), dataSet);
+}
+
+QString LoggerReusedEventText(const TKV6LoggerDataSet& dataSet)
+{
+    return ShortTrip(QStringLiteral("Logger reused"), dataSet);
+}
+
+}  // namespace kvw

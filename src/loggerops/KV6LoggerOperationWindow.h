@@ -1,0 +1,20 @@
+#pragma once
+
+// The data window a logger operation fills: chosen, cleared and checked for a logger before the
+// operation, filled with the kernel information or with a read trip after it.
+
+#include <QString>
+
+namespace kvw {
+
+class TKV6MDIChildDataForm;
+
+// Chooses the window (never one holding a file), clears it, identifies the logger and reads its
+// kernel information into it; false when the user cancelled the unsaved-data question or no
+// logger answered (the window then shows that no logger was found). The port stays open.
+bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window);
+void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet);
+// Completes the window after a sample read; after a failed read it only shows what the interface holds.
+void FinishLoggerDataRead(TKV6MDIChildDataForm& window);
+
+}  // namespace kvw

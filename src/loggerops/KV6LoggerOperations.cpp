@@ -1,0 +1,455 @@
+#include "loggerops/KV6LoggerOperations.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KV6DelayRoutines.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/ODShell.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "foundation/kwmessage.h"
+#include "foundation/ui/WindowsUtilitiesKeys.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace kvw {
+
+namespace {
+
+struct TLoggerOperationState {
+    bool busy = false;
+    QString name;
+    TDateTime startTime = 0;
+    TKV6LoggerClass rememberedClass = KV6LoggerClass::NotIdentified;
+    std::int64_t lastProgressTick = std::numeric_limits<std::int64_t>::min() / 2;
+    TKV6LoggerInterface* facade = nullptr;
+    TLoggerOperationServices services = DefaultLoggerOperationServices();
+};
+
+TLoggerOperationState& State()
+{
+    static TLoggerOperationState state;
+    return state;
+}
+
+std::int64_t SteadyMilliseconds()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+TLoggerInterfaceDebugOptions ProgramDebugOptions()
+{
+    const LoggerDebugOptions& options = GlobalProgramState().DebugOptions;
+    TLoggerInterfaceDebugOptions result;
+    result.Switches = options.Switches;
+    result.Value = options.Word;
+    return result;
+}
+
+QString ResultCodeTextOf(const TKV6LoggerInterface* facade)
+{
+    return facade ? facade->GetResultCodeText() : ResultCodeText(KV6Result::InterfaceNotAssigned);
+}
+
+bool ResultOK(const TKV6LoggerInterface* facade)
+{
+    return facade && facade->LastResultCode() == KV6Result::OK;
+}
+
+}  // namespace
+
+TLoggerOperationServices DefaultLoggerOperationServices()
+{
+    TLoggerOperationServices services;
+    services.monotonicMs = SteadyMilliseconds;
+    services.localNow = LocalNow;
+    services.nowUTC = NowUTC;
+    services.wait = [](std::uint32_t milliseconds) { DelayWithAbort(milliseconds); };
+    services.capsLockOn = IsCapsLockOn;
+    services.chooseCOMPort = [] { return GlobalSettings().GeneralOptions.COMPort; };
+    return services;
+}
+
+void SetLoggerOperationServices(const TLoggerOperationServices& services)
+{
+    TLoggerOperationServices merged = DefaultLoggerOperationServices();
+    const auto take = [](auto& target, const auto& given) {
+        if (given)
+            target = given;
+    };
+    take(merged.monotonicMs, services.monotonicMs);
+    take(merged.localNow, services.localNow);
+    take(merged.nowUTC, services.nowUTC);
+    take(merged.wait, services.wait);
+    take(merged.capsLockOn, services.capsLockOn);
+    take(merged.chooseCOMPort, services.chooseCOMPort);
+    State().services = std::move(merged);
+}
+
+const TLoggerOperationServices& LoggerOperationServices()
+{
+    return State().services;
+}
+
+void SetLoggerOperationsInterface(TKV6LoggerInterface* facade)
+{
+    State().facade = facade;
+    if (facade)
+        State().rememberedClass = facade->GetPreferredLoggerClass();
+}
+
+TKV6LoggerInterface* LoggerOperationsInterface()
+{
+    return State().facade;
+}
+
+TKV6LoggerClass RememberedLoggerClass()
+{
+    return State().rememberedClass;
+}
+
+// ---- guard ---------------------------------------------------------------------------------------
+
+bool BeginLoggerOperation(const QString& name, const QString& /*caption*/)
+{
+    TLoggerOperationState& state = State();
+    if (state.busy) {
+        ShowInformationPanelMessage(SafeFormat(QStringLiteral("Logger operation is already underway (%s)"), {state.name}));
+        return false;
+    }
+    state.busy = true;
+    state.name = name;
+    state.startTime = state.services.localNow();
+    return true;
+}
+
+void EndLoggerOperation(const QString& /*caller*/)
+{
+    TLoggerOperationState& state = State();
+    state.busy = false;
+    state.name.clear();
+    state.startTime = 0;
+}
+
+bool LoggerOperationBusy()
+{
+    return State().busy;
+}
+
+const QString& LoggerOperationName()
+{
+    return State().name;
+}
+
+TDateTime LoggerOperationStartTime()
+{
+    return State().startTime;
+}
+
+TLoggerOperationFinally::~TLoggerOperationFinally()
+{
+    try {
+        CloseCurrentLoggerInterfaceIfOpen(caller_);
+        CloseLoggerOperationProgress(caller_);
+    } catch (const std::exception& e) {
+        RecordException(caller_, QString::fromLocal8Bit(e.what()));
+    }
+    EndLoggerOperation(caller_);
+}
+
+// ---- progress and errors -------------------------------------------------------------------------
+
+void ShowLoggerOperationProgress(const QString& text)
+{
+    UpdateProgress(text, 0, 0);
+    if (const TKV6LoggerInterface* facade = LoggerOperationsInterface())
+        facade->LogLine(text);
+}
+
+void CloseLoggerOperationProgress(const QString& caller)
+{
+    HideProgress(caller);
+}
+
+void CloseLoggerOperationProgressAndShowError(const QString& caller, const QString& message, int helpContext)
+{
+    if (const TKV6LoggerInterface* facade = LoggerOperationsInterface())
+        facade->LogLine(QStringLiteral("%1/%2: %3").arg(caller, QStringLiteral("CloseLoggerOperationProgressAndShowError"),
+                                                        message));
+    CloseLoggerOperationProgress(caller);
+    ShowErrorDialog(message, helpContext);
+}
+
+void CloseLoggerOperationProgressAndShowError(const QString& caller, const QString& message, const QString& detail,
+                                              int helpContext)
+{
+    if (const TKV6LoggerInterface* facade = LoggerOperationsInterface())
+        facade->LogLine(QStringLiteral("%1/%2: %3, %4")
+                            .arg(caller, QStringLiteral("CloseLoggerOperationProgressAndShowError"), message, detail));
+    CloseLoggerOperationProgress(caller);
+    ShowErrorDialogTwoTexts(message, detail, helpContext);
+}
+
+void UpdateOccasionalProgress(bool throttle, std::int64_t count, const QString& text, std::int64_t total,
+                              bool* aborted)
+{
+    TLoggerOperationState& state = State();
+    try {
+        const std::int64_t now = state.services.monotonicMs();
+        if (throttle && now - state.lastProgressTick < kOccasionalProgressIntervalMs)
+            return;
+        QString shown;
+        std::int64_t position = 100;
+        std::int64_t maximum = 100;
+        if (total > 0) {
+            const double percent = std::min(100.0, std::round(double(count) * 100.0 / double(total)));
+            shown = SafeFormat(QStringLiteral("%s (%d %%)"), {text, static_cast<int>(percent)});
+            position = std::min(count, total);
+            maximum = total;
+        } else {
+            shown = SafeFormat(QStringLiteral("%s (%s bytes)"), {text, QLocale().toString(qlonglong(count))});
+        }
+        if (aborted)
+            UpdateProgressWithAbort(shown, position, maximum, *aborted);
+        else
+            UpdateProgress(shown, position, maximum);
+        state.lastProgressTick = state.services.monotonicMs();
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("UpdateOccasionalProgress"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void LoggerReadProgress(void* /*argument*/, int /*phase*/, int done, int total, bool& abort)
+{
+    const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    const QString serial = facade ? facade->GetSerialNumberText() : QString();
+    UpdateOccasionalProgress(true, done, SafeFormat(QStringLiteral("Reading %s"), {serial}), total, &abort);
+}
+
+// ---- steps -----------------------------------------------------------------------------------------
+
+void LogOperationStep(const QString& caller, const QString& routine, const QString& text)
+{
+    if (ODSEnabled())
+        ODSLogText(QStringLiteral("%1/%2: %3").arg(caller, routine, text));
+}
+
+void UpdateCurrentLoggerClass(const QString& caller)
+{
+    const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!ResultOK(facade))
+        return;
+    const TKV6LoggerClass found = facade->GetLoggerClass();
+    if (found == KV6LoggerClass::NoLogger || found == KV6LoggerClass::NotIdentified)
+        return;
+    State().rememberedClass = facade->GetPreferredLoggerClass();
+    LogOperationStep(caller, QStringLiteral("UpdateCurrentLoggerClass"),
+                     QStringLiteral("Current logger class assigned to %1").arg(LoggerClassName(State().rememberedClass)));
+}
+
+bool DetectLoggerOK()
+{
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    return facade && facade->FastDetect();
+}
+
+bool IDLoggerClassTypeVersionOK()
+{
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return false;
+    facade->IDLoggerClassTypeVersion();
+    UpdateCurrentLoggerClass(QStringLiteral("IDLoggerClassTypeVersionOK"));
+    return ResultOK(facade);
+}
+
+bool IDLoggerClassTypeVersionSerialNumberLockedOK()
+{
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return false;
+    facade->IDLoggerClassTypeVersionSerialNumberLocked();
+    UpdateCurrentLoggerClass(QStringLiteral("IDLoggerClassTypeVersionSerialNumberLockedOK"));
+    return ResultOK(facade);
+}
+
+bool ReawakenLoggerOK(const QString& caller)
+{
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return false;
+    facade->ReawakenLogger();
+    UpdateCurrentLoggerClass(caller + QStringLiteral("/ReawakenLoggerOK"));
+    return ResultOK(facade);
+}
+
+bool OpenCurrentLoggerInterfaceOK(const QString& caller)
+{
+    static const QString routine = QStringLiteral("OpenCurrentLoggerInterfaceOK");
+    TLoggerOperationState& state = State();
+    const int comNumber = state.services.chooseCOMPort();
+    TKV6LoggerInterface* facade = state.facade;
+    if (!facade) {
+        CloseLoggerOperationProgressAndShowError(caller, QStringLiteral("Logger interface not found"),
+                                                 LoggerOperationHelp::InterfaceNotFound);
+        return false;
+    }
+    if (facade->LoggerInterfaceIsOpen()) {
+        if (ODSEnabled())
+            ODSLogText(QStringLiteral("%1/%2 COM%3 already open").arg(caller, routine).arg(facade->GetCOMPort()));
+        return true;
+    }
+    if (ODSEnabled())
+        ODSLogText(QStringLiteral("%1/%2 COM%3 not open - opening").arg(caller, routine).arg(comNumber));
+    const GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+    facade->SetDelayAfterOpening(
+        options.COMPortDelayAfterOpening ? std::uint32_t(std::max(0, options.COMPortDelayAfterOpeningmS)) : 0);
+    facade->SetDebugOptions(ProgramDebugOptions());
+    facade->OpenPort(std::uint16_t(std::clamp(comNumber, 0, 65535)));
+    if (facade->LastResultCode() != KV6Result::OK) {
+        CloseLoggerOperationProgressAndShowError(caller, SafeFormat(QStringLiteral("Unable to open COM%d"), {comNumber}),
+                                                 PortOpenFailureDetail(comNumber, facade->Port().Port().LastError()),
+                                                 LoggerOperationHelp::UnableToOpenPort);
+        return false;
+    }
+    facade->SetPreferredLoggerClass(state.rememberedClass);
+    return true;
+}
+
+void CloseCurrentLoggerInterface(const QString& caller)
+{
+    if (TKV6LoggerInterface* facade = LoggerOperationsInterface())
+        facade->CloseLoggerInterface(caller + QStringLiteral("/CloseCurrentLoggerInterface"));
+}
+
+void CloseCurrentLoggerInterfaceIfOpen(const QString& caller)
+{
+    const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (facade && facade->LoggerInterfaceIsOpen())
+        CloseCurrentLoggerInterface(caller);
+}
+
+bool RequireReawakenLoggerOK(const QString& caller)
+{
+    if (OpenCurrentLoggerInterfaceOK(caller) && ReawakenLoggerOK(caller))
+        return true;
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(
+        caller, SafeFormat(QStringLiteral("Error accessing logger information (%s)"), {ResultCodeTextOf(LoggerOperationsInterface())}),
+        LoggerOperationHelp::AccessingInformation);
+    return false;
+}
+
+bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText)
+{
+    if (!IsBlank(progressText))
+        ShowLoggerOperationProgress(progressText);
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (facade)
+        facade->ReadKernelInformation();
+    if (!ResultOK(facade)) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeTextOf(facade)}),
+            LoggerOperationHelp::AccessingInformation);
+        return false;
+    }
+    if (facade->RecalExpirySupported())
+        CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade);
+    return true;
+}
+
+namespace {
+
+void ShowIdentificationError(const QString& caller)
+{
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(
+        caller, SafeFormat(QStringLiteral("Error identifying logger (%s)"), {ResultCodeTextOf(LoggerOperationsInterface())}),
+        LoggerOperationHelp::IdentifyingLogger);
+}
+
+}  // namespace
+
+bool OpenInterfaceIDLoggerLeaveOpenOK(const QString& caller, const QString& progressText)
+{
+    if (!IsBlank(progressText))
+        ShowLoggerOperationProgress(progressText);
+    if (!OpenCurrentLoggerInterfaceOK(caller))
+        return false;
+    if (IDLoggerClassTypeVersionOK())
+        return true;
+    ShowIdentificationError(caller);
+    return false;
+}
+
+bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const QString& progressText)
+{
+    if (!OpenInterfaceIDLoggerLeaveOpenOK(caller, progressText))
+        return false;
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    facade->ReadLoggerMode();
+    if (!ResultOK(facade)) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger mode (%s)"), {ResultCodeTextOf(facade)}),
+            LoggerOperationHelp::ReadingMode);
+        return false;
+    }
+    facade->ReadSerialNumber();
+    if (!ResultOK(facade)) {
+        // Told, so that a command that stops here does not end without a word.
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger serial number (%s)"), {ResultCodeTextOf(facade)}),
+            LoggerOperationHelp::ReadingMode);
+        return false;
+    }
+    return true;
+}
+
+bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText)
+{
+    if (!IsBlank(progressText))
+        ShowLoggerOperationProgress(progressText);
+    if (!OpenCurrentLoggerInterfaceOK(caller))
+        return false;
+    ShowLoggerOperationProgress(progressText + QStringLiteral(" identifying logger"));
+    if (IDLoggerClassTypeVersionOK())
+        return RequireReadKernelInformationOK(caller, progressText + QStringLiteral(" reading logger information"));
+    ShowIdentificationError(caller);
+    return false;
+}
+
+bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards)
+{
+    const bool found =
+        OpenInterfaceIDLoggerReadKernelLeaveOpenOK(caller + QStringLiteral("/CheckForLoggerOKEx"),
+                                                   QStringLiteral("Checking for logger ..."));
+    if (found && closeAfterwards)
+        CloseCurrentLoggerInterface(caller);
+    return found;
+}
+
+bool CheckForLoggerAndLeaveOpenOK(const QString& caller)
+{
+    return CheckForLoggerOKEx(caller, false);
+}
+
+void DoViewMemoryReportFile() {}
+
+}  // namespace kvw

@@ -1,0 +1,186 @@
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/kwmessage.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+struct TPasswordState {
+    QString commandLinePhrase;
+    std::function<void(TSubmitPasswordDialog&)> shownHook;
+    std::function<void(int)> help;
+};
+
+TPasswordState& State()
+{
+    static TPasswordState state;
+    return state;
+}
+
+QString NoResponseText(const TKV6LoggerInterface& facade)
+{
+    return SafeFormat(QStringLiteral("No response from logger (%s)"), {facade.GetResultCodeText()});
+}
+
+const QString kIncorrectPassphrase = QStringLiteral("Incorrect passphrase");
+
+QString CapsLockRefusalText()
+{
+    return QStringLiteral("Incorrect passphrase (Caps Lock is turned on)\r\rYou have entered an incorrect passphrase, "
+                          "but \"Caps Lock\" on \r the keyboard is enabled - did you intend that it be the case?  "
+                          "Remember that passphrasses are case-sensitive.");
+}
+
+int HelpForMessage(const QString& message)
+{
+    return message == kIncorrectPassphrase ? PasswordHelp::Incorrect : PasswordHelp::NoResponse;
+}
+
+}  // namespace
+
+void SetCommandLinePassPhrase(const QString& phrase)
+{
+    State().commandLinePhrase = phrase;
+}
+
+const QString& CommandLinePassPhrase()
+{
+    return State().commandLinePhrase;
+}
+
+void SetPasswordDialogShownHook(std::function<void(TSubmitPasswordDialog&)> hook)
+{
+    State().shownHook = std::move(hook);
+}
+
+void SetPasswordDialogHelpHandler(std::function<void(int)> help)
+{
+    State().help = std::move(help);
+}
+
+void PromptUserForPassword(QString& phrase, const TPassPhraseCheck& check, int& response)
+{
+    HideProgress(QStringLiteral("PromptUserForPassword"));
+    phrase.clear();
+    response = PasswordResponse::Cancelled;
+    try {
+        TSubmitPasswordDialog dialog(QApplication::activeWindow(), LoggerOperationServices().capsLockOn);
+        dialog.SetCheckCallback(check);
+        dialog.SetHelpHandler(State().help);
+        dialog.PassphraseEdit()->clear();
+        if (State().shownHook)
+            State().shownHook(dialog);
+        if (dialog.exec() != QDialog::Accepted) {
+            dialog.HideMessage();
+            return;
+        }
+        phrase = SanitisePassPhrase(dialog.PassphraseEdit()->text());
+        if (!check) {
+            response = PasswordResponse::Accepted;
+            return;
+        }
+        dialog.ShowMessage(QStringLiteral("Checking passphrase with callback..."));
+        QString message;
+        if (check(phrase, message)) {
+            dialog.HideMessage();
+            response = PasswordResponse::Accepted;
+            return;
+        }
+        // The dialog has closed: the refusal is shown on its own and its reason kept.
+        ShowErrorDialog(message, HelpForMessage(message));
+        response = PasswordResponse::CheckFailed;
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("PromptUserForPassword"), QString::fromLocal8Bit(e.what()));
+        ShowErrorDialog(QStringLiteral("Unable to open passphrase dialog"), PasswordHelp::DialogFailed);
+    }
+}
+
+bool WakeUpLoggerAndSubmitPassword(const QString& phrase, QString& message)
+{
+    message.clear();
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return false;
+    if (!ReawakenLoggerOK(QStringLiteral("WakeUpLoggerAndSubmitPassword"))) {
+        message = NoResponseText(*facade);
+        return false;
+    }
+    if (facade->SubmitPassPhrase(phrase)) {
+        facade->SetLoggerResultOK();
+        return true;
+    }
+    facade->SetLoggerErrorCode(QStringLiteral("WakeUpLoggerAndSubmitPassword"), KV6Result::PassphraseMismatch);
+    message = kIncorrectPassphrase;
+    return false;
+}
+
+namespace {
+
+// Submits a phrase the user or the command line gave; false has been shown to the user.
+bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, bool fromCommandLine)
+{
+    static const QString routine = QStringLiteral("CheckForPasswordInLogger");
+    if (!ReawakenLoggerOK(routine)) {
+        ShowErrorDialog(NoResponseText(facade), PasswordHelp::NoResponse);
+        return false;
+    }
+    if (facade.SubmitPassPhrase(phrase)) {
+        facade.SetLoggerResultOK();
+        return true;
+    }
+    facade.SetLoggerErrorCode(routine, KV6Result::PassphraseMismatch);
+    if (fromCommandLine)
+        ShowErrorDialog(QStringLiteral("Incorrect command-line passphrase"), PasswordHelp::Incorrect);
+    else if (LoggerOperationServices().capsLockOn())
+        ShowErrorDialog(CapsLockRefusalText(), PasswordHelp::IncorrectCapsLock);
+    else
+        ShowErrorDialog(kIncorrectPassphrase, PasswordHelp::Incorrect);
+    return false;
+}
+
+}  // namespace
+
+bool CheckForPasswordInLogger(QString& phrase)
+{
+    phrase.clear();
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return false;
+    if (facade->LoggerHasNoPassPhrase()) {
+        facade->SetLoggerResultOK();
+        return true;
+    }
+    if (facade->LastResultCode() != KV6Result::OK) {
+        // The state could not be read: said, so that the operation does not end without a word.
+        CloseLoggerOperationProgressAndShowError(QStringLiteral("CheckForPasswordInLogger"), NoResponseText(*facade),
+                                                 PasswordHelp::NoResponse);
+        return false;
+    }
+    if (!CommandLinePassPhrase().isEmpty()) {
+        phrase = CommandLinePassPhrase();
+        return SubmitGivenPassPhrase(*facade, phrase, true);
+    }
+    int response = PasswordResponse::Cancelled;
+    PromptUserForPassword(phrase, WakeUpLoggerAndSubmitPassword, response);
+    if (response == PasswordResponse::CheckFailed)
+        return false;
+    if (response != PasswordResponse::Accepted) {
+        facade->SetLoggerErrorCode(QStringLiteral("CheckForPasswordInLogger"), KV6Result::Canceled);
+        return false;
+    }
+    return SubmitGivenPassPhrase(*facade, phrase, false);
+}
+
+}  // namespace kvw

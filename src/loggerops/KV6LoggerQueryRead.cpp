@@ -1,0 +1,158 @@
+#include "loggerops/KV6LoggerQueryRead.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWEventLog.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperationWindow.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "settings/ProgramSettings.h"
+
+namespace kvw {
+
+namespace {
+
+constexpr std::int64_t kConversionTimeoutMs = 3000;
+constexpr std::uint32_t kConversionPollMs = 250;
+constexpr int kSummaryTab = 0;
+
+void TakeAdHocReadings(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+{
+    const std::uint8_t mode = facade.GetLoggingMode();
+    if (mode == 1 || mode == 3 || mode == 5)
+        QueryLoggerChannel(window, KV6ParameterKind::Temperature, QStringLiteral("temperature"));
+    if (facade.LastResultCode() == KV6Result::OK && (mode == 2 || mode == 3))
+        QueryLoggerChannel(window, KV6ParameterKind::Humidity, QStringLiteral("humidity"));
+    if (facade.LastResultCode() == KV6Result::OK && (mode == 4 || mode == 5))
+        QueryLoggerChannel(window, KV6ParameterKind::SecondTemperature, QStringLiteral("temperature"));
+}
+
+bool LoggerMayBeRead(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    return mode == KV6LoggerMode::Logging || mode == KV6LoggerMode::Stopped ||
+           (!facade.LoggerIsConfigured() && facade.LoggerHoldsRecordedData());
+}
+
+}  // namespace
+
+void DoQueryLogger(bool takeReadings)
+{
+    if (!BeginLoggerOperation(QStringLiteral("query logger"), QStringLiteral("Query logger ...")))
+        return;
+    const TLoggerOperationFinally finally(QStringLiteral("DoQueryLogger/finally"));
+    TKV6MDIChildDataForm* window = nullptr;
+    if (!GetKV6MDIChildForLoggerOperation(QStringLiteral("DoQueryLogger"), window))
+        return;
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    window->SetChildActiveTab(kSummaryTab);
+    if (takeReadings)
+        TakeAdHocReadings(*window, facade);
+    const TKV6InterfaceResult result = facade.LastResultCode();
+    if (result != KV6Result::OK && result != KV6Result::ConversionUnavailable) {
+        CloseCurrentLoggerInterfaceIfOpen(QStringLiteral("DoQueryLogger"));
+        CloseLoggerOperationProgressAndShowError(
+            QStringLiteral("DoQueryLogger"),
+            SafeFormat(QStringLiteral("Error reading conversion results (%s)"), {facade.GetResultCodeText()}),
+            QueryReadHelp::ConversionResults);
+    }
+}
+
+void QueryLoggerChannel(TKV6MDIChildDataForm& window, int kind, const QString& word)
+{
+    static const QString routine = QStringLiteral("QueryLoggerChannel");
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const TLoggerOperationServices& services = LoggerOperationServices();
+    const std::int64_t start = services.monotonicMs();
+    // The window's readings were all marked invalid when the operation chose it.
+    facade.RequestConversion(kind);
+    window.RefreshChildViews();
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;
+    for (;;) {
+        facade.ReadConversionStatus(kind);
+        const TKV6InterfaceResult status = facade.LastResultCode();
+        if (status == KV6Result::ConversionInProgress && services.monotonicMs() - start <= kConversionTimeoutMs) {
+            services.wait(kConversionPollMs);
+            continue;
+        }
+        if (status == KV6Result::ConversionInProgress) {
+            facade.SetLoggerError(routine, KV6Result::ConversionTimedOut,
+                                  SafeFormat(QStringLiteral("Safety %s timeout"), {word}));
+        } else if (status == KV6Result::ConversionTimedOut) {
+            facade.SetLoggerError(routine, KV6Result::ConversionTimedOut,
+                                  SafeFormat(QStringLiteral("AdHoc %s timeout"), {word}));
+        } else if (status == KV6Result::ConversionCompleted) {
+            ShowLoggerOperationProgress(SafeFormat(QStringLiteral("Reading %s result ..."), {word}));
+            facade.ReadConversionResult(kind);
+        } else {
+            facade.SetLoggerError(routine, status,
+                                  SafeFormat(QStringLiteral("Conversion of %s failed: %s"),
+                                             {word, facade.GetResultCodeText()}));
+        }
+        break;
+    }
+    if (facade.LastResultCode() == KV6Result::OK) {
+        window.SetAdHocValue(kind, facade.GetConversionValue(kind));
+        window.RefreshChildViews();
+    }
+}
+
+void DoReadLogger(QWidget* /*callingForm*/, bool rawDump)
+{
+    if (!BeginLoggerOperation(QStringLiteral("read logger"), QStringLiteral("Reading logger data ...")))
+        return;
+    const TLoggerOperationFinally finally(QStringLiteral("DoReadLoggerData/finally"));
+    TKV6MDIChildDataForm* window = nullptr;
+    if (!GetKV6MDIChildForLoggerOperation(QStringLiteral("DoReadLogger"), window))
+        return;
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    if (LoggerMayBeRead(facade)) {
+        ReadLoggerDataIntoChild(*window, rawDump);
+        return;
+    }
+    CloseCurrentLoggerInterfaceIfOpen(QStringLiteral("DoReadLogger"));
+    CloseLoggerOperationProgressAndShowError(
+        QStringLiteral("DoReadLogger"),
+        SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
+                   {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())}),
+        QueryReadHelp::CannotBeRead);
+}
+
+QString LoggerMemoryDumpFileName(const TKV6MDIChildDataForm& window)
+{
+    const QString folder = IncludeTrailingSlash(GlobalSettings().Preferences.SaveKVFilesFolder);
+    // The name carries texts from the logger: one component, kept inside the folder.
+    const QString name = SanitisePathComponent(MemoryDumpFileName(window.DataSet()) + QStringLiteral(" (DEBUG).txt"));
+    const QString path = folder + name;
+    return PathStaysInside(path, folder) ? path : QString();
+}
+
+void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
+{
+    static const QString routine = QStringLiteral("ReadLoggerDataIntoChild");
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    if (rawDump) {
+        int count = 0;
+        facade.ReadLoggerSamples(LoggerReadProgress, nullptr, LoggerMemoryDumpFileName(window), count, 1);
+    } else {
+        facade.ReadLoggerSamplesNoDump(LoggerReadProgress, nullptr);
+    }
+    if (facade.LastResultCode() == KV6Result::OK) {
+        FinishLoggerDataRead(window);
+        EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
+    } else {
+        CloseLoggerOperationProgressAndShowError(
+            routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),
+            QueryReadHelp::ReadingLogger);
+        FinishLoggerDataRead(window);
+    }
+    CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));
+    CloseLoggerOperationProgress(routine);
+}
+
+}  // namespace kvw

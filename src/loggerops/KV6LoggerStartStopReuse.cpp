@@ -1,0 +1,241 @@
+#include "loggerops/KV6LoggerStartStopReuse.h"
+
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperationWindow.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggerops/KV6LoggerQueryRead.h"
+#include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+
+namespace kvw {
+
+namespace {
+
+constexpr int kSummaryTab = 0;
+constexpr TDateTime kRecentSaveSpan = 1.0 / 1440.0;  // one minute
+constexpr TKV6InterfaceResult kCannotReuseInStartDelay = 101;
+constexpr TKV6InterfaceResult kCannotReuseWhenReady = 102;
+
+// Yes when the [Prompts] setting is off; otherwise the user's answer, the box switching it off.
+bool Confirmed(const QString& name, bool& askFlag, const QString& text, int textId, int helpContext)
+{
+    if (!askFlag)
+        return true;
+    return ShowConfirmDialog(name, TranslateText(text, textId), helpContext, askFlag) == mrYes;
+}
+
+void ShowResultError(const QString& caller, const QString& format, const QString& resultText, int helpContext)
+{
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(caller, SafeFormat(format, {resultText}), helpContext);
+}
+
+}  // namespace
+
+void DoStartLogger()
+{
+    static const QString caller = QStringLiteral("DoStartLogger");
+    if (!BeginLoggerOperation(QStringLiteral("start logger"), QStringLiteral("Starting logger...")))
+        return;
+    const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
+    if (!Confirmed(caller, GlobalSettings().Prompts.Starting,
+                   QStringLiteral("Do you wish to start the Kelvanorix logger ?"), 579, ModeChangeHelp::ConfirmStart))
+        return;
+    TKV6MDIChildDataForm* window = nullptr;
+    if (!GetKV6MDIChildForLoggerOperation(caller, window))
+        return;
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    if (!facade.LoggerIsConfigured()) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(caller, QStringLiteral("Logger is unconfigured"),
+                                                 ModeChangeHelp::Unconfigured);
+        return;
+    }
+    if (!CheckLoggerBatteryOK(facade) || !RequireReawakenLoggerOK(caller) ||
+        !CheckForRecalExpiryOnStartLogger(caller, facade))
+        return;
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Starting logger ...")));
+    if (!RequireReawakenLoggerOK(caller))
+        return;
+    facade.StartLogger();
+    const TKV6InterfaceResult started = facade.LastResultCode();
+    RequireReadKernelInformationOK(caller, QStringLiteral("Checking logger has started ..."));
+    window->UpdateFromLoggerInterface(facade);
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    window->SetChildActiveTab(kSummaryTab);
+    if (started != KV6Result::OK) {
+        ShowResultError(caller, QStringLiteral("Error starting logger (%s)"), ResultCodeText(started),
+                        ModeChangeHelp::Starting);
+        facade.SetLoggerErrorCode(caller, started);
+        return;
+    }
+    EventLogOK(LoggerStartedEventText(window->DataSet()));
+}
+
+void DoStopLogger()
+{
+    static const QString caller = QStringLiteral("DoStopLogger");
+    if (!BeginLoggerOperation(QStringLiteral("stop logger"), QStringLiteral("Stopping logger...")))
+        return;
+    const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
+    if (!Confirmed(caller, GlobalSettings().Prompts.Stopping,
+                   QStringLiteral("Do you wish to stop the Kelvanorix logger ?"), 580, ModeChangeHelp::ConfirmStop))
+        return;
+    TKV6MDIChildDataForm* window = nullptr;
+    QString phrase;
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !CheckForPasswordInLogger(phrase))
+        return;
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Stopping logger...")));
+    facade.StopLogger();
+    window->UpdateFromLoggerInterface(facade);
+    window->SetChildActiveTab(kSummaryTab);
+    if (facade.LastResultCode() != KV6Result::OK) {
+        ShowResultError(caller, QStringLiteral("Error stopping logger (%s)"), facade.GetResultCodeText(),
+                        ModeChangeHelp::Stopping);
+        return;
+    }
+    EventLogOK(LoggerStoppedEventText(window->DataSet()));
+}
+
+namespace {
+
+// Offers to read and save the trip unless this logger was read and saved within the last minute.
+void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    const ProgramState& state = GlobalProgramState();
+    const bool savedJustNow = QString::number(facade.GetSerialNumber()) == state.LastSavedLoggerSerialNumber &&
+                              LoggerOperationServices().nowUTC() - state.LastSavedLoggerSaveTime <= kRecentSaveSpan;
+    if (savedJustNow)
+        return;
+    CloseLoggerOperationProgress(caller);
+    int response = mrCancel;
+    ShowVerifyDialog(QStringLiteral("The data from this logger has not been recently read. Do you wish to read the "
+                                    "data and save it before re-using the logger ?"),
+                     response, ModeChangeHelp::ReadBeforeReuse);
+    if (response == mrNo) {
+        facade.SetLoggerError(caller, KV6Result::OK, QStringLiteral("User elected not to read data before reuse"));
+        return;
+    }
+    if (response != mrYes) {
+        facade.SetLoggerError(caller, KV6Result::Canceled,
+                              QStringLiteral("User canceled out of verify to read data before reuse"));
+        return;
+    }
+    if (!RequireReawakenLoggerOK(caller))
+        return;
+    ShowLoggerOperationProgress(QStringLiteral("Reading logger data ..."));
+    ReadLoggerDataIntoChild(window, false);
+    if (facade.LastResultCode() != KV6Result::OK) {
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger data (%s)"), {facade.GetResultCodeText()}),
+            ModeChangeHelp::ReadingBeforeReuse);
+        return;
+    }
+    int dialogResult = 0;
+    TKV6InterfaceResult saved = KV6Result::OK;
+    SaveKV6DatafileAs(window, dialogResult, saved);
+    facade.SetLoggerErrorCode(caller, saved);
+}
+
+// Stops a logger that still logs, after asking; true when the pass phrase was given for it.
+bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    CloseLoggerOperationProgress(caller);
+    PromptsSettings& prompts = GlobalSettings().Prompts;
+    const int answer = prompts.Stopping
+                           ? ShowConfirmDialog(caller,
+                                               QStringLiteral("This logger must be stopped before it can be reused. "
+                                                              "Do you wish to stop the logger ?"),
+                                               ModeChangeHelp::ConfirmStop, prompts.Stopping)
+                           : int(mrYes);
+    if (answer != mrYes) {
+        facade.SetLoggerError(caller, KV6Result::Canceled,
+                              QStringLiteral("User canceled out of stop before reuse verify dialog"));
+        return false;
+    }
+    ShowLoggerOperationProgress(QStringLiteral("Checking logger for reuse ..."));
+    QString phrase;
+    if (!RequireReawakenLoggerOK(caller) || !CheckForPasswordInLogger(phrase))
+        return false;
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Stopping logger...")));
+    facade.StopLogger();
+    window.UpdateFromLoggerInterface(facade);
+    if (facade.LastResultCode() == KV6Result::OK)
+        EventLogOK(LoggerStoppedEventText(window.DataSet()));
+    else  // said here: the re-use below does not run and would not tell it
+        ShowResultError(caller, QStringLiteral("Error stopping logger (%s)"), facade.GetResultCodeText(),
+                        ModeChangeHelp::Stopping);
+    return true;
+}
+
+void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Reusing logger ...")));
+    facade.ReuseLogger();
+    const TKV6InterfaceResult reused = facade.LastResultCode();
+    const QString reusedText = facade.GetResultCodeText();
+    LoadKernelInformationIntoChild(window, false);
+    if (reused == KV6Result::OK)
+        EventLogOK(LoggerReusedEventText(window.DataSet()));
+    window.SetChildActiveTab(kSummaryTab);
+    // A refused re-use is told even when the logger's information was read back afterwards.
+    if (reused != KV6Result::OK) {
+        ShowResultError(caller, QStringLiteral("Error reusing logger (%s)"), reusedText, ModeChangeHelp::Reusing);
+        facade.SetLoggerErrorCode(caller, reused);
+    } else if (facade.LastResultCode() != KV6Result::OK) {
+        ShowResultError(caller, QStringLiteral("Error reusing logger (%s)"), facade.GetResultCodeText(),
+                        ModeChangeHelp::Reusing);
+    }
+}
+
+}  // namespace
+
+void DoReuseLogger()
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    if (!BeginLoggerOperation(QStringLiteral("reuse logger"), QStringLiteral("Reusing logger...")))
+        return;
+    const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
+    if (!Confirmed(caller, GlobalSettings().Prompts.Reusing,
+                   QStringLiteral("Do you wish to re-use the Kelvanorix logger ?"), 581, ModeChangeHelp::ConfirmReuse))
+        return;
+    if (!OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(caller, QStringLiteral("Reusing logger ...")))
+        return;
+    TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    if (mode == KV6LoggerMode::Ready || mode == KV6LoggerMode::StartDelay) {
+        const bool ready = mode == KV6LoggerMode::Ready;
+        facade.SetLoggerErrorCode(caller, ready ? kCannotReuseWhenReady : kCannotReuseInStartDelay);
+        ShowResultError(caller, QStringLiteral("Unable to reuse logger (%s)"), facade.GetResultCodeText(),
+                        ready ? ModeChangeHelp::ReuseReady : ModeChangeHelp::ReuseStartDelay);
+        return;
+    }
+    TKV6MDIChildDataForm* window = nullptr;
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !CheckLoggerBatteryOK(facade) ||
+        !RequireReawakenLoggerOK(caller) || !CheckForRecalExpiryOnReuseLogger(caller, facade))
+        return;
+    ReadBeforeReuse(*window, facade);
+    bool phraseGiven = false;
+    if (facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging)
+        phraseGiven = StopBeforeReuse(*window, facade);
+    QString phrase;
+    if (facade.LastResultCode() == KV6Result::OK && RequireReawakenLoggerOK(caller) &&
+        (phraseGiven || CheckForPasswordInLogger(phrase)))
+        ReuseNow(*window, facade);
+}
+
+}  // namespace kvw

@@ -1,0 +1,152 @@
+#include "loggerops/KV6PasswordDialog.h"
+
+#include "foundation/ui/KVWTranslationForms.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "shell/controls/PasswordCapsLockWarning.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvw {
+
+TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent, std::function<bool()> capsLockOn)
+    : QDialog(parent, Qt::Tool),
+      passphraseEdit_(new QLineEdit(this)),
+      okButton_(new QPushButton(QStringLiteral("&OK"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("&Cancel"), this)),
+      helpButton_(new QPushButton(QStringLiteral("&Help"), this)),
+      messagePanel_(new QFrame(this)),
+      messageLabel_(new QLabel(messagePanel_)),
+      capsLockWarning_(new TfrPasswordCapsLockWarning(this, std::move(capsLockOn)))
+{
+    setObjectName(QStringLiteral("SubmitPasswordDialog"));
+    setWindowTitle(QStringLiteral("Enter Logger Passphrase"));
+    setProperty("helpContext", kPassphraseDialogHelp);
+    passphraseEdit_->setObjectName(QStringLiteral("PassphraseEdit"));
+    passphraseEdit_->setEchoMode(QLineEdit::Password);
+    okButton_->setObjectName(QStringLiteral("OKBtn"));
+    okButton_->setDefault(true);
+    cancelButton_->setObjectName(QStringLiteral("CancelBtn"));
+    helpButton_->setObjectName(QStringLiteral("HelpBtn"));
+    helpButton_->setAutoDefault(false);
+    cancelButton_->setAutoDefault(false);
+    messagePanel_->setObjectName(QStringLiteral("PasswordDialogMessagePanel"));
+    messagePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    messageLabel_->setObjectName(QStringLiteral("PasswordDialogMessageLabel"));
+    capsLockWarning_->setObjectName(QStringLiteral("PasswordCapsLockWarningFrame"));
+    auto* panelLayout = new QHBoxLayout(messagePanel_);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    panelLayout->addWidget(messageLabel_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(helpButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(passphraseEdit_);
+    layout->addWidget(messagePanel_);
+    layout->addWidget(capsLockWarning_);
+    layout->addLayout(buttons);
+    messagePanel_->hide();
+    setMinimumWidth(320);
+
+    connect(okButton_, &QPushButton::clicked, this, &TSubmitPasswordDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &TSubmitPasswordDialog::reject);
+    connect(helpButton_, &QPushButton::clicked, this, [this] {
+        if (help_)
+            help_(kPassphraseDialogHelp);
+    });
+    connect(passphraseEdit_, &QLineEdit::textChanged, this, &TSubmitPasswordDialog::PassphraseEditChange);
+}
+
+void TSubmitPasswordDialog::ShowMessage(const QString& text)
+{
+    message_ = text;
+    messagePanel_->show();
+    ShowElidedMessage();
+}
+
+void TSubmitPasswordDialog::HideMessage()
+{
+    message_.clear();
+    messageLabel_->clear();
+    messagePanel_->hide();
+}
+
+void TSubmitPasswordDialog::ShowElidedMessage()
+{
+    const int width = std::max(40, messagePanel_->contentsRect().width() - 8);
+    messageLabel_->setText(messageLabel_->fontMetrics().elidedText(message_, Qt::ElideMiddle, width));
+}
+
+void TSubmitPasswordDialog::PassphraseEditChange()
+{
+    HideMessage();
+}
+
+bool TSubmitPasswordDialog::FormCloseQuery()
+{
+    const QString typed = passphraseEdit_->text();
+    const QString validation = ValidatePassPhrase(typed);
+    if (validation != QLatin1String("OK")) {
+        ShowMessage(validation);
+        return false;
+    }
+    if (!check_)
+        return true;
+    ShowMessage(QStringLiteral("Checking passphrase..."));
+    QString message;
+    // Blanks around the phrase and control characters are no part of it.
+    if (check_(SanitisePassPhrase(typed), message)) {
+        HideMessage();
+        return true;
+    }
+    ShowMessage(message);
+    return false;
+}
+
+void TSubmitPasswordDialog::accept()
+{
+    if (FormCloseQuery())
+        QDialog::accept();
+}
+
+void TSubmitPasswordDialog::showEvent(QShowEvent* event)
+{
+    HideMessage();
+    TranslateForm(this);
+    QDialog::showEvent(event);
+    passphraseEdit_->setFocus();
+}
+
+void TSubmitPasswordDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        accept();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        reject();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TSubmitPasswordDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (!message_.isEmpty())
+        ShowElidedMessage();
+}
+
+}  // namespace kvw
