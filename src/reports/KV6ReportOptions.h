@@ -8,9 +8,9 @@
 
 #include <functional>
 
-namespace kvw {
+class QPrinter;
 
-class TKV6LoggerDataSet;
+namespace kvw {
 
 struct TReportOptions
 {
@@ -21,10 +21,9 @@ struct TReportOptions
     std::function<void()> ShowPrintOptions;
     // HTML help for a help context.
     std::function<void(int helpContext)> ShowHelp;
-    // The PDF file dialog of the data windows: the file name in and out; false when cancelled.
-    std::function<bool(const TKV6LoggerDataSet& dataSet, bool noOverwritePrompt, int helpContext,
-                       QString& fileName)>
-        SavePDFFileDialog;
+    // Called on the printer a report goes to once it is chosen, before printing (tests direct it
+    // into a file).
+    std::function<void(QPrinter& printer)> PreparePrinter;
     // Opens a file with the desktop's viewer; false when that failed.
     std::function<bool(const QString& fileName)> OpenDocument;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
+#include "reports/KV6ReportOptions.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -129,6 +130,8 @@ bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage,
     const int index = ReportState().PrinterIndex;
     if (!RunningUnderDebugger() && index >= 0 && index < GetPrintersCount())
         printer.setPrinterName(QPrinterInfo::availablePrinterNames().at(index));
+    if (ReportOptions().PreparePrinter)
+        ReportOptions().PreparePrinter(printer);
     return RenderStreamToPrinter(printer, jobTitle, firstPage, lastPage, collate, copies);
 }
 

@@ -5,6 +5,8 @@
 
 #include "shell/KVWMainForm.h"
 
+#include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
+
 #include <QDialog>
 #include <QWidget>
 #include <memory>
@@ -53,13 +55,6 @@ class TfrmKV6AutoMode : public QDialog
     Q_OBJECT
 public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
-};
-
-class TKV6PrintToPrinterOrPDFFileDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
 class TWaitForThreadCompleteDialog : public QDialog

@@ -121,9 +121,15 @@ public:
     {
         GlobalSettings() = ProgramSettings();
         ProgramFolderOptions().DisplayTimeZoneMode = 1;
-        ReportState().Controls = TPrintControls();
-        ReportState().PDFMode = true;
-        ReportState().PreviewPage = 1;
+        TKV6ReportState& state = ReportState();
+        state.Controls = TPrintControls();
+        state.PDFMode = true;
+        state.PreviewPage = 1;
+        state.RememberedRangeStart = 1;
+        state.RememberedRangeEnd = 999;
+        state.RememberedRangeChoice = PrintRangeChoice::AllPages;
+        state.RememberedCopies = 1;
+        state.RememberedCollate = false;
     }
     ~ReportSettingsScope()
     {
