@@ -2,6 +2,7 @@
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "reports/KV6ReportFonts.h"
@@ -19,16 +20,6 @@ constexpr int kHumidityChannel = 2;
 constexpr int kMostGraphUserDataLines = 5;
 
 double LineHeightOf(TReportFont font) { return ReportFontMetrics(ReportFontSpec(font)).LineHeight(); }
-
-bool ShowsChannel(std::uint8_t code, int channel)
-{
-    switch (channel) {
-    case 1: return code == 1 || code == 3 || code == 5;
-    case kHumidityChannel: return code == 2 || code == 3;
-    case 3: return code == 4 || code == 5;
-    default: return false;
-    }
-}
 
 QString ValueAxisTitle(std::uint8_t code)
 {
@@ -107,23 +98,23 @@ void DrawGraph(TReportGraphPlotter& plotter, std::uint8_t code)
     plotter.DrawValueGrid(code == 2 ? HumidityUnitText() : TemperatureUnitText());
     plotter.SetClipping(true);
     for (const int channel : {1, kHumidityChannel, 3})
-        if (ShowsChannel(code, channel))
+        if (SelectionShowsChannel(code, channel))
             PlotChannelTrace(plotter, channel);
     if (s.View.ShowMean)
         for (const int channel : {1, kHumidityChannel, 3})
-            if (ShowsChannel(code, channel))
+            if (SelectionShowsChannel(code, channel))
                 PlotMeanLine(plotter, channel);
     for (const int channel : {1, 3})
-        if (ShowsChannel(code, channel))
+        if (SelectionShowsChannel(code, channel))
             PlotTemperatureChannelMarks(plotter, channel);
-    if (ShowsChannel(code, kHumidityChannel)) {
+    if (SelectionShowsChannel(code, kHumidityChannel)) {
         if (s.View.ShowLimits)
             PlotLimitLines(plotter, kHumidityChannel);
         PlotMinMaxAndMarkerFlags(plotter, kHumidityChannel);
     }
     PlotGraphComments(plotter);
     plotter.SetClipping(false);
-    if (s.StatisticsDisplay.ShowRIStatistics && (ShowsChannel(code, 1) || ShowsChannel(code, 3)))
+    if (s.StatisticsDisplay.ShowRIStatistics && (SelectionShowsChannel(code, 1) || SelectionShowsChannel(code, 3)))
         PlotRIAxis(plotter);
     plotter.PlotGraphBoundingRectangle();
 }

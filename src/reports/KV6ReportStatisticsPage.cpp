@@ -5,6 +5,7 @@
 #include "foundation/StringUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "reports/KV6ReportPrimitives.h"
@@ -32,16 +33,6 @@ QString ChannelName(const TKV6LoggerDataSet& d, int channel)
     if (channel == kHumidityChannel)
         return T("humidity");
     return SafeFormat(T("temperature (%s)"), {d.ChannelCaption(channel)});
-}
-
-bool ShowsChannel(std::uint8_t code, int channel)
-{
-    switch (channel) {
-    case 1: return code == 1 || code == 3 || code == 5;
-    case kHumidityChannel: return code == 2 || code == 3;
-    case 3: return code == 4 || code == 5;
-    default: return false;
-    }
 }
 
 void PrintWarnings(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
@@ -150,7 +141,7 @@ void PrintKernelOnly(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
 {
     if (GlobalSettings().StatisticsDisplay.ShowOrvoLoggerStatistics)
         for (const int channel : {1, 3, kHumidityChannel})
-            if (ShowsChannel(code, channel))
+            if (SelectionShowsChannel(code, channel))
                 PrintLoggerHeldStatistics(r, d, channel);
     r.PrintReportSectionTitle(T("No data loaded"));
     r.NoticeParagraph(
@@ -203,7 +194,7 @@ void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::u
         return;
     }
     for (const int channel : {1, kHumidityChannel, 3})
-        if (ShowsChannel(code, channel))
+        if (SelectionShowsChannel(code, channel))
             PrintWarnings(r, d, channel);
     r.StatisticsUnitRow(T("First Sample was at", 801), DataSetLongDateLongTimeText(d, d.SampleTime(1)), QString());
     r.StatisticsUnitRow(T("Last Sample was at ", 802), DataSetLongDateLongTimeText(d, d.SampleTime(d.SamplesLogged)),
@@ -212,7 +203,7 @@ void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::u
                         u'(' + SampleCount(d.SamplesLogged) + u')');
     r.HalfLineGap();
     for (const int channel : {1, 3}) {
-        if (!ShowsChannel(code, channel))
+        if (!SelectionShowsChannel(code, channel))
             continue;
         if (s.ShowGeneralStatistics)
             PrintGeneralBlocks(r, d, channel, sampleRange);
@@ -220,7 +211,7 @@ void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::u
             PrintLoggerHeldStatistics(r, d, channel);
         PrintSpecialStatistics(r, d, channel);
     }
-    if (ShowsChannel(code, kHumidityChannel) && s.ShowGeneralStatistics) {
+    if (SelectionShowsChannel(code, kHumidityChannel) && s.ShowGeneralStatistics) {
         PrintGeneralBlocks(r, d, kHumidityChannel, sampleRange);
         if (s.ShowOrvoLoggerStatistics)
             PrintLoggerHeldStatistics(r, d, kHumidityChannel);

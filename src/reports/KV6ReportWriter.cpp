@@ -184,10 +184,13 @@ void TReportWriter::DrawLine(QRgb colour, double width, double x1, double y1, do
     stream_.AddShape(c);
 }
 
-void TReportWriter::DrawRectangle(const QRectF& box, QRgb pen, double width, bool outlined, bool filled, QRgb fill)
+namespace {
+
+TReportCommand BoxCommand(TReportShape shape, const QRectF& box, QRgb pen, double width, bool outlined, bool filled,
+                          QRgb fill)
 {
     TReportCommand c;
-    c.Shape = TReportShape::Rectangle;
+    c.Shape = shape;
     c.Outlined = outlined;
     c.Filled = filled;
     c.Colour = pen;
@@ -197,40 +200,26 @@ void TReportWriter::DrawRectangle(const QRectF& box, QRgb pen, double width, boo
     c.Y1 = box.top();
     c.X2 = box.right();
     c.Y2 = box.bottom();
-    stream_.AddShape(c);
+    return c;
+}
+
+} // namespace
+
+void TReportWriter::DrawRectangle(const QRectF& box, QRgb pen, double width, bool outlined, bool filled, QRgb fill)
+{
+    stream_.AddShape(BoxCommand(TReportShape::Rectangle, box, pen, width, outlined, filled, fill));
 }
 
 void TReportWriter::DrawRoundedRectangle(const QRectF& box, double radius, QRgb pen, double width, QRgb fill)
 {
-    TReportCommand c;
-    c.Shape = TReportShape::RoundedRectangle;
-    c.Outlined = true;
-    c.Filled = true;
-    c.Colour = pen;
-    c.Fill = fill;
-    c.PenWidth = static_cast<float>(width);
+    TReportCommand c = BoxCommand(TReportShape::RoundedRectangle, box, pen, width, true, true, fill);
     c.Radius = static_cast<float>(radius);
-    c.X1 = box.left();
-    c.Y1 = box.top();
-    c.X2 = box.right();
-    c.Y2 = box.bottom();
     stream_.AddShape(c);
 }
 
 void TReportWriter::DrawEllipse(const QRectF& box, QRgb pen, double width, bool outlined, bool filled, QRgb fill)
 {
-    TReportCommand c;
-    c.Shape = TReportShape::Ellipse;
-    c.Outlined = outlined;
-    c.Filled = filled;
-    c.Colour = pen;
-    c.Fill = fill;
-    c.PenWidth = static_cast<float>(width);
-    c.X1 = box.left();
-    c.Y1 = box.top();
-    c.X2 = box.right();
-    c.Y2 = box.bottom();
-    stream_.AddShape(c);
+    stream_.AddShape(BoxCommand(TReportShape::Ellipse, box, pen, width, outlined, filled, fill));
 }
 
 void TReportWriter::DrawPolygon(const std::vector<QPointF>& points, QRgb pen, double width, bool outlined, QRgb fill)
@@ -246,13 +235,7 @@ void TReportWriter::DrawPolygon(const std::vector<QPointF>& points, QRgb pen, do
 
 void TReportWriter::ClipTo(const QRectF& box)
 {
-    TReportCommand c;
-    c.Shape = TReportShape::ClipOn;
-    c.X1 = box.left();
-    c.Y1 = box.top();
-    c.X2 = box.right();
-    c.Y2 = box.bottom();
-    stream_.AddShape(c);
+    stream_.AddShape(BoxCommand(TReportShape::ClipOn, box, 0, 0, false, false, 0));
 }
 
 void TReportWriter::ClipOff()
