@@ -22,7 +22,8 @@ namespace {
 constexpr int kNear = 10;
 constexpr int kHumidityChannel = 2;
 
-// The hint of one channel, built in the Part's steps; each adds only while nothing was found.
+// The hint of one channel, in steps from the range's extremes to the refrigeration index; each
+// adds only while nothing was found yet.
 class TChannelHint {
 public:
     TChannelHint(const TKV6LoggerDataSet& d, const TGraphSettings& s, const TGraphPointer& p, int channel, QString& hint)

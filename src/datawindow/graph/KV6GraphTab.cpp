@@ -259,12 +259,12 @@ void TKV6GraphTab::PaintChildGraph()
         const TGraphSettings settings = CurrentGraphSettings();
         const bool data = HasData();
         const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample, data};
+        SyncCommentLayers();  // comments that came or went with the data get or lose their layers
         if (data) {
             TGraphPaintContext context{d, view, parameter, settings, grid_};
             const bool dataStale = !chartKeys_.at(DataPart) || !(*chartKeys_.at(DataPart) == PartOf(key, DataPart));
             DrawChart(context, key);
             grid_ = context.Grid;
-            SyncCommentLayers();
             if (dataStale || commentsStale_)
                 DrawGraphCommentLayers();
         } else if (Stale(key, LegendPart)) {

@@ -5,6 +5,7 @@
 #include "datawindow/graph/GraphComments.h"
 #include "datawindow/graph/GraphHints.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
+#include "datawindow/graph/KV6EditCommentsDialog.h"
 #include "datawindow/graph/KV6GraphCursorPanel.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -147,6 +149,10 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     EXPECT_EQ(d.Comments.back().Index, thirdLayer - 1);
     EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count + static_cast<int>(d.Comments.size()));
     test::SaveGraphArtefact(*window, QStringLiteral("comments"));
+    // Cleared data takes the comments' layers with it.
+    window->ClearChildDataSet();
+    window->RefreshChildViews();
+    EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
 }
 
 TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
@@ -187,6 +193,42 @@ TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
     QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
     EXPECT_EQ(DoEditCommentEntry(reopened->Graph(), static_cast<int>(count) - 1), CommentDialogResult::OK);
     EXPECT_TRUE(reopened->DataSet().CommentsModified);
+}
+
+TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    for (const char* title : {"one", "two", "three", "four"}) {
+        TKV6CommentEntry entry = NewCommentEntry(d.SampleTime(10), 4, QStringLiteral("ann"), QStringLiteral("ann"), 45000);
+        entry.Title = QString::fromLatin1(title);
+        Graph().AppendCommentEntry(entry);
+    }
+    TfrmEditComments list(Graph());
+    ASSERT_EQ(list.Grid()->rowCount(), 4);
+    EXPECT_EQ(list.Grid()->item(2, 3)->text(), QStringLiteral("three"));
+    for (int row : {1, 2, 3})
+        list.Grid()->selectionModel()->select(list.Grid()->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Asked from the last: "four" kept (No), then All takes "three" and "two" without asking.
+    scope.Presenter.Answers = {{mrNo}, {mrAll}};
+    list.DeleteSelected(false);
+    ASSERT_EQ(scope.Presenter.Requests.size(), 2U);
+    EXPECT_TRUE(scope.Presenter.Requests[0].Text.contains(QStringLiteral("\"four\"")));
+    std::vector<QString> left;
+    for (const TKV6CommentEntry& e : d.Comments)
+        left.push_back(e.Title);
+    EXPECT_EQ(left, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("four")}));
+    EXPECT_EQ(d.Comments.back().Index, GraphLayer::Count + 1);
+    EXPECT_EQ(list.Grid()->rowCount(), 2);
+}
+
+TEST(GraphCommentListEmpty, ShowsNone)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm window;
+    TfrmEditComments list(window.Graph());
+    ASSERT_EQ(list.Grid()->rowCount(), 1);
+    EXPECT_EQ(list.Grid()->item(0, 1)->text(), QStringLiteral("none"));
 }
 
 TEST_F(GraphPointerWindow, CursorPanelsFollowTheCursor)
