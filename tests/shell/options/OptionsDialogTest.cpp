@@ -2,6 +2,7 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "shell/controls/ControlHelpers.h"
@@ -91,6 +92,12 @@ TEST_F(OptionsDialog, OpensOnThePageAskedForWithItsNodeSelected)
     EXPECT_EQ(form.property("helpContext").toInt(), 30301);
     form.Page(QStringLiteral("taDiagnostics"))->Get<QPushButton>("AdvancedButton")->click();
     EXPECT_EQ(form.ActivePage()->objectName(), QStringLiteral("taAdvanced"));
+    // Each version row: two blanks and the label, then the value.
+    auto* versions = Control<QTableWidget>("taDiagnostics", "VersionInfoGrid");
+    EXPECT_EQ(versions->item(0, 0)->text(), QStringLiteral("  Kelvanorix"));
+    EXPECT_EQ(versions->item(0, 1)->text(), ProgramFullVersionText());
+    EXPECT_EQ(versions->item(2, 1)->text(), QStringLiteral("Not available"));
+    EXPECT_TRUE(Control<QLabel>("taSystem", "CommandLineLabel")->text().startsWith(u'\''));
 }
 
 // Each enable rule: what is clicked or set, the control it governs and whether that is enabled.
