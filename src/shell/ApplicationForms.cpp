@@ -65,9 +65,9 @@ TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
     Name(*this, "TfrmKV6AutoMode", QStringLiteral("Automatic Mode"));
 }
 
-TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : QDialog(parent)
+TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)
 {
-    Name(*this, "TWaitForThreadCompleteDialog", QStringLiteral("Please wait"));
+    setObjectName(QStringLiteral("TWaitForThreadCompleteDialog"));
 }
 
 TSecondInvocationDummyForm::TSecondInvocationDummyForm(QWidget* parent) : QWidget(parent, Qt::Tool)

@@ -5,6 +5,7 @@
 
 #include "shell/AboutBox.h"
 #include "shell/KVWMainForm.h"
+#include "shell/WaitForWorkerThreadsDialog.h"
 
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
@@ -45,7 +46,8 @@ public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
 };
 
-class TWaitForThreadCompleteDialog : public QDialog
+// The wait for the worker threads that the shutdown shows.
+class TWaitForThreadCompleteDialog : public TWaitForWorkerThreadsDialog
 {
     Q_OBJECT
 public:
