@@ -8,6 +8,7 @@
 #include "shell/WaitForWorkerThreadsDialog.h"
 
 #include "datawindow/paint/KV6ContainerForm.h"
+#include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -37,13 +38,6 @@ class TfrmKV6AutoMode : public QDialog
     Q_OBJECT
 public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
-};
-
-class TKV6PrintToPrinterOrPDFFileDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
 // The wait for the worker threads that the shutdown shows.

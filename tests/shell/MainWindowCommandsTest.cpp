@@ -66,12 +66,12 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
     // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"QueryLogger", "Print"})
-        EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
+    EXPECT_FALSE(Action("QueryLogger")->isVisible());
     for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo"})
         EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
+    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
     // The File toolbar's item and the note that the toolbars are locked.
     EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
