@@ -4,6 +4,7 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 
 #include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6ChildPopup.h"
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6DisplayLimitControls.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -282,6 +283,45 @@ TEST_F(MainWindowJourney, OpenWindowsComeBackAtTheNextStart)
     EXPECT_EQ(again.geometry(), QRect(30, 40, 900, 500));
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
     SaveGrab("reopened-at-start");
+}
+
+// The context menu of a right click fits the window it opens on: an empty logger window offers
+// reading and says there is no data; a temperature and humidity file offers its channels.
+TEST_F(MainWindowJourney, ContextMenuFollowsTheWindowsDataAndActs)
+{
+    const auto rightClick = [](TKV6MDIChildDataForm& window) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200), window.mapToGlobal(QPoint(200, 200)));
+        QApplication::sendEvent(&window, &event);
+        QMenu* menu = window.ChildPopup()->Menu();
+        EXPECT_TRUE(menu->isVisible());
+        return menu;
+    };
+    const auto item = [](TKV6MDIChildDataForm& window, const char* name) {
+        return window.ChildPopup()->Item(QString::fromLatin1(name));
+    };
+    int answer = 0;
+    TKV6MDIChildDataForm& empty = *GetOrCreateLoggerMDIChild(answer);
+    rightClick(empty)->close();
+    EXPECT_TRUE(item(empty, "NoDataLoadedItem")->isVisible());
+    EXPECT_FALSE(item(empty, "NoDataLoadedItem")->isEnabled());
+    for (const char* name : {"Save1", "ExportItem", "GoTo1"})
+        EXPECT_FALSE(item(empty, name)->isEnabled()) << name;
+
+    TKV6MDIChildDataForm& file = *LoadKelvanorixLocalDataFileIntoNewChild(SaveTrip(Home.path(), QStringLiteral("trip.kvx")));
+    QMenu* menu = rightClick(file);
+    SaveGrab("context-menu");
+    EXPECT_FALSE(item(file, "NoDataLoadedItem")->isVisible());
+    EXPECT_TRUE(item(file, "Save1")->isEnabled());
+    EXPECT_TRUE(item(file, "ChildTemperatureandHumidityItem")->isChecked());
+    EXPECT_FALSE(item(file, "ChildTemperature2Item")->isEnabled());
+    menu->close();
+    item(file, "ChildHumidityItem")->trigger();
+    EXPECT_EQ(file.GetChildDisplayedParameter(), 2);
+    item(file, "Values1")->trigger();
+    EXPECT_EQ(file.GetChildActiveTab(), ChildTab::Values);
+    const test::TPageRecord values = test::PaintPage(*file.ValuesPage());
+    EXPECT_NE(values.Find(QStringLiteral("45.00")), nullptr);
+    EXPECT_EQ(values.Find(QStringLiteral("4.50")), nullptr); // the temperature is no longer shown
 }
 
 TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)
