@@ -159,25 +159,29 @@ void TChildFormPaintBox::GrowExtents(int right, int bottom)
     ExtentY = std::max(ExtentY, bottom);
 }
 
-void TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
+int TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
 {
+    const QFontMetrics metrics(font_);
+    const int width = metrics.horizontalAdvance(text);
     if (painter_ == nullptr || text.isEmpty())
-        return;
+        return width;
     if (recorder_)
         recorder_({x, y, text, fontColour_, brushStyle_ == Qt::SolidPattern ? brushColour_ : QColor(), font_});
-    const QFontMetrics metrics(font_);
     const QPoint at = Screen(x, y);
     if (brushStyle_ == Qt::SolidPattern)
-        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), brushColour_);
-    painter_->setFont(font_);
-    painter_->setPen(fontColour_);
+        painter_->fillRect(QRect(at, QSize(width, metrics.height())), brushColour_);
+    // Setting the painter's font and pen costs more than comparing them; most runs keep both.
+    if (painter_->font() != font_)
+        painter_->setFont(font_);
+    if (painter_->pen().color() != fontColour_)
+        painter_->setPen(fontColour_);
     painter_->drawText(at.x(), at.y() + metrics.ascent(), text);
+    return width;
 }
 
 void TChildFormPaintBox::WriteText(const QString& text)
 {
-    DrawTextAt(CursorX, CursorY, text);
-    CursorX += TextWidth(text);
+    CursorX += DrawTextAt(CursorX, CursorY, text);
     GrowExtents(CursorX, CursorY + LineHeight());
 }
 

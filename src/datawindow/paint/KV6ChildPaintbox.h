@@ -139,7 +139,9 @@ private:
     void GrowExtents(int right, int bottom);
     QPoint Screen(int x, int y) const { return {x - ScrollX, y - ScrollY}; }
     QPainter* ActivePainter() const { return painter_; }
-    void DrawTextAt(int x, int y, const QString& text);
+    // Draws text at a surface position and answers its width, measured once for the background
+    // and the caller's cursor.
+    int DrawTextAt(int x, int y, const QString& text);
 
     TPaintCallback paint_;
     std::function<void(const TPaintedText&)> recorder_;
