@@ -89,6 +89,13 @@ TEST_F(MainWindowJourney, ATripOpensByEveryRoute)
     ASSERT_EQ(KV6DataWindows().size(), 1U);
     ExpectTripPages(*GetActiveKV6MDIChild(), trip);
     SaveGrab("opened-window");
+    const std::pair<const char*, int> views[] = {{"ViewSummary", ChildTab::Summary},
+                                                 {"ViewStatistics", ChildTab::Statistics}};
+    for (const auto& [command, tab] : views) {
+        ASSERT_TRUE(Actions().Trigger(QString::fromLatin1(command)));
+        EXPECT_EQ(GetActiveKV6MDIChild()->GetChildActiveTab(), tab);
+        SaveGrab(command);
+    }
 
     // The command line's OPEN.
     TCommandLineOptions options;
