@@ -55,11 +55,6 @@ TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent
     Name(*this, "TProgramParametersForm", QStringLiteral("Logger Parameters"));
 }
 
-TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "TfrmKV6AutoMode", QStringLiteral("Automatic Mode"));
-}
-
 TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)
 {
     setObjectName(QStringLiteral("TWaitForThreadCompleteDialog"));

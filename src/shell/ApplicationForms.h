@@ -7,6 +7,7 @@
 #include "shell/KVWMainForm.h"
 #include "shell/WaitForWorkerThreadsDialog.h"
 
+#include "automode/KV6AutoModeForm.h"
 #include "datawindow/paint/KV6ContainerForm.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
@@ -31,13 +32,6 @@ class TProgramParametersForm : public QDialog
     Q_OBJECT
 public:
     explicit TProgramParametersForm(QWidget* parent = nullptr);
-};
-
-class TfrmKV6AutoMode : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
 };
 
 // The wait for the worker threads that the shutdown shows.

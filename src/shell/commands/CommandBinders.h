@@ -23,6 +23,8 @@ void BindDataWindowCommands(const TCommandContext& context);
 // Loggers: query, read, start, stop, re-use, parameters, auto mode. The command line's "AUTO"
 // works once this binder gives the main window its automatic mode (TKVMainForm::SetAutoModeStarter).
 void BindLoggerCommands(const TCommandContext& context);
+// The automatic mode's window ("Auto Mode" and the command line's "AUTO").
+void BindAutoModeCommands(const TCommandContext& context);
 // Reports: print, save to PDF.
 void BindReportCommands(const TCommandContext& context);
 // E-mail and the web store.

@@ -181,6 +181,7 @@ void BindAllCommands(const TCommandContext& context)
 {
     BindDataWindowCommands(context);
     BindLoggerCommands(context);
+    BindAutoModeCommands(context);
     BindReportCommands(context);
     BindDistributionCommands(context);
     BindOptionsCommands(context);

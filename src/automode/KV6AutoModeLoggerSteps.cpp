@@ -1,0 +1,214 @@
+// The automatic mode's steps that change a logger: stop, re-use, load parameters, start.
+
+#include "automode/KV6AutoModeForm.h"
+#include "automode/KV6AutoModeSequence.h"
+#include "automode/KV6AutoModeSteps.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "distribution/WebTransactionData.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
+#include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
+#include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "settings/ProgramSettings.h"
+
+namespace kvw {
+
+namespace {
+
+const QString kCaller = QStringLiteral("AutoMode");
+
+bool IsJov(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerClass c = facade.GetLoggerClass();
+    return c == KV6LoggerClass::Jov1Jov3 || c == KV6LoggerClass::Jov3a;
+}
+
+void InitialiseMemoryWrite(TKV6LoggerInterface& facade)
+{
+    switch (facade.GetLoggerClass()) {
+    case KV6LoggerClass::Jov1Jov3:
+    case KV6LoggerClass::Jov3a:
+        facade.JovEngine().InitialiseMemoryWriteInterface();
+        break;
+    case KV6LoggerClass::Pavo:
+        facade.PavoEngine().InitialiseMemoryWriteInterface();
+        break;
+    case KV6LoggerClass::Orvo:
+        facade.OrvoEngine().InitialiseMemoryWriteInterface();
+        break;
+    default:
+        break;
+    }
+}
+
+// Re-awakens and reads the mode; a failed access gives `accessFailed`.
+bool ReadModeAfterChange(TAutoModeRun& run, TKV6InterfaceResult accessFailed)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    facade.ReawakenLogger();
+    if (facade.LastResultCode() == KV6Result::OK)
+        facade.ReadLoggerMode();
+    if (facade.LastResultCode() != KV6Result::OK) {
+        run.Fail(accessFailed);
+        return false;
+    }
+    return true;
+}
+
+// A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
+bool SkipLockedLogger(TAutoModeRun& run)
+{
+    TfrmKV6AutoMode& form = run.form;
+    if (form.askAboutLockedLoggers) {
+        const QString text =
+            Translate(QStringLiteral("The Auto Mode option to load parameters into the logger is set")) +
+            QStringLiteral(" ") + Translate(QStringLiteral("but the logger is locked so this will not be possible.")) +
+            QStringLiteral("\r\r") +
+            Translate(QStringLiteral("If you answer \"Yes\" this step will be skipped on this and subsequent loggers.")) +
+            QStringLiteral(" ") + Translate(QStringLiteral("If you answer \"No\" processing will stop."));
+        bool ask = true;
+        const int answer =
+            ShowConfirmDialog(QStringLiteral("AutoModeLockedLogger"), text, kAutoModeQuestionHelpContext, ask);
+        if (answer != mrYes) {
+            run.Fail(AutoModeResult::LoggerLocked);
+            form.Progress(Translate(QStringLiteral("Auto mode exited as logger is locked")));
+            return false;
+        }
+        // Yes stands for this and every later logger of this show.
+        form.askAboutLockedLoggers = false;
+    }
+    form.Progress(Translate(QStringLiteral("Load of parameters skipped as  logger is locked")));
+    return true;
+}
+
+}  // namespace
+
+void StopLoggerInSequence(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;
+    facade.StopLogger();
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;
+    LogWebTransactionStop(run.work);
+    if (!ReadModeAfterChange(run, AutoModeResult::StopAccessFailed))
+        return;
+    if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
+        run.Fail(AutoModeResult::FailedToStop);
+        run.form.Progress(Translate(QStringLiteral("Logger failed to stop")));
+    }
+}
+
+void ReuseLoggerInSequence(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    const TDateTime startDelay = facade.GetStartDelay();
+    const TDateTime samplePeriod = facade.GetSamplePeriod();
+    facade.ReuseLogger();
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;
+    LogWebTransactionReuse(run.work);
+    if (!ReadModeAfterChange(run, AutoModeResult::ReuseAccessFailed))
+        return;
+    if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
+        run.Fail(AutoModeResult::FailedToReuse);
+        return;
+    }
+    if (IsJov(facade)) {
+        // The Jov firmware forgets both on re-use.
+        InitialiseMemoryWrite(facade);
+        facade.SetStartDelay(startDelay);
+        if (facade.LastResultCode() == KV6Result::OK)
+            facade.SetSamplePeriod(samplePeriod);
+    }
+}
+
+void LoadParametersStep(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    TfrmKV6AutoMode& form = run.form;
+    if (facade.GetLoggerLocked()) {
+        SkipLockedLogger(run);
+        return;
+    }
+    if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
+        run.Fail(AutoModeResult::CannotProgramUnlessReady);
+        return;
+    }
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    const bool defaults = settings.LoadDefaults;
+    if (defaults)
+        form.Progress(Translate(QStringLiteral("Loading default parameters.")));
+    else
+        form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameter set \"%s\" from file.")), {settings.NPSID}));
+    const auto& write = AutoModeSteps().writeParameters;
+    QString errorText;
+    const TKV6InterfaceResult result =
+        write ? write(facade, defaults ? QStringLiteral("Defaults") : settings.NPSID, defaults, errorText)
+              : KV6Result::CommandNotSupported;
+    if (result != KV6Result::OK) {
+        if (!errorText.isEmpty() || !write)
+            form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")),
+                                  {write ? errorText : ResultCodeText(result)}));
+        run.Fail(result);
+    }
+    run.work.SetChildActiveTab(0);
+}
+
+void StartStep(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    TfrmKV6AutoMode& form = run.form;
+    const TKV6LoggerMode before = facade.GetLoggerMode();
+    if (before == KV6LoggerMode::StartDelay) {
+        form.Progress(Translate(QStringLiteral("Logger already in start delay mode - start not required.")));
+    } else if (before == KV6LoggerMode::Logging) {
+        form.Progress(Translate(QStringLiteral("Logger already logging - start not required.")));
+    } else if (before == KV6LoggerMode::Stopped) {
+        run.Fail(AutoModeResult::StartNotPossibleWhenStopped);
+        return;
+    }
+    run.ReadKernel();
+    if (!run.OK())
+        return;
+    const std::uint8_t recal = facade.RecalExpirySupported() ? facade.GetRecalExpiryStatus() : 0;
+    if (recal == RecalExpiry::Expired) {
+        run.Fail(kCalibrationPeriodExpired);
+        return;
+    }
+    if (recal == RecalExpiry::Warning || recal == RecalExpiry::InPeriod || recal == RecalExpiry::InGracePeriod)
+        CheckForRecalibrationAdjustmentOnStart(kCaller, facade);
+    InitialiseMemoryWrite(facade);
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    if (mode == KV6LoggerMode::StartDelay) {
+        form.Status(Translate(QStringLiteral("Logger already in start delay mode.  No start required.")));
+    } else if (mode == KV6LoggerMode::Ready && facade.GetStartOnDateTimeEnable()) {
+        form.Status(Translate(QStringLiteral("Logger programmed for start at time and date.  No start required.")));
+    } else if (mode == KV6LoggerMode::Logging) {
+        form.Status(Translate(QStringLiteral("Logger already in \"logging\" state.  No start required.")));
+    } else if (mode == KV6LoggerMode::Stopped) {
+        form.Status(Translate(QStringLiteral("Logger already in \"stopped\" state.  No start possible.")));
+        return;
+    } else {
+        form.Progress(Translate(QStringLiteral("Starting logger.")));
+        facade.StartLogger();
+        if (facade.LastResultCode() == KV6Result::OK)
+            LogWebTransactionStart(run.work);
+    }
+    if (!run.OK())
+        return;
+    ReawakenLoggerOK(kCaller);
+    run.ReadKernel();
+    // A logger without a start delay logs at once: started too.
+    const TKV6LoggerMode after = facade.GetLoggerMode();
+    if (run.OK() && after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
+        run.Fail(AutoModeResult::FailedToStart);
+}
+
+}  // namespace kvw

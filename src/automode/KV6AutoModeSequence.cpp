@@ -1,0 +1,302 @@
+#include "automode/KV6AutoModeSequence.h"
+
+#include "automode/KV6AutoModeForm.h"
+#include "automode/KV6AutoModeSteps.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "distribution/WebTransactionData.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/TimingUtilities.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/Kwformat.h"
+#include "loggerops/KV6LoggerOperationWindow.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerQueryRead.h"
+#include "settings/ProgramSettings.h"
+
+#include <QLocale>
+#include <QProgressBar>
+
+namespace kvw {
+
+namespace {
+
+constexpr std::uint32_t kPollMs = 450;
+constexpr std::int64_t kStartDelayMarginMs = 4000;
+constexpr double kMsPerDay = 86400000.0;
+
+bool OddSecond(std::int64_t ms)
+{
+    return (ms / 1000) % 2 == 1;
+}
+
+// Waits for a logger on the line: true once one answered and was identified.
+bool WaitForLogger(TAutoModeRun& run)
+{
+    TfrmKV6AutoMode& form = run.form;
+    const TLoggerOperationServices& services = LoggerOperationServices();
+    form.Progress(Translate(QStringLiteral("Waiting for next logger.")));
+    const std::int64_t start = services.monotonicMs();
+    const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
+    while (form.Running()) {
+        const std::int64_t now = services.monotonicMs();
+        form.Status(OddSecond(now) ? Translate(QStringLiteral("Ready.  INSERT LOGGER"))
+                                   : Translate(QStringLiteral("Ready.")));
+        if (DetectLoggerOK()) {
+            form.Status(Translate(QStringLiteral("Detected logger")));
+            if (IDLoggerClassTypeVersionSerialNumberLockedOK()) {
+                TKV6LoggerInterface& facade = run.facade;
+                form.Progress(SafeFormat(Translate(QStringLiteral("Identified %s logger %s %s")),
+                                         {AutoModeLoggerClassName(facade.GetLoggerClass()),
+                                          facade.GetSerialNumberText(),
+                                          facade.GetLoggerLocked() ? QStringLiteral("(Locked)") : QString()}));
+                return true;
+            }
+        }
+        if (services.monotonicMs() - start > timeoutMs) {
+            form.SetAutoModeRunning(false);
+            form.Progress(Translate(QStringLiteral("Timed out waiting for logger")));
+            return false;
+        }
+        services.wait(kPollMs);
+    }
+    return false;
+}
+
+void TakeAdHocReadings(TAutoModeRun& run)
+{
+    struct Reading {
+        int kind;
+        const char* converting;
+        const char* result;
+        const char* error;
+        bool (*wanted)(std::uint8_t mode);
+    };
+    static const Reading readings[] = {
+        {KV6ParameterKind::Temperature, "Converting temperature ...", "Current logger temperature: %s",
+         "Error %s reading logger temperature", [](std::uint8_t m) { return m == 1 || m == 3 || m == 5; }},
+        {KV6ParameterKind::Humidity, "Converting humidity ...", "Current logger humidity: %s",
+         "Error %s reading logger humidity", [](std::uint8_t m) { return m == 2 || m == 3; }},
+        {KV6ParameterKind::SecondTemperature, "Converting temperature (2nd channel)...",
+         "Current logger temperature 2: %s", "Error %s reading logger temperature 2",
+         [](std::uint8_t m) { return m == 4 || m == 5; }},
+    };
+    TKV6LoggerInterface& facade = run.facade;
+    const std::uint8_t mode = facade.GetLoggingMode();
+    for (const Reading& r : readings) {
+        if (!run.OK() || !r.wanted(mode))
+            continue;
+        run.form.Progress(Translate(QString::fromLatin1(r.converting)));
+        QueryLoggerChannel(run.work, r.kind, r.kind == KV6ParameterKind::Humidity ? QStringLiteral("humidity")
+                                                                                   : QStringLiteral("temperature"));
+        if (facade.LastResultCode() == KV6Result::OK) {
+            const double value = facade.GetConversionValue(r.kind);
+            const QString text = r.kind == KV6ParameterKind::Humidity
+                                     ? QLocale().toString(value, 'f', 1) + QLatin1Char(' ') + HumidityUnitText()
+                                     : DisplayTemperatureWithUnit(value);
+            run.form.Progress(SafeFormat(Translate(QString::fromLatin1(r.result)), {text}));
+        } else {
+            run.form.Progress(SafeFormat(Translate(QString::fromLatin1(r.error)), {facade.GetResultCodeText()}));
+            // As for a query: a logger that offers no reading is no failure.
+            if (facade.LastResultCode() == KV6Result::ConversionUnavailable)
+                facade.SetLoggerResultOK();
+        }
+    }
+}
+
+// A logger counting down its start delay is waited out, checked to log, then stopped.
+void WaitOutStartDelay(TAutoModeRun& run)
+{
+    TfrmKV6AutoMode& form = run.form;
+    TKV6LoggerInterface& facade = run.facade;
+    const TLoggerOperationServices& services = LoggerOperationServices();
+    const TDateTime remaining = facade.GetStartDelayRemaining();
+    form.Progress(SafeFormat(Translate(QStringLiteral("Start delay remaining is %s.  Waiting...")),
+                             {CompactDurationText(remaining)}));
+    const std::int64_t waitMs = std::max<std::int64_t>(std::int64_t(remaining * kMsPerDay), 0) + kStartDelayMarginMs;
+    const std::int64_t end = services.monotonicMs() + waitMs;
+    while (form.Running() && services.monotonicMs() < end) {
+        const double left = double(end - services.monotonicMs()) / kMsPerDay;
+        form.Status(SafeFormat(Translate(QStringLiteral("Waiting for start delay to expire: %s remains.")),
+                               {CompactDurationText(left)}));
+        services.wait(kPollMs);
+    }
+    if (!form.Running())
+        return;
+    ReawakenLoggerOK(QStringLiteral("AutoMode"));
+    ReawakenLoggerOK(QStringLiteral("AutoMode"));
+    facade.ReadLoggerMode();
+    if (!run.OK())
+        return;
+    if (facade.GetLoggerMode() != KV6LoggerMode::Logging) {
+        run.Fail(AutoModeResult::FailedToStart);
+        form.Progress(Translate(QStringLiteral("Logger failed to start")));
+        return;
+    }
+    StopLoggerInSequence(run);
+    if (run.OK())
+        run.ReadKernel();
+}
+
+void HandleLoggerMode(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    if (mode == KV6LoggerMode::Ready) {
+        run.form.Status(Translate(QStringLiteral("Logger is ready to be started")));
+    } else if (mode == KV6LoggerMode::StartDelay) {
+        WaitOutStartDelay(run);
+    } else if (mode == KV6LoggerMode::Logging || mode == KV6LoggerMode::Stopped) {
+        if (GlobalSettings().AutoMode.StopLogger && mode == KV6LoggerMode::Logging) {
+            StopLoggerInSequence(run);
+            if (run.OK())
+                run.ReadKernel();
+        }
+    } else {
+        run.Fail(AutoModeResult::WrongMode);
+        run.form.Progress(Translate(QStringLiteral("Logger not in correct mode")));
+    }
+}
+
+void ReuseStep(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    if (mode == KV6LoggerMode::Ready) {
+        run.form.Progress(Translate(QStringLiteral("Logger has already been reused.")));
+    } else if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging) {
+        run.Fail(AutoModeResult::CannotReuse);
+    } else if (mode == KV6LoggerMode::Stopped) {
+        run.form.Progress(Translate(QStringLiteral("Reusing logger.")));
+        ReuseLoggerInSequence(run);
+        if (run.OK())
+            run.ReadKernel();
+        if (run.OK() && facade.GetLoggerMode() != KV6LoggerMode::Ready)
+            run.Fail(AutoModeResult::FailedToReuse);
+    } else {
+        run.Fail(AutoModeResult::FailedToReuse);
+    }
+    run.work.SetChildActiveTab(0);
+}
+
+// Ends a logger's turn: the error and whether the run goes on, or the wait for its removal.
+void FinishLogger(TAutoModeRun& run)
+{
+    TfrmKV6AutoMode& form = run.form;
+    TKV6LoggerInterface& facade = run.facade;
+    const TKV6InterfaceResult result = facade.LastResultCode();
+    if (result != KV6Result::OK) {
+        form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
+        if (result == AutoModeResult::OpeningSerialInterface) {
+            form.SetAutoModeRunning(false);
+            form.Progress(Translate(QStringLiteral("Stopped.  Check COM port settings in Options.")));
+        } else if (result != KV6Result::Aborted) {
+            form.SetAutoModeRunning(false);
+            form.Progress(Translate(QStringLiteral("Auto mode cancelled because of errors")));
+        }
+        return;
+    }
+    if (!form.Running())
+        return;
+    const TLoggerOperationServices& services = LoggerOperationServices();
+    form.Progress(Translate(QStringLiteral("Completed.  REMOVE LOGGER.")));
+    const std::int64_t start = services.monotonicMs();
+    const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
+    while (form.Running() && DetectLoggerOK()) {
+        if (services.monotonicMs() - start > timeoutMs) {
+            form.SetAutoModeRunning(false);
+            form.Progress(Translate(QStringLiteral("Timed out waiting for logger removal")));
+            return;
+        }
+        form.Status(OddSecond(services.monotonicMs()) ? Translate(QStringLiteral("Completed.  REMOVE LOGGER."))
+                                                      : Translate(QStringLiteral("Completed.")));
+        services.wait(kPollMs);
+    }
+}
+
+void ProcessLogger(TAutoModeRun& run)
+{
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    run.facade.SetLoggerResultOK();
+    if (!WaitForLogger(run))
+        return;
+    run.work.ClearChildDataSet();
+    run.ReadKernel();
+    run.work.SetChildActiveTab(0);
+    if (run.OK() && GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery)
+        TakeAdHocReadings(run);
+    if (run.OK())
+        UpdateAnyLoggerKV6MDIChildForm(run.facade);
+    if (run.OK())
+        HandleLoggerMode(run);
+    if (run.OK() && settings.ReadLogger)
+        ReadAndDistribute(run);
+    if (run.OK() && settings.ReuseLogger)
+        ReuseStep(run);
+    if (run.OK() && settings.LoadParameters)
+        LoadParametersStep(run);
+    if (run.OK() && settings.StartLogger)
+        StartStep(run);
+    if (!run.form.Running() && run.facade.LastResultCode() == KV6Result::OK)
+        return;
+    FinishLogger(run);
+    run.form.ClearError();
+}
+
+}  // namespace
+
+bool TAutoModeRun::OK() const
+{
+    return form.Running() && facade.LastResultCode() == KV6Result::OK;
+}
+
+void TAutoModeRun::Fail(TKV6InterfaceResult code)
+{
+    facade.SetLoggerErrorCode(QStringLiteral("AutoMode"), code);
+}
+
+void TAutoModeRun::ReadKernel()
+{
+    form.Status(Translate(QStringLiteral("Reading logger information")));
+    LoadKernelInformationIntoChild(work, true);
+}
+
+QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)
+{
+    switch (loggerClass) {
+    case KV6LoggerClass::Jov1Jov3:
+        return QStringLiteral("Jov1-Jov3");
+    case KV6LoggerClass::Jov3a:
+        return QStringLiteral("Jov3a");
+    case KV6LoggerClass::Pavo:
+        return QStringLiteral("Pavo");
+    case KV6LoggerClass::Orvo:
+        return QStringLiteral("Orvo");
+    default:
+        return QString();
+    }
+}
+
+TAutoModeSteps& AutoModeSteps()
+{
+    static TAutoModeSteps steps;
+    return steps;
+}
+
+void RunAutoModeSequence(TfrmKV6AutoMode& form, TKV6MDIChildDataForm& work)
+{
+    form.ProgressBar().hide();
+    if (!OpenCurrentLoggerInterfaceOK(QStringLiteral("AutoMode"))) {
+        form.SetAutoModeRunning(false);
+        return;
+    }
+    EventLogInfo(QStringLiteral("Auto mode started"));
+    TAutoModeRun run{form, work, *LoggerOperationsInterface()};
+    while (form.Running())
+        ProcessLogger(run);
+    CloseCurrentLoggerInterfaceIfOpen(QStringLiteral("Auto mode exit"));
+}
+
+}  // namespace kvw

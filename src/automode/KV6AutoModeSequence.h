@@ -1,0 +1,69 @@
+#pragma once
+
+// The automatic mode's per-logger sequence: wait for a logger, identify it, read, save and
+// distribute its trip, re-use, program and start it as [Auto Mode] asks, report the outcome and
+// wait for its removal; then the next logger. Each step runs only while the mode runs and the
+// logger interface's result is 0; a failing step leaves its result code there.
+
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kvw {
+
+class TfrmKV6AutoMode;
+class TKV6LoggerInterface;
+class TKV6MDIChildDataForm;
+
+// Result codes of the mode's own steps.
+namespace AutoModeResult {
+inline constexpr TKV6InterfaceResult LoggerLocked = 9;
+inline constexpr TKV6InterfaceResult OpeningSerialInterface = 50;
+inline constexpr TKV6InterfaceResult CannotProgramUnlessReady = 92;
+inline constexpr TKV6InterfaceResult StartNotPossibleWhenStopped = 95;
+inline constexpr TKV6InterfaceResult WrongMode = 97;
+inline constexpr TKV6InterfaceResult CannotReuse = 101;
+inline constexpr TKV6InterfaceResult FailedToStart = 104;
+inline constexpr TKV6InterfaceResult FailedToStop = 105;
+inline constexpr TKV6InterfaceResult FailedToReuse = 106;
+inline constexpr TKV6InterfaceResult StopAccessFailed = 109;
+inline constexpr TKV6InterfaceResult ReuseAccessFailed = 110;
+inline constexpr TKV6InterfaceResult NamedSetNotFound = 154;
+inline constexpr TKV6InterfaceResult NamedSetNotLoaded = 155;
+inline constexpr TKV6InterfaceResult NoColourInNamedSet = 156;
+inline constexpr TKV6InterfaceResult ColourMismatch = 157;
+inline constexpr TKV6InterfaceResult ErrorCreatingFolder = 159;
+inline constexpr TKV6InterfaceResult ErrorSavingReport = 163;
+inline constexpr TKV6InterfaceResult ErrorPrintingReport = 167;
+inline constexpr TKV6InterfaceResult ErrorEmailingFiles = 168;
+}  // namespace AutoModeResult
+
+// Steps the sequence hands to other parts of the program; the shell installs them at start-up.
+// A step left empty fails with CommandNotSupported and says so in the log.
+struct TAutoModeSteps {
+    // Writes the "Defaults" set (defaults) or the user's named set `setName` into the logger on
+    // the interface; a failure returns its result code and, for a write error, the error text.
+    std::function<TKV6InterfaceResult(TKV6LoggerInterface& facade, const QString& setName, bool defaults,
+                                      QString& errorText)>
+        writeParameters;
+    // Queues the upload of the window's trip as a KVX file and as a PDF report.
+    std::function<TKV6InterfaceResult(TKV6MDIChildDataForm& window, const QString& webFolder, const QString& webName)>
+        saveKVXToWeb;
+    std::function<TKV6InterfaceResult(TKV6MDIChildDataForm& window, const QString& webFolder, const QString& webName)>
+        savePDFToWeb;
+    // E-mails the files by the configured route; empty names are not sent.
+    std::function<bool(TKV6MDIChildDataForm& window, const QString& kvxFile, const QString& pdfFile,
+                       QString& errorText)>
+        emailFiles;
+};
+TAutoModeSteps& AutoModeSteps();
+
+// Runs the sequence until the mode stops; the port is open for the whole run and closed after it.
+void RunAutoModeSequence(TfrmKV6AutoMode& form, TKV6MDIChildDataForm& work);
+
+// "Identified %s logger %s %s": the class names of the mode's log.
+QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass);
+
+}  // namespace kvw

@@ -1,0 +1,130 @@
+#pragma once
+
+// The real main window and its automatic mode against a line of simulated loggers that an
+// "operator" swaps: while the mode waits for a logger the next one of the script is put on the
+// line, and a logger the mode has finished with is taken off. The mode's waits run on a clock of
+// the test, which moves on by each wait, so its time-outs pass at once.
+
+#include "automode/KV6AutoModeForm.h"
+#include "datawindow/journeys/MainWindowFixture.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/EventLogFile.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggersim/SimLogger.h"
+#include "loggersim/SimPtyPump.h"
+#include "platform/ComPortMapping.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+
+namespace kvw::test {
+
+class AutoModeJourney : public MainWindowJourney {
+protected:
+    static constexpr int kCOMNumber = 71;
+
+    void StartLine(const std::vector<sim::TSimLoggerSpec>& loggers)
+    {
+        SelectSensorTableColumn(2);
+        line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });
+        ASSERT_TRUE(line->Start());
+        line->Present(-1);
+        GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
+        GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;
+        TLoggerOperationServices services;
+        services.chooseCOMPort = [] { return kCOMNumber; };
+        services.monotonicMs = [this] { return fakeMs.load(); };
+        services.wait = [this](std::uint32_t ms) {
+            fakeMs += ms;
+            QCoreApplication::processEvents();
+            ActAsOperator();
+        };
+        SetLoggerOperationServices(services);
+        facade = std::make_unique<TKV6LoggerInterface>();
+        SetLoggerOperationsInterface(facade.get());
+        eventLog = OpenEventLogFile(Home.path(), QStringLiteral("Test Event Log "), 1000, false);
+        SetProgramEventLog(eventLog.get());
+    }
+
+    void TearDown() override
+    {
+        SetProgramEventLog(nullptr);
+        CloseEventLogFile(eventLog);
+        SetLoggerOperationServices({});
+        SetLoggerOperationsInterface(nullptr);
+        if (line)
+            line->Stop();
+        GlobalComPortMap().Load({});
+    }
+
+    // Presents the next logger of the script to a mode that waits for one, and takes a finished
+    // logger off the line.
+    void ActAsOperator()
+    {
+        const QString status = Mode().StatusText();
+        if (onPoll)
+            onPoll(status);
+        if (status.startsWith(QStringLiteral("Completed")) && line->Presented() >= 0)
+            line->Present(-1);
+        else if (status.startsWith(QStringLiteral("Ready")) && line->Presented() < 0 && !script.empty()) {
+            line->Present(script.front());
+            script.pop_front();
+        }
+    }
+
+    TfrmKV6AutoMode& Mode() { return *Forms.AutoModeForm; }
+    QPushButton& Button(const char* name) { return *Mode().findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString MemoText() { return Mode().Memo().toPlainText(); }
+
+    // Opens the mode through `open` (which shows it modally), clicks Start when `clickStart`, and
+    // closes the window with Exit once the mode has stopped.
+    void RunAutoMode(const std::function<void()>& open, bool clickStart)
+    {
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [this, &closer, clickStart, started = false]() mutable {
+            if (!Mode().isVisible())
+                return;
+            if (clickStart && !started) {
+                started = true;
+                QTest::mouseClick(&Button("StartButton"), Qt::LeftButton);
+                return;
+            }
+            if (!AutoModeRunning() && !Mode().InsideSequence()) {
+                grab = Mode().grab();
+                closer.stop();
+                QTest::mouseClick(&Button("ExitButton"), Qt::LeftButton);
+            }
+        });
+        closer.start();
+        open();
+    }
+
+    QStringList AutoEvents() const
+    {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i) {
+            const QString text = eventLog->GetLine(i);
+            if (text.contains(QStringLiteral("[AUTO MODE]")))
+                lines << text;
+        }
+        return lines;
+    }
+
+    std::atomic<std::int64_t> fakeMs{0};
+    std::unique_ptr<sim::TSimLine> line;
+    std::unique_ptr<TKV6LoggerInterface> facade;
+    std::deque<int> script;
+    std::function<void(const QString& status)> onPoll;
+    std::unique_ptr<TEventLogFile> eventLog;
+    QPixmap grab;
+};
+
+}  // namespace kvw::test

@@ -1,0 +1,218 @@
+#include "AutoModeFixture.h"
+
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QProgressBar>
+
+namespace kvw::test {
+namespace {
+
+sim::TSimLoggerSpec StoppedJov(std::uint32_t serial)
+{
+    sim::TSimLoggerSpec spec;
+    spec.model = sim::TSimModel::Jov3a;
+    spec.serialNumber = serial;
+    spec.trip = sim::SimWaveTrip(120, false);
+    spec.trip.stopped = true;
+    return spec;
+}
+
+sim::TSimLoggerSpec LoggingJov(std::uint32_t serial)
+{
+    sim::TSimLoggerSpec spec;
+    spec.model = sim::TSimModel::Jov3a;
+    spec.serialNumber = serial;
+    spec.humiditySensor = true;
+    spec.trip = sim::SimWaveTrip(90, true);
+    return spec;
+}
+
+QStringList FilesUnder(const QString& folder, const QString& pattern)
+{
+    QStringList files;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+class AutoMode : public AutoModeJourney {
+protected:
+    void SetUp() override
+    {
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a = AutoModeSettings{};
+        a.LoadParameters = false;
+        a.Timeout = 3;  // each poll of an empty line takes real time
+        GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = false;
+        GlobalSettings().Files.DefaultKVFolder = QStringLiteral("\"AutoKV\\\"");
+        GlobalSettings().Files.DefaultPDFFolder = QStringLiteral("\"AutoPDF\\\"");
+        GlobalSettings().Files.DefaultKVFilename = QStringLiteral("\"S\"L");
+        GlobalSettings().Files.DefaultPDFFilename = QStringLiteral("\"S\"L");
+    }
+
+    QString Documents() const { return Home.path(); }
+};
+
+TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
+{
+    StartLine({StoppedJov(1100201), LoggingJov(2200301)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.StopLogger = a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = a.ReuseLogger = a.StartLogger = true;
+    script = {0, 1};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-two-loggers.png"));
+
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Welcome to Kelvanorix Auto Mode."))) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Identified Jov3a logger ")), 2) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 2) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Timed out waiting for logger"))) << memo.toStdString();
+    EXPECT_EQ(a.SequenceNumber, 2);
+
+    // Each trip saved as a verified file holding what the logger recorded, and its report.
+    const QStringList kvx = FilesUnder(Documents(), QStringLiteral("*.kvx"));
+    ASSERT_EQ(kvx.size(), 2) << kvx.join(u' ').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        TKV6LoggerDataSet loaded;
+        QString text;
+        TKV6InterfaceResult result = 99;
+        LoadLocalDataFile(kvx[i], text, result, loaded);
+        ASSERT_EQ(result, 0) << kvx[i].toStdString() << " " << text.toStdString();
+        const int unit = std::uint32_t(loaded.SerialNumber) == line->Spec(0).serialNumber ? 0 : 1;
+        EXPECT_EQ(loaded.SamplesLogged, int(line->Recorded(unit).temperatures.size())) << kvx[i].toStdString();
+    }
+    const QStringList pdf = FilesUnder(Documents(), QStringLiteral("*.pdf"));
+    ASSERT_EQ(pdf.size(), 2);
+    for (const QString& file : pdf)
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}), 0) << file.toStdString();
+
+    // Both re-used and started again: counting down their start delay.
+    EXPECT_EQ(line->Mode(0), 1);
+    EXPECT_EQ(line->Mode(1), 1);
+    const QStringList events = AutoEvents();
+    EXPECT_EQ(events.filter(QStringLiteral("KVX file saved to: ")).size(), 4) << events.join(u'\n').toStdString();
+    EXPECT_EQ(events.filter(QStringLiteral("Report file saved to: ")).size(), 2);
+    EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
+    EXPECT_TRUE(KV6DataWindows().empty());  // the work window lives only while the mode is shown
+}
+
+TEST_F(AutoMode, CommandLineRouteStartsAtOnce)
+{
+    StartLine({StoppedJov(1100202)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = true;
+    script = {0};
+    ASSERT_TRUE(static_cast<bool>(Form().AutoModeStarter()));
+    RunAutoMode([this] { Form().AutoModeStarter()(true); }, false);
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Identified Jov3a logger"))) << MemoText().toStdString();
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
+    EXPECT_EQ(line->Mode(0), 3);  // read only: still stopped
+}
+
+TEST_F(AutoMode, StartRefusesWithoutOptionsAndAsksAboutReuseWithoutSaving)
+{
+    StartLine({});
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    EXPECT_EQ(Mode().StatusText(), QStringLiteral("No Auto Mode options are enabled"));
+    EXPECT_FALSE(MemoText().contains(QStringLiteral("Waiting for next logger.")));
+
+    GlobalSettings().AutoMode.ReuseLogger = true;
+    Presenter.Answers = {{mrNo}};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    ASSERT_EQ(Presenter.Requests.size(), 1u);
+    EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("but no options have been set to save data")));
+    EXPECT_FALSE(MemoText().contains(QStringLiteral("Waiting for next logger.")));
+}
+
+// A logger whose re-use the pass phrase refuses: its trip is saved first, the run stops with the
+// error, and a new Start goes on with the next logger.
+TEST_F(AutoMode, FailedLoggerKeepsItsDataAndTheNextIsProcessedAfterStart)
+{
+    sim::TSimLoggerSpec locked = LoggingJov(2200302);
+    locked.trip.stopped = true;
+    locked.passPhrase = QStringLiteral("Cold chain 42");
+    StartLine({locked, StoppedJov(1100203)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
+    EXPECT_EQ(line->Mode(0), 3);
+
+    line->Present(-1);
+    script = {1};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Identified Jov3a logger"))) << MemoText().toStdString();
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 2);
+    EXPECT_EQ(line->Mode(1), 0);  // re-used: Ready
+}
+
+// A trip that cannot be written is not erased by the re-use after it.
+TEST_F(AutoMode, UnsavedTripIsNotReused)
+{
+    StartLine({StoppedJov(1100204)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Kelvanorix/AutoKV/S1100204.kvx")));
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Error: "))) << MemoText().toStdString();
+    EXPECT_EQ(line->Mode(0), 3);  // still stopped, its trip kept
+    EXPECT_FALSE(AutoEvents().filter(QStringLiteral("Unable to save KVX file to: ")).isEmpty());
+}
+
+// Stop while a logger's start delay is waited out: the run ends at once, the port is closed and
+// the logger is left as it was.
+TEST_F(AutoMode, StopDuringAnOperationStopsCleanly)
+{
+    sim::TSimLoggerSpec waiting;
+    waiting.model = sim::TSimModel::Jov3a;
+    waiting.serialNumber = 1100205;
+    StartLine({waiting});
+    line->WithJov(0, [](sim::TJovSimFirmware&) {});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.StartLogger = true;
+    a.ReadLogger = false;
+    script = {0};
+    bool stopped = false;
+    onPoll = [&](const QString& status) {
+        if (status.startsWith(QStringLiteral("Waiting for start delay")) && !stopped) {
+            stopped = true;
+            QTest::mouseClick(&Button("StopButton"), Qt::LeftButton);
+        }
+    };
+    // The first run starts the logger; the second finds it counting down and is stopped there.
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    ASSERT_EQ(line->Mode(0), 1) << MemoText().toStdString();
+    line->Present(-1);
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    EXPECT_TRUE(stopped) << MemoText().toStdString();
+    EXPECT_TRUE(MemoText().endsWith(QStringLiteral("Auto Mode OFF.  Click on START"))) << MemoText().toStdString();
+    EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
+    EXPECT_EQ(line->Mode(0), 1);
+}
+
+TEST_F(AutoMode, MemoKeepsBelowTenThousandLines)
+{
+    StartLine({});
+    for (int i = 0; i < 10050; ++i)
+        Mode().AddMemoLine(QStringLiteral("line %1").arg(i));
+    const int blocks = Mode().Memo().document()->blockCount();
+    EXPECT_LE(blocks, 10000);
+    EXPECT_GE(blocks, 9000);
+    EXPECT_TRUE(Mode().Memo().toPlainText().endsWith(QStringLiteral("line 10049")));
+}
+
+}  // namespace
+}  // namespace kvw::test
