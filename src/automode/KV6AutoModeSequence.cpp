@@ -198,6 +198,7 @@ void FinishLogger(TAutoModeRun& run)
         }
         return;
     }
+    form.ClearError();
     if (!form.Running())
         return;
     const TLoggerOperationServices& services = LoggerOperationServices();
@@ -242,7 +243,6 @@ void ProcessLogger(TAutoModeRun& run)
     if (!run.form.Running() && run.facade.LastResultCode() == KV6Result::OK)
         return;
     FinishLogger(run);
-    run.form.ClearError();
 }
 
 }  // namespace

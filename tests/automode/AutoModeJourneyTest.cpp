@@ -90,8 +90,12 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
     }
     const QStringList pdf = FilesUnder(Documents(), QStringLiteral("*.pdf"));
     ASSERT_EQ(pdf.size(), 2);
-    for (const QString& file : pdf)
-        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}), 0) << file.toStdString();
+    for (const QString& file : pdf) {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        ASSERT_TRUE(qpdf.waitForFinished());
+        EXPECT_EQ(qpdf.exitCode(), 0) << file.toStdString() << qpdf.readAllStandardOutput().toStdString();
+    }
 
     // Both re-used and started again: counting down their start delay.
     EXPECT_EQ(line->Mode(0), 1);
@@ -131,30 +135,30 @@ TEST_F(AutoMode, StartRefusesWithoutOptionsAndAsksAboutReuseWithoutSaving)
     EXPECT_FALSE(MemoText().contains(QStringLiteral("Waiting for next logger.")));
 }
 
-// A logger whose re-use the pass phrase refuses: its trip is saved first, the run stops with the
-// error, and a new Start goes on with the next logger.
+// A logger that fails after its read (its calibration has expired, so it may not be started):
+// its trip is saved first, the run stops with the error, and a new Start goes on with the next.
 TEST_F(AutoMode, FailedLoggerKeepsItsDataAndTheNextIsProcessedAfterStart)
 {
-    sim::TSimLoggerSpec locked = LoggingJov(2200302);
-    locked.trip.stopped = true;
-    locked.passPhrase = QStringLiteral("Cold chain 42");
-    StartLine({locked, StoppedJov(1100203)});
+    sim::TSimLoggerSpec expired = StoppedJov(1100206);
+    expired.recalibration = sim::TSimRecal::Expired;
+    StartLine({expired, StoppedJov(1100203)});
     AutoModeSettings& a = GlobalSettings().AutoMode;
-    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
     script = {0};
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
     const QString memo = MemoText();
     EXPECT_TRUE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
-    EXPECT_TRUE(memo.contains(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+    EXPECT_FALSE(Mode().ErrorText().isEmpty());
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
-    EXPECT_EQ(line->Mode(0), 3);
+    EXPECT_EQ(line->Mode(0), 0);  // re-used, not started
 
     line->Present(-1);
     script = {1};
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    EXPECT_TRUE(MemoText().contains(QStringLiteral("Identified Jov3a logger"))) << MemoText().toStdString();
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Identified Jov3a logger ?1100203"))) << MemoText().toStdString();
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 2);
-    EXPECT_EQ(line->Mode(1), 0);  // re-used: Ready
+    EXPECT_EQ(line->Mode(1), 1);
 }
 
 // A trip that cannot be written is not erased by the re-use after it.
@@ -163,7 +167,7 @@ TEST_F(AutoMode, UnsavedTripIsNotReused)
     StartLine({StoppedJov(1100204)});
     AutoModeSettings& a = GlobalSettings().AutoMode;
     a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
-    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Kelvanorix/AutoKV/S1100204.kvx")));
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("Documents/Kelvanorix/AutoKV/S_1100204.kvx")));
     script = {0};
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
     EXPECT_TRUE(MemoText().contains(QStringLiteral("Error: "))) << MemoText().toStdString();
