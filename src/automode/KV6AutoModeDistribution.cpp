@@ -9,9 +9,12 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "datawindow/KVWMainFormServices.h"
+#include "distribution/EmailDataFiles.h"
+#include "distribution/WebSaveDataFiles.h"
 #include "distribution/WebTransactionData.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
@@ -170,19 +173,21 @@ void SavePDF(TAutoModeRun& run, const TFileTarget& target)
                                  {target.path}));
 }
 
+// Only queued here: the web-save thread sends the copy later.
 void SaveToWeb(TAutoModeRun& run, bool pdf)
 {
     TfrmKV6AutoMode& form = run.form;
-    TKV6MDIChildDataForm& work = run.work;
-    const TKV6LoggerDataSet& dataSet = work.DataSet();
-    const QString folder = pdf ? FormattedWebPDFFolder(dataSet) : FormattedWebKVXFolder(dataSet);
-    const QString name = pdf ? FormattedWebPDFFileName(dataSet) : FormattedWebKVXFileName(dataSet);
-    const QString webPath = folder + name;
+    TKV6LoggerDataSet& dataSet = run.work.DataSet();
+    const QString webPath = pdf ? WebPDFRemoteName(dataSet) : WebKVXRemoteName(dataSet);
     form.Progress(SafeFormat(Translate(pdf ? QStringLiteral("Saving PDF report file %s to Web")
                                            : QStringLiteral("Saving KVX file %s to Web")),
                              {webPath}));
-    const auto& step = pdf ? AutoModeSteps().savePDFToWeb : AutoModeSteps().saveKVXToWeb;
-    const TKV6InterfaceResult result = step ? step(work, folder, name) : KV6Result::CommandNotSupported;
+    TKV6InterfaceResult result = KV6Result::OK;
+    if (pdf)
+        SaveDataSetToWebPDFFileEx(dataSet, dataSet.LoggingMode, ReportSampleRangeSetting(), GetFullGraphRange(dataSet),
+                                  result, webPath);
+    else
+        SaveLoggerDataToWeb(dataSet, webPath, result);
     if (result != KV6Result::OK) {
         form.ErrorEvent(SafeFormat(pdf ? QStringLiteral("Unable to save report file to web: %s")
                                        : QStringLiteral("Unable to save KVX file to web: %s"),
@@ -194,8 +199,7 @@ void SaveToWeb(TAutoModeRun& run, bool pdf)
         form.SuccessEvent(SafeFormat(QStringLiteral("Report file saved to web: %s"), {webPath}));
         return;
     }
-    FormatArgs args{webPath};
-    form.SuccessEvent(SafeFormat(QStringLiteral("KVX file saved to web: %s"), args));
+    form.SuccessEvent(SafeFormat(QStringLiteral("KVX file saved to web: %s"), {webPath}));
     AddToRecentWebFiles(webPath);
 }
 
@@ -225,11 +229,14 @@ void EmailFiles(TAutoModeRun& run, const QString& kvx, const QString& pdf)
         done = "Emailed KVX data file";
     }
     run.form.Progress(Translate(QString::fromLatin1(doing)));
-    const auto& step = AutoModeSteps().emailFiles;
-    QString errorText = Translate(QStringLiteral("E-mail is not available"));
-    if (!step || !step(run.work, kvx, pdf, errorText)) {
+    QString attachments;
+    for (const QString& file : {kvx, pdf})
+        if (!file.isEmpty())
+            AddCommaTextItem(attachments, file);
+    QString message;
+    if (!SendEmailByConfiguredRoute(run.work.DataSet(), attachments, false, message)) {
         run.Fail(AutoModeResult::ErrorEmailingFiles);
-        ShowAlertDialog(errorText, kAutoModeHelpContext);
+        ShowAlertDialog(message, kAutoModeHelpContext);
         return;
     }
     run.form.SuccessEvent(QString::fromLatin1(done));

@@ -12,6 +12,8 @@
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
@@ -21,6 +23,7 @@ namespace kvw {
 namespace {
 
 const QString kCaller = QStringLiteral("AutoMode");
+constexpr std::int32_t kNoNPSColour = 6;
 
 bool IsJov(const TKV6LoggerInterface& facade)
 {
@@ -86,6 +89,29 @@ bool SkipLockedLogger(TAutoModeRun& run)
     return true;
 }
 
+// The user's named set for the mode, checked against the logger's case colour where that is asked.
+TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedParameterSet& set)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    if (!UserNPSFileExists(name))
+        return AutoModeResult::NamedSetNotFound;
+    if (!LoadUserNPSFile(kCaller, name, set))
+        return AutoModeResult::NamedSetNotLoaded;
+    if (facade.GetDesignatedUseMode() != 0 || GlobalSettings().Prompts.ColourMismatch) {
+        if (set.Colour == kNoNPSColour)
+            return AutoModeResult::NoColourInNamedSet;
+        if (!CaseColoursMatch(facade.GetCaseAppearance(), set.Colour)) {
+            run.form.Error(SafeFormat(Translate(QStringLiteral("Color mismatch between logger (%s) and NPS (%s)")),
+                                      {CaseColourDescription(facade.GetCaseAppearance()),
+                                       NPSColourDescription(set.Colour)}));
+            return AutoModeResult::ColourMismatch;
+        }
+    }
+    run.form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameters from \"%s\".")), {name}));
+    SetNPSNameInUserData(set.UserData, name);
+    return KV6Result::OK;
+}
+
 }  // namespace
 
 void StopLoggerInSequence(TAutoModeRun& run)
@@ -142,20 +168,23 @@ void LoadParametersStep(TAutoModeRun& run)
         return;
     }
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
-    const bool defaults = settings.LoadDefaults;
-    if (defaults)
+    TNamedParameterSet set;
+    if (settings.LoadDefaults) {
         form.Progress(Translate(QStringLiteral("Loading default parameters.")));
-    else
+        set = DefaultsNamedParameterSet();
+    } else {
         form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameter set \"%s\" from file.")), {settings.NPSID}));
+        const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
+        if (loaded != KV6Result::OK) {
+            run.Fail(loaded);
+            return;
+        }
+    }
     const auto& write = AutoModeSteps().writeParameters;
-    QString errorText;
-    const TKV6InterfaceResult result =
-        write ? write(facade, defaults ? QStringLiteral("Defaults") : settings.NPSID, defaults, errorText)
-              : KV6Result::CommandNotSupported;
+    QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
+    const TKV6InterfaceResult result = write ? write(facade, set, errorText) : KV6Result::CommandNotSupported;
     if (result != KV6Result::OK) {
-        if (!errorText.isEmpty() || !write)
-            form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")),
-                                  {write ? errorText : ResultCodeText(result)}));
+        form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);
     }
     run.work.SetChildActiveTab(0);

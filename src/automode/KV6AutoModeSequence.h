@@ -16,6 +16,7 @@ namespace kvw {
 class TfrmKV6AutoMode;
 class TKV6LoggerInterface;
 class TKV6MDIChildDataForm;
+struct TNamedParameterSet;
 
 // Result codes of the mode's own steps.
 namespace AutoModeResult {
@@ -43,20 +44,10 @@ inline constexpr TKV6InterfaceResult ErrorEmailingFiles = 168;
 // Steps the sequence hands to other parts of the program; the shell installs them at start-up.
 // A step left empty fails with CommandNotSupported and says so in the log.
 struct TAutoModeSteps {
-    // Writes the "Defaults" set (defaults) or the user's named set `setName` into the logger on
-    // the interface; a failure returns its result code and, for a write error, the error text.
-    std::function<TKV6InterfaceResult(TKV6LoggerInterface& facade, const QString& setName, bool defaults,
-                                      QString& errorText)>
+    // Hands the set to the logger interface and writes it into the logger (no pass phrases); a
+    // failure returns its result code and the interface's error text.
+    std::function<TKV6InterfaceResult(TKV6LoggerInterface& facade, const TNamedParameterSet& set, QString& errorText)>
         writeParameters;
-    // Queues the upload of the window's trip as a KVX file and as a PDF report.
-    std::function<TKV6InterfaceResult(TKV6MDIChildDataForm& window, const QString& webFolder, const QString& webName)>
-        saveKVXToWeb;
-    std::function<TKV6InterfaceResult(TKV6MDIChildDataForm& window, const QString& webFolder, const QString& webName)>
-        savePDFToWeb;
-    // E-mails the files by the configured route; empty names are not sent.
-    std::function<bool(TKV6MDIChildDataForm& window, const QString& kvxFile, const QString& pdfFile,
-                       QString& errorText)>
-        emailFiles;
 };
 TAutoModeSteps& AutoModeSteps();
 

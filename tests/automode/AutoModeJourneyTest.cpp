@@ -1,6 +1,7 @@
 #include "AutoModeFixture.h"
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
+#include "distribution/QueuedJobs.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
@@ -216,6 +217,57 @@ TEST_F(AutoMode, MemoKeepsBelowTenThousandLines)
     EXPECT_LE(blocks, 10000);
     EXPECT_GE(blocks, 9000);
     EXPECT_TRUE(Mode().Memo().toPlainText().endsWith(QStringLiteral("line 10049")));
+}
+
+// The uploads and the e-mail are only queued by the mode; their threads send them later.
+TEST_F(AutoMode, QueuesUploadsAndEmailOfEachTrip)
+{
+    StartLine({StoppedJov(1100207)});
+    EmailSettings& e = GlobalSettings().Email;
+    e.UseMAPI = false;
+    e.UseThisSMTP = true;
+    e.SMTP = QStringLiteral("127.0.0.1");
+    e.From = QStringLiteral("Ann Smith <ann@example.com>");
+    e.To = QStringLiteral("bob@example.com");
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.WebSaveKVFile = a.WebSaveReportAsPDF = a.EmailKVFile = a.EmailPDF = true;
+    script = {0};
+    const int uploadsBefore = WebSaveJobQueue().Count();
+    const int mailsBefore = SMTPEmailJobQueue().Count();
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Emailing KVX data file and PDF report file"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+    ASSERT_EQ(WebSaveJobQueue().Count(), uploadsBefore + 2);
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), mailsBefore + 1);
+    const auto& mail = SMTPEmailJobQueue().Item(SMTPEmailJobQueue().Count() - 1);
+    EXPECT_TRUE(mail->AttachmentNames.contains(QStringLiteral(".kvx"))) << mail->AttachmentNames.toStdString();
+    EXPECT_TRUE(mail->AttachmentNames.contains(QStringLiteral(".pdf"))) << mail->AttachmentNames.toStdString();
+    const QStringList events = AutoEvents();
+    EXPECT_EQ(events.filter(QStringLiteral("saved to web: ")).size(), 2) << events.join(u'\n').toStdString();
+    EXPECT_EQ(events.filter(QStringLiteral("Emailed KVX data file and PDF report file")).size(), 1);
+    // The files e-mailed outside kiosk operation are kept in the ordinary folders.
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
+    SMTPEmailJobQueue().DeleteAllJobs();
+    WebSaveJobQueue().DeleteAllJobs();
+}
+
+TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)
+{
+    sim::TSimLoggerSpec fresh;
+    fresh.model = sim::TSimModel::Jov3a;
+    fresh.serialNumber = 1100208;
+    StartLine({fresh});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = true;
+    a.NPSID = QStringLiteral("No such set");
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Loading parameter set \"No such set\" from file."))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) Named Parameter Set not found"))) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors")));
+    EXPECT_EQ(line->Mode(0), 0);
 }
 
 }  // namespace

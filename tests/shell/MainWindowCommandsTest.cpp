@@ -71,7 +71,9 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
         EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
-    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
+    // The Program toolbar holds the automatic mode.
+    EXPECT_TRUE(Action("AutoMode")->isVisible());
+    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
     // The File toolbar's item and the note that the toolbars are locked.
     EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());

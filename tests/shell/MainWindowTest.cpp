@@ -481,7 +481,9 @@ TEST_F(MainWindowTest, TheCommandLinesAutomaticModeStartsOnceAtTheFirstDispatch)
     Form().SetDispatchRoutine({});
     std::vector<bool> starts;
     TInitialisationHooks hooks = MainWindowInitialisationHooks(Form());
-    EXPECT_FALSE(hooks.DeferAutoMode());  // nothing to start yet
+    EXPECT_TRUE(static_cast<bool>(Form().AutoModeStarter()));  // bound with the commands
+    Form().SetAutoModeStarter({});
+    EXPECT_FALSE(hooks.DeferAutoMode());  // nothing to start
     Form().SetAutoModeStarter([&starts](bool automatic) { starts.push_back(automatic); });
     EXPECT_TRUE(hooks.DeferAutoMode());
     Ticks(9);
