@@ -13,6 +13,7 @@ namespace {
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 
+#if !defined(__SANITIZE_ADDRESS__)
 void Taken(void* block)
 {
     if (block == nullptr)
@@ -29,6 +30,7 @@ void Given(void* block)
     if (block != nullptr)
         live.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
 }
+#endif
 
 }  // namespace
 
