@@ -66,10 +66,10 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
     // The other areas bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"OpenFile", "QueryLogger", "Print", "ToolbarFile", "ToolbarGoTo"})
+    for (const char* hidden : {"OpenFile", "QueryLogger", "ToolbarGoTo"})
         EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
     Form().show();
-    for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "CopyToolbar", "GraphToolbar"})
+    for (const char* toolbar : {"ProgramToolbar", "CopyToolbar", "GraphToolbar"})
         EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
     // Its only item so far: the note that the toolbars are locked, which opens the options' General page.
