@@ -1,5 +1,7 @@
 #include "shell/KVWGlobalDeclarations.h"
 
+#include "loggercomms/facade/KV6LoggerInterface.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -56,13 +58,18 @@ TGlobalObjects& GlobalObjects()
     return *Instance();
 }
 
+TGlobalObjects::TGlobalObjects() = default;
+TGlobalObjects::~TGlobalObjects() = default;
+
 TGlobalObjectsScope::TGlobalObjectsScope()
 {
     Instance() = std::make_unique<TGlobalObjects>();
+    Instance()->LoggerInterface = std::make_unique<TKV6LoggerInterface>();
 }
 
 TGlobalObjectsScope::~TGlobalObjectsScope()
 {
+    Instance()->LoggerInterface.reset();
     Instance().reset();
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace kvw {
@@ -27,9 +28,18 @@ private:
     QString FText;
 };
 
+class TKV6LoggerInterface;
+
 struct TGlobalObjects
 {
+    TGlobalObjects();
+    ~TGlobalObjects();
+    TGlobalObjects(const TGlobalObjects&) = delete;
+    TGlobalObjects& operator=(const TGlobalObjects&) = delete;
+
     std::array<TThreadSafeString, 4> EmailStatusStrings;
+    // The program's one logger interface, idle until an operation opens it; the program's scope makes it.
+    std::unique_ptr<TKV6LoggerInterface> LoggerInterface;
     QStringList CommandLineFileList; // bare names for a running instance
     QStringList CommandLineOpenList; // data files the command line opens
     std::uint8_t OSVersionClass = 0;
