@@ -6,7 +6,9 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,9 +28,18 @@ constexpr int kSamples = 131072;
 constexpr QSize kFrame(1920, 1080);
 constexpr double kFrameBudgetMs = 16.0;
 
+std::unique_ptr<TKV6MDIChildDataForm>& WindowHolder()
+{
+    static std::unique_ptr<TKV6MDIChildDataForm> window;
+    return window;
+}
+
 TKV6MDIChildDataForm& Window()
 {
-    static std::unique_ptr<TKV6MDIChildDataForm> window = [] {
+    std::unique_ptr<TKV6MDIChildDataForm>& window = WindowHolder();
+    if (window)
+        return *window;
+    window = [] {
         auto w = std::make_unique<TKV6MDIChildDataForm>();
         w->show();
         w->SetChildActiveTab(ChildTab::Graph);
@@ -81,17 +92,23 @@ double MeasureReferenceMs()
 {
     QImage layer(kFrame, QImage::Format_ARGB32_Premultiplied);
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
-    constexpr int kRounds = 50;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i) {
-        layer.fill(Qt::transparent);
-        QPainter painter(&frame);
-        painter.drawImage(0, 0, layer);
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+    // The quickest of several batches: the least disturbed by whatever else the machine runs.
+    constexpr int kBatches = 7;
+    constexpr int kRounds = 20;
+    double best = 1e9;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds; ++i) {
+            layer.fill(Qt::transparent);
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, layer);
+            painter.end();
+            benchmark::DoNotOptimize(frame.constBits());
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e6 / kRounds);
     }
-    return timer.nsecsElapsed() / 1e6 / kRounds;
+    return best;
 }
 
 // Milliseconds per frame and its ratios to one frame's budget and to the reference.
@@ -107,12 +124,15 @@ void Graph_FullRepaint(benchmark::State& state)
 {
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     TKV6GraphTab& graph = Window().Graph();
-    double grid = 0, labels = 0, traces = 0, overlays = 0;
+    double grid = 0, labels = 0, traces = 0, overlays = 0, compose = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
         graph.RefreshGraph();
+        QElapsedTimer present;
+        present.start();
         Present(frame);
+        compose += static_cast<double>(present.nsecsElapsed());
         const TGraphPaintTimings& t = graph.LastPaintTimings();
         grid += t.Grid.count();
         labels += t.Labels.count();
@@ -124,6 +144,45 @@ void Graph_FullRepaint(benchmark::State& state)
     state.counters["labels_ms"] = labels / n;
     state.counters["traces_ms"] = traces / n;
     state.counters["overlays_ms"] = overlays / n;
+    state.counters["compose_ms"] = compose / n;
+    ReportFrames(state, timer);
+}
+
+// The same with every statistics annotation switched on.
+void Graph_FullRepaintAnnotated(benchmark::State& state)
+{
+    StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+    const StatisticsDisplaySettings saved = s;
+    s.ShowMKTStatistics = s.ShowRIStatistics = s.ShowROCStatistics = true;
+    s.ShowProductCoolingAlerts = s.ShowProductIntegrityStatistics = s.ShowTTVStatistics = true;
+    GlobalSettings().View.ShowMean = true;
+    CalculateAllStatistics(Window());
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        Window().Graph().RefreshGraph();
+        Present(frame);
+    }
+    ReportFrames(state, timer);
+    s = saved;
+    GlobalSettings().View.ShowMean = false;
+}
+
+// One pointer move over the graph: pointer sample, status panels, hint and pointer targets.
+void Graph_Hover(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    TKV6GraphTab& graph = Window().Graph();
+    graph.RefreshGraph();
+    int x = 100;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        x = x >= kFrame.width() - 100 ? 100 : x + 7;
+        graph.GraphMouseMove(QPoint(x, kFrame.height() / 2), Qt::NoButton, Qt::NoModifier);
+        Present(frame);
+    }
     ReportFrames(state, timer);
 }
 
@@ -172,9 +231,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     kvw::ReferenceMs() = kvw::MeasureReferenceMs();
     for (auto [name, function] : {std::pair{"Graph_FullRepaint", &kvw::Graph_FullRepaint},
+                                  std::pair{"Graph_FullRepaintAnnotated", &kvw::Graph_FullRepaintAnnotated},
+                                  std::pair{"Graph_Hover", &kvw::Graph_Hover},
                                   std::pair{"Graph_ScrollStep", &kvw::Graph_ScrollStep},
                                   std::pair{"Graph_ZoomStep", &kvw::Graph_ZoomStep}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    kvw::WindowHolder().reset();  // before the application object goes
     return 0;
 }

@@ -83,7 +83,10 @@ void TKV6MDIChildDataForm::BuildTabs()
             dataSet_, GetChildDisplayedParameter());
     });
     graph_ = new TKV6GraphTab(*this);
-    graph_->SetHooks({[this] { return RequireChildGraphTabOK(*this); }, {}, {}, {}});
+    TGraphWindowHooks hooks;
+    hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
+    hooks.CommentsChanged = [this] { RefreshChildViews(); };
+    graph_->SetHooks(std::move(hooks));
     tabPages_[ChildTab::Graph] = graph_;
 
     for (int tab : kVisualOrder)

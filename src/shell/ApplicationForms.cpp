@@ -2,6 +2,7 @@
 
 #include "foundation/KVWStartupLog.h"
 #include "settings/MainWindowPlacement.h"
+#include "shell/options/OptionsForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -49,19 +50,9 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Height = mainForm.height();
 }
 
-Tabout_box::Tabout_box(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Tabout_box", QStringLiteral("About Kelvanorix"));
-}
-
 TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
 {
     Name(*this, "TContainerForm", QStringLiteral("Pictures"));
-}
-
-Toptions_form::Toptions_form(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "Toptions_form", QStringLiteral("Options"));
 }
 
 TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)

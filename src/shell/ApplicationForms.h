@@ -3,6 +3,7 @@
 // The ten forms the program owns from start to exit, created in a fixed order by the main
 // routine. Until each gets its full content the sub-forms are plain windows of their own class.
 
+#include "shell/AboutBox.h"
 #include "shell/KVWMainForm.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 namespace kvw {
 
 class TfrmNonModalProgress;
+class Toptions_form;
 struct PreferencesSettings;
 
 // Opens the main window where [Preferences] Left, Top, Width, Height and FormState put it, on the
@@ -20,25 +22,11 @@ void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& pr
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
 
-class Tabout_box : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit Tabout_box(QWidget* parent = nullptr);
-};
-
 class TContainerForm : public QWidget
 {
     Q_OBJECT
 public:
     explicit TContainerForm(QWidget* parent = nullptr);
-};
-
-class Toptions_form : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit Toptions_form(QWidget* parent = nullptr);
 };
 
 class TProgramParametersForm : public QDialog

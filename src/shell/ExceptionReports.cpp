@@ -39,6 +39,7 @@ struct TReportState {
     TReportDialogPresenter presenter;
     TReportConfirmation confirmation;
     QString lastStackTrace;
+    TExceptionInfo lastUnhandled;
 };
 
 TReportState& State()
@@ -229,6 +230,7 @@ bool HandleUnhandledException(const QString& message, std::uintptr_t address, co
         {
             std::lock_guard guard(State().lock);
             State().lastStackTrace = CurrentStackTraceText(1);
+            State().lastUnhandled = info;
         }
         TDiagnosticsReport report =
             NewDiagnosticsReport(QString(), message, message, ExceptionInfoToText(info));
@@ -250,6 +252,12 @@ QString LastStackTrace()
 {
     std::lock_guard guard(State().lock);
     return State().lastStackTrace;
+}
+
+TExceptionInfo LastUnhandledExceptionInfo()
+{
+    std::lock_guard guard(State().lock);
+    return State().lastUnhandled;
 }
 
 bool TExceptionReportingApplication::notify(QObject* receiver, QEvent* event)

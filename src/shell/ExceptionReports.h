@@ -4,6 +4,7 @@
 // handler or reaching std::terminate become an exception report; fatal signals leave a small
 // crash file that the next start turns into one.
 
+#include "foundation/ExceptionReportingUtilities.h"
 #include "shell/DiagnosticsReports.h"
 
 #include <QApplication>
@@ -47,6 +48,9 @@ bool HandleUnhandledException(const QString& message, std::uintptr_t address = 0
 
 unsigned ExceptionReportCount();
 QString LastStackTrace();
+// The last exception that reached the report, as the options dialog's Diagnostics page shows it
+// (an empty exception text when none did).
+TExceptionInfo LastUnhandledExceptionInfo();
 
 // The QApplication whose event dispatch turns an escaping exception into an exception report.
 class TExceptionReportingApplication : public QApplication {

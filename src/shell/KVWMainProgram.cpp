@@ -17,11 +17,13 @@
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "shell/AboutBox.h"
 #include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/SingleInstance.h"
+#include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
 #include "shell/commands/CommandBinders.h"
 #include "shell/kwinit.h"
@@ -158,7 +160,8 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                             .arg(guard.SocketName, guard.Server->ErrorText()));
 }
 
-void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter)
+void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter,
+              Tsplash_screen& splash)
 {
     TApplicationForms forms;
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
@@ -187,6 +190,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
     hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
     hooks.ShowInformationPanel = [&mainForm](bool visible) { mainForm.SetInfoPaneVisible(visible); };
+    hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
     InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
     display->LoadFromFile(GetStartupLogFileName());
@@ -224,6 +228,8 @@ int RunMainProgram(const QStringList& arguments)
 {
     CreateStartupLog();
     LogOpeningLines(arguments);
+    LogStartup(QStringLiteral("Creating splash screen"));
+    Tsplash_screen splash;
     GlobalObjects().SplashUnderscoreExtraWidth =
         SplashTextWidth(QStringLiteral("__")) - SplashTextWidth(QStringLiteral("_"));
 
@@ -235,7 +241,9 @@ int RunMainProgram(const QStringList& arguments)
     TInstanceGuard guard;
     if (EnsureSingleInstance(arguments, guard)) {
         try {
-            RunForms(arguments, guard, qtPresenter);
+            if (!GlobalProgramState().Startup.NoSplash)
+                splash.ShowSplash();
+            RunForms(arguments, guard, qtPresenter, splash);
         } catch (const std::exception& e) {
             LogStartupError(
                 QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));

@@ -409,6 +409,8 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
     Guarded("defaults parameter set", LoadOrCreateDefaultsParameterSet);
     Guarded("previous files list", InitialisePreviousFilesList);
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
+    if (hooks.ShowDistributor)
+        hooks.ShowDistributor();
     Guarded("language", ChooseLanguage);
     Guarded("previous files", ReopenPreviousFiles);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });

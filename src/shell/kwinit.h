@@ -62,6 +62,7 @@ struct TInitialisationHooks
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
     std::function<void(bool visible)> ShowInformationPanel;
+    std::function<void()> ShowDistributor; // on the splash screen, once the settings are read
 };
 
 // Prepares the program in its fixed order: folders, event log, settings, the default parameter

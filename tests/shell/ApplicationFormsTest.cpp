@@ -1,4 +1,5 @@
 #include "shell/ApplicationForms.h"
+#include "shell/options/OptionsForm.h"
 
 #include "QStringPrinter.h"
 #include "foundation/ui/KV6ProgressForm.h"

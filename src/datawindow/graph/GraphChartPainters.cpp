@@ -4,6 +4,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/VersionUtilities.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
@@ -81,11 +82,27 @@ void DrawChannelNotes(QPainter& p, TGraphLayer& layer, const TGraphPaintContext&
 
 }  // namespace
 
+void RecordPainterFailure(const char* name, const std::exception& failure)
+{
+    RecordException(QString::fromLatin1(name), QString::fromLocal8Bit(failure.what()));
+}
+
+std::vector<int> GraphTemperatureChannels(int displayedParameter)
+{
+    std::vector<int> channels;
+    for (int channel : {1, 3})
+        if (SelectionShowsChannel(static_cast<std::uint8_t>(displayedParameter), channel))
+            channels.push_back(channel);
+    return channels;
+}
+
 void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QString& text)
 {
     const QFontMetrics metrics(painter.font());
     painter.drawText(x, y + metrics.ascent(), text);
-    layer.Touch(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()));
+    // Italic and smoothed glyphs may reach past the advance: the ink's own box counts too.
+    const QRect ink = metrics.boundingRect(text).translated(x, y + metrics.ascent());
+    layer.Touch((ink | QRect(x, y, metrics.horizontalAdvance(text), metrics.height())).adjusted(-2, -2, 2, 2));
 }
 
 void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& c)

@@ -13,29 +13,65 @@ void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixe
     height = std::max(height, 0);
     const QSize device(static_cast<int>(std::ceil(width * devicePixelRatio)),
                        static_cast<int>(std::ceil(height * devicePixelRatio)));
+    offset_ = offset;
     if (image_.size() != device || image_.devicePixelRatio() != devicePixelRatio) {
         image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
         image_.setDevicePixelRatio(devicePixelRatio);
+        image_.fill(Qt::transparent);
+        content_ = QRegion();
+        opaque_.clear();
+        return;
     }
-    offset_ = offset;
-    image_.fill(Qt::transparent);
-    content_ = QRegion();
+    Clear();
 }
 
 void TGraphLayer::Clear()
 {
-    if (!content_.isEmpty())
-        image_.fill(Qt::transparent);
+    // Only what was drawn is cleared: outside the drawn region the layer is transparent already.
+    if (IsEmpty())
+        return;
+    const qreal ratio = image_.devicePixelRatio();
+    const QRect bounds = image_.rect();
+    uchar* const bits = image_.bits();  // once: every non-const row access would check for sharing
+    const qsizetype stride = image_.bytesPerLine();
+    const auto clear = [&](const QRect& r) {
+        const QRect device = QRect(QPoint(static_cast<int>(std::floor(r.left() * ratio)),
+                                          static_cast<int>(std::floor(r.top() * ratio))),
+                                   QPoint(static_cast<int>(std::ceil((r.right() + 1) * ratio)) - 1,
+                                          static_cast<int>(std::ceil((r.bottom() + 1) * ratio)) - 1)) &
+                             bounds;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + device.left(), device.width(), QRgb(0));
+    };
+    for (const QRect& r : content_)
+        clear(r);
+    for (const QRect& r : opaque_)
+        clear(r);
     content_ = QRegion();
+    opaque_.clear();
+}
+
+QRect TGraphLayer::Bounded(const QRect& rect) const
+{
+    const qreal ratio = image_.devicePixelRatio();
+    const QRect bounds(0, 0, static_cast<int>(image_.width() / ratio), static_cast<int>(image_.height() / ratio));
+    return rect.normalized().adjusted(-1, -1, 1, 1) & bounds;
 }
 
 void TGraphLayer::Touch(const QRect& rect)
 {
-    const qreal ratio = image_.devicePixelRatio();
-    const QRect bounds(0, 0, static_cast<int>(image_.width() / ratio), static_cast<int>(image_.height() / ratio));
-    const QRect drawn = rect.normalized().adjusted(-1, -1, 1, 1) & bounds;
+    const QRect drawn = Bounded(rect);
     if (!drawn.isEmpty())
         content_ += drawn;
+}
+
+void TGraphLayer::TouchOpaque(const QRect& rect)
+{
+    const qreal ratio = image_.devicePixelRatio();
+    const QRect drawn =
+        rect.normalized() & QRect(0, 0, static_cast<int>(image_.width() / ratio), static_cast<int>(image_.height() / ratio));
+    if (!drawn.isEmpty())
+        opaque_.push_back(drawn);
 }
 
 QRgb TGraphLayer::PixelAt(int x, int y) const
@@ -84,23 +120,79 @@ const TGraphLayer* TGraphLayerStack::Layer(int index) const
                                                                        : nullptr;
 }
 
-void TGraphLayerStack::Compose(QPainter& painter, const TGraphLayer& layer)
+namespace {
+
+// Each of the four 8-bit channels times k / 255, rounded (two channels at a time).
+QRgb ScaledPixel(QRgb pixel, quint32 k)
+{
+    quint32 low = (pixel & 0xFF00FF) * k;
+    low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+    quint32 high = ((pixel >> 8) & 0xFF00FF) * k;
+    high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+    return low | high;
+}
+
+// Premultiplied source-over of one rectangle straight into the target's pixels: the opaque content
+// of traces is thousands of small rectangles, too many for a painter call each.
+struct TDirectTarget {
+    uchar* Bits;
+    qsizetype Stride;
+    QRect Rect;
+};
+
+void ComposeDirectly(const TDirectTarget& target, const TGraphLayer& layer, const QRect& rect)
+{
+    const QImage& image = layer.Image();
+    const QRect source = rect & image.rect();
+    const QRect placed = source.translated(layer.Offset()) & target.Rect;
+    const QPoint shift = placed.topLeft() - source.translated(layer.Offset()).topLeft();
+    const uchar* const from0 = image.constBits();
+    const qsizetype fromStride = image.bytesPerLine();
+    for (int row = 0; row < placed.height(); ++row) {
+        const auto* from = reinterpret_cast<const QRgb*>(from0 + (source.top() + shift.y() + row) * fromStride) +
+                           source.left() + shift.x();
+        auto* to = reinterpret_cast<QRgb*>(target.Bits + (placed.top() + row) * target.Stride) + placed.left();
+        for (int x = 0; x < placed.width(); ++x) {
+            const QRgb pixel = from[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 255)
+                to[x] = pixel;
+            else if (alpha != 0)
+                to[x] = pixel + ScaledPixel(to[x], static_cast<quint32>(255 - alpha));
+        }
+    }
+}
+
+}  // namespace
+
+void TGraphLayerStack::Compose(QPainter& painter, const TGraphLayer& layer, QImage* target)
 {
     if (layer.IsEmpty() || layer.Alpha() <= 0)
         return;
     painter.setOpacity(layer.Alpha() / 255.0);
     const qreal ratio = layer.Image().devicePixelRatio();
-    for (const QRect& r : layer.Content()) {
+    const auto compose = [&](const QRect& r) {
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
         painter.drawImage(QRectF(r.translated(layer.Offset())), layer.Image(), source);
+    };
+    for (const QRect& r : layer.Content())
+        compose(r);
+    const bool direct = target && layer.Alpha() == 255 && ratio == 1.0 && target->devicePixelRatio() == 1.0;
+    if (direct && !layer.OpaqueContent().empty()) {
+        const TDirectTarget into{target->bits(), target->bytesPerLine(), target->rect()};
+        for (const QRect& r : layer.OpaqueContent())
+            ComposeDirectly(into, layer, r);
+    } else {
+        for (const QRect& r : layer.OpaqueContent())
+            compose(r);
     }
     painter.setOpacity(1.0);
 }
 
-void TGraphLayerStack::ComposeFixed(QPainter& painter, int first, int last) const
+void TGraphLayerStack::ComposeFixed(QPainter& painter, int first, int last, QImage* target) const
 {
     for (int layer = first; layer <= last; ++layer)
-        Compose(painter, Fixed(layer));
+        Compose(painter, Fixed(layer), target);
 }
 
 void TGraphLayerStack::ComposeComments(QPainter& painter) const

@@ -58,15 +58,23 @@ public:
     void SetAlpha(int alpha) { alpha_ = alpha; }
     // Marks a rectangle (layer coordinates) as drawn on; a pixel of margin covers pens and smoothing.
     void Touch(const QRect& rect);
+    // The same, without margin, for a rectangle whose drawn pixels are all opaque on an opaque layer:
+    // such rectangles may overlap (composing an opaque pixel twice changes nothing), so they are
+    // kept as a plain list, which costs nothing to grow.
+    void TouchOpaque(const QRect& rect);
     const QRegion& Content() const { return content_; }
-    bool IsEmpty() const { return content_.isEmpty(); }
+    const std::vector<QRect>& OpaqueContent() const { return opaque_; }
+    bool IsEmpty() const { return content_.isEmpty() && opaque_.empty(); }
     // The layer's colour (not premultiplied) at a point of the surface; transparent outside the layer.
     QRgb PixelAt(int x, int y) const;
 
 private:
     QImage image_;
     QPoint offset_;
+    QRect Bounded(const QRect& rect) const;
+
     QRegion content_;
+    std::vector<QRect> opaque_;
     int alpha_ = 255;
 };
 
@@ -84,10 +92,12 @@ public:
     TGraphLayer* Layer(int index);
     const TGraphLayer* Layer(int index) const;
 
-    // Draws the fixed layers first..last (inclusive) over what the painter holds.
-    void ComposeFixed(QPainter& painter, int first, int last) const;
+    // Draws the fixed layers first..last (inclusive) over what the painter holds. When the painter
+    // paints on an image at its origin without a transform, the image may be given as target too:
+    // opaque content is then written into it directly.
+    void ComposeFixed(QPainter& painter, int first, int last, QImage* target = nullptr) const;
     void ComposeComments(QPainter& painter) const;
-    static void Compose(QPainter& painter, const TGraphLayer& layer);
+    static void Compose(QPainter& painter, const TGraphLayer& layer, QImage* target = nullptr);
 
 private:
     std::array<TGraphLayer, GraphLayer::Count> fixed_;

@@ -50,6 +50,7 @@ TGraphSettings CurrentGraphSettings()
     graph.ShowRI = st.ShowRIStatistics;
     graph.ShowROC = st.ShowROCStatistics;
     graph.ROCZonesToShow = st.ROCZonesToShow;
+    std::copy(st.ROCTemperature.begin(), st.ROCTemperature.end(), graph.ROCTemperature.begin());
     graph.ShowCoolingAlerts = st.ShowProductCoolingAlerts;
     graph.ShowProductIntegrity = st.ShowProductIntegrityStatistics;
     graph.RIAxisColour = SettingsColour(g.RIAxisColor);

@@ -45,6 +45,7 @@ struct TGraphSettings {
     bool ShowRI = false;
     bool ShowROC = false;
     int ROCZonesToShow = 3;
+    std::array<double, kGraphROCZones> ROCTemperature{};
     bool ShowCoolingAlerts = false;
     bool ShowProductIntegrity = false;
     QColor RIAxisColour;

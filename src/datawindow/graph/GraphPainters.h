@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -21,6 +23,21 @@ inline constexpr QRgb kGraphTextColour = 0xFF7F0000;
 inline constexpr QRgb kCursorColour = 0xFFFF00FF;
 inline constexpr QRgb kRangeTint = 0x200000FF;
 inline constexpr QRgb kRangeLineColour = 0xFF40E0D0;
+
+// Runs one painter; a failure is recorded under the painter's name and the repaint goes on.
+void RecordPainterFailure(const char* name, const std::exception& failure);
+template <typename Painter>
+void RunGraphPainter(const char* name, Painter&& painter)
+{
+    try {
+        painter();
+    } catch (const std::exception& e) {
+        RecordPainterFailure(name, e);
+    }
+}
+
+// The temperature channels (1, 3) the displayed parameter shows: they carry the annotations.
+std::vector<int> GraphTemperatureChannels(int displayedParameter);
 
 // Text with its top-left corner at a point; marks the layer as drawn there.
 void DrawLayerText(QPainter& painter, TGraphLayer& layer, int x, int y, const QString& text);
@@ -59,5 +76,15 @@ void DrawGraphCursorLayer(TGraphLayer& layer, TKV6LoggerDataSet& dataSet, const 
 void DrawGraphPointerTarget(TGraphLayer& layer, const TGraphPaintContext& context, int target, std::int32_t sample);
 // An anti-aliased circle round the ellipse inscribed in the box.
 void DrawGraphCircle(QPainter& painter, const QRectF& box);
+
+// The statistics annotations.
+void DrawGraphLevelLine(TGraphLayer& layer, const TGraphPaintContext& context, const QString& text,
+                        const QColor& colour, double value, int offset);
+void DrawGraphMeanAndMKTLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphRateOfCoolingLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawGraphRiseAlertLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+// Channel 1's RI scale must be set first (SetRIChartScale).
+void DrawGraphRILayer(TGraphLayer& layer, const TGraphPaintContext& context);
+void DrawProductIntegrityLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 
 }  // namespace kvw

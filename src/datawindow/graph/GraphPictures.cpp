@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
 
 namespace kvw {
@@ -158,6 +159,50 @@ QPixmap DrawCursorPicture(int shape)
     return QPixmap::fromImage(image);
 }
 
+constexpr int kTileWidth = 16;
+constexpr int kTileHeight = 32;
+constexpr int kBodyBottom = 21;
+const QColor kLabelFill(255, 255, 210);
+const QColor kLabelEdge(127, 0, 0);
+
+QImage DrawLabelTile(int part)
+{
+    QImage image = TransparentImage(kTileWidth, kTileHeight);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLabelFill);
+    const int left = part == 0 ? 1 : 0;
+    const int right = part == 2 ? kTileWidth - 2 : kTileWidth - 1;
+    p.drawRect(QRect(QPoint(left, 1), QPoint(right, kBodyBottom)));
+    p.setPen(kLabelEdge);
+    p.drawLine(left, 0, right, 0);
+    p.drawLine(left, kBodyBottom, right, kBodyBottom);
+    if (part == 0) {
+        p.drawLine(0, 0, 0, kBodyBottom);
+        // The tail down to the anchor at (4, 27).
+        p.setBrush(kLabelFill);
+        p.drawPolygon(QPolygon({QPoint(3, kBodyBottom), QPoint(4, 27), QPoint(10, kBodyBottom)}));
+    }
+    if (part == 2)
+        p.drawLine(kTileWidth - 1, 0, kTileWidth - 1, kBodyBottom);
+    return image;
+}
+
+QImage DrawCommentArrow(int direction)
+{
+    constexpr int kSize = 13;
+    QImage image = TransparentImage(kSize, kSize);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(kSize / 2.0, kSize / 2.0);
+    p.rotate(45.0 * direction);  // drawn pointing up, turned clockwise
+    p.setPen(QPen(kLabelEdge, 1));
+    p.setBrush(QColor(255, 230, 120));
+    p.drawPolygon(QPolygonF({QPointF(0, -6), QPointF(5.5, 1), QPointF(2, 1), QPointF(2, 6), QPointF(-2, 6),
+                             QPointF(-2, 1), QPointF(-5.5, 1)}));
+    return image;
+}
+
 void RegisterTahoma()
 {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
@@ -191,6 +236,23 @@ const QImage& Arrow5x5Picture(TArrowDirection direction)
     static const std::array<QImage, 4> arrows = {DrawArrow(TArrowDirection::Left), DrawArrow(TArrowDirection::Right),
                                                  DrawArrow(TArrowDirection::Up), DrawArrow(TArrowDirection::Down)};
     return arrows[static_cast<std::size_t>(direction)];
+}
+
+const QImage& CommentLabelTile(int part)
+{
+    static const std::array<QImage, 3> tiles = {DrawLabelTile(0), DrawLabelTile(1), DrawLabelTile(2)};
+    return tiles.at(static_cast<std::size_t>(std::clamp(part, 0, 2)));
+}
+
+const QImage& CommentArrowPicture(int direction)
+{
+    static const std::array<QImage, 8> arrows = [] {
+        std::array<QImage, 8> drawn;
+        for (int d = 0; d < 8; ++d)
+            drawn[static_cast<std::size_t>(d)] = DrawCommentArrow(d);
+        return drawn;
+    }();
+    return arrows.at(static_cast<std::size_t>(std::clamp(direction, 0, 7)));
 }
 
 QCursor GraphPointerCursor(int shape)

@@ -23,6 +23,12 @@ const QImage& ChannelNotePicture();
 enum class TArrowDirection { Left, Right, Up, Down };
 const QImage& Arrow5x5Picture(TArrowDirection direction);
 
+// A comment's label: part 0 the left end with the tip at (4, 27), 1 a middle tile, 2 the right
+// end; each 16 x 32.
+const QImage& CommentLabelTile(int part);
+// 13 x 13 arrows: 0 up, 1 up-right, 2 right, 3 down-right, 4 down, 5 down-left, 6 left, 7 up-left.
+const QImage& CommentArrowPicture(int direction);
+
 // Pointer shapes of the graph: 1 zoom area, 2 wheel zoom, 3 pan, 4 drag comment, 5 locked
 // comment; any other number is the graph's cross.
 QCursor GraphPointerCursor(int shape);

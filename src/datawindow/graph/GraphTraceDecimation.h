@@ -16,7 +16,7 @@ namespace kvw {
 
 class TTraceBlockIndex {
 public:
-    static constexpr std::size_t kBlockSize = 64;
+    static constexpr std::size_t kBlockSize = 16;
 
     TTraceBlockIndex() = default;
     explicit TTraceBlockIndex(std::span<const double> samples);

@@ -1,6 +1,7 @@
 #include "datawindow/graph/GraphPainters.h"
 
 #include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/GraphPixelCanvas.h"
 #include "datawindow/graph/GraphTraceDecimation.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -17,65 +18,6 @@ namespace {
 
 constexpr int kDashOn = 4;
 constexpr int kDashPeriod = 12;
-constexpr int kTouchChunk = 64;  // columns per drawn-region rectangle
-
-// Lines drawn in order, batched while the colour stays the same.
-class TSegmentBatch {
-public:
-    explicit TSegmentBatch(QPainter& painter) : painter_(painter) {}
-    ~TSegmentBatch() { Flush(); }
-    TSegmentBatch(const TSegmentBatch&) = delete;
-    TSegmentBatch& operator=(const TSegmentBatch&) = delete;
-
-    void Add(const QColor& colour, int x1, int y1, int x2, int y2)
-    {
-        if (colour != colour_)
-            Flush();
-        colour_ = colour;
-        lines_.emplace_back(x1, y1, x2, y2);
-    }
-    void Flush()
-    {
-        if (lines_.empty())
-            return;
-        painter_.setPen(colour_);
-        painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-        lines_.clear();
-    }
-
-private:
-    QPainter& painter_;
-    QColor colour_;
-    std::vector<QLine> lines_;
-};
-
-// Bounding rectangles of what a trace drew, a few per screen.
-class TTouchedChunks {
-public:
-    explicit TTouchedChunks(TGraphLayer& layer) : layer_(layer) {}
-    ~TTouchedChunks() { Flush(); }
-    TTouchedChunks(const TTouchedChunks&) = delete;
-    TTouchedChunks& operator=(const TTouchedChunks&) = delete;
-
-    void Add(int x1, int x2, int top, int bottom)
-    {
-        if (count_ == kTouchChunk)
-            Flush();
-        rect_ |= QRect(QPoint(std::min(x1, x2) - 2, top - 2), QPoint(std::max(x1, x2) + 2, bottom + 2));
-        ++count_;
-    }
-    void Flush()
-    {
-        layer_.Touch(rect_);
-        rect_ = QRect();
-        count_ = 0;
-    }
-
-private:
-    TGraphLayer& layer_;
-    QRect rect_;
-    int count_ = 0;
-};
 
 struct TTraceDraw {
     const TGraphPaintContext& Context;
@@ -88,7 +30,7 @@ struct TTraceDraw {
 };
 
 // The column's vertical extent, split where it crosses the display limits.
-void AddColumnSpan(TSegmentBatch& batch, const TTraceDraw& t, const TTraceColumn& c)
+void AddColumnSpan(TGraphLineBatch& batch, const TTraceDraw& t, const TTraceColumn& c)
 {
     const int yTop = t.Y(c.Maximum);
     const int yBottom = t.Y(c.Minimum);
@@ -167,35 +109,37 @@ void DrawGraphTraceLayer(TGraphLayer& layer, const TGraphPaintContext& c, int ch
     const std::vector<TTraceColumn> columns =
         DecimateTrace(c.View, {ch.Samples, d.LDSDateOfFirstSample, d.SamplePeriod}, first, last, index);
 
-    QPainter p(&layer.Image());
     {
-        TSegmentBatch batch(p);
-        TTouchedChunks touched(layer);
+        // Trace pixels are opaque: each column's extent is marked as it is drawn.
+        TGraphLineBatch batch(layer.Image());
         QPoint previous;
         for (const TTraceColumn& column : columns) {
             const QPoint point(column.X, t.Y(column.First));
             const int top = t.Y(column.Maximum);
             const int bottom = t.Y(column.Minimum);
             if (column.StartsLine) {
-                touched.Add(column.X, column.X, top, bottom);
+                layer.TouchOpaque(QRect(QPoint(column.X, top), QPoint(column.X, bottom)));
             } else {
                 batch.Add(t.ColourOf(column.First), previous.x(), previous.y(), point.x(), point.y());
-                touched.Add(previous.x(), column.X, std::min(top, previous.y()), std::max(bottom, previous.y()));
+                layer.TouchOpaque(QRect(QPoint(std::min(previous.x(), column.X), std::min(top, previous.y())),
+                                        QPoint(std::max(previous.x(), column.X), std::max(bottom, previous.y()))));
             }
             if (column.Minimum != column.Maximum)
                 AddColumnSpan(batch, t, column);
             previous = QPoint(column.X, t.Y(column.Last));
         }
     }
+    QPainter p(&layer.Image());
+    const auto marker = [&](int x, double value) {
+        p.setPen(t.ColourOf(value));
+        DrawPointMarker(p, x, t.Y(value));
+        layer.TouchOpaque(QRect(x - 2, t.Y(value) - 2, 5, 5));
+    };
     for (const TTraceColumn& column : columns) {
-        if (column.Marker) {
-            p.setPen(t.ColourOf(column.First));
-            DrawPointMarker(p, column.X, t.Y(column.First));
-        }
-        if (column.LastMarker) {
-            p.setPen(t.ColourOf(column.Last));
-            DrawPointMarker(p, column.X, t.Y(column.Last));
-        }
+        if (column.Marker)
+            marker(column.X, column.First);
+        if (column.LastMarker)
+            marker(column.X, column.Last);
     }
     DrawTraceFlags(p, layer, c, channel);
 }

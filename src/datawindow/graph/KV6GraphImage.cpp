@@ -2,6 +2,7 @@
 
 #include "datawindow/graph/GraphPainters.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,12 +23,13 @@ void TKV6GraphImage::ComposeLowerLayers()
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(width() * ratio), qRound(height() * ratio));
     if (composite_.size() != device) {
-        composite_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, so that a paint copies it instead of blending it.
+        composite_ = QImage(device, QImage::Format_RGB32);
         composite_.setDevicePixelRatio(ratio);
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));
     QPainter painter(&composite_);
-    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::Shading);
+    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::Shading, &composite_);
     compositeValid_ = true;
 }
 
@@ -97,6 +99,14 @@ void TKV6GraphImage::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);  // passed on to the data window
+}
+
+void TKV6GraphImage::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (input_.GraphContextMenu(event->pos(), event->globalPos()))
+        event->accept();
+    else
+        event->ignore();  // the data window's own menu
 }
 
 void TKV6GraphImage::wheelEvent(QWheelEvent* event)

@@ -24,6 +24,8 @@ public:
     virtual bool GraphKeyDown(int key, Qt::KeyboardModifiers modifiers) = 0;
     virtual void GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifiers modifiers) = 0;
     virtual void GraphImageResized() = 0;
+    // True when the graph showed its own menu at the point.
+    virtual bool GraphContextMenu(QPoint point, QPoint globalPoint) = 0;
 };
 
 class TKV6GraphImage : public QWidget {
@@ -49,6 +51,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void ComposeLowerLayers();

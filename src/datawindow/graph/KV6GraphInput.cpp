@@ -1,10 +1,15 @@
 #include "datawindow/graph/KV6GraphTab.h"
 
+#include "datawindow/KVWMainFormServices.h"
+#include "datawindow/graph/GraphComments.h"
+#include "datawindow/graph/GraphHints.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <QApplication>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -106,6 +111,7 @@ bool TKV6GraphTab::GraphKeyDown(int key, Qt::KeyboardModifiers modifiers)
         else
             MoveCursorBy(window_.DataSet().SamplesLogged - window_.DataSet().CursorSample);
         return false;
+    case Qt::Key_F2: QuickAddComment(ctrl); return false;
     default: return false;
     }
 }
@@ -124,6 +130,46 @@ void TKV6GraphTab::GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifier
     PaintChildGraph();
 }
 
+void TKV6GraphTab::UpdatePointer(QPoint point)
+{
+    const TKV6LoggerDataSet& d = window_.DataSet();
+    const TGraphView view = View();
+    pointerTime_ = view.TimeAtX(point.x());
+    pointerValue_ = view.ValueAtY(point.y());
+    pointerSample_ = d.NearestSampleAtTime(pointerTime_);
+    commentUnderPointer_ = GetGraphCommentAtPoint(d, point.x(), point.y());
+}
+
+void TKV6GraphTab::UpdateGraphPointerStatusPanels()
+{
+    const TGraphPointerPanels panels =
+        GraphPointerPanels(window_.DataSet(), window_.GetChildDisplayedParameter(), pointerSample_);
+    IKVMainFormServices& main = MainFormServices();
+    if (panels == TGraphPointerPanels{}) {
+        main.ClearGraphMouseCursorInfo();
+        return;
+    }
+    main.UpdateGraphMouseCursorSamplePanel(panels.Sample);
+    main.UpdateGraphMouseCursorDateTimePanel(panels.DateTime);
+    main.UpdateGraphMouseCursorParameterAPanel(panels.ValueA);
+    main.UpdateGraphMouseCursorParameterBPanel(panels.ValueB);
+}
+
+void TKV6GraphTab::UpdateGraphHint(QPoint point)
+{
+    const TGraphPointer pointer{point.x(), point.y(), pointerSample_, commentUnderPointer_};
+    const QString hint = BuildGraphHint(window_.DataSet(), CurrentGraphSettings(), CurrentGraphHintOptions(),
+                                        window_.GetChildDisplayedParameter(), pointer);
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    // A comment's hint stays up longer: it may hold many lines of text.
+    constexpr int kCommentHintTime = 5000;
+    const bool comment = commentUnderPointer_ >= 0 && hint.startsWith(QLatin1Char('"'));
+    QToolTip::showText(image_->mapToGlobal(point), QString(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')), image_,
+                       QRect(), comment ? kCommentHintTime : -1);
+}
+
 void TKV6GraphTab::GraphMousePress(QPoint point, Qt::MouseButton, Qt::KeyboardModifiers modifiers)
 {
     if (!HasData())
@@ -131,11 +177,18 @@ void TKV6GraphTab::GraphMousePress(QPoint point, Qt::MouseButton, Qt::KeyboardMo
     pressPoint_ = point;
     pressView_ = View();
     drag_ = TDrag::Pending;
+    const TKV6LoggerDataSet& d = window_.DataSet();
+    draggedComment_ = GetGraphCommentAtPoint(d, point.x(), point.y());
+    if (draggedComment_ >= 0) {
+        const TKV6CommentEntry& entry = d.Comments[static_cast<std::size_t>(draggedComment_)];
+        draggedLabel_ = QPoint(entry.WorkingA, entry.WorkingB);
+        SetPointerShape(entry.Locked ? GraphPointer::LockedComment : GraphPointer::DragComment);
+        return;
+    }
     if (modifiers & Qt::ControlModifier) {
         SetPointerShape(GraphPointer::ZoomArea);
         return;
     }
-    const TKV6LoggerDataSet& d = window_.DataSet();
     SetChildCursorSample(d.NearestSampleAtTime(pressView_.TimeAtX(point.x())));
     SetPointerShape(GraphPointer::Pan);
 }
@@ -144,15 +197,24 @@ void TKV6GraphTab::GraphMouseMove(QPoint point, Qt::MouseButtons buttons, Qt::Ke
 {
     if (!HasData())
         return;
-    const TKV6LoggerDataSet& d = window_.DataSet();
-    pointerSample_ = d.NearestSampleAtTime(View().TimeAtX(point.x()));
+    UpdatePointer(point);
+    UpdateGraphPointerStatusPanels();
+    UpdateGraphHint(point);
     if (!(buttons & Qt::LeftButton) || drag_ == TDrag::None) {
-        SetPointerShape(GraphPointer::Default);
+        const TKV6LoggerDataSet& d = window_.DataSet();
+        const bool locked = commentUnderPointer_ >= 0 && d.Comments[static_cast<std::size_t>(commentUnderPointer_)].Locked;
+        SetPointerShape(commentUnderPointer_ < 0 ? GraphPointer::Default
+                                                 : locked ? GraphPointer::LockedComment : GraphPointer::DragComment);
         PaintChildGraph();
         return;
     }
     if (drag_ == TDrag::Pending && (point - pressPoint_).manhattanLength() < QApplication::startDragDistance())
         return;
+    if (draggedComment_ >= 0) {
+        drag_ = TDrag::Comment;
+        DragComment(point);
+        return;
+    }
     if (modifiers & Qt::ControlModifier) {
         drag_ = TDrag::Zooming;
         zoomRectangle_ = NormalisedZoomRectangle(pressPoint_.x(), pressPoint_.y(), point.x(), point.y());
@@ -175,19 +237,38 @@ void TKV6GraphTab::GraphMouseRelease(QPoint, Qt::MouseButton, Qt::KeyboardModifi
     if (drag_ == TDrag::Zooming && zoomRectangle_ && (modifiers & Qt::ControlModifier))
         if (const std::optional<TGraphView> zoomed = ZoomToRectangle(View(), *zoomRectangle_))
             SetView(*zoomed, true);
+    if (drag_ == TDrag::Comment)
+        CommentsChanged();
     drag_ = TDrag::None;
+    draggedComment_ = -1;
     zoomRectangle_.reset();
     PaintChildGraph();
 }
 
-void TKV6GraphTab::GraphMouseDoubleClick(QPoint) {}
+void TKV6GraphTab::GraphMouseDoubleClick(QPoint point)
+{
+    const int index = GetGraphCommentAtPoint(window_.DataSet(), point.x(), point.y());
+    if (index >= 0 && DoEditCommentEntry(*this, index) == 1)
+        DrawCommentLayer(index);
+}
 
 void TKV6GraphTab::GraphMouseLeave()
 {
+    MainFormServices().ClearGraphMouseCursorInfo();
+    hint_.clear();
     if (pointerSample_ == -1)
         return;
     pointerSample_ = -1;
     PaintChildGraph();
+}
+
+bool TKV6GraphTab::GraphContextMenu(QPoint point, QPoint globalPoint)
+{
+    const int index = GetGraphCommentAtPoint(window_.DataSet(), point.x(), point.y());
+    if (index < 0)
+        return false;
+    ShowGraphCommentPopup(*this, index, globalPoint);
+    return true;
 }
 
 }  // namespace kvw

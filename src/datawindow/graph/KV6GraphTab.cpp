@@ -2,13 +2,16 @@
 
 #include "datawindow/graph/GraphPainters.h"
 #include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/KV6GraphCursorPanel.h"
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/RIStatistics.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -20,6 +23,7 @@ namespace kvw {
 namespace {
 
 constexpr int kScrollbarThickness = 16;
+constexpr int kHeaderHeight = 29;
 
 QScrollBar* MakeGraphScrollbar(Qt::Orientation orientation, QWidget* parent)
 {
@@ -29,17 +33,6 @@ QScrollBar* MakeGraphScrollbar(Qt::Orientation orientation, QWidget* parent)
     bar->setPageStep(2);
     bar->setFocusPolicy(Qt::NoFocus);  // keys belong to the graph
     return bar;
-}
-
-// Runs one painter; a failure is recorded under the painter's name and the repaint goes on.
-template <typename Painter>
-void RunPainter(const char* name, Painter&& painter)
-{
-    try {
-        painter();
-    } catch (const std::exception& e) {
-        RecordException(QString::fromLatin1(name), QString::fromLocal8Bit(e.what()));
-    }
 }
 
 std::chrono::nanoseconds Lap(QElapsedTimer& timer)
@@ -52,6 +45,14 @@ std::chrono::nanoseconds Lap(QElapsedTimer& timer)
 TKV6GraphTab::TKV6GraphTab(IDataWindowView& window, QWidget* parent) : QWidget(parent), window_(window)
 {
     image_ = new TKV6GraphImage(*this, this);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GraphHeaderPanel"));
+    header->setFixedHeight(kHeaderHeight);
+    header_ = new QHBoxLayout(header);
+    header_->setContentsMargins(0, 0, 0, 0);
+    cursorPanel_ = new TKV6GraphCursorPanel(header);
+    header_->addWidget(cursorPanel_);
+    header_->addStretch();
     xBar_ = MakeGraphScrollbar(Qt::Horizontal, this);
     yBar_ = MakeGraphScrollbar(Qt::Vertical, this);
     xBar_->setFixedHeight(kScrollbarThickness);
@@ -62,10 +63,11 @@ TKV6GraphTab::TKV6GraphTab(IDataWindowView& window, QWidget* parent) : QWidget(p
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(image_, 0, 0);
-    layout->addWidget(yBar_, 0, 1);
-    layout->addWidget(xBar_, 1, 0);
-    layout->addWidget(corner, 1, 1);
+    layout->addWidget(header, 0, 0, 1, 2);
+    layout->addWidget(image_, 1, 0);
+    layout->addWidget(yBar_, 1, 1);
+    layout->addWidget(xBar_, 2, 0);
+    layout->addWidget(corner, 2, 1);
     connect(xBar_, &QScrollBar::valueChanged, this, &TKV6GraphTab::DoGraphPaintboxXScrollbarChange);
     connect(yBar_, &QScrollBar::valueChanged, this, &TKV6GraphTab::DoGraphPaintboxYScrollbarChange);
 }
@@ -113,50 +115,121 @@ void TKV6GraphTab::DrawNoData(const TGraphView& view)
     TGraphLayerStack& layers = image_->Layers();
     const TGraphSettings settings = CurrentGraphSettings();
     const TGraphPaintContext context{window_.DataSet(), view, window_.GetChildDisplayedParameter(), settings, grid_};
-    RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), context); });
-    RunPainter("DrawGraphNoDataText", [&] {
+    RunGraphPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), context); });
+    RunGraphPainter("DrawGraphNoDataText", [&] {
         DrawGraphNoDataText(layers.Fixed(GraphLayer::Legend), view.Width, view.Height);
     });
     for (int layer = GraphLayer::Legend + 1; layer < GraphLayer::Count; ++layer)
         layers.Fixed(layer).Prepare(0, 0);
 }
 
-void TKV6GraphTab::DrawChart(TGraphPaintContext& c)
+TKV6GraphTab::TChartKey TKV6GraphTab::PartOf(TChartKey key, TChartPart part)
+{
+    if (part != DataPart)
+        key.StartSample = key.EndSample = 0;
+    switch (part) {
+    case LegendPart: key.View = {0, 0, 0, 0, key.View.Width, key.View.Height}; break;
+    case TimeAxisPart:
+        key.View.TopValue = key.View.PixelsPerValue = 0;
+        key.DisplayedParameter = 0;
+        break;
+    case ValueAxisPart: key.View.LeftTime = key.View.PixelsPerDay = 0; break;
+    default: break;
+    }
+    return key;
+}
+
+bool TKV6GraphTab::Stale(const TChartKey& key, TChartPart part)
+{
+    std::optional<TChartKey>& kept = chartKeys_.at(static_cast<std::size_t>(part));
+    const TChartKey wanted = PartOf(key, part);
+    if (kept && *kept == wanted)
+        return false;
+    kept = wanted;
+    return true;
+}
+
+void TKV6GraphTab::DrawChart(TGraphPaintContext& c, const TChartKey& key)
 {
     TGraphLayerStack& layers = image_->Layers();
     QElapsedTimer timer;
     timer.start();
-    RunPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
-    ChooseGraphTimeGrid(c);
-    RunPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
-    ChooseGraphValueGrid(c);
-    RunPainter("DrawGraphValueGridLayer", [&] { DrawGraphValueGridLayer(layers.Fixed(GraphLayer::ValueGrid), c); });
+    bool drawn = false;
+    if (Stale(key, LegendPart)) {
+        RunGraphPainter("DrawGraphLegendLayer", [&] { DrawGraphLegendLayer(layers.Fixed(GraphLayer::Legend), c); });
+        drawn = true;
+    }
+    const bool timeAxis = Stale(key, TimeAxisPart);
+    if (timeAxis) {
+        ChooseGraphTimeGrid(c);
+        RunGraphPainter("DrawGraphTimeGridLayer", [&] { DrawGraphTimeGridLayer(layers.Fixed(GraphLayer::TimeGrid), c); });
+    }
+    const bool valueAxis = Stale(key, ValueAxisPart);
+    if (valueAxis) {
+        ChooseGraphValueGrid(c);
+        RunGraphPainter("DrawGraphValueGridLayer",
+                   [&] { DrawGraphValueGridLayer(layers.Fixed(GraphLayer::ValueGrid), c); });
+    }
     timings_.Grid = Lap(timer);
     timer.restart();
-    RunPainter("DrawGraphTimeLabelLayer", [&] { DrawGraphTimeLabelLayer(layers.Fixed(GraphLayer::TimeLabels), c); });
-    RunPainter("DrawGraphValueLabelLayer",
-               [&] { DrawGraphValueLabelLayer(layers.Fixed(GraphLayer::ValueLabels), c); });
+    if (timeAxis)
+        RunGraphPainter("DrawGraphTimeLabelLayer",
+                   [&] { DrawGraphTimeLabelLayer(layers.Fixed(GraphLayer::TimeLabels), c); });
+    if (valueAxis)
+        RunGraphPainter("DrawGraphValueLabelLayer",
+                   [&] { DrawGraphValueLabelLayer(layers.Fixed(GraphLayer::ValueLabels), c); });
     timings_.Labels = Lap(timer);
-    timer.restart();
-    for (int channel = 1; channel <= 3; ++channel)
-        RunPainter("DrawGraphTraceLayer", [&] {
-            DrawGraphTraceLayer(layers.Fixed(GraphLayer::Trace1 + channel - 1), c, channel, BlockIndex(channel));
-        });
+    if (Stale(key, DataPart)) {
+        DrawDataLayers(c);
+        drawn = true;
+    }
+    if (drawn || timeAxis || valueAxis)
+        image_->InvalidateComposite();
+}
+
+void TKV6GraphTab::DrawDataLayers(TGraphPaintContext& c)
+{
+    TGraphLayerStack& layers = image_->Layers();
+    QElapsedTimer timer;
+    timer.start();
+    for (int channel = 1; channel <= 3; ++channel) {
+        TGraphLayer& layer = layers.Fixed(GraphLayer::Trace1 + channel - 1);
+        if (SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel))
+            RunGraphPainter("DrawGraphTraceLayer", [&] { DrawGraphTraceLayer(layer, c, channel, BlockIndex(channel)); });
+        else
+            layer.Prepare(c.View.Width, c.View.Height);
+    }
     timings_.Traces = Lap(timer);
     timer.restart();
-    RunPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
-    RunPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
-    RunPainter("DrawGraphRangeShadingLayer",
+    RunGraphPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
+    RunGraphPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
+    RunGraphPainter("DrawGraphRangeShadingLayer",
                [&] { DrawGraphRangeShadingLayer(layers.Fixed(GraphLayer::Shading), c); });
-    for (int layer = GraphLayer::MeanAndMKT; layer <= GraphLayer::Spare; ++layer)
-        layers.Fixed(layer).Prepare(0, 0);
+    DrawAnnotationLayers(c);
     timings_.Overlays = Lap(timer);
+}
+
+void TKV6GraphTab::DrawAnnotationLayers(TGraphPaintContext& c)
+{
+    TGraphLayerStack& layers = image_->Layers();
+    RunGraphPainter("DrawGraphMeanAndMKTLayer", [&] { DrawGraphMeanAndMKTLayer(layers.Fixed(GraphLayer::MeanAndMKT), c); });
+    RunGraphPainter("DrawGraphRILayer", [&] {
+        if (c.Settings.ShowRI)
+            SetRIChartScale(window_);
+        DrawGraphRILayer(layers.Fixed(GraphLayer::RefrigerationIndex), c);
+    });
+    RunGraphPainter("DrawGraphRateOfCoolingLayer",
+                    [&] { DrawGraphRateOfCoolingLayer(layers.Fixed(GraphLayer::RateOfCooling), c); });
+    RunGraphPainter("DrawGraphRiseAlertLayer", [&] { DrawGraphRiseAlertLayer(layers.Fixed(GraphLayer::RiseAlert), c); });
+    RunGraphPainter("DrawProductIntegrityData",
+                    [&] { DrawProductIntegrityLayer(layers.Fixed(GraphLayer::ProductIntegrity), c); });
+    layers.Fixed(GraphLayer::Spare).Prepare(0, 0);
 }
 
 void TKV6GraphTab::DrawCursorLayer()
 {
     TKV6LoggerDataSet& d = window_.DataSet();
-    RunPainter("DrawGraphCursorLayer", [&] {
+    RunGraphPainter("DrawGraphCursorLayer", [&] {
         DrawGraphCursorLayer(image_->Layers().Fixed(GraphLayer::Cursor), d, View());
     });
     cursorKey_ = TPointKey{View(), generation_, d.CursorSample, window_.GetChildDisplayedParameter()};
@@ -167,7 +240,7 @@ void TKV6GraphTab::DrawPointerTargets()
     const TGraphSettings settings = CurrentGraphSettings();
     const TGraphPaintContext context{window_.DataSet(), View(), window_.GetChildDisplayedParameter(), settings, grid_};
     TGraphLayerStack& layers = image_->Layers();
-    RunPainter("DrawGraphPointerTargets", [&] {
+    RunGraphPainter("DrawGraphPointerTargets", [&] {
         DrawGraphPointerTarget(layers.Fixed(GraphLayer::PointerTarget1), context, 1, pointerSample_);
         DrawGraphPointerTarget(layers.Fixed(GraphLayer::PointerTarget2), context, 2, pointerSample_);
     });
@@ -185,16 +258,19 @@ void TKV6GraphTab::PaintChildGraph()
         const int parameter = window_.GetChildDisplayedParameter();
         const TGraphSettings settings = CurrentGraphSettings();
         const bool data = HasData();
-        const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample};
-        if (!chartKey_ || !(*chartKey_ == key)) {
-            if (data) {
-                TGraphPaintContext context{d, view, parameter, settings, grid_};
-                DrawChart(context);
-                grid_ = context.Grid;
-            } else {
-                DrawNoData(view);
-            }
-            chartKey_ = key;
+        const TChartKey key{view, generation_, settings, data ? parameter : 0, d.StartSample, d.EndSample, data};
+        SyncCommentLayers();  // comments that came or went with the data get or lose their layers
+        if (data) {
+            TGraphPaintContext context{d, view, parameter, settings, grid_};
+            const bool dataStale = !chartKeys_.at(DataPart) || !(*chartKeys_.at(DataPart) == PartOf(key, DataPart));
+            DrawChart(context, key);
+            grid_ = context.Grid;
+            if (dataStale || commentsStale_)
+                DrawGraphCommentLayers();
+        } else if (Stale(key, LegendPart)) {
+            DrawNoData(view);
+            for (std::size_t part = TimeAxisPart; part < ChartPartCount; ++part)
+                chartKeys_.at(part).reset();
             image_->InvalidateComposite();
         }
         if (data) {
@@ -226,13 +302,15 @@ void TKV6GraphTab::RefreshGraph()
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
     PaintChildGraph();
+    UpdateGraphCursorPanels();
 }
 
 QSize TKV6GraphTab::ImageSize() const
 {
     // A tab page that is not shown keeps its old size; the page area it will fill is its parent's.
     if (!isVisible() && parentWidget())
-        return parentWidget()->size() - QSize(kScrollbarThickness, kScrollbarThickness);
+        return (parentWidget()->size() - QSize(kScrollbarThickness, kScrollbarThickness + kHeaderHeight))
+            .expandedTo(QSize(0, 0));
     return image_->size();
 }
 
@@ -331,9 +409,16 @@ void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 {
     window_.DataSet().CursorSample = sample;
     DrawCursorLayer();
+    UpdateGraphCursorPanels();
     if (hooks_.CursorChanged)
         hooks_.CursorChanged();
     image_->update();
+}
+
+void TKV6GraphTab::UpdateGraphCursorPanels()
+{
+    cursorPanel_->UpdateGraphCursorPanels(window_.DataSet(), window_.GetChildDisplayedParameter(),
+                                          CurrentGraphSettings());
 }
 
 bool TKV6GraphTab::EnsureChildCursorVisible()

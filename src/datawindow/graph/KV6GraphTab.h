@@ -17,11 +17,14 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QScrollBar;
 
 namespace kvw {
 
 class IDataWindowView;
+class TKV6GraphCursorPanel;
+struct TKV6CommentEntry;
 
 // What the graph asks of its data window beyond its data set; each has a working default.
 struct TGraphWindowHooks {
@@ -30,6 +33,10 @@ struct TGraphWindowHooks {
     std::function<void()> GoToFirstSample;  // Home
     std::function<void()> GoToLastSample;   // End
     std::function<void()> CursorChanged;    // after every cursor move
+    // The comments changed: the window's views and its Comments button follow.
+    std::function<void()> CommentsChanged;
+    // Opens the help topic of a context number (the comment dialogs' Help buttons).
+    std::function<void(int context)> ShowHelp;
 };
 
 // Time spent in the last PaintChildGraph, by layer group.
@@ -53,7 +60,12 @@ public:
     ~TKV6GraphTab() override;
 
     void SetHooks(TGraphWindowHooks hooks);
+    const TGraphWindowHooks& Hooks() const { return hooks_; }
+    IDataWindowView& Window() const { return window_; }
     TKV6GraphImage& GraphImage() { return *image_; }
+    // The tab's header: the cursor panel at its left; the window may add its own controls.
+    QHBoxLayout& Header() { return *header_; }
+    TKV6GraphCursorPanel& CursorPanel() { return *cursorPanel_; }
     QScrollBar& XScrollbar() { return *xBar_; }
     QScrollBar& YScrollbar() { return *yBar_; }
 
@@ -77,9 +89,36 @@ public:
     // Scrolls the cursor into view; true when the view moved (and was repainted).
     bool EnsureChildCursorVisible();
 
+    // The header's cursor panel follows the cursor sample.
+    void UpdateGraphCursorPanels();
+
+    // Comments: each has a layer above all fixed layers, in list order; layer indexes stay in step
+    // with the list as comments come and go.
+    int AppendCommentEntry(const TKV6CommentEntry& entry);
+    void RemoveCommentLayer(int index);
+    void RemoveAllCommentLayers();
+    // Removes the layer and the entry; the data set's comments count as modified.
+    void DeleteCommentEntry(int index);
+    int DuplicateCommentEntry(int index);
+    void DrawGraphCommentLayers();
+    // Commands on one comment (the comment pop-up menu); nothing for an index that is no comment.
+    void DoToggleCommentLocked(int index);
+    void DoFindComment(int index);
+    void DoDeleteComment(int index, bool withoutQuestion);
+    void DoCopyCommentValues(int index) const;
+    // F2: a comment at the pointer; with the editor, a cancel takes it away again.
+    void QuickAddComment(bool openEditor);
+    void CommentsChanged();
+
     const TGraphGrid& Grid() const { return grid_; }
     const TGraphPaintTimings& LastPaintTimings() const { return timings_; }
     std::int32_t GraphPointerSample() const { return pointerSample_; }
+    TDateTime GraphPointerTime() const { return pointerTime_; }
+    double GraphPointerValue() const { return pointerValue_; }
+    TDateTime PressTime() const { return pressView_.TimeAtX(pressPoint_.x()); }
+    double PressValue() const { return pressView_.ValueAtY(pressPoint_.y()); }
+    int CommentUnderPointer() const { return commentUnderPointer_; }
+    QString GraphHint() const { return hint_; }
     int PointerShape() const { return pointerShape_; }
     bool ZoomRectangleActive() const { return zoomRectangle_.has_value(); }
 
@@ -92,16 +131,24 @@ public:
     bool GraphKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifiers modifiers) override;
     void GraphImageResized() override;
+    bool GraphContextMenu(QPoint point, QPoint globalPoint) override;
 
 private:
+    // What the chart's layers are drawn from; each group of layers keys on its part of it, so a
+    // horizontal scroll leaves the value axis alone and the legend only follows size and data.
     struct TChartKey {
         TGraphView View;
         std::uint64_t Generation = 0;
         TGraphSettings Settings;
         int DisplayedParameter = 0;
         std::int32_t StartSample = 0, EndSample = 0;
+        bool HasData = false;
         bool operator==(const TChartKey&) const = default;
     };
+    enum TChartPart { LegendPart, TimeAxisPart, ValueAxisPart, DataPart, ChartPartCount };
+    static TChartKey PartOf(TChartKey key, TChartPart part);
+    // True (and the part's key remembered) when the part must be redrawn.
+    bool Stale(const TChartKey& key, TChartPart part);
     struct TPointKey {
         TGraphView View;
         std::uint64_t Generation = 0;
@@ -114,7 +161,9 @@ private:
     QSize ImageSize() const;
     TGraphView View() const;
     void SetView(const TGraphView& view, bool adjustScrollbars);
-    void DrawChart(TGraphPaintContext& context);
+    void DrawChart(TGraphPaintContext& context, const TChartKey& key);
+    void DrawDataLayers(TGraphPaintContext& context);
+    void DrawAnnotationLayers(TGraphPaintContext& context);
     void DrawNoData(const TGraphView& view);
     void DrawCursorLayer();
     void DrawPointerTargets();
@@ -131,17 +180,25 @@ private:
                           const QString& routine);
     bool MoveCursorBy(std::int32_t samples);
     void ShiftViewAndCursor(double days, double cursorDays);
+    void SyncCommentLayers();
+    void DrawCommentLayer(int index);
+    void DragComment(QPoint point);
+    void UpdatePointer(QPoint point);
+    void UpdateGraphPointerStatusPanels();
+    void UpdateGraphHint(QPoint point);
 
     IDataWindowView& window_;
     TGraphWindowHooks hooks_;
     TKV6GraphImage* image_ = nullptr;
+    QHBoxLayout* header_ = nullptr;
+    TKV6GraphCursorPanel* cursorPanel_ = nullptr;
     QScrollBar* xBar_ = nullptr;
     QScrollBar* yBar_ = nullptr;
     int rememberedX_ = 0;
     int rememberedY_ = 0;
 
     std::uint64_t generation_ = 1;
-    std::optional<TChartKey> chartKey_;
+    std::array<std::optional<TChartKey>, ChartPartCount> chartKeys_;
     std::optional<TPointKey> cursorKey_;
     std::optional<TPointKey> targetKey_;
     std::optional<std::optional<TZoomRectangle>> zoomKey_;
@@ -150,12 +207,20 @@ private:
     TGraphGrid grid_;
     TGraphPaintTimings timings_;
 
-    // Pointer state: the press with the view at that moment, the pointer sample, the zoom rectangle.
-    enum class TDrag { None, Pending, Panning, Zooming };
+    // Pointer state: the press with the view at that moment, the pointer, the dragged comment and
+    // the zoom rectangle.
+    enum class TDrag { None, Pending, Panning, Zooming, Comment };
     TDrag drag_ = TDrag::None;
     QPoint pressPoint_;
     TGraphView pressView_;
     std::int32_t pointerSample_ = -1;
+    TDateTime pointerTime_ = -2.0;
+    double pointerValue_ = -123456.78;
+    int commentUnderPointer_ = -1;
+    int draggedComment_ = -1;
+    QPoint draggedLabel_;
+    bool commentsStale_ = true;
+    QString hint_;
     std::optional<TZoomRectangle> zoomRectangle_;
     int pointerShape_ = GraphPointer::Default;
 };

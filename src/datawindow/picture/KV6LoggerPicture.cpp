@@ -267,22 +267,36 @@ void DrawStatusBadgePicture(QPainter& painter, int index, int x, int y, int widt
     }
 }
 
-void DrawLoggerMimic(QPainter& painter, int x, int y, int width, int height, int caseAppearance, bool locked)
+void DrawLoggerMimic(QPainter& painter, int x, int y, int width, int height, int caseAppearance, bool locked,
+                     bool debugFrames)
 {
+    const auto frame = [&](const QColor& colour, int fx, int fy, int fw, int fh) {
+        if (!debugFrames)
+            return;
+        painter.save();
+        painter.setPen(colour);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(fx, fy, fw - 1, fh - 1);
+        painter.restore();
+    };
     const TCaseIDEntry& entry = CaseIDEntry(caseAppearance);
     DrawLoggerBodyPicture(painter, entry.LoggerPicture, entry.CaseColour, x, y, width, height);
+    frame(Qt::blue, x, y, width, height);
     DrawProbePicture(painter, entry.ProbePicture, x, y, width, height);
     DrawLabelPicture(painter, entry.LabelPicture, x, y, width, height);
+    frame(Qt::green, x + 1, y + 1, width - 2, height - 2);
     const int digitWidth = static_cast<int>(Round(width * 0.25));
     const int digitHeight = static_cast<int>(Round(double(digitWidth) * kDigitSize.height() / kDigitSize.width()));
-    DrawDigitPicture(painter, entry.ThirdPicture, x + static_cast<int>(Round(width * 0.6)),
-                     y + static_cast<int>(Round(height * 0.2)), digitWidth, digitHeight);
+    const QPoint digit(x + static_cast<int>(Round(width * 0.6)), y + static_cast<int>(Round(height * 0.2)));
+    DrawDigitPicture(painter, entry.ThirdPicture, digit.x(), digit.y(), digitWidth, digitHeight);
+    frame(Qt::magenta, digit.x(), digit.y(), digitWidth, digitHeight);
     if (!locked)
         return;
     const int lockWidth = static_cast<int>(Round(width * 0.25));
     const int lockHeight = static_cast<int>(Round(double(lockWidth) * kLockSize.height() / kLockSize.width()));
-    DrawLockPicture(painter, x + static_cast<int>(Round(width * 0.25)), y + static_cast<int>(Round(height * 0.1)),
-                    lockWidth, lockHeight);
+    const QPoint lock(x + static_cast<int>(Round(width * 0.25)), y + static_cast<int>(Round(height * 0.1)));
+    DrawLockPicture(painter, lock.x(), lock.y(), lockWidth, lockHeight);
+    frame(Qt::red, lock.x(), lock.y(), lockWidth, lockHeight);
 }
 
 int SummaryGlyphOfSource(int dataSource)
@@ -310,14 +324,25 @@ int SummaryHeaderPictureHeight(int glyphSet)
     }
 }
 
-void DrawSummaryHeaderPicture(QPainter& painter, int x, int y, int glyphSet, int badge, int caseAppearance, bool locked)
+void DrawSummaryHeaderPicture(QPainter& painter, int x, int y, int glyphSet, int badge, int caseAppearance, bool locked,
+                              bool debugFrames)
 {
     const int height = SummaryHeaderPictureHeight(glyphSet);
     if (glyphSet == SummaryGlyph::Logger)
-        DrawLoggerMimic(painter, x, y, kSummaryPictureWidth, height, caseAppearance, locked);
+        DrawLoggerMimic(painter, x, y, kSummaryPictureWidth, height, caseAppearance, locked, debugFrames);
     else
         DrawFolderPicture(painter, glyphSet, x, y, kSummaryPictureWidth, height);
-    DrawStatusBadgePicture(painter, badge, x + 99, y + 31, kBadgeSize.width(), kBadgeSize.height());
+    const QRect badgeArea(x + 99, y + 31, kBadgeSize.width(), kBadgeSize.height());
+    DrawStatusBadgePicture(painter, badge, badgeArea.x(), badgeArea.y(), badgeArea.width(), badgeArea.height());
+    if (debugFrames) {
+        painter.save();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(x, y, kSummaryPictureWidth - 1, height - 1);
+        painter.setPen(QColor(255, 165, 0));
+        painter.drawRect(badgeArea.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
 }
 
 }  // namespace kvw

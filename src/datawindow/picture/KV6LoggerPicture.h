@@ -39,8 +39,10 @@ void DrawLockPicture(QPainter& painter, int x, int y, int width, int height);
 void DrawFolderPicture(QPainter& painter, int index, int x, int y, int width, int height);
 void DrawStatusBadgePicture(QPainter& painter, int index, int x, int y, int width, int height);
 
-// The composite picture of a case appearance in the rectangle (x, y, width, height).
-void DrawLoggerMimic(QPainter& painter, int x, int y, int width, int height, int caseAppearance, bool locked);
+// The composite picture of a case appearance in the rectangle (x, y, width, height). With debug
+// frames each layer is outlined in a colour of its own.
+void DrawLoggerMimic(QPainter& painter, int x, int y, int width, int height, int caseAppearance, bool locked,
+                     bool debugFrames = false);
 
 // The Summary header picture.
 inline constexpr int kSummaryPictureWidth = 360;
@@ -55,8 +57,8 @@ int SummaryGlyphOfSource(int dataSource);
 // round(width x design height / design width) of the glyph set's picture; 1 without data.
 int SummaryHeaderPictureHeight(int glyphSet);
 // The logger or folder picture at (x, y), 360 wide, then the status badge at (x + 99, y + 31)
-// scaled to 329 x 216.
+// scaled to 329 x 216. Debug frames outline the picture in grey and the badge area in orange.
 void DrawSummaryHeaderPicture(QPainter& painter, int x, int y, int glyphSet, int badge, int caseAppearance,
-                              bool locked);
+                              bool locked, bool debugFrames = false);
 
 }  // namespace kvw

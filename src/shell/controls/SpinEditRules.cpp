@@ -53,17 +53,26 @@ float TFSpinEditRules::Limited(float value) const
 
 bool TFSpinEditRules::ReadNumber(const QString& text, QChar decimalSeparator, float& value) const
 {
-    QString normalised = text.trimmed();
-    if (decimalSeparator != u'.') {
-        if (normalised.contains(u'.'))
-            return false;
-        normalised.replace(decimalSeparator, u'.');
-    }
-    const double number = ValToFloatDef(normalised, std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+    const double number = ReadExactValue(text, decimalSeparator);
+    if (!std::isfinite(number))
         return false;
     value = static_cast<float>(number);
     return true;
+}
+
+double TFSpinEditRules::ReadExactValue(const QString& text, QChar decimalSeparator) const
+{
+    constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+    QString normalised = text.trimmed();
+    if (decimalSeparator != u'.') {
+        if (normalised.contains(u'.'))
+            return kNoNumber;
+        normalised.replace(decimalSeparator, u'.');
+    }
+    const double number = ValToFloatDef(normalised, kNoNumber);
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+        return kNoNumber;
+    return number;
 }
 
 float TFSpinEditRules::ReadValue(const QString& text, QChar decimalSeparator) const

@@ -27,6 +27,8 @@ struct TFSpinEditRules
     bool ReadNumber(const QString& text, QChar decimalSeparator, float& value) const;
     // ReadNumber, or MinValue when the text holds no number.
     float ReadValue(const QString& text, QChar decimalSeparator) const;
+    // The number exactly as the text writes it, in double precision; NaN when it holds none.
+    double ReadExactValue(const QString& text, QChar decimalSeparator) const;
     // The limited value with 7 significant digits and Precision decimals.
     QString ValueText(float value, QChar decimalSeparator) const;
     // The text after one step up or down (snapped to a multiple of Increment with Detent).

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kvw {
@@ -210,6 +211,16 @@ TFSpinEdit::TFSpinEdit(QWidget* parent) : TCustomSpinEdit(parent)
 float TFSpinEdit::GetValue() const
 {
     return FRules.ReadValue(text(), SpinEditDecimalSeparator());
+}
+
+double TFSpinEdit::GetExactValue() const
+{
+    const double value = FRules.ReadExactValue(text(), SpinEditDecimalSeparator());
+    if (std::isnan(value))
+        return FRules.MinValue;
+    if (FRules.HasLimits())
+        return std::clamp(value, double(FRules.MinValue), double(FRules.MaxValue));
+    return value;
 }
 
 void TFSpinEdit::SetValue(float value)

@@ -84,6 +84,9 @@ public:
 
     float GetValue() const;
     void SetValue(float value);
+    // The value as the text writes it, without rounding to single precision (for storing a value
+    // shown with more digits than a float keeps, unchanged).
+    double GetExactValue() const;
     float MinValue() const { return FRules.MinValue; }
     void SetMinValue(float value) { FRules.MinValue = value; }
     float MaxValue() const { return FRules.MaxValue; }

@@ -3,7 +3,9 @@
 #include "datawindow/graph/GraphPainters.h"
 #include "loggermodel/Kwformat.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,37 @@ TEST_F(GraphLayersWindow, NoDataShowsTheLegendAndTheNoDataText)
     EXPECT_EQ(Graph().GraphImage().ComposedPixel(w - 1, h - 1), kGraphBackground);
     EXPECT_GT(Ink(GraphLayer::Legend, QRect(w / 2 - 40, h / 2 - 10, 80, 20)), 20);  // "Use the File/Read..."
     test::SaveGraphArtefact(window, QStringLiteral("no-data"));
+}
+
+// Layers are cleared only where they were drawn: after scrolling and zooming, every layer must hold
+// exactly what a fresh window draws for the same view.
+TEST_F(GraphLayersWindow, RedrawnLayersMatchAFreshDrawing)
+{
+    const auto trip = [](TKV6MDIChildDataForm& w) {
+        test::ShowTrip(w, 145, 1, 3, {{1, 1, DaySwing}, {2, 2, [](int s) { return 40 + DaySwing(s); }, 48, 42}});
+    };
+    trip(window);
+    window.SetChildStartAndEndSamples(30, 90);
+    QWidget* image = &Graph().GraphImage();
+    for (int key : {Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(image, &press);
+    }
+    Graph().GraphMouseWheel(120, QPoint(300, 200), Qt::ControlModifier);
+    Graph().GraphMouseMove(QPoint(320, 210), Qt::NoButton, Qt::NoModifier);
+
+    TKV6MDIChildDataForm fresh;
+    trip(fresh);
+    fresh.SetChildStartAndEndSamples(30, 90);
+    StoreGraphView(fresh.DataSet(), View());
+    fresh.DataSet().CursorSample = window.DataSet().CursorSample;
+    fresh.RefreshChildViews();
+    fresh.Graph().GraphMouseMove(QPoint(320, 210), Qt::NoButton, Qt::NoModifier);
+    for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+        const QImage& redrawn = Graph().GraphImage().Layers().Fixed(layer).Image();
+        const QImage& drawn = fresh.Graph().GraphImage().Layers().Fixed(layer).Image();
+        EXPECT_TRUE(redrawn == drawn) << "layer " << layer;
+    }
 }
 
 }  // namespace

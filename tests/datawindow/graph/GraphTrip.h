@@ -8,6 +8,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 
@@ -83,6 +84,7 @@ private:
 inline void SaveGraphArtefact(TKV6MDIChildDataForm& window, const QString& name)
 {
     QDir().mkpath(QStringLiteral("artefacts"));
+    QCoreApplication::processEvents();  // the header's labels take their new sizes
     window.Graph().grab().toImage().save(QStringLiteral("artefacts/graph-%1.png").arg(name));
 }
 

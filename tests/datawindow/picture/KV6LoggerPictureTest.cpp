@@ -115,6 +115,16 @@ TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
         EXPECT_EQ(image.pixel(badgeCentre + QPoint(-40, -20)), c.colour) << c.badge;
         image.save(QStringLiteral("artefacts/summary-header-%1.png").arg(c.badge));
     }
+    // The graphics debug frames: grey round the picture, orange round the badge area.
+    QImage framed(500, 320, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::white);
+    {
+        QPainter painter(&framed);
+        DrawSummaryHeaderPicture(painter, origin.x(), origin.y(), SummaryGlyph::Logger, 4, 5, true, true);
+    }
+    EXPECT_EQ(framed.pixel(origin + QPoint(359, 224)), qRgb(128, 128, 128));
+    EXPECT_EQ(framed.pixel(origin + QPoint(99 + 328, 31 + 215)), qRgb(255, 165, 0));
+
     // Data from a file: the folder and no badge.
     const QImage file = header(SummaryGlyph::File, 0);
     EXPECT_EQ(NearestCaseColourName(AsColour(file.pixel(origin + QPoint(40, 200)))),

@@ -1,0 +1,199 @@
+#include "datawindow/graph/GraphComments.h"
+
+#include "datawindow/graph/GraphLayers.h"
+#include "datawindow/graph/GraphPaintContext.h"
+#include "datawindow/graph/GraphPainters.h"
+#include "datawindow/graph/GraphPictures.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/StringUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kDuplicateShift = 8;
+constexpr int kHintTextLines = 20;
+constexpr TDateTime kFirstValidDate = 1;
+
+QString ShortenedToWidth(const QFontMetrics& metrics, int width, const QString& text)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    QString rest = text;
+    while (!rest.isEmpty() && metrics.horizontalAdvance(rest + dots) > width)
+        rest.chop(1);
+    return rest + dots;
+}
+
+}  // namespace
+
+TKV6CommentEntry NewCommentEntry(TDateTime time, double value, const QString& editor, const QString& author,
+                                 TDateTime nowUTC)
+{
+    TKV6CommentEntry entry;
+    entry.Index = -1;
+    entry.DateTimeEnable = entry.ValueEnable = true;
+    entry.LDSDateTimePosition = time;
+    entry.ValuePosition = value;
+    entry.Title = SafeFormat(QStringLiteral("Comment from %s"), {editor});
+    entry.Author = author;
+    entry.UTCDateTimeCreated = nowUTC;
+    return entry;
+}
+
+TKV6CommentEntry DuplicatedCommentEntry(const TKV6CommentEntry& entry, const TGraphView& view)
+{
+    TKV6CommentEntry copy = entry;
+    copy.Index = -1;
+    copy.XPosition += kDuplicateShift;
+    copy.YPosition += kDuplicateShift;
+    copy.LDSDateTimePosition += view.PixelsToDays(kDuplicateShift);
+    copy.ValuePosition -= view.PixelsToValue(kDuplicateShift);
+    return copy;
+}
+
+void RecordCommentEditor(TKV6CommentEntry& entry, const QString& user, TDateTime nowUTC)
+{
+    const bool authorOnFirstDay = entry.Editor.isEmpty() && user.compare(entry.Author, Qt::CaseInsensitive) == 0 &&
+                                  nowUTC <= entry.UTCDateTimeCreated + 1;
+    if (authorOnFirstDay)
+        return;
+    entry.Editor = user;
+    entry.UTCDateTimeEdited = nowUTC;
+}
+
+QString CommentLabelText(const TKV6LoggerDataSet& d, const TKV6CommentEntry& entry, bool showDate, bool showValue)
+{
+    QString text;
+    if (showDate && entry.DateTimeEnable)
+        text = DataSetShortDateLongTimeText(d, entry.LDSDateTimePosition) + QLatin1Char(' ');
+    if (showValue && entry.ValueEnable)
+        text = SafeFormat(QStringLiteral("%s%1.2f "), {text, ToDisplayTemperature(entry.ValuePosition)});
+    return SafeFormat(QStringLiteral("%s%s"), {text, entry.Title});
+}
+
+QString BuildCommentHintText(const TKV6LoggerDataSet& d, const TKV6CommentEntry& entry)
+{
+    QStringList lines;
+    lines << SafeFormat(QStringLiteral("\"%s\"%s"), {entry.Title, entry.Locked ? QStringLiteral(" (locked)") : QString()});
+    if (entry.UTCDateTimeCreated >= kFirstValidDate)
+        lines << SafeFormat(QStringLiteral("Comment created %s by user \"%s\""),
+                            {UTCToDisplayDateTimeZoneText(entry.UTCDateTimeCreated), entry.Author});
+    if (IsNotBlank(entry.Editor) && entry.UTCDateTimeEdited >= kFirstValidDate)
+        lines << SafeFormat(QStringLiteral("Comment edited %s by user \"%s\""),
+                            {UTCToDisplayDateTimeZoneText(entry.UTCDateTimeEdited), entry.Editor});
+    lines << (entry.DateTimeEnable
+                  ? SafeFormat(QStringLiteral("Date position: %s"),
+                               {DataSetShortDateLongTimeZoneText(d, entry.LDSDateTimePosition)})
+                  : SafeFormat(QStringLiteral("Date position: X=%s"), {IntToThousandsText(entry.XPosition)}));
+    lines << (entry.ValueEnable
+                  ? SafeFormat(QStringLiteral("Value position: %s"), {DisplayTemperatureWithUnit(entry.ValuePosition)})
+                  : SafeFormat(QStringLiteral("Value position: Y=%s"), {IntToThousandsText(entry.YPosition)}));
+    return lines.join(QLatin1Char('\r')) + QLatin1Char('\r') + CommaTextToLinesLimited(entry.Text, kHintTextLines) +
+           QLatin1Char('\r');
+}
+
+TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int textWidth, int maxDisplayWidth)
+{
+    const int w = view.Width;
+    const int h = view.Height;
+    TCommentPlacement place;
+    place.MiddleTiles = std::min((textWidth + 2) / kCommentTileWidth, (maxDisplayWidth + 2) / kCommentTileWidth);
+    const int r = (place.MiddleTiles + 2) * kCommentTileWidth;
+    place.TextRoom = place.MiddleTiles * kCommentTileWidth + 13;
+    bool offLeft = false, offRight = false, offTop = false, offBottom = false;
+    int x = 0, y = 0;
+    if (e.DateTimeEnable) {
+        x = e.XPosition = view.XAtTime(e.LDSDateTimePosition);
+        offLeft = x < (e.ValueEnable ? 14 : 11) - r;
+        offRight = x >= w - 3;
+    } else {
+        x = e.ValueEnable ? std::min(std::max(e.XPosition, 2), w - r - 2) : std::min(std::max(e.XPosition, -1), w - r - 13);
+    }
+    if (e.ValueEnable) {
+        y = e.YPosition = view.YAtValue(e.ValuePosition);
+        offTop = y < (e.DateTimeEnable ? 7 : -7);
+        offBottom = y >= h - 2;
+    } else {
+        y = e.DateTimeEnable ? std::min(std::max(e.YPosition, 2), h - 34) : std::min(std::max(e.YPosition, 0), h - 41);
+    }
+    if (!(offLeft || offRight || offTop || offBottom)) {
+        place.Rect = QRect(x - 4, y - 27, r, kCommentLabelHeight);
+        return place;
+    }
+    // Top or bottom chooses the row; with left or right as well the arrow is a corner one.
+    place.Arrow = true;
+    const int far = w - 15;
+    const int low = h - 15;
+    QPoint at;
+    if (offTop)
+        at = offLeft ? (place.Direction = 7, QPoint(2, 2)) : offRight ? (place.Direction = 1, QPoint(far, 2))
+                                                                    : (place.Direction = 0, QPoint(e.XPosition - 6, 2));
+    else if (offBottom)
+        at = offLeft ? (place.Direction = 5, QPoint(2, low)) : offRight ? (place.Direction = 3, QPoint(far, low))
+                                                                     : (place.Direction = 4, QPoint(e.XPosition - 6, low));
+    else
+        at = offLeft ? (place.Direction = 6, QPoint(2, e.YPosition - 6)) : (place.Direction = 2, QPoint(far, e.YPosition - 6));
+    place.Rect = QRect(at, QSize(kCommentArrowSize, kCommentArrowSize));
+    return place;
+}
+
+void DrawNewGraphCommentLayer(TGraphLayer& layer, const TGraphPaintContext& c, TKV6CommentEntry& entry)
+{
+    layer.SetAlpha(std::clamp(c.Settings.CommentOpacity, 0, 255));  // the setting is used on the 0..255 scale
+    if (!c.DataSet.ShowGraphComments) {
+        layer.Prepare(0, 0);
+        entry.LabelLeft = entry.LabelTop = entry.LabelRight = entry.LabelBottom = 0;
+        return;
+    }
+    const QFont font = GraphFont(8);
+    const QFontMetrics metrics(font);
+    const QString text = CommentLabelText(c.DataSet, entry, c.Settings.ShowDateInCommentTitle,
+                                          c.Settings.ShowTemperatureInCommentTitle);
+    const TCommentPlacement place =
+        PlaceComment(entry, c.View, metrics.horizontalAdvance(text), c.Settings.CommentMaxDisplayWidth);
+    layer.Prepare(place.Rect.width(), place.Rect.height(), place.Rect.topLeft());
+    QPainter p(&layer.Image());
+    if (place.Arrow) {
+        p.drawImage(0, 0, CommentArrowPicture(place.Direction));
+    } else {
+        p.drawImage(0, 0, CommentLabelTile(0));
+        for (int tile = 1; tile <= place.MiddleTiles; ++tile)
+            p.drawImage(tile * kCommentTileWidth, 0, CommentLabelTile(1));
+        p.drawImage((place.MiddleTiles + 1) * kCommentTileWidth, 0, CommentLabelTile(2));
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(kGraphTextColour));
+        p.drawText(6, 3 + metrics.ascent(), ShortenedToWidth(metrics, place.TextRoom, text));
+    }
+    layer.Touch(QRect(QPoint(0, 0), place.Rect.size()));
+    entry.LabelLeft = place.Rect.left();
+    entry.LabelTop = place.Rect.top();
+    entry.LabelRight = place.Rect.left() + place.Rect.width();
+    entry.LabelBottom = place.Rect.top() + place.Rect.height();
+    // The label's position as drawn: where a drag starts from.
+    entry.WorkingA = place.Arrow ? entry.XPosition : place.Rect.left() + 4;
+    entry.WorkingB = place.Arrow ? entry.YPosition : place.Rect.top() + 27;
+}
+
+int GetGraphCommentAtPoint(const TKV6LoggerDataSet& d, int x, int y)
+{
+    if (!d.ShowGraphComments)
+        return -1;
+    for (int i = static_cast<int>(d.Comments.size()) - 1; i >= 0; --i) {
+        const TKV6CommentEntry& e = d.Comments[static_cast<std::size_t>(i)];
+        if (e.LabelLeft <= x && x < e.LabelRight && e.LabelTop <= y && y < e.LabelBottom)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace kvw

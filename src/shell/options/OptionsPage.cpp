@@ -1,0 +1,91 @@
+#include "shell/options/OptionsPage.h"
+
+#include "loggermodel/Kwformat.h"
+#include "settings/SettingsDefaults.h"
+#include "shell/controls/ControlHelpers.h"
+#include "shell/controls/HistoryComboFrame.h"
+#include "shell/controls/SpinEdits.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace kvw {
+
+TOptionsPage::TOptionsPage(IOptionsDialog& dialog, QWidget* parent, const char* name, const char* caption,
+                           int helpContext)
+    : QFrame(parent), FDialog(dialog), FCaption(QString::fromUtf8(caption)), FHelpContext(helpContext),
+      FLayout(new QFormLayout(this)), FBinder([&dialog] { return dialog.UnitsFahrenheit(); })
+{
+    setObjectName(QString::fromLatin1(name));
+    FLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+}
+
+void TOptionsPage::Load(const TSettingTargets& targets)
+{
+    FBinder.Load(targets);
+}
+
+void TOptionsPage::Store(const TSettingTargets& targets)
+{
+    FBinder.Store(targets);
+}
+
+bool TOptionsPage::Checked(const char* name) const
+{
+    const auto* button = Get<QAbstractButton>(name);
+    return button != nullptr && button->isChecked();
+}
+
+void TOptionsPage::Grey(const char* name, bool enabled) const
+{
+    SetControlEnabledGreyed(Get(name), enabled);
+}
+
+void TOptionsPage::ShowValueSamples(const TValueFormatControls& c) const
+{
+    for (int kind = 1; kind <= 3; ++kind)
+        Get<QLabel>(c.Panels[kind - 1])
+            ->setText(SampleValuesText(kind, Checked(c.Units), Checked(c.Degrees), Checked(c.Parentheses),
+                                       Checked(c.Comma), 50, 12.34));
+}
+
+void TOptionsPage::AddFontButton(const char* name, SettingsFont& font)
+{
+    auto* button = new QPushButton(QStringLiteral("Font"), this);
+    button->setObjectName(QString::fromLatin1(name));
+    Layout()->addRow(button);
+    connect(button, &QPushButton::clicked, this, [this, &font] {
+        QFontDialog dialog(QFont(font.Name, font.Size), window());
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        font.Name = dialog.selectedFont().family();
+        font.Size = dialog.selectedFont().pointSize();
+    });
+}
+
+void TOptionsPage::RulesFollow(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        QWidget* control = Get(name);
+        const auto rerun = [this] { UpdateEnables(); };
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            connect(button, &QAbstractButton::toggled, this, rerun);
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            for (QAbstractButton* item : group->findChildren<QAbstractButton*>())
+                connect(item, &QAbstractButton::toggled, this, rerun);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            connect(spin, &QSpinBox::valueChanged, this, rerun);
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, rerun);
+        }
+    }
+}
+
+} // namespace kvw

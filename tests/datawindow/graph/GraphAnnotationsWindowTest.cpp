@@ -1,0 +1,93 @@
+#include "GraphTrip.h"
+
+#include "datawindow/graph/GraphAnnotations.h"
+#include "datawindow/graph/GraphPainters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kvw {
+namespace {
+
+// A product cooled from 30 degrees to about 0 and warmed again: an hour's samples, every ten minutes.
+double Cooling(int sample)
+{
+    return sample <= 30 ? 30.0 - sample : std::min(0.0 + 0.5 * (sample - 30), 12.0);
+}
+
+class GraphAnnotationsWindow : public ::testing::Test {
+protected:
+    void Show()
+    {
+        StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+        s.ShowMKTStatistics = s.ShowRIStatistics = s.ShowROCStatistics = true;
+        s.ShowProductCoolingAlerts = s.ShowProductIntegrityStatistics = true;
+        GlobalSettings().View.ShowMean = true;
+        test::ShowTrip(window, 60, 0, 1, {{1, 1, Cooling}});
+    }
+    const TGraphLayer& Layer(int layer) { return window.Graph().GraphImage().Layers().Fixed(layer); }
+    TGraphView View() { return GraphViewOf(window.DataSet()); }
+    int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
+    int Ink(int layer, const QRect& box)
+    {
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                count += qAlpha(Layer(layer).PixelAt(x, y)) > 0;
+        return count;
+    }
+
+    test::GraphSettingsScope settings;
+    TKV6MDIChildDataForm window;
+};
+
+TEST_F(GraphAnnotationsWindow, EachAnnotationWhereItsStatisticSays)
+{
+    Show();
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const TKV6LoggerChannel& c = d.Channel(1);
+    const double mkt = c.ColdChain.MKT;
+    const double mean = c.Statistics[ChannelStatistics::StartToEnd].Mean;
+    ASSERT_GT(std::abs(View().YAtValue(mkt) - View().YAtValue(mean)), 3);
+    // Dashes begin three pixels right of the start sample's end marker.
+    EXPECT_EQ(Layer(GraphLayer::MeanAndMKT).PixelAt(X(1) + 4, View().YAtValue(mkt)), qRgb(178, 34, 34));
+    EXPECT_EQ(Layer(GraphLayer::MeanAndMKT).PixelAt(X(1) + 4, View().YAtValue(mean)), qRgb(0, 128, 0));
+
+    // The refrigeration index: its axis 20 pixels from the right edge and a circle at every sample
+    // (16 pixels apart) on the axis's scale.
+    const TRIStatisticsRecord& ri = c.ColdChain.RIStatistics;
+    ASSERT_GE(ri.RIValues.size(), 40U);
+    EXPECT_EQ(Layer(GraphLayer::RefrigerationIndex).PixelAt(d.GraphWidthPixels - 20, 100), qRgb(0, 128, 128));
+    for (std::int32_t sample : {20, 40}) {
+        const int y = RIAxisY(ri.RIValues[static_cast<std::size_t>(sample - 1)], ri.RIChartMaximum, ri.RIChartMinimum,
+                              d.GraphHeightPixels);
+        EXPECT_GT(Ink(GraphLayer::RefrigerationIndex, QRect(X(sample) - 3, y - 3, 7, 7)), 4) << sample;
+    }
+
+    // Rate-of-cooling flags: the first at the warmest sample, then where thresholds were crossed.
+    for (const TGraphFlag& flag : RateOfCoolingFlags(d, 1, 3, GlobalSettings().StatisticsDisplay.ROCTemperature.data())) {
+        const int y = View().YAtValue(d.GetSampleValue(1, flag.Sample));
+        EXPECT_EQ(Layer(GraphLayer::RateOfCooling).PixelAt(X(flag.Sample), y - 3), qRgb(64, 64, 64)) << flag.Picture;
+    }
+    // The product warmed by more than the rise limit: the alert flag and its text.
+    ASSERT_TRUE(c.ColdChain.CoolingRiseDetected);
+    const std::int32_t rise = c.ColdChain.CoolingRiseSample;
+    EXPECT_GT(Ink(GraphLayer::RiseAlert, QRect(X(rise) + 10, View().YAtValue(Cooling(rise)), 80, 12)), 20);
+    // The product integrity result at the top.
+    EXPECT_FALSE(c.ColdChain.PIPStatistics.ResultText.isEmpty());
+    EXPECT_GT(Ink(GraphLayer::ProductIntegrity, QRect(d.GraphWidthPixels / 2 - 30, 10, 60, 10)), 10);
+    test::SaveGraphArtefact(window, QStringLiteral("annotations"));
+
+    // Each is switched by its setting.
+    StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+    s.ShowMKTStatistics = s.ShowRIStatistics = s.ShowROCStatistics = false;
+    s.ShowProductCoolingAlerts = s.ShowProductIntegrityStatistics = false;
+    GlobalSettings().View.ShowMean = false;
+    window.RefreshChildViews();
+    for (int layer = GraphLayer::MeanAndMKT; layer <= GraphLayer::ProductIntegrity; ++layer)
+        EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
+}
+
+}  // namespace
+}  // namespace kvw

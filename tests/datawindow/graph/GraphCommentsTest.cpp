@@ -1,0 +1,107 @@
+#include "datawindow/graph/GraphComments.h"
+
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+// One day across 1001 pixels from 2023-01-01, values 20 at the top to 0 at the bottom.
+const TGraphView kView{44927.0, 1000.0, 20.0, 30.0, 1001, 601};
+
+TKV6CommentEntry Anchored(bool time, bool value, TDateTime t, double v)
+{
+    TKV6CommentEntry e = NewCommentEntry(t, v, QStringLiteral("ann"), QStringLiteral("ann"), 44927.0);
+    e.DateTimeEnable = time;
+    e.ValueEnable = value;
+    return e;
+}
+
+TEST(GraphComments, PlacementOfLabelsAndArrows)
+{
+    struct Case {
+        const char* name;
+        TKV6CommentEntry entry;
+        bool arrow;
+        int direction;
+        QPoint at;  // top-left of the layer
+    };
+    const int r = 2 * 16 + 16;  // a text of 20 pixels: one middle tile
+    const Case cases[] = {
+        {"both anchors in view: the tip at the anchor", Anchored(true, true, 44927.5, 10), false, 0, {500 - 4, 300 - 27}},
+        {"time left of the view: left arrow at x 2", Anchored(true, true, 44926.0, 10), true, 6, {2, 300 - 6}},
+        {"and above it: the up-left corner", Anchored(true, true, 44926.0, 40), true, 7, {2, 2}},
+        {"below the view, in time: the down arrow under the anchor", Anchored(true, true, 44927.5, -5), true, 4,
+         {500 - 6, 601 - 15}},
+        {"right of the view: right arrow", Anchored(true, true, 44929.0, 10), true, 2, {1001 - 15, 300 - 6}},
+        {"value only: kept 2 pixels from the edges", Anchored(false, true, 0, 10), false, 0, {2 - 4, 300 - 27}},
+    };
+    for (Case c : cases) {
+        const TCommentPlacement place = PlaceComment(c.entry, kView, 20, 120);
+        EXPECT_EQ(place.Arrow, c.arrow) << c.name;
+        EXPECT_EQ(place.Rect.topLeft(), c.at) << c.name;
+        if (c.arrow) {
+            EXPECT_EQ(place.Direction, c.direction) << c.name;
+        } else {
+            EXPECT_EQ(place.Rect.size(), QSize(r, 32)) << c.name;
+        }
+    }
+    // No anchor: the stored position, kept on the surface.
+    TKV6CommentEntry free = Anchored(false, false, 0, 0);
+    free.XPosition = 5000;
+    free.YPosition = -50;
+    const TCommentPlacement place = PlaceComment(free, kView, 20, 120);
+    EXPECT_EQ(place.Rect.topLeft(), QPoint(1001 - r - 13 - 4, 0 - 27));
+    // A wide title is limited by the display width.
+    EXPECT_EQ(PlaceComment(free, kView, 500, 120).MiddleTiles, (120 + 2) / 16);
+}
+
+TEST(GraphComments, EditorIsRecordedExceptForTheAuthorsFirstDay)
+{
+    struct Case {
+        QString user;
+        TDateTime now;
+        QString existingEditor;
+        QString editor;
+    };
+    const TDateTime created = 45000.25;
+    const Case cases[] = {{QStringLiteral("ANN"), created + 0.5, QString(), QString()},  // the author, same day
+                          {QStringLiteral("ann"), created + 1.5, QString(), QStringLiteral("ann")},
+                          {QStringLiteral("bob"), created + 0.1, QString(), QStringLiteral("bob")},
+                          {QStringLiteral("ann"), created + 0.1, QStringLiteral("bob"), QStringLiteral("ann")}};
+    for (const Case& c : cases) {
+        TKV6CommentEntry e = NewCommentEntry(0, 0, QStringLiteral("ann"), QStringLiteral("ann"), created);
+        e.Editor = c.existingEditor;
+        RecordCommentEditor(e, c.user, c.now);
+        EXPECT_EQ(e.Editor, c.editor) << c.user.toStdString() << c.now;
+        EXPECT_EQ(e.UTCDateTimeEdited, c.editor.isEmpty() ? 0.0 : c.now);
+    }
+}
+
+TEST(GraphComments, HintTitleAndHitTest)
+{
+    TKV6LoggerDataSet d;
+    TKV6CommentEntry e = NewCommentEntry(44927.5, 4, QStringLiteral("ann"), QStringLiteral("ann"), 44927.0);
+    e.Title = QStringLiteral("A very long title that will not fit on its label");
+    e.Locked = true;
+    e.Text = QStringLiteral("first,second");
+    const QString hint = BuildCommentHintText(d, e);
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("\"A very long title that will not fit on its label\" (locked)\r")));
+    EXPECT_TRUE(hint.contains(QStringLiteral("by user \"ann\"")));
+    EXPECT_FALSE(hint.contains(QStringLiteral("Comment edited")));
+    EXPECT_TRUE(hint.endsWith(QStringLiteral("first\rsecond\r\r")));
+
+    d.Comments = {e, e};
+    d.Comments[0].LabelLeft = 10, d.Comments[0].LabelTop = 10, d.Comments[0].LabelRight = 60, d.Comments[0].LabelBottom = 42;
+    d.Comments[1].LabelLeft = 40, d.Comments[1].LabelTop = 20, d.Comments[1].LabelRight = 90, d.Comments[1].LabelBottom = 52;
+    d.ShowGraphComments = true;
+    EXPECT_EQ(GetGraphCommentAtPoint(d, 45, 30), 1);  // the later one lies on top
+    EXPECT_EQ(GetGraphCommentAtPoint(d, 15, 15), 0);
+    EXPECT_EQ(GetGraphCommentAtPoint(d, 60, 15), -1);  // right edge excluded
+    d.ShowGraphComments = false;
+    EXPECT_EQ(GetGraphCommentAtPoint(d, 15, 15), -1);
+}
+
+}  // namespace
+}  // namespace kvw

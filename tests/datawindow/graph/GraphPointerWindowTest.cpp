@@ -1,0 +1,245 @@
+#include "../DataWindowTestScope.h"
+#include "GraphTrip.h"
+
+#include "datawindow/KVWMainFormServices.h"
+#include "datawindow/graph/GraphComments.h"
+#include "datawindow/graph/GraphHints.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
+#include "datawindow/graph/KV6EditCommentsDialog.h"
+#include "datawindow/graph/KV6GraphCursorPanel.h"
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6OpenDataFiles.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+// Records the status panels the graph fills.
+class RecordingMainForm : public IKVMainFormServices {
+public:
+    RecordingMainForm() { SetMainFormServices(this); }
+    ~RecordingMainForm() override { SetMainFormServices(nullptr); }
+    RecordingMainForm(const RecordingMainForm&) = delete;
+    RecordingMainForm& operator=(const RecordingMainForm&) = delete;
+
+    void UpdateGraphMouseCursorDateTimePanel(const QString& text) override { DateTime = text; }
+    void UpdateGraphMouseCursorParameterAPanel(const QString& text) override { ValueA = text; }
+    void UpdateGraphMouseCursorParameterBPanel(const QString& text) override { ValueB = text; }
+    void UpdateGraphMouseCursorSamplePanel(const QString& text) override { Sample = text; }
+    void ClearGraphMouseCursorInfo() override { DateTime = ValueA = ValueB = Sample = QString(); }
+    void UpdateCOMPortPanel() override {}
+    void UpdateCommandStates() override {}
+    std::uint8_t AlertFlashIntensity() const override { return 255; }
+    QRect GetMDIClientRect() const override { return {}; }
+    void ShowGotoSampleDialog() override {}
+
+    QString DateTime, ValueA, ValueB, Sample;
+};
+
+class GraphPointerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scope.Area.show();
+        window = CreateKV6MDIChildDataForm();
+        ASSERT_NE(window, nullptr);
+        test::ShowTrip(*window, 145, 0, 1, {{1, 1, [](int s) { return 2.0 + 0.05 * s; }}});
+    }
+    TKV6GraphTab& Graph() { return window->Graph(); }
+    QWidget* Image() { return &Graph().GraphImage(); }
+    TGraphView View() { return GraphViewOf(window->DataSet()); }
+    QPoint PointOf(std::int32_t sample, int channel = 1)
+    {
+        const TKV6LoggerDataSet& d = window->DataSet();
+        return {View().XAtTime(d.SampleTime(sample)), View().YAtValue(d.GetSampleValue(channel, sample))};
+    }
+    void Move(QPoint at, Qt::MouseButtons buttons = Qt::NoButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, Image()->mapToGlobal(at), Qt::NoButton, buttons, modifiers);
+        QCoreApplication::sendEvent(Image(), &event);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, from);
+        Move(from + (to - from) / 2, Qt::LeftButton);
+        Move(to, Qt::LeftButton);
+        QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    test::DataWindowTestScope scope;
+    test::GraphSettingsScope settings;
+    RecordingMainForm main;
+    TKV6MDIChildDataForm* window = nullptr;
+};
+
+TEST_F(GraphPointerWindow, HoverShowsTheSampleInHintAndPanelsAndLeavingClearsThem)
+{
+    const TKV6LoggerDataSet& d = window->DataSet();
+    ASSERT_GT(d.SamplesLogged, 10);
+    const std::int32_t sample = d.SamplesLogged / 2;
+    Move(PointOf(sample));
+    EXPECT_EQ(Graph().GraphPointerSample(), sample);
+    EXPECT_EQ(main.Sample, QStringLiteral("Sample %1").arg(sample));
+    EXPECT_FALSE(main.DateTime.isEmpty());
+    EXPECT_EQ(main.ValueA, GraphPointerPanels(d, window->GetChildDisplayedParameter(), sample).ValueA);
+    const QString hint = Graph().GraphHint();
+    EXPECT_TRUE(hint.contains(QStringLiteral("Sample = %1").arg(sample))) << hint.toStdString();
+    EXPECT_TRUE(hint.startsWith(d.ChannelCaption(1) + QLatin1Char('\r'))) << hint.toStdString();
+    // Near the left edge the axis is explained.
+    Move(QPoint(3, 5));
+    EXPECT_TRUE(Graph().GraphHint().contains(QStringLiteral("are shown on the vertical axis")));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(Image(), &leave);
+    EXPECT_TRUE(main.Sample.isEmpty());
+    EXPECT_TRUE(main.DateTime.isEmpty());
+}
+
+TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    d.ClearModifiedFlags();
+    const std::size_t before = d.Comments.size();
+    Move(QPoint(300, 200));
+    QTest::keyClick(Image(), Qt::Key_F2);
+    ASSERT_EQ(d.Comments.size(), before + 1);
+    EXPECT_TRUE(d.ShowGraphComments);
+    EXPECT_TRUE(d.CommentsModified);
+    const int index = static_cast<int>(d.Comments.size()) - 1;
+    const TKV6CommentEntry& added = d.Comments.back();
+    EXPECT_NEAR(View().XAtTime(added.LDSDateTimePosition), 300, 1);
+    EXPECT_EQ(added.Index, GraphLayer::Count + index);
+    EXPECT_FALSE(Graph().GraphImage().Layers().Layer(added.Index)->IsEmpty());
+
+    // A click on its label selects it for dragging; the drag moves it.
+    const QPoint onLabel(added.LabelLeft + 20, added.LabelTop + 10);
+    QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, onLabel);
+    EXPECT_EQ(Graph().PointerShape(), GraphPointer::DragComment);
+    QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, onLabel);
+    Drag(onLabel, onLabel + QPoint(40, 30));
+    EXPECT_NEAR(View().XAtTime(d.Comments[static_cast<std::size_t>(index)].LDSDateTimePosition), 340, 1);
+    EXPECT_NEAR(View().YAtValue(d.Comments[static_cast<std::size_t>(index)].ValuePosition), 230, 1);
+
+    // Locked, it stays where it is.
+    Graph().DoToggleCommentLocked(index);
+    const TKV6CommentEntry locked = d.Comments[static_cast<std::size_t>(index)];
+    const QPoint onLocked(locked.LabelLeft + 20, locked.LabelTop + 10);
+    Drag(onLocked, onLocked + QPoint(50, 50));
+    EXPECT_EQ(d.Comments[static_cast<std::size_t>(index)].LDSDateTimePosition, locked.LDSDateTimePosition);
+    QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, onLocked);
+    EXPECT_EQ(Graph().PointerShape(), GraphPointer::LockedComment);
+    QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, onLocked);
+
+    // Three comments; deleting the middle one keeps the third one's layer index in step.
+    Graph().DuplicateCommentEntry(index);
+    Graph().DuplicateCommentEntry(index + 1);
+    ASSERT_EQ(d.Comments.size(), before + 3);
+    const int thirdLayer = d.Comments.back().Index;
+    Graph().DoDeleteComment(index + 1, true);  // as with Ctrl held: no question
+    EXPECT_EQ(d.Comments.back().Index, thirdLayer - 1);
+    EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count + static_cast<int>(d.Comments.size()));
+    test::SaveGraphArtefact(*window, QStringLiteral("comments"));
+    // Cleared data takes the comments' layers with it.
+    window->ClearChildDataSet();
+    window->RefreshChildViews();
+    EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
+}
+
+TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    // The add dialog: a title typed, then OK.
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Door opened"));
+        dialog->accept();
+    });
+    ASSERT_EQ(DoAddNewCommentEntry(Graph()), CommentDialogResult::OK);
+    EXPECT_EQ(d.Comments.back().Title, QStringLiteral("Door opened"));
+    EXPECT_TRUE(d.CommentsModified);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("with-comment.kvx"));
+    ASSERT_TRUE(window->SaveChildDataSetToFile(path, true));
+    TKV6MDIChildDataForm* reopened = LoadKelvanorixLocalDataFileIntoNewChild(path);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_FALSE(reopened->DataSet().Comments.empty());
+    const TKV6CommentEntry& read = reopened->DataSet().Comments.back();
+    EXPECT_EQ(read.Title, QStringLiteral("Door opened"));
+    EXPECT_DOUBLE_EQ(read.LDSDateTimePosition, d.Comments.back().LDSDateTimePosition);
+    EXPECT_FALSE(reopened->DataSet().CommentsModified);
+
+    // Cancel of a new comment leaves nothing behind, not even a changed flag.
+    reopened->SetChildActiveTab(ChildTab::Graph);
+    const std::size_t count = reopened->DataSet().Comments.size();
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(DoAddNewCommentEntry(reopened->Graph()), CommentDialogResult::Cancel);
+    EXPECT_EQ(reopened->DataSet().Comments.size(), count);
+    EXPECT_FALSE(reopened->DataSet().CommentsModified);
+    // An edit marks the file as changed: closing it would ask.
+    QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
+    EXPECT_EQ(DoEditCommentEntry(reopened->Graph(), static_cast<int>(count) - 1), CommentDialogResult::OK);
+    EXPECT_TRUE(reopened->DataSet().CommentsModified);
+}
+
+TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    for (const char* title : {"one", "two", "three", "four"}) {
+        TKV6CommentEntry entry = NewCommentEntry(d.SampleTime(10), 4, QStringLiteral("ann"), QStringLiteral("ann"), 45000);
+        entry.Title = QString::fromLatin1(title);
+        Graph().AppendCommentEntry(entry);
+    }
+    TfrmEditComments list(Graph());
+    ASSERT_EQ(list.Grid()->rowCount(), 4);
+    EXPECT_EQ(list.Grid()->item(2, 3)->text(), QStringLiteral("three"));
+    for (int row : {1, 2, 3})
+        list.Grid()->selectionModel()->select(list.Grid()->model()->index(row, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Asked from the last: "four" kept (No), then All takes "three" and "two" without asking.
+    scope.Presenter.Answers = {{mrNo}, {mrAll}};
+    list.DeleteSelected(false);
+    ASSERT_EQ(scope.Presenter.Requests.size(), 2U);
+    EXPECT_TRUE(scope.Presenter.Requests[0].Text.contains(QStringLiteral("\"four\"")));
+    std::vector<QString> left;
+    for (const TKV6CommentEntry& e : d.Comments)
+        left.push_back(e.Title);
+    EXPECT_EQ(left, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("four")}));
+    EXPECT_EQ(d.Comments.back().Index, GraphLayer::Count + 1);
+    EXPECT_EQ(list.Grid()->rowCount(), 2);
+}
+
+TEST(GraphCommentListEmpty, ShowsNone)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm window;
+    TfrmEditComments list(window.Graph());
+    ASSERT_EQ(list.Grid()->rowCount(), 1);
+    EXPECT_EQ(list.Grid()->item(0, 1)->text(), QStringLiteral("none"));
+}
+
+TEST_F(GraphPointerWindow, CursorPanelsFollowTheCursor)
+{
+    const TKV6LoggerDataSet& d = window->DataSet();
+    window->SetChildCursorSample(3);
+    const TGraphCursorPanelTexts& texts = Graph().CursorPanel().Texts();
+    EXPECT_EQ(texts.DateTime, DataSetShortDateLongTimeZoneText(d, d.SampleTime(3)));
+    EXPECT_TRUE(texts.First.startsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  3")));
+}
+
+}  // namespace
+}  // namespace kvw
