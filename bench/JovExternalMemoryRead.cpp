@@ -1,6 +1,10 @@
 // A whole 32 KB external-memory read from the simulated Jov3a at 19200 baud with the line paced
 // at the real byte time. Reports the elapsed time against the pure wire time of every byte that
-// crossed the line (both directions, 10 bits a byte); the aim is a ratio below 1.15.
+// crossed the line (both directions, 10 bits a byte); the aim is a ratio of at most 1.05, with
+// the simulator using no processor time while it waits (measured over one idle second). The split
+// shows where the time beyond the wire went: the silence each command's flush waits for (2 ms a
+// 64-byte block by the protocol, 5 % of its wire time), the output drains, and what the answers
+// took, with the processor time of the engine and of the simulator's thread.
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
@@ -8,11 +12,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <thread>
 
 namespace {
 
 constexpr std::uint16_t kCOMNumber = 90;
 constexpr int kBaud = 19200;
+
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void BM_JovFullExternalRead(benchmark::State& state) {
     kvw::sim::TJovLoggerSimulator simulator({.model = kvw::sim::TJovSimModel::Jov3a});
@@ -32,23 +44,40 @@ void BM_JovFullExternalRead(benchmark::State& state) {
     engine.SetPort(&port);
     engine.CheckForJov3aLoggerClass();
 
-    double ratio = 0;
+    // The simulator between exchanges: its thread should sleep, not poll.
+    const double idleStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double idleCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - idleStart;
+
     for (auto _ : state) {
         simulator.Pump().ClearWireLog();
+        kvw::ResetJovLinkTimers();
+        const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double engineStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         engine.ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), 0, kvw::kJovExternalMemorySize);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double engineCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineStart;
+        const double simulatorCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart - engineCpu;
         if (engine.ResultCode() != 0) {
             state.SkipWithError("read failed");
             break;
         }
         simulator.Pump().WaitForInputHandled();
         const double wireSeconds = double(simulator.Pump().WireLog().size()) * 10.0 / kBaud;
-        ratio = elapsed / wireSeconds;
+        const kvw::TJovLinkTimeSplit split = kvw::JovLinkTimeSplit();
         state.SetIterationTime(elapsed);
+        state.counters["elapsed_to_wire"] = elapsed / wireSeconds;
         state.counters["wire_s"] = wireSeconds;
+        state.counters["flush_s"] = split.flush;
+        state.counters["drain_s"] = split.drain;
+        state.counters["answers_s"] = split.answers;
+        state.counters["first_bytes_s"] = split.firstBytes;
+        state.counters["rest_s"] = elapsed - split.flush - split.drain - split.answers;
+        state.counters["engine_cpu_s"] = engineCpu;
+        state.counters["simulator_cpu_s"] = simulatorCpu;
+        state.counters["simulator_idle_cpu_ms_per_s"] = idleCpu * 1000;
     }
-    state.counters["elapsed_to_wire"] = ratio;
     port.CloseSerialInterface(QStringLiteral("bench"), 0, 0);
     simulator.Stop();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ComPortMapping.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -156,6 +157,18 @@ bool ComPort::BytesWaiting(int& count) {
         return FailErrno(QStringLiteral("FIONREAD"), errno);
     }
     return true;
+}
+
+bool ComPort::WaitReadable(std::int64_t timeoutMicroseconds) {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    pollfd pfd{fd_, POLLIN, 0};
+    const std::int64_t wait = std::max<std::int64_t>(0, timeoutMicroseconds);
+    const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
+    const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+    if (ready < 0 && errno != EINTR)
+        return FailErrno(QStringLiteral("poll"), errno);
+    return ready > 0 && (pfd.revents & POLLIN) != 0;
 }
 
 bool ComPort::BytesUnsent(int& count) {

@@ -44,6 +44,8 @@ public:
     bool HasModemLines() const { return hasModemLines_; }
 
     bool BytesWaiting(int& count);
+    // Sleeps until a byte can be read or the time is up; true when one can (no byte is taken).
+    bool WaitReadable(std::int64_t timeoutMicroseconds);
     bool BytesUnsent(int& count);
 
     // Waits up to the read time-out for one byte; a time-out is a failure.

@@ -137,10 +137,15 @@ TEST_F(QueryReadTest, ASecondOperationDuringAReadIsTurnedAway)
 {
     AttachWithTrip(3, 2000);
     bool stopTried = false;
-    QTimer::singleShot(200, [&] {
-        stopTried = true;
-        DoStopLogger();
+    // The stop, tried once the samples are coming in (a fixed delay may find the read over).
+    QTimer trier;
+    QObject::connect(&trier, &QTimer::timeout, [&] {
+        if (!stopTried && ProgressIndicator().Text().startsWith(QStringLiteral("Reading R"))) {
+            stopTried = true;
+            DoStopLogger();
+        }
     });
+    trier.start(5);
     DoReadLogger(nullptr, false);
     ASSERT_TRUE(stopTried) << "the read let events through while it ran";
     EXPECT_EQ(presenter.PanelMessages, QStringList{"Logger operation is already underway (read logger)"});

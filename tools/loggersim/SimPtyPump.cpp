@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -285,6 +286,8 @@ std::int64_t TSimPtyPump::NextEventUs() const {
 }
 
 void TSimPtyPump::Run() {
+    // Paced bytes are due to the microsecond; the default timer slack would make each late.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
     while (running_) {
         bool blocked = false;
         {

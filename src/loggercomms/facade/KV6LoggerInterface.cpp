@@ -9,6 +9,8 @@
 #include "foundation/WindowsUtilities.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 
+#include <algorithm>
+
 namespace kvw {
 
 namespace {
@@ -253,9 +255,10 @@ bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& 
     const std::int64_t sent = ReadPerformanceCounter();
     const std::uint32_t start = TickCountMs();
     while (port_->CharactersInWaiting() <= 0) {
-        if (TickCountMs() - start >= timeoutMs)
+        const std::uint32_t elapsed = TickCountMs() - start;
+        if (elapsed >= timeoutMs)
             return false;
-        BusyWait1ms();
+        port_->WaitForCharacters(std::min(timeoutMs - elapsed, kReceiveWaitSliceMs));
     }
     value = port_->ReadByte();
     const std::int64_t read = ReadPerformanceCounter();

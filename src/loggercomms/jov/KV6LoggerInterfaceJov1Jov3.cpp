@@ -4,6 +4,7 @@
 #include "foundation/KV6DelayRoutines.h"
 #include "foundation/TimingUtilities.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -37,6 +38,25 @@ TJovTimers& Timers() {
     static TJovTimers timers;
     return timers;
 }
+
+double TotalSeconds(const THiResTimer& timer) { return CounterTicksToSeconds(timer.Figures().total); }
+
+}  // namespace
+
+TJovLinkTimeSplit JovLinkTimeSplit() {
+    TJovTimers& t = Timers();
+    return {TotalSeconds(t.flush), TotalSeconds(t.emptyOutgoing), TotalSeconds(t.responseDuration),
+            TotalSeconds(t.responseDelay)};
+}
+
+void ResetJovLinkTimers() {
+    TJovTimers& t = Timers();
+    for (THiResTimer* timer : {&t.flush, &t.emptyOutgoing, &t.fastWakeup, &t.responseDelay, &t.responseDuration,
+                               &t.interCharacter})
+        timer->Reset();
+}
+
+namespace {
 
 std::uint8_t Complement(std::uint8_t value) { return std::uint8_t(~value); }
 std::uint8_t Low(int value) { return std::uint8_t(value & 0xFF); }
@@ -219,7 +239,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockByte(const QString& n
                                   QStringLiteral("Timeout (%1mS) exceeded waiting for response after %2mS").arg(timeoutMs).arg(elapsed));
             return;
         }
-        TimedSleep(1);
+        Port()->WaitForCharacters(std::uint32_t(std::min<std::int64_t>(timeoutMs - elapsed, kReceiveWaitSliceMs)));
     }
 }
 
@@ -273,7 +293,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockEx(const QString& nam
             }
         }
         if (++rounds % kSleepEveryRounds == 0)
-            TimedSleep(1);
+            Port()->WaitForCharacters(1);  // the round's pause, cut short by the next byte
     }
     Timers().responseDuration.AddInterval(ReadPerformanceCounter(), startCounter);
 }

@@ -68,6 +68,18 @@ struct TJovLinkServices {
 };
 TJovLinkServices DefaultJovLinkServices();
 
+// Where the link's time went since the timers were last reset, in seconds: the silence waited for
+// before each command, the output drained before each answer, and the answers from the start of
+// their wait to their last byte, of which the waits for their first bytes.
+struct TJovLinkTimeSplit {
+    double flush = 0;
+    double drain = 0;
+    double answers = 0;
+    double firstBytes = 0;
+};
+TJovLinkTimeSplit JovLinkTimeSplit();
+void ResetJovLinkTimers();
+
 class TKV6Jov1Jov3LoggerInterface : public TKV6Jov1Jov3LoggerMemoryImages {
 public:
     static constexpr std::uint32_t kFirstByteTimeoutMs = 1000;

@@ -5,6 +5,7 @@
 #include "foundation/KV6DelayRoutines.h"
 #include "foundation/ODShell.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kvw {
@@ -12,8 +13,8 @@ namespace kvw {
 namespace {
 
 constexpr std::uint32_t kActivityWindowMs = 100;
-constexpr std::uint32_t kFlushSilenceMs = 2;
-constexpr std::uint32_t kFlushLimitMs = 1000;
+constexpr std::chrono::microseconds kFlushSilence{2000};
+constexpr std::chrono::microseconds kFlushLimit{1'000'000};
 constexpr int kFlushShownCharacters = 64;
 constexpr std::uint32_t kOpenFailureSleepMs = 100;
 
@@ -166,8 +167,11 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         ErrorLine(prefix + QStringLiteral("  **** ERROR **** COM port not open"));
         return;
     }
+    // Silence is waited for, not polled: the wait ends with the first byte or the deadline.
+    using Clock = std::chrono::steady_clock;
     const std::uint32_t start = TickCountMs();
-    std::uint32_t deadline = start + kFlushSilenceMs;
+    const Clock::time_point begun = Clock::now();
+    Clock::time_point deadline = begun + kFlushSilence;
     QByteArray flushed;
     for (;;) {
         if (CharactersInWaiting() > 0) {
@@ -175,12 +179,13 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
             if (!LastOK)
                 break;
             flushed.append(char(b));
-            deadline = TickCountMs() + kFlushSilenceMs;
+            deadline = Clock::now() + kFlushSilence;
         }
-        const std::uint32_t now = TickCountMs();
-        if (std::int32_t(now - deadline) > 0 || now - start >= kFlushLimitMs)
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point until = std::min(deadline, begun + kFlushLimit);
+        if (now >= until)
             break;
-        BusyWait1ms();
+        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count());
     }
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
@@ -281,6 +286,15 @@ int TSerialInterface2::CharactersInWaiting() {
     if (!port_.BytesWaiting(count))
         ErrorLine(QStringLiteral("  **** ERROR **** Exception in CharactersInWaiting: %1").arg(port_.LastError()));
     return count;
+}
+
+bool TSerialInterface2::WaitForCharacters(std::uint32_t timeoutMs) {
+    if (!IsOpen())
+        return false;
+    if (CharactersInWaiting() > 0)
+        return true;
+    port_.WaitReadable(std::int64_t(timeoutMs) * 1000);
+    return CharactersInWaiting() > 0;
 }
 
 int TSerialInterface2::CharactersOutWaiting() {

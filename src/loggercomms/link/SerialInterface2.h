@@ -37,6 +37,10 @@ std::uint32_t TickCountMs();
 
 // Waits of 1 ms sleeps until at least n ms have passed.
 void BusyWaitMs(std::uint32_t milliseconds);
+
+// The longest a receive loop sleeps in one go while it waits for a byte: a byte ends the sleep at
+// once, the loop's own time-outs are checked again after it.
+inline constexpr std::uint32_t kReceiveWaitSliceMs = 5;
 inline void BusyWait1ms() { BusyWaitMs(1); }
 inline void BusyWait55ms() { BusyWaitMs(55); }
 
@@ -73,6 +77,8 @@ public:
     std::uint8_t ReadByte();
     void PurgeInput();
     int CharactersInWaiting();
+    // Sleeps until a byte is waiting or the time is up; true when one is waiting.
+    bool WaitForCharacters(std::uint32_t timeoutMs);
     int CharactersOutWaiting();
     void SetDTRState(bool on);
     void SetRTSState(bool on);

@@ -6,6 +6,7 @@
 #include "loggermodel/KV6ValueEncodings.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kvw {
 
@@ -42,6 +43,16 @@ void TKV6OrvoLoggerEngine::WriteConfigField(const QString& caller, int offset, i
 // ---- kernel read --------------------------------------------------------------------------------
 
 void TKV6OrvoLoggerEngine::ReadOrvoKernelInformation() {
+    // A kernel read cut short by an exception leaves a partial image: never report it as read.
+    try {
+        ReadKernelSteps();
+    } catch (const std::exception& e) {
+        SetOrvoExtendedResult(KV6Result::InternalError,
+                              QStringLiteral("Exception %1 in ReadOrvoKernelInformation").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     const QString caller = QStringLiteral("ReadOrvoKernelInformation");
     ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
     if (Failed())

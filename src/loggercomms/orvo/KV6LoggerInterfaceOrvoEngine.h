@@ -184,6 +184,7 @@ private:
     TDateTime StartTime() const;
     TDateTime UTCNow() const;
     bool ChannelLogged(int channel) const;
+    void ReadKernelSteps();
     void ReadSensorTable(int channel);
     void ReadSWSensorTable(int channel);
     double KindValue(int kind, std::int32_t raw) const;

@@ -165,10 +165,12 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
             break;
         if (Port()->CharactersInWaiting() > 0)
             TakeByte(state, response, alternative);
+        else
+            Port()->WaitForCharacters(kReceiveWaitSliceMs);  // time-outs are checked on each pass
         if (state.ended || Failed())
             break;
         if (pass % kSleepEveryPasses == 0)
-            TimedSleep(1);
+            Port()->WaitForCharacters(1);
     }
     const QString trace = QStringLiteral("%1 bytes in %2mS, %3, %4, %5: %6")
                               .arg(state.stored.size())

@@ -121,10 +121,8 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
             AddCommandStat(commandStats_, row, CommandStat::CharacterTimeouts);
             return;
         }
-        if (Port()->CharactersInWaiting() <= 0) {
-            TimedSleep(1);
-            continue;
-        }
+        if (!Port()->WaitForCharacters(kReceiveWaitSliceMs))
+            continue;  // time-outs are checked on each pass
         if (received == 0) {
             const bool firstOfRow = commandStats_[std::size_t(row)].Counter(CommandStat::Responses) == 0;
             if (probe)

@@ -44,6 +44,11 @@ void THistoryComboFrame::SetText(const QString& text)
     AddToHistory(text);
 }
 
+void THistoryComboFrame::ShowText(const QString& text)
+{
+    FCombo->setEditText(text);
+}
+
 QString THistoryComboFrame::GetText() const
 {
     return FCombo->currentText();

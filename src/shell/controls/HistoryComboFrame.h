@@ -34,6 +34,8 @@ public:
 
     // Shows the text and enters it into the history.
     void SetText(const QString& text);
+    // Shows the text and leaves the history as it is (a dialog filling its controls).
+    void ShowText(const QString& text);
     QString GetText() const;
     // The list the history keeps (a setting), newest first; null detaches it.
     void AttachHistory(QStringList* entries, std::uint16_t maximum = kHistoryMaximum);

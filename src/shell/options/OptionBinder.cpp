@@ -397,9 +397,12 @@ void TOptionBinder::SetControlValue(const TOptionRow& row, const QVariant& shown
     case K::Edit:
     case K::Secret: static_cast<QLineEdit*>(control)->setText(shown.toString()); break;
     case K::Memo: static_cast<QPlainTextEdit*>(control)->setPlainText(shown.toStringList().join(QLatin1Char('\n'))); break;
-    case K::History: static_cast<THistoryComboFrame*>(control)->SetText(shown.toString()); break;
-    case K::MultiLine: static_cast<TMultiLineComboFrame*>(control)->SetText(shown.toString()); break;
-    case K::Folder: static_cast<TFolderComboFrame*>(control)->SetText(shown.toString()); break;
+    // Filling the dialog leaves the most-recent lists alone: only what the user does enters them.
+    case K::History: static_cast<THistoryComboFrame*>(control)->ShowText(shown.toString()); break;
+    case K::MultiLine:
+        static_cast<TMultiLineComboFrame*>(control)->HistoryComboFrame1()->ShowText(shown.toString());
+        break;
+    case K::Folder: static_cast<TFolderComboFrame*>(control)->HistoryComboFrame1()->ShowText(shown.toString()); break;
     case K::Colour: static_cast<TColourSelectorFrame*>(control)->SetColour(shown.toInt()); break;
     case K::DropDown: SetComboIndexClamped(static_cast<QComboBox*>(control), shown.toInt()); break;
     }

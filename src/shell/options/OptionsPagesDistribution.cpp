@@ -73,7 +73,8 @@ public:
     {
         TOptionsPage::Load(targets);
         FSets->ConfigureForParameterSets(&GlobalSettings().NPS.History, 10);
-        FSets->SetTextAndClear(GlobalSettings().AutoMode.NPSID);
+        FSets->FilenameComboFrame1()->HistoryComboFrame1()->ShowText(GlobalSettings().AutoMode.NPSID);
+        FSets->ClearCachedColours();
     }
 
     void Store(const TSettingTargets& targets) override

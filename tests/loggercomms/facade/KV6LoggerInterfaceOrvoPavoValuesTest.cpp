@@ -162,8 +162,18 @@ TEST_F(OrvoPavoValuesTest, OrvoSoftwareSensorTablesOfAHumidityLogger) {
     ExpectSamples(facade->GetSamples(2), line->Recorded(0).humidities, 1e-9);
     ExpectSamples(facade->GetSamples(1), line->Recorded(0).temperatures, 1e-9);
 
-    // SRE off for humidity: the logging mode holds the channel, so its delay goes to 0.
+    // A pending sample period goes back to the logger.
     TKV6OrvoLoggerInterface& orvo = facade->OrvoEngine();
+    ASSERT_TRUE(orvo.SetSamplePeriod(30.0 / 86400));
+    orvo.InitialiseMemoryWriteInterface();
+    ASSERT_EQ(orvo.ResultCode(), 0);
+    orvo.WriteSamplePeriod();
+    ASSERT_EQ(orvo.ResultCode(), 0) << orvo.ResultText().toStdString();
+    line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+        EXPECT_EQ(sim::GetLE(f.Area(0), sim::kOrvoSimAddressB + 16 + 34, 2), 0x011Eu);  // -30, each byte negated
+    });
+
+    // SRE off for humidity: the logging mode holds the channel, so its delay goes to 0.
     ASSERT_NE(orvo.GetSREDelay(2), 0);
     orvo.SetSREEnable(1, true);
     orvo.SetSREEnable(2, false);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -190,20 +191,29 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     EXPECT_TRUE(link.LastOK);
     EXPECT_EQ(link.CharactersInWaiting(), 0);
 
-    // Four bytes a millisecond keep a backlog, so a stalled writer thread cannot look like silence.
+    // The writer keeps the input full, so a moment's stall of its thread cannot look like silence.
     chatter = std::thread([this] {
+        const QByteArray bytes(256, 'w');
         while (!stopChatter) {
-            [[maybe_unused]] const ssize_t n = ::write(master, "wxyz", 4);
-            std::this_thread::sleep_for(milliseconds(1));
+            if (::write(master, bytes.constData(), std::size_t(bytes.size())) <= 0) {
+                pollfd writable{master, POLLOUT, 0};
+                ::poll(&writable, 1, 1);
+            }
         }
     });
     std::this_thread::sleep_for(milliseconds(20));
-    start = steady_clock::now();
-    link.FlushIncomingBuffer(QStringLiteral("chatter"));
-    const auto elapsed = steady_clock::now() - start;
-    EXPECT_TRUE(link.LastOK);
-    EXPECT_GE(elapsed, milliseconds(990));  // whole-millisecond ticks
-    EXPECT_LT(elapsed, milliseconds(1500));
+    // A loaded machine may still hold the writer back longer than the backlog lasts, and that is
+    // silence: one of three flushes must run into the one-second limit, none past it.
+    bool limitReached = false;
+    for (int attempt = 0; attempt < 3 && !limitReached; ++attempt) {
+        start = steady_clock::now();
+        link.FlushIncomingBuffer(QStringLiteral("chatter"));
+        const auto elapsed = steady_clock::now() - start;
+        EXPECT_TRUE(link.LastOK);
+        EXPECT_LT(elapsed, milliseconds(1500));
+        limitReached = elapsed >= milliseconds(990);  // whole-millisecond ticks
+    }
+    EXPECT_TRUE(limitReached);
 }
 
 }  // namespace

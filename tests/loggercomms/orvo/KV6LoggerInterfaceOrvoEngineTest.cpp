@@ -1,9 +1,12 @@
 #include "orvo/OrvoLinkFixture.h"
 
+#include "DebugLines.h"
+
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 
 #include <QFile>
+#include <stdexcept>
 #include <QTemporaryDir>
 
 namespace kvw::test {
@@ -60,6 +63,24 @@ TEST_F(OrvoEngineTest, KernelReadStopsOnBadChannelOrTooManyPoints) {
         EXPECT_EQ(engine->Result(), c.result) << engine->GetResultText().toStdString();
         TearDown();
     }
+}
+
+TEST_F(OrvoEngineTest, AnExceptionInTheKernelReadIsAnInternalError) {
+    ConnectLogger();
+    bool fail = false;
+    TOrvoLinkServices failing = DefaultOrvoLinkServices();
+    failing.nowMs = [&fail] {
+        if (fail)
+            throw std::runtime_error("clock gone");
+        return DefaultOrvoLinkServices().nowMs();
+    };
+    TKV6OrvoLoggerEngine other(failing);
+    other.SetPort(port.get());
+    ASSERT_EQ(other.CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
+    fail = true;
+    other.ReadOrvoKernelInformation();
+    EXPECT_EQ(other.Result(), KV6Result::InternalError);
+    EXPECT_TRUE(other.ResultTextValue().contains(QStringLiteral("clock gone")));
 }
 
 TEST_F(OrvoEngineTest, ReadsRecordedTripEndToEnd) {
@@ -156,6 +177,36 @@ TEST_F(OrvoEngineTest, LoggingModeTheSensorsCannotServeIsNotWritten) {
     EXPECT_EQ(engine->Result(), 150);
     EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("WriteLoggingMode (probe temperature not supported)"));
     EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(OrvoEngineTest, FieldWritesNameTheirValuesAndReachTheLogger) {
+    ConnectLogger();
+    KernelRead();
+    ASSERT_TRUE(engine->SubmitPassPhrase(QString()));
+    DebugLines log;
+    engine->SetDebugOptions({{0, 0, 1, 0}, 0});
+    engine->SetUpperLimit(1, 8.0);
+    engine->SetLowerLimit(1, -2.5);
+    engine->WriteChannelParameters();
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    const QString lines = log.Messages().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("WriteUpperLimit [1]: 8.00"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("WriteLowerLimit [1]: -2.50")));
+
+    engine->SetFactoryResetNeeded(2);
+    engine->WriteFactoryResetNeeded();
+    ASSERT_EQ(engine->Result(), 0);
+    Firmware([](sim::TPacketSimFirmware& f) {
+        EXPECT_EQ(f.Area(0)[kConfig + OrvoConfig::FactoryResetNeeded], 2);
+        f.Area(0)[kConfig + OrvoConfig::FactoryResetNeeded] = 1;
+    });
+    engine->ReadFactoryResetNeeded();
+    ASSERT_EQ(engine->Result(), 0);
+    EXPECT_EQ(engine->GetDesignatedUseMode(), 1);
+
+    engine->ReadCalibrationPoint(2, 1);  // a temperature-only logger has no humidity channel
+    EXPECT_EQ(engine->Result(), KV6Result::InvalidChannelIndex);
+    EXPECT_EQ(engine->ResultTextValue(), QStringLiteral("Channel (2) not valid for this logger (Orvo LCD T)"));
 }
 
 TEST_F(OrvoEngineTest, PassPhrasesGuardWrites) {

@@ -2,6 +2,7 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "shell/controls/ControlHelpers.h"
@@ -91,6 +92,12 @@ TEST_F(OptionsDialog, OpensOnThePageAskedForWithItsNodeSelected)
     EXPECT_EQ(form.property("helpContext").toInt(), 30301);
     form.Page(QStringLiteral("taDiagnostics"))->Get<QPushButton>("AdvancedButton")->click();
     EXPECT_EQ(form.ActivePage()->objectName(), QStringLiteral("taAdvanced"));
+    // Each version row: two blanks and the label, then the value.
+    auto* versions = Control<QTableWidget>("taDiagnostics", "VersionInfoGrid");
+    EXPECT_EQ(versions->item(0, 0)->text(), QStringLiteral("  Kelvanorix"));
+    EXPECT_EQ(versions->item(0, 1)->text(), ProgramFullVersionText());
+    EXPECT_EQ(versions->item(2, 1)->text(), QStringLiteral("Not available"));
+    EXPECT_TRUE(Control<QLabel>("taSystem", "CommandLineLabel")->text().startsWith(u'\''));
 }
 
 // Each enable rule: what is clicked or set, the control it governs and whether that is enabled.
@@ -213,17 +220,25 @@ TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
     EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[0], 7.5, 1e-6);
 }
 
+QStringList StoredSettingTexts()
+{
+    QStringList texts;
+    for (const SettingBinding& binding : SettingBindings(GlobalSettings()))
+        texts << binding.Section + u'/' + binding.Key + u'=' + SettingStoredText(binding);
+    return texts;
+}
+
 TEST_F(OptionsDialog, CancelChangesNothingAndTheNextOpeningShowsTheSettingsAgain)
 {
     const ProgramSettings before = GlobalSettings();
+    const QStringList storedBefore = StoredSettingTexts();
     const QString defaultsFile = GetUserNPSFileName(QStringLiteral("Defaults"));
     WhileOpen(QStringLiteral("taGeneral"), [this] {
         Click("taGeneral", "PromptStartingCheckbox");
         Control<QLineEdit>("taCommentLabels", "comment_label_1")->setText(QStringLiteral("Changed"));
         Control<TfrTemperatureEntry>("taDefaultsLimits", "OptionsNPSTemperature1UpperLimitSpin")->SetCelsiusValue(3);
     }, form.CancelBtn());
-    EXPECT_EQ(GlobalSettings().Prompts.Starting, before.Prompts.Starting);
-    EXPECT_EQ(GlobalSettings().Comments.FieldLabel[0], before.Comments.FieldLabel[0]);
+    EXPECT_EQ(StoredSettingTexts(), storedBefore); // what the settings file will be written with
     EXPECT_FALSE(QFileInfo::exists(defaultsFile));
     EXPECT_EQ(scope.COMPanelUpdates + scope.ToolbarReinitialisations, 0);
 

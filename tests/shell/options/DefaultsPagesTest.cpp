@@ -1,0 +1,135 @@
+// The two pages that show a named parameter set: at every opening the "Defaults" set.
+
+#include "OptionsTestScope.h"
+#include "datawindow/KV6FileDialogs.h"
+#include "shell/controls/HistoryComboFrame.h"
+#include "shell/controls/NamedParameterSelectionFrame.h"
+#include "shell/controls/NamedParameterSetComboFrame.h"
+#include "shell/controls/ValueEntryFrames.h"
+#include "support/QStringPrinter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kvw {
+namespace {
+
+class DefaultsPages : public ::testing::Test
+{
+protected:
+    template <typename T = QWidget>
+    T* Control(const char* name) const
+    {
+        for (const char* page : {"taDefaultsLogging", "taDefaultsLimits"}) {
+            if (T* control = form.Page(QString::fromLatin1(page))->Get<T>(name))
+                return control;
+        }
+        return nullptr;
+    }
+    QStringList ResolutionItems() const
+    {
+        QStringList items;
+        auto* combo = Control<QComboBox>("OptionsNPSResolutionCombo");
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    test::OptionsTestScope scope;
+    Toptions_form form;
+};
+
+TEST_F(DefaultsPages, FirstChannelShowsTheDisplayUnitAndTheThirdCelsius)
+{
+    GlobalSettings().GeneralOptions.Units = 1;
+    DefaultsNamedParameterSet().UpperLimit[0] = 8;
+    DefaultsNamedParameterSet().UpperLimit[2] = 8;
+    form.FormShow();
+    auto* first = Control<TfrTemperatureEntry>("OptionsNPSTemperature1UpperLimitSpin");
+    auto* third = Control<TfrTemperatureEntry>("OptionsNPSTemperature3UpperLimitSpin");
+    EXPECT_NEAR(first->GetShownValue(), 46.4, 1e-4);
+    EXPECT_NEAR(third->GetShownValue(), 8, 1e-6);
+    form.ApplyOptions();
+    EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[0], 8, 1e-4);
+    EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[2], 8, 1e-6);
+}
+
+TEST_F(DefaultsPages, ResolutionListAndMaximumFollowTheSetsOwnUnit)
+{
+    TNamedParameterSet& set = DefaultsNamedParameterSet();
+    set.Fahrenheit = true;
+    set.Resolution = 0.1;
+    form.FormShow();
+    EXPECT_EQ(ResolutionItems(), QStringList({"0.10", "0.20", "0.50", "1.00"}));
+    EXPECT_EQ(Control<QComboBox>("OptionsNPSResolutionCombo")->currentText(), QStringLiteral("0.10"));
+    EXPECT_TRUE(Control<QRadioButton>("OptionsNPSUnitsRadio_1")->isChecked());
+
+    set.Fahrenheit = false;
+    set.MinTemperature = -40;
+    form.FormShow();
+    EXPECT_EQ(ResolutionItems(), QStringList({"0.05", "0.10", "0.20", "0.50"}));
+    EXPECT_EQ(Control<QLabel>("OptionsNPSMaxTemperatureLabel")->text(), QStringLiteral("-14.70"));
+    // Choosing the other unit keeps the chosen item and shows the minimum in that unit.
+    Control<QRadioButton>("OptionsNPSUnitsRadio_1")->click();
+    EXPECT_EQ(Control<QComboBox>("OptionsNPSResolutionCombo")->currentText(), QStringLiteral("0.20"));
+    EXPECT_NEAR(Control<TfrTemperatureEntry>("OptionsNPSMinTemperatureSpin")->GetShownValue(), -40, 1e-4);
+    EXPECT_EQ(Control<QLabel>("OptionsNPSMaxTemperatureLabel")->text(), QStringLiteral("10.60"));
+    form.ApplyOptions();
+    EXPECT_TRUE(DefaultsNamedParameterSet().Fahrenheit);
+    EXPECT_NEAR(DefaultsNamedParameterSet().Resolution, 0.2, 1e-9);
+    EXPECT_NEAR(DefaultsNamedParameterSet().MinTemperature, -40, 1e-4);
+}
+
+// "Save NPS" proposes the set named in the user data and writes the chosen name there.
+TEST_F(DefaultsPages, SaveNPSProposesTheNameInTheUserDataAndSavesUnderTheChosenOne)
+{
+    std::vector<TFileDialogRequest> requests;
+    SetFileChooser([&](const TFileDialogRequest& request, QStringList& chosen) {
+        requests.push_back(request);
+        chosen = {GetUserNPSFileName(QStringLiteral("Chosen set"))};
+        return true;
+    });
+    form.FormShow();
+    Control<QPlainTextEdit>("OptionsNPSUserDataMemo")
+        ->setPlainText(QStringLiteral("Ship\nTo\nFrom\nNote\n#Named rest\n"));
+    Control<TNamedParameterSelectionFrame>("OptionsNPSNamedParameterSelectionFrame")
+        ->NPSSaveAsButton()
+        ->click();
+    SetFileChooser({});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].Save);
+    EXPECT_EQ(requests[0].FileName, QStringLiteral("Named.nps"));
+    EXPECT_TRUE(Control<QPlainTextEdit>("OptionsNPSUserDataMemo")->toPlainText().contains(QStringLiteral("#'Chosen set'")));
+    TNamedParameterSet saved;
+    ASSERT_TRUE(LoadUserNPSFile(QStringLiteral("test"), QStringLiteral("Chosen set"), saved));
+    EXPECT_TRUE(saved.UserData.contains(QStringLiteral("Chosen set")));
+    auto* frame = Control<TNamedParameterSelectionFrame>("OptionsNPSNamedParameterSelectionFrame");
+    EXPECT_EQ(frame->GetNPSFileName(), QStringLiteral("Chosen set"));
+    EXPECT_NE(frame->NPS().Created, 0);
+}
+
+TEST_F(DefaultsPages, EveryOpeningShowsTheDefaultsSetAgain)
+{
+    TNamedParameterSet other;
+    other.UpperLimit[0] = 33;
+    ASSERT_TRUE(RequireNPSSaveOK(QStringLiteral("test"), QStringLiteral("Other"), other));
+    DefaultsNamedParameterSet().UpperLimit[0] = 4;
+    form.FormShow();
+    auto* frame = Control<TNamedParameterSelectionFrame>("OptionsNPSNamedParameterSelectionFrame");
+    frame->NamedParameterSetComboFrame()->SetText(QStringLiteral("Other"));
+    const int index = frame->Combo()->findText(QStringLiteral("Other"));
+    ASSERT_GE(index, 0);
+    frame->Combo()->setCurrentIndex(index);
+    Q_EMIT frame->Combo()->activated(index);
+    auto* upper = Control<TfrTemperatureEntry>("OptionsNPSTemperature1UpperLimitSpin");
+    EXPECT_NEAR(upper->GetCelsiusValue(), 33, 1e-4);
+    form.FormShow(); // the next opening after Cancel
+    EXPECT_NEAR(upper->GetCelsiusValue(), 4, 1e-4);
+    EXPECT_EQ(GlobalSettings().NPS.History.first(), QStringLiteral("Other"));
+}
+
+} // namespace
+} // namespace kvw
