@@ -55,6 +55,8 @@ TJovAnswerFault TJovSimFirmware::NextFault() {
 }
 
 void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) {
+    if (timeHook_)
+        timeHook_(*this, nowMs);
     if (baud != FamilyBaud()) {
         command_.clear();  // at a foreign rate the logger sees only noise
         return;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace kvw::sim {
@@ -38,6 +39,10 @@ enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice,
 // Independent CRC of the simulator (bit by bit).
 std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::size_t count);
 
+class TJovSimFirmware;
+// What the logger does as time passes, called with the simulator's clock before each byte.
+using TJovSimTimeHook = std::function<void(TJovSimFirmware&, std::int64_t nowMs)>;
+
 class TJovSimFirmware final : public ISimFirmware {
 public:
     static constexpr std::int64_t kSleepAfterMs = 5000;
@@ -56,6 +61,7 @@ public:
     std::vector<std::uint8_t>& External() { return external_; }
     std::uint16_t Counter() const;
 
+    void SetTimeHook(TJovSimTimeHook hook) { timeHook_ = std::move(hook); }
     void GoToSleep() { forcedSleep_ = true; }
     bool Asleep(std::int64_t nowMs) const;
     void SetSilent(bool silent) { silent_ = silent; }
@@ -102,6 +108,7 @@ private:
     int writesRefused_ = 0;
     std::vector<TWrite> writeLog_;
     TJovSimAmbient ambient_;
+    TJovSimTimeHook timeHook_;
 };
 
 // A Jov logger on a pseudo-terminal: the pump and its firmware.

@@ -2,10 +2,12 @@
 
 #include "JovSimFirmware.h"
 #include "SimEncodings.h"
+#include "SimLiveTrip.h"
 #include "SimPassPhrase.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kvw::sim {
 
@@ -324,6 +326,55 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
     default:
         break;
     }
+}
+
+namespace {
+
+struct TJovLive {
+    TSimLiveTrip trip;
+    std::uint8_t lastMode = 0;
+};
+
+void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
+{
+    auto& internal = firmware.Internal();
+    const std::uint8_t mode = internal[33];
+    if (live.lastMode == 0 && (mode == 1 || mode == 2))
+        live.trip.Start(nowMs, 2 * std::int64_t(internal[35] | (internal[36] << 8)),
+                        2 * std::int64_t(internal[38] | (internal[39] << 8)));
+    live.lastMode = mode;
+    if (mode != 1 && mode != 2) {
+        live.trip.Forget();
+        return;
+    }
+    if (!live.trip.DelayOver(nowMs))
+        return;
+    internal[33] = live.lastMode = 2;
+    const int due = live.trip.SamplesDue(nowMs);
+    if (due <= live.trip.recorded)
+        return;
+    const bool pairs = (internal[126] & 0x03) == 3;
+    const TSimTrip wave = SimWaveTrip(due, pairs);
+    TJovSimTrip trip;
+    trip.loggingMode = pairs ? 3 : 1;
+    trip.temperatures = wave.temperatures;
+    trip.humidities = wave.humidities;
+    trip.memoryPages = internal[34];
+    trip.loopOverwrite = (internal[95] & 0x01) != 0;
+    trip.periodUnits = int(live.trip.periodSeconds / 2);
+    const std::uint8_t trips = internal[37]; // counted by the start already
+    JovSimRecordTrip(firmware, trip);
+    internal[37] = trips;
+    live.trip.recorded = due;
+}
+
+} // namespace
+
+void JovSimInstallLiveTrip(TJovSimFirmware& firmware)
+{
+    auto live = std::make_shared<TJovLive>();
+    live->lastMode = firmware.Internal()[33];
+    firmware.SetTimeHook([live](TJovSimFirmware& f, std::int64_t nowMs) { JovLiveTick(f, *live, nowMs); });
 }
 
 void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal)

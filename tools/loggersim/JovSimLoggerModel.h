@@ -79,6 +79,10 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
 // this much by the program's estimate, its recalibration in this state. Set after the trip.
 void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal);
 
+// A logger started from the program runs in the simulator's time: its start delay runs out and a
+// sample of a smooth trip falls due every period until it is stopped.
+void JovSimInstallLiveTrip(TJovSimFirmware& firmware);
+
 // The commands that change the logger's state (start, stop, re-use, conversions); called by the
 // firmware once the command is complete and confirmed or authorised.
 void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command);

@@ -1,11 +1,13 @@
 #include "OrvoSimLoggerModel.h"
 
 #include "SimEncodings.h"
+#include "SimLiveTrip.h"
 #include "SimPassPhrase.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 namespace kvw::sim {
 
@@ -185,6 +187,96 @@ void KeepStatistics(TPacketSimFirmware& f, const TChannelTrip& c, const std::vec
         ram[kUpperExceeded] |= bit;
 }
 
+TSimRecorded RecordTripMemory(TPacketSimFirmware& f, const TSimTrip& trip) {
+    TSimRecorded recorded;
+    std::vector<TChannelTrip> channels;
+    if (!trip.temperatures.empty())
+        channels.push_back({1, SensorOf(f, 1), &trip.temperatures, &recorded.temperatures});
+    if (!trip.humidities.empty() && SensorOf(f, 2).type == 2)
+        channels.push_back({2, SensorOf(f, 2), &trip.humidities, &recorded.humidities});
+    if (channels.empty())
+        return recorded;
+    const std::size_t n = channels.size();
+    const std::size_t memory = Config(f, kMemorySize, 3) + 1;
+    std::size_t samples = channels[0].values->size();
+    for (const TChannelTrip& c : channels)
+        samples = std::min(samples, c.values->size());
+    // Start record, end bytes and a marker per sample at most must fit the ring.
+    samples = std::min(samples, (std::min<std::size_t>(memory, TPacketSimFirmware::kAreaSizes[4]) - 6 * n - 4) / (n + 1));
+    std::vector<std::vector<int>> counts(samples, std::vector<int>(n));
+    for (std::size_t s = 0; s < samples; ++s)
+        for (std::size_t i = 0; i < n; ++i)
+            counts[s][i] = OrvoSimValueToCount(channels[i].sensor, (*channels[i].values)[s]);
+    for (int marker : trip.markersAfter)
+        if (marker >= 1 && std::size_t(marker) < samples)
+            recorded.markersAfter.push_back(marker);
+    const std::vector<std::vector<int>> held = f.RecordOrvoTrip(counts, recorded.markersAfter);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<int> column;
+        for (const std::vector<int>& sample : held) {
+            column.push_back(sample[i]);
+            channels[i].recorded->push_back(OrvoSimCountToValue(channels[i].sensor, sample[i]));
+        }
+        KeepStatistics(f, channels[i], column);
+    }
+
+    const std::uint8_t mask = n == 2 ? 3 : 1;
+    const std::int64_t period = trip.periodSeconds;
+    const std::int64_t delay = trip.startDelaySeconds;
+    const std::int64_t lastSample = delay + std::int64_t(samples - 1) * period;
+    const std::int64_t sinceStart = lastSample + std::clamp<std::int64_t>(trip.sinceLastSampleSeconds, 0, period - 1);
+    PutConfig(f, kLoggingMode, mask, 1);
+    PutConfig(f, kSamplePeriod, NegatedSpan16(std::uint32_t(period)), 2);
+    PutConfig(f, kStartDelay, NegatedSpan32(delay), 4);
+    PutConfig(f, kStateFlags, 0x01, 1);
+    PutConfig(f, kStartTime, SimSecondsSince2000(SimNowSecondsSince1970() - sinceStart), 4);
+    PutConfig(f, kSamplesWritten, std::uint32_t(samples), 3);
+    auto ram = RAM(f);
+    f.SetMode(trip.stopped ? 3 : 2);
+    PutLE(ram, kSinceStart, NegatedBytes(std::uint32_t(sinceStart)), 4);
+    PutLE(ram, kLastSample, NegatedBytes(std::uint32_t(lastSample)), 4);
+    PutLE(ram, kCountdown, NegatedSpan32(period - (sinceStart - lastSample)), 4);
+    PutLE(ram, kFillPosition, GetLE(f.StorageInfo(), 4, 2), 2);
+    PutLE(ram, kSamplesLogged, std::uint32_t(samples), 3);
+    ram[kScratchLength] = std::uint8_t(2 * n + 1);
+    SetReadings(f, mask, recorded.temperatures.back(), recorded.humidities.empty() ? 48.0 : recorded.humidities.back());
+    return recorded;
+}
+
+// The trip a started logger has taken so far; the first call after the start delay turns it to
+// Logging.
+void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
+    if (!live.Started() || (f.Mode() != 1 && f.Mode() != 2))
+        return;
+    if (!live.DelayOver(nowMs)) {
+        PutLE(RAM(f), kCountdown, NegatedSpan32(live.delaySeconds - live.ElapsedSeconds(nowMs)), 4);
+        return;
+    }
+    f.SetMode(2);
+    const int due = live.SamplesDue(nowMs);
+    if (due <= live.recorded)
+        return;
+    TSimTrip trip = SimWaveTrip(due, Config(f, kLoggingMode, 1) == 3);
+    trip.periodSeconds = int(live.periodSeconds);
+    trip.startDelaySeconds = int(live.delaySeconds);
+    trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));
+    RecordTripMemory(f, trip);
+    live.recorded = due;
+}
+
+void InstallLiveTrip(TPacketSimFirmware& f) {
+    auto live = std::make_shared<TSimLiveTrip>();
+    f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
+        const std::uint8_t before = f.Mode();
+        OrvoSimModeCommand(f, command, payload);
+        if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0)
+            live->Start(f.NowMs(), SpanSeconds32(Config(f, kStartDelay, 4)), SpanSeconds16(Config(f, kSamplePeriod, 2)));
+        else if (command != TPacketSimFirmware::kStart)
+            live->Forget();
+    });
+    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) { LiveTick(f, *live, nowMs); });
+}
+
 }  // namespace
 
 TOrvoSimSensor OrvoSimTemperatureSensor(std::uint16_t tableAddress) {
@@ -253,64 +345,13 @@ void OrvoSimProgramIdentity(TPacketSimFirmware& f, TOrvoSimIdentity identity) {
     ram[kSafeRange + 1] = 1;
     SetReadings(f, mask, 21.5, 48.0);
     f.StorageInfo() = {};
-    f.SetModeCommand(&OrvoSimModeCommand);
+    InstallLiveTrip(f);
 }
 
 TSimRecorded OrvoSimRecordTrip(TPacketSimFirmware& f, const TSimTrip& trip) {
-    TSimRecorded recorded;
-    std::vector<TChannelTrip> channels;
-    if (!trip.temperatures.empty())
-        channels.push_back({1, SensorOf(f, 1), &trip.temperatures, &recorded.temperatures});
-    if (!trip.humidities.empty() && SensorOf(f, 2).type == 2)
-        channels.push_back({2, SensorOf(f, 2), &trip.humidities, &recorded.humidities});
-    if (channels.empty())
-        return recorded;
-    const std::size_t n = channels.size();
-    const std::size_t memory = Config(f, kMemorySize, 3) + 1;
-    std::size_t samples = channels[0].values->size();
-    for (const TChannelTrip& c : channels)
-        samples = std::min(samples, c.values->size());
-    // Start record, end bytes and a marker per sample at most must fit the ring.
-    samples = std::min(samples, (std::min<std::size_t>(memory, TPacketSimFirmware::kAreaSizes[4]) - 6 * n - 4) / (n + 1));
-    std::vector<std::vector<int>> counts(samples, std::vector<int>(n));
-    for (std::size_t s = 0; s < samples; ++s)
-        for (std::size_t i = 0; i < n; ++i)
-            counts[s][i] = OrvoSimValueToCount(channels[i].sensor, (*channels[i].values)[s]);
-    for (int marker : trip.markersAfter)
-        if (marker >= 1 && std::size_t(marker) < samples)
-            recorded.markersAfter.push_back(marker);
-    const std::vector<std::vector<int>> held = f.RecordOrvoTrip(counts, recorded.markersAfter);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<int> column;
-        for (const std::vector<int>& sample : held) {
-            column.push_back(sample[i]);
-            channels[i].recorded->push_back(OrvoSimCountToValue(channels[i].sensor, sample[i]));
-        }
-        KeepStatistics(f, channels[i], column);
-    }
-
-    const std::uint8_t mask = n == 2 ? 3 : 1;
-    const std::int64_t period = trip.periodSeconds;
-    const std::int64_t delay = 60;
-    const std::int64_t lastSample = delay + std::int64_t(samples - 1) * period;
-    const std::int64_t sinceStart = lastSample + std::min<std::int64_t>(period / 2, 30);
-    PutConfig(f, kLoggingMode, mask, 1);
-    PutConfig(f, kSamplePeriod, NegatedSpan16(std::uint32_t(period)), 2);
-    PutConfig(f, kStartDelay, NegatedSpan32(delay), 4);
-    PutConfig(f, kStateFlags, 0x01, 1);
-    PutConfig(f, kStartTime, SimSecondsSince2000(SimNowSecondsSince1970() - sinceStart), 4);
-    PutConfig(f, kSamplesWritten, std::uint32_t(samples), 3);
+    TSimRecorded recorded = RecordTripMemory(f, trip);
     PutConfig(f, kTotalTrips, Config(f, kTotalTrips, 4) + 1, 4);
     PutConfig(f, kEarlierSamples, 1000, 4);
-    auto ram = RAM(f);
-    f.SetMode(trip.stopped ? 3 : 2);
-    PutLE(ram, kSinceStart, NegatedBytes(std::uint32_t(sinceStart)), 4);
-    PutLE(ram, kLastSample, NegatedBytes(std::uint32_t(lastSample)), 4);
-    PutLE(ram, kCountdown, NegatedSpan32(period - (sinceStart - lastSample)), 4);
-    PutLE(ram, kFillPosition, GetLE(f.StorageInfo(), 4, 2), 2);
-    PutLE(ram, kSamplesLogged, std::uint32_t(samples), 3);
-    ram[kScratchLength] = std::uint8_t(2 * n + 1);
-    SetReadings(f, mask, recorded.temperatures.back(), recorded.humidities.empty() ? 48.0 : recorded.humidities.back());
     return recorded;
 }
 

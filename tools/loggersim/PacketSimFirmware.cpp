@@ -125,6 +125,8 @@ std::vector<std::uint8_t> TPacketSimFirmware::StatusData() const {
 
 void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) {
     nowMs_ = nowMs;
+    if (timeHook_)
+        timeHook_(*this, nowMs);
     if (baud != kBaud) {
         incoming_.clear();
         marked_ = false;

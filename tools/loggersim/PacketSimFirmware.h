@@ -59,6 +59,9 @@ class TPacketSimFirmware;
 using TPacketSimModeCommand =
     std::function<void(TPacketSimFirmware&, std::uint8_t command, const std::vector<std::uint8_t>& payload)>;
 
+// What the logger does as time passes, called with the simulator's clock before each byte.
+using TPacketSimTimeHook = std::function<void(TPacketSimFirmware&, std::int64_t nowMs)>;
+
 class TPacketSimFirmware final : public ISimFirmware {
 public:
     static constexpr std::uint32_t kBaud = 19200;
@@ -72,6 +75,7 @@ public:
     TPacketSimConfig& Config() { return config_; }
     // The family's model of start, stop and re-use; by default they only set the mode byte.
     void SetModeCommand(TPacketSimModeCommand command) { modeCommand_ = std::move(command); }
+    void SetTimeHook(TPacketSimTimeHook hook) { timeHook_ = std::move(hook); }
     void SetMode(std::uint8_t mode);
     std::uint8_t Mode() const;
     // Orvo: the status word is kept in RAM 28h too.
@@ -127,6 +131,7 @@ private:
     std::deque<TPacketSimFault> faults_;
     std::vector<TPacketSimCommand> commands_;
     TPacketSimModeCommand modeCommand_;
+    TPacketSimTimeHook timeHook_;
     std::int64_t nowMs_ = 0;
 };
 

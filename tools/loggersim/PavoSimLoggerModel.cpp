@@ -1,10 +1,12 @@
 #include "PavoSimLoggerModel.h"
 
 #include "SimEncodings.h"
+#include "SimLiveTrip.h"
 #include "SimPassPhrase.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kvw::sim {
 
@@ -53,6 +55,86 @@ void SetStatus(TPacketSimFirmware& f, double celsius, std::uint8_t flags) {
 
 std::uint8_t StatusFlags(TPacketSimFirmware& f) { return f.ChannelBlocks().size() > 4 ? f.ChannelBlocks()[4] : 0; }
 
+TSimRecorded RecordTripMemory(TPacketSimFirmware& f, const TSimTrip& trip) {
+    TSimRecorded recorded;
+    const TPavoSimIdentity identity = Programmed(f);
+    const std::size_t written = trip.loopOverwrite ? trip.temperatures.size()
+                                                   : std::min(trip.temperatures.size(), kCells - 1);
+    if (written == 0)
+        return recorded;
+    auto code = Code(f);
+    // Sample i goes to cell i modulo the cells; the end byte follows the newest.
+    for (std::size_t i = 0; i < written; ++i)
+        code[kPavoSimSampleStart + i % kCells] = PavoSimValueToByte(identity, trip.temperatures[i]);
+    const bool wrapped = written >= kCells;
+    const std::size_t next = written % kCells;
+    code[kPavoSimSampleStart + next] = wrapped ? kWrapped : kEnd;
+    const std::size_t kept = std::min(written, kCells - 1);
+    std::uint8_t flags = wrapped ? kOverwriting : 0;
+    for (std::size_t i = written - kept; i < written; ++i) {
+        const double value = PavoSimByteToValue(identity, PavoSimValueToByte(identity, trip.temperatures[i]));
+        recorded.temperatures.push_back(value);
+        if (value * 100 < identity.sensorMinimum + std::int32_t(Param(f, kLowerLimit, 2)))
+            flags |= kLowerExceeded;
+        if (value * 100 > identity.sensorMinimum + std::int32_t(Param(f, kUpperLimit, 2)))
+            flags |= kUpperExceeded;
+    }
+    const std::int64_t period = trip.periodSeconds;
+    const std::int64_t delay = trip.startDelaySeconds;
+    const std::int64_t lastSample = delay + std::int64_t(written - 1) * period;
+    const std::int64_t sinceActivation =
+        lastSample + std::clamp<std::int64_t>(trip.sinceLastSampleSeconds, 0, period - 1);
+    const bool full = wrapped || (!trip.loopOverwrite && kept == kCells - 1);
+    PutParam(f, kControlFlags, trip.loopOverwrite ? kLoopOverwrite : 0, 2);
+    PutParam(f, kStartDelay, NegatedSpan16(std::uint32_t(delay)), 2);
+    PutParam(f, kSamplePeriod, NegatedSpan16(std::uint32_t(period)), 2);
+    auto ram = RAM(f);
+    f.SetMode(trip.stopped ? 3 : 2);
+    PutLE(ram, kSinceActivation, NegatedBytes(std::uint32_t(sinceActivation)), 4);
+    PutLE(ram, kLastSample, NegatedBytes(std::uint32_t(lastSample)), 4);
+    PutLE(ram, kTillNext, NegatedSpan16(std::uint32_t(period - (sinceActivation - lastSample))), 2);
+    PutLE(ram, kWriteAddress, full && !wrapped ? kPavoSimSampleEnd : std::uint32_t(kPavoSimSampleStart + next), 2);
+    SetStatus(f, recorded.temperatures.back(), flags);
+    return recorded;
+}
+
+// The trip a started logger has taken so far; the first call after the start delay turns it to
+// Logging.
+void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
+    if (!live.Started() || (f.Mode() != 1 && f.Mode() != 2))
+        return;
+    if (!live.DelayOver(nowMs)) {
+        PutLE(RAM(f), kTillNext, NegatedSpan16(std::uint32_t(live.delaySeconds - live.ElapsedSeconds(nowMs))), 2);
+        return;
+    }
+    f.SetMode(2);
+    const int due = live.SamplesDue(nowMs);
+    if (due <= live.recorded)
+        return;
+    TSimTrip trip = SimWaveTrip(due, false);
+    trip.periodSeconds = int(live.periodSeconds);
+    trip.startDelaySeconds = int(live.delaySeconds);
+    trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));
+    trip.loopOverwrite = (Param(f, kControlFlags, 2) & kLoopOverwrite) != 0;
+    const std::uint32_t flags = Param(f, kControlFlags, 2);
+    RecordTripMemory(f, trip);
+    PutParam(f, kControlFlags, flags, 2);  // the programmed flags stay as they were
+    live.recorded = due;
+}
+
+void InstallLiveTrip(TPacketSimFirmware& f) {
+    auto live = std::make_shared<TSimLiveTrip>();
+    f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
+        const std::uint8_t before = f.Mode();
+        PavoSimModeCommand(f, command, payload);
+        if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0)
+            live->Start(f.NowMs(), SpanSeconds16(Param(f, kStartDelay, 2)), SpanSeconds16(Param(f, kSamplePeriod, 2)));
+        else if (command != TPacketSimFirmware::kStart)
+            live->Forget();
+    });
+    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) { LiveTick(f, *live, nowMs); });
+}
+
 }  // namespace
 
 TPacketSimConfig PavoSimConfig() {
@@ -97,50 +179,13 @@ void PavoSimProgramIdentity(TPacketSimFirmware& f, const TPavoSimIdentity& ident
     PutLE(RAM(f), kWriteAddress, kPavoSimSampleStart, 2);
     PutLE(RAM(f), kSinceActivation, NegatedBytes(std::uint32_t(10 * kDay)), 4);
     SetStatus(f, 21.5, 0);
-    f.SetModeCommand(&PavoSimModeCommand);
+    InstallLiveTrip(f);
 }
 
 TSimRecorded PavoSimRecordTrip(TPacketSimFirmware& f, const TSimTrip& trip) {
-    TSimRecorded recorded;
-    const TPavoSimIdentity identity = Programmed(f);
-    const std::size_t written = trip.loopOverwrite ? trip.temperatures.size()
-                                                   : std::min(trip.temperatures.size(), kCells - 1);
-    if (written == 0)
-        return recorded;
-    auto code = Code(f);
-    // Sample i goes to cell i modulo the cells; the end byte follows the newest.
-    for (std::size_t i = 0; i < written; ++i)
-        code[kPavoSimSampleStart + i % kCells] = PavoSimValueToByte(identity, trip.temperatures[i]);
-    const bool wrapped = written >= kCells;
-    const std::size_t next = written % kCells;
-    code[kPavoSimSampleStart + next] = wrapped ? kWrapped : kEnd;
-    const std::size_t kept = std::min(written, kCells - 1);
-    std::uint8_t flags = wrapped ? kOverwriting : 0;
-    for (std::size_t i = written - kept; i < written; ++i) {
-        const double value = PavoSimByteToValue(identity, PavoSimValueToByte(identity, trip.temperatures[i]));
-        recorded.temperatures.push_back(value);
-        if (value * 100 < identity.sensorMinimum + std::int32_t(Param(f, kLowerLimit, 2)))
-            flags |= kLowerExceeded;
-        if (value * 100 > identity.sensorMinimum + std::int32_t(Param(f, kUpperLimit, 2)))
-            flags |= kUpperExceeded;
-    }
-    const std::int64_t period = trip.periodSeconds;
-    const std::int64_t delay = 60;
-    const std::int64_t lastSample = delay + std::int64_t(written - 1) * period;
-    const std::int64_t sinceActivation = lastSample + std::min<std::int64_t>(period / 2, 30);
-    const bool full = wrapped || (!trip.loopOverwrite && kept == kCells - 1);
-    PutParam(f, kControlFlags, trip.loopOverwrite ? kLoopOverwrite : 0, 2);
-    PutParam(f, kStartDelay, NegatedSpan16(std::uint32_t(delay)), 2);
-    PutParam(f, kSamplePeriod, NegatedSpan16(std::uint32_t(period)), 2);
+    TSimRecorded recorded = RecordTripMemory(f, trip);
     PutParam(f, kTotalTrips, Param(f, kTotalTrips, 4) + 1, 4);
     PutParam(f, kTotalSamples, 1000, 4);
-    auto ram = RAM(f);
-    f.SetMode(trip.stopped ? 3 : 2);
-    PutLE(ram, kSinceActivation, NegatedBytes(std::uint32_t(sinceActivation)), 4);
-    PutLE(ram, kLastSample, NegatedBytes(std::uint32_t(lastSample)), 4);
-    PutLE(ram, kTillNext, NegatedSpan16(std::uint32_t(period - (sinceActivation - lastSample))), 2);
-    PutLE(ram, kWriteAddress, full && !wrapped ? kPavoSimSampleEnd : std::uint32_t(kPavoSimSampleStart + next), 2);
-    SetStatus(f, recorded.temperatures.back(), flags);
     return recorded;
 }
 

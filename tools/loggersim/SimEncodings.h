@@ -35,4 +35,10 @@ inline std::uint16_t NegatedSpan16(std::uint32_t seconds) {
     return std::uint16_t(NegatedBytes(std::uint32_t(-std::int32_t(seconds)) & 0xFFFF, 2));
 }
 
+// The seconds such a stored span stands for.
+inline std::int64_t SpanSeconds32(std::uint32_t stored) { return std::int64_t(std::uint32_t(-NegatedBytes(stored))); }
+inline std::int64_t SpanSeconds16(std::uint32_t stored) {
+    return std::int64_t(std::uint16_t(-std::int32_t(NegatedBytes(stored & 0xFFFF, 2))));
+}
+
 }  // namespace kvw::sim

@@ -45,6 +45,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSpec& spec) {
             unit.recorded.markersAfter.insert(unit.recorded.markersAfter.end(), std::size_t(marks), before);
     }
     JovSimSetCondition(*firmware, spec.passPhrase, spec.batteryPercent, spec.recalibration);
+    JovSimInstallLiveTrip(*firmware);
     return unit;
 }
 

@@ -29,6 +29,8 @@ struct TSimTrip {
     std::vector<double> humidities;    // %RH; empty for a temperature-only trip
     std::vector<int> markersAfter;     // sample numbers (1-based) a marker follows (Jov, Orvo)
     int periodSeconds = 60;
+    int startDelaySeconds = 60;
+    int sinceLastSampleSeconds = 30;   // how long ago the last sample was taken (below the period)
     bool stopped = false;              // stopped after the last sample; else still logging
     bool loopOverwrite = false;        // kept logging over its oldest samples when memory ran out
     bool Empty() const { return temperatures.empty() && humidities.empty(); }

@@ -109,20 +109,6 @@ void DrawGraphMeanAndMKTLayer(TGraphLayer& layer, const TGraphPaintContext& c)
                            meanColour, ChannelGraphValue(c, 2, mean(2)), 0);
 }
 
-namespace {
-
-void FlagAtSample(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel, int picture,
-                  std::int32_t sample)
-{
-    const TKV6LoggerDataSet& d = c.DataSet;
-    if (sample < 1 || sample > d.SamplesLogged)
-        return;
-    DrawGraphFlagAtValue(p, layer, c.View, picture, ChannelGraphValue(c, channel, d.GetSampleValue(channel, sample)),
-                         d.SampleTime(sample));
-}
-
-}  // namespace
-
 void DrawGraphRateOfCoolingLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
     layer.Prepare(c.View.Width, c.View.Height);
@@ -132,7 +118,7 @@ void DrawGraphRateOfCoolingLayer(TGraphLayer& layer, const TGraphPaintContext& c
     for (int channel : GraphTemperatureChannels(c.DisplayedParameter))
         for (const TGraphFlag& flag :
              RateOfCoolingFlags(c.DataSet, channel, c.Settings.ROCZonesToShow, c.Settings.ROCTemperature.data()))
-            FlagAtSample(p, layer, c, channel, flag.Picture, flag.Sample);
+            DrawGraphFlagAtSample(p, layer, c, channel, flag.Picture, flag.Sample);
 }
 
 void DrawGraphRiseAlertLayer(TGraphLayer& layer, const TGraphPaintContext& c)
@@ -148,7 +134,7 @@ void DrawGraphRiseAlertLayer(TGraphLayer& layer, const TGraphPaintContext& c)
         const std::int32_t sample = results.CoolingRiseSample;
         if (!results.CoolingRiseDetected || sample < 1 || sample > d.SamplesLogged)
             continue;
-        FlagAtSample(p, layer, c, channel, 14, sample);
+        DrawGraphFlagAtSample(p, layer, c, channel, 14, sample);
         p.setPen(QColor::fromRgba(kRiseTextColour));
         DrawLayerText(p, layer, c.View.XAtTime(d.SampleTime(sample)),
                       c.View.YAtValue(d.GetSampleValue(channel, sample)),

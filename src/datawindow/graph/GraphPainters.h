@@ -46,6 +46,10 @@ void DrawPointMarker(QPainter& painter, int x, int y);
 // A flag picture with its foot at the point of a value and time, when the value is visible.
 void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphView& view, int picture, double value,
                           TDateTime time);
+// The flag at a channel's sample (a humidity value placed through HumidityToGraphValue); nothing
+// for a sample outside the record or a missing value.
+void DrawGraphFlagAtSample(QPainter& painter, TGraphLayer& layer, const TGraphPaintContext& context, int channel,
+                           int picture, std::int32_t sample);
 // A dashed horizontal line, 4 pixels on and 8 off, from x1 to x2.
 void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y);
 

@@ -48,11 +48,7 @@ void AddColumnSpan(TGraphLineBatch& batch, const TTraceDraw& t, const TTraceColu
 void DrawTraceFlags(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
 {
     const TKV6LoggerDataSet& d = c.DataSet;
-    const auto flag = [&](int picture, std::int32_t sample) {
-        const double value = d.GetSampleValue(channel, sample);
-        if (sample >= 1 && sample <= d.SamplesLogged && IsPresentValue(value))
-            DrawGraphFlagAtValue(p, layer, c.View, picture, ChannelGraphValue(c, channel, value), d.SampleTime(sample));
-    };
+    const auto flag = [&](int picture, std::int32_t sample) { DrawGraphFlagAtSample(p, layer, c, channel, picture, sample); };
     if (c.Settings.ShowStartAndEnd) {
         flag(2, d.StartSample);
         flag(3, d.EndSample);
@@ -83,6 +79,15 @@ void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphVie
     const QPoint at(view.XAtTime(time) - 1, view.YAtValue(value) - 14);
     painter.drawImage(at, image);
     layer.Touch(QRect(at, image.size()));
+}
+
+void DrawGraphFlagAtSample(QPainter& painter, TGraphLayer& layer, const TGraphPaintContext& c, int channel, int picture,
+                           std::int32_t sample)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    const double value = d.GetSampleValue(channel, sample);
+    if (sample >= 1 && sample <= d.SamplesLogged && IsPresentValue(value))
+        DrawGraphFlagAtValue(painter, layer, c.View, picture, ChannelGraphValue(c, channel, value), d.SampleTime(sample));
 }
 
 void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y)

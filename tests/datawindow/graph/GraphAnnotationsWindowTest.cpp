@@ -29,14 +29,7 @@ protected:
     const TGraphLayer& Layer(int layer) { return window.Graph().GraphImage().Layers().Fixed(layer); }
     TGraphView View() { return GraphViewOf(window.DataSet()); }
     int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
-    int Ink(int layer, const QRect& box)
-    {
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                count += qAlpha(Layer(layer).PixelAt(x, y)) > 0;
-        return count;
-    }
+    int Ink(int layer, const QRect& box) { return test::LayerInk(window, layer, box); }
 
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;

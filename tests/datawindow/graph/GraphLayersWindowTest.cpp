@@ -38,15 +38,7 @@ protected:
     TGraphView View() { return GraphViewOf(window.DataSet()); }
     int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
     int Y(double value) { return View().YAtValue(value); }
-    // Pixels of a layer inside a box that are not transparent.
-    int Ink(int layer, const QRect& box)
-    {
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                count += qAlpha(Layer(layer).PixelAt(x, y)) > 0;
-        return count;
-    }
+    int Ink(int layer, const QRect& box) { return test::LayerInk(window, layer, box); }
 
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;

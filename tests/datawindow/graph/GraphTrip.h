@@ -2,6 +2,8 @@
 
 // Known trips for the graph tests, shown in a real data window on its Graph tab.
 
+#include "Artefacts.h"
+
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/ProgramFolders.h"
@@ -80,12 +82,22 @@ private:
     TProgramFolderOptions folders_;
 };
 
-// Saves what a user sees of the graph tab as a test artefact in the build folder.
+// Pixels of a graph layer inside a box (surface coordinates) that are not transparent.
+inline int LayerInk(TKV6MDIChildDataForm& window, int layer, const QRect& box)
+{
+    const TGraphLayer& drawn = window.Graph().GraphImage().Layers().Fixed(layer);
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += qAlpha(drawn.PixelAt(x, y)) > 0;
+    return count;
+}
+
+// Saves what a user sees of the graph tab as a test artefact.
 inline void SaveGraphArtefact(TKV6MDIChildDataForm& window, const QString& name)
 {
-    QDir().mkpath(QStringLiteral("artefacts"));
     QCoreApplication::processEvents();  // the header's labels take their new sizes
-    window.Graph().grab().toImage().save(QStringLiteral("artefacts/graph-%1.png").arg(name));
+    window.Graph().grab().toImage().save(ArtefactPath(QStringLiteral("graph-%1.png").arg(name)));
 }
 
 }  // namespace kvw::test

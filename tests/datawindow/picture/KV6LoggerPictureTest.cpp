@@ -1,5 +1,7 @@
 #include "datawindow/picture/KV6LoggerPicture.h"
 
+#include "../graph/Artefacts.h"
+
 #include "loggermodel/KV6CaseColours.h"
 
 #include <QDir>
@@ -39,7 +41,6 @@ bool SameRegion(const QImage& a, const QImage& b, const QRect& region)
 
 TEST(LoggerPicture, EveryCaseInItsColourWithItsDigitProbeAndLock)
 {
-    QDir().mkpath(QStringLiteral("artefacts"));
     const QPoint body(20, 180);  // on the case, clear of label, digit and lock
     const QRect digit(static_cast<int>(kWidth * 0.6), static_cast<int>(kHeight * 0.2), kWidth / 4, kWidth / 3);
     const QRect lock(kWidth / 4, static_cast<int>(kHeight * 0.1), kWidth / 4, 113);
@@ -56,7 +57,7 @@ TEST(LoggerPicture, EveryCaseInItsColourWithItsDigitProbeAndLock)
         EXPECT_EQ(qAlpha(open.pixel(probeTip)) > 0, entry.ProbePicture >= 2) << entry.Name;
         EXPECT_FALSE(SameRegion(open, locked, lock)) << entry.Name;
         EXPECT_TRUE(SameRegion(open, locked, QRect(0, 0, kWidth / 4 - 2, kHeight))) << entry.Name;
-        locked.save(QStringLiteral("artefacts/logger-%1-locked.png").arg(id));
+        locked.save(test::ArtefactPath(QStringLiteral("logger-%1-locked.png").arg(id)));
     }
     // The two model digits draw differently on the same case.
     QImage one(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -113,7 +114,7 @@ TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
     for (const Case& c : badges) {
         const QImage image = header(SummaryGlyph::Logger, c.badge);
         EXPECT_EQ(image.pixel(badgeCentre + QPoint(-40, -20)), c.colour) << c.badge;
-        image.save(QStringLiteral("artefacts/summary-header-%1.png").arg(c.badge));
+        image.save(test::ArtefactPath(QStringLiteral("summary-header-%1.png").arg(c.badge)));
     }
     // The graphics debug frames: grey round the picture, orange round the badge area.
     QImage framed(500, 320, QImage::Format_ARGB32_Premultiplied);

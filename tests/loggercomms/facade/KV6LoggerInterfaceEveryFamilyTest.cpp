@@ -46,6 +46,37 @@ TEST_F(EveryFamilyTest, EachFamilyGivesBackItsRecordedTrip) {
     }
 }
 
+// A logger started from the program runs out its start delay and logs in the simulator's time.
+TEST_F(EveryFamilyTest, AStartedLoggerLogsUntilItIsStopped) {
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        sim::TSimLoggerSpec spec = Logger(family, 0);
+        Attach({spec});
+        facade->SetPreferredLoggerClass(family.loggerClass);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Ready);
+        facade->StartLogger();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        const TDateTime delay = facade->GetStartDelay();
+        const TDateTime period = facade->GetSamplePeriod();
+        ASSERT_GT(period, 0);
+        // The delay and four more periods pass.
+        shiftMs += std::int64_t((delay + 4 * period) * 86400'000) + 500;
+        facade->ReadKernelInformation();
+        EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Logging);
+        facade->StopLogger();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        facade->ReadKernelInformation();
+        EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Stopped);
+        facade->ReadLoggerSamplesNoDump({}, nullptr);
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        EXPECT_GE(facade->GetSamples(1).size(), 5u);
+        TearDown();
+    }
+}
+
 // Lost, flipped and late bytes: each read either gives the recorded samples or fails with a
 // result and its text, never other samples as a good read.
 TEST_F(EveryFamilyTest, SeededLineFaultsGiveTheTripOrAClearError) {

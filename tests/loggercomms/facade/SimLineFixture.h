@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace kvw::test {
@@ -19,7 +20,7 @@ protected:
 
     void Attach(const std::vector<sim::TSimLoggerSpec>& loggers) {
         SelectSensorTableColumn(2);
-        line = std::make_unique<sim::TSimLine>(loggers);
+        line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         facade = std::make_unique<TKV6LoggerInterface>();
@@ -57,6 +58,7 @@ protected:
             ASSERT_NEAR(got[i], want[i], tolerance) << "sample " << i;
     }
 
+    std::atomic<std::int64_t> shiftMs{0};  // moves the simulated loggers' clock on
     std::unique_ptr<sim::TSimLine> line;
     std::unique_ptr<TKV6LoggerInterface> facade;
 };

@@ -17,11 +17,6 @@ constexpr std::size_t kB = 0x30CE;
 constexpr std::size_t kConfig = kB + 16;
 constexpr int kOffset = 27315 - 5000;  // raw 7000 reads 20.00 degrees
 
-inline void Put(std::vector<std::uint8_t>& area, std::size_t at, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        area[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
-}
-
 // A one-channel temperature logger with 4 KB of sample memory, logging; its sensor table has two
 // entries, no corrections, saturation at 100 and 60000 and the given number of calibration points.
 inline void PrepareOrvoLogger(sim::TPacketSimFirmware& f, std::uint8_t channelType = 1, int calibrationPoints = 2) {

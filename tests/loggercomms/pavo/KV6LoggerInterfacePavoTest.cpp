@@ -1,5 +1,7 @@
 #include "orvo/OrvoLinkFixture.h"
 
+#include "loggersim/PavoSimLoggerModel.h"
+
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
@@ -13,15 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 using sim::TPacketSimFault;
 using sim::TPacketSimFaultKind;
 
-constexpr std::size_t kParams = 0x0C4A;
-
-sim::TPacketSimConfig PavoConfig() {
-    sim::TPacketSimConfig config;
-    config.family = sim::TPacketSimFamily::Pavo;
-    config.firmware = {4, 3, 2, 0};
-    config.configAddress = kParams;
-    return config;
-}
+constexpr std::size_t kParams = sim::kPavoSimParameters;
 
 class PavoTest : public PacketLinkTest<TKV6PavoLoggerEngine> {
 protected:
@@ -33,15 +27,14 @@ protected:
         return std::make_unique<TKV6PavoLoggerEngine>(services);
     }
     void ConnectPavo() {
-        Connect(PavoConfig());
+        Connect(sim::PavoSimConfig());
+        // A stopped logger whose sample bytes are half degrees from -40.
         Firmware([](sim::TPacketSimFirmware& f) {
-            auto& code = f.Area(0);
-            Put(code, kParams + PavoParam::SerialNumber, 7654321, 4);
-            Put(code, kParams + PavoParam::SampleStart, 0x0DB6, 2);
-            Put(code, kParams + PavoParam::SampleEnd, 0x1FFF, 2);
-            Put(code, kParams + PavoParam::Resolution, 50, 2);
-            Put(code, kParams + PavoParam::SensorMinimum, std::uint32_t(-4000) & 0xFFFF, 2);
-            f.Area(1)[0x37] = 3;
+            sim::TPavoSimIdentity identity;
+            identity.minimumOffset = 0;
+            identity.resolution = 50;
+            sim::PavoSimProgramIdentity(f, identity);
+            f.SetMode(3);
         });
         ASSERT_EQ(engine->CheckForPavoLoggerClassEx(), KV6LoggerClass::Pavo);
         engine->ReadKernelInformation();

@@ -1,0 +1,37 @@
+#pragma once
+
+// A started logger in the simulator's time: its start delay runs out, then a sample falls due
+// every period. The family models turn what is due into a recorded trip when the logger is next
+// spoken to, so that a logger started from the program can be found logging, stopped and read.
+
+#include <cstdint>
+
+namespace kvw::sim {
+
+struct TSimLiveTrip {
+    std::int64_t startedMs = -1;  // -1: not started
+    std::int64_t delaySeconds = 0;
+    std::int64_t periodSeconds = 60;
+    int recorded = 0;
+
+    void Start(std::int64_t nowMs, std::int64_t delay, std::int64_t period) {
+        startedMs = nowMs;
+        delaySeconds = delay;
+        periodSeconds = period > 0 ? period : 1;
+        recorded = 0;
+    }
+    void Forget() { startedMs = -1; }
+    bool Started() const { return startedMs >= 0; }
+    std::int64_t ElapsedSeconds(std::int64_t nowMs) const { return (nowMs - startedMs) / 1000; }
+    bool DelayOver(std::int64_t nowMs) const { return Started() && ElapsedSeconds(nowMs) >= delaySeconds; }
+    // Samples taken by now: the first as the delay runs out, then one a period.
+    int SamplesDue(std::int64_t nowMs) const {
+        return DelayOver(nowMs) ? int((ElapsedSeconds(nowMs) - delaySeconds) / periodSeconds) + 1 : 0;
+    }
+    // Seconds since the last sample due.
+    std::int64_t SinceLastSample(std::int64_t nowMs) const {
+        return ElapsedSeconds(nowMs) - delaySeconds - std::int64_t(SamplesDue(nowMs) - 1) * periodSeconds;
+    }
+};
+
+}  // namespace kvw::sim
