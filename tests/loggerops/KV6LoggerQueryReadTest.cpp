@@ -156,7 +156,7 @@ TEST_F(QueryReadTest, ASecondOperationDuringAReadIsTurnedAway)
 
 TEST_F(QueryReadTest, AnAbortedReadLeavesNoTripPresentedAsRead)
 {
-    AttachWithTrip(3, 2000);
+    AttachWithTrip(3, 6000);
     // The abort button, clicked once the samples are coming in.
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [] {

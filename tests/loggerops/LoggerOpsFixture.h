@@ -27,6 +27,8 @@
 
 namespace kvw::test {
 
+inline constexpr std::int64_t kPatientCommandResetMs = 2000;
+
 class LoggerOpsTest : public ::testing::Test {
 protected:
     static constexpr int kCOMNumber = 61;
@@ -58,8 +60,10 @@ protected:
             EndLoggerOperation(QStringLiteral("test"));
     }
 
-    void AttachJov(const sim::TJovSimIdentity& identity = {}, const sim::TJovSimConfig& config = {})
+    void AttachJov(const sim::TJovSimIdentity& identity = {}, sim::TJovSimConfig config = {})
     {
+        // A command the computer sends slowly on a busy machine is still heard as one.
+        config.partialCommandResetMs = kPatientCommandResetMs;
         jov = std::make_unique<sim::TJovLoggerSimulator>(config);
         ASSERT_TRUE(jov->Start());
         GlobalComPortMap().Assign(kCOMNumber, jov->DevicePath());

@@ -155,6 +155,9 @@ protected:
             Line->Stop();
         Line = std::make_unique<sim::TSimLine>(loggers);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+        // A Jov command the computer sends slowly on a busy machine is still heard as one.
+        for (int i = 0; i < Line->Count(); ++i)
+            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }
 
@@ -383,7 +386,7 @@ TEST_F(LoggerMainWindowTest, BatteryAndCalibrationChecksBeforeStartAndReuse)
 
 TEST_F(LoggerMainWindowTest, ASecondCommandDuringAReadIsTurnedAwayAndAbortLeavesNoTrip)
 {
-    Attach({Logger(kFamilies[2], 3000, true)});
+    Attach({Logger(kFamilies[2], 8000, true)});
     bool stopTried = false;
     QString panel;
     QTimer::singleShot(300, [&] {
