@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kvw {
 
@@ -124,18 +125,59 @@ TFormatSettings InvariantFormatSettings()
     return settings;
 }
 
-// Every SafeFormat call asks for these: build them once per default locale.
-std::shared_ptr<const TFormatSettings> CurrentFormatSettings()
+namespace {
+
+std::mutex& FormatSettingsMutex()
 {
     static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<TDateNameOverrides>& DateNameOverrides()
+{
+    static std::optional<TDateNameOverrides> names;
+    return names;
+}
+
+int& DateNameGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
+TFormatSettings WithDateNames(TFormatSettings settings)
+{
+    if (const auto& names = DateNameOverrides()) {
+        settings.LongMonthNames = names->LongMonthNames;
+        settings.ShortMonthNames = names->ShortMonthNames;
+        settings.LongDayNames = names->LongDayNames;
+        settings.ShortDayNames = names->ShortDayNames;
+    }
+    return settings;
+}
+
+} // namespace
+
+void SetDateNameOverrides(const TDateNameOverrides& names)
+{
+    const std::lock_guard lock(FormatSettingsMutex());
+    DateNameOverrides() = names;
+    ++DateNameGeneration();
+}
+
+// Every SafeFormat call asks for these: build them once per default locale and language.
+std::shared_ptr<const TFormatSettings> CurrentFormatSettings()
+{
     static QLocale cachedLocale = QLocale::c();
+    static int cachedGeneration = 0;
     static std::shared_ptr<const TFormatSettings> cached =
         std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(QLocale::c()));
     const QLocale current;
-    const std::lock_guard lock(mutex);
-    if (current != cachedLocale) {
-        cached = std::make_shared<const TFormatSettings>(FormatSettingsFromLocale(current));
+    const std::lock_guard lock(FormatSettingsMutex());
+    if (current != cachedLocale || cachedGeneration != DateNameGeneration()) {
+        cached = std::make_shared<const TFormatSettings>(WithDateNames(FormatSettingsFromLocale(current)));
         cachedLocale = current;
+        cachedGeneration = DateNameGeneration();
     }
     return cached;
 }

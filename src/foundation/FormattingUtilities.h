@@ -106,6 +106,16 @@ struct TFormatSettings
     std::array<QString, 7> LongDayNames;
 };
 
+// Month and day names the program's language chose, over those of the locale (CurrentFormatSettings).
+struct TDateNameOverrides
+{
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 12> ShortMonthNames;
+    std::array<QString, 7> LongDayNames;
+    std::array<QString, 7> ShortDayNames;
+};
+void SetDateNameOverrides(const TDateNameOverrides& names);
+
 // English names, "." decimals, "," thousands: the settings for texts that must not depend on the locale.
 TFormatSettings InvariantFormatSettings();
 // The settings of the process's default locale (QLocale()).

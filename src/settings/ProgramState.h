@@ -43,6 +43,7 @@ struct StartupFlags
     bool DebugCommands = false;
     bool DebugGraphics = false;
     bool DebugNPS = false;
+    bool DebugParametersDialog = false; // the main window's debug page sets it
     bool ShowErrorExtraInfo = false;
     bool ShowErrorStackTrace = false;
     bool NoSplash = false;

@@ -70,9 +70,9 @@ TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* pa
     Name(*this, "TKV6PrintToPrinterOrPDFFileDialog", QStringLiteral("Print"));
 }
 
-TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : QDialog(parent)
+TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)
 {
-    Name(*this, "TWaitForThreadCompleteDialog", QStringLiteral("Please wait"));
+    setObjectName(QStringLiteral("TWaitForThreadCompleteDialog"));
 }
 
 TSecondInvocationDummyForm::TSecondInvocationDummyForm(QWidget* parent) : QWidget(parent, Qt::Tool)

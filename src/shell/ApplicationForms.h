@@ -5,6 +5,7 @@
 
 #include "shell/AboutBox.h"
 #include "shell/KVWMainForm.h"
+#include "shell/WaitForWorkerThreadsDialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -50,7 +51,8 @@ public:
     explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
-class TWaitForThreadCompleteDialog : public QDialog
+// The wait for the worker threads that the shutdown shows.
+class TWaitForThreadCompleteDialog : public TWaitForWorkerThreadsDialog
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "shell/KVWGlobalDeclarations.h"
 
+#include "foundation/history.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,9 @@
 namespace kvw {
 
 namespace {
+
+// The range column of the sensor tables the whole program works with.
+constexpr int kProgramSensorTableColumn = 2;
 
 // The USB serial reader's chip maker.
 const QString kReaderVendorId = QStringLiteral("0403");
@@ -63,6 +68,7 @@ TGlobalObjects::~TGlobalObjects() = default;
 
 TGlobalObjectsScope::TGlobalObjectsScope()
 {
+    SelectSensorTableColumn(kProgramSensorTableColumn);
     Instance() = std::make_unique<TGlobalObjects>();
     Instance()->LoggerInterface = std::make_unique<TKV6LoggerInterface>();
 }
@@ -71,6 +77,48 @@ TGlobalObjectsScope::~TGlobalObjectsScope()
 {
     Instance()->LoggerInterface.reset();
     Instance().reset();
+}
+
+std::vector<THistoryList> GlobalHistoryLists(ProgramSettings& s)
+{
+    constexpr std::uint16_t kMost = 20;
+    constexpr std::uint16_t kFew = 10;
+    return {
+        {"[Printing] HeaderAndFooterHistory", &s.Printing.HeaderAndFooterHistory, kMost},
+        {"[Printing] PDFFilesHistory", &s.Printing.PDFFilesHistory, kMost},
+        {"[Files] WebFilesHistory", &s.Files.WebFilesHistory, kMost},
+        {"[Files] DefaultKVFilenameHistory", &s.Files.DefaultKVFilenameHistory, kMost},
+        {"[Files] DefaultPDFFilenameHistory", &s.Files.DefaultPDFFilenameHistory, kMost},
+        {"[Files] DefaultKVFolderHistory", &s.Files.DefaultKVFolderHistory, kMost},
+        {"[Files] DefaultPDFFolderHistory", &s.Files.DefaultPDFFolderHistory, kMost},
+        {"[Files] DefaultWebKVFilenameHistory", &s.Files.DefaultWebKVFilenameHistory, kMost},
+        {"[Files] DefaultWebPDFFilenameHistory", &s.Files.DefaultWebPDFFilenameHistory, kMost},
+        {"[Files] DefaultWebKVFolderHistory", &s.Files.DefaultWebKVFolderHistory, kMost},
+        {"[Files] DefaultWebPDFFolderHistory", &s.Files.DefaultWebPDFFolderHistory, kMost},
+        {"[Email] ToHistory", &s.Email.ToHistory, kMost},
+        {"[Email] SubjectHistory", &s.Email.SubjectHistory, kMost},
+        {"[Email] FromHistory", &s.Email.FromHistory, kMost},
+        {"[Email] SMTPHistory", &s.Email.SMTPHistory, kMost},
+        {"[HTTPProxy] ServerHistory", &s.HTTPProxy.ServerHistory, kMost},
+        {"[Web] KelvanorixURLHistory", &s.Web.KelvanorixURLHistory, kFew},
+        {"[NPS] History", &s.NPS.History, kFew},
+    };
+}
+
+void AddHistoryEntry(const THistoryList& list, const QString& entry)
+{
+    THistory history(list.Maximum);
+    history.Strings() = *list.Entries;
+    history.AddEntry(entry);
+    *list.Entries = history.Strings();
+}
+
+void LimitGlobalHistoryLists(ProgramSettings& settings)
+{
+    for (const THistoryList& list : GlobalHistoryLists(settings)) {
+        if (list.Entries->size() > list.Maximum)
+            list.Entries->resize(list.Maximum);
+    }
 }
 
 QString GetEditionName()

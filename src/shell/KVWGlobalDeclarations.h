@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kvw {
 
@@ -49,6 +50,8 @@ struct TGlobalObjects
 // The one instance; exists while a TGlobalObjectsScope does.
 TGlobalObjects& GlobalObjects();
 
+// The program's global objects from before the main routine to after its message loop: the
+// sensor tables' range column 2 selected and the logger interface made, freed in the reverse order.
 class TGlobalObjectsScope
 {
 public:
@@ -57,6 +60,20 @@ public:
     TGlobalObjectsScope(const TGlobalObjectsScope&) = delete;
     TGlobalObjectsScope& operator=(const TGlobalObjectsScope&) = delete;
 };
+
+// The eighteen most-recent lists of the settings, each with the most entries it keeps: 20, or 10
+// for the web-store addresses and the named parameter sets.
+struct THistoryList
+{
+    const char* Setting; // section and key, as "[Email] ToHistory"
+    QStringList* Entries;
+    std::uint16_t Maximum;
+};
+std::vector<THistoryList> GlobalHistoryLists(ProgramSettings& settings);
+// The entry goes on top as a most-recent list takes it (an equal older one leaves), within the maximum.
+void AddHistoryEntry(const THistoryList& list, const QString& entry);
+// Every list cut to its maximum, as the settings file is read.
+void LimitGlobalHistoryLists(ProgramSettings& settings);
 
 QString GetEditionName();
 double DivideOrZero(double numerator, double denominator);

@@ -1,9 +1,11 @@
 #include "shell/KVWMainActions.h"
 
+#include "shell/HtmlHelp.h"
 #include "shell/KVWMainCommandTable.h"
 
 #include <QAction>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +25,7 @@ namespace kvw {
 namespace {
 
 const char* const kCommandProperty = "kvwCommand";
+const char* const kHelpContextProperty = "kvwHelpContext";
 
 QString Text(const char* text)
 {
@@ -99,6 +102,8 @@ QMenu* TKVWMainActions::CreateMenu(const QString& name)
             menu->addAction(Action(item));
     }
     connect(menu, &QMenu::aboutToShow, this, &TKVWMainActions::UpdateCommandStates);
+    menu->setProperty(kHelpContextProperty, spec->HelpContext);
+    menu->installEventFilter(this);
     return menu;
 }
 
@@ -195,9 +200,38 @@ int TKVWMainActions::HelpContext(const QString& name) const
     return found == FCommands.end() ? 0 : found->HelpContext;
 }
 
+bool TKVWMainActions::ToolbarHasCommands(const QToolBar& toolbar) const
+{
+    if (&toolbar == FToolbars.value(QStringLiteral("MenuToolbar")))
+        return true;
+    for (const QAction* action : toolbar.actions()) {
+        if (IsBound(CommandName(action)))
+            return true;
+    }
+    return false;
+}
+
 QString TKVWMainActions::CommandName(const QAction* action) const
 {
     return action ? action->property(kCommandProperty).toString() : QString();
+}
+
+bool TKVWMainActions::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    int context = menu->activeAction() ? HelpContext(CommandName(menu->activeAction())) : 0;
+    if (context == 0)
+        context = menu->property(kHelpContextProperty).toInt();
+    if (context != 0) {
+        menu->close();
+        RequestHelpContext(context);
+    }
+    return true;
 }
 
 bool TKVWMainActions::Trigger(const QString& name)

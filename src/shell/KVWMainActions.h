@@ -73,6 +73,8 @@ public:
     // The toolbars a user sees and arranges, the menu bar's first.
     std::vector<QToolBar*> Toolbars() const;
     int HelpContext(const QString& name) const;
+    // Whether any command on the toolbar works (the menu bar's toolbar always counts).
+    bool ToolbarHasCommands(const QToolBar& toolbar) const;
     // The name of the command an action runs (a second item gives its own name).
     QString CommandName(const QAction* action) const;
 
@@ -86,6 +88,10 @@ public:
 Q_SIGNALS:
     // After UpdateCommandStates: for captions that follow the program's state.
     void CommandStatesUpdated();
+
+protected:
+    // F1 on an open menu: the topic of the item under the cursor, else of the menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TCommand {

@@ -1,46 +1,103 @@
 #include "shell/KVWMainForm.h"
 
+#include "datawindow/KV6MDIChildManagement.h"
+#include "distribution/SMTPEmailQueue.h"
+#include "distribution/WebQueues.h"
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
+#include "foundation/ProgramFolders.h"
+#include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
+#include "shell/KVWDebugPage.h"
 #include "shell/KVWInfoPane.h"
 #include "shell/KVWMDIArea.h"
 #include "shell/KVWMainActions.h"
-#include "shell/KVWMainFormLogic.h"
 #include "shell/KVWMainStatusBar.h"
+#include "shell/ShellHelpers.h"
+#include "shell/KVWToolbarPopup.h"
+#include "shell/KVWToolbars.h"
+#include "shell/kwinit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <exception>
 
 namespace kvw {
 
 namespace {
 
-constexpr int kMainTimerIntervalMs = 100;
+constexpr int kTimerIntervalMs = 100;
 constexpr int kMainFormWidth = 1200;
 constexpr int kMainFormHeight = 800;
 constexpr int kInfoPaneWidth = 360;
 constexpr int kMainWindowHelpContext = 1234;
+constexpr int kInformationCountdownSeconds = 4;
+constexpr int kVersionPanelWidth = 48;
+constexpr int kPlacementRestMs = 300;
+const QPoint kGoToToolbarClientPoint(400, 400);
 
 enum TStatusPanel { VersionPanel = 0, CursorTimePanel, CursorValueAPanel, CursorValueBPanel, CursorSamplePanel, COMPortPanel };
 constexpr int kCursorTimeMinimumWidth = 100;
 constexpr int kCursorTimeTextMargin = 8;
 
+void DispatchQueues()
+{
+    ProcessSMTPEmailQueue();
+    SendNextWebTransaction();
+    DispatchWebSaveQueue();
+}
+
 }  // namespace
 
-TKVMainForm::TKVMainForm(QWidget* parent) : QMainWindow(parent), FMainTimer(new QTimer(this))
+TKVMainForm::TKVMainForm(QWidget* parent)
+    : QMainWindow(parent), FMainTimer(new QTimer(this)), FAlertFlashTimer(new QTimer(this)),
+      FDispatchRoutine(DispatchQueues)
 {
     setObjectName(QStringLiteral("TKVMainForm"));
     setWindowTitle(QStringLiteral("Kelvanorix"));
-    FMainTimer->setInterval(kMainTimerIntervalMs);
+    setAcceptDrops(true);
+    FMainTimer->setInterval(kTimerIntervalMs);
+    connect(FMainTimer, &QTimer::timeout, this, &TKVMainForm::DispatchTimerTick);
+    connect(FAlertFlashTimer, &QTimer::timeout, this, &TKVMainForm::AlertFlashTimerTick);
+    FPlacementTimer = new QTimer(this);
+    FPlacementTimer->setSingleShot(true);
+    FPlacementTimer->setInterval(kPlacementRestMs);
+    connect(FPlacementTimer, &QTimer::timeout, this,
+            [this] { StoreMainFormPlacement(*this, GlobalSettings().Preferences); });
     FActions = new TKVWMainActions(*this);
     BuildLayout();
+    BuildGoToToolbar();
+    FToolbarPopup = new TKVWToolbarPopup(*this, *FActions);
+    for (QToolBar* toolbar : FActions->Toolbars()) {
+        toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(toolbar, &QWidget::customContextMenuRequested, this, [this, toolbar](const QPoint& at) {
+            FToolbarPopup->PopupFor(*toolbar, toolbar->mapToGlobal(at));
+        });
+    }
+    FDebugPage = new TKVWDebugPage(FInfoPane->Page(TKVWInfoPane::DebugPage));
+    // The smallest the window may be, as far as the screen allows.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableSize() : QSize(kMainFormWidth, kMainFormHeight);
+    setMinimumSize(std::min(kMainFormWidth, available.width()), std::min(kMainFormHeight, available.height()));
     resize(kMainFormWidth, kMainFormHeight);
     SetMainFormServices(this);
 }
@@ -59,7 +116,9 @@ void TKVMainForm::BuildLayout()
     FMDIArea->SetLabelText(WallpaperLabelText(KioskMode()));
     FMDIArea->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FMDIArea, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        FActions->Menu(QStringLiteral("Popup"))->popup(FMDIArea->mapToGlobal(at));
+        QMenu* popup = FActions->Menu(QStringLiteral("Popup"));
+        SetPopupComponent(*popup, FMDIArea);
+        popup->popup(FMDIArea->mapToGlobal(at));
     });
     connect(FMDIArea, &QMdiArea::subWindowActivated, FActions, &TKVWMainActions::UpdateCommandStates);
     FInfoPane = new TKVWInfoPane;
@@ -76,6 +135,21 @@ void TKVMainForm::BuildLayout()
     FInfoPane->hide();
     FStatusBar = new TKVMainStatusBar(this);
     setStatusBar(FStatusBar);
+}
+
+void TKVMainForm::BuildGoToToolbar()
+{
+    QToolBar* toolbar = FActions->Toolbar(QStringLiteral("GotoSampleToolbar"));
+    QAction* goTo = FActions->Action(QStringLiteral("DoGoToSample"));
+    FGoToBox = new QLineEdit(toolbar);
+    FGoToBox->setObjectName(QStringLiteral("GoToSampleBox"));
+    FGoToBox->setToolTip(QStringLiteral("Enter the sample number you wish to go to and press the ENTER key"));
+    toolbar->insertWidget(goTo, FGoToBox);
+    if (QWidget* button = toolbar->widgetForAction(goTo))
+        button->setObjectName(QStringLiteral("GoToSampleButton"));
+    // The window sees Enter and Esc before the box does.
+    FGoToBox->installEventFilter(this);
+    toolbar->installEventFilter(this);
 }
 
 QMdiArea* TKVMainForm::MDIArea() const
@@ -116,6 +190,58 @@ QWidget* TKVMainForm::StartupLogTab() const
     return FInfoPane->Page(TKVWInfoPane::StartupLogPage);
 }
 
+void TKVMainForm::UpdateInformationPanel(const QString& text)
+{
+    FStatusBar->SetPanelText(TKVMainStatusBar::kInformationPanel, QLatin1Char(' ') + text);
+}
+
+void TKVMainForm::ShowTimedInformation(const QString& text)
+{
+    UpdateInformationPanel(text);
+    FDispatch.Countdown = kInformationCountdownSeconds;
+}
+
+QString TKVMainForm::InformationPanelText() const
+{
+    return FStatusBar->PanelText(TKVMainStatusBar::kInformationPanel);
+}
+
+void TKVMainForm::DispatchTimerTick()
+{
+    if (!FDispatch.Tick())
+        return;
+    if (!FClosing) {
+        if (FDispatchRoutine)
+            FDispatchRoutine();
+        // Cleared before it runs: the automatic mode is modal and the timer ticks on meanwhile.
+        if (const auto start = std::exchange(FDeferredAutoMode, {}))
+            start();
+    }
+    if (FDispatch.CountDown())
+        FStatusBar->SetPanelText(TKVMainStatusBar::kInformationPanel, QString());
+}
+
+void TKVMainForm::AlertFlashTimerTick()
+{
+    FAlertPhase = NextAlertFlashPhase(FAlertPhase);
+}
+
+void TKVMainForm::UpdateMainFormCaption()
+{
+    setWindowTitle(MainFormCaption(KioskMode(), CommandLineOptions().Auto, GlobalProgramState().Startup.DebugLog));
+}
+
+void TKVMainForm::UpdateWallpaper()
+{
+    FMDIArea->SetLabelText(WallpaperLabelText(KioskMode()));
+}
+
+void TKVMainForm::UpdateVersionPanel()
+{
+    FStatusBar->SetPanelWidth(VersionPanel, kVersionPanelWidth);
+    FStatusBar->SetPanelText(VersionPanel, QStringLiteral("%1.%2").arg(KVW_VERSION_MAJOR).arg(KVW_VERSION_MINOR));
+}
+
 void TKVMainForm::SetInfoPaneVisible(bool visible)
 {
     FInfoPaneVisible = visible;
@@ -132,6 +258,45 @@ void TKVMainForm::SelectInfoPanePage(int index)
     FInfoPane->SelectPage(index);
 }
 
+void TKVMainForm::SetInfoPaneWidth(int width)
+{
+    const int total = FSplitter->width() > width ? FSplitter->width() : kMainFormWidth;
+    FSplitter->setSizes({total - width, width});
+}
+
+void TKVMainForm::SetDisplayUnits(int unit)
+{
+    GlobalSettings().GeneralOptions.Units = unit;
+    SetAllKV6MDIChildTemperatureUnits();
+    RefreshAllKV6MDIChildren();
+}
+
+void TKVMainForm::ToggleDisplayUnits()
+{
+    SetDisplayUnits(GlobalSettings().GeneralOptions.Units == 1 ? 0 : 1);
+}
+
+void TKVMainForm::ShowGotoSampleDialog()
+{
+    QToolBar* toolbar = FActions->Toolbar(QStringLiteral("GotoSampleToolbar"));
+    FloatToolbar(*this, *toolbar, mapToGlobal(kGoToToolbarClientPoint));
+    toolbar->activateWindow();
+    FGoToBox->setFocus();
+    FGoToBox->selectAll();
+}
+
+void TKVMainForm::DoGoToSample()
+{
+    bool ok = false;
+    const std::int32_t sample = FGoToBox->text().trimmed().toInt(&ok, 10);
+    if (ok && FGoToSample)
+        FGoToSample(sample);
+    else if (!ok)
+        UpdateInformationPanel(QStringLiteral("Invalid sample number"));
+    FGoToBox->setFocus();
+    FGoToBox->selectAll();
+}
+
 void TKVMainForm::ReceiveFileNames(const QStringList& fileNames)
 {
     QStringList names;
@@ -142,6 +307,18 @@ void TKVMainForm::ReceiveFileNames(const QStringList& fileNames)
         QStringLiteral("%1 file names received: %2").arg(names.size()).arg(names.join(QStringLiteral("|"))));
     FReceivedFileNames += names;
     Q_EMIT FileNamesReceived(names);
+}
+
+void TKVMainForm::OpenDroppedFiles(const QStringList& fileNames)
+{
+    try {
+        for (const QString& name : fileNames) {
+            if (FDataFileOpener)
+                FDataFileOpener(name);
+        }
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("HandleDropFilesMessage"), QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TKVMainForm::BringToFront()
@@ -196,24 +373,62 @@ QRect TKVMainForm::GetMDIClientRect() const
     return QRect(QPoint(0, 0), FMDIArea->viewport()->size());
 }
 
-void TKVMainForm::ShowGotoSampleDialog()
+void TKVMainForm::showEvent(QShowEvent* event)
 {
+    QMainWindow::showEvent(event);
+    FAlertFlashTimer->start(kTimerIntervalMs);
+    if (!std::exchange(FFirstShown, true))
+        FirstShow();
 }
 
-void TKVMainForm::closeEvent(QCloseEvent* event)
+void TKVMainForm::changeEvent(QEvent* event)
 {
-    if (!FClosed && FCloseQuery && !FCloseQuery()) {
-        event->ignore();
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && FFirstShown)
+        StoreMainFormPlacement(*this, GlobalSettings().Preferences);
+}
+
+void TKVMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (FFirstShown)
+        FPlacementTimer->start();
+}
+
+void TKVMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FFirstShown)
+        FPlacementTimer->start();
+}
+
+void TKVMainForm::FirstShow()
+{
+    LogStartup(QStringLiteral("Showing main form"));
+    FDebugPage->LoadChannels();
+    RestoreToolbars(*this, FActions->Toolbars(), GlobalSettings());
+    HideToolbarsWithoutCommands(*FActions);
+    setWindowIcon(QApplication::windowIcon());
+    LoadCustomerLogo();
+    UpdateMainFormCaption();
+    UpdateWallpaper();
+    UpdateVersionPanel();
+    HideProgress(QStringLiteral("TKVMainForm.FormShow"));
+}
+
+void TKVMainForm::LoadCustomerLogo()
+{
+    const QString fileName = GetExeFolder() + QStringLiteral("Customer Logo.png");
+    if (!QFileInfo(fileName).isFile())
+        return;
+    LogStartup(QStringLiteral("Loading customer logo file: %1").arg(fileName));
+    QImageReader reader(fileName);
+    const QImage logo = reader.read();
+    if (logo.isNull()) {
+        LogStartupError(QStringLiteral("Unable to load customer logo file: %1 (%2)").arg(fileName, reader.errorString()));
         return;
     }
-    event->accept();
-    if (FClosed)
-        return;
-    FClosed = true;
-    if (FCloseHandler)
-        FCloseHandler();
-    // The other forms are hidden top-level windows, so the last-window rule cannot end the run.
-    QApplication::quit();
+    FMDIArea->SetLogo(logo);
 }
 
 void TKVMainForm::keyPressEvent(QKeyEvent* event)
@@ -227,6 +442,47 @@ void TKVMainForm::keyPressEvent(QKeyEvent* event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void TKVMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TKVMainForm::dropEvent(QDropEvent* event)
+{
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    OpenDroppedFiles(names);
+}
+
+bool TKVMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    QToolBar* goToToolbar = FActions->Toolbar(QStringLiteral("GotoSampleToolbar"));
+    if (watched == FGoToBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DoGoToSample();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            FGoToBox->clear();
+            DockToolbar(*this, *goToToolbar);
+            return true;
+        }
+    }
+    // A floating go-to box is docked rather than closed.
+    if (watched == goToToolbar && event->type() == QEvent::Close && ToolbarFloats(*goToToolbar)) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this, goToToolbar] { DockToolbar(*this, *goToToolbar); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace kvw

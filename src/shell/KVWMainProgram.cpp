@@ -1,10 +1,5 @@
 #include "shell/KVWMainProgram.h"
 
-#include "datawindow/KV6DataWindowDialogs.h"
-#include "datawindow/KV6DataWindowHost.h"
-#include "datawindow/KV6DataWindowSession.h"
-#include "datawindow/KV6FileDialogs.h"
-#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
@@ -19,20 +14,18 @@
 #include "settings/ProgramState.h"
 #include "shell/AboutBox.h"
 #include "shell/ApplicationForms.h"
-#include "shell/HtmlHelp.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainWindowSetUp.h"
+#include "shell/KVWStartupFacts.h"
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
-#include "shell/commands/CommandBinders.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
-#include <QMdiArea>
-#include <QTimer>
 #include <exception>
 #include <optional>
 
@@ -67,9 +60,11 @@ void LogOpeningLines(const QStringList& arguments)
     LogStartup(QStringLiteral("Compilation: Command-line"));
     LogStartup(QStringLiteral("Default memory manager installed"));
     LogStartup(QStringLiteral("Strict float exception checking OFF"));
+    LogTLSLibraries();
     LogStartup(QStringLiteral("User: %1").arg(GetLoggedOnUserName()));
     LogStartup(QStringLiteral("Computer: %1").arg(GetLocalComputerName()));
     LogStartup(QStringLiteral("Workgroup: %1").arg(GetUserDomainName()));
+    LogCrashReporterSettings();
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvanorix"));
     LogStartup(QStringLiteral("Assigning default English CHM help: %1").arg(GetDefaultCHMHelpFileName()));
     LogStartup(QStringLiteral("Assigning default English PDF help: %1").arg(GetDefaultPDFHelpFileName()));
@@ -166,30 +161,12 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     TApplicationForms forms;
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
     TKVMainForm& mainForm = *forms.MainForm;
-    qtPresenter.SetMainWindow(&mainForm);
-    qtPresenter.SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
-    DataWindowHost().MDIArea = mainForm.MDIArea();
-    SetFileDialogParent(&mainForm);
-    InstallDataWindowServices();
-    QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
-    BindAllCommands({mainForm.Actions(), mainForm, forms});
+    SetUpMainWindow(forms, &qtPresenter);
     Listen(guard, mainForm);
-    mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
-    mainForm.SetCloseHandler([&mainForm] {
-        StoreMainFormPlacement(mainForm, GlobalSettings().Preferences);
-        GlobalSettings().Info.Visible = mainForm.InfoPaneVisible();
-        FinaliseKelvanorix();
-    });
     const TTerminationSignals signals([&mainForm] { mainForm.close(); });
 
     LogStartup(QStringLiteral("Calling initialise"));
-    TInitialisationHooks hooks;
-    hooks.StopMainTimer = [&mainForm] { mainForm.MainTimer()->stop(); };
-    hooks.StartMainTimer = [&mainForm] { mainForm.MainTimer()->start(); };
-    // Both wait for the message loop: the window is shown only after the initialisation.
-    hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
-    hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
-    hooks.ShowInformationPanel = [&mainForm](bool visible) { mainForm.SetInfoPaneVisible(visible); };
+    TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
     hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
     InitialiseKelvanorix(arguments, hooks);
     TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
@@ -198,8 +175,7 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
     QApplication::exec();
-    UninstallDataWindowServices();
-    qtPresenter.SetMainWindow(nullptr);
+    TearDownMainWindow(&qtPresenter);
 }
 
 } // namespace

@@ -30,12 +30,23 @@ constexpr std::array<TPanelSpec, TKVMainStatusBar::kPanelCount> kPanels = {{
     {Qt::AlignLeft | Qt::AlignVCenter, 600},
 }};
 
+// A panel of its own width, whatever its text.
+class TStatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {maximumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {maximumWidth(), QLabel::minimumSizeHint().height()}; }
+};
+
 }  // namespace
 
-// Blank: the plain face of the bar; otherwise yellow text on red, so a notice is not missed.
+// Blank: the plain face of the bar; otherwise yellow text on red, so a notice is not missed. It
+// gives way when the window is narrower than all panels together.
 class TKVMainStatusBar::TInformationPanel : public QWidget {
 public:
     explicit TInformationPanel(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return {maximumWidth(), QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
     void SetText(const QString& text)
     {
@@ -67,7 +78,7 @@ TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
     setFixedHeight(kStatusBarHeight);
     setSizeGripEnabled(false);
     for (int i = 0; i < kInformationPanel; ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new TStatusPanel(this);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setAlignment(kPanels[static_cast<std::size_t>(i)].Alignment);
         label->setFrameShape(QFrame::Panel);
@@ -84,7 +95,7 @@ TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
     // The container of the progress strip; nothing sets a value on it, so it stays an empty strip.
     auto* container = new QWidget(this);
     container->setObjectName(QStringLiteral("ProgressContainer"));
-    container->setFixedWidth(kProgressStripWidth);
+    container->setMaximumWidth(kProgressStripWidth);
     FProgress = new TProgressPanel(container);
     FProgress->setObjectName(QStringLiteral("ProgressPanel"));
     auto* abort = new QToolButton(container);
@@ -120,8 +131,10 @@ QString TKVMainStatusBar::PanelText(int index) const
 
 void TKVMainStatusBar::SetPanelWidth(int index, int width)
 {
-    if (QWidget* panel = Panel(index))
-        panel->setFixedWidth(width);
+    if (QWidget* panel = Panel(index)) {
+        panel->setMaximumWidth(width);
+        panel->updateGeometry();
+    }
 }
 
 int TKVMainStatusBar::PanelWidth(int index) const

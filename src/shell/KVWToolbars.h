@@ -3,11 +3,18 @@
 // The user toolbars' own state: locked by the user, and the size of their buttons. Kept in one
 // integer per toolbar as the settings file stores it: bit 0 locked, bits 1-2 the icon size.
 
-#include <QtGlobal>
+#include <QPoint>
+#include <QSize>
 
+#include <vector>
+
+class QMainWindow;
 class QToolBar;
 
 namespace kvw {
+
+class TKVWMainActions;
+struct ProgramSettings;
 
 enum TToolbarIconSize : int { kIconSmall = 0, kIconMedium = 1, kIconLarge = 2, kIconHuge = 3 };
 
@@ -26,5 +33,22 @@ int GetToolbarIconSize(const QToolBar& toolbar);
 void ApplyToolbarIconSize(QToolBar& toolbar);
 // Whether the user may drag the toolbar: neither the global lock nor its own is on.
 void ApplyToolbarLocks(QToolBar& toolbar, bool globalLock);
+
+// Floating: a window of its own at a place on the screen (kept inside the screen's work area),
+// and back to the dock it came from.
+void FloatToolbar(QMainWindow& window, QToolBar& toolbar, QPoint globalPosition);
+void DockToolbar(QMainWindow& window, QToolBar& toolbar);
+bool ToolbarFloats(const QToolBar& toolbar);
+// The top-left corner that keeps a window of that size inside the work area of the screen it is on.
+QPoint KeepOnScreen(QPoint position, QSize size);
+
+// Each toolbar's lock and button size and the docking layout, from and into the settings
+// ("Toolbars" + name and [ToolbarsDocks]); a layout that cannot be restored leaves the docks as built.
+void RestoreToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, const ProgramSettings& settings);
+void SaveToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, ProgramSettings& settings);
+// The icon size applied to every toolbar, their locks to the docks.
+void SetUpToolbars(const std::vector<QToolBar*>& toolbars, bool globalLock);
+// A toolbar none of whose commands works is not shown.
+void HideToolbarsWithoutCommands(const TKVWMainActions& actions);
 
 }  // namespace kvw

@@ -5,8 +5,11 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 
 namespace kvw {
@@ -158,6 +161,40 @@ bool COMPortIsPresent(int number, const TComPortMap& map)
 {
     const QString device = map.DeviceForCOM(number);
     return !device.isEmpty() && QFileInfo::exists(device);
+}
+
+namespace {
+
+// Held by the popup, so the note goes with it and a component that goes first reads as none.
+class TPopupComponent : public QObject {
+public:
+    explicit TPopupComponent(QMenu& popup) : QObject(&popup) { setObjectName(QStringLiteral("kvwPopupComponent")); }
+    QPointer<QWidget> Component;
+};
+
+}  // namespace
+
+void SetPopupComponent(QMenu& popup, QWidget* component)
+{
+    auto* note = popup.findChild<TPopupComponent*>(QStringLiteral("kvwPopupComponent"), Qt::FindDirectChildrenOnly);
+    if (!note)
+        note = new TPopupComponent(popup);
+    note->Component = component;
+}
+
+QWidget* GetMenuItemPopupComponent(const QAction* item)
+{
+    if (!item)
+        return nullptr;
+    for (QObject* holder : item->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(holder);
+        if (!menu)
+            continue;
+        if (const auto* note =
+                menu->findChild<TPopupComponent*>(QStringLiteral("kvwPopupComponent"), Qt::FindDirectChildrenOnly))
+            return note->Component;
+    }
+    return nullptr;
 }
 
 }  // namespace kvw

@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPainter;
 class QStatusBar;
 class QTableView;
@@ -50,6 +52,10 @@ struct TWorkerThreadProbes {
 void SetWorkerThreadProbes(TWorkerThreadProbes probes);
 const TWorkerThreadProbes& WorkerThreadProbes();
 int CountRunningWorkerThreads();
+
+// The widget a popup menu was opened on: noted as it opens, asked by its items.
+void SetPopupComponent(QMenu& popup, QWidget* component);
+QWidget* GetMenuItemPopupComponent(const QAction* item);
 
 // A COM number is present when it maps to a device node that exists now.
 bool COMPortIsPresent(int number, const TComPortMap& map);

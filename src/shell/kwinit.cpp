@@ -15,12 +15,17 @@
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
 #include "datawindow/KV6DataWindowSession.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "shell/CommandLineActions.h"
+#include "shell/ExceptionReports.h"
+#include "shell/FreezeWatchdog.h"
 #include "shell/HtmlHelp.h"
+#include "shell/KVWQueueStartup.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -272,22 +277,44 @@ void LoadOrCreateDefaultsParameterSet()
     InitialiseDefaultsNPS();
 }
 
-void SaveDefaultsParameterSet()
+bool SaveDefaultsParameterSet()
 {
-    SaveDefaultsNPSAtExit();
+    return SaveDefaultsNPSAtExit();
 }
 
-void ChooseLanguage()
+void ChooseLanguage(const TInitialisationHooks& initialisation)
 {
     LogStartup(QStringLiteral("Initialising foreign language support"));
     LoadInstalledStringTables();
     TLanguageHooks hooks;
     hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
+    hooks.TranslateMainForm = initialisation.TranslateMainForm;
+    hooks.CurrentDateNames = [] {
+        const TFormatSettings locale = FormatSettingsFromLocale(QLocale());
+        return TTranslatedDateNames{locale.LongMonthNames, locale.ShortMonthNames, locale.LongDayNames,
+                                    locale.ShortDayNames};
+    };
+    hooks.SetDateNames = [](const TTranslatedDateNames& names) {
+        SetDateNameOverrides({names.LongMonthNames, names.ShortMonthNames, names.LongDayNames, names.ShortDayNames});
+    };
     InitialiseLanguage(hooks);
     GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     // The help of the language just chosen is what F1 and the Help buttons open.
     if (!LoadHtmlHelp())
         LogStartup(QStringLiteral("Help unavailable: %1").arg(GetCHMHelpFileName()));
+}
+
+void CheckReleaseSetUp(const TCommandLineOptions& options)
+{
+    const QString warnings = ReleaseSelfCheckWarnings(ExceptionHandlerInstalled(), FreezeDetectionEnabled());
+    if (warnings.isEmpty())
+        return;
+    if (options.NoDebugSnag) {
+        Presenter().Beep();
+        Presenter().Beep();
+        return;
+    }
+    ShowAlertDialog(warnings + QStringLiteral("\r*********** NOT FOR RELEASE! ***********\r\r"), 0);
 }
 
 void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& hooks)
@@ -297,13 +324,12 @@ void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& ho
     options = ParseCommandLineOptions(arguments);
     SetSerialDataDebugFlag(GlobalProgramState().Startup.DebugCharacters || options.DebugCharacter);
     SetNPSDebugFlag(GlobalProgramState().Startup.DebugNPS || options.DebugNPS);
-    // Options that are not actions but ask for something this build cannot do yet.
-    const std::pair<bool, const char*> unavailable[] = {
-        {options.Help, "HELP"}, {options.Kiosk, "Kiosk"}, {options.Auto, "AUTO"}};
-    for (const auto& [given, name] : unavailable) {
-        if (given && !options.ErrorShown)
-            ReportCommandLineActionNotAvailable(QString::fromLatin1(name));
-    }
+    SetKioskMode(options.Kiosk);
+    if (options.Help && !options.ErrorShown)
+        RequestHelp(HtmlHelpShowContents);
+    // The automatic mode starts with the first dispatch, once there is one to start.
+    if (options.Auto && !options.ErrorShown && !(hooks.DeferAutoMode && hooks.DeferAutoMode()))
+        ReportCommandLineActionNotAvailable(QStringLiteral("AUTO"));
     if (!options.Action || options.ErrorShown) {
         if (GlobalSettings().Preferences.CheckForLoggerOnStartup)
             ReportCommandLineActionNotAvailable(QStringLiteral("query for a logger at start-up"));
@@ -398,38 +424,79 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
     state.InstallationType = ReadInstallationTypeFromRegistry(ExeFolderIsOnNetworkDrive(), ProgramSettingsFileHooks());
     CreateProgramFolders(state.InstallationType);
     Guarded("event log", OpenEventLog);
+    Guarded("event log display", [&] {
+        LogStartup(QStringLiteral("Creating event log display"));
+        if (hooks.CreateEventLogDisplay)
+            hooks.CreateEventLogDisplay();
+    });
     Guarded("event log entry", LogProgramStarted);
     Guarded("memory manager log", DeleteMemoryManagerLog);
     Guarded("settings", [&] {
         ReadChosenSettingsFile(settings, state);
+        LimitGlobalHistoryLists(settings);
         ApplySettingsToFoundation(settings, state);
         ChooseWorkingCOMPort(settings, state);
         InitialiseOSVersionClass();
     });
     Guarded("defaults parameter set", LoadOrCreateDefaultsParameterSet);
     Guarded("previous files list", InitialisePreviousFilesList);
+    Guarded("job queues", ReadJobQueuesAtStartup);
     Guarded("clean-up", CleanTemporaryFilesAndOldLogs);
     if (hooks.ShowDistributor)
         hooks.ShowDistributor();
-    Guarded("language", ChooseLanguage);
+    Guarded("language", [&] { ChooseLanguage(hooks); });
     Guarded("previous files", ReopenPreviousFiles);
     Guarded("command line", [&] { RunCommandLine(arguments, hooks); });
     if (hooks.ShowInformationPanel)
         hooks.ShowInformationPanel(settings.Info.Visible);
+    Guarded("release self-check", [] { CheckReleaseSetUp(CommandLineOptions()); });
+    if (hooks.FinishMainForm)
+        hooks.FinishMainForm();
     if (hooks.StartMainTimer)
         hooks.StartMainTimer();
     LogStartup(QStringLiteral("Kelvanorix initialisation ends"));
 }
 
-void FinaliseKelvanorix()
+QStringList SaveSettingsAtExit()
 {
+    QStringList failed;
+    const ProgramState& state = GlobalProgramState();
     // The language may have been chosen again since the start (options dialog).
     GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
-    WriteSettingsAtExit(GlobalSettings(), GlobalProgramState());
-    SaveDefaultsParameterSet();
-    SavePreviousFilesListAtExit();
+    if (!state.INIFileNameInUse.isEmpty()) {
+        LogStartup(QStringLiteral("Saving INI file: %1").arg(state.INIFileNameInUse));
+        if (!WriteSettingsAtExit(GlobalSettings(), state)) {
+            LogStartupError(QStringLiteral("Error saving INI file: %1").arg(state.INIFileNameInUse));
+            failed << QStringLiteral("settings (%1)").arg(state.INIFileNameInUse);
+        }
+    }
+    const QString defaults = QString::fromLatin1(kDefaultsNPSName);
+    LogStartup(QStringLiteral("Saving parameter defaults NPS file: %1").arg(defaults));
+    if (!SaveDefaultsParameterSet()) {
+        LogStartupError(QStringLiteral("Error saving parameter defaults NPS file: %1").arg(defaults));
+        failed << QStringLiteral("parameter defaults (%1)").arg(defaults);
+    }
+    return failed;
+}
+
+void CloseEventLogAtExit()
+{
     SetProgramEventLog(nullptr);
     EventLogHolder().reset();
+}
+
+QString ReleaseSelfCheckWarnings(bool exceptionHandlerInstalled, bool freezeDetectionEnabled)
+{
+    QString warnings;
+    if (!exceptionHandlerInstalled) {
+        LogStartupWarning(QStringLiteral("WARNING: Exception handler not installed"));
+        warnings += QStringLiteral("WARNING.  Exception handler not installed\r");
+    }
+    if (!freezeDetectionEnabled) {
+        LogStartupWarning(QStringLiteral("WARNING: Frozen thread detection is turned off"));
+        warnings += QStringLiteral("WARNING. Frozen thread detection is turned off\r");
+    }
+    return warnings;
 }
 
 } // namespace kvw

@@ -62,6 +62,13 @@ struct TInitialisationHooks
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
     std::function<void(bool visible)> ShowInformationPanel;
+    // The event-log page follows the log once it is open.
+    std::function<void()> CreateEventLogDisplay;
+    std::function<void()> TranslateMainForm;
+    // Hands the command line's automatic mode to the first dispatch; false when there is none to start.
+    std::function<bool()> DeferAutoMode;
+    // Caption and wallpaper once the command line is known, and the hints switched on.
+    std::function<void()> FinishMainForm;
     std::function<void()> ShowDistributor; // on the splash screen, once the settings are read
 };
 
@@ -73,8 +80,14 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
 // The command line of this run as the initialisation parsed it.
 const TCommandLineOptions& CommandLineOptions();
 
-// The steps of the exit once the main window has closed: the settings file, the default
-// parameter set, then the event log is closed.
-void FinaliseKelvanorix();
+// The exit's saves of the settings file and the "Defaults" parameter set, each logged to the
+// start-up log; the names of those that failed.
+QStringList SaveSettingsAtExit();
+// The last step of the exit: the event log is closed.
+void CloseEventLogAtExit();
+
+// The release self-check of the crash reporter's set-up: the warnings it found, each ended by a
+// carriage return; empty when all is in place.
+QString ReleaseSelfCheckWarnings(bool exceptionHandlerInstalled, bool freezeDetectionEnabled);
 
 } // namespace kvw

@@ -79,7 +79,7 @@ TEST(ApplicationForms, ClosingTheMainWindowRunsTheCloseHandlerOnceAndEndsTheLoop
     mainForm.SetCloseHandler([&closes] { ++closes; });
     mainForm.show();
     QTimer::singleShot(0, &mainForm, &QWidget::close);
-    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    QTimer::singleShot(5000, &mainForm, [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     mainForm.close();
     EXPECT_EQ(closes, 1);

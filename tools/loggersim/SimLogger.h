@@ -18,7 +18,8 @@
 //     line.Next();                             // the next one: here nothing on the line
 //     line.SetFaults({.drop = 0.001, .seed = 7});
 //
-// Faults apply to the bytes the logger sends. A logger's memory can be read or changed with
+// A logger started from the program logs on in the line's clock (SimLiveTrip.h); a test moves that
+// clock with the SimClock it gives the line. Faults apply to the bytes the logger sends. A logger's memory can be read or changed with
 // WithJov / WithPacket (the family's firmware, see JovSimFirmware.h and PacketSimFirmware.h).
 
 #include "JovSimFirmware.h"

@@ -17,8 +17,11 @@ struct TCommandContext {
 };
 
 // Data windows: open, save, close, export, view tabs, channels, go to, zoom, comments, recent files.
+// The go-to-sample box and its Ctrl+G command show once this binder gives the main window its
+// routine (TKVMainForm::SetGoToSampleRoutine).
 void BindDataWindowCommands(const TCommandContext& context);
-// Loggers: query, read, start, stop, re-use, parameters, auto mode.
+// Loggers: query, read, start, stop, re-use, parameters, auto mode. The command line's "AUTO"
+// works once this binder gives the main window its automatic mode (TKVMainForm::SetAutoModeStarter).
 void BindLoggerCommands(const TCommandContext& context);
 // Reports: print, save to PDF.
 void BindReportCommands(const TCommandContext& context);

@@ -6,6 +6,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/kwmessage.h"
+#include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 #include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
@@ -47,15 +48,6 @@ QString Name(const char* text)
     return QString::fromLatin1(text);
 }
 
-bool HasShownCommands(const TKVWMainActions& actions, const QToolBar& toolbar)
-{
-    for (const QAction* action : toolbar.actions()) {
-        if (actions.IsBound(actions.CommandName(action)))
-            return true;
-    }
-    return false;
-}
-
 void BindWindowList(const TCommandContext& context)
 {
     TKVWMainActions& actions = context.Actions;
@@ -80,6 +72,9 @@ void BindWindowList(const TCommandContext& context)
     }
     QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &form, [&actions, &form] {
         const QList<QMdiSubWindow*> children = form.MDIChildren();
+        const QMdiSubWindow* active = form.MDIArea()->activeSubWindow();
+        actions.Action(QStringLiteral("CloseWindow"))
+            ->setText(active ? QStringLiteral("Cl&ose %1").arg(form.ChildDescription(active)) : QStringLiteral("Cl&ose"));
         actions.Action(QStringLiteral("WindowNone"))->setVisible(children.isEmpty());
         for (int n = 0; n < kWindowListItems; ++n) {
             QAction* item = actions.Action(QStringLiteral("Window%1").arg(n));
@@ -113,7 +108,7 @@ void BindToolbarItems(const TCommandContext& context)
             [toolbar] { return !GlobalSettings().Preferences.LockToolbars && !ToolbarIsLocked(*toolbar); },
             [toolbar] { return toolbar->isVisible(); });
         // A toolbar none of whose commands works yet is not offered at all.
-        if (!HasShownCommands(actions, *toolbar)) {
+        if (!actions.ToolbarHasCommands(*toolbar)) {
             actions.Action(Name(item.Command))->setVisible(false);
             toolbar->hide();
         }
@@ -124,6 +119,21 @@ void BindToolbarItems(const TCommandContext& context)
         actions.Action(QStringLiteral("ToolbarsLockNote"))
             ->setVisible(GlobalSettings().Preferences.LockToolbars && actions.IsBound(general));
     });
+}
+
+// Units follow the settings; going to a sample needs the data windows' routine.
+void BindViewItems(const TCommandContext& context)
+{
+    TKVWMainActions& actions = context.Actions;
+    TKVMainForm& form = context.MainForm;
+    actions.Bind(QStringLiteral("Units"), [&form] { form.ToggleDisplayUnits(); });
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &form, [&actions] {
+        actions.Action(QStringLiteral("Units"))->setText(QStringLiteral("Units (%1)").arg(TemperatureUnitText()));
+    });
+    if (!form.HasGoToSampleRoutine())
+        return;
+    actions.Bind(QStringLiteral("GoToSample"), [&form] { form.ShowGotoSampleDialog(); });
+    actions.Bind(QStringLiteral("DoGoToSample"), [&form] { form.DoGoToSample(); });
 }
 
 void BindHelp(const TCommandContext& context)
@@ -161,6 +171,7 @@ void BindMainWindowCommands(const TCommandContext& context)
     context.Actions.Bind(QStringLiteral("Exit"), [&form] { form.close(); });
     BindArrangement(context);
     BindWindowList(context);
+    BindViewItems(context);
     BindHelp(context);
     BindToolbarItems(context);
     context.Actions.UpdateCommandStates();

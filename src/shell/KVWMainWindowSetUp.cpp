@@ -1,0 +1,164 @@
+#include "shell/KVWMainWindowSetUp.h"
+
+#include "datawindow/KV6DataWindowDialogs.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6DataWindowSession.h"
+#include "datawindow/KV6FileDialogs.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6OpenDataFiles.h"
+#include "distribution/SMTPEmailQueue.h"
+#include "distribution/WebQueues.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/ui/KVWTranslationForms.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "shell/ApplicationForms.h"
+#include "shell/EventLogFileDisplay.h"
+#include "shell/HtmlHelp.h"
+#include "shell/KVWApplicationEvents.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWInfoPane.h"
+#include "shell/KVWProgramExit.h"
+#include "shell/ShellHelpers.h"
+#include "shell/commands/CommandBinders.h"
+
+#include <QMdiArea>
+#include <QTimer>
+
+namespace kvw {
+
+namespace {
+
+TEventLogFileDisplay* EventLogDisplay(const TKVMainForm& mainForm)
+{
+    return mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage)->findChild<TEventLogFileDisplay*>();
+}
+
+// The information pane's sizes and the event log's columns as the settings keep them.
+void ApplyInformationPaneLayout(TKVMainForm& mainForm)
+{
+    const InfoSettings& info = GlobalSettings().Info;
+    if (TEventLogFileDisplay* display = EventLogDisplay(mainForm)) {
+        display->SetEventColWidths(info.EventLogColWidths);
+        display->SetDetailColWidths(info.EventDetailColWidths);
+        if (info.EventLogSplitter > 0)
+            display->SetDetailHeight(info.EventLogSplitter);
+    }
+    if (info.PanelWidth > 0)
+        mainForm.SetInfoPaneWidth(info.PanelWidth);
+}
+
+void InstallWorkerThreadProbes()
+{
+    SetWorkerThreadProbes({SMTPEmailThreadRunning, WebSaveThreadRunning, WebTransactionThreadRunning,
+                           [] { return SMTPEmailJobQueue().Count(); }});
+}
+
+}  // namespace
+
+void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presenter)
+{
+    TKVMainForm& mainForm = *forms.MainForm;
+    if (presenter) {
+        presenter->SetMainWindow(&mainForm);
+        presenter->SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
+        presenter->SetInformationPanel([&mainForm](const QString& text) { mainForm.ShowTimedInformation(text); });
+    }
+    TKV6DataWindowHost& host = DataWindowHost();
+    host.MDIArea = mainForm.MDIArea();
+    host.KioskMode = [] { return KioskMode(); };
+    host.ShowGotoSampleDialog = [&mainForm] { mainForm.ShowGotoSampleDialog(); };
+    host.GraphicsDebug = [] {
+        const TKVWApplicationEvents* events = ApplicationEvents();
+        return events && events->DeveloperMode() && GlobalProgramState().Startup.DebugGraphics;
+    };
+    SetFileDialogParent(&mainForm);
+    InstallDataWindowServices();
+    QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
+    mainForm.SetChildDescriber([](QWidget* child) {
+        const auto* window = dynamic_cast<const TKV6MDIChildDataForm*>(child);
+        return window ? window->GetChildDescription() : child->windowTitle();
+    });
+    mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
+    SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
+    auto* events = new TKVWApplicationEvents(mainForm);
+    events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
+    InstallWorkerThreadProbes();
+    BindAllCommands({mainForm.Actions(), mainForm, forms});
+
+    mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
+    TWaitForWorkerThreadsDialog* wait = forms.WaitForThreadsDialog.get();
+    mainForm.SetWorkerWait([wait] { return WaitForWorkerThreads(*wait); });
+    mainForm.SetExitSaves([&mainForm] { SaveProgramAtExit(mainForm); });
+    mainForm.SetCloseHandler([&mainForm] {
+        if (TEventLogFileDisplay* display = EventLogDisplay(mainForm))
+            display->SetEventLogFile(nullptr);
+        CloseEventLogAtExit();
+    });
+}
+
+TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
+{
+    TInitialisationHooks hooks;
+    hooks.StopMainTimer = [&mainForm] { mainForm.MainTimer()->stop(); };
+    hooks.StartMainTimer = [&mainForm] { mainForm.MainTimer()->start(); };
+    // Both wait for the message loop: the window is shown only after the initialisation.
+    hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
+    hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
+    hooks.ShowInformationPanel = [&mainForm](bool visible) {
+        mainForm.SetInfoPaneVisible(visible);
+        mainForm.SelectInfoPanePage(GlobalSettings().Info.ActivePage);
+    };
+    hooks.CreateEventLogDisplay = [&mainForm] {
+        TEventLogFileDisplay* display =
+            CreateEventLogFileDisplay(ProgramEventLog(), mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage));
+        display->ShowNewestEvents();
+    };
+    hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
+    hooks.DeferAutoMode = [&mainForm] {
+        const std::function<void(bool)> start = mainForm.AutoModeStarter();
+        if (!start)
+            return false;
+        mainForm.SetDeferredAutoMode([start] { start(true); });
+        return true;
+    };
+    hooks.FinishMainForm = [&mainForm] {
+        ApplyInformationPaneLayout(mainForm);
+        mainForm.UpdateMainFormCaption();
+        mainForm.UpdateWallpaper();
+        mainForm.UpdateCOMPortPanel();
+        if (TKVWApplicationEvents* events = ApplicationEvents())
+            events->SetHintsEnabled(true);
+    };
+    return hooks;
+}
+
+void StoreInformationPaneLayout(const TKVMainForm& mainForm)
+{
+    InfoSettings& info = GlobalSettings().Info;
+    info.Visible = mainForm.InfoPaneVisible();
+    info.ActivePage = mainForm.InfoPane().ActivePage();
+    if (mainForm.InfoPaneVisible())
+        info.PanelWidth = mainForm.InfoPane().width();
+    if (const TEventLogFileDisplay* display = EventLogDisplay(mainForm)) {
+        info.EventLogColWidths = display->GetEventColWidths();
+        info.EventDetailColWidths = display->GetDetailColWidths();
+        info.EventLogSplitter = display->GetDetailHeight();
+    }
+}
+
+void TearDownMainWindow(TQtUserInterfacePresenter* presenter)
+{
+    if (TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get())
+        facade->CloseLoggerInterfaceIfOpen(QStringLiteral("TKVMainForm.FormDestroy"));
+    SetLoggerOperationsInterface(nullptr);
+    UninstallDataWindowServices();
+    DataWindowHost() = {};
+    if (presenter) {
+        presenter->SetMainWindow(nullptr);
+        presenter->SetInformationPanel({});
+    }
+}
+
+}  // namespace kvw
