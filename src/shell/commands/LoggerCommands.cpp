@@ -1,6 +1,5 @@
 // The main window's commands of logger operations: query, read, start, stop and re-use, and the
-// services the operations take from the shell (the program's logger interface, the COM-port choice
-// with the port panel, help).
+// services the operations take from the shell (the COM-port choice with the port panel, help).
 
 #include "shell/commands/CommandBinders.h"
 
@@ -59,7 +58,6 @@ void QueryLoggerCommand(TKVMainForm& mainForm)
 void BindLoggerCommands(const TCommandContext& context)
 {
     TKVMainForm& mainForm = context.MainForm;
-    SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
     TLoggerOperationServices services;
     services.chooseCOMPort = [&mainForm] { return ChooseLoggerCOMPort(mainForm); };
     SetLoggerOperationServices(services);

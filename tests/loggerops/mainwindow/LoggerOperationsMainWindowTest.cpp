@@ -6,10 +6,8 @@
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainStatusBar.h"
-#include "shell/commands/CommandBinders.h"
+#include "shell/KVWMainWindowSetUp.h"
 
-#include "datawindow/KV6DataWindowDialogs.h"
-#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6SummaryView.h"
@@ -37,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,13 +112,9 @@ protected:
         options.COMPort = kCOMNumber;
         options.LookForUSBReader = false;
         options.COMPortDelayAfterOpening = false;
-        Presenter.SetInformationPanel([this](const QString& text) { Panel << text; });
         Forms = std::make_unique<TApplicationForms>();
         CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        Presenter.SetMainWindow(&Form());
-        DataWindowHost().MDIArea = Form().MDIArea();
-        InstallDataWindowServices();
-        BindAllCommands({Form().Actions(), Form(), *Forms});
+        SetUpMainWindow(*Forms, &Presenter);
         Form().resize(1100, 800);
         Form().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
@@ -134,10 +129,7 @@ protected:
         CloseEventLogFile(Log);
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        UninstallDataWindowServices();
-        DataWindowHost() = {};
-        Presenter.SetMainWindow(nullptr);
-        Presenter.SetInformationPanel({});
+        TearDownMainWindow(&Presenter);
         Forms.reset();
         if (Line)
             Line->Stop();
@@ -193,7 +185,7 @@ protected:
                 lines << Log->GetLine(i);
         return lines;
     }
-    QString InformationPanel() const { return Panel.isEmpty() ? QString() : Panel.back(); }
+    QString InformationPanel() { return Form().StatusPanels().PanelText(TKVMainStatusBar::kInformationPanel).trimmed(); }
     void Grab(const QString& name)
     {
         const QImage image = Form().grab().toImage();
@@ -209,7 +201,6 @@ protected:
     std::unique_ptr<sim::TSimLine> Line;
     std::deque<TMsgDlgBtn> Answers;
     QStringList Shown;
-    QStringList Panel;  // the information panel's notices
 };
 
 class EveryFamily : public LoggerMainWindowTest, public ::testing::WithParamInterface<Family> {};
@@ -386,25 +377,27 @@ TEST_F(LoggerMainWindowTest, BatteryAndCalibrationChecksBeforeStartAndReuse)
 
 TEST_F(LoggerMainWindowTest, ASecondCommandDuringAReadIsTurnedAwayAndAbortLeavesNoTrip)
 {
-    Attach({Logger(kFamilies[2], 8000, true)});
+    Attach({Logger(kFamilies[2], 2000, true)});
+    // Every progress report of the read reaches the window: the clock moves on a second each look.
+    TLoggerOperationServices services = LoggerOperationServices();
+    services.monotonicMs = [now = std::int64_t(0)]() mutable { return now += 1000; };
+    SetLoggerOperationServices(services);
+    // Once the samples come in: the stop command, then the progress window's abort button.
+    TfrmNonModalProgress* progress = Presenter.ProgressForm();
     bool stopTried = false;
     QString panel;
-    QTimer::singleShot(300, [&] {
-        stopTried = true;
-        Command("StopLogger");
-        panel = InformationPanel();
-    });
-    // The abort button of the progress window, once the samples come in.
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        TfrmNonModalProgress* progress = Presenter.ProgressForm();
-        if (stopTried && progress->isVisible() && progress->Text().startsWith(QStringLiteral("Reading R")) &&
-            progress->AbortSpeedButton()->isVisible())
+    const QMetaObject::Connection watch =
+        QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, [&](int position) {
+            if (stopTried || position == 0 || !progress->Text().startsWith(QStringLiteral("Reading R")))
+                return;
+            stopTried = true;
+            Command("StopLogger");
+            panel = InformationPanel();
+            ASSERT_TRUE(progress->AbortSpeedButton()->isVisible());
             progress->AbortSpeedButton()->click();
-    });
-    clicker.start(50);
+        });
     Command("ReadLogger");
-    clicker.stop();
+    QObject::disconnect(watch);
     ASSERT_TRUE(stopTried);
     EXPECT_EQ(panel, "Logger operation is already underway (read logger)");
     EXPECT_EQ(Line->Mode(0), 3);
