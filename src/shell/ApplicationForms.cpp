@@ -65,11 +65,6 @@ TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
     Name(*this, "TfrmKV6AutoMode", QStringLiteral("Automatic Mode"));
 }
 
-TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "TKV6PrintToPrinterOrPDFFileDialog", QStringLiteral("Print"));
-}
-
 TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)
 {
     setObjectName(QStringLiteral("TWaitForThreadCompleteDialog"));

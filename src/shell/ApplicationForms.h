@@ -7,6 +7,8 @@
 #include "shell/KVWMainForm.h"
 #include "shell/WaitForWorkerThreadsDialog.h"
 
+#include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
+
 #include <QDialog>
 #include <QWidget>
 #include <memory>
@@ -42,13 +44,6 @@ class TfrmKV6AutoMode : public QDialog
     Q_OBJECT
 public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
-};
-
-class TKV6PrintToPrinterOrPDFFileDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
 // The wait for the worker threads that the shutdown shows.

@@ -67,10 +67,10 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("HelpContents")->isVisible());
     EXPECT_TRUE(Action("QueryLogger")->isVisible());
     // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"OpenFile", "Print", "ToolbarFile", "ToolbarGoTo"})
+    for (const char* hidden : {"OpenFile", "ToolbarGoTo"})
         EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
     Form().show();
-    for (const char* toolbar : {"FileToolbar", "CopyToolbar", "GraphToolbar"})
+    for (const char* toolbar : {"CopyToolbar", "GraphToolbar"})
         EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
     // The note that the toolbars are locked, and the Program toolbar, which the logger commands fill.
