@@ -3,6 +3,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KVWEventLog.h"
@@ -204,7 +205,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::SetMode(bool pdf)
     PrinterSetupButton->setVisible(!pdf);
     SelectedPrinterDisplayPanel->setVisible(!pdf);
     PrintRangeGroup->setTitle(pdf ? QStringLiteral(" Pages in PDF ") : QStringLiteral(" Pages to Print "));
-    const bool kiosk = HostKioskMode();
+    const bool kiosk = KioskMode();
     PrintButton->setEnabled(!kiosk);
     PreviewAsPDFButton->setEnabled(!kiosk);
 }

@@ -50,11 +50,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Height = mainForm.height();
 }
 
-TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
-{
-    Name(*this, "TContainerForm", QStringLiteral("Pictures"));
-}
-
 TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)
 {
     Name(*this, "TProgramParametersForm", QStringLiteral("Logger Parameters"));

@@ -7,6 +7,7 @@
 #include "shell/KVWMainForm.h"
 #include "shell/WaitForWorkerThreadsDialog.h"
 
+#include "datawindow/paint/KV6ContainerForm.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
 #include <QDialog>
@@ -24,13 +25,6 @@ struct PreferencesSettings;
 void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences);
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
-
-class TContainerForm : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TContainerForm(QWidget* parent = nullptr);
-};
 
 class TProgramParametersForm : public QDialog
 {

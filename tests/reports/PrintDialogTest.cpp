@@ -2,6 +2,7 @@
 
 #include "ReportTestSupport.h"
 #include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "reports/KV6ReportOptions.h"
 #include "shell/controls/FileChooser.h"
 
@@ -69,7 +70,7 @@ struct DialogFixture
     {
         SetFileChooser({});
         ReportOptions().PreparePrinter = {};
-        DataWindowHost().KioskMode = {};
+        SetKioskMode(false);
     }
 };
 
@@ -154,7 +155,7 @@ TEST(PrintDialog, NotShownWithoutDataAndLockedInKioskMode)
     DoSaveToPDFFileDialog(empty); // returns at once: a modal dialog would block here
     EXPECT_TRUE(f.chosen.isEmpty());
 
-    DataWindowHost().KioskMode = [] { return true; };
+    SetKioskMode(true);
     AnswerDialog(
         [](TKV6PrintToPrinterOrPDFFileDialog& d) {
             EXPECT_FALSE(Child<QPushButton>(d, "PrintButton")->isEnabled());

@@ -65,15 +65,13 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Exit")->isVisible());
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
-    EXPECT_TRUE(Action("QueryLogger")->isVisible());
-    // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"OpenFile", "ToolbarGoTo"})
-        EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
+    // The bound areas' commands and toolbars are offered.
+    for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo", "QueryLogger"})
+        EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
-    for (const char* toolbar : {"CopyToolbar", "GraphToolbar"})
-        EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
-    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
-    // The note that the toolbars are locked, and the Program toolbar, which the logger commands fill.
+    for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "MenuToolbar"})
+        EXPECT_TRUE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
+    // The File and Program toolbars' items and the note that the toolbars are locked.
     EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
     EXPECT_TRUE(Action("ToolbarProgram")->isVisible());
 }

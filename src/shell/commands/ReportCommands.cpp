@@ -5,6 +5,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 #include "reports/KV6ReportOptions.h"
 #include "shell/HtmlHelp.h"
@@ -31,7 +32,7 @@ void BindReportCommands(const TCommandContext& context)
             if (RequireActiveKV6MDIChildOK())
                 DoPrintToPrinterDialog(*GetActiveKV6MDIChild());
         },
-        [] { return !KV6MDIChildren().empty() && !HostKioskMode(); });
+        [] { return !KV6MDIChildren().empty() && !KioskMode(); });
 }
 
 }  // namespace kvw

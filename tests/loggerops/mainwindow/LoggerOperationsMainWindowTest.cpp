@@ -10,7 +10,7 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
-#include "datawindow/KV6SummaryView.h"
+#include "datawindow/views/KV6SummaryView.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
