@@ -72,6 +72,7 @@ double& LoadMs()
 
 void DataWindow_LoadKVXAlone(benchmark::State& state)
 {
+    const QString& file = TripFile(); // written before the clock runs
     QElapsedTimer timer;
     double total = 0;
     for (auto _ : state) {
@@ -79,7 +80,7 @@ void DataWindow_LoadKVXAlone(benchmark::State& state)
         QString detail;
         TKV6InterfaceResult result = KV6Result::UnknownError;
         timer.start();
-        LoadLocalDataFile(TripFile(), detail, result, d);
+        LoadLocalDataFile(file, detail, result, d);
         total += static_cast<double>(timer.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(d.SamplesLogged);
     }

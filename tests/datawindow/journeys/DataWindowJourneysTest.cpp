@@ -4,9 +4,12 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 
 #include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6ChildPopup.h"
+#include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6DisplayLimitControls.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6ViewCommands.h"
+#include "foundation/ProgramFolders.h"
 #include "shell/CommandLineActions.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -241,6 +244,84 @@ TEST_F(MainWindowJourney, DamagedAndForeignFilesAreToldAndLeaveNoHalfTrip)
     const test::TPageRecord summary = test::PaintPage(*KV6DataWindows().at(1)->SummaryPage());
     EXPECT_NE(summary.Find(QStringLiteral("File digest does not match")), nullptr) << summary.Strings().join(QLatin1Char('|')).toStdString();
     SaveGrab("damaged-files");
+}
+
+// Closing the program keeps the open files and their markers in "KVW.pfl"; the next start opens
+// them again where they were, and a file that has vanished since is passed over without a dialog.
+TEST_F(MainWindowJourney, OpenWindowsComeBackAtTheNextStart)
+{
+    const QString kept = SaveTrip(Home.path(), QStringLiteral("kept.kvx"));
+    const QString gone = SaveTrip(Home.path(), QStringLiteral("gone.kvx"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(GetPreviousFilesListFileName()).path()));
+    GlobalSettings().Prompts.Exiting = false;
+    GlobalSettings().Preferences.OpenPreviousFiles = true;
+    TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(kept);
+    ASSERT_NE(window, nullptr);
+    window->SetChildStartAndEndSamples(5, 20);
+    window->setGeometry(30, 40, 900, 500);
+    ASSERT_NE(LoadKelvanorixLocalDataFileIntoNewChild(gone), nullptr);
+
+    Form().close();
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_TRUE(QFileInfo::exists(GetPreviousFilesListFileName()));
+    EXPECT_EQ(GlobalSettings().History.OpenFiles, (QStringList{gone, kept}));
+
+    // The next start, with an empty list until "KVW.pfl" is read.
+    for (TKV6MDIChildDataForm* open : KV6DataWindows())
+        open->DiscardChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PreviousFilesList().Clear();
+    ASSERT_TRUE(QFile::remove(gone));
+    Form().show();
+    InitialisePreviousFilesList();
+    ReopenPreviousFiles();
+    ASSERT_EQ(KV6DataWindows().size(), 1U);
+    const TKV6MDIChildDataForm& again = *KV6DataWindows().front();
+    EXPECT_EQ(PreviousFilesKeyOfChild(again), kept);
+    EXPECT_EQ(again.DataSet().StartSample, 5);
+    EXPECT_EQ(again.DataSet().EndSample, 20);
+    EXPECT_EQ(again.geometry(), QRect(30, 40, 900, 500));
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
+    SaveGrab("reopened-at-start");
+}
+
+// The context menu of a right click fits the window it opens on: an empty logger window offers
+// reading and says there is no data; a temperature and humidity file offers its channels.
+TEST_F(MainWindowJourney, ContextMenuFollowsTheWindowsDataAndActs)
+{
+    const auto rightClick = [](TKV6MDIChildDataForm& window) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200), window.mapToGlobal(QPoint(200, 200)));
+        QApplication::sendEvent(&window, &event);
+        QMenu* menu = window.ChildPopup()->Menu();
+        EXPECT_TRUE(menu->isVisible());
+        return menu;
+    };
+    const auto item = [](TKV6MDIChildDataForm& window, const char* name) {
+        return window.ChildPopup()->Item(QString::fromLatin1(name));
+    };
+    int answer = 0;
+    TKV6MDIChildDataForm& empty = *GetOrCreateLoggerMDIChild(answer);
+    rightClick(empty)->close();
+    EXPECT_TRUE(item(empty, "NoDataLoadedItem")->isVisible());
+    EXPECT_FALSE(item(empty, "NoDataLoadedItem")->isEnabled());
+    for (const char* name : {"Save1", "ExportItem", "GoTo1"})
+        EXPECT_FALSE(item(empty, name)->isEnabled()) << name;
+
+    TKV6MDIChildDataForm& file = *LoadKelvanorixLocalDataFileIntoNewChild(SaveTrip(Home.path(), QStringLiteral("trip.kvx")));
+    QMenu* menu = rightClick(file);
+    SaveGrab("context-menu");
+    EXPECT_FALSE(item(file, "NoDataLoadedItem")->isVisible());
+    EXPECT_TRUE(item(file, "Save1")->isEnabled());
+    EXPECT_TRUE(item(file, "ChildTemperatureandHumidityItem")->isChecked());
+    EXPECT_FALSE(item(file, "ChildTemperature2Item")->isEnabled());
+    menu->close();
+    item(file, "ChildHumidityItem")->trigger();
+    EXPECT_EQ(file.GetChildDisplayedParameter(), 2);
+    item(file, "Values1")->trigger();
+    EXPECT_EQ(file.GetChildActiveTab(), ChildTab::Values);
+    const test::TPageRecord values = test::PaintPage(*file.ValuesPage());
+    EXPECT_NE(values.Find(QStringLiteral("45.00")), nullptr);
+    EXPECT_EQ(values.Find(QStringLiteral("4.50")), nullptr); // the temperature is no longer shown
 }
 
 TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)
