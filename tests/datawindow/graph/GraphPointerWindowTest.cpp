@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,35 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     window->ClearChildDataSet();
     window->RefreshChildViews();
     EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
+}
+
+TEST_F(GraphPointerWindow, HiddenCommentsCannotBeHitDraggedOrOpened)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    Move(QPoint(300, 200));
+    QTest::keyClick(Image(), Qt::Key_F2);
+    ASSERT_TRUE(d.ShowGraphComments);
+    const TKV6CommentEntry added = d.Comments.back();
+    const QPoint onLabel(added.LabelLeft + 20, added.LabelTop + 10);
+    // The window's Comments button hides them.
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("DatasetInfoCommentsButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_FALSE(d.ShowGraphComments);
+    EXPECT_TRUE(Graph().GraphImage().Layers().Layer(added.Index)->IsEmpty());
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    QTest::mouseDClick(Image(), Qt::LeftButton, Qt::NoModifier, onLabel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    Drag(onLabel, onLabel + QPoint(40, 30));
+    EXPECT_EQ(d.Comments.back().LDSDateTimePosition, added.LDSDateTimePosition);
+    EXPECT_EQ(d.Comments.back().ValuePosition, added.ValuePosition);
 }
 
 TEST_F(GraphPointerWindow, CommentsSurviveSaveAsAndReopenAndAnEditCountsAsUnsaved)
