@@ -2,6 +2,7 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "distribution/WebTransactionData.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWEventLog.h"
@@ -148,6 +149,7 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
     // A read whose samples could not be taken into the window is no read either.
     if (read && window.DataSet().DataSource == KV6DataSetSource::Logger) {
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
+        LogWebTransactionRead(window);
     } else {
         CloseLoggerOperationProgressAndShowError(
             routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),
