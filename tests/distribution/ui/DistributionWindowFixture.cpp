@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 namespace kvw::test {
@@ -126,8 +127,22 @@ QStringList DistributionWindowTest::Shown() const
     return texts;
 }
 
+bool DistributionWindowTest::PDFChecks(const QByteArray& bytes)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("report.pdf"));
+    WriteFileBytes(file, bytes);
+    QProcess qpdf;
+    qpdf.setStandardOutputFile(QProcess::nullDevice());
+    qpdf.setStandardErrorFile(QProcess::nullDevice());
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    return bytes.startsWith("%PDF") && qpdf.waitForFinished(kWaitMs) && qpdf.exitStatus() == QProcess::NormalExit &&
+           qpdf.exitCode() == 0;
+}
+
 void DistributionWindowTest::SaveGrab(QWidget& widget, const QString& name)
 {
+    QCoreApplication::processEvents();  // layouts asked for by the last changes
     widget.grab().save(QStringLiteral(KVW_BINARY_DIR "/") + name);
 }
 
