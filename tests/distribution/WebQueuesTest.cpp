@@ -303,7 +303,7 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
     const Case cases[] = {
         {TWebRequestKind::Load, "kvx\\A.kvx", WebResult::OK, "file bytes"},
         {TWebRequestKind::Load, "kvx/none.kvx", WebResult::HTTPError, {}},
-        {TWebRequestKind::List, "kvx", WebResult::OK, "listing of kvx"},
+        {TWebRequestKind::List, "kvx", WebResult::OK, "listing of kvx\r\nFile,"},
     };
     for (const Case& c : cases) {
         std::vector<int> phases;
@@ -324,8 +324,10 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(done);
         EXPECT_EQ(outcome.Result, c.result) << c.path << " " << outcome.ResultText.toStdString();
-        if (c.result == WebResult::OK)
+        if (c.result == WebResult::OK && c.kind == TWebRequestKind::Load)
             EXPECT_EQ(outcome.Reply, c.reply);
+        else if (c.result == WebResult::OK)
+            EXPECT_TRUE(outcome.Reply.startsWith(c.reply) && outcome.Reply.endsWith(",10,A.kvx\r\n")) << outcome.Reply.constData();
         else
             EXPECT_EQ(outcome.ResultText, QStringLiteral("HTTP error 404"));
         EXPECT_EQ(phases.front(), 1);
