@@ -14,6 +14,7 @@
 #include "foundation/kwmessage.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/MetaStringsRoutines.h"
+#include "reports/KV6ReportGeneration.h"
 #include "settings/ProgramSettings.h"
 
 #include <QFileInfo>
@@ -87,7 +88,8 @@ TEmailStep WritePDFForEmail(TKV6MDIChildDataForm& window, const TEmailFileNames&
 {
     if (!EnsureFolderExists(names.PDFFolder))
         return Failure(texts.PDFKiosk, texts.PDF, names.PDFFolder, kFolderHelpContext);
-    if (!window.SaveChildPDFReportToFile(names.PDFFile))
+    // The report writer directly: the window's own save would show a second error dialog.
+    if (!RenderDataWindowReportToPDFFile(window, names.PDFFile))
         return Failure("Unable to save PDF report file for emailing", "Unable to save PDF report file %s for emailing",
                        names.PDFFile, kWriteHelpContext);
     return std::nullopt;

@@ -12,8 +12,10 @@
 #include "foundation/ProgramFolders.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "reports/KV6ReportGeneration.h"
 #include "settings/ProgramSettings.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -84,6 +86,35 @@ void SaveLoggerDataToWeb(TKV6LoggerDataSet& dataSet, const QString& remoteName, 
         RecordException(QStringLiteral("SaveLoggerDataToWeb"), QString::fromLocal8Bit(e.what()));
         result = KV6Result::ErrorSavingDataFile;
     }
+}
+
+void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                               const TReportGraphRange& graph, TKV6InterfaceResult& result,
+                               const QString& remoteName)
+{
+    try {
+        const QString localFile = WebSaveCopyFileName(remoteName);
+        EnsureFolderExists(GetWebSaveFilesFolder());
+        if (!RenderDataSetToPDFFile(dataSet, displayedParameter, sampleRange, localFile, graph.Start, graph.End,
+                                    graph.Top, graph.Bottom)) {
+            result = kErrorSavingReportFile;
+            return;
+        }
+        result = QueueFileForKV6WebSave(Translate(QStringLiteral("Save PDF file to web")), localFile, remoteName);
+        if (result != KV6Result::OK)
+            QFile::remove(localFile);
+    } catch (const std::exception& e) {
+        RecordException(QStringLiteral("SaveDataSetToWebPDFFileEx"), QString::fromLocal8Bit(e.what()));
+        result = kErrorSavingReportFile;
+    }
+}
+
+void SaveDataSetToWebPDFFile(IDataWindowView& window, TKV6InterfaceResult& result)
+{
+    SaveDataSetToWebPDFFileEx(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting(),
+                              GetReportGraphRange(window), result, WebPDFRemoteName(window.DataSet()));
+    if (result == KV6Result::OK)
+        IncrementSequenceNumber();
 }
 
 void SaveDataSetToWebKVXFile(IDataWindowView& window, TKV6InterfaceResult& result)

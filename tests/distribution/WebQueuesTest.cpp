@@ -11,7 +11,7 @@
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "../support/TestSupport.h"
-#include "LocalServer.h"
+#include "LocalPeers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,32 +33,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 const QString kPassword = QStringLiteral("p\u00e4ssword");
 
-class LocalWebStore : public test::LocalServer {
-public:
-    LocalWebStore(const QString& folder, const QStringList& options = {})
-        : LocalServer(QStringLiteral("webstore_server.py"), QStringList{QStringLiteral("--out"), folder} + options),
-          FFolder(folder)
-    {
-    }
-
-    QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(Port()); }
-
-    // The requests received, in order.
-    std::vector<QJsonObject> Requests() const
-    {
-        std::vector<QJsonObject> requests;
-        for (const QByteArray& line : test::ReadFileBytes(FFolder + QStringLiteral("/requests.jsonl")).split('\n')) {
-            if (!line.isEmpty())
-                requests.push_back(QJsonDocument::fromJson(line).object());
-        }
-        return requests;
-    }
-
-    QByteArray Stored(const QString& path) const { return test::ReadFileBytes(FFolder + QStringLiteral("/store/") + path); }
-
-private:
-    QString FFolder;
-};
+using test::LocalWebStore;
 
 QString Page(const QJsonObject& request)
 {

@@ -20,6 +20,7 @@ namespace kvw {
 namespace {
 
 constexpr int kSaveDataFileErrorHelpContext = 907928;
+constexpr int kSavePDFFileErrorHelpContext = 907929;
 
 struct TEmailCommand {
     const char* Command;
@@ -42,6 +43,17 @@ void SaveDataFileToWeb()
     if (result != KV6Result::OK)
         ShowErrorDialog(SafeFormat(QStringLiteral("Unable to save datafile to web\r\rError: %s"), {ResultText(result)}),
                         kSaveDataFileErrorHelpContext);
+}
+
+void SavePDFFileToWeb()
+{
+    if (!KioskCheckOK() || !WebUsernameCheckOK() || !RequireActiveKV6MDIChildDataOK())
+        return;
+    TKV6InterfaceResult result = KV6Result::OK;
+    SaveDataSetToWebPDFFile(*GetActiveKV6MDIChild(), result);
+    if (result != KV6Result::OK)
+        ShowErrorDialog(SafeFormat(QStringLiteral("Unable to save PDF file to web\r\rError: %s"), {ResultText(result)}),
+                        kSavePDFFileErrorHelpContext);
 }
 
 void LoadFileFromWeb()
@@ -75,6 +87,7 @@ void BindDistributionCommands(const TCommandContext& context)
             DoSpeedEmailKVAndPDFDataFiles();
     });
     actions.Bind(QStringLiteral("SaveToWeb"), &SaveDataFileToWeb);
+    actions.Bind(QStringLiteral("SavePDFToWeb"), &SavePDFFileToWeb);
     actions.Bind(QStringLiteral("LoadFromWeb"), &LoadFileFromWeb);
 
     TKV6DataWindowHost& host = DataWindowHost();

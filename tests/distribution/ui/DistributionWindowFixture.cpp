@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 namespace kvw::test {
@@ -124,6 +125,19 @@ QStringList DistributionWindowTest::Shown() const
     for (const TMessageRequest& request : FPresenter.Requests)
         texts << request.Text;
     return texts;
+}
+
+bool DistributionWindowTest::PDFChecks(const QByteArray& bytes)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("report.pdf"));
+    WriteFileBytes(file, bytes);
+    QProcess qpdf;
+    qpdf.setStandardOutputFile(QProcess::nullDevice());
+    qpdf.setStandardErrorFile(QProcess::nullDevice());
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    return bytes.startsWith("%PDF") && qpdf.waitForFinished(kWaitMs) && qpdf.exitStatus() == QProcess::NormalExit &&
+           qpdf.exitCode() == 0;
 }
 
 void DistributionWindowTest::SaveGrab(QWidget& widget, const QString& name)

@@ -45,6 +45,8 @@ protected:
     // The texts of the message dialogs shown so far.
     QStringList Shown() const;
     static void SaveGrab(QWidget& widget, const QString& name);
+    // Whether qpdf finds the bytes a sound PDF file.
+    static bool PDFChecks(const QByteArray& bytes);
 
     TScriptedPresenter FPresenter;
     TfrmNonModalProgress FProgress;

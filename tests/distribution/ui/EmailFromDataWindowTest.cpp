@@ -11,7 +11,7 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainForm.h"
-#include "distribution/LocalServer.h"
+#include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -31,26 +31,7 @@ using test::DistributionWindowTest;
 using test::WaitUntil;
 using Model = TQueuedSMTPEmailJobsModel;
 
-class LocalSMTPServer : public test::LocalServer {
-public:
-    LocalSMTPServer(const QString& folder, const QStringList& options)
-        : LocalServer(QStringLiteral("smtp_server.py"), QStringList{QStringLiteral("--out"), folder} + options),
-          FFolder(folder)
-    {
-    }
-    QJsonObject Message(int number) const
-    {
-        const QString file = FFolder + QStringLiteral("/message-%1.json").arg(number);
-        return QJsonDocument::fromJson(test::ReadFileBytes(file)).object();
-    }
-    int MessageCount() const
-    {
-        return static_cast<int>(QDir(FFolder).entryList({QStringLiteral("message-*.json")}).size());
-    }
-
-private:
-    QString FFolder;
-};
+using test::LocalSMTPServer;
 
 // Attachment file names and bytes of a received message, in their order.
 std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
@@ -161,6 +142,28 @@ TEST_F(EmailFromDataWindowTest, ActiveOrAllDataFilesArriveByteEqualWhileTheViewe
     EXPECT_EQ(both[0].first, QStringLiteral("Trip 2.kvx"));
     EXPECT_EQ(both[1].first, QStringLiteral("Trip 1.kvx"));
     EXPECT_EQ(both[0].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 1.kvx"))));
+
+    // The data file and its report: the report is written beside the file and sent as it stands.
+    ASSERT_TRUE(Trigger("EmailKVAndPDFFiles"));
+    EXPECT_EQ(Shown(), QStringList());
+    SendAttempt(2);
+    ASSERT_EQ(server.MessageCount(), 3);
+    const auto report = Attachments(server.Message(3));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].first, QStringLiteral("Trip 2.kvx"));
+    EXPECT_EQ(report[1].first, QStringLiteral("Trip 2.pdf"));
+    EXPECT_EQ(report[1].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 2.pdf"))));
+    EXPECT_TRUE(PDFChecks(report[1].second));
+
+    // The toolbar button attaches what [Email] SpeedButton names: here the report alone.
+    GlobalSettings().Email.SpeedButton = 1;
+    ASSERT_TRUE(Trigger("EmailDataFile"));
+    SendAttempt(3);
+    ASSERT_EQ(server.MessageCount(), 4);
+    const auto speed = Attachments(server.Message(4));
+    ASSERT_EQ(speed.size(), 1u);
+    EXPECT_EQ(speed[0].first, QStringLiteral("Trip 2.pdf"));
+    EXPECT_EQ(Shown(), QStringList());
 }
 
 TEST_F(EmailFromDataWindowTest, ViewerPausesResumesAndDeletesJobs)

@@ -17,7 +17,7 @@
 #include "foundation/ProgramFolders.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
-#include "distribution/LocalServer.h"
+#include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -36,28 +36,7 @@ namespace {
 using test::DistributionWindowTest;
 using test::WaitUntil;
 
-class LocalWebStore : public test::LocalServer {
-public:
-    explicit LocalWebStore(const QString& folder)
-        : LocalServer(QStringLiteral("webstore_server.py"), QStringList{QStringLiteral("--out"), folder}),
-          FFolder(folder)
-    {
-    }
-    QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(Port()); }
-    QByteArray Stored(const QString& path) const { return test::ReadFileBytes(FFolder + QStringLiteral("/store/") + path); }
-    int Requests(const char* page) const
-    {
-        int count = 0;
-        for (const QByteArray& line : test::ReadFileBytes(FFolder + QStringLiteral("/requests.jsonl")).split('\n')) {
-            const QString requested = QJsonDocument::fromJson(line).object()[QStringLiteral("page")].toString();
-            count += requested.endsWith(QLatin1String(page)) ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    QString FFolder;
-};
+using test::LocalWebStore;
 
 class WebStoreFromDataWindowTest : public DistributionWindowTest {
 protected:
@@ -132,14 +111,28 @@ TEST_F(WebStoreFromDataWindowTest, UploadedDataFileIsListedDownloadedAndOpenedIn
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_FALSE(QFile::exists(job->LocalFile)) << "the private copy goes once uploaded";
 
+    // The report, under the same folder with the report's extension.
+    ASSERT_TRUE(Trigger("SavePDFToWeb"));
+    EXPECT_EQ(Shown(), QStringList());
+    ASSERT_EQ(WebSaveJobQueue().Count(), 2);
+    const std::shared_ptr<TQueuedWebSaveJob> report = WebSaveJobQueue().Item(1);
+    EXPECT_TRUE(report->RemoteName.endsWith(QLatin1String("Trip 1.pdf"))) << report->RemoteName.toStdString();
+    ASSERT_TRUE(WaitUntil([&report] { return report->State == 5; }, [this] { Second(); }));
+    EXPECT_EQ(report->Result, 4) << report->ResultDetail.toStdString();
+    EXPECT_TRUE(PDFChecks(FStore.Stored(report->RemoteName)));
+
     const QString folder = remote.left(remote.lastIndexOf(u'/') + 1);
     GlobalSettings().Preferences.WebFolder = folder;
-    LoadFromWeb([](TLoadWebFileDialog& dialog) {
+    const bool reportListed = report->RemoteName == folder + QStringLiteral("Trip 1.pdf");
+    LoadFromWeb([reportListed](TLoadWebFileDialog& dialog) {
         const int row = RowOf(dialog, QStringLiteral("Trip 1.kvx"));
         ASSERT_GE(row, 0) << FindWebFolderCache(dialog.CurrentWebFolder())->Lines.join(u'|').toStdString() << " in "
                           << dialog.CurrentWebFolder().toStdString();
         EXPECT_EQ(dialog.Model().data(dialog.Model().index(row, TWebFolderListModel::SizeColumn), Qt::DisplayRole),
                   QString::number(dialog.Model().EntryAt(row)->Size.toInt()));
+        if (reportListed) {
+            EXPECT_GE(RowOf(dialog, QStringLiteral("Trip 1.pdf")), 0) << "the report is listed beside the data file";
+        }
         dialog.FileListGridClick(row);
         EXPECT_EQ(dialog.FileNameBox()->currentText(), QStringLiteral("Trip 1.kvx"));
         SaveGrab(dialog, QStringLiteral("web-file-dialog.png"));
@@ -156,12 +149,12 @@ TEST_F(WebStoreFromDataWindowTest, UploadedDataFileIsListedDownloadedAndOpenedIn
     SaveGrab(Form(), QStringLiteral("web-file-opened.png"));
 
     // Within the hour the folder comes from its cache; after it, the store is asked again.
-    EXPECT_EQ(FStore.Requests("listfolder.asp"), 1);
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 1);
     LoadFromWeb([](TLoadWebFileDialog&) {});
-    EXPECT_EQ(FStore.Requests("listfolder.asp"), 1);
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 1);
     FNow += 61.0 / 1440.0;
     LoadFromWeb([](TLoadWebFileDialog&) {});
-    EXPECT_EQ(FStore.Requests("listfolder.asp"), 2);
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 2);
 }
 
 TEST_F(WebStoreFromDataWindowTest, HostileListingNamesAreShownButDownloadsStayInTheWebFilesFolder)
