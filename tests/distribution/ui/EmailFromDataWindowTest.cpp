@@ -15,6 +15,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -172,6 +173,7 @@ TEST_F(EmailFromDataWindowTest, ViewerPausesResumesAndDeletesJobs)
     LocalSMTPServer server(out.path(), {});
     GlobalSettings().Email.Port = server.Port();
     ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    const QAbstractItemModelTester tester(&QueueViewer().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(Trigger("EmailKVFile"));
     ASSERT_TRUE(Trigger("EmailKVFile"));
     ASSERT_EQ(SMTPEmailJobQueue().Count(), 2);

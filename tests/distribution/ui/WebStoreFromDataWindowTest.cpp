@@ -21,6 +21,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
@@ -177,6 +178,7 @@ TEST_F(WebStoreFromDataWindowTest, HostileListingNamesAreShownButDownloadsStayIn
     for (const QString& name : hostile) {
         SCOPED_TRACE(name.left(40).toStdString());
         LoadFromWeb([&name](TLoadWebFileDialog& dialog) {
+            const QAbstractItemModelTester tester(&dialog.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
             EXPECT_EQ(dialog.Model().rowCount(), 5);
             const int row = RowOf(dialog, name);
             ASSERT_GE(row, 0);
