@@ -8,12 +8,6 @@ TKV6DataWindowHost& DataWindowHost()
     return host;
 }
 
-bool HostKioskMode()
-{
-    const auto& kiosk = DataWindowHost().KioskMode;
-    return kiosk && kiosk();
-}
-
 bool HostGraphicsDebug()
 {
     const auto& debug = DataWindowHost().GraphicsDebug;

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the data windows need of the main window and of the subsystems above them. The data-window
-// layer sits below the shell, the logger operations and the reports, so each of those fills its
-// own entries at start-up; tests fill what they use. An entry left empty means the service is not
-// there: the commands that need it are disabled or do nothing.
+// What the data windows need of the subsystems above them, beside the main window's services
+// (KVWMainFormServices.h). The data-window layer sits below the shell, the logger operations and
+// the reports, so each of those fills its own entries at start-up; tests fill what they use. An
+// entry left empty means the service is not there: the commands that need it are disabled.
 
 #include <QPointer>
 #include <QRect>
@@ -20,12 +20,9 @@ struct TKV6DataWindowHost {
     // The main window's MDI area, which holds and owns every data window.
     QPointer<QMdiArea> MDIArea;
 
-    // Program state the windows read.
-    std::function<bool()> KioskMode;
-    std::function<bool()> GraphicsDebug; // developer flag and the "Graphics" debug box both on
+    // Developer flag and the main window's "Graphics" debug box both on.
+    std::function<bool()> GraphicsDebug;
 
-    // Main-window services of the context menu and the commands.
-    std::function<void()> ShowGotoSampleDialog;
     // Options dialog on the page of a tab (window numbering) or on the zoom presets page (-1).
     std::function<void(int tab)> ShowViewOptions;
 
@@ -47,7 +44,6 @@ struct TKV6DataWindowHost {
 // The host in use; empty until the program or a test fills it.
 TKV6DataWindowHost& DataWindowHost();
 
-bool HostKioskMode();
 bool HostGraphicsDebug();
 
 }  // namespace kvw

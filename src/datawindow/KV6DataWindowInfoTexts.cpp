@@ -1,7 +1,11 @@
 #include "datawindow/KV6DataWindowInfoTexts.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <QFileInfo>
@@ -417,6 +421,197 @@ QString UnsavedChangesCaseName(TUnsavedCase unsavedCase)
         "", "data", "legacy comments", "legacy limits", "web comments", "web limits", "file/comments", "file/limits"};
     const QString name = QString::fromLatin1(names.at(static_cast<std::size_t>(unsavedCase)));
     return name.isEmpty() ? name : QStringLiteral("CheckIfKV6MDIChildNeedsSaving/") + name;
+}
+
+}  // namespace kvw
+
+namespace kvw {
+
+namespace {
+
+const QString kInfoRule = QStringLiteral("\r_____________________________________________\r\r");
+const QString kChangeDisplay = QStringLiteral(
+    " \r\r You can change the way dates and times are displayed in the \r Kelvanorix program and in printed "
+    "reports.  Click on \"Options\" \r from the main menu and select \"Date Formatting\".");
+
+QString DigestText(const TKV6LoggerDataSet& d)
+{
+    switch (d.DigestStatus) {
+    case 1: return QStringLiteral("Error calculating digest");
+    case 2: return SafeFormat(QStringLiteral("%8.8x (FAIL)"), {d.LegacyHeaderCRC});
+    case 3: return SafeFormat(QStringLiteral("%8.8x (Ok)"), {d.LegacyHeaderCRC});
+    case 4: return QStringLiteral("none");
+    case 5: return QStringLiteral("%1 (unknown format)").arg(ToPascalLiteral(d.Digest));
+    case 6: return QStringLiteral("%1 (no key specified)").arg(d.Digest);
+    case 7: return QStringLiteral("%1 (FAIL)").arg(d.Digest);
+    case 8: return QStringLiteral("%1 (User key FAIL)").arg(d.Digest);
+    case 9: return QStringLiteral("%1 (Ok)").arg(d.Digest);
+    case 10: return QStringLiteral("not yet calculated");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+QString FourParts(const TKV6LoggerDataSet& d, int format, int zone)
+{
+    return QStringLiteral("%1\r\r%2\r\r%3\r\r%4")
+        .arg(SamplingInfoText(d), ChannelSummaryInfoText(d), TimeZoneInfoText(d, format, zone), StartTimeZoneInfoText(d));
+}
+
+}  // namespace
+
+QString SamplingInfoText(const TKV6LoggerDataSet& d)
+{
+    return QStringLiteral(" Samples taken: %1\r Over period of: %2\r Sample Period: %3\r Start Delay: %4")
+        .arg(IntToThousandsText(d.SamplesLogged), d.SampleRangeDurationText(1, d.SamplesLogged),
+             CompactDurationText(d.SamplePeriod), CompactDurationText(d.StartDelay));
+}
+
+QString ChannelSummaryInfoText(const TKV6LoggerDataSet& d)
+{
+    const auto part = [&d](int channel, const char* name) {
+        const TStatisticsRecord2& r = d.Channel(channel).Statistics.at(ChannelStatistics::AllSamples);
+        const QString n = QString::fromLatin1(name);
+        return SafeFormat(QStringLiteral(" %s Mean value: %1.3f\r %s Maximum value: %1.2f\r %s Minimum value: %1.2f\r"),
+                          {n, r.Mean, n, r.Maximum, n, r.Minimum});
+    };
+    QString text;
+    const std::uint8_t mode = d.LoggingMode;
+    if (mode == 1 || mode == 3 || mode == 5)
+        text += part(1, "Temperature");
+    if (mode == 2 || mode == 3)
+        text += part(2, "Humidity");
+    if (mode == 4 || mode == 5)
+        text += part(3, "Temperature (2)");
+    return text;
+}
+
+QString TimeZoneInfoText(const TKV6LoggerDataSet& d, int displayDateFormat, int displayZone)
+{
+    switch (ClassifyUTCOffset(d.TimeZoneOffsetSamplesRead)) {
+    case kOffsetRelativeTimeBase:
+        return QStringLiteral(" The logger data set loaded does not have timezone information associated with it.\r "
+                              "This may be because the logger battery has failed.  The times on the graph are shown "
+                              "as an offset from the time the logger was started.");
+    case kOffsetLocalTime:
+        return QStringLiteral(" The times on the graph are shown in local time for the timezone where the \r logger "
+                              "data was read and this data file created. The actual timezone is unknown");
+    case kOffsetInvalid:
+        return QStringLiteral(" The logger data set loaded does not have any valid timezone information associated "
+                              "with it.\r This may be because the logger battery has failed or the datafile is "
+                              "damaged. The times are\r unreliable and should be disregarded.");
+    default: break;
+    }
+    switch (displayDateFormat) {
+    case 1: return QStringLiteral(" The times on the graph are shown in UTC (or GMT).") + kChangeDisplay;
+    case 2:
+        return QStringLiteral(" The times on the graph are shown in the %1 timezone (%2 - UTC%3).")
+                   .arg(TimezoneName(displayZone), TimezoneAbbreviation(displayZone), TimezoneOffsetText(displayZone)) +
+               kChangeDisplay;
+    default:
+        return QStringLiteral(" Any dates and times shown in the Kelvanorix program or written \r in PDF reports are "
+                              "in local time (%1), currently UTC%2.")
+                   .arg(CurrentTimezoneName(), CurrentUTCOffsetHHMMText()) +
+               kChangeDisplay;
+    }
+}
+
+QString StartTimeZoneInfoText(const TKV6LoggerDataSet& d)
+{
+    if (ClassifyUTCOffset(d.TimeZoneOffsetStarted) == kOffsetValid)
+        return QStringLiteral(" The logger was started in the %1 timezone (probably %2)")
+            .arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted), TimezoneName(d.TimeZoneIDStarted));
+    return QStringLiteral(" The timezone the logger was started in is unknown");
+}
+
+TInfoButtonState DatasetInformationButtonState(const TKV6LoggerDataSet& d, const TDataFileFacts& file,
+                                               int displayDateFormat, int displayZone)
+{
+    TInfoButtonState state;
+    QString text;
+    switch (d.DataSource) {
+    case src::None: text = QStringLiteral(" No data is loaded."); break;
+    case src::Kernel:
+        text = QStringLiteral(" Only the summary data from %1 logger %2 has been loaded.\r\r%3\r\r In order to see "
+                              "graph data, you will need to read the logger.")
+                   .arg(d.LoggerDescription, d.FormattedSerialNumber, SamplingInfoText(d));
+        break;
+    case src::Logger:
+        text = QStringLiteral(" Data shown has been read from %1 logger %2\r\r%3\r\r The data has not yet been saved "
+                              "to a file. Click on\r File/Save to save the data to a file.")
+                   .arg(d.LoggerDescription, d.FormattedSerialNumber, FourParts(d, displayDateFormat, displayZone));
+        break;
+    case src::File:
+    case src::LegacyFile: {
+        const QFileInfo info(d.DataFileID);
+        const QString none = QStringLiteral("Not available");
+        const QString size = file.Available
+                                 ? QStringLiteral("%1b (%2 bytes)").arg(ByteSizeText(file.Size), IntToThousandsText(file.Size))
+                                 : none;
+        text = QStringLiteral(" Data shown has been read from file %1\r Folder: %2\r Filesize: %3\r Created: %4\r "
+                              "Modified: %5\r Digest: %6\r\r%7\r")
+                   .arg(info.fileName(), info.absolutePath() + QLatin1Char('/'), size,
+                        file.Available ? LocalToDisplayLongDateTimeZoneText(file.Created) : none,
+                        file.Available ? LocalToDisplayLongDateTimeZoneText(file.Modified) : none, DigestText(d),
+                        FourParts(d, displayDateFormat, displayZone));
+        break;
+    }
+    case src::WebFile:
+    case src::WebLegacyFile:
+        text = QStringLiteral(" Data shown has been read from Web file %1\r\r%2\r\r Click on File/Save to save the "
+                              "data to a local file.")
+                   .arg(WebNamePart(d.DataWebFileID), FourParts(d, displayDateFormat, displayZone));
+        break;
+    default: text = QStringLiteral(" Unknown data set source.  The file is probably damaged."); break;
+    }
+    state.Hint = QStringLiteral(" Dataset Information") + kInfoRule + text;
+    return state;
+}
+
+QString DisplayLimitControlHint(int state, bool upper, const QString& c, bool differs, const QString& shown,
+                                const QString& programmed)
+{
+    const QString l = upper ? QStringLiteral("upper") : QStringLiteral("lower");
+    const QString g = QStringLiteral(
+                          " Use this control to set the display %1 %2 limit.  All logger statistics that\r involve "
+                          "upper and lower limits use the values in these display limit controls.\r\r These display "
+                          "limits are set to the limits programmed into the logger when\r the logger is read, but can "
+                          "subsequently be set to different values.\r\r NOTE.  If the background color of these "
+                          "controls is pink, rather than white,\r this indicates that the control value is different "
+                          "to the corresponding limit\r that is programmed into the logger.\r")
+                          .arg(l, c);
+    switch (state) {
+    case 0: return QStringLiteral(" This control is disabled as no data is loaded.\r") + QLatin1Char('\r') + g;
+    case 1: return QStringLiteral(" This control is disabled as this logger cannot log %1\r").arg(c) + QLatin1Char('\r') + g;
+    case 2:
+        return QStringLiteral(" This control is disabled as the logger data has not been read.\r") + QLatin1Char('\r') +
+               g + QLatin1Char('\r') +
+               QStringLiteral(" You can adjust the display limits when the data has been read from the logger.\r");
+    case 3:
+        return QStringLiteral(" This control is disabled because the logger is not configured to log %1.\r").arg(c) +
+               QLatin1Char('\r') + g + QLatin1Char('\r') +
+               QStringLiteral(" Use this control to set the display %1 %2 limit when the logger is\r programmed to take "
+                              "%3 samples.\r")
+                   .arg(l, c, c);
+    case 4:
+        return QStringLiteral(" This control is disabled because the the window is not configured to display %1.\r")
+                   .arg(c) +
+               QLatin1Char('\r') + g + QLatin1Char('\r') +
+               QStringLiteral(" Use this control to set the display %1 %2 limit when KVW is configured\r to display "
+                              "%3.\r\r")
+                   .arg(l, c, c) +
+               QStringLiteral(" You can change the view mode of the window by right-clicking and selecting\r from the "
+                              "options.\r");
+    default:
+        if (!differs)
+            return g;
+        return g + QLatin1Char('\r') +
+               QStringLiteral(" NOTE: This control's current value (the display %1 %2 limit of\r %3) is different to "
+                              "the corresponding logger %4 %5 limit (%6)\r\r As the statistics for samples below "
+                              "limits, above limits, etc. are calculated\r by comparing the sample values with the "
+                              "values set by these controls, the\r statistical results may not be the same as the "
+                              "statistics calculated using\r the limits programmed into the logger.\r")
+                   .arg(l, c, shown, l, c, programmed);
+    }
 }
 
 }  // namespace kvw

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/DateTimeValue.h"
+
 #include <cstdint>
 
 namespace kvw {
@@ -32,6 +34,27 @@ TInfoButtonState DigestInfoButtonState(const TKV6LoggerDataSet& dataSet, std::ui
 // The saturation button by the displayed parameter (codes of LoggingMode): hidden when the shown
 // channels did not saturate; picture 0 upper, 1 lower, 2 both.
 TInfoButtonState SaturationInfoButtonState(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter);
+
+// The Information button and the parts of its hint. File facts come from the caller, which looks at
+// the file; Available false shows "Not available" for size and times.
+struct TDataFileFacts {
+    bool Available = false;
+    std::int64_t Size = 0;
+    TDateTime Created = 0;  // local times
+    TDateTime Modified = 0;
+};
+QString SamplingInfoText(const TKV6LoggerDataSet& dataSet);
+QString ChannelSummaryInfoText(const TKV6LoggerDataSet& dataSet);
+// displayDateFormat is [General Options] Preferred Display Date Format, displayZone the chosen zone.
+QString TimeZoneInfoText(const TKV6LoggerDataSet& dataSet, int displayDateFormat, int displayZone);
+QString StartTimeZoneInfoText(const TKV6LoggerDataSet& dataSet);
+TInfoButtonState DatasetInformationButtonState(const TKV6LoggerDataSet& dataSet, const TDataFileFacts& file,
+                                               int displayDateFormat, int displayZone);
+
+// The hint of a display-limit control in one of its states (0..5); programmed and shown are the
+// texts of the programmed limit and the control's value, used in state 5 when they differ.
+QString DisplayLimitControlHint(int state, bool upper, const QString& channelLowerCase, bool differs = false,
+                                const QString& shown = {}, const QString& programmed = {});
 
 // The caution notes about unreliable shown channels, for the top of the text tabs.
 QString ChannelFaultNote(const TKV6LoggerDataSet& dataSet, int channel, const QString& channelName);

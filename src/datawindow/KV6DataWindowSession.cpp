@@ -79,8 +79,11 @@ void ReopenPreviousFiles()
             ReopenWebFile(entry.mid(kWebFilePrefix.size()));
         else
             ReopenLocalFile(entry);
+        // Only the window of this entry takes its view: after a vanished file or a web load that has
+        // only started, the active window shows another file.
         TKV6MDIChildDataForm* active = GetActiveKV6MDIChild();
-        if (active != nullptr && previous >= 0)
+        if (active != nullptr && previous >= 0 &&
+            PreviousFilesList().FindInPreviousFilesList(PreviousFilesKeyOfChild(*active)) == previous)
             ApplyPreviousFilesEntryToKV6MDIChild(PreviousFilesList(), *active, previous);
     }
 }

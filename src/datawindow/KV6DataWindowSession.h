@@ -9,7 +9,8 @@ namespace kvw {
 // Creates an empty "KVW.pfl" when there is none, then reads it; each step logged to the start-up log.
 void InitialisePreviousFilesList();
 // With [Preferences] OpenPreviousFiles on: the files of [History] OpenFiles, last to first; a file
-// already shown is brought to the front, a missing local file is only logged.
+// already shown is brought to the front, a missing local file is only logged. Each window opened or
+// found takes the placement, graph view and markers remembered for its own file.
 void ReopenPreviousFiles();
 // The main window's close query for its data windows, last to first: each is asked about its
 // unsaved changes, its file goes to the files open at exit and its state to the previous-files

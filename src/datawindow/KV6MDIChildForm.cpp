@@ -1,18 +1,24 @@
 #include "datawindow/KV6MDIChildForm.h"
 
+#include "datawindow/KV6ChildPopup.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
-#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6DisplayLimitControls.h"
+#include "datawindow/KV6InfoButtons.h"
 #include "datawindow/KV6MDIChildSelection.h"
-#include "datawindow/KV6StatisticsView.h"
-#include "datawindow/KV6SummaryView.h"
-#include "datawindow/KV6TextPageView.h"
-#include "datawindow/KV6ValuesView.h"
+#include "datawindow/views/KV6StatisticsView.h"
+#include "datawindow/views/KV6SummaryView.h"
+#include "datawindow/views/KV6TabPages.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "datawindow/views/KV6ValuesView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/Kwformat.h"
 
 #include <QFontMetrics>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QTabBar>
+#include <QWheelEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,25 +29,10 @@ namespace kvw {
 
 namespace {
 
-
 // The visual order of the tabs differs from the window's numbering.
 constexpr std::array<const char*, 4> kTabTitles = {"Summary", "Graph", "Statistics", "Values"};
 constexpr std::array<int, 4> kVisualOrder = {ChildTab::Summary, ChildTab::Graph, ChildTab::Values,
                                              ChildTab::Statistics};
-
-// The caution notes about unreliable shown channels lead the text tabs once samples were read.
-TTextPage WithFaultNotes(TTextPage page, const TKV6LoggerDataSet& d, std::uint8_t displayedParameter)
-{
-    if (d.DataSource == KV6DataSetSource::None || d.DataSource == KV6DataSetSource::Kernel)
-        return page;
-    TTextPage notes;
-    for (const QString& note : ChannelFaultNotes(d, displayedParameter)) {
-        AddTextLine(notes, QStringLiteral("CAUTION\r") + note, QColor(192, 0, 0));
-        AddBlankLine(notes);
-    }
-    page.insert(page.begin(), notes.begin(), notes.end());
-    return page;
-}
 
 }  // namespace
 
@@ -51,6 +42,10 @@ TKV6MDIChildDataForm::TKV6MDIChildDataForm(QWidget* parent) : QMdiSubWindow(pare
     setMinimumSize(860, 160);
     resize(983, 609);
     BuildTabs();
+    BuildHeaderPanels();
+    popup_ = new TKV6ChildPopup(*this);
+    SetChildActiveTab(ChildTab::Summary);
+    UpdateChildDisplayLimitControls();
     UpdateChildCaption();
 }
 
@@ -63,35 +58,44 @@ void TKV6MDIChildDataForm::BuildTabs()
     layout->addWidget(pages_);
     setWidget(body);
 
-    tabPages_[ChildTab::Summary] = new TKV6TextPageView(
-        [this](const QWidget&) {
-            return WithFaultNotes(BuildSummaryPage(dataSet_, TSummaryOptions{}), dataSet_, GetChildDisplayedParameter());
-        });
-    tabPages_[ChildTab::Statistics] = new TKV6TextPageView([this](const QWidget&) {
-        return WithFaultNotes(BuildStatisticsPage(dataSet_, GetChildDisplayedParameter(), true), dataSet_,
-                              GetChildDisplayedParameter());
-    });
-    tabPages_[ChildTab::Values] = new TKV6TextPageView([this](const QWidget& surface) {
-        const QFontMetrics metrics(surface.font());
-        const int column = metrics.horizontalAdvance(QStringLiteral(" (-000.00 C, -000.00 C) "));
-        const TValuesLayout layout = ValuesColumnLayout(surface.width() - 4, column, true, 4);
-        const int rows = std::max((surface.height() - 4) / std::max(metrics.height(), 1), 1);
-        valuesColumns_ = layout.Columns;
-        valuesRows_ = rows;
-        return WithFaultNotes(
-            BuildValuesPage(dataSet_, GetChildDisplayedParameter(), valuesFirstSample_, layout, rows),
-            dataSet_, GetChildDisplayedParameter());
-    });
+    summaryPage_ = new TKV6TextTabPage([this](TChildFormPaintBox&) { PaintChildSummary(*this); });
+    statisticsPage_ = new TKV6TextTabPage([this](TChildFormPaintBox&) { PaintChildStatistics(*this); });
+    valuesPage_ = new TKV6TextTabPage([this](TChildFormPaintBox&) { PaintChildValues(*this); });
+    valuesPage_->SetYScrollHandler([this](int position) { DoValuesPaintboxYScrollbarChange(*this, position); });
+    graphPage_ = new TKV6TabPage;
     graph_ = new TKV6GraphTab(*this);
     TGraphWindowHooks hooks;
     hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
     hooks.CommentsChanged = [this] { RefreshChildViews(); };
     graph_->SetHooks(std::move(hooks));
-    tabPages_[ChildTab::Graph] = graph_;
+    graphPage_->SetBody(graph_);
+    tabPages_[ChildTab::Summary] = summaryPage_;
+    tabPages_[ChildTab::Graph] = graphPage_;
+    tabPages_[ChildTab::Statistics] = statisticsPage_;
+    tabPages_[ChildTab::Values] = valuesPage_;
 
     for (int tab : kVisualOrder)
         pages_->addTab(tabPages_.at(static_cast<std::size_t>(tab)),
                        QString::fromLatin1(kTabTitles.at(static_cast<std::size_t>(tab))));
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        PlaceLimitControlsInHeader();
+        PlaceDatasetInfoPanelInHeader();
+    });
+    for (TKV6TextTabPage* page : {summaryPage_, statisticsPage_, valuesPage_})
+        WatchKeysAndWheel(page->PaintBox());
+    WatchKeysAndWheel(pages_->tabBar());
+}
+
+void TKV6MDIChildDataForm::BuildHeaderPanels()
+{
+    limitControls_ = new TKV6DisplayLimitControls(*this);
+    infoButtons_ = new TKV6InfoButtons(*this);
+}
+
+void TKV6MDIChildDataForm::WatchKeysAndWheel(QWidget* widget)
+{
+    keyWatched_.push_back(widget);
+    widget->installEventFilter(this);
 }
 
 std::uint8_t TKV6MDIChildDataForm::GetChildDisplayedParameter() const
@@ -107,8 +111,26 @@ int TKV6MDIChildDataForm::GetChildActiveTab() const
 
 void TKV6MDIChildDataForm::SetChildActiveTab(int tab)
 {
-    if (tab >= ChildTab::Summary && tab <= ChildTab::Values)
-        pages_->setCurrentWidget(tabPages_.at(static_cast<std::size_t>(tab)));
+    const int selected = (tab >= ChildTab::Summary && tab <= ChildTab::Statistics) ? tab : ChildTab::Values;
+    pages_->setCurrentWidget(tabPages_.at(static_cast<std::size_t>(selected)));
+    setCursor(selected == ChildTab::Graph ? Qt::CrossCursor : Qt::IBeamCursor);
+    PlaceLimitControlsInHeader();
+    PlaceDatasetInfoPanelInHeader();
+    UpdateChildInfoButtons();
+}
+
+void TKV6MDIChildDataForm::PlaceLimitControlsInHeader()
+{
+    const int tab = GetChildActiveTab();
+    // On the Summary tab the controls stay where they are, out of sight.
+    if (tab != ChildTab::Summary)
+        static_cast<TKV6TabPage*>(tabPages_.at(static_cast<std::size_t>(tab)))->PlaceAtLeft(limitControls_);
+}
+
+void TKV6MDIChildDataForm::PlaceDatasetInfoPanelInHeader()
+{
+    static_cast<TKV6TabPage*>(tabPages_.at(static_cast<std::size_t>(GetChildActiveTab())))->PlaceAtRight(infoButtons_);
+    UpdateChildInfoButtons();
 }
 
 QWidget* TKV6MDIChildDataForm::ChildTabPage(int tab) const
@@ -125,12 +147,15 @@ void TKV6MDIChildDataForm::NormaliseChildMarkers()
 void TKV6MDIChildDataForm::SetChildGraphParameterSelection(int selection)
 {
     parameterSelection_ = ClampParameterSelection(selection);
+    UpdateChildDisplayLimitControls();
     RefreshChildViews();
 }
 
 void TKV6MDIChildDataForm::SetChildStartSample(std::int32_t n)
 {
     NormaliseChildMarkers();
+    // A marker outside the record would have the statistics read samples that are not there.
+    n = std::clamp(n, std::min(1, dataSet_.SamplesLogged), dataSet_.SamplesLogged);
     if (n < dataSet_.EndSample) {
         dataSet_.StartSample = n;
     } else {
@@ -144,6 +169,7 @@ void TKV6MDIChildDataForm::SetChildStartSample(std::int32_t n)
 void TKV6MDIChildDataForm::SetChildEndSample(std::int32_t n)
 {
     NormaliseChildMarkers();
+    n = std::clamp(n, std::min(1, dataSet_.SamplesLogged), dataSet_.SamplesLogged);
     if (dataSet_.StartSample < n) {
         dataSet_.EndSample = n;
     } else {
@@ -227,13 +253,23 @@ void TKV6MDIChildDataForm::RefreshChildViews()
 {
     for (QWidget* page : tabPages_)
         page->update();
+    for (TKV6TextTabPage* page : {summaryPage_, statisticsPage_, valuesPage_})
+        page->PaintBox()->update();
     graph_->RefreshGraph();
+    UpdateChildInfoButtons();
 }
 
 void TKV6MDIChildDataForm::ValuesSetFirstSample(std::int32_t n)
 {
     valuesFirstSample_ = ValuesClampFirstSample(n, dataSet_.SamplesLogged);
-    tabPages_[ChildTab::Values]->update();
+    AdjustValuesYScrollbarPosition(*this);
+    valuesPage_->PaintBox()->update();
+}
+
+void TKV6MDIChildDataForm::SetValuesLayout(int columns, int rows)
+{
+    valuesColumns_ = std::max(columns, 1);
+    valuesRows_ = rows;
 }
 
 void TKV6MDIChildDataForm::resizeEvent(QResizeEvent* event)
@@ -242,28 +278,69 @@ void TKV6MDIChildDataForm::resizeEvent(QResizeEvent* event)
     graph_->KeepGraphSize();
 }
 
-void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)
+bool TKV6MDIChildDataForm::ChildKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier)) {
+    if (key == Qt::Key_Plus && (modifiers & Qt::KeypadModifier)) {
         SetChildGraphParameterSelection(NextAllowedParameterSelection(dataSet_.LoggerType, parameterSelection_));
-        event->accept();
+        return true;
+    }
+    switch (GetChildActiveTab()) {
+    case ChildTab::Summary: return summaryPage_->PaintBox()->DoChildPaintBoxKeyDown(key);
+    case ChildTab::Statistics: return statisticsPage_->PaintBox()->DoChildPaintBoxKeyDown(key);
+    case ChildTab::Values: return DoValuesKeyDown(*this, key, (modifiers & Qt::ControlModifier) != 0);
+    default: return graph_->GraphKeyDown(key, modifiers);
+    }
+}
+
+void TKV6MDIChildDataForm::ChildMouseWheel(Qt::KeyboardModifiers modifiers, int delta)
+{
+    if (modifiers & Qt::ControlModifier) {
+        if (GetChildActiveTab() == ChildTab::Values)
+            DoValuesMouseWheel(*this, true, delta);
         return;
     }
-    if (GetChildActiveTab() == ChildTab::Values) {
-        static const std::array<std::pair<int, TValuesKey>, 4> keys = {{{Qt::Key_PageUp, TValuesKey::PageUp},
-                                                                         {Qt::Key_PageDown, TValuesKey::PageDown},
-                                                                         {Qt::Key_Up, TValuesKey::Up},
-                                                                         {Qt::Key_Down, TValuesKey::Down}}};
-        for (const auto& [key, valuesKey] : keys)
-            if (event->key() == key) {
-                const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
-                ValuesSetFirstSample(ValuesFirstSampleAfterKey(valuesFirstSample_, valuesKey, ctrl, valuesColumns_,
-                                                               valuesRows_, dataSet_.SamplesLogged));
-                event->accept();
-                return;
-            }
+    if (delta > 0)
+        ChildKeyDown(Qt::Key_Up, modifiers);
+    else if (delta < 0)
+        ChildKeyDown(Qt::Key_Down, modifiers);
+}
+
+bool TKV6MDIChildDataForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // An MDI child filters every widget inside it; only the text surfaces and the tab bar see
+    // the window's keys first.
+    const bool ours = std::find(keyWatched_.begin(), keyWatched_.end(), watched) != keyWatched_.end();
+    if (!ours)
+        return QMdiSubWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (ChildKeyDown(key->key(), key->modifiers()))
+            return true;
+    } else if (event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        ChildMouseWheel(wheel->modifiers(), wheel->angleDelta().y());
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TKV6MDIChildDataForm::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the graph did not take come up here; the graph has seen them already.
+    const bool keypadPlus = event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier);
+    if (GetChildActiveTab() == ChildTab::Graph && !keypadPlus) {
+        QMdiSubWindow::keyPressEvent(event);
+        return;
+    }
+    if (ChildKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QMdiSubWindow::keyPressEvent(event);
+}
+
+void TKV6MDIChildDataForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    popup_->Popup(event->globalPos());
 }
 
 }  // namespace kvw

@@ -11,14 +11,19 @@
 #include <QMdiSubWindow>
 
 #include <array>
+#include <vector>
 
 class QTabWidget;
 
 namespace kvw {
 
+class TKV6ChildPopup;
+class TKV6DisplayLimitControls;
 class TKV6GraphTab;
+class TKV6InfoButtons;
 class TKV6LoggerInterface;
-class TKV6TextPageView;
+class TKV6TabPage;
+class TKV6TextTabPage;
 
 // A data window is an MDI child of the main window; closed, it asks about unsaved changes, is
 // remembered in the previous-files list and frees itself.
@@ -39,10 +44,16 @@ public:
     bool DataSaved() const { return dataSaved_; }
     void SetDataSaved(bool saved) { dataSaved_ = saved; }
 
-    // Tabs in the window's own numbering: 0 Summary, 1 Graph, 2 Statistics, 3 Values.
+    // Tabs in the window's own numbering: 0 Summary, 1 Graph, 2 Statistics, 3 Values. Any other
+    // value selects Values.
     void SetChildActiveTab(int tab);
     QWidget* ChildTabPage(int tab) const;
+    TKV6TextTabPage* SummaryPage() const { return summaryPage_; }
+    TKV6TextTabPage* ValuesPage() const { return valuesPage_; }
+    TKV6TextTabPage* StatisticsPage() const { return statisticsPage_; }
+    TKV6TabPage* GraphPage() const { return graphPage_; }
 
+    // 1..5, else 1; then the limit controls and the views follow.
     void SetChildGraphParameterSelection(int selection);
     void SetChildStartSample(std::int32_t n);
     void SetChildEndSample(std::int32_t n);
@@ -75,8 +86,15 @@ public:
     // Takes over what the logger interface holds, with statistics, zoom, caption and views.
     void UpdateFromLoggerInterface(TKV6LoggerInterface& loggerInterface);
     void ClearChildDataSet();
-    // The four temperature limit controls show [General Options] Units.
+    // The display-limit controls: filled from the data set, their states chosen, their unit shown.
+    void LoadChildDisplayLimitControls();
+    void UpdateChildDisplayLimitControls();
     void SetChildTemperatureUnits();
+    TKV6DisplayLimitControls* LimitControls() const { return limitControls_; }
+    // The five information buttons' pictures and hints.
+    void UpdateChildInfoButtons();
+    TKV6InfoButtons* InfoButtons() const { return infoButtons_; }
+    TKV6ChildPopup* ChildPopup() const { return popup_; }
     void ResetKV6MDIChildChannelFlags() { adHocValueValid_.fill(false); }
 
     QString GetChildCaptionText() const;
@@ -110,16 +128,30 @@ public:
     std::int32_t ValuesFirstSample() const { return valuesFirstSample_; }
     int ValuesColumns() const { return valuesColumns_; }
     int ValuesRows() const { return valuesRows_; }
+    // Raised to 1 and lowered to the samples logged; the vertical bar follows.
     void ValuesSetFirstSample(std::int32_t n);
+    // Values per line (at least 1) and lines per page, set by each paint of the Values tab.
+    void SetValuesLayout(int columns, int rows);
+
+    // The key-down handler that sees keys before the tabs' controls: the keypad "+", then the
+    // active tab's keys. True when the key was used.
+    bool ChildKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Without Ctrl a turn is an Up or Down key; with Ctrl the Values tab pages. Always handled.
+    void ChildMouseWheel(Qt::KeyboardModifiers modifiers, int delta);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The keypad "+" steps the shown channels; paging keys go to the Values tab.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildTabs();
+    void BuildHeaderPanels();
+    void WatchKeysAndWheel(QWidget* widget);
+    void PlaceLimitControlsInHeader();
+    void PlaceDatasetInfoPanelInHeader();
 
     static constexpr std::size_t kAdHocChannels = 8;
 
@@ -138,6 +170,14 @@ private:
     QTabWidget* pages_ = nullptr;
     TKV6GraphTab* graph_ = nullptr;
     std::array<QWidget*, 4> tabPages_{}; // by the window's own numbering
+    TKV6TextTabPage* summaryPage_ = nullptr;
+    TKV6TextTabPage* valuesPage_ = nullptr;
+    TKV6TextTabPage* statisticsPage_ = nullptr;
+    TKV6TabPage* graphPage_ = nullptr;
+    TKV6DisplayLimitControls* limitControls_ = nullptr;
+    TKV6InfoButtons* infoButtons_ = nullptr;
+    TKV6ChildPopup* popup_ = nullptr;
+    std::vector<QObject*> keyWatched_; // the widgets whose keys and wheel the window takes first
 };
 
 }  // namespace kvw

@@ -4,6 +4,8 @@
 #include "datawindow/KV6ChildSaveCheck.h"
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
+#include "datawindow/KV6DisplayLimitControls.h"
+#include "datawindow/KV6InfoButtons.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
@@ -44,6 +46,7 @@ void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
     const int tab = GlobalSettings().View.ViewHowAfterRead;
     if (tab != kKeepCurrentTab)
         SetChildActiveTab(tab);
+    LoadChildDisplayLimitControls();
 }
 
 void TKV6MDIChildDataForm::SelectAllKV6MDIChildSamples()
@@ -82,9 +85,25 @@ void TKV6MDIChildDataForm::ClearChildDataSet()
     RefreshChildViews();
 }
 
+void TKV6MDIChildDataForm::LoadChildDisplayLimitControls()
+{
+    limitControls_->LoadChildDisplayLimitControls();
+}
+
+void TKV6MDIChildDataForm::UpdateChildDisplayLimitControls()
+{
+    limitControls_->UpdateChildDisplayLimitControls();
+}
+
 void TKV6MDIChildDataForm::SetChildTemperatureUnits()
 {
-    RefreshChildViews();
+    limitControls_->SetChildTemperatureUnits();
+}
+
+void TKV6MDIChildDataForm::UpdateChildInfoButtons()
+{
+    if (infoButtons_ != nullptr)
+        infoButtons_->UpdateChildInfoButtons();
 }
 
 QString TKV6MDIChildDataForm::GetChildCaptionText() const

@@ -178,9 +178,25 @@ TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPa
     return window;
 }
 
+namespace {
+
+// The open dialog's filter and folder stay for the delete dialog.
+TFileDialogRequest& OpenDialogRequest()
+{
+    static TFileDialogRequest request{QString(), QStringLiteral("Kelvanorix Files (*.KV)|*.KV|All Files (*.*)|*.*")};
+    return request;
+}
+
+}  // namespace
+
+TFileDialogRequest LastOpenDialogRequest()
+{
+    return OpenDialogRequest();
+}
+
 void DoOpenKelvanorixDataFilesDialog()
 {
-    TFileDialogRequest request;
+    TFileDialogRequest& request = OpenDialogRequest();
     request.Title = TranslateText(QStringLiteral("Open Kelvanorix Data File"), 520);
     request.Filter = Translate(QStringLiteral("Kelvanorix Files")) + QStringLiteral(" (*.KV, *.KVX)|*.KV;*.KVX|") +
                      Translate(QStringLiteral("Kelvanorix KV Files")) + QStringLiteral(" (*.KV)|*.KV|") +
@@ -190,7 +206,7 @@ void DoOpenKelvanorixDataFilesDialog()
     request.HelpContext = kOpenDialogHelpContext;
     request.MultiSelect = true;
     QStringList chosen;
-    if (ChooseFiles(request, chosen))
+    if (ChooseFiles(TFileDialogRequest(request), chosen))
         LoadDataFilesIntoNewChildren(chosen);
 }
 

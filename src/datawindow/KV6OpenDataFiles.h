@@ -5,6 +5,8 @@
 // cannot be loaded is told in the program's own words and leaves no window behind; integrity
 // problems are told and the data stay in the window.
 
+#include "shell/controls/FileChooser.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,9 @@ TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPa
 // The File menu's open dialog: several files from [Preferences] "Open KV Files Folder", each
 // loaded into a new window.
 void DoOpenKelvanorixDataFilesDialog();
+// The dialog as the open command last set it up (before any open: the KV filter, no folder); the
+// delete command shows the same dialog.
+TFileDialogRequest LastOpenDialogRequest();
 // A recent-files entry: a local file or "Web:" + web path. A file already shown is brought to the
 // front; a local file is loaded, a web file handed to the web-file loader when one is installed.
 void OpenRecentFile(const QString& entry);

@@ -56,11 +56,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Height = mainForm.height();
 }
 
-TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
-{
-    Name(*this, "TContainerForm", QStringLiteral("Pictures"));
-}
-
 TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)
 {
     Name(*this, "TProgramParametersForm", QStringLiteral("Logger Parameters"));
@@ -69,11 +64,6 @@ TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent
 TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
 {
     Name(*this, "TfrmKV6AutoMode", QStringLiteral("Automatic Mode"));
-}
-
-TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "TKV6PrintToPrinterOrPDFFileDialog", QStringLiteral("Print"));
 }
 
 TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)

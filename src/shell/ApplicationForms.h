@@ -7,6 +7,9 @@
 #include "shell/KVWMainForm.h"
 #include "shell/WaitForWorkerThreadsDialog.h"
 
+#include "datawindow/paint/KV6ContainerForm.h"
+#include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
+
 #include <QDialog>
 #include <QWidget>
 #include <memory>
@@ -23,13 +26,6 @@ void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& pr
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
 
-class TContainerForm : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TContainerForm(QWidget* parent = nullptr);
-};
-
 class TProgramParametersForm : public QDialog
 {
     Q_OBJECT
@@ -42,13 +38,6 @@ class TfrmKV6AutoMode : public QDialog
     Q_OBJECT
 public:
     explicit TfrmKV6AutoMode(QWidget* parent = nullptr);
-};
-
-class TKV6PrintToPrinterOrPDFFileDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent = nullptr);
 };
 
 // The wait for the worker threads that the shutdown shows.

@@ -1,14 +1,14 @@
 #include "shell/CommandLineActions.h"
 
-#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
-#include "datafiles/KV6LoadDataSetFromVCLKVXFile.h"
-#include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 
-#include <QFile>
 #include <QLocale>
 
 namespace kvw {
@@ -18,23 +18,6 @@ namespace {
 constexpr TKV6InterfaceResult kNoDataLoaded = 161;
 constexpr int kManyFiles = 10;
 constexpr int kCommandLineFailureHelpContext = 100019;
-constexpr qint64 kSniffBytes = 64;
-
-// The first character that is not layout tells the two forms of KVX files apart.
-char FirstSignificantByte(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    QByteArray head = file.read(kSniffBytes);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    for (const char c : head) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return c;
-    }
-    return 0;
-}
 
 bool SavableSource(std::uint8_t source)
 {
@@ -121,34 +104,17 @@ void TCommandLineActions::OpenFiles()
 
 bool TCommandLineActions::LoadFile(const QString& fileName)
 {
-    auto dataSet = std::make_unique<TKV6LoggerDataSet>();
-    QString resultText;
-    TKV6InterfaceResult result = KV6Result::OK;
-    switch (FirstSignificantByte(fileName)) {
-    case '{':
-        LoadDataSetFromJSONKVXFile(fileName, FHooks.DefaultKey, false, resultText, result, *dataSet, {});
-        break;
-    case '<':
-        LoadDataSetFromXMLKVXFile(fileName, FHooks.DefaultKey, false, resultText, result, *dataSet, {});
-        break;
-    default:
-        ReportCommandLineActionNotAvailable(QStringLiteral("OPEN of \"%1\" (not a KVX data file)").arg(fileName));
+    // The data window's load reports its own failures.
+    if (LoadKelvanorixLocalDataFileIntoNewChild(fileName) == nullptr)
         return false;
-    }
-    if (result != KV6Result::OK) {
-        const QString text = QStringLiteral("Unable to open data file \"%1\" (%2)")
-                                 .arg(fileName, resultText.isEmpty() ? ResultText(result) : resultText);
-        LogStartupError(text);
-        ShowErrorDialog(text, 0);
-        return false;
-    }
-    FOpened.push_back({fileName, std::move(dataSet)});
+    ++FOpenedCount;
     return true;
 }
 
 void TCommandLineActions::Save()
 {
-    if (FOpened.empty() || !SavableSource(FOpened.back().DataSet->DataSource)) {
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    if (window == nullptr || !SavableSource(window->DataSet().DataSource)) {
         Fail(kNoDataLoaded, QStringLiteral("CL Save"));
         return;
     }
@@ -161,9 +127,15 @@ void TCommandLineActions::Save()
     const QString fileName = AddDefaultExtension(FOptions.SaveName, QStringLiteral(".kvx"));
     LogStartup(QStringLiteral("Command-line parameter SAVE specified. Saving data to file %1").arg(fileName));
     TKV6InterfaceResult result = KV6Result::OK;
-    SaveDatasetToJSONKVXFile(*FOpened.back().DataSet, FHooks.DefaultKey, fileName, result, false);
-    if (result != KV6Result::OK)
+    SaveDatasetToKVXFile(window->DataSet(), fileName, result);
+    if (result != KV6Result::OK) {
         Fail(result, QStringLiteral("CL Save"));
+        return;
+    }
+    window->SetDataSetHeldInFile();
+    window->DataSet().ClearModifiedFlags();
+    window->UpdateChildCaption();
+    window->RefreshChildViews();
 }
 
 void TCommandLineActions::ReportFailure()

@@ -17,13 +17,6 @@
 
 namespace kvw {
 
-// A data file the command line opened, standing in for its data window.
-struct TCommandLineDataFile
-{
-    QString FileName;
-    std::unique_ptr<TKV6LoggerDataSet> DataSet;
-};
-
 struct TCommandLineActionHooks
 {
     std::function<void()> MinimizeMainWindow;
@@ -41,15 +34,15 @@ public:
 
     TKV6InterfaceResult Result() const { return FResult; }
     QString ResultContext() const { return FResultContext; }
-    // The files opened, in order; the last one is the active one.
-    const std::vector<TCommandLineDataFile>& Opened() const { return FOpened; }
+    // How many files OPEN loaded into data windows; the last one is the active window.
+    int OpenedCount() const { return FOpenedCount; }
 
 private:
     const TCommandLineOptions& FOptions;
     TCommandLineActionHooks FHooks;
     TKV6InterfaceResult FResult = KV6Result::OK;
     QString FResultContext;
-    std::vector<TCommandLineDataFile> FOpened;
+    int FOpenedCount = 0;
 
     bool ResultOK() const { return FResult == KV6Result::OK; }
     void Fail(TKV6InterfaceResult result, const QString& context);

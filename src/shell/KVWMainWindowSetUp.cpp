@@ -67,8 +67,6 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     }
     TKV6DataWindowHost& host = DataWindowHost();
     host.MDIArea = mainForm.MDIArea();
-    host.KioskMode = [] { return KioskMode(); };
-    host.ShowGotoSampleDialog = [&mainForm] { mainForm.ShowGotoSampleDialog(); };
     host.GraphicsDebug = [] {
         const TKVWApplicationEvents* events = ApplicationEvents();
         return events && events->DeveloperMode() && GlobalProgramState().Startup.DebugGraphics;
@@ -76,9 +74,11 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     SetFileDialogParent(&mainForm);
     InstallDataWindowServices();
     QObject::connect(&mainForm, &TKVMainForm::FileNamesReceived, &mainForm, &LoadDataFilesIntoNewChildren);
-    mainForm.SetChildDescriber([](QWidget* child) {
+    // The describer gets the MDI child's widget; the data window is the child around it.
+    mainForm.SetChildDescriber([](QWidget* body) {
+        const QWidget* child = body->parentWidget();
         const auto* window = dynamic_cast<const TKV6MDIChildDataForm*>(child);
-        return window ? window->GetChildDescription() : child->windowTitle();
+        return window ? window->GetChildDescription() : child ? child->windowTitle() : QString();
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());

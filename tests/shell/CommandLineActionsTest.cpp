@@ -4,13 +4,18 @@
 #include "QStringPrinter.h"
 #include "support/TestSupport.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
 #include "shell/CommandLineActions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +41,21 @@ protected:
         FHooks.DefaultKey = Key();
         FHooks.MinimizeMainWindow = [this] { FCalls << QStringLiteral("minimize"); };
         FHooks.CloseMainWindow = [this] { FCalls << QStringLiteral("close"); };
+        DataWindowHost().MDIArea = &FArea;
+    }
+
+    // The files open in data windows of the test's area; closed again afterwards.
+    void TearDown() override
+    {
+        CloseWindows();
+        DataWindowHost().MDIArea = nullptr;
+    }
+
+    static void CloseWindows()
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QStringList Texts() const
@@ -54,6 +74,7 @@ protected:
     TCommandLineActionHooks FHooks;
     QStringList FCalls;
     TScriptedPresenter FPresenter;
+    QMdiArea FArea;
 };
 
 TEST_F(CommandLineActionsTest, OpenThenSaveWritesTheLastOpenedFileReadableAgain)
@@ -68,21 +89,30 @@ TEST_F(CommandLineActionsTest, OpenThenSaveWritesTheLastOpenedFileReadableAgain)
         ASSERT_TRUE(actions.Run());
         EXPECT_EQ(actions.Result(), KV6Result::OK) << source.toStdString();
         EXPECT_EQ(FCalls, QStringList({QStringLiteral("minimize"), QStringLiteral("close")}));
-        ASSERT_EQ(actions.Opened().size(), 1u);
+        ASSERT_EQ(actions.OpenedCount(), 1);
 
         TKV6LoggerDataSet readBack;
         QString text;
         TKV6InterfaceResult result = KV6Result::UnknownError;
         LoadDataSetFromJSONKVXFile(options.SaveName, Key(), false, text, result, readBack, {});
         ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
-        const TKV6LoggerDataSet& opened = *actions.Opened().front().DataSet;
+        const TKV6LoggerDataSet& opened = GetActiveKV6MDIChild()->DataSet();
         EXPECT_EQ(readBack.SerialNumber, opened.SerialNumber);
         EXPECT_FALSE(opened.Channels[0].Samples.empty());
         // Samples are stored to three decimals.
         ASSERT_EQ(readBack.Channels[0].Samples.size(), opened.Channels[0].Samples.size());
         for (size_t i = 0; i < opened.Channels[0].Samples.size(); ++i)
             EXPECT_NEAR(readBack.Channels[0].Samples[i], opened.Channels[0].Samples[i], 0.00051);
-        EXPECT_TRUE(FPresenter.Requests.empty()) << Texts().join(QLatin1Char('|')).toStdString();
+        // The XML fixture's digest was made with a key of its own, so opening it warns.
+        const QStringList expected = source == FXml ? QStringList{QStringLiteral("This file does not pass integrity")}
+                                                    : QStringList{};
+        ASSERT_EQ(Texts().size(), expected.size()) << Texts().join(QLatin1Char('|')).toStdString();
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(Texts().front().startsWith(expected.front()));
+        }
+        FPresenter.Requests.clear();
+        EXPECT_EQ(opened.DataSource, KV6DataSetSource::File); // the window now shows the saved file
+        CloseWindows();
     }
 }
 
@@ -138,7 +168,7 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
              (void)file.open(QIODevice::WriteOnly);
              file.write("\x01\x02");
          },
-         {QStringLiteral("not a KVX data file")}, false},
+         {QStringLiteral("Unable to load file\r\r  File: legacy.kv")}, false},
     };
     for (const TCase& c : cases) {
         FPresenter.Requests.clear();
@@ -155,6 +185,7 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
                   c.Shown.filter(QStringLiteral("Unable to carry out")).size())
             << c.Name;
         EXPECT_EQ(FCalls.contains(QStringLiteral("close")), c.Closed) << c.Name;
+        CloseWindows();
     }
 }
 
@@ -183,7 +214,9 @@ TEST_F(CommandLineActionsTest, MoreThanTenFilesAskFirst)
             actions.Run();
             const bool asked = Shown(QStringLiteral("match %1 files").arg(count));
             EXPECT_EQ(asked, count > 10) << count;
-            EXPECT_EQ(actions.Opened().size(), (count > 10 && answer != mrYes) ? 0u : size_t(count)) << count;
+            EXPECT_EQ(actions.OpenedCount(), (count > 10 && answer != mrYes) ? 0 : count) << count;
+            EXPECT_EQ(static_cast<int>(KV6DataWindows().size()), actions.OpenedCount());
+            CloseWindows();
         }
     }
 }

@@ -65,14 +65,15 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Exit")->isVisible());
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
-    // The other areas bind nothing yet: their commands and empty toolbars stay out of sight.
-    for (const char* hidden : {"OpenFile", "QueryLogger", "Print", "ToolbarFile", "ToolbarGoTo"})
-        EXPECT_FALSE(Action(hidden)->isVisible()) << hidden;
+    // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
+    EXPECT_FALSE(Action("QueryLogger")->isVisible());
+    for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo"})
+        EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
-    for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "CopyToolbar", "GraphToolbar"})
-        EXPECT_FALSE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
+    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
+    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
     EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
-    // Its only item so far: the note that the toolbars are locked, which opens the options' General page.
+    // The File toolbar's item and the note that the toolbars are locked.
     EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
 }
 

@@ -127,7 +127,7 @@ void DrawGraphCursorLayer(TGraphLayer& layer, TKV6LoggerDataSet& d, const TGraph
     layer.Prepare(view.Width, view.Height);
     d.CursorSample = d.SamplesLogged > 0 ? std::clamp(d.CursorSample, 1, d.SamplesLogged) : 0;
     if (d.CursorSample < d.GraphFirstVisibleSample() || d.CursorSample > d.GraphLastVisibleSample() ||
-        d.SamplesLogged < 1)
+        d.SamplesLogged < 1 || view.Width <= 0 || view.Height <= 0)
         return;
     const int x = view.XAtTime(d.SampleTime(d.CursorSample));
     QPainter p(&layer.Image());

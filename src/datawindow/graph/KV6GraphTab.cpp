@@ -255,6 +255,10 @@ void TKV6GraphTab::PaintChildGraph()
     try {
         TKV6LoggerDataSet& d = window_.DataSet();
         const TGraphView view = View();
+        if (view.Width <= 0 || view.Height <= 0) {
+            image_->update();  // nothing to draw on until the surface has a size
+            return;
+        }
         const int parameter = window_.GetChildDisplayedParameter();
         const TGraphSettings settings = CurrentGraphSettings();
         const bool data = HasData();

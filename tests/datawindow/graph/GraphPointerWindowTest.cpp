@@ -9,6 +9,7 @@
 #include "datawindow/graph/KV6GraphCursorPanel.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "datawindow/KV6FileDialogs.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "support/TestSupport.h"
 
@@ -139,6 +140,17 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, onLocked);
     EXPECT_EQ(Graph().PointerShape(), GraphPointer::LockedComment);
     QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, onLocked);
+    // It can still be edited: a double click opens its dialog.
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Checked"));
+        dialog->accept();
+    });
+    QTest::mouseDClick(Image(), Qt::LeftButton, Qt::NoModifier, onLocked);
+    EXPECT_EQ(d.Comments[static_cast<std::size_t>(index)].Title, QStringLiteral("Checked"));
+    // The dialog keeps the time to the second.
+    EXPECT_NEAR(d.Comments[static_cast<std::size_t>(index)].LDSDateTimePosition, locked.LDSDateTimePosition, 1.0 / 86400);
 
     // Three comments; deleting the middle one keeps the third one's layer index in step.
     Graph().DuplicateCommentEntry(index);
@@ -155,7 +167,7 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
 }
 
-TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
+TEST_F(GraphPointerWindow, CommentsSurviveSaveAsAndReopenAndAnEditCountsAsUnsaved)
 {
     TKV6LoggerDataSet& d = window->DataSet();
     QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
@@ -171,15 +183,26 @@ TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
     EXPECT_EQ(d.Comments.back().Title, QStringLiteral("Door opened"));
     EXPECT_TRUE(d.CommentsModified);
 
+    // Save As, its file dialog answered with a new file.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("with-comment.kvx"));
-    ASSERT_TRUE(window->SaveChildDataSetToFile(path, true));
+    SetFileChooser([&path](const TFileDialogRequest&, QStringList& chosen) {
+        chosen = {path};
+        return true;
+    });
+    int dialogResult = SaveDialogResult::Cancel;
+    TKV6InterfaceResult result = KV6Result::Exception;
+    SaveKV6DatafileAs(*window, dialogResult, result);
+    ASSERT_EQ(result, KV6Result::OK);
+    EXPECT_EQ(d.DataFileID, path);
+    EXPECT_FALSE(d.CommentsModified);
     TKV6MDIChildDataForm* reopened = LoadKelvanorixLocalDataFileIntoNewChild(path);
     ASSERT_NE(reopened, nullptr);
     ASSERT_FALSE(reopened->DataSet().Comments.empty());
     const TKV6CommentEntry& read = reopened->DataSet().Comments.back();
     EXPECT_EQ(read.Title, QStringLiteral("Door opened"));
     EXPECT_DOUBLE_EQ(read.LDSDateTimePosition, d.Comments.back().LDSDateTimePosition);
+    EXPECT_DOUBLE_EQ(read.ValuePosition, d.Comments.back().ValuePosition);
     EXPECT_FALSE(reopened->DataSet().CommentsModified);
 
     // Cancel of a new comment leaves nothing behind, not even a changed flag.
@@ -189,10 +212,16 @@ TEST_F(GraphPointerWindow, CommentsSurviveSaveAndReopenAndAnEditCountsAsUnsaved)
     EXPECT_EQ(DoAddNewCommentEntry(reopened->Graph()), CommentDialogResult::Cancel);
     EXPECT_EQ(reopened->DataSet().Comments.size(), count);
     EXPECT_FALSE(reopened->DataSet().CommentsModified);
-    // An edit marks the file as changed: closing it would ask.
+    // An edit marks the file as changed: closing the window asks whether to save the comments.
     QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
     EXPECT_EQ(DoEditCommentEntry(reopened->Graph(), static_cast<int>(count) - 1), CommentDialogResult::OK);
     EXPECT_TRUE(reopened->DataSet().CommentsModified);
+    scope.Presenter.Requests.clear();
+    scope.Presenter.Answers = {{mrNo}};
+    EXPECT_TRUE(reopened->close());
+    ASSERT_EQ(scope.Presenter.Requests.size(), 1U);
+    EXPECT_TRUE(scope.Presenter.Requests[0].Text.startsWith(QStringLiteral("Comments in the file:")))
+        << scope.Presenter.Requests[0].Text.toStdString();
 }
 
 TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach)

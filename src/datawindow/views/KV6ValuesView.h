@@ -1,14 +1,18 @@
 #pragma once
 
-// The Values tab: samples as text in columns, paged by sample number.
+// The Values tab: the shown channels' samples as text in as many columns as fit (or a fixed
+// number), optionally led by date and time and separated by day lines, coloured by limits or
+// time periods, marked samples flagged. It pages by sample number rather than by pixels.
 
-#include "datawindow/KV6TextPage.h"
+#include <QColor>
 
 #include <cstdint>
 
 namespace kvw {
 
+class TKV6MDIChildDataForm;
 class TKV6LoggerDataSet;
+struct ValuesDisplaySettings;
 
 struct TValuesLayout {
     int Fit = 1;     // columns that fit the surface (C)
@@ -43,16 +47,20 @@ struct TValuesColours {
     QColor InRange;
     QColor Below;
 };
-// Limit colouring of a temperature channel's value with [View] ShowLimits (TTV periods aside).
-QColor TemperatureLimitColour(double value, double lower, double upper, bool showLimits, const TValuesColours& colours);
+// Limit colouring of a temperature channel (1 or 3) at sample i: by the TTV period limits while
+// [Statistics Display] Show TTV Statistics is on, else by the display limits while [View]
+// ShowLimits is on, else the in-range colour.
+QColor TemperatureSampleColour(const TKV6LoggerDataSet& dataSet, int channel, std::int32_t sample,
+                               const TValuesColours& colours);
 
-// The text of sample i of the shown channels: temperatures in the display unit and humidity with two
-// decimals; two channels joined by ", ".
-QString ValuesSampleText(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t sample);
-
-// Rows of the tab from the first sample, layout.Columns samples to a line; only the columns that
-// fit are written, followed by " ..." when more are configured.
-TTextPage BuildValuesPage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, std::int32_t firstSample,
-                          const TValuesLayout& layout, int rows);
+// The paint callback of the Values surface.
+void PaintChildValues(TKV6MDIChildDataForm& window);
+// The vertical bar's metrics and position from the window's first sample and layout.
+void RecalculateValuesYScrollbarMetrics(TKV6MDIChildDataForm& window);
+void AdjustValuesYScrollbarPosition(TKV6MDIChildDataForm& window);
+void DoValuesPaintboxYScrollbarChange(TKV6MDIChildDataForm& window, int position);
+// Paging keys; true when the key was one of them (Left and Right scroll the surface instead).
+bool DoValuesKeyDown(TKV6MDIChildDataForm& window, int key, bool ctrl);
+void DoValuesMouseWheel(TKV6MDIChildDataForm& window, bool ctrl, int delta);
 
 }  // namespace kvw

@@ -1,0 +1,157 @@
+#include "reports/KV6ReportValuesPage.h"
+
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+#include "reports/KV6ReportPrimitives.h"
+#include "settings/ProgramSettings.h"
+
+#include <algorithm>
+
+namespace kvw {
+
+namespace {
+
+const QString kTahoma = QStringLiteral("Tahoma");
+constexpr double kSeparatorPen = 0.3;
+constexpr int kGreyScreenColour = 0x808080; // the number's screen colour, as settings store colours
+
+QString T(const char* text) { return ReportText(text); }
+
+struct TCommentColumns
+{
+    double NumberLeft, NumberWidth, TitleLeft, TextLeft, Right;
+};
+
+TCommentColumns Columns(const TReportWriter& w)
+{
+    const double width = w.SectionRight() - w.SectionLeft();
+    TCommentColumns c{};
+    c.NumberLeft = w.SectionLeft();
+    c.NumberWidth = 0.115 * width;
+    c.TitleLeft = c.NumberLeft + c.NumberWidth + 4;
+    c.TextLeft = c.TitleLeft + 0.2 * width + 4;
+    c.Right = w.SectionRight();
+    return c;
+}
+
+class TCommentPrinter
+{
+public:
+    TCommentPrinter(TKV6Report& report, const TKV6LoggerDataSet& d)
+        : r_(report), w_(report.Writer()), d_(d), c_(Columns(w_))
+    {
+        const ProgramSettings& s = GlobalSettings();
+        label_ = ReportColour(s.Printing.SummaryAnnotationColour, s.SummaryDisplay.AnnotationColor);
+        data_ = ReportColour(s.Printing.SummaryDataColour, s.SummaryDisplay.DataColor);
+        number_ = ReportColour(s.Printing.SummaryAnnotationColour, kGreyScreenColour);
+    }
+
+    void Print(int number, const TKV6CommentEntry& comment)
+    {
+        Separator();
+        NumberAndTitle(number, comment.Title);
+        Details(comment);
+        r_.HalfLineGap();
+    }
+
+private:
+    void Separator()
+    {
+        r_.EnsureReportSpace(1.3);
+        w_.MoveDown(0.5);
+        w_.DrawLine(qRgb(192, 192, 192), kSeparatorPen, w_.SectionLeft(), w_.YPos(), w_.SectionRight(), w_.YPos());
+        w_.MoveDown(0.5);
+    }
+
+    void NumberAndTitle(int number, const QString& title)
+    {
+        w_.SetFont({kTahoma, 9, 0}, data_);
+        const double titleHeight = std::min(r_.TextBlockHeight(title, c_.TitleLeft, c_.Right), 2 * w_.LineHeight());
+        w_.SetFont({kTahoma, 16, ReportFontStyle::Bold}, number_);
+        const double numberHeight = w_.LineHeight();
+        r_.SelectFont(TReportFont::SummaryAnnotation);
+        r_.EnsureReportSpace(w_.LineHeight() / 2 + std::max(1.3 * numberHeight, titleHeight));
+        const double top = w_.YPos();
+        w_.SetFont({kTahoma, 16, ReportFontStyle::Bold}, number_);
+        w_.PrintCenter(QString::number(number), c_.NumberLeft + c_.NumberWidth / 2);
+        w_.SetFont({kTahoma, 9, 0}, data_);
+        r_.TextBlock(TReportTextAlign::Left, title, 2 * w_.LineHeight(), c_.TitleLeft, c_.Right);
+        w_.SetYPos(std::max(top + numberHeight, w_.YPos()));
+        r_.HalfSummaryAnnotationLine();
+    }
+
+    void Row(const QString& label, const QString& value)
+    {
+        w_.SetFont({kTahoma, 8, 0}, label_);
+        w_.PrintLeft(label, w_.SectionLeft());
+        w_.SetFontColour(data_);
+        w_.PrintLeft(value, c_.TitleLeft);
+        w_.NewLine();
+    }
+
+    void Details(const TKV6CommentEntry& comment)
+    {
+        const ProgramSettings& s = GlobalSettings();
+        const bool authors = s.GraphDisplay.ShowCommentAuthorAndLastEditor;
+        const QString text = CommaTextToText(comment.Text);
+        const int mostLines = std::max(1, s.Printing.PrintMaxCommentDetailLines);
+        w_.SetFont({kTahoma, 8, 0}, label_);
+        const double line = w_.LineHeight();
+        const double textHeight = std::min(r_.TextBlockHeight(text, c_.TextLeft, c_.Right), mostLines * line);
+        r_.EnsureReportSpace(std::max((authors ? 7 : 3) * line, textHeight));
+        const double top = w_.YPos();
+        if (comment.DateTimeEnable)
+            Row(T("Date and Time:"), DataSetLongDateLongTimeText(d_, comment.LDSDateTimePosition));
+        else
+            Row(T("Horiz. Position:"), QString::number(comment.XPosition));
+        if (comment.ValueEnable)
+            Row(T("Value:"), d_.FormatValueWithUnits(DisplayUnitIsFahrenheit(), comment.ValuePosition));
+        else
+            Row(T("Vert. Position:"), QString::number(comment.YPosition));
+        r_.HalfLineGap();
+        if (authors) {
+            if (IsValidDate(comment.UTCDateTimeCreated)) {
+                Row(T("Authored by:"), comment.Author);
+                Row(T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeCreated));
+            }
+            if (IsValidDate(comment.UTCDateTimeEdited)) {
+                Row(T("Edited by:"), comment.Editor);
+                Row(T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeEdited));
+            }
+            r_.HalfSummaryAnnotationLine();
+        }
+        const double detailsBottom = w_.YPos();
+        if (s.Printing.CommentsDetail && !IsAllBlanks(text)) {
+            w_.SetYPos(top);
+            w_.SetFont({kTahoma, 8, 0}, data_);
+            r_.TextBlock(TReportTextAlign::Left, text, mostLines * line, c_.TextLeft, c_.Right);
+        }
+        w_.SetYPos(std::max(detailsBottom, w_.YPos()));
+        w_.SetXPos(w_.SectionLeft());
+    }
+
+    TKV6Report& r_;
+    TReportWriter& w_;
+    const TKV6LoggerDataSet& d_;
+    TCommentColumns c_;
+    QRgb label_ = 0, data_ = 0, number_ = 0;
+};
+
+} // namespace
+
+void PrintCommentsSection(TKV6Report& report, const TKV6LoggerDataSet& d)
+{
+    if (d.Comments.empty())
+        return;
+    report.NoticeParagraph(T("Comments"));
+    TCommentPrinter printer(report, d);
+    for (std::size_t n = 0; n < d.Comments.size(); ++n)
+        printer.Print(static_cast<int>(n) + 1, d.Comments[n]);
+    report.HalfLineGap();
+}
+
+} // namespace kvw

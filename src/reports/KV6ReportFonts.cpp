@@ -1,0 +1,88 @@
+#include "reports/KV6ReportFonts.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace kvw {
+
+namespace {
+
+// Where Debian's fonts-wine puts its Tahoma; fontconfig does not index that folder.
+const QStringList kTahomaFiles{QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
+                               QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")};
+
+constexpr double kMeasureDotsPerInch = 1200;
+
+// A device of fixed resolution for measuring; text drawn on it is never used.
+const QImage& MeasureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMetre = static_cast<int>(kMeasureDotsPerInch / 0.0254 + 0.5);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return device;
+}
+
+double DotsToMillimetres(double dots) { return dots * 25.4 / kMeasureDotsPerInch; }
+
+} // namespace
+
+bool EnsureReportFontsRegistered()
+{
+    static const bool registered = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+            return true;
+        bool any = false;
+        for (const QString& file : kTahomaFiles)
+            any = QFontDatabase::addApplicationFont(file) >= 0 || any;
+        return any;
+    }();
+    return registered;
+}
+
+QFont MakeReportFont(const TReportFontSpec& spec)
+{
+    EnsureReportFontsRegistered();
+    QFont font(spec.Face);
+    font.setPointSizeF(spec.Points > 0 ? spec.Points : 1);
+    font.setBold((spec.Style & ReportFontStyle::Bold) != 0);
+    font.setItalic((spec.Style & ReportFontStyle::Italic) != 0);
+    // Unhinted outlines keep widths proportional across resolutions, so a layout measured once
+    // fits every device it is replayed on.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: a reader searching a report for "file" must find it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+TReportFontMetrics::TReportFontMetrics(const TReportFontSpec& spec)
+    : font_(MakeReportFont(spec)), metrics_(font_, &MeasureDevice())
+{
+    lineHeight_ = DotsToMillimetres(metrics_.lineSpacing());
+    ascent_ = DotsToMillimetres(metrics_.ascent());
+}
+
+double TReportFontMetrics::TextWidth(const QString& text) const
+{
+    return DotsToMillimetres(metrics_.horizontalAdvance(text));
+}
+
+const TReportFontMetrics& ReportFontMetrics(const TReportFontSpec& spec)
+{
+    static std::map<std::tuple<QString, double, int>, std::unique_ptr<TReportFontMetrics>> cache;
+    auto& slot = cache[{spec.Face, spec.Points, spec.Style}];
+    if (!slot)
+        slot = std::make_unique<TReportFontMetrics>(spec);
+    return *slot;
+}
+
+} // namespace kvw

@@ -1,0 +1,206 @@
+#include "reports/KV6ReportGeneration.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/UserInterfacePresenter.h"
+#include "loggermodel/DataWindowView.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "reports/KV6ReportGraphPage.h"
+#include "reports/KV6ReportStatisticsPage.h"
+#include "reports/KV6ReportSummaryPage.h"
+#include "reports/KV6ReportValuesPage.h"
+#include "reports/KV6ReportPrimitives.h"
+#include "reports/KV6ReportWriter.h"
+#include "settings/ProgramSettings.h"
+
+#include <QSizeF>
+
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+constexpr TReportMargins kReportMargins{20, 15, 10, 10};
+
+QSizeF PaperSize(const QString& name)
+{
+    if (name == QLatin1String("Letter"))
+        return {215.9, 279.4};
+    if (name == QLatin1String("Legal"))
+        return {215.9, 355.6};
+    if (name == QLatin1String("A3"))
+        return {297, 420};
+    if (name == QLatin1String("A5"))
+        return {148, 210};
+    return {210, 297};
+}
+
+// The writer of the report being generated; the orientation switches of the sections reach it here.
+TReportWriter* activeWriter = nullptr;
+
+// The sections in their order; the page header and footer are the writer's page events.
+void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
+{
+    const PrintingSettings& p = GlobalSettings().Printing;
+    TReportWriter& w = report.Writer();
+    report.SetTitlePrinted(false);
+    const TKV6LoggerDataSet* d = state.DataSet;
+    const TReportGraphRange& g = state.Graph;
+    if (p.Summary) {
+        PrintSummaryPage(report, d, state.DisplayedParameter);
+        if (p.PrintUserDataLines > 0 && d)
+            PrintUserDataPage(report, *d);
+        if (p.Comments && d)
+            PrintCommentsSection(report, *d);
+    }
+    if (p.Statistics) {
+        if (p.NewPageStatistics)
+            report.ReportNewPage();
+        PrintStatisticsPage(report, d, state.DisplayedParameter, state.SampleRange);
+    }
+    if (p.Graph) {
+        if (p.GraphFullPageLandscape) {
+            const bool wasLandscape = state.Orientation != 0;
+            if (!wasLandscape)
+                w.SetOrientation(true);
+            report.ReportNewPage();
+            PrintGraphPage(report, d, state.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, 100);
+            if (!wasLandscape)
+                w.SetOrientation(false);
+        } else {
+            if (p.NewPageGraph)
+                report.ReportNewPage();
+            PrintGraphPage(report, d, state.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, p.GraphHeight);
+        }
+    }
+    if (p.Values && d) {
+        if (p.NewPageValues)
+            report.ReportNewPage();
+        PrintValuesPage(report, *d, state.DisplayedParameter, state.SampleRange);
+    }
+}
+
+bool LandscapeGraphOnly()
+{
+    const PrintingSettings& p = GlobalSettings().Printing;
+    return !p.Summary && !p.Statistics && p.Graph && p.GraphFullPageLandscape;
+}
+
+void Generate(TKV6ReportState& state)
+{
+    const PrintingSettings& p = GlobalSettings().Printing;
+    if (state.PDFMode || GetPrintersCount() == 0) {
+        state.PaperName = p.DefaultPaperName;
+        state.Orientation = p.DefaultOrientation != 0 ? 1 : 0;
+    } else {
+        state.PaperName = GetDefaultPrinterPaperName();
+        state.Orientation = GetDefaultPrinterOrientation();
+    }
+    state.Stream.Clear();
+    TReportWriter writer(state.Stream);
+    writer.SetPaperSize(PaperSize(state.PaperName));
+    writer.SetOrientation(LandscapeGraphOnly() || state.Orientation != 0);
+    writer.SetMargins(kReportMargins);
+    TKV6Report report(writer, state.DataSet);
+    writer.SetPageEvents([&report] { report.PrintPageHeader(); }, [&report] { report.PrintPageFooter(); });
+    activeWriter = &writer;
+    struct TWriterReset {
+        ~TWriterReset() { activeWriter = nullptr; }
+    } reset;
+    state.Printing = true;
+    struct TPrintingReset {
+        bool& flag;
+        ~TPrintingReset() { flag = false; }
+    } printing{state.Printing};
+    writer.Execute([&] { GenerateReportPages(report, state); });
+}
+
+} // namespace
+
+TKV6ReportState& ReportState()
+{
+    static TKV6ReportState state;
+    return state;
+}
+
+void InitialiseReportState()
+{
+    TKV6ReportState& state = ReportState();
+    state.PaperName = QStringLiteral("A4");
+    state.Orientation = 0;
+    state.PreviewPage = 1;
+    if (GetPrintersCount() > 0) {
+        state.Orientation = GetDefaultPrinterOrientation();
+        state.PaperName = GetDefaultPrinterPaperName();
+    }
+}
+
+bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+{
+    TKV6ReportState& state = ReportState();
+    state.DataSet = &dataSet;
+    state.DisplayedParameter = displayedParameter;
+    state.SampleRange = sampleRange;
+    state.Graph = {graphStart, graphEnd, graphTop, graphBottom};
+    if (state.Printing) {
+        Presenter().ShowInformationPanelMessage(Translate(QStringLiteral("Printing is already underway")));
+        return false;
+    }
+    // A trip that holds data but not one sample has nothing to report: every page would be empty
+    // or plot a range of no time.
+    if (dataSet.DataSource > KV6DataSetSource::Kernel && dataSet.SamplesLogged < 1) {
+        state.Stream.Clear();
+        state.LastErrorText = QStringLiteral("The trip holds no samples to report");
+        RecordException(QStringLiteral("GenerateFinalPrintImage"), state.LastErrorText);
+        return false;
+    }
+    try {
+        Generate(state);
+        state.LastErrorText.clear();
+        return true;
+    } catch (const std::exception& error) {
+        state.LastErrorText = QString::fromUtf8(error.what());
+        RecordException(QStringLiteral("GenerateFinalPrintImage"), state.LastErrorText);
+    }
+    state.Stream.Clear();
+    return false;
+}
+
+int GetReportPageCount() { return ReportState().Stream.PageCount(); }
+
+void SetReportOrientation(bool landscape)
+{
+    if (activeWriter)
+        activeWriter->SetOrientation(landscape);
+}
+
+bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                            TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+{
+    if (!GenerateFinalPrintImage(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom))
+        return false;
+    const TKV6ReportState& state = ReportState();
+    const TPageSpan span = ReportPageSpan();
+    return RenderStreamToPrinter(QStringLiteral("Kelvanorix Auto Report"), span.First, span.Last,
+                                 state.Controls.Collate, state.Controls.Copies);
+}
+
+bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                            const QString& fileName, TDateTime graphStart, TDateTime graphEnd, double graphTop,
+                            double graphBottom)
+{
+    if (!GenerateFinalPrintImage(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom))
+        return false;
+    return RenderStreamToPDFFile(fileName);
+}
+
+bool RenderDataWindowReportToPDFFile(IDataWindowView& window, const QString& fileName)
+{
+    const TReportGraphRange range = GetReportGraphRange(window);
+    return RenderDataSetToPDFFile(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting(),
+                                  fileName, range.Start, range.End, range.Top, range.Bottom);
+}
+
+} // namespace kvw

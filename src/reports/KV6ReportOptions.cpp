@@ -1,0 +1,11 @@
+#include "reports/KV6ReportOptions.h"
+
+namespace kvw {
+
+TReportOptions& ReportOptions()
+{
+    static TReportOptions options;
+    return options;
+}
+
+} // namespace kvw

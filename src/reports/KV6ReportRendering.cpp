@@ -1,0 +1,208 @@
+#include "reports/KV6ReportGeneration.h"
+
+#include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
+#include "reports/KV6ReportOptions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace kvw {
+
+namespace {
+
+// The PDF's own coordinates are this fine, so hairlines and small text keep their shape.
+constexpr int kPDFDotsPerInch = 1200;
+
+QPageLayout PageLayoutOf(const TReportPageRecord& page)
+{
+    const double shortSide = std::min(page.Size.width(), page.Size.height());
+    const double longSide = std::max(page.Size.width(), page.Size.height());
+    return QPageLayout(QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter),
+                       page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+bool Fail(const QString& routine, const QString& text)
+{
+    ReportState().LastErrorText = text;
+    RecordException(routine, text);
+    return false;
+}
+
+} // namespace
+
+TPageSpan ReportPageSpan()
+{
+    const TKV6ReportState& state = ReportState();
+    const int count = std::max(1, state.Stream.PageCount());
+    const auto clamp = [count](int page) { return std::clamp(page, 1, count); };
+    switch (state.Controls.Choice) {
+    case PrintRangeChoice::CurrentPage: return {clamp(state.PreviewPage), clamp(state.PreviewPage)};
+    case PrintRangeChoice::Pages: {
+        const int first = clamp(state.Controls.RangeStart);
+        return {first, std::max(first, clamp(state.Controls.RangeEnd))};
+    }
+    default: return {1, count};
+    }
+}
+
+bool RenderStreamToPagedDevice(QPagedPaintDevice& device, int first, int last)
+{
+    const TReportStream& stream = ReportState().Stream;
+    first = std::max(1, first);
+    last = std::min(last, stream.PageCount());
+    if (first > last)
+        return false;
+    device.setPageLayout(PageLayoutOf(stream.Page(first - 1)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double dotsPerInch = device.logicalDpiX();
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            device.setPageLayout(PageLayoutOf(stream.Page(page - 1)));
+            device.newPage();
+        }
+        RenderReportPage(stream, page - 1, painter, dotsPerInch);
+    }
+    return painter.end();
+}
+
+bool RenderStreamToPDFFile(const QString& fileName)
+{
+    try {
+        if (GetReportPageCount() == 0)
+            return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The report holds no pages"));
+        // The system would cut such a name at the character and write somewhere else.
+        if (fileName.isEmpty() || fileName.contains(QChar(u'\0')))
+            return Fail(QStringLiteral("RenderStreamToPDFFile"),
+                        QStringLiteral("The file name \"%1\" holds a character a path cannot hold")
+                            .arg(QString(fileName).replace(QChar(u'\0'), QStringLiteral("\\0"))));
+        const TPageSpan span = ReportPageSpan();
+        QBuffer document;
+        document.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&document);
+            writer.setResolution(kPDFDotsPerInch);
+            writer.setTitle(QStringLiteral("Kelvanorix Report"));
+            writer.setCreator(QStringLiteral("Kelvanorix"));
+            if (!RenderStreamToPagedDevice(writer, span.First, span.Last))
+                return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The PDF document could not be drawn"));
+        }
+        // Written whole under its name or not at all, so a failed save leaves no torn report behind.
+        QString error;
+        if (!SaveFileAtomically(fileName, document.data(), &error))
+            return Fail(QStringLiteral("RenderStreamToPDFFile"),
+                        QStringLiteral("Unable to write %1: %2").arg(fileName, error));
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(QStringLiteral("RenderStreamToPDFFile"), QString::fromUtf8(error.what()));
+    }
+}
+
+bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int firstPage, int lastPage, bool collate,
+                           int copies)
+{
+    try {
+        printer.setDocName(jobTitle);
+        printer.setCopyCount(std::max(1, copies));
+        printer.setCollateCopies(collate);
+        printer.setFullPage(true);
+        if (!RenderStreamToPagedDevice(printer, firstPage, lastPage))
+            return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("The printer could not be opened"));
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(QStringLiteral("RenderStreamToPrinter"), QString::fromUtf8(error.what()));
+    }
+}
+
+bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage, bool collate, int copies)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const int index = ReportState().PrinterIndex;
+    if (!RunningUnderDebugger() && index >= 0 && index < GetPrintersCount())
+        printer.setPrinterName(QPrinterInfo::availablePrinterNames().at(index));
+    if (ReportOptions().PreparePrinter)
+        ReportOptions().PreparePrinter(printer);
+    return RenderStreamToPrinter(printer, jobTitle, firstPage, lastPage, collate, copies);
+}
+
+QImage RenderStreamPageToImage(int page, double dotsPerInch)
+{
+    const TReportStream& stream = ReportState().Stream;
+    if (page < 1 || page > stream.PageCount())
+        return {};
+    const QSizeF size = stream.Page(page - 1).Size * dotsPerInch / 25.4;
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = static_cast<int>(dotsPerInch / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderReportPage(stream, page - 1, painter, dotsPerInch);
+    return image;
+}
+
+void PrintReportStream()
+{
+    const TKV6ReportState& state = ReportState();
+    const TPageSpan span = ReportPageSpan();
+    RenderStreamToPrinter(QStringLiteral("Kelvanorix Report"), span.First, span.Last, state.Controls.Collate,
+                          state.Controls.Copies);
+}
+
+bool RunningUnderDebugger()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toInt() != 0;
+    return false;
+}
+
+int GetPrintersCount()
+{
+    if (RunningUnderDebugger())
+        return 0;
+    try {
+        return static_cast<int>(QPrinterInfo::availablePrinterNames().size());
+    } catch (const std::exception& error) {
+        RecordException(QStringLiteral("GetPrintersCount"), QString::fromUtf8(error.what()));
+    }
+    return 0;
+}
+
+int GetDefaultPrinterOrientation()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return 0;
+    QPrinter printer(info);
+    return printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+}
+
+QString GetDefaultPrinterPaperName()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return QStringLiteral("A4");
+    switch (info.defaultPageSize().id()) {
+    case QPageSize::Letter: return QStringLiteral("Letter");
+    case QPageSize::Legal: return QStringLiteral("Legal");
+    case QPageSize::A3: return QStringLiteral("A3");
+    case QPageSize::A5: return QStringLiteral("A5");
+    default: return QStringLiteral("A4");
+    }
+}
+
+} // namespace kvw

@@ -1,0 +1,300 @@
+#include "reports/KV6ReportValuesPage.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/TimingUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+#include "reports/KV6ReportGraphMarks.h"
+#include "reports/KV6ReportPrimitives.h"
+#include "reports/KV6ReportValueRanges.h"
+#include "settings/ProgramSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kvw {
+
+namespace {
+
+constexpr int kHumidityChannel = 2;
+
+QString T(const char* text) { return ReportText(text); }
+
+struct TPiece
+{
+    QString Text;
+    QRgb Colour;
+};
+using TCell = std::vector<TPiece>;
+
+struct TValueColours
+{
+    QRgb Above, Inside, Below;
+};
+
+TValueColours ChannelValueColours(int channel)
+{
+    const ProgramSettings& s = GlobalSettings();
+    const PrintingSettings& p = s.Printing;
+    const ValuesDisplaySettings& v = s.ValuesDisplay;
+    if (channel == kHumidityChannel)
+        return {ReportColour(p.HValuesAboveColour, v.HAboveLimitColor), ReportColour(p.HValueInsideColour, v.HInRangeColor),
+                ReportColour(p.HValuesBelowColour, v.HBelowLimitColor)};
+    if (channel == 3)
+        return {ReportColour(p.T2ValuesAboveColour, v.T2AboveLimitColor),
+                ReportColour(p.T2ValueInsideColour, v.T2InRangeColor),
+                ReportColour(p.T2ValuesBelowColour, v.T2BelowLimitColor)};
+    return {ReportColour(p.T1ValuesAboveColour, v.T1AboveLimitColor), ReportColour(p.T1ValueInsideColour, v.T1InRangeColor),
+            ReportColour(p.T1ValuesBelowColour, v.T1BelowLimitColor)};
+}
+
+// Builds the pieces of one value cell; the separators take the date-time colour.
+class TCellBuilder
+{
+public:
+    TCellBuilder(const TKV6LoggerDataSet& d, std::uint8_t code) : d_(d), code_(code)
+    {
+        const ProgramSettings& s = GlobalSettings();
+        const PrintingSettings& p = s.Printing;
+        separator_ = ReportColour(p.DateTimeColour, s.ValuesDisplay.DateTimeColor);
+        for (const int channel : {1, 2, 3})
+            colours_[static_cast<std::size_t>(channel - 1)] = ChannelValueColours(channel);
+    }
+
+    TCell Sample(std::int32_t i) const
+    {
+        TCell cell;
+        switch (code_) {
+        case 2: Humidity(cell, Text(2, i), Colour(2, i)); break;
+        case 3: Both(cell, Text(1, i), Colour(1, i), Text(2, i), Colour(2, i)); break;
+        case 4: Temperature(cell, Text(3, i), Colour(3, i)); break;
+        case 5:
+            Temperature(cell, Text(1, i), Colour(1, i));
+            cell.push_back({QStringLiteral(" "), separator_});
+            Temperature(cell, Text(3, i), Colour(3, i));
+            break;
+        default: Temperature(cell, Text(1, i), Colour(1, i)); break;
+        }
+        return cell;
+    }
+
+    // The widest cell: every value at its widest.
+    TCell Template() const
+    {
+        TCell cell;
+        const QString temperature = QStringLiteral("-000.00"), humidity = QStringLiteral(" 000.00");
+        switch (code_) {
+        case 2: Humidity(cell, humidity, 0); break;
+        case 3: Both(cell, temperature, 0, humidity, 0); break;
+        case 5:
+            Temperature(cell, temperature, 0);
+            cell.push_back({QStringLiteral(" "), 0});
+            Temperature(cell, temperature, 0);
+            break;
+        default: Temperature(cell, temperature, 0); break;
+        }
+        return cell;
+    }
+
+private:
+    QString Text(int channel, std::int32_t i) const
+    {
+        const double v = d_.GetSampleValue(channel, i);
+        return channel == kHumidityChannel ? TwoDecimalsText(v) : TwoDecimalsText(ToDisplayTemperature(v));
+    }
+    QRgb Colour(int channel, std::int32_t i) const
+    {
+        const TValueColours& c = colours_[static_cast<std::size_t>(channel - 1)];
+        const int kind = TraceLimitClass(d_, channel, i);
+        return kind > 0 ? c.Above : kind < 0 ? c.Below : c.Inside;
+    }
+    void Temperature(TCell& cell, const QString& value, QRgb colour) const
+    {
+        const PrintingSettings& p = GlobalSettings().Printing;
+        QString text = value;
+        if (p.ValuesShowDegrees)
+            text += QStringLiteral("°");
+        if (p.ValuesShowUnits)
+            text += TemperatureUnitLetter();
+        cell.push_back({text, colour});
+    }
+    void Humidity(TCell& cell, const QString& value, QRgb colour) const
+    {
+        cell.push_back({GlobalSettings().Printing.ValuesShowUnits ? value + u'%' : value, colour});
+    }
+    void Both(TCell& cell, const QString& temperature, QRgb t, const QString& humidity, QRgb h) const
+    {
+        const PrintingSettings& p = GlobalSettings().Printing;
+        if (p.ValuesShowParentheses)
+            cell.push_back({QStringLiteral("("), separator_});
+        Temperature(cell, temperature, t);
+        if (p.ValuesShowComma)
+            cell.push_back({QStringLiteral(","), separator_});
+        cell.push_back({QStringLiteral(" "), separator_});
+        Humidity(cell, humidity, h);
+        if (p.ValuesShowParentheses)
+            cell.push_back({QStringLiteral(")"), separator_});
+    }
+
+    const TKV6LoggerDataSet& d_;
+    std::uint8_t code_;
+    QRgb separator_ = 0;
+    TValueColours colours_[3]{};
+};
+
+double CellWidth(TReportWriter& w, const TCell& cell)
+{
+    double width = 0;
+    for (const TPiece& piece : cell)
+        width += w.TextWidth(piece.Text);
+    return width;
+}
+
+// The cell right-aligned at x: pieces drawn from the right.
+void DrawCell(TReportWriter& w, const TCell& cell, double x)
+{
+    for (auto piece = cell.rbegin(); piece != cell.rend(); ++piece) {
+        w.SetFontColour(piece->Colour);
+        w.PrintRight(piece->Text, x);
+        if (piece + 1 != cell.rend())
+            x -= w.TextWidth(piece->Text);
+    }
+}
+
+QString ValuesHeading(std::uint8_t code)
+{
+    switch (code) {
+    case 2: return SafeFormat(T("Values (%%RH)"));
+    case 3: return SafeFormat(T("Values (%s, %%RH)"), {TemperatureUnitText()});
+    default: return SafeFormat(T("Values (%s)"), {TemperatureUnitText()});
+    }
+}
+
+struct TValuesLayout
+{
+    double Cell = 1;
+    double Column = 0; // the date and time before the values
+    int Fit = 1;
+    int Used = 1;
+};
+
+TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuilder& cells)
+{
+    const PrintingSettings& p = GlobalSettings().Printing;
+    TReportWriter& w = r.Writer();
+    TValuesLayout l;
+    r.SelectFont(TReportFont::Value);
+    l.Cell = std::max(0.1, CellWidth(w, cells.Template()));
+    r.SelectFont(TReportFont::SmallDateTime);
+    const TDateTime first = d.SampleTime(1);
+    if (p.ShowDateTime)
+        l.Column = p.ShowDayTransitions ? w.TextWidth(DataSetLongTimeText(d, first) + QStringLiteral("  "))
+                                        : w.TextWidth(DataSetShortDateLongTimeText(d, first) + QStringLiteral("  "));
+    const double width = w.SectionRight() - w.SectionLeft() - l.Column;
+    l.Fit = std::max(1, static_cast<int>(std::trunc(width / l.Cell)));
+    l.Used = p.AutoWrap ? l.Fit : std::max(1, p.ValuesColumns);
+    return l;
+}
+
+// The display zone's shift of the data set's times, taken once: asking the system's zone for every
+// sample would cost more than printing it.
+class TDisplayClock
+{
+public:
+    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d)
+    {
+        const TDateTime first = d.SampleTime(1);
+        shift_ = DataSetToDisplayTime(d, first) - first;
+    }
+    int Day(std::int32_t sample) const { return static_cast<int>(std::floor(d_.SampleTime(sample) + shift_)); }
+    QString LongTime(std::int32_t sample) const { return LongTimeText(d_.SampleTime(sample) + shift_); }
+
+private:
+    const TKV6LoggerDataSet& d_;
+    TDateTime shift_ = 0;
+};
+
+} // namespace
+
+void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t code, int sampleRange)
+{
+    const PrintingSettings& p = GlobalSettings().Printing;
+    TReportWriter& w = r.Writer();
+    r.PrintReportSectionTitle(ValuesHeading(code));
+    r.SelectFont(TReportFont::DateTime);
+    r.EnsureReportLines(1);
+    w.PrintLn(SafeFormat(T("Dates and times are shown in %s"), {GetDisplayTimeZoneDescription()}));
+    if (d.DataSource == KV6DataSetSource::Kernel) {
+        r.PrintReportSectionTitle(T("No data loaded"));
+        r.WrappedParagraph(0, T("In order to display or print the logged sample values from the logger you must read "
+                                "the samples first.") +
+                                  u' ' + T("Use the File/Read Logger function of Kelvanorix to read the logged data."));
+        return;
+    }
+    const TCellBuilder cells(d, code);
+    const TValuesLayout l = LayOut(r, d, cells);
+    const bool betweenMarkers = sampleRange == ReportSampleRange::BetweenMarkers;
+    const std::int32_t first = betweenMarkers ? std::max(1, d.StartSample) : 1;
+    const std::int32_t last = betweenMarkers ? std::min(d.EndSample, d.SamplesLogged) : d.SamplesLogged;
+    const bool transitions = p.ShowDateTime && p.ShowDayTransitions;
+    const TDisplayClock clock(d);
+    int count = 0;
+    int day = 0;
+    double x = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        if (count == l.Used) {
+            r.EnsureReportLines(1);
+            w.NewLine();
+            count = 0;
+        }
+        if (transitions && (i == first || clock.Day(i) != day)) {
+            if (count > 0) {
+                r.EnsureReportLines(1);
+                w.NewLine();
+                count = 0;
+            }
+            r.HalfLineGap();
+            r.SelectFont(TReportFont::DateTime);
+            r.EnsureReportLines(1);
+            w.PrintLn(DataSetLongDateText(d, d.SampleTime(i)));
+        }
+        if (transitions)
+            day = clock.Day(i);
+        if (count == 0) {
+            r.SelectFont(TReportFont::SmallDateTime);
+            r.EnsureReportLines(1);
+            x = w.SectionLeft();
+            if (p.ShowDateTime) {
+                const TDateTime t = d.SampleTime(i);
+                w.PrintLeft((transitions ? clock.LongTime(i) : DataSetShortDateLongTimeText(d, t)) +
+                                QStringLiteral("  "),
+                            x);
+                x += l.Column;
+            }
+        }
+        ++count;
+        if (count > l.Fit)
+            continue;
+        x += l.Cell;
+        r.SelectFont(TReportFont::Value);
+        DrawCell(w, cells.Sample(i), x);
+        if (const std::int32_t markers = d.MarkerCountAtSample(i); markers > 0) {
+            r.SelectFont(TReportFont::SmallValue);
+            r.SelectValuesMarkerColour();
+            w.PrintLeft(markers > 1 ? QStringLiteral("*%1").arg(markers) : QStringLiteral("*"), x);
+        }
+        if (count == l.Fit && l.Used > l.Fit) {
+            r.SelectFont(TReportFont::Value);
+            w.PrintLeft(QStringLiteral(" ..."), x);
+        }
+    }
+    if (count > 0)
+        w.NewLine();
+    r.HalfLineGap();
+}
+
+} // namespace kvw

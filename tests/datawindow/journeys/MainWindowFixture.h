@@ -1,0 +1,106 @@
+#pragma once
+
+// The real main window with every command bound, in a temporary home folder, under a British
+// English locale, with a scripted presenter for message dialogs. File dialogs are the real Qt
+// dialogs, answered by a queued accept.
+
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "datawindow/views/PageTexts.h"
+#include "foundation/ScriptedPresenter.h"
+#include "foundation/ui/KV6ProgressForm.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+#include "shell/ApplicationForms.h"
+#include "shell/KVWMainActions.h"
+#include "shell/KVWMainForm.h"
+#include "shell/KVWMainWindowSetUp.h"
+#include "support/ScopedLocale.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kvw::test {
+
+class MainWindowJourney : public ::testing::Test {
+protected:
+    MainWindowJourney()
+        : locale_(QLocale(QLocale::English, QLocale::UnitedKingdom)), home_(qgetenv("HOME")),
+          settings_(GlobalSettings()), state_(GlobalProgramState())
+    {
+        qputenv("HOME", Home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home.path() + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (Home.path() + QStringLiteral("/.local/share")).toUtf8());
+        PreviousFilesList().Clear();
+        CreateApplicationForms(Forms, &Progress);
+        SetUpMainWindow(Forms, nullptr);
+        Form().resize(1280, 860);
+        Form().show();
+    }
+    ~MainWindowJourney() override
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TearDownMainWindow(nullptr);
+        Forms.MainForm.reset();
+        PreviousFilesList().Clear();
+        GlobalSettings() = settings_;
+        GlobalProgramState() = state_;
+        qputenv("HOME", home_);
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    TKVMainForm& Form() { return *Forms.MainForm; }
+    TKVWMainActions& Actions() { return Form().Actions(); }
+
+    // The next file dialog chooses these files (relative names are taken in the dialog's folder)
+    // and is accepted once it shows.
+    static void AnswerFileDialog(const QStringList& files)
+    {
+        QTimer::singleShot(0, [files] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QStringList quoted;
+            for (const QString& file : files)
+                quoted << QLatin1Char('"') + file + QLatin1Char('"');
+            dialog->selectFile(files.size() == 1 ? files.front() : quoted.join(QLatin1Char(' ')));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    // A picture of what the user sees, kept with the build for people to look at.
+    void SaveGrab(const char* name)
+    {
+        QCoreApplication::processEvents();
+        Form().grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-%1.png").arg(QString::fromLatin1(name)));
+    }
+
+    QStringList DialogTexts() const
+    {
+        QStringList texts;
+        for (const TMessageRequest& request : Presenter.Requests)
+            texts << request.Text;
+        return texts;
+    }
+
+    QTemporaryDir Home;
+    TScriptedPresenter Presenter;
+    TfrmNonModalProgress Progress;
+    TApplicationForms Forms;
+
+private:
+    ScopedLocale locale_;
+    QByteArray home_;
+    ProgramSettings settings_;
+    ProgramState state_;
+};
+
+}  // namespace kvw::test

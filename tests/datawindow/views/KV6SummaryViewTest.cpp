@@ -1,0 +1,115 @@
+#include "datawindow/DataWindowTestScope.h"
+#include "datawindow/views/PageTexts.h"
+
+#include "datawindow/views/KV6SummaryView.h"
+#include "foundation/StringUtilities.h"
+#include "settings/ProgramSettings.h"
+#include "support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+TEST(SummaryView, HeaderBySourceAndState)
+{
+    struct Case {
+        std::uint8_t source;
+        bool configured;
+        std::uint8_t mode;
+        std::uint8_t loggerClass;
+        bool startAtTime;
+        const char* title;
+        QColor colour;
+        int badge;
+    };
+    const Case cases[] = {
+        {0, true, 1, 1, false, "no data loaded", QColor(128, 128, 128), 0},
+        {2, true, 1, 1, true, "Start at time and date", QColor(255, 165, 0), 5},
+        {2, true, 1, 4, true, "Ready", QColor(0, 128, 0), 4},
+        {1, true, 2, 4, true, "Start at time and date", QColor(255, 165, 0), 5},
+        {1, true, 3, 4, false, "Logging...", QColor(0, 0, 255), 6},
+        {2, true, 4, 4, false, "Stopped", QColor(128, 0, 0), 7},
+        {2, true, 9, 4, false, "Unknown", QColor(128, 128, 128), 1},
+        {2, false, 3, 4, false, "Unconfigured", QColor(128, 128, 128), 8},
+        {3, false, 3, 4, false, "File", QColor(255, 140, 0), 0},
+        {5, true, 3, 4, false, "File", QColor(0, 0, 255), 0},
+    };
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet d;
+        d.DataSource = c.source;
+        d.FactoryConfigOK = c.configured;
+        d.LoggerMode = c.mode;
+        d.LoggerClass = c.loggerClass;
+        d.StartOnDateTimeAvailable = c.startAtTime;
+        d.StartOnDateTimeEnable = c.startAtTime;
+        const TSummaryHeader h = SummaryHeader(d);
+        EXPECT_EQ(h.Title, QString::fromUtf8(c.title)) << int(c.source) << "/" << int(c.mode);
+        EXPECT_EQ(h.Colour, c.colour) << c.title;
+        EXPECT_EQ(h.Badge, c.badge) << c.title;
+    }
+    EXPECT_EQ(TintedReadingColour(QColor(0, 0, 255)), QColor(150, 150, 214));
+}
+
+TEST(SummaryView, EmptyWindowAndUnconfiguredLoggers)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    const test::TPageRecord empty = test::PaintPage(*window->SummaryPage());
+    ASSERT_EQ(empty.Strings(), QStringList{QStringLiteral("no data loaded")});
+    EXPECT_EQ(empty.Texts.front().Colour, QColor(128, 128, 128));
+
+    struct Case {
+        std::uint8_t source;
+        bool recoverable;
+        const char* firstWords;
+    };
+    const Case cases[] = {{2, true, "but "}, {3, true, "This "}, {1, false, "This "}};
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet& d = window->DataSet();
+        d.DataSource = c.source;
+        d.FactoryConfigOK = false;
+        d.LoggedSamplesRecoverable = c.recoverable;
+        const test::TPageRecord page = test::PaintPage(*window->SummaryPage());
+        EXPECT_NE(page.Find(QStringLiteral("CAUTION")), nullptr);
+        // The longer text goes on with "but still contains logged data".
+        EXPECT_EQ(page.Find(QStringLiteral("still ")) != nullptr, c.source == 2) << int(c.source);
+        EXPECT_EQ(page.Find(QStringLiteral("End")), nullptr);
+    }
+}
+
+TEST(SummaryView, LinesFollowTheSummarySettings)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    test::FillTrip(*window, 1, 10);
+    TKV6LoggerDataSet& d = window->DataSet();
+    d.LoggerClass = 3; // Pavo
+    d.LoggerMode = 4;
+    d.UnitsFahrenheit = false;
+    QStringList user;
+    for (int i = 1; i <= 25; ++i)
+        user << QStringLiteral("line %1").arg(i);
+    TCommaTextStringList lines(user);
+    d.UserData = lines.CommaText();
+    SummarySettings& summary = GlobalSettings().Summary;
+    summary.ShowOwnerName = false;
+    summary.ShowBatteryStatus = true;
+    summary.ShowYoltSettings = true;
+    const test::TPageRecord page = test::PaintPage(*window->SummaryPage(), {900, 2000});
+    const QStringList texts = page.Strings();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Owner:")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Battery remaining:")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Yolt Programmed Parameters")));
+    EXPECT_EQ(page.Find(QStringLiteral("NOTE - logger units"), true), nullptr); // units equal: no note
+    EXPECT_TRUE(texts.contains(QStringLiteral("line 19")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("line 20")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("(more ...)")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Mark with button:"))); // not for the Pavo class
+    EXPECT_EQ(page.Find(QStringLiteral("Logger:"))->Colour, WinColourToQColor(GlobalSettings().SummaryDisplay.AnnotationColor));
+    EXPECT_EQ(page.Texts.back().Text, QStringLiteral("End"));
+    EXPECT_EQ(page.Find(QStringLiteral("File"))->Colour, QColor(255, 140, 0));
+}
+
+}  // namespace
+}  // namespace kvw

@@ -1,0 +1,283 @@
+#include "reports/KV6ReportGeneration.h"
+#include "reports/KV6ReportValueRanges.h"
+
+#include "ReportTestSupport.h"
+#include "support/QStringPrinter.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+using test::ReportSettingsScope;
+using test::ReportTripWindow;
+
+// Settings of a report with one section only.
+void OnlySection(PrintingSettings& p, bool summary, bool statistics, bool values)
+{
+    p.Summary = summary;
+    p.Statistics = statistics;
+    p.Graph = false;
+    p.Values = values;
+}
+
+QStringList Report(ReportTripWindow& window, int sampleRange = -1)
+{
+    const TReportGraphRange r = GetReportGraphRange(window);
+    EXPECT_TRUE(GenerateFinalPrintImage(window.dataSet, window.displayed,
+                                        sampleRange < 0 ? ReportSampleRangeSetting() : sampleRange, r.Start, r.End,
+                                        r.Top, r.Bottom));
+    QStringList texts;
+    for (int p = 0; p < GetReportPageCount(); ++p)
+        texts += ReportState().Stream.PageTexts(p);
+    return texts;
+}
+
+// The texts of the row that starts with `label`, joined by "|" (a row's texts follow each other).
+QString Row(const QStringList& texts, const QString& label, int cells)
+{
+    const qsizetype at = texts.indexOf(label);
+    return at < 0 ? QString() : texts.mid(at, cells).join(u'|');
+}
+
+TEST(ReportSummaryPage, SourceStateAndProgrammingRows)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), true, false, false);
+    ReportTripWindow window;
+    TKV6LoggerDataSet& d = window.dataSet;
+
+    d.DataSource = KV6DataSetSource::None;
+    QStringList t = Report(window);
+    EXPECT_TRUE(t.contains(QStringLiteral("No data loaded")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Total Samples"))); // the whole block follows
+
+    d.DataSource = KV6DataSetSource::File;
+    d.LoggerMode = 4;
+    d.Full = true;
+    d.LoopOverwrite = true;
+    d.Overwriting = true;
+    EXPECT_EQ(Row(Report(window), QStringLiteral("Logger Status"), 2), QStringLiteral("Logger Status|Stopped (overwriting)"));
+    d.LoopOverwrite = false;
+    t = Report(window);
+    EXPECT_EQ(Row(t, QStringLiteral("Logger Status"), 2), QStringLiteral("Logger Status|Stopped (full)"));
+    EXPECT_TRUE(t.contains(QStringLiteral("Samples in Logger")));
+    EXPECT_EQ(Row(t, QStringLiteral("Upper Temperature Limit"), 3),
+              QStringLiteral("Upper Temperature Limit|0.00 °C|(not exceeded)"));
+
+    d.LoggerMode = 2;
+    d.StartDelay = 90.0 / 86400;
+    t = Report(window);
+    EXPECT_EQ(Row(t, QStringLiteral("Start Delay"), 2), QStringLiteral("Start Delay|0:01:30"));
+    EXPECT_TRUE(t.contains(QStringLiteral("Start Time/Date")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Samples in Logger")));
+    EXPECT_FALSE(t.contains(QStringLiteral("(not exceeded)"))); // before logging neither text
+}
+
+TEST(ReportSummaryPage, ExceededLimitGivesTheTimeOfTheFirstSampleBeyondIt)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), true, false, false);
+    ReportTripWindow window;
+    window.dataSet.Channel(1).UpperLimit = 7;
+    window.dataSet.Channel(1).UpperLimitExceeded = true;
+    const QStringList t = Report(window);
+    // The trip starts at 5 °C rising: the first sample above 7 °C is the 15th, 08:14.
+    EXPECT_EQ(Row(t, QStringLiteral("Upper Temperature Limit"), 4),
+              QStringLiteral("Upper Temperature Limit|7.00 °C|(exceeded)|Friday, 1 March 2024 08:14:00"));
+}
+
+TEST(ReportSummaryPage, PavoUnitsUnlikeTheDisplayGetNotes)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), true, false, false);
+    GlobalSettings().Summary.ShowYoltSettings = true;
+    GlobalSettings().GeneralOptions.Units = 1; // Fahrenheit display
+    ReportTripWindow window;
+    TKV6LoggerDataSet& d = window.dataSet;
+    d.LoggerClass = 3;
+    d.UnitsFahrenheit = false;
+    d.MinimumTemperature = -40;
+    d.Resolution = 0.5;
+    const QStringList t = Report(window);
+    EXPECT_TRUE(t.filter(QStringLiteral("NOTE - logger units")).size() == 1);
+    EXPECT_EQ(Row(t, QStringLiteral("Min Temperature"), 3), QStringLiteral("Min Temperature|-40.00 °C|(-40.00 °F)"));
+    EXPECT_EQ(Row(t, QStringLiteral("Resolution"), 3), QStringLiteral("Resolution|0.50 °C|(0.90 °F)"));
+}
+
+TEST(ReportStatisticsPage, BlocksFollowTheSampleRange)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), false, true, false);
+    ReportTripWindow window;
+    window.displayed = 1;
+    const QString all = QStringLiteral("Temperature - Statistics for All Samples");
+    const QString marked = QStringLiteral("Temperature - Statistics for Samples Between Start and End Markers");
+    EXPECT_EQ(Report(window, 0).filter(QStringLiteral("Temperature - Statistics for")), QStringList{all});
+    EXPECT_FALSE(Report(window, 2).contains(marked)); // markers on the first and last sample
+    window.dataSet.StartSample = 100;
+    window.dataSet.EndSample = 140;
+    window.Calculate();
+    const QStringList t = Report(window, 2);
+    EXPECT_TRUE(t.contains(marked));
+    // Each block's maximum carries the time of its own maximum: the spike at sample 180 lies
+    // outside the markers.
+    const qsizetype markedAt = t.indexOf(marked);
+    EXPECT_EQ(t.mid(0, markedAt).filter(QStringLiteral("10:59:00")).size(), 1);
+    EXPECT_EQ(t.mid(markedAt).filter(QStringLiteral("10:59:00")).size(), 0);
+}
+
+TEST(ReportStatisticsPage, LoggerHeldStatisticsOnlyForOrvoAndNoticeWithoutSamples)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), false, true, false);
+    GlobalSettings().StatisticsDisplay.ShowOrvoLoggerStatistics = true;
+    ReportTripWindow window;
+    const auto fromLogger = [&] { return Report(window).filter(QStringLiteral("Statistics from Logger")).size(); };
+    EXPECT_EQ(fromLogger(), 2); // temperature and humidity
+    window.dataSet.LoggerClass = 1;
+    EXPECT_EQ(fromLogger(), 0);
+    window.dataSet.LoggerClass = 3;
+    EXPECT_EQ(fromLogger(), 0);
+
+    ReportTripWindow kernel(0);
+    kernel.dataSet.DataSource = KV6DataSetSource::Kernel;
+    const QStringList t = Report(kernel);
+    const qsizetype heading = t.indexOf(QStringLiteral("Statistics"));
+    ASSERT_GE(heading, 0);
+    EXPECT_GT(t.indexOf(QStringLiteral("No data loaded")), heading);
+}
+
+TEST(ReportStatisticsPage, RateOfCoolingTableInMonospacedColumns)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), false, true, false);
+    StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+    s.ShowROCStatistics = true;
+    s.ShowGeneralStatistics = false;
+    s.ROCZonesToShow = 2;
+    s.ROCTemperature = {8, 4, 0, 0, 0};
+    std::vector<double> cooling;
+    for (int i = 0; i < 30; ++i)
+        cooling.push_back(10 - i * 0.5);
+    ReportTripWindow window(30);
+    window.displayed = 1;
+    window.dataSet.Channel(1).Samples = cooling;
+    window.Calculate();
+    const QStringList t = Report(window);
+    EXPECT_TRUE(t.contains(QStringLiteral("  Zone   Ends at     ============ Date and Time ============  Ending    Elapsed    Rate")));
+    // Zone 1 ends at sample 6 (7.5 °C): 5 samples from the 10 °C maximum, 2 °C in 5 minutes.
+    const QString zone1 = QStringLiteral("     1         6     ") + QStringLiteral("Friday, 1 March 2024 08:05:00").leftJustified(39) +
+                          QStringLiteral("    8.00    0:05:00    0.400");
+    EXPECT_TRUE(t.contains(zone1)) << t.filter(QStringLiteral("     1  ")).join(u'\n').toStdString();
+    EXPECT_TRUE(t.filter(QStringLiteral("  Total from maximum temperature (flag 1) to end of zone 2")).size() == 1);
+}
+
+TEST(ReportValuesPage, LinesWrapMarkAndChangeDay)
+{
+    ReportSettingsScope scope;
+    PrintingSettings& p = scope.Printing();
+    OnlySection(p, false, false, true);
+    ReportTripWindow window(3000); // past midnight: 08:00 + 3000 minutes
+    window.displayed = 1;
+    window.dataSet.Markers = {{5, 3}};
+    QStringList t = Report(window);
+    EXPECT_TRUE(t.contains(QStringLiteral("Values (°C)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("*3")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Saturday, 2 March 2024")));
+    EXPECT_TRUE(t.contains(QStringLiteral("00:00:00  "))); // the new day starts a line
+
+    p.AutoWrap = false;
+    p.ValuesColumns = 99;
+    t = Report(window);
+    const int lines = static_cast<int>(t.filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  $"))).size());
+    // Every full line: all but the last of each day.
+    EXPECT_EQ(static_cast<int>(t.count(QStringLiteral(" ..."))), lines - 1);
+    EXPECT_GT(lines, 20);
+}
+
+TEST(ReportValuesPage, BetweenMarkersPrintsOnlyTheMarkedSamples)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), false, false, true);
+    scope.Printing().ShowDayTransitions = false;
+    ReportTripWindow window(100);
+    window.displayed = 1;
+    window.dataSet.StartSample = 11;
+    window.dataSet.EndSample = 20;
+    const auto values = [](const QStringList& t) {
+        return t.filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))).size();
+    };
+    EXPECT_EQ(values(Report(window, 2)), 10);
+    EXPECT_EQ(values(Report(window, 1)), 100);
+}
+
+TEST(ReportCommentsSection, CommentWithoutTextKeepsItsRows)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), true, false, false);
+    ReportTripWindow window;
+    window.dataSet.Comments.front().Text.clear();
+    const QStringList t = Report(window);
+    const qsizetype at = t.indexOf(QStringLiteral("Comments"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(t.mid(at, 4), (QStringList{QStringLiteral("Comments"), QStringLiteral("1"), QStringLiteral("Door opened"),
+                                         QStringLiteral("Date and Time:")}));
+    EXPECT_TRUE(t.contains(QStringLiteral("Value:")));
+}
+
+TEST(ReportValueRanges, RangeByOptionAndParameter)
+{
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    TKV6LoggerDataSet& d = window.dataSet;
+    // Option 1: the window's own view, zoomed into two hours.
+    d.GraphLDSDateTimeAtLeft = d.SampleTime(31);
+    d.GraphPixelsPerDay = 1000 / (2.0 / 24);
+    scope.Printing().SampleRange = 1;
+    TReportGraphRange r = GetReportGraphRange(window);
+    EXPECT_DOUBLE_EQ(r.Start, d.SampleTime(31));
+    EXPECT_NEAR((r.End - r.Start) * 24, 2, 1e-9);
+    EXPECT_DOUBLE_EQ(r.Top, 70);
+    EXPECT_DOUBLE_EQ(r.Bottom, -10);
+    // Option 2 with temperature and humidity: the lowest minimum and highest maximum between the markers.
+    d.StartSample = 10;
+    d.EndSample = 20;
+    window.Calculate();
+    EXPECT_DOUBLE_EQ(GetGraphTopValueByOption(d, 3, 2), d.Channel(2).Statistics[ChannelStatistics::StartToEnd].Maximum);
+    EXPECT_DOUBLE_EQ(GetGraphBottomValueByOption(d, 3, 2), d.Channel(1).Statistics[ChannelStatistics::StartToEnd].Minimum);
+    EXPECT_DOUBLE_EQ(GetGraphStartTimeByOption(d, 2), d.SampleTime(10));
+    // A logging mode outside 1..5 gives 0 to 0.
+    d.LoggingMode = 7;
+    EXPECT_DOUBLE_EQ(GetFullGraphTopValue(d), 0);
+    EXPECT_DOUBLE_EQ(GetFullGraphBottomValue(d), 0);
+}
+
+} // namespace
+} // namespace kvw
+
+namespace kvw {
+namespace {
+
+TEST(ReportLocale, GermanReportShowsTheLocalesNumbersAndDates)
+{
+    ReportSettingsScope scope;
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    OnlySection(scope.Printing(), false, true, false);
+    ReportTripWindow window;
+    window.displayed = 1;
+    const QStringList t = Report(window);
+    EXPECT_EQ(Row(t, QStringLiteral("Mean"), 2), QStringLiteral("Mean|5,029 °C"));
+    EXPECT_EQ(Row(t, QStringLiteral("First Sample was at"), 2),
+              QStringLiteral("First Sample was at|Freitag, 1. März 2024 08:00:00"));
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/Bericht.pdf");
+    ASSERT_TRUE(RenderStreamToPDFFile(file));
+    EXPECT_TRUE(test::PdfText(file).contains(QStringLiteral("Upper Limit (7,00 °C)")));
+}
+
+} // namespace
+} // namespace kvw

@@ -1,0 +1,198 @@
+#include "reports/KV6ReportGeneration.h"
+
+#include "ReportTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+using test::PdfPageCount;
+using test::PdfPageImage;
+using test::PdfText;
+using test::ReportSettingsScope;
+using test::ReportTripWindow;
+using test::RunTool;
+
+QString ArtefactPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports"));
+    return QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/") + name;
+}
+
+// The plot's frame: the longest run of black pixels across a row, and its rows down the left side.
+struct Frame
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+bool IsBlack(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
+
+Frame FindPlotFrame(const QImage& image)
+{
+    Frame f;
+    int best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, start = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (IsBlack(image.pixel(x, y))) {
+                if (run++ == 0)
+                    start = x;
+                if (run > best) {
+                    best = run;
+                    f.left = start;
+                    f.right = x;
+                    f.top = y;
+                }
+            } else {
+                run = 0;
+            }
+        }
+    }
+    f.bottom = f.top;
+    for (int y = image.height() - 1; y > f.top; --y)
+        if (IsBlack(image.pixel(f.left + 1, y)) && IsBlack(image.pixel(f.right - 1, y))) {
+            f.bottom = y;
+            break;
+        }
+    return f;
+}
+
+int CountNear(const QImage& image, const QRect& area, QRgb wanted)
+{
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += std::abs(qRed(c) - qRed(wanted)) < 70 && std::abs(qGreen(c) - qGreen(wanted)) < 70 &&
+                         std::abs(qBlue(c) - qBlue(wanted)) < 70
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+TEST(ReportPdf, DataWindowReportPassesTheIndependentReaders)
+{
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    const QString file = ArtefactPath(QStringLiteral("trip-report.pdf"));
+    QFile::remove(file);
+    ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file)) << ReportState().LastErrorText.toStdString();
+
+    int exitCode = -1;
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QString text = PdfText(file, 0, true);
+    for (const char* expected : {"Logger OV-004711", "Page 1", "Kelvanorix", "Graph", "Time",
+                                 "Temperature (°C) and Humidity (%RH)", "08:00", "01/03/2024", "UTC"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {file});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Tahoma"))) << fonts.toStdString();
+    for (const QString& line : fonts.split(u'\n').filter(QStringLiteral("Tahoma")))
+        EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "not embedded: " << line.toStdString();
+}
+
+TEST(ReportPdf, GraphShowsTracesLimitsAndMarkersWhereTheDataSay)
+{
+    ReportSettingsScope scope;
+    scope.Printing().SampleRange = 0;
+    scope.GraphOnly();
+    ReportTripWindow window;
+    window.displayed = 1; // temperature: 2 .. 12 °C over the whole record
+    const QString file = ArtefactPath(QStringLiteral("graph-pixels.pdf"));
+    ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file));
+    QTemporaryDir folder;
+    const QImage image = PdfPageImage(file, 1, 200, folder.path());
+    ASSERT_FALSE(image.isNull());
+    image.save(ArtefactPath(QStringLiteral("graph-pixels.png")));
+
+    const Frame f = FindPlotFrame(image);
+    ASSERT_GT(f.right - f.left, 1000);
+    ASSERT_GT(f.bottom - f.top, 300);
+    const TKV6LoggerDataSet& d = window.dataSet;
+    const auto xAt = [&](std::int32_t sample) {
+        return f.left + (f.right - f.left) * double(sample - 1) / double(d.SamplesLogged - 1);
+    };
+    const double top = 12 + 0.025 * 10, span = 10.5;
+    const auto yAt = [&](double v) { return f.top + (f.bottom - f.top) * (top - v) / span; };
+
+    // The spike to 12 °C is above the upper limit: the trace rises to it in red, just left of the
+    // maximum flag's pole.
+    const QRect spike(int(xAt(window.spikeSample)) - 10, int(yAt(10)) - 5, 12, 11);
+    EXPECT_GT(CountNear(image, spike, qRgb(255, 0, 0)), 4);
+    // Inside the limits the trace is green: at sample 1 the value is 5 °C.
+    EXPECT_GT(CountNear(image, QRect(f.left + 1, int(yAt(5)) - 4, 8, 9), qRgb(0, 128, 0)), 2);
+    // The limit lines: red dashes at 7 °C and blue dashes at 3 °C across the plot.
+    const int quarter = (f.right - f.left) / 4;
+    EXPECT_GT(CountNear(image, QRect(f.left + quarter, int(yAt(7)) - 1, quarter, 3), qRgb(255, 0, 0)), quarter / 3);
+    EXPECT_GT(CountNear(image, QRect(f.left + quarter, int(yAt(3)) - 1, quarter, 3), qRgb(0, 0, 255)), quarter / 3);
+    // The marker's flag: a red panel with yellow text above the trace at the marked sample.
+    const double mx = xAt(window.markerSample);
+    const double my = yAt(d.GetSampleValue(1, window.markerSample));
+    const QRect flag(int(mx), int(my - 3.6 / 25.4 * 200), int(2.5 / 25.4 * 200), int(2.2 / 25.4 * 200));
+    EXPECT_GT(CountNear(image, flag, qRgb(255, 255, 0)), 0);
+    EXPECT_GT(CountNear(image, flag, qRgb(255, 0, 0)), 10);
+}
+
+TEST(ReportPdf, PrinterInPdfModeAndImageGiveTheSamePages)
+{
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    const TReportGraphRange range = GetReportGraphRange(window);
+    ASSERT_TRUE(GenerateFinalPrintImage(window.dataSet, 3, 1, range.Start, range.End, range.Top, range.Bottom));
+    const int pages = GetReportPageCount();
+    ASSERT_GE(pages, 1);
+
+    const QString file = ArtefactPath(QStringLiteral("printer.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(RenderStreamToPrinter(printer, QStringLiteral("Kelvanorix Report"), 1, pages, false, 1));
+    EXPECT_EQ(PdfPageCount(file), pages);
+
+    for (int page = 1; page <= pages; ++page) {
+        const QImage image = RenderStreamPageToImage(page, 100);
+        ASSERT_FALSE(image.isNull());
+        image.save(ArtefactPath(QStringLiteral("image-page-%1.png").arg(page)));
+        EXPECT_NEAR(image.width(), 210 / 25.4 * 100, 2);
+        const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const QString printed = bare(PdfText(file, page));
+        for (const QString& text : ReportState().Stream.PageTexts(page - 1))
+            EXPECT_TRUE(printed.contains(bare(text))) << text.toStdString();
+    }
+}
+
+TEST(ReportPdf, BadTargetsLeaveNoFileAndSayWhy)
+{
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    QTemporaryDir folder;
+    const QString directory = folder.path() + QStringLiteral("/already a folder.pdf");
+    QDir().mkpath(directory);
+    const QString cases[] = {folder.path() + QStringLiteral("/missing/report.pdf"), directory,
+                             folder.path() + QStringLiteral("/bad") + QChar(u'\0') + QStringLiteral("name.pdf"),
+                             folder.path() + u'/' + QString(300, u'x') + QStringLiteral(".pdf")};
+    for (const QString& target : cases) {
+        EXPECT_FALSE(RenderDataWindowReportToPDFFile(window, target));
+        EXPECT_FALSE(ReportState().LastErrorText.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(directory).isDir());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 0);
+
+    ReportTripWindow empty(0);
+    const QString file = folder.path() + QStringLiteral("/empty.pdf");
+    EXPECT_FALSE(RenderDataWindowReportToPDFFile(empty, file));
+    EXPECT_EQ(ReportState().LastErrorText, QStringLiteral("The trip holds no samples to report"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+} // namespace
+} // namespace kvw
