@@ -120,11 +120,12 @@ void ReportFrames(benchmark::State& state, const QElapsedTimer& timer)
     state.counters["reference_ratio"] = ms / ReferenceMs();
 }
 
-void Graph_FullRepaint(benchmark::State& state)
+// Full repaints, with the time of each layer group and of composing the frame.
+void RunFullRepaints(benchmark::State& state)
 {
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     TKV6GraphTab& graph = Window().Graph();
-    double grid = 0, labels = 0, traces = 0, overlays = 0, compose = 0;
+    double grid = 0, labels = 0, traces = 0, overlays = 0, annotations = 0, compose = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
@@ -138,14 +139,21 @@ void Graph_FullRepaint(benchmark::State& state)
         labels += t.Labels.count();
         traces += t.Traces.count();
         overlays += t.Overlays.count();
+        annotations += t.Annotations.count();
     }
     const double n = static_cast<double>(state.iterations()) * 1e6;
     state.counters["grid_ms"] = grid / n;
     state.counters["labels_ms"] = labels / n;
     state.counters["traces_ms"] = traces / n;
     state.counters["overlays_ms"] = overlays / n;
+    state.counters["annotations_ms"] = annotations / n;
     state.counters["compose_ms"] = compose / n;
     ReportFrames(state, timer);
+}
+
+void Graph_FullRepaint(benchmark::State& state)
+{
+    RunFullRepaints(state);
 }
 
 // The same with every statistics annotation switched on.
@@ -157,14 +165,7 @@ void Graph_FullRepaintAnnotated(benchmark::State& state)
     s.ShowProductCoolingAlerts = s.ShowProductIntegrityStatistics = s.ShowTTVStatistics = true;
     GlobalSettings().View.ShowMean = true;
     CalculateAllStatistics(Window());
-    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer timer;
-    timer.start();
-    for (auto _ : state) {
-        Window().Graph().RefreshGraph();
-        Present(frame);
-    }
-    ReportFrames(state, timer);
+    RunFullRepaints(state);
     s = saved;
     GlobalSettings().View.ShowMean = false;
 }

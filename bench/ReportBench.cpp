@@ -19,21 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
-#include <memory>
 
 namespace {
-
-void EnsureApplication()
-{
-    static std::unique_ptr<QGuiApplication> application;
-    if (application)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_ReportBench";
-    static char* argv[] = {name, nullptr};
-    application = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 class BenchWindow : public kvw::IDataWindowView
 {
@@ -106,7 +93,6 @@ double MinimalPdfSeconds()
 // settings. The counter "x_minimal_pdf" is the report's time over the reference's.
 void PdfReport(benchmark::State& state)
 {
-    EnsureApplication();
     kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
     const kvw::PrintingSettings saved = p;
     p.SampleRange = 0;
@@ -131,7 +117,6 @@ BENCHMARK(PdfReport)->Args({16384, 0})->Args({131072, 0})->Args({131072, 1})->Un
 // The graph page alone: generation and writing.
 void GraphPagePdf(benchmark::State& state)
 {
-    EnsureApplication();
     kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
     const kvw::PrintingSettings saved = p;
     p.Summary = p.Statistics = p.Values = false;
@@ -153,7 +138,6 @@ namespace {
 // Generation alone (the page stream), values pages included.
 void GenerateOnly(benchmark::State& state)
 {
-    EnsureApplication();
     kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
     const kvw::PrintingSettings saved = p;
     p.SampleRange = 0;
@@ -166,3 +150,16 @@ void GenerateOnly(benchmark::State& state)
 }
 BENCHMARK(GenerateOnly)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// The application object lives on main's stack, so that it goes before Qt's own globals.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

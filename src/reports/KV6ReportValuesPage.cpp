@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kvw {
@@ -154,14 +155,38 @@ double CellWidth(TReportWriter& w, const TCell& cell)
     return width;
 }
 
-// The cell right-aligned at x: pieces drawn from the right.
+bool IsBlank(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
+}
+
+// The cell right-aligned at x, drawn from the right. Neighbouring pieces of one colour go out as one
+// text, and a blank takes the colour of its neighbours, as it leaves no ink: the values pages of a
+// long trip stay a few texts per sample.
 void DrawCell(TReportWriter& w, const TCell& cell, double x)
 {
-    for (auto piece = cell.rbegin(); piece != cell.rend(); ++piece) {
-        w.SetFontColour(piece->Colour);
-        w.PrintRight(piece->Text, x);
-        if (piece + 1 != cell.rend())
-            x -= w.TextWidth(piece->Text);
+    std::size_t end = cell.size();
+    while (end > 0) {
+        std::size_t begin = end;
+        std::optional<QRgb> colour;
+        for (; begin > 0; --begin) {
+            const TPiece& piece = cell[begin - 1];
+            if (IsBlank(piece.Text))
+                continue;
+            if (colour && *colour != piece.Colour)
+                break;
+            colour = piece.Colour;
+        }
+        QString text;
+        for (std::size_t i = begin; i < end; ++i)
+            text += cell[i].Text;
+        if (colour) {
+            w.SetFontColour(*colour);
+            w.PrintRight(text, x);
+        }
+        if (begin > 0)
+            x -= w.TextWidth(text);
+        end = begin;
     }
 }
 

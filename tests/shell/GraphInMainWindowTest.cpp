@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ TEST_F(GraphInMainWindow, HoverOverASampleFillsTheStatusPanelsAndLeavingClearsTh
     const QString hint = window.Graph().GraphHint();
     EXPECT_TRUE(hint.startsWith(QStringLiteral("Temperature\r"))) << hint.toStdString();
     EXPECT_TRUE(hint.contains(QStringLiteral("Sample = 1,234\r"))) << hint.toStdString();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString(hint).replace(u'\r', u'\n'));
     Form().grab().save(QStringLiteral(KVW_BINARY_DIR "/main-window-graph-hover.png"));
 
     QEvent leave(QEvent::Leave);

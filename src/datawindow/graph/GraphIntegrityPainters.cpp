@@ -51,7 +51,10 @@ void DrawRITrace(TGraphLayer& layer, const TGraphPaintContext& c, int channel, c
     QPoint previous(c.View.XAtTime(samples.FirstTime), y(values[0]));
     const bool circles = c.View.PixelsPerDay * d.SamplePeriod > 13;
     std::vector<QPoint> joined;
-    QRect drawn;  // one rectangle for the whole trace: a region of thousands would cost more than it saves
+    // The trace's bounds in bands of columns: a few rectangles, yet a trace crossing the whole
+    // surface does not make the whole surface be composed; a region of thousands would cost more.
+    constexpr int kBandWidth = 64;
+    QRect band;
     const QColor colour = c.Settings.RIAxisColour;  // the axis colour draws the traces too
     {
         TGraphLineBatch lines(layer.Image());
@@ -60,13 +63,17 @@ void DrawRITrace(TGraphLayer& layer, const TGraphPaintContext& c, int channel, c
             lines.Add(colour, previous.x(), previous.y(), point.x(), point.y());
             if (column.Minimum != column.Maximum)
                 lines.Add(colour, column.X, y(column.Maximum), column.X, y(column.Minimum));
-            drawn |= QRect(previous, point).normalized() |
-                     QRect(QPoint(column.X, y(column.Maximum)), QPoint(column.X, y(column.Minimum)));
+            if (!band.isNull() && column.X - band.left() >= kBandWidth) {
+                layer.Touch(band);
+                band = QRect();
+            }
+            band |= QRect(previous, point).normalized() |
+                    QRect(QPoint(column.X, y(column.Maximum)), QPoint(column.X, y(column.Minimum)));
             previous = QPoint(column.X, y(column.Last));
             joined.push_back(previous);
         }
     }
-    layer.Touch(drawn);
+    layer.Touch(band);
     if (circles) {
         QPainter p(&layer.Image());
         p.setPen(colour);

@@ -205,8 +205,10 @@ void TKV6GraphTab::DrawDataLayers(TGraphPaintContext& c)
     RunGraphPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
     RunGraphPainter("DrawGraphRangeShadingLayer",
                [&] { DrawGraphRangeShadingLayer(layers.Fixed(GraphLayer::Shading), c); });
-    DrawAnnotationLayers(c);
     timings_.Overlays = Lap(timer);
+    timer.restart();
+    DrawAnnotationLayers(c);
+    timings_.Annotations = Lap(timer);
 }
 
 void TKV6GraphTab::DrawAnnotationLayers(TGraphPaintContext& c)

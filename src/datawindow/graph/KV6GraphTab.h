@@ -41,7 +41,7 @@ struct TGraphWindowHooks {
 
 // Time spent in the last PaintChildGraph, by layer group.
 struct TGraphPaintTimings {
-    std::chrono::nanoseconds Grid{}, Labels{}, Traces{}, Overlays{}, Total{};
+    std::chrono::nanoseconds Grid{}, Labels{}, Traces{}, Overlays{}, Annotations{}, Total{};
 };
 
 // Pointer shapes of the graph (0 the tab's cross).

@@ -3,6 +3,8 @@
 #include "datawindow/graph/GraphAnnotations.h"
 #include "datawindow/graph/GraphPainters.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,28 @@ namespace {
 double Cooling(int sample)
 {
     return sample <= 30 ? 30.0 - sample : std::min(0.0 + 0.5 * (sample - 30), 12.0);
+}
+
+// Pixels a layer inked outside the parts it says it drew: those are never composed onto the screen.
+int InkOutsideContent(const TGraphLayer& layer)
+{
+    const QImage& image = layer.Image();
+    QImage covered(image.size(), QImage::Format_Grayscale8);
+    covered.fill(0);
+    QPainter painter(&covered);
+    for (const QRect& r : layer.Content())
+        painter.fillRect(r, Qt::white);
+    for (const QRect& r : layer.OpaqueContent())
+        painter.fillRect(r, Qt::white);
+    painter.end();
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* ink = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const uchar* inside = covered.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            outside += qAlpha(ink[x]) > 0 && inside[x] == 0;
+    }
+    return outside;
 }
 
 class GraphAnnotationsWindow : public ::testing::Test {
@@ -70,6 +94,8 @@ TEST_F(GraphAnnotationsWindow, EachAnnotationWhereItsStatisticSays)
     // The product integrity result at the top.
     EXPECT_FALSE(c.ColdChain.PIPStatistics.ResultText.isEmpty());
     EXPECT_GT(Ink(GraphLayer::ProductIntegrity, QRect(d.GraphWidthPixels / 2 - 30, 10, 60, 10)), 10);
+    for (int layer = 0; layer < GraphLayer::Count; ++layer)
+        EXPECT_EQ(InkOutsideContent(Layer(layer)), 0) << layer;
     test::SaveGraphArtefact(window, QStringLiteral("annotations"));
 
     // Each is switched by its setting.

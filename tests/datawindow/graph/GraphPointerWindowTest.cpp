@@ -14,12 +14,16 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,35 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     EXPECT_EQ(Graph().GraphImage().Layers().LayerCount(), GraphLayer::Count);
 }
 
+TEST_F(GraphPointerWindow, HiddenCommentsCannotBeHitDraggedOrOpened)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    Move(QPoint(300, 200));
+    QTest::keyClick(Image(), Qt::Key_F2);
+    ASSERT_TRUE(d.ShowGraphComments);
+    const TKV6CommentEntry added = d.Comments.back();
+    const QPoint onLabel(added.LabelLeft + 20, added.LabelTop + 10);
+    // The window's Comments button hides them.
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("DatasetInfoCommentsButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_FALSE(d.ShowGraphComments);
+    EXPECT_TRUE(Graph().GraphImage().Layers().Layer(added.Index)->IsEmpty());
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    QTest::mouseDClick(Image(), Qt::LeftButton, Qt::NoModifier, onLabel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    Drag(onLabel, onLabel + QPoint(40, 30));
+    EXPECT_EQ(d.Comments.back().LDSDateTimePosition, added.LDSDateTimePosition);
+    EXPECT_EQ(d.Comments.back().ValuePosition, added.ValuePosition);
+}
+
 TEST_F(GraphPointerWindow, CommentsSurviveSaveAsAndReopenAndAnEditCountsAsUnsaved)
 {
     TKV6LoggerDataSet& d = window->DataSet();
@@ -249,6 +282,73 @@ TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach
     EXPECT_EQ(left, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("four")}));
     EXPECT_EQ(d.Comments.back().Index, GraphLayer::Count + 1);
     EXPECT_EQ(list.Grid()->rowCount(), 2);
+}
+
+// Chooses an item of the comment popup opened by a right click at a point; returns the items offered.
+QStringList ChooseFromCommentPopup(QWidget* image, QPoint at, const QString& item)
+{
+    QStringList offered;
+    QTimer::singleShot(0, [&offered, &item] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == item)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, image->mapToGlobal(at));
+    QCoreApplication::sendEvent(image, &event);
+    return offered;
+}
+
+TEST_F(GraphPointerWindow, CommentPopupLocksDuplicatesCopiesAndDeletesTheCommentUnderThePointer)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    TKV6CommentEntry entry = NewCommentEntry(d.SampleTime(40), 4.5, QStringLiteral("ann"), QStringLiteral("ann"), 45000);
+    entry.Title = QStringLiteral("Door");
+    entry.Text = QStringLiteral("opened\nfor loading");
+    const int index = Graph().AppendCommentEntry(entry);
+    d.ShowGraphComments = true;
+    d.ClearModifiedFlags();
+    window->RefreshChildViews();
+    const TKV6CommentEntry& drawn = d.Comments[static_cast<std::size_t>(index)];
+    const QPoint on(drawn.LabelLeft + 10, drawn.LabelTop + 10);
+
+    const QStringList offered = ChooseFromCommentPopup(Image(), on, QStringLiteral("&Locked"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("&Locked"), QStringLiteral("&Edit comment"),
+                                    QStringLiteral("&Find Comment"), QStringLiteral("&Duplicate comment"),
+                                    QStringLiteral("Delete comment"), QStringLiteral("Copy &values")}));
+    EXPECT_TRUE(d.Comments[static_cast<std::size_t>(index)].Locked);
+    EXPECT_TRUE(d.CommentsModified);
+
+    ChooseFromCommentPopup(Image(), on, QStringLiteral("Copy &values"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("%1,").arg(index))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral(",4.500,Door,\"opened for loading\""))) << copied.toStdString();
+
+    // The copy lies 8 pixels later and lower, on top of the original.
+    ChooseFromCommentPopup(Image(), on, QStringLiteral("&Duplicate comment"));
+    ASSERT_EQ(d.Comments.size(), static_cast<std::size_t>(index) + 2);
+    const TKV6CommentEntry& original = d.Comments[static_cast<std::size_t>(index)];
+    const TKV6CommentEntry& copy = d.Comments.back();
+    EXPECT_EQ(copy.Title, original.Title);
+    EXPECT_NEAR(copy.LDSDateTimePosition, original.LDSDateTimePosition + 8 / View().PixelsPerDay, 1e-9);
+    EXPECT_NEAR(copy.ValuePosition, original.ValuePosition - 8 / View().PixelsPerValue, 1e-9);
+
+    // Deleting the copy under the pointer asks first; No keeps it, Yes takes it away.
+    scope.Presenter.Answers = {{mrNo}, {mrYes}};
+    ChooseFromCommentPopup(Image(), on, QStringLiteral("Delete comment"));
+    EXPECT_EQ(d.Comments.size(), static_cast<std::size_t>(index) + 2);
+    ChooseFromCommentPopup(Image(), on, QStringLiteral("Delete comment"));
+    EXPECT_EQ(d.Comments.size(), static_cast<std::size_t>(index) + 1);
+    EXPECT_DOUBLE_EQ(d.Comments.back().LDSDateTimePosition, entry.LDSDateTimePosition);
+    ASSERT_EQ(scope.Presenter.Requests.size(), 2U);
+    EXPECT_EQ(scope.Presenter.Requests[0].Text, QStringLiteral("Delete comment \"Door\"?"));
 }
 
 TEST(GraphCommentListEmpty, ShowsNone)
