@@ -142,6 +142,7 @@ void DataWindow_PaintValuesPage(benchmark::State& state)
         total += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
     ReportBudget(state, total);
+    state.counters["values_on_page"] = window.ValuesRows() * window.ValuesColumns();
     window.DiscardChild();
     DataWindowHost().MDIArea = nullptr;
 }

@@ -1,11 +1,24 @@
 // Cost of the whole statistics pass a data window runs on every marker, limit or view change,
-// over a full-size trip: eight channels of 131072 samples.
+// over a full-size trip: eight channels of 131072 samples. The reference, timed in alternating
+// runs, is a plain single pass over the displayed temperature channels that sums the MKT terms
+// with std::exp and keeps the minimum, maximum and mean: the least a pass that shows an MKT must
+// do. A second reference does only the exponentials the pass needs (see RequiredExponentials).
+// The split times the general records and each cold-chain step on their own.
+// bench/statistics_numpy.py compares the same pass with numpy on the same samples.
+#include "AlternatingRuns.h"
+
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/MKTStatistics.h"
+#include "settings/ProgramSettings.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,17 +57,90 @@ private:
     std::uint8_t m_Parameter;
 };
 
+struct TReferenceResult {
+    double MKT = 0, Minimum = 0, Maximum = 0, Mean = 0;
+};
+
+// The reference: one pass with the MKT sum, the extremes and the mean.
+TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH)
+{
+    const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;
+    double terms = 0, total = 0;
+    double minimum = samples.front(), maximum = samples.front();
+    for (const double x : samples) {
+        terms += std::exp(-energy / (x + 273.15));
+        total += x;
+        minimum = std::min(minimum, x);
+        maximum = std::max(maximum, x);
+    }
+    const double n = static_cast<double>(samples.size());
+    return {energy / -std::log(terms / n) - 273.15, minimum, maximum, total / n};
+}
+
+// The exponentials the pass cannot do without, and nothing else: one per sample for the MKT and
+// one per interval warmer than 7 degrees for the refrigeration index. The reference loop has
+// only the first kind; the ratio to this shows what the rest of the pass costs.
+double RequiredExponentials(const std::vector<double>& samples, double deltaH)
+{
+    const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;
+    double sum = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum += std::exp(-energy / (samples[i] + 273.15));
+        if (i + 1 < samples.size()) {
+            const double mean = (std::min(samples[i], 49.55) + std::min(samples[i + 1], 49.55)) / 2;
+            if (mean >= 7)
+                sum += std::exp((mean - 49.55) * 0.2635);
+        }
+    }
+    return sum;
+}
+
+// The temperature channels that get the cold-chain statistics for a displayed parameter.
+std::vector<int> TemperatureChannels(std::uint8_t parameter)
+{
+    std::vector<int> channels;
+    if (parameter == 1 || parameter == 3 || parameter == 5)
+        channels.push_back(1);
+    if (parameter == 4 || parameter == 5)
+        channels.push_back(3);
+    return channels;
+}
+
 // Argument: the displayed parameter. 5 (both temperatures) is the heaviest view: two channels
 // with every general and cold-chain statistic; 3 gives temperature and humidity.
-void CalculateAllStatistics(benchmark::State& state)
+void StatisticsPass(benchmark::State& state)
 {
-    BenchWindow window(static_cast<std::uint8_t>(state.range(0)));
+    const auto parameter = static_cast<std::uint8_t>(state.range(0));
+    BenchWindow window(parameter);
+    const double deltaH = kvw::GlobalSettings().StatisticsDisplay.MKTDeltaH;
+    const kvw::TColdChainStatisticsSteps& steps = kvw::ColdChainStatisticsSteps();
+    const std::pair<const char*, kvw::TWindowStatisticsStep> split[] = {
+        {"bca", steps.BCA}, {"mkt", steps.MKT}, {"phi", steps.PHI}, {"ri", steps.RI},
+        {"roc", steps.ROC}, {"ttv", steps.TTV}, {"pip", steps.ProductIntegrity}};
+    kvw::bench::TAlternatingRuns runs;
     for (auto _ : state) {
-        kvw::CalculateAllStatistics(window);
+        runs.Time("reference", [&] {
+            for (const int channel : TemperatureChannels(parameter))
+                benchmark::DoNotOptimize(ReferencePass(window.DataSet().Channel(channel).Samples, deltaH));
+        });
+        runs.Time("exponentials", [&] {
+            for (const int channel : TemperatureChannels(parameter))
+                benchmark::DoNotOptimize(RequiredExponentials(window.DataSet().Channel(channel).Samples, deltaH));
+        });
+        state.SetIterationTime(runs.Time("pass", [&] { kvw::CalculateAllStatistics(window); }));
         benchmark::DoNotOptimize(window.DataSet().Channel(1).ColdChain.MKT);
+        runs.Time("general", [&] {
+            kvw::CalculateGeneralStatisticsAllSamples(window);
+            kvw::CalculateGeneralStatisticsStartToEnd(window);
+            kvw::CalculateGeneralStatisticsGraphRange(window);
+        });
+        for (const auto& [name, step] : split)
+            runs.Time(name, [&] { step(window); });
     }
+    runs.Report(state, "pass", "reference");
+    state.counters["pass_to_exponentials"] = runs.Median("pass") / runs.Median("exponentials");
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(CalculateAllStatistics)->Arg(5)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StatisticsPass)->Arg(5)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -96,8 +96,14 @@ void TKV6JSONTextWriterEx::SampleElement(double value, bool last)
 {
     if (formatted_)
         Indent();
-    AppendKVXJSONSampleText(text_, value);
-    EndMember(last);
+    // One append for the value and its line end: samples are the bulk of a file.
+    char line[KVXJSONSampleTextMaxLength + 3];
+    char* end = WriteKVXJSONSampleText(line, value);
+    if (!last)
+        *end++ = ',';
+    *end++ = '\r';
+    *end++ = '\n';
+    text_.append(line, end - line);
 }
 
 QByteArray TKV6JSONTextWriterEx::EscapedString(const QString& value)

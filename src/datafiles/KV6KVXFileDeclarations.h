@@ -120,7 +120,10 @@ QString KVXRealText(double value);       // 1.02400000000000E+0003
 QString KVXDateText(double value);       // 45000.50000000 (XML)
 QString KVXXMLSampleText(double value);  // -123456.7800
 QString KVXJSONSampleText(double value); // 23.457
-// The same text appended to a byte buffer without temporaries: samples are the bulk of a file.
+// The same text written to a byte buffer without temporaries: samples are the bulk of a file.
+// The longest text (of the largest double) fits in the given length; returns the text's end.
+inline constexpr int KVXJSONSampleTextMaxLength = 330;
+char* WriteKVXJSONSampleText(char* out, double value);
 void AppendKVXJSONSampleText(QByteArray& text, double value);
 QString KVXVersionText(const TVersionNumber& version);
 

@@ -7,19 +7,20 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace kvw {
 
 namespace {
 
 constexpr int MaxJSONCalibrationPoints = 10;
-constexpr qsizetype AliveSampleInterval = 300;
 
 using Doc = TKVXJSONDocument;
 
 class TJSONReadNode final : public TKVXReadNode {
 public:
-    TJSONReadNode(const Doc& document, Doc::Index index) : doc_(document), index_(index) {}
+    TJSONReadNode(Doc& document, Doc::Index index) : doc_(document), index_(index) {}
 
     std::optional<QString> Text(const char* name) const override
     {
@@ -39,26 +40,21 @@ public:
 
     bool Samples(TDynamicArrayOfDouble& samples) const override
     {
-        const Doc::Index array = doc_.Member(index_, "Samples");
-        if (array == Doc::NoNode || doc_.At(array).type != Doc::Type::Array)
+        std::optional<std::vector<double>> numbers = doc_.TakeNumbers(doc_.Member(index_, "Samples"));
+        if (!numbers)
             return false;
-        const std::uint32_t count = doc_.ChildCount(array);
-        samples.assign(count, 0.0);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (i % AliveSampleInterval == 0)
-                SignalKVXReaderAlive();
-            samples[i] = doc_.Number(doc_.ChildAt(array, i)).value_or(0.0);
-        }
+        samples = std::move(*numbers);
         return true;
     }
 
 private:
-    const Doc& doc_;
+    Doc& doc_;  // hands its numbers over
     Doc::Index index_;
 };
 
 // The root "Body" member from its name to the end of its value, with the line end after it:
-// what the writer digested, and nothing the parser did not take as the body.
+// what the writer digested, and nothing the parser did not take as the body. A view into the
+// document's bytes, not a copy of them.
 QByteArray BodyText(const Doc& document, Doc::Index body)
 {
     if (body == Doc::NoNode)
@@ -68,10 +64,10 @@ QByteArray BodyText(const Doc& document, Doc::Index body)
     const QByteArray& bytes = document.Bytes();
     if (end + 1 < static_cast<std::uint32_t>(bytes.size()) && bytes[end] == '\r' && bytes[end + 1] == '\n')
         end += 2;
-    return bytes.mid(node.nameStart, end - node.nameStart);
+    return QByteArray::fromRawData(bytes.constData() + node.nameStart, end - node.nameStart);
 }
 
-TKV6InterfaceResult ReadDocument(const Doc& document, const QByteArray& defaultKey, bool useUserKey,
+TKV6InterfaceResult ReadDocument(Doc& document, const QByteArray& defaultKey, bool useUserKey,
                                  const QByteArray& userKey, TKV6LoggerDataSet& dataSet, QString& resultText)
 {
     const Doc::Index header = document.Member(document.Root(), "Header");
@@ -104,6 +100,26 @@ TKV6InterfaceResult ReadDocument(const Doc& document, const QByteArray& defaultK
     return KV6Result::OK;
 }
 
+// In one buffer of the file's size: readAll grows its buffer in steps, well past the file's size
+// for a large file. nullopt when the file cannot be read.
+std::optional<QByteArray> ReadWholeFile(QFile& file)
+{
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 read = file.read(bytes.data() + done, bytes.size() - done);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    bytes.truncate(done);
+    if (!file.atEnd())
+        bytes += file.readAll();  // it grew meanwhile
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defaultKey, bool useUserKey,
@@ -119,18 +135,18 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
             return;
         }
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             result = KVXResult::ErrorLoadingDataFile;
             return;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        const std::optional<QByteArray> bytes = ReadWholeFile(file);
+        if (!bytes) {
             result = KVXResult::ErrorLoadingDataFile;
             return;
         }
         file.close();
         Doc document;
-        if (!document.Parse(bytes)) {
+        if (!document.Parse(*bytes, SignalKVXReaderAlive)) {
             resultText = QLatin1String(KVXRootNotFound);
             result = KVXResult::ErrorLoadingDataFile;
             return;

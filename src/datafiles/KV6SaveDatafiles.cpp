@@ -128,14 +128,29 @@ void RunSaveDialog(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceR
 
 }  // namespace
 
+namespace {
+
+QByteArray DigestKeyText(bool useProvidedKey, const QString& storedKey)
+{
+    if (!useProvidedKey)
+        return GetDefaultDigestKeyText();
+    QByteArray key;
+    DecryptSettingText(storedKey, key);
+    return key;
+}
+
+}  // namespace
+
 QByteArray GetLocalFilesDigestKeyText()
 {
     const FilesSettings& files = GlobalSettings().Files;
-    if (!files.LocalFilesUseProvidedKey)
-        return GetDefaultDigestKeyText();
-    QByteArray key;
-    DecryptSettingText(files.LocalFilesDigestKey, key);
-    return key;
+    return DigestKeyText(files.LocalFilesUseProvidedKey, files.LocalFilesDigestKey);
+}
+
+QByteArray GetWebFilesDigestKeyText()
+{
+    const FilesSettings& files = GlobalSettings().Files;
+    return DigestKeyText(files.WebFilesUseProvidedKey, files.WebFilesDigestKey);
 }
 
 void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, TKV6InterfaceResult& result)

@@ -23,6 +23,8 @@ inline constexpr int Cancel = 2;
 // The unwrapped "LocalFilesDigestKey" when "LocalFilesUseProvidedKey" is set, else the built-in key.
 // A stored key that cannot be unwrapped gives an empty key, so a save refuses it as blank.
 QByteArray GetLocalFilesDigestKeyText();
+// The same for files saved to and loaded from the web store ([Files] WebFiles...).
+QByteArray GetWebFilesDigestKeyText();
 
 // Saves with the local file settings; on success a logger read is remembered as the last saved
 // logger, and the data set becomes a local file of that name.

@@ -5,16 +5,105 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace kvw {
 
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The characters of a bare word: numbers, true, false, null and the writer's NAN, INF and -INF.
+constexpr std::array<bool, 256> kWordChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c - 'a' + 'A')] = true;
+    for (const char c : {'+', '-', '.'})
+        table[static_cast<std::size_t>(c)] = true;
+    return table;
+}();
+
+bool IsWordChar(char c)
+{
+    return kWordChars[static_cast<unsigned char>(c)];
+}
+
+constexpr std::array<double, 16> kPowersOfTen{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kMostPlainDigits = 15;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A whole word "-12.375" of at most 15 digits, as from_chars reads it but faster: the digits as
+// an integer and the power of ten are both exact doubles, so their quotient is the correctly
+// rounded value, as from_chars gives it. nullopt (and `p` unmoved) for any other word.
+std::optional<double> TakePlainDecimal(const char*& p, const char* end)
+{
+    const char* s = p;
+    const bool negative = s < end && *s == '-';
+    if (negative)
+        ++s;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    for (; s < end && IsDigit(*s); ++s, ++count)
+        digits = digits * 10 + static_cast<std::uint64_t>(*s - '0');
+    if (count == 0)
+        return std::nullopt;
+    if (s < end && *s == '.') {
+        for (++s; s < end && IsDigit(*s); ++s, ++count, ++decimals)
+            digits = digits * 10 + static_cast<std::uint64_t>(*s - '0');
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    if (count > kMostPlainDigits || (s < end && IsWordChar(*s)))
+        return std::nullopt;
+    p = s;
+    const double value = static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(decimals)];
+    return negative ? -value : value;
+}
+
+// The number a bare word at `p` stands for, as Number() reads a word (one leading '+' allowed,
+// the whole word a number), 0 for any other word; `p` moves to the word's end. A number cannot
+// run on past its word: what ends the word (a blank, comma or bracket) ends the number too.
+double TakeWordNumber(const char*& p, const char* end)
+{
+    const char* first = *p == '+' ? p + 1 : p;
+    if (const std::optional<double> plain = TakePlainDecimal(first, end)) {
+        p = first;
+        return *plain;
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(first, end, value);
+    if (error == std::errc() && (stop == end || !IsWordChar(*stop))) {
+        p = stop;
+        return value;
+    }
+    while (p < end && IsWordChar(*p))
+        ++p;
+    return 0.0;
+}
+
+}  // namespace
+
 class TKVXJSONDocument::Parser {
 public:
-    explicit Parser(TKVXJSONDocument& document)
-        : doc_(document), data_(document.bytes_.constData()), size_(static_cast<std::uint32_t>(document.bytes_.size()))
+    Parser(TKVXJSONDocument& document, void (*alive)())
+        : doc_(document), data_(document.bytes_.constData()), size_(static_cast<std::uint32_t>(document.bytes_.size())),
+          alive_(alive)
     {
     }
 
@@ -33,11 +122,12 @@ private:
     TKVXJSONDocument& doc_;
     const char* data_;
     std::uint32_t size_;
+    void (*alive_)();
     std::uint32_t pos_ = 0;
 
     void SkipBlanks()
     {
-        while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\r' || data_[pos_] == '\n'))
+        while (pos_ < size_ && IsBlank(data_[pos_]))
             ++pos_;
     }
 
@@ -73,14 +163,8 @@ private:
     Index Word(std::uint32_t nameStart, std::uint32_t nameEnd)
     {
         const std::uint32_t start = pos_;
-        while (pos_ < size_) {
-            const char c = data_[pos_];
-            const bool wordChar = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  c == '+' || c == '-' || c == '.';
-            if (!wordChar)
-                break;
+        while (pos_ < size_ && IsWordChar(data_[pos_]))
             ++pos_;
-        }
         if (pos_ == start)
             return NoNode;
         const QByteArrayView word(data_ + start, pos_ - start);
@@ -127,6 +211,8 @@ private:
         const Index index = NewNode(object ? Type::Object : Type::Array, nameStart, nameEnd);
         const char close = object ? '}' : ']';
         ++pos_;
+        if (!object && depth < MaxDepth && NumberArray(index))
+            return index;
         std::vector<Index> members;
         SkipBlanks();
         while (pos_ < size_ && data_[pos_] != close) {
@@ -166,20 +252,68 @@ private:
         doc_.children_.insert(doc_.children_.end(), members.begin(), members.end());
         return index;
     }
+
+    // The elements of the array at `index` (the position just after its bracket) when they are
+    // all bare words: checked as the general path checks them and read into numbers, without a
+    // node each. False, with the position unmoved, for any other array: the general path reads
+    // it (and fails where it is no JSON).
+    bool NumberArray(Index index)
+    {
+        const char* p = data_ + pos_;
+        const char* const end = data_ + size_;
+        // Such an array holds no strings, so its first closing bracket is its end, and it has at
+        // most one element more than commas: room for all of them at once.
+        const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+        if (close == nullptr)
+            return false;
+        std::vector<double> values;
+        values.reserve(static_cast<std::size_t>(std::count(p, close, ',')) + 1);
+        const auto skipBlanks = [&p, end] {
+            while (p < end && IsBlank(*p))
+                ++p;
+        };
+        skipBlanks();
+        while (p < end && *p != ']') {
+            if (!IsWordChar(*p))
+                return false;
+            if (alive_ != nullptr && values.size() % AliveInterval == 0)
+                alive_();
+            values.push_back(TakeWordNumber(p, end));
+            skipBlanks();
+            if (p < end && *p == ',') {
+                ++p;
+                skipBlanks();
+            } else if (p == end || *p != ']') {
+                return false;
+            }
+        }
+        if (p == end)
+            return false;
+        pos_ = static_cast<std::uint32_t>(p - data_) + 1;
+        Node& node = doc_.nodes_[index];
+        node.numbers = true;
+        node.end = pos_;
+        node.childCount = static_cast<std::uint32_t>(values.size());
+        node.firstChild = static_cast<std::uint32_t>(doc_.numbers_.size());
+        doc_.numbers_.push_back(std::move(values));
+        return true;
+    }
 };
 
-bool TKVXJSONDocument::Parse(const QByteArray& bytes)
+bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)())
 {
     bytes_ = bytes;
     nodes_.clear();
     children_.clear();
+    numbers_.clear();
     if (bytes.size() >= static_cast<qsizetype>(NoNode))
         return false;
-    Parser parser(*this);
+    Parser parser(*this, alive);
     const bool ok = parser.ParseRoot();
     if (!ok) {
         nodes_.clear();
         children_.clear();
+        numbers_.clear();
     }
     return ok;
 }
@@ -309,6 +443,19 @@ std::optional<double> TKVXJSONDocument::Number(Index index) const
     if (node.type == Type::String && ParseKVXNumber(DecodeString(node.start, node.end), value))
         return value;
     return std::nullopt;
+}
+
+std::optional<std::vector<double>> TKVXJSONDocument::TakeNumbers(Index array)
+{
+    if (array == NoNode || nodes_[array].type != Type::Array)
+        return std::nullopt;
+    const Node& node = nodes_[array];
+    if (node.numbers)
+        return std::move(numbers_[node.firstChild]);
+    std::vector<double> values(node.childCount);
+    for (std::uint32_t i = 0; i < node.childCount; ++i)
+        values[i] = Number(ChildAt(array, i)).value_or(0.0);
+    return values;
 }
 
 }  // namespace kvw

@@ -5,6 +5,9 @@
 // words NAN, INF and -INF (the writer's text of such reals) are taken as numbers. Values keep
 // their byte spans in the file, so the reader can digest exactly what it parsed. Nesting is
 // limited so that a hostile file cannot exhaust the stack.
+// An array of bare words only (a channel's samples) is read into numbers as it is parsed, each as
+// Number() reads a word: its elements get no nodes of their own, so a large file's parse takes
+// little more than its bytes and its numbers, and TakeNumbers hands them over without a copy.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +24,7 @@ public:
 
     struct Node {
         Type type = Type::Null;
+        bool numbers = false;  // an array of words, read into numbers; firstChild is their list
         std::uint32_t start = 0;  // the value's bytes: [start, end)
         std::uint32_t end = 0;
         std::uint32_t nameStart = 0;  // the member name's opening quote; 0 with nameEnd 0 when none
@@ -33,14 +37,21 @@ public:
     using Index = std::uint32_t;
     static constexpr Index NoNode = 0xFFFFFFFFu;
 
-    // False when the bytes are no JSON object (with trailing blanks allowed).
-    bool Parse(const QByteArray& bytes);
+    // False when the bytes are no JSON object (with trailing blanks allowed). `alive`, when
+    // given, is called at every AliveInterval-th element of each array of numbers, so that a
+    // long parse can tell a freeze detection that it goes on.
+    static constexpr std::uint32_t AliveInterval = 300;
+    bool Parse(const QByteArray& bytes, void (*alive)() = nullptr);
 
     const QByteArray& Bytes() const { return bytes_; }
     Index Root() const { return 0; }
     const Node& At(Index index) const { return nodes_[index]; }
     std::uint32_t ChildCount(Index index) const { return nodes_[index].childCount; }
-    Index ChildAt(Index index, std::uint32_t n) const { return children_[nodes_[index].firstChild + n]; }
+    // NoNode for an element of an array of numbers, which reads as no object and no text.
+    Index ChildAt(Index index, std::uint32_t n) const
+    {
+        return nodes_[index].numbers ? NoNode : children_[nodes_[index].firstChild + n];
+    }
 
     // The last member of that name in an object; NoNode when absent or not an object.
     Index Member(Index object, const char* name) const;
@@ -49,6 +60,9 @@ public:
     std::optional<QString> ScalarText(Index index) const;
     // A number or numeric string as a double; nullopt otherwise.
     std::optional<double> Number(Index index) const;
+    // The elements of an array, each as Number() reads it and 0 where that gives none; nullopt
+    // when the index is no array. An array of numbers is handed over, and is empty afterwards.
+    std::optional<std::vector<double>> TakeNumbers(Index array);
 
 private:
     class Parser;
@@ -56,6 +70,7 @@ private:
     QByteArray bytes_;
     std::vector<Node> nodes_;
     std::vector<Index> children_;
+    std::vector<std::vector<double>> numbers_;
 
     QString DecodeString(std::uint32_t start, std::uint32_t end) const;
     bool NameEquals(const Node& node, const char* name) const;

@@ -39,6 +39,11 @@ void SetMainFormServices(IKVMainFormServices* services)
     GServices = services;
 }
 
+void RefreshEmailQueueDisplay()
+{
+    MainFormServices().RefreshEmailQueueDisplay();
+}
+
 void SetKioskMode(bool kiosk)
 {
     GKioskMode = kiosk;

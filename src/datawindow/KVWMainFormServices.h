@@ -1,7 +1,7 @@
 #pragma once
 
 // What the windows and operations below the shell ask of the main window: its guards, the event
-// log writers, the status panels and the command states. The main window installs itself at
+// log writers, the status panels, the command states and the queue viewer's refresh. The main window installs itself at
 // start-up; until then (and in tests without one) the panels show nothing and the guards pass.
 
 #include <QRect>
@@ -30,11 +30,17 @@ public:
     virtual QRect GetMDIClientRect() const = 0;
     // The go-to-sample box, floating and focused (Ctrl+G).
     virtual void ShowGotoSampleDialog() = 0;
+    // The e-mail queue viewer on the information pane shows its queue afresh; called after every
+    // change of the e-mail queue. A main window without the viewer has nothing to refresh.
+    virtual void RefreshEmailQueueDisplay() {}
 };
 
 // The main window in use, or one that does nothing; not owned.
 IKVMainFormServices& MainFormServices();
 void SetMainFormServices(IKVMainFormServices* services);
+
+// The main window's refresh of the e-mail queue viewer, for the queue's routines.
+void RefreshEmailQueueDisplay();
 
 // Kiosk operation (the command line's "Kiosk"): functions that change files or loggers refuse.
 void SetKioskMode(bool kiosk);

@@ -1,5 +1,6 @@
 #include "distribution/SMTPEmailQueue.h"
 
+#include "datawindow/KVWMainFormServices.h"
 #include "distribution/InternetConnection.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
@@ -34,12 +35,6 @@ TSchedulerState& Scheduler()
 {
     static TSchedulerState state;
     return state;
-}
-
-std::function<void()>& RefreshHook()
-{
-    static std::function<void()> hook;
-    return hook;
 }
 
 QString DecryptedSetting(const QString& stored)
@@ -150,17 +145,6 @@ bool& EmailDebugLogEnabled()
 {
     static bool enabled = false;
     return enabled;
-}
-
-void SetRefreshEmailQueueDisplay(std::function<void()> refresh)
-{
-    RefreshHook() = std::move(refresh);
-}
-
-void RefreshEmailQueueDisplay()
-{
-    if (RefreshHook())
-        RefreshHook()();
 }
 
 TEmailSecurity StrToEmailSecurity(const QString& text)

@@ -34,10 +34,6 @@ TThreadSafeText& SMTPProtocolStatus();
 // Set by the start-up switch "DebugEmail": sending threads then write the protocol log.
 bool& EmailDebugLogEnabled();
 
-// The queue viewer's refresh, installed by the main window.
-void SetRefreshEmailQueueDisplay(std::function<void()> refresh);
-void RefreshEmailQueueDisplay();
-
 TEmailSecurity StrToEmailSecurity(const QString& text);
 QString EmailSecurityToStr(TEmailSecurity security);
 

@@ -5,6 +5,8 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace kvw {
 
@@ -17,9 +19,11 @@ std::int32_t ToIndex(std::int64_t sampleNumber)
     return index >= 0 && index <= INT32_MAX ? static_cast<std::int32_t>(index) : -1;
 }
 
-// Fills record `which` of every shown channel over the 1-based sample numbers first..last.
+// Fills record `which` of every shown channel over the 1-based sample numbers first..last. With
+// `sameAs`, a record of that channel already calculated over the same range and limits within
+// this pass is copied rather than calculated again: the samples have not changed in between.
 template <typename Range>
-void RunPass(IDataWindowView& window, std::size_t which, Range range)
+void RunPass(IDataWindowView& window, std::size_t which, Range range, std::optional<std::size_t> sameAs = {})
 {
     TKV6LoggerDataSet& dataSet = window.DataSet();
     const std::uint8_t selection = window.GetChildGraphParameterSelection();
@@ -28,10 +32,30 @@ void RunPass(IDataWindowView& window, std::size_t which, Range range)
             continue;
         TKV6LoggerChannel& channel = dataSet.Channel(number);
         const auto [first, last] = range(dataSet, channel);
-        CalculateStatisticsRecordBasic(ToIndex(first), ToIndex(last), channel.Statistics[which], channel.Samples,
+        const std::int32_t firstIndex = ToIndex(first);
+        const std::int32_t lastIndex = ToIndex(last);
+        if (sameAs) {
+            const TStatisticsRecord2& done = channel.Statistics[*sameAs];
+            if (done.FirstIndex == firstIndex && done.LastIndex == lastIndex &&
+                done.UpperLimit == channel.DisplayUpperLimit && done.LowerLimit == channel.DisplayLowerLimit) {
+                channel.Statistics[which] = done;
+                continue;
+            }
+        }
+        CalculateStatisticsRecordBasic(firstIndex, lastIndex, channel.Statistics[which], channel.Samples,
                                        channel.DisplayUpperLimit, channel.DisplayLowerLimit);
     }
 }
+
+const auto AllSamplesRange = [](const TKV6LoggerDataSet&, const TKV6LoggerChannel& channel) {
+    return std::pair<std::int64_t, std::int64_t>{1, static_cast<std::int64_t>(channel.Samples.size())};
+};
+const auto StartToEndRange = [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel&) {
+    return std::pair<std::int64_t, std::int64_t>{dataSet.StartSample, dataSet.EndSample};
+};
+const auto GraphRange = [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel&) {
+    return std::pair<std::int64_t, std::int64_t>{dataSet.GraphFirstVisibleSample(), dataSet.GraphLastVisibleSample()};
+};
 
 }  // namespace
 
@@ -48,24 +72,17 @@ bool SelectionShowsChannel(std::uint8_t selection, int channel)
 
 void CalculateGeneralStatisticsAllSamples(IDataWindowView& window)
 {
-    RunPass(window, ChannelStatistics::AllSamples, [](const TKV6LoggerDataSet&, const TKV6LoggerChannel& channel) {
-        return std::pair<std::int64_t, std::int64_t>{1, static_cast<std::int64_t>(channel.Samples.size())};
-    });
+    RunPass(window, ChannelStatistics::AllSamples, AllSamplesRange);
 }
 
 void CalculateGeneralStatisticsStartToEnd(IDataWindowView& window)
 {
-    RunPass(window, ChannelStatistics::StartToEnd, [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel&) {
-        return std::pair<std::int64_t, std::int64_t>{dataSet.StartSample, dataSet.EndSample};
-    });
+    RunPass(window, ChannelStatistics::StartToEnd, StartToEndRange);
 }
 
 void CalculateGeneralStatisticsGraphRange(IDataWindowView& window)
 {
-    RunPass(window, ChannelStatistics::GraphRange, [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel&) {
-        return std::pair<std::int64_t, std::int64_t>{dataSet.GraphFirstVisibleSample(),
-                                                     dataSet.GraphLastVisibleSample()};
-    });
+    RunPass(window, ChannelStatistics::GraphRange, GraphRange);
 }
 
 TColdChainStatisticsSteps& ColdChainStatisticsSteps()
@@ -92,10 +109,12 @@ void CalculateColdChainStatistics(IDataWindowView& window)
 
 void CalculateAllStatistics(IDataWindowView& window)
 {
+    // Markers usually span the whole trip and a zoomed-out graph shows all of it: those records
+    // are copies of the all-samples record.
     CalculateGeneralStatisticsAllSamples(window);
-    CalculateGeneralStatisticsStartToEnd(window);
+    RunPass(window, ChannelStatistics::StartToEnd, StartToEndRange, ChannelStatistics::AllSamples);
     CalculateColdChainStatistics(window);
-    CalculateGeneralStatisticsGraphRange(window);
+    RunPass(window, ChannelStatistics::GraphRange, GraphRange, ChannelStatistics::AllSamples);
 }
 
 }  // namespace kvw

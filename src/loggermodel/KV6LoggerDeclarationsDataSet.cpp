@@ -205,16 +205,6 @@ std::int32_t TKV6LoggerDataSet::ClampedSampleIndex(double position) const
     return static_cast<std::int32_t>(rounded);
 }
 
-double TKV6LoggerDataSet::GetSampleValue(int channel, std::int32_t sample) const
-{
-    if (!IsChannelNumber(channel) || sample < 1)
-        return 0.0;
-    const TDynamicArrayOfDouble& samples = Channel(channel).Samples;
-    if (static_cast<std::size_t>(sample) > samples.size())
-        return 0.0;
-    return samples[static_cast<std::size_t>(sample - 1)];
-}
-
 std::int32_t TKV6LoggerDataSet::MarkerCountAtSample(std::int32_t sample) const
 {
     for (const TMarkerEntry& marker : Markers) {

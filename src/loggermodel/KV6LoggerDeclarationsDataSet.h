@@ -81,6 +81,23 @@ inline constexpr std::size_t StartToEnd = 1;
 inline constexpr std::size_t GraphRange = 2;
 }  // namespace ChannelStatistics
 
+// The samples of one channel by 1-based sample number, read as GetSampleValue reads them (0 for a
+// number outside the array) but without looking up the channel again: for loops over many samples.
+class TSampleValues {
+public:
+    TSampleValues() = default;
+    explicit TSampleValues(const TDynamicArrayOfDouble& samples) : m_Data(samples.data()), m_Count(samples.size()) {}
+
+    double operator()(std::int64_t sample) const
+    {
+        return sample >= 1 && static_cast<std::uint64_t>(sample) <= m_Count ? m_Data[sample - 1] : 0.0;
+    }
+
+private:
+    const double* m_Data = nullptr;
+    std::size_t m_Count = 0;
+};
+
 struct TKV6LoggerChannel {
     std::uint8_t LoggedParameter = 0;
     std::uint8_t TemperatureSensor = 0;
@@ -280,7 +297,13 @@ public:
     std::int32_t SampleIndexAtTimeForStart(TDateTime time) const;
     std::int32_t SampleIndexAtTimeForEnd(TDateTime time) const;
     std::int32_t ClampedSampleIndex(double position) const;
-    double GetSampleValue(int channel, std::int32_t sample) const;
+    double GetSampleValue(int channel, std::int32_t sample) const { return SampleValues(channel)(sample); }
+    // All 0 for a channel outside 1..8.
+    TSampleValues SampleValues(int channel) const
+    {
+        return IsChannelNumber(channel) ? TSampleValues(Channels[static_cast<std::size_t>(channel - 1)].Samples)
+                                        : TSampleValues();
+    }
     std::int32_t MarkerCountAtSample(std::int32_t sample) const;
     std::int32_t MaximumSampleInRange(int channel) const;
     std::int32_t MinimumSampleInRange(int channel) const;

@@ -4,6 +4,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -19,11 +20,12 @@ const double kLogOfE = std::log(2.71828183);
 double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
 {
     const double energy = deltaH * 1000.0 / kMKTGasConstant;
+    const TSampleValues values = dataSet.SampleValues(channel);
+    const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged);
     double sum = 0;
     std::int64_t count = 0;
-    for (std::int32_t i = std::max(dataSet.StartSample, 1);
-         i <= dataSet.EndSample && i <= dataSet.SamplesLogged; ++i) {
-        const double kelvin = dataSet.GetSampleValue(channel, i) - kAbsoluteZero;
+    for (std::int32_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
+        const double kelvin = values(i) - kAbsoluteZero;
         if (!(kelvin > 0))
             return std::nan("");
         sum += std::exp(-energy / kelvin);
@@ -69,14 +71,17 @@ void CalculateBCAStatistics(IDataWindowView& window, int channel)
         window.NormaliseChildMarkers();
         results.CoolingRiseDetected = false;
         const double rise = GlobalSettings().StatisticsDisplay.MaxProductCoolingRise;
-        double lowest = dataSet.GetSampleValue(channel, dataSet.StartSample);
+        const TSampleValues values = dataSet.SampleValues(channel);
+        double lowest = values(dataSet.StartSample);
         for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
-            const double value = dataSet.GetSampleValue(channel, i);
+            const double value = values(i);
             if (value < lowest)
                 lowest = value;
-            if (value > lowest + rise && !results.CoolingRiseDetected) {
+            // Only the first rise counts.
+            if (value > lowest + rise) {
                 results.CoolingRiseDetected = true;
                 results.CoolingRiseSample = i;
+                break;
             }
         }
     } catch (const std::exception& error) {

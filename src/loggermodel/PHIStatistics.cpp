@@ -65,18 +65,22 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
         const double samplesPerHour = (1.0 / 24.0) / std::max(dataSet.SamplePeriod, kOneSecond);
         TLaggedGrowth anaerobicLag;
         TLaggedGrowth aerobicLag;
+        // Summed in a local record: sums kept in the channel would go through memory on every sample.
+        TPHIStatistics sums;
+        const TSampleValues values = dataSet.SampleValues(channel);
         for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
-            const double t = dataSet.GetSampleValue(channel, i);
+            const double t = values(i);
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
             const double rA = AnaerobicGrowthRate(t);
             const double rB = AerobicGrowthRate(t);
             const double lag = GrowthLagConsumption(t) / samplesPerHour;
-            growth.AnaerobicGrowth += rA * rA / samplesPerHour;
-            growth.AerobicGrowth += rB * rB / samplesPerHour;
-            anaerobicLag.Add(rA * rA / samplesPerHour, lag, growth.AnaerobicGrowthWithLag);
-            aerobicLag.Add(rB * rB / samplesPerHour, lag, growth.AerobicGrowthWithLag);
+            sums.AnaerobicGrowth += rA * rA / samplesPerHour;
+            sums.AerobicGrowth += rB * rB / samplesPerHour;
+            anaerobicLag.Add(rA * rA / samplesPerHour, lag, sums.AnaerobicGrowthWithLag);
+            aerobicLag.Add(rB * rB / samplesPerHour, lag, sums.AerobicGrowthWithLag);
         }
+        growth = sums;
     } catch (const std::exception& error) {
         RecordException(QStringLiteral("CalculatePHIStatistics"), QString::fromUtf8(error.what()));
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace kvw {
 
@@ -60,9 +61,11 @@ constexpr std::array<TResultRow, 15> kResultRows{{
 class TIntegrityWalk
 {
 public:
-    TIntegrityWalk(const TKV6LoggerDataSet& dataSet, int channel, TPIPStatisticsRecord& record)
-        : m_DataSet(dataSet), m_Channel(channel), m_Upper(dataSet.Channel(channel).DisplayUpperLimit),
-          m_Lower(dataSet.Channel(channel).DisplayLowerLimit), m_R(record)
+    TIntegrityWalk(const TKV6LoggerDataSet& dataSet, int channel, const TStatisticsRecord2& marked,
+                   TPIPStatisticsRecord& record)
+        : m_DataSet(dataSet), m_Values(dataSet.SampleValues(channel)),
+          m_Upper(dataSet.Channel(channel).DisplayUpperLimit), m_Lower(dataSet.Channel(channel).DisplayLowerLimit),
+          m_Marked(marked), m_R(record)
     {
     }
 
@@ -73,18 +76,20 @@ private:
     {
         return static_cast<double>(to - from + 1) * m_DataSet.SamplePeriod;
     }
-    double Value(std::int32_t sample) const { return m_DataSet.GetSampleValue(m_Channel, sample); }
+    double Value(std::int32_t sample) const { return m_Values(sample); }
     std::uint8_t StartState();
     std::uint8_t Step(std::uint8_t state, std::int32_t i, double average);
     void Finish(std::uint8_t state);
     void ExitMeasures();
-    double MarkedMean() const;
+    double MarkedMean();
 
     const TKV6LoggerDataSet& m_DataSet;
-    int m_Channel;
+    TSampleValues m_Values;
     double m_Upper;
     double m_Lower;
+    const TStatisticsRecord2& m_Marked;
     TPIPStatisticsRecord& m_R;
+    std::optional<double> m_MarkedMean;
 };
 
 std::uint8_t TIntegrityWalk::StartState()
@@ -192,13 +197,25 @@ void TIntegrityWalk::ExitMeasures()
     m_R.MeanTemperature = MarkedMean();
 }
 
-double TIntegrityWalk::MarkedMean() const
+// Summed once, however often the walk asks. The marked record, when it was calculated, holds the
+// same sum of the same samples in the same order.
+double TIntegrityWalk::MarkedMean()
 {
+    if (m_MarkedMean)
+        return *m_MarkedMean;
+    const std::int32_t start = m_DataSet.StartSample;
+    const std::int32_t end = m_DataSet.EndSample;
     double sum = 0;
     std::int64_t count = 0;
-    for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample; ++i, ++count)
-        sum += Value(i);
-    return DivideOrZeroBy(static_cast<double>(count), sum);
+    if (m_Marked.Status == 0 && m_Marked.FirstIndex == start - 1 && m_Marked.LastIndex == end - 1) {
+        sum = m_Marked.Total;
+        count = m_Marked.Count;
+    } else {
+        for (std::int32_t i = start; i <= end; ++i, ++count)
+            sum += Value(i);
+    }
+    m_MarkedMean = DivideOrZeroBy(static_cast<double>(count), sum);
+    return *m_MarkedMean;
 }
 
 } // namespace
@@ -226,7 +243,7 @@ void CalculateProductIntegrityStatistics(IDataWindowView& window, int channel)
         record.FirstSample = dataSet.StartSample;
         record.LastSample = record.AmbientExitSample = dataSet.EndSample;
         record.MinimumSample = marked.MinimumIndex + 1;
-        record.EndState = TIntegrityWalk(dataSet, channel, record).Run();
+        record.EndState = TIntegrityWalk(dataSet, channel, marked, record).Run();
         record.TimeToMinimum =
             static_cast<double>(static_cast<std::int64_t>(record.MinimumSample) - dataSet.StartSample + 1) *
             dataSet.SamplePeriod;

@@ -38,11 +38,14 @@ double ProductFactor(const TRIProductProfile& p)
     return fa * fph * fu * fd;
 }
 
+// No growth below 7 degrees: the exponential is not needed there.
 double IntervalRate(double meanTemperature, double productFactor)
 {
+    if (meanTemperature < kLowestGrowth)
+        return 0.0;
     const double r = (meanTemperature - 4.14) * 0.279 *
                      (1 - std::exp((meanTemperature - kHighestTemperature) * 0.2635)) * productFactor;
-    return meanTemperature < kLowestGrowth || r < 0 ? 0.0 : r;
+    return r < 0 ? 0.0 : r;
 }
 
 // Upper bound of the axis value and the step used below it.
@@ -89,24 +92,26 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
                            0.0);
         const StatisticsSettings& settings = GlobalSettings().Statistics;
         const double factor = ProductFactor(RIProductProfile(settings.RIProductType));
+        const TSampleValues values = dataSet.SampleValues(channel);
+        const double period = dataSet.SamplePeriod;
+        const bool lagged = settings.RIStartingTemperatureIsHot;
+        double* riValues = ri.RIValues.data();
         double growth = 0;
         std::size_t k = 0;
-        for (std::int32_t j = dataSet.StartSample; j < dataSet.EndSample; ++j) {
-            if (j < 1 || j >= dataSet.SamplesLogged)
-                continue;
-            const double mean = (std::min(dataSet.GetSampleValue(channel, j), kHighestTemperature) +
-                                 std::min(dataSet.GetSampleValue(channel, j + 1), kHighestTemperature)) /
-                                2;
+        // Intervals j..j+1 within the marked range and 1..SamplesLogged.
+        const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
+        for (std::int32_t j = std::max(dataSet.StartSample, 1); j <= last; ++j) {
+            const double mean =
+                (std::min(values(j), kHighestTemperature) + std::min(values(j + 1), kHighestTemperature)) / 2;
             const double r = IntervalRate(mean, factor);
-            growth += r * r * 24 * dataSet.SamplePeriod * kLog10Of2;
+            growth += r * r * 24 * period * kLog10Of2;
             if (!std::isfinite(growth)) {
                 fail();
                 RecordException(QStringLiteral("CalculateRIStatistics"),
                                 QStringLiteral("Invalid floating point operation"));
                 return;
             }
-            ri.RIValues[++k] =
-                settings.RIStartingTemperatureIsHot ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+            riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
             if (mean < kLowestGrowth && ri.RIFirstBelowSeven == -1)
                 ri.RIFirstBelowSeven = j;
         }

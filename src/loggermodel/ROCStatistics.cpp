@@ -19,9 +19,10 @@ void WalkStages(const TKV6LoggerDataSet& dataSet, int channel,
                 const std::array<double, kROCStageCount>& thresholds, std::int32_t sample,
                 TROCStatistics& roc)
 {
+    const TSampleValues values = dataSet.SampleValues(channel);
     std::size_t s = 0;
     while (sample <= dataSet.SamplesLogged && sample <= dataSet.EndSample) {
-        if (dataSet.GetSampleValue(channel, sample) >= thresholds[s]) {
+        if (values(sample) >= thresholds[s]) {
             ++roc.ROCStageSamples[s];
             ++sample;
             continue;

@@ -10,38 +10,59 @@ namespace kvw {
 
 namespace {
 
+// Runs in locals rather than in the record's fields: a store to a field could alias the samples,
+// which would tie every step of the loop to memory.
 void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 {
-    for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
-        const double x = samples[static_cast<std::size_t>(i)];
-        const double previous = i == r.FirstIndex ? x : samples[static_cast<std::size_t>(i - 1)];
-        if (std::fabs(x - previous) > std::fabs(r.LargestStep)) {
-            r.LargestStep = x - previous;
-            r.LargestStepIndex = i;
+    const double* x = samples.data();
+    const std::int32_t first = r.FirstIndex;
+    const double upper = r.UpperLimit;
+    const double lower = r.LowerLimit;
+    double total = 0, largestStep = 0, largestStepSize = 0;  // the size kept apart, off the loop's chain
+    double maximum = x[first], minimum = x[first];
+    std::int32_t largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
+    std::int32_t countAbove = 0, countBelow = 0, countOutside = 0, firstAbove = 0, firstBelow = 0;
+    double previous = x[first];  // the first sample's step is 0
+    for (std::int32_t i = first; i <= r.LastIndex; ++i) {
+        const double value = x[i];
+        const double step = value - previous;
+        previous = value;
+        if (std::fabs(step) > largestStepSize) [[unlikely]] {
+            largestStep = step;
+            largestStepSize = std::fabs(step);
+            largestStepIndex = i;
         }
-        r.Total += x;
-        ++r.Count;
-        if (i == r.FirstIndex) {
-            r.Maximum = r.Minimum = x;
-            r.MaximumIndex = r.MinimumIndex = i;
-        } else if (x > r.Maximum) {
-            r.Maximum = x;
-            r.MaximumIndex = i;
-        } else if (x < r.Minimum) {
-            r.Minimum = x;
-            r.MinimumIndex = i;
+        total += value;
+        // Strict comparisons: the first of equal extremes keeps its index.
+        if (value > maximum) {
+            maximum = value;
+            maximumIndex = i;
+        } else if (value < minimum) {
+            minimum = value;
+            minimumIndex = i;
         }
-        const bool above = x > r.UpperLimit;
-        const bool below = x < r.LowerLimit;
-        if (above && r.CountAbove++ == 0)
-            r.FirstAboveIndex = i;
-        if (below && r.CountBelow++ == 0)
-            r.FirstBelowIndex = i;
-        if (above || below)
-            ++r.CountOutside;
-        else
-            ++r.CountWithin;
+        const bool above = value > upper;
+        const bool below = value < lower;
+        if (above && countAbove++ == 0)
+            firstAbove = i;
+        if (below && countBelow++ == 0)
+            firstBelow = i;
+        countOutside += (above || below) ? 1 : 0;
     }
+    r.Count = r.LastIndex - first + 1;
+    r.Total = total;
+    r.LargestStep = largestStep;
+    r.LargestStepIndex = largestStepIndex;
+    r.Maximum = maximum;
+    r.MaximumIndex = maximumIndex;
+    r.Minimum = minimum;
+    r.MinimumIndex = minimumIndex;
+    r.CountAbove = countAbove;
+    r.FirstAboveIndex = firstAbove;
+    r.CountBelow = countBelow;
+    r.FirstBelowIndex = firstBelow;
+    r.CountOutside = countOutside;
+    r.CountWithin = r.Count - countOutside;
 }
 
 void Summaries(TStatisticsRecord2& r)
@@ -64,9 +85,11 @@ void Summaries(TStatisticsRecord2& r)
 
 void VariancePass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 {
+    const double* x = samples.data();
+    const double mean = r.Mean;
     double squares = 0.0;
     for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
-        const double d = samples[static_cast<std::size_t>(i)] - r.Mean;
+        const double d = x[i] - mean;
         squares += d * d;
     }
     if (r.Count > 1) {

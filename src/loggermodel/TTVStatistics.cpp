@@ -41,6 +41,7 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
     t.PeriodMinimum[j] = kNoMinimum;
     t.PeriodTimeBelow[j] = t.PeriodTimeAbove[j] = 0;
     t.PeriodDegreesBelow[j] = t.PeriodDegreesAbove[j] = 0;
+    const TSampleValues values = dataSet.SampleValues(channel);
     double sum = 0;
     std::int64_t taken = 0;
     bool more = true;
@@ -49,7 +50,7 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
             more = false;
             break;
         }
-        const double v = dataSet.GetSampleValue(channel, static_cast<std::int32_t>(sample));
+        const double v = values(sample);
         sum += v;
         ++taken;
         t.PeriodMinimum[j] = std::min(t.PeriodMinimum[j], v);

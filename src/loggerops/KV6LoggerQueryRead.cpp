@@ -2,6 +2,7 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "distribution/WebTransactionData.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWEventLog.h"
@@ -145,6 +146,7 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
     if (facade.LastResultCode() == KV6Result::OK) {
         FinishLoggerDataRead(window);
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
+        LogWebTransactionRead(window);
     } else {
         CloseLoggerOperationProgressAndShowError(
             routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),

@@ -3,11 +3,15 @@
 #include "reports/KV6ReportFonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace kvw {
 
@@ -87,6 +91,69 @@ QString ResolvePageTokens(const QString& text, int pageNumber, int pageCount)
 
 namespace {
 
+// A text as the glyphs of one font, with their kerned advances.
+struct TTextGlyphs
+{
+    QList<quint32> Glyphs;
+    QList<QPointF> Advances;
+    double Width = 0;
+};
+
+// Nothing when the font lacks a glyph of the text: such a text needs the fallback fonts.
+std::optional<TTextGlyphs> GlyphsOf(const QRawFont& font, const QString& text)
+{
+    TTextGlyphs t;
+    t.Glyphs = font.glyphIndexesForString(text);
+    if (t.Glyphs.isEmpty() || t.Glyphs.contains(0u))
+        return std::nullopt;
+    t.Advances = font.advancesForGlyphIndexes(t.Glyphs, QRawFont::KernedAdvances);
+    for (const QPointF& advance : t.Advances)
+        t.Width += advance.x();
+    return t;
+}
+
+// Upright texts of one font and colour gathered as glyphs at their places, then drawn as one run:
+// a PDF pays for every text drawn far more than for its glyphs, and a page of values holds
+// thousands of short texts.
+class TGlyphBatches
+{
+public:
+    void Add(const QRawFont& font, int fontIndex, QRgb colour, const TTextGlyphs& text, QPointF start)
+    {
+        TBatch& batch = batches_[{fontIndex, colour}];
+        if (batch.Glyphs.isEmpty())
+            batch.Font = font;
+        for (qsizetype i = 0; i < text.Glyphs.size(); ++i) {
+            batch.Glyphs.append(text.Glyphs.at(i));
+            batch.Positions.append(start);
+            start += text.Advances.at(i);
+        }
+    }
+
+    // Before anything else is drawn, so that shapes and texts keep their order.
+    void Flush(QPainter& painter)
+    {
+        for (auto& [key, batch] : batches_) {
+            QGlyphRun run;
+            run.setRawFont(batch.Font);
+            run.setGlyphIndexes(batch.Glyphs);
+            run.setPositions(batch.Positions);
+            painter.setPen(QColor::fromRgba(key.second));
+            painter.drawGlyphRun(QPointF(), run);
+        }
+        batches_.clear();
+    }
+
+private:
+    struct TBatch
+    {
+        QRawFont Font;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions;
+    };
+    std::map<std::pair<int, QRgb>, TBatch> batches_;
+};
+
 // Replays one page; fonts and their metrics are made once per font of the stream.
 class TPageRenderer
 {
@@ -102,8 +169,13 @@ public:
         painter_.save();
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.setRenderHint(QPainter::TextAntialiasing, true);
-        for (const TReportCommand& c : page_.Commands)
+        for (const TReportCommand& c : page_.Commands) {
+            if (c.Shape == TReportShape::Text && !c.Rotated && Batch(c))
+                continue;
+            batches_.Flush(painter_);
             Draw(c);
+        }
+        batches_.Flush(painter_);
         painter_.restore();
     }
 
@@ -191,6 +263,32 @@ private:
         return *metrics_.at(static_cast<std::size_t>(index));
     }
 
+    const QRawFont& RawFont(int index)
+    {
+        UseFont(index);
+        if (rawFonts_.empty())
+            rawFonts_.resize(stream_.Fonts().size());
+        auto& slot = rawFonts_.at(static_cast<std::size_t>(index));
+        if (!slot)
+            slot = QRawFont::fromFont(QFont(*fonts_.at(static_cast<std::size_t>(index)), painter_.device()));
+        return *slot;
+    }
+
+    bool Batch(const TReportCommand& c)
+    {
+        const QString& stored = page_.Texts.at(static_cast<std::size_t>(c.Data));
+        const QString text = c.PageTokens ? ResolvePageTokens(stored, pageNumber_, stream_.PageCount()) : stored;
+        const QRawFont& font = RawFont(c.Font);
+        const std::optional<TTextGlyphs> glyphs = GlyphsOf(font, text);
+        if (!glyphs)
+            return false;
+        double x = c.X1 * scale_;
+        if (c.Align != TReportTextAlign::Left)
+            x -= c.Align == TReportTextAlign::Center ? glyphs->Width / 2 : glyphs->Width;
+        batches_.Add(font, c.Font, c.Colour, *glyphs, QPointF(x, c.Y1 * scale_));
+        return true;
+    }
+
     void DrawText(const TReportCommand& c)
     {
         const QString& stored = page_.Texts.at(static_cast<std::size_t>(c.Data));
@@ -221,6 +319,8 @@ private:
     int currentFont_ = -1;
     std::vector<std::unique_ptr<QFont>> fonts_;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    std::vector<std::optional<QRawFont>> rawFonts_; // by font, at the device's resolution
+    TGlyphBatches batches_;
 };
 
 } // namespace

@@ -127,24 +127,21 @@ void TReportWriter::PrintAligned(const QString& text, double x, TReportTextAlign
 
 void TReportWriter::PrintAt(const QString& text, double x, double baseline, TReportTextAlign align)
 {
-    if (text.isEmpty())
-        return;
-    TReportCommand c;
-    c.Align = align;
-    c.Font = StreamFont();
-    c.Colour = colour_;
-    c.X1 = x;
-    c.Y1 = baseline;
-    stream_.AddText(c, text);
+    AddText(text, x, baseline, align, false);
 }
 
 void TReportWriter::PrintRotated(const QString& text, double x, double y, TReportTextAlign align)
+{
+    AddText(text, x, y, align, true);
+}
+
+void TReportWriter::AddText(const QString& text, double x, double y, TReportTextAlign align, bool rotated)
 {
     if (text.isEmpty())
         return;
     TReportCommand c;
     c.Align = align;
-    c.Rotated = true;
+    c.Rotated = rotated;
     c.Font = StreamFont();
     c.Colour = colour_;
     c.X1 = x;

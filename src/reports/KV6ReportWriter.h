@@ -107,6 +107,7 @@ public:
     QStringList WrapLines(const QString& text, double width) const;
 
 private:
+    void AddText(const QString& text, double x, double y, TReportTextAlign align, bool rotated);
     void BeginPage();
     void EndPage();
     void UseFont(const TReportFontSpec& font);

@@ -1,6 +1,7 @@
 #include "shell/KVWMainForm.h"
 
 #include "datawindow/KV6MDIChildManagement.h"
+#include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/ExceptionRecorder.h"
@@ -283,6 +284,12 @@ void TKVMainForm::ShowGotoSampleDialog()
     toolbar->activateWindow();
     FGoToBox->setFocus();
     FGoToBox->selectAll();
+}
+
+void TKVMainForm::RefreshEmailQueueDisplay()
+{
+    if (auto* display = FInfoPane->Page(TKVWInfoPane::EmailQueuePage)->findChild<TQueuedSMTPEmailJobsDisplayFrame*>())
+        display->RefreshDisplay();
 }
 
 void TKVMainForm::DoGoToSample()

@@ -122,6 +122,7 @@ public:
     std::uint8_t AlertFlashIntensity() const override { return AlertFlashIntensityOf(FAlertPhase); }
     QRect GetMDIClientRect() const override;
     void ShowGotoSampleDialog() override;
+    void RefreshEmailQueueDisplay() override;
 
 Q_SIGNALS:
     void FileNamesReceived(const QStringList& fileNames);

@@ -8,6 +8,8 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6ViewCommands.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "distribution/DistributionThreads.h"
+#include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KVWEventLog.h"
@@ -39,10 +41,18 @@ TEventLogFileDisplay* EventLogDisplay(const TKVMainForm& mainForm)
     return mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage)->findChild<TEventLogFileDisplay*>();
 }
 
-// The information pane's sizes and the event log's columns as the settings keep them.
+TQueuedSMTPEmailJobsDisplayFrame* EmailQueueDisplay(const TKVMainForm& mainForm)
+{
+    return mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage)->findChild<TQueuedSMTPEmailJobsDisplayFrame*>();
+}
+
+// The information pane's sizes and the columns of the event log and the e-mail queue as the
+// settings keep them.
 void ApplyInformationPaneLayout(TKVMainForm& mainForm)
 {
     const InfoSettings& info = GlobalSettings().Info;
+    if (TQueuedSMTPEmailJobsDisplayFrame* queue = EmailQueueDisplay(mainForm))
+        queue->SetGridColumnWidths(GlobalSettings().General.EmailQueueColWidths);
     if (TEventLogFileDisplay* display = EventLogDisplay(mainForm)) {
         display->SetEventColWidths(info.EventLogColWidths);
         display->SetDetailColWidths(info.EventDetailColWidths);
@@ -129,6 +139,11 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
             CreateEventLogFileDisplay(ProgramEventLog(), mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage));
         display->ShowNewestEvents();
     };
+    hooks.CreateEmailQueueDisplay = [&mainForm] {
+        if (!EmailQueueDisplay(mainForm))
+            CreateQueuedSMTPEmailJobsDisplayFrame(SMTPEmailJobQueue(),
+                                                  mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage));
+    };
     hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
     hooks.DeferAutoMode = [&mainForm] {
         const std::function<void(bool)> start = mainForm.AutoModeStarter();
@@ -160,10 +175,13 @@ void StoreInformationPaneLayout(const TKVMainForm& mainForm)
         info.EventDetailColWidths = display->GetDetailColWidths();
         info.EventLogSplitter = display->GetDetailHeight();
     }
+    if (const TQueuedSMTPEmailJobsDisplayFrame* queue = EmailQueueDisplay(mainForm))
+        GlobalSettings().General.EmailQueueColWidths = queue->GetGridColumnWidths();
 }
 
 void TearDownMainWindow(TQtUserInterfacePresenter* presenter)
 {
+    StopDistributionThreads();
     if (TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get())
         facade->CloseLoggerInterfaceIfOpen(QStringLiteral("TKVMainForm.FormDestroy"));
     SetLoggerOperationsInterface(nullptr);

@@ -1,5 +1,6 @@
 #include "shell/KVWQueueStartup.h"
 
+#include "datawindow/KVWMainFormServices.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWStartupLog.h"

@@ -1,7 +1,9 @@
 #pragma once
 
-// Small pieces the shell and the forms share: column widths as settings text, the status panel
-// under the mouse, shortening texts with "...", the running worker-thread count and COM presence.
+// Small pieces the shell and the forms share: the status panel under the mouse, shortening texts
+// in the middle, the running worker-thread count and COM presence (with the grid helpers beneath).
+
+#include "shell/controls/GridHelpers.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -12,20 +14,11 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPainter;
 class QStatusBar;
-class QTableView;
 
 namespace kvw {
 
 class TComPortMap;
-
-// Column widths from a text of blanks-separated integers: part i sets column i; parts that are
-// not integers keep their column; parts past the last column are ignored.
-std::vector<int> ColWidthsFromText(const QString& text, std::vector<int> widths);
-QString ColWidthsToText(const std::vector<int>& widths);
-void SetGridColWidthsFromText(QTableView& grid, const QString& text);
-QString GetGridColWidthsAsText(const QTableView& grid);
 
 QString MultiLineTextToCommaText(const QString& text);
 QString CommaTextToMultiLineText(const QString& commaText);
@@ -34,9 +27,6 @@ QString CommaTextToMultiLineText(const QString& commaText);
 // panels or x beyond the last panel.
 int StatusPanelAt(const std::vector<int>& panelWidths, int x, bool simplePanel = false);
 
-QString ShortenTextToWidth(const QFontMetrics& metrics, int width, const QString& text);
-// Writes the text shortened at its end to the width, its top-left corner at (x, y).
-void TextOutShortened(QPainter& painter, int x, int y, const QString& text, int width);
 QString ShortenTextInMiddle(const QFontMetrics& metrics, int width, const QString& text);
 // The caption is the text shortened in the middle; the hint is the whole text, shown only when shortened.
 void SetLabelTextShortened(QLabel& label, const QString& text);

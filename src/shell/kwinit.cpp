@@ -430,6 +430,9 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
         LogStartup(QStringLiteral("Creating event log display"));
         if (hooks.CreateEventLogDisplay)
             hooks.CreateEventLogDisplay();
+        LogStartup(QStringLiteral("Creating email queue display"));
+        if (hooks.CreateEmailQueueDisplay)
+            hooks.CreateEmailQueueDisplay();
     });
     Guarded("event log entry", LogProgramStarted);
     Guarded("memory manager log", DeleteMemoryManagerLog);

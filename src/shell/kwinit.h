@@ -65,6 +65,8 @@ struct TInitialisationHooks
     std::function<void(bool visible)> ShowInformationPanel;
     // The event-log page follows the log once it is open.
     std::function<void()> CreateEventLogDisplay;
+    // The e-mail queue viewer on its page of the information pane.
+    std::function<void()> CreateEmailQueueDisplay;
     std::function<void()> TranslateMainForm;
     // Hands the command line's automatic mode to the first dispatch; false when there is none to start.
     std::function<bool()> DeferAutoMode;

@@ -53,7 +53,22 @@ TEST(KVXValueForms, FollowTheFileTextForms)
 TEST(KVXValueForms, SampleTextAgreesWithFixedText)
 {
     std::vector<double> values{0, -0.0, 0.0005, -0.0005, 0.0004999, 0.9995, 9.9995, -9.9995, 23.0625, -23.0625,
-                               1e-9, 1e15, 123456789.0625, kMissingSampleValue, 0.1875, 2.5e-4, 999999.9995};
+                               1e-9, 1e15, 123456789.0625, kMissingSampleValue, 0.1875, 2.5e-4, 999999.9995,
+                               3.9999999999995e12, 4.0e12, 4.0000000000005e12, 1e300};
+    // Values a step either side of a half thousandth: rounding them is where the quick binary
+    // path and the digits could part.
+    for (const double half : {0.0005, 1.0015, 2.6745, 17.0625, 4503599627.3705, 999999999.9995}) {
+        for (const double value : {half, -half}) {
+            double below = value;
+            double above = value;
+            for (int step = 0; step < 3; ++step) {
+                below = std::nextafter(below, -1e300);
+                above = std::nextafter(above, 1e300);
+                values.push_back(below);
+                values.push_back(above);
+            }
+        }
+    }
     std::uint64_t state = 88172645463325252ull;
     for (int i = 0; i < 20000; ++i) {
         state ^= state << 13;

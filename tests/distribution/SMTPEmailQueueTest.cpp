@@ -8,7 +8,7 @@
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "../support/TestSupport.h"
-#include "LocalServer.h"
+#include "LocalPeers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,28 +30,7 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// aiosmtpd on 127.0.0.1 with a free port, writing each message it receives as JSON.
-class LocalSMTPServer : public test::LocalServer {
-public:
-    LocalSMTPServer(const QString& folder, const QStringList& options)
-        : LocalServer(QStringLiteral("smtp_server.py"), QStringList{QStringLiteral("--out"), folder} + options),
-          FFolder(folder)
-    {
-    }
-
-    QJsonObject Message(int number) const
-    {
-        const QByteArray bytes = test::ReadFileBytes(FFolder + QStringLiteral("/message-%1.json").arg(number));
-        return QJsonDocument::fromJson(bytes).object();
-    }
-    int MessageCount() const
-    {
-        return static_cast<int>(QDir(FFolder).entryList({QStringLiteral("message-*.json")}).size());
-    }
-
-private:
-    QString FFolder;
-};
+using test::LocalSMTPServer;
 
 QString Wrapped(const QString& password)
 {

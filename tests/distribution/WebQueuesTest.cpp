@@ -11,7 +11,7 @@
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "../support/TestSupport.h"
-#include "LocalServer.h"
+#include "LocalPeers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,32 +33,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 const QString kPassword = QStringLiteral("p\u00e4ssword");
 
-class LocalWebStore : public test::LocalServer {
-public:
-    LocalWebStore(const QString& folder, const QStringList& options = {})
-        : LocalServer(QStringLiteral("webstore_server.py"), QStringList{QStringLiteral("--out"), folder} + options),
-          FFolder(folder)
-    {
-    }
-
-    QString Address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(Port()); }
-
-    // The requests received, in order.
-    std::vector<QJsonObject> Requests() const
-    {
-        std::vector<QJsonObject> requests;
-        for (const QByteArray& line : test::ReadFileBytes(FFolder + QStringLiteral("/requests.jsonl")).split('\n')) {
-            if (!line.isEmpty())
-                requests.push_back(QJsonDocument::fromJson(line).object());
-        }
-        return requests;
-    }
-
-    QByteArray Stored(const QString& path) const { return test::ReadFileBytes(FFolder + QStringLiteral("/store/") + path); }
-
-private:
-    QString FFolder;
-};
+using test::LocalWebStore;
 
 QString Page(const QJsonObject& request)
 {
@@ -303,7 +278,7 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
     const Case cases[] = {
         {TWebRequestKind::Load, "kvx\\A.kvx", WebResult::OK, "file bytes"},
         {TWebRequestKind::Load, "kvx/none.kvx", WebResult::HTTPError, {}},
-        {TWebRequestKind::List, "kvx", WebResult::OK, "listing of kvx"},
+        {TWebRequestKind::List, "kvx", WebResult::OK, "listing of kvx\r\nFile,"},
     };
     for (const Case& c : cases) {
         std::vector<int> phases;
@@ -324,8 +299,10 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(done);
         EXPECT_EQ(outcome.Result, c.result) << c.path << " " << outcome.ResultText.toStdString();
-        if (c.result == WebResult::OK)
+        if (c.result == WebResult::OK && c.kind == TWebRequestKind::Load)
             EXPECT_EQ(outcome.Reply, c.reply);
+        else if (c.result == WebResult::OK)
+            EXPECT_TRUE(outcome.Reply.startsWith(c.reply) && outcome.Reply.endsWith(",10,A.kvx\r\n")) << outcome.Reply.constData();
         else
             EXPECT_EQ(outcome.ResultText, QStringLiteral("HTTP error 404"));
         EXPECT_EQ(phases.front(), 1);

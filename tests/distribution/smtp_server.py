@@ -5,6 +5,7 @@ received is written to <out>/message-<k>.json: envelope, headers and the decoded
 
 --tls        offer STARTTLS with a throw-away certificate for 127.0.0.1 (written to <out>/ca.pem)
 --auth MODE  off | on (user/secret) | reject-first (refuses the first login) | second (only second/other)
+--port N     listen on N (a server brought back where an earlier one listened) instead of a free port
 """
 import argparse
 import base64
@@ -97,11 +98,14 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--tls", action="store_true")
     parser.add_argument("--auth", default="off")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
+    port = args.port
+    if not port:
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+        probe.close()
     options = {}
     if args.tls:
         options["tls_context"] = make_certificate(args.out)

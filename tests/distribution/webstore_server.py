@@ -8,9 +8,14 @@ go to <out>/store/<path>.
 --salt-status N      reply N to generatesalt.asp instead of 200
 --save-reply TEXT    reply to savefile.asp (default "OK saved")
 --transaction-reply TEXT   reply to transaction.asp (default "OK")
+
+listfolder.asp lists <out>/store/<folder> ("Folder,<name>/" and "File,<utc>,<size>,<name>" lines),
+or replies <out>/listing.txt when that file exists. getfile.asp replies <out>/any-file for a path
+the store does not hold, when that file exists.
 """
 import argparse
 import base64
+import datetime
 import hashlib
 import json
 import os
@@ -40,6 +45,31 @@ class Store:
     def log(self, record):
         with self.lock, open(os.path.join(self.args.out, "requests.jsonl"), "a") as f:
             f.write(json.dumps(record) + "\n")
+
+
+def comma_item(text):
+    """An item of a comma text: quoted when it holds a blank, a comma or a quote."""
+    if any(c in text for c in ' ,"'):
+        return '"%s"' % text.replace('"', '""')
+    return text
+
+
+def listing(out, folder):
+    fixed = os.path.join(out, "listing.txt")
+    if os.path.isfile(fixed):
+        with open(fixed, "rb") as f:
+            return f.read()
+    root = os.path.join(out, "store", folder.strip("/"))
+    lines = ["listing of " + folder]
+    for entry in sorted(os.listdir(root)) if os.path.isdir(root) else []:
+        path = os.path.join(root, entry)
+        if os.path.isdir(path):
+            lines.append("Folder,%s" % comma_item(entry + "/"))
+        else:
+            stamp = datetime.datetime.fromtimestamp(os.path.getmtime(path), datetime.timezone.utc)
+            lines.append("File,%s,%d,%s" % (stamp.strftime("%Y-%m-%dT%H:%M:%S"), os.path.getsize(path),
+                                            comma_item(entry)))
+    return "\r\n".join(lines) + "\r\n"
 
 
 def make_handler(store):
@@ -90,11 +120,13 @@ def make_handler(store):
             if name == "getfile.asp":
                 target = os.path.join(store.args.out, "store", values["File"].lstrip("/"))
                 if not os.path.isfile(target):
+                    target = os.path.join(store.args.out, "any-file")
+                if not os.path.isfile(target):
                     return self.reply(404, "missing")
                 with open(target, "rb") as f:
                     return self.reply(200, f.read())
             if name == "listfolder.asp":
-                return self.reply(200, "listing of " + values.get("Folder", ""))
+                return self.reply(200, listing(store.args.out, values.get("Folder", "")))
             if name == "transaction.asp":
                 return self.reply(200, store.args.transaction_reply)
             return self.reply(404, "unknown page")

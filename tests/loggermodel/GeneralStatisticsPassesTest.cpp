@@ -126,6 +126,45 @@ TEST(GeneralStatisticsPasses, ReversedMarkersAndEmptyChannelsStayUncalculated)
     EXPECT_EQ(window.dataSet.Channel(2).Statistics[ChannelStatistics::StartToEnd].Status, 1);
 }
 
+// The whole pass copies a record whose range is that of the all-samples record: every record must
+// be what its own pass gives, whichever ranges coincide.
+TEST(GeneralStatisticsPasses, WholePassEqualsThePassesOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::int32_t start, end;
+        std::int32_t graphWidth;  // pixels of one sample each, from sample 3 on
+        double graphLeft;         // samples from the first
+    };
+    const Case cases[] = {
+        {"markers and graph over all samples", 1, 10, 12, -1},
+        {"markers over all, graph on a part", 1, 10, 3, 2},
+        {"markers on a part, graph over all", 2, 4, 12, -1},
+        {"markers and graph on parts", 2, 4, 3, 2},
+    };
+    for (const Case& c : cases) {
+        FakeDataWindow whole;
+        FillWindow(whole);
+        whole.selection = GraphParameterSelection::TemperatureHumidity;
+        whole.dataSet.StartSample = c.start;
+        whole.dataSet.EndSample = c.end;
+        whole.dataSet.GraphWidthPixels = c.graphWidth;
+        whole.dataSet.GraphLDSDateTimeAtLeft = 100.0 + c.graphLeft / 1024;
+        whole.dataSet.Channel(2).Samples[4] = -1e6;  // something for the extremes and the limits
+        FakeDataWindow apart = whole;
+        CalculateAllStatistics(whole);
+        CalculateGeneralStatisticsAllSamples(apart);
+        CalculateGeneralStatisticsStartToEnd(apart);
+        CalculateGeneralStatisticsGraphRange(apart);
+        for (int channel : {1, 2})
+            for (std::size_t which : {ChannelStatistics::AllSamples, ChannelStatistics::StartToEnd,
+                                      ChannelStatistics::GraphRange})
+                EXPECT_EQ(whole.dataSet.Channel(channel).Statistics[which],
+                          apart.dataSet.Channel(channel).Statistics[which])
+                    << c.name << ", channel " << channel << ", record " << which;
+    }
+}
+
 std::string gSteps;
 
 TEST(GeneralStatisticsPasses, SpecialStatisticsRunBetweenTheMarkedAndGraphPasses)

@@ -5,6 +5,7 @@
 #include "datawindow/graph/GraphPainters.h"
 #include "datawindow/graph/GraphPictures.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/Rounding.h"
 #include "foundation/StringUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -147,9 +148,14 @@ TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int 
     return place;
 }
 
+int CommentLayerAlpha(int opacityPercent)
+{
+    return static_cast<int>(Round(std::clamp(opacityPercent, 0, 100) * 255.0 / 100.0));
+}
+
 void DrawNewGraphCommentLayer(TGraphLayer& layer, const TGraphPaintContext& c, TKV6CommentEntry& entry)
 {
-    layer.SetAlpha(std::clamp(c.Settings.CommentOpacity, 0, 255));  // the setting is used on the 0..255 scale
+    layer.SetAlpha(CommentLayerAlpha(c.Settings.CommentOpacity));
     if (!c.DataSet.ShowGraphComments) {
         layer.Prepare(0, 0);
         entry.LabelLeft = entry.LabelTop = entry.LabelRight = entry.LabelBottom = 0;

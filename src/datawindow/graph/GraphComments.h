@@ -46,6 +46,8 @@ struct TCommentPlacement {
 };
 TCommentPlacement PlaceComment(TKV6CommentEntry& entry, const TGraphView& view, int textWidth, int maxDisplayWidth);
 
+// The alpha of the comment layers: the setting is a percentage, the layers blend on the 0..255 scale.
+int CommentLayerAlpha(int opacityPercent);
 // Draws one comment's layer (empty while comments are hidden) and stores its rectangle in the entry.
 void DrawNewGraphCommentLayer(TGraphLayer& layer, const TGraphPaintContext& context, TKV6CommentEntry& entry);
 // The topmost comment whose rectangle holds the point; -1 when none or comments are hidden.

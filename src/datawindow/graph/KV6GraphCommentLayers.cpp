@@ -49,7 +49,7 @@ void TKV6GraphTab::SyncCommentLayers()
     while (image_->Layers().LayerCount() > GraphLayer::Count)
         image_->Layers().DeleteLayer(image_->Layers().LayerCount() - 1);
     for (TKV6CommentEntry& entry : d.Comments)
-        entry.Index = image_->Layers().AppendCommentLayer(CurrentGraphSettings().CommentOpacity);
+        entry.Index = image_->Layers().AppendCommentLayer(CommentLayerAlpha(CurrentGraphSettings().CommentOpacity));
     commentsStale_ = true;
 }
 
@@ -81,7 +81,7 @@ int TKV6GraphTab::AppendCommentEntry(const TKV6CommentEntry& entry)
     TKV6LoggerDataSet& d = window_.DataSet();
     d.Comments.push_back(entry);
     const int index = static_cast<int>(d.Comments.size()) - 1;
-    Comment(d, index).Index = image_->Layers().AppendCommentLayer(CurrentGraphSettings().CommentOpacity);
+    Comment(d, index).Index = image_->Layers().AppendCommentLayer(CommentLayerAlpha(CurrentGraphSettings().CommentOpacity));
     DrawCommentLayer(index);
     return index;
 }

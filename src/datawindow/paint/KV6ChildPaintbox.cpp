@@ -159,25 +159,53 @@ void TChildFormPaintBox::GrowExtents(int right, int bottom)
     ExtentY = std::max(ExtentY, bottom);
 }
 
-void TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
+void TChildFormPaintBox::BeginTextRun(QPoint document, const QString& text, int width, int height)
 {
-    if (painter_ == nullptr || text.isEmpty())
-        return;
     if (recorder_)
-        recorder_({x, y, text, fontColour_, brushStyle_ == Qt::SolidPattern ? brushColour_ : QColor(), font_});
-    const QFontMetrics metrics(font_);
-    const QPoint at = Screen(x, y);
+        recorder_({document.x(), document.y(), text, fontColour_,
+                   brushStyle_ == Qt::SolidPattern ? brushColour_ : QColor(), font_});
     if (brushStyle_ == Qt::SolidPattern)
-        painter_->fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), brushColour_);
-    painter_->setFont(font_);
-    painter_->setPen(fontColour_);
+        painter_->fillRect(QRect(Screen(document.x(), document.y()), QSize(width, height)), brushColour_);
+    // Setting the painter's font and pen costs more than comparing them; most runs keep both.
+    if (painter_->font() != font_)
+        painter_->setFont(font_);
+    if (painter_->pen().color() != fontColour_)
+        painter_->setPen(fontColour_);
+}
+
+int TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
+{
+    const QFontMetrics metrics(font_);
+    const int width = metrics.horizontalAdvance(text);
+    if (painter_ == nullptr || text.isEmpty())
+        return width;
+    BeginTextRun({x, y}, text, width, metrics.height());
+    const QPoint at = Screen(x, y);
     painter_->drawText(at.x(), at.y() + metrics.ascent(), text);
+    return width;
+}
+
+void TChildFormPaintBox::WriteRepeatedText(const QString& text)
+{
+    TLaidOutText& laidOut = repeated_[text];
+    if (laidOut.Font != font_ || laidOut.Layout.text() != text) {
+        laidOut.Font = font_;
+        laidOut.Layout = QStaticText(text);
+        laidOut.Layout.setTextFormat(Qt::PlainText);
+        laidOut.Layout.prepare(QTransform(), font_);
+        laidOut.Width = QFontMetrics(font_).horizontalAdvance(text);
+    }
+    if (painter_ != nullptr && !text.isEmpty()) {
+        BeginTextRun({CursorX, CursorY}, text, laidOut.Width, LineHeight());
+        painter_->drawStaticText(Screen(CursorX, CursorY), laidOut.Layout);
+    }
+    CursorX += laidOut.Width;
+    GrowExtents(CursorX, CursorY + LineHeight());
 }
 
 void TChildFormPaintBox::WriteText(const QString& text)
 {
-    DrawTextAt(CursorX, CursorY, text);
-    CursorX += TextWidth(text);
+    CursorX += DrawTextAt(CursorX, CursorY, text);
     GrowExtents(CursorX, CursorY + LineHeight());
 }
 

@@ -7,7 +7,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
 
 #include <cstdint>
@@ -89,6 +91,9 @@ public:
     int LineHeight() const; // height of "M"
 
     void WriteText(const QString& text);
+    // As WriteText, for a short text written many times in a paint (brackets, separators): it is
+    // laid out once and then only placed.
+    void WriteRepeatedText(const QString& text);
     void WriteLine(const QString& text);
     void TextAt(int x, int y, const QString& text);
     void CentredTextAt(int x, int y, const QString& text);
@@ -139,7 +144,18 @@ private:
     void GrowExtents(int right, int bottom);
     QPoint Screen(int x, int y) const { return {x - ScrollX, y - ScrollY}; }
     QPainter* ActivePainter() const { return painter_; }
-    void DrawTextAt(int x, int y, const QString& text);
+    // Draws text at a surface position and answers its width, measured once for the background
+    // and the caller's cursor.
+    int DrawTextAt(int x, int y, const QString& text);
+    // Records the text and fills its background: the common start of drawing a run of text.
+    void BeginTextRun(QPoint document, const QString& text, int width, int height);
+
+    struct TLaidOutText {
+        QStaticText Layout;
+        QFont Font;
+        int Width = 0;
+    };
+    QHash<QString, TLaidOutText> repeated_;
 
     TPaintCallback paint_;
     std::function<void(const TPaintedText&)> recorder_;

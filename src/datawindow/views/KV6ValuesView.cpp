@@ -89,7 +89,7 @@ public:
     TValuesPainter(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
         : window_(window), d_(window.DataSet()), s_(surface), settings_(GlobalSettings().ValuesDisplay),
           parameter_(window.GetChildDisplayedParameter()), decorations_(Decorations(settings_, parameter_)),
-          dateTimeColour_(WinColourToQColor(settings_.DateTimeColor))
+          separator_(decorations_.Comma + QLatin1Char(' ')), dateTimeColour_(WinColourToQColor(settings_.DateTimeColor))
     {
     }
 
@@ -110,6 +110,7 @@ private:
     const ValuesDisplaySettings& settings_;
     std::uint8_t parameter_;
     TDecorations decorations_;
+    QString separator_; // between the two values of a cell
     QColor dateTimeColour_;
     int lineStep_ = 1;
     int columnWidth_ = 1; // W
@@ -192,20 +193,19 @@ void TValuesPainter::WriteSample(std::int32_t i)
     } else {
         const QString first = ValueText(a, i);
         const QString second = ValueText(b, i);
-        const QString whole = decorations_.Open + first + decorations_.Comma + QLatin1Char(' ') + second +
-                              decorations_.Close;
+        const QString whole = decorations_.Open + first + separator_ + second + decorations_.Close;
         const int end = s_.CursorX + columnWidth_;
         s_.CursorX += columnWidth_ - s_.TextWidth(whole);
         s_.SetFontColour(dateTimeColour_);
-        s_.WriteText(decorations_.Open);
+        s_.WriteRepeatedText(decorations_.Open);
         s_.SetFontColour(ChannelColour(a, i));
         s_.WriteText(first);
         s_.SetFontColour(dateTimeColour_);
-        s_.WriteText(decorations_.Comma + QLatin1Char(' '));
+        s_.WriteRepeatedText(separator_);
         s_.SetFontColour(ChannelColour(b, i));
         s_.WriteText(second);
         s_.SetFontColour(dateTimeColour_);
-        s_.WriteText(decorations_.Close);
+        s_.WriteRepeatedText(decorations_.Close);
         s_.CursorX = end;
     }
     const std::int32_t marks = d_.MarkerCountAtSample(i);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kvw {
 namespace {
 
@@ -77,6 +79,13 @@ TEST(GraphComments, EditorIsRecordedExceptForTheAuthorsFirstDay)
         EXPECT_EQ(e.Editor, c.editor) << c.user.toStdString() << c.now;
         EXPECT_EQ(e.UTCDateTimeEdited, c.editor.isEmpty() ? 0.0 : c.now);
     }
+}
+
+TEST(GraphComments, OpacityPercentageBecomesTheLayersAlpha)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {10, 26}, {50, 128}, {100, 255}, {150, 255}, {-5, 0}};
+    for (auto [percent, alpha] : cases)
+        EXPECT_EQ(CommentLayerAlpha(percent), alpha) << percent;
 }
 
 TEST(GraphComments, HintTitleAndHitTest)

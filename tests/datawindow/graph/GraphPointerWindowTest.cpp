@@ -114,6 +114,7 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
 {
     TKV6LoggerDataSet& d = window->DataSet();
     d.ClearModifiedFlags();
+    GlobalSettings().GraphDisplay.CommentOpacity = 100;  // per cent: fully opaque
     const std::size_t before = d.Comments.size();
     Move(QPoint(300, 200));
     QTest::keyClick(Image(), Qt::Key_F2);
@@ -125,6 +126,7 @@ TEST_F(GraphPointerWindow, CommentsAreAddedDraggedLockedAndDeleted)
     EXPECT_NEAR(View().XAtTime(added.LDSDateTimePosition), 300, 1);
     EXPECT_EQ(added.Index, GraphLayer::Count + index);
     EXPECT_FALSE(Graph().GraphImage().Layers().Layer(added.Index)->IsEmpty());
+    EXPECT_EQ(Graph().GraphImage().Layers().Layer(added.Index)->Alpha(), 255);
 
     // A click on its label selects it for dragging; the drag moves it.
     const QPoint onLabel(added.LabelLeft + 20, added.LabelTop + 10);

@@ -89,6 +89,13 @@ TEST_F(MainWindowJourney, ATripOpensByEveryRoute)
     ASSERT_EQ(KV6DataWindows().size(), 1U);
     ExpectTripPages(*GetActiveKV6MDIChild(), trip);
     SaveGrab("opened-window");
+    const std::pair<const char*, int> views[] = {{"ViewSummary", ChildTab::Summary},
+                                                 {"ViewStatistics", ChildTab::Statistics}};
+    for (const auto& [command, tab] : views) {
+        ASSERT_TRUE(Actions().Trigger(QString::fromLatin1(command)));
+        EXPECT_EQ(GetActiveKV6MDIChild()->GetChildActiveTab(), tab);
+        SaveGrab(command);
+    }
 
     // The command line's OPEN.
     TCommandLineOptions options;
@@ -322,6 +329,33 @@ TEST_F(MainWindowJourney, ContextMenuFollowsTheWindowsDataAndActs)
     const test::TPageRecord values = test::PaintPage(*file.ValuesPage());
     EXPECT_NE(values.Find(QStringLiteral("45.00")), nullptr);
     EXPECT_EQ(values.Find(QStringLiteral("4.50")), nullptr); // the temperature is no longer shown
+}
+
+// The File menu's Export writes the trip as text and Copy to Excel as a workbook that xlrd reads.
+TEST_F(MainWindowJourney, ExportAndCopyToExcelWriteTheTrip)
+{
+    GlobalSettings().GraphDisplay.OpenSpreadsheetAfterCopy = false;
+    TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(SaveTrip(Home.path(), QStringLiteral("trip.kvx")));
+    ASSERT_NE(window, nullptr);
+    window->SetChildActiveTab(ChildTab::Graph);
+    Actions().UpdateCommandStates();
+
+    const QString text = Home.filePath(QStringLiteral("trip.prn"));
+    AnswerFileDialog({text});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+    const QByteArray exported = test::ReadFileBytes(text);
+    // By default the samples alone, a temperature and a humidity a pair.
+    EXPECT_TRUE(exported.startsWith("2.00 40.0 2.50 41.0")) << exported.left(200).toStdString();
+    EXPECT_TRUE(exported.contains("\n4.00 56.0 4.50 57.0"));
+
+    const QString workbook = Home.filePath(QStringLiteral("trip.xls"));
+    AnswerFileDialog({workbook});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyToExcel")));
+    QByteArray cells;
+    ASSERT_EQ(test::RunPython(QStringLiteral("datafiles/xls_dump.py"), {workbook}, &cells), 0) << cells.toStdString();
+    EXPECT_TRUE(cells.contains("\"value\": 45.0")) << cells.left(600).toStdString();
+    EXPECT_TRUE(cells.contains("\"value\": 4.5"));
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)

@@ -1,0 +1,120 @@
+#include "datafiles/KVXJSONDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace kvw {
+namespace {
+
+using Doc = TKVXJSONDocument;
+
+// The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse.
+std::optional<std::vector<double>> NumbersOf(const QByteArray& array)
+{
+    Doc document;
+    if (!document.Parse("{\"a\":" + array + "}"))
+        return std::nullopt;
+    return document.TakeNumbers(document.Member(document.Root(), "a"));
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Arrays of bare words are read as they are parsed; any other array takes the general path. Both
+// read each element as Number() does, and 0 where it gives none.
+TEST(KVXJSONDocument, ArraysReadIntoNumbers)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        QByteArray array;
+        std::vector<double> numbers;
+    } cases[] = {
+        {"blanks, signs and a trailing comma", "[ 1, +2.5 ,-0.000,\r\n\t7, ]", {1, 2.5, -0.0, 7}},
+        {"number words", "[1e3,INF,-INF,inf,1E-2]", {1000, inf, -inf, inf, 0.01}},
+        {"words that are no number", "[true,null,1.2.3,0x10,+,++5,1.,.5]", {0, 0, 0, 0, 0, 0, 1, 0.5}},
+        {"empty", "[ ]", {}},
+        {"texts and containers", "[1,\"2.5\",{\"b\":3},[4],\"x\"]", {1, 2.5, 0, 0, 0}},
+        {"more digits than the exact form takes", "[1234567890123456789,0.1234567890123456789,-9.87654321012345678e5]",
+         {1234567890123456789.0, 0.1234567890123456789, -987654.321012345678}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::vector<double>> numbers = NumbersOf(c.array);
+        ASSERT_TRUE(numbers) << c.name;
+        ASSERT_EQ(numbers->size(), c.numbers.size()) << c.name;
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)
+            EXPECT_TRUE(SameBits((*numbers)[i], c.numbers[i])) << c.name << " [" << i << "] " << (*numbers)[i];
+    }
+    const std::optional<std::vector<double>> nan = NumbersOf("[NAN,nan]");
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan((*nan)[0]) && std::isnan((*nan)[1]));
+}
+
+TEST(KVXJSONDocument, MalformedArraysFailTheParse)
+{
+    for (const char* array : {"[1 2]", "[,1]", "[1,,2]", "[1", "[1,2", "[1,#]", "[1]]"})
+        EXPECT_FALSE(NumbersOf(array)) << array;
+}
+
+// Elements of an array of numbers have no nodes: read as list items they are no objects.
+TEST(KVXJSONDocument, NumberArraysHaveNoElementNodesAndAreHandedOverOnce)
+{
+    Doc document;
+    ASSERT_TRUE(document.Parse("{\"a\":[1,2,3],\"b\":[{\"c\":1}]}"));
+    const Doc::Index a = document.Member(document.Root(), "a");
+    ASSERT_EQ(document.ChildCount(a), 3u);
+    EXPECT_EQ(document.ChildAt(a, 1), Doc::NoNode);
+    EXPECT_EQ(document.Member(document.ChildAt(a, 1), "c"), Doc::NoNode);
+    EXPECT_EQ(document.TakeNumbers(a), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(document.TakeNumbers(a), std::vector<double>());
+    EXPECT_EQ(document.TakeNumbers(document.Root()), std::nullopt);
+    const Doc::Index b = document.Member(document.Root(), "b");
+    EXPECT_NE(document.Member(document.ChildAt(b, 0), "c"), Doc::NoNode);
+}
+
+// Plain decimals of up to 15 digits take a quicker path than from_chars: it must give the same
+// double, to the last bit.
+TEST(KVXJSONDocument, PlainDecimalsReadAsFromChars)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    QByteArray array = "[";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 17);  // past 15 as well
+        const int decimals = static_cast<int>(next() % (digits + 1));
+        std::string text = next() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - decimals)
+                text += d == 0 ? "0." : ".";
+            text += static_cast<char>('0' + next() % 10);
+        }
+        texts.push_back(text);
+        array += QByteArray::fromStdString(text) + ",";
+    }
+    array += "]";
+    const std::optional<std::vector<double>> numbers = NumbersOf(array);
+    ASSERT_TRUE(numbers);
+    ASSERT_EQ(numbers->size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = 0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+        ASSERT_TRUE(SameBits((*numbers)[i], expected)) << texts[i];
+    }
+}
+
+}  // namespace
+}  // namespace kvw

@@ -1,0 +1,367 @@
+// E-mailing a data window's files from the main window: through the program's own SMTP queue to a
+// local aiosmtpd, watched and steered in the queue viewer, and through the desktop mail client.
+
+#include "DistributionWindowFixture.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "distribution/QueuedJobs.h"
+#include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
+#include "distribution/QueuedSMTPEmailJobsModel.h"
+#include "distribution/SMTPEmailQueue.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "settings/ProgramSettings.h"
+#include "shell/KVWMainForm.h"
+#include "distribution/LocalPeers.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QTableView>
+
+namespace kvw {
+namespace {
+
+using test::DistributionWindowTest;
+using test::WaitUntil;
+using Model = TQueuedSMTPEmailJobsModel;
+
+using test::LocalSMTPServer;
+
+// Attachment file names and bytes of a received message, in their order.
+std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QJsonValue part : message[QStringLiteral("parts")].toArray()) {
+        const QJsonObject object = part.toObject();
+        if (!object[QStringLiteral("filename")].toString().isEmpty())
+            files.emplace_back(object[QStringLiteral("filename")].toString(),
+                               QByteArray::fromBase64(object[QStringLiteral("data")].toString().toLatin1()));
+    }
+    return files;
+}
+
+QString Wrapped(const QString& secret)
+{
+    QString stored;
+    EncryptSettingText(secret.toUtf8(), stored);
+    return stored;
+}
+
+class EmailFromDataWindowTest : public DistributionWindowTest {
+protected:
+    void SetUp() override
+    {
+        DistributionWindowTest::SetUp();
+        EmailSettings& e = GlobalSettings().Email;
+        e.UseMAPI = false;
+        e.UseThisSMTP = true;
+        e.SMTP = QStringLiteral("127.0.0.1");
+        e.Security = QStringLiteral("None");
+        e.Authentication = false;
+        e.ConnectTimeout = 10;
+        e.MaxAttempts = 5;
+        e.MinutesBetweenRetries = 1;
+        e.DisableSMTPSend = false;
+        e.From = QStringLiteral("Ann Smith <ann@example.com>");
+        e.To = QStringLiteral("bob@example.com");
+        e.Subject = QStringLiteral("Trip files");
+    }
+
+    const Model& Jobs() { return QueueViewer().Model(); }
+    QString Cell(int row, int column) { return Jobs().CellText(row, column); }
+
+    // Seconds of the program until the job of the row has made one more attempt.
+    void SendAttempt(int row = 0)
+    {
+        const std::shared_ptr<TQueuedSMTPEmailJob> job = SMTPEmailJobQueue().Item(row);
+        const int attempts = job->Attempts;
+        ASSERT_TRUE(WaitUntil([&job, attempts] { return job->Attempts > attempts && !CurrentSMTPEmailJob(); },
+                              [this] {
+                                  if (!CurrentSMTPEmailJob())
+                                      Second();
+                              }));
+    }
+
+    void PopupItem(const char* caption)
+    {
+        for (QAction* action : QueueViewer().PopupMenu()->actions()) {
+            if (action->text() == QLatin1String(caption)) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no popup item " << caption;
+    }
+    void SelectJob(int row) { QueueViewer().Grid()->setCurrentIndex(Jobs().index(row, Model::NameColumn)); }
+};
+
+TEST_F(EmailFromDataWindowTest, ActiveOrAllDataFilesArriveByteEqualWhileTheViewerFollowsTheJob)
+{
+    QTemporaryDir out;
+    LocalSMTPServer server(out.path(), {});
+    GlobalSettings().Email.Port = server.Port();
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 2.kvx")), nullptr);
+    EXPECT_EQ(Cell(0, Model::NameColumn), QStringLiteral("No jobs queued."));
+
+    // The active window only: one message with that window's own file, not rewritten.
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    EXPECT_EQ(Shown(), QStringList());
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), 1);
+    EXPECT_TRUE(Cell(0, Model::NameColumn).endsWith(QLatin1String(". Trip files"))) << Cell(0, 1).toStdString();
+    EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Waiting"));
+    EXPECT_EQ(Cell(0, Model::AttemptsColumn), QStringLiteral("0/5"));
+    SaveGrab(Form(), QStringLiteral("email-queue-waiting.png"));
+    SendAttempt();
+    EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Finished"));
+    EXPECT_EQ(Cell(0, Model::ResultColumn), QStringLiteral("OK"));
+    EXPECT_EQ(Cell(0, Model::AttemptsColumn), QStringLiteral("1/5"));
+    SaveGrab(QueueViewer(), QStringLiteral("email-queue-sent.png"));
+    ASSERT_EQ(server.MessageCount(), 1);
+    const QJsonObject first = server.Message(1);
+    EXPECT_EQ(first[QStringLiteral("subject")].toString(), QStringLiteral("Trip files"));
+    EXPECT_EQ(first[QStringLiteral("rcpt_tos")].toArray().first().toString(), QStringLiteral("bob@example.com"));
+    const auto one = Attachments(first);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].first, QStringLiteral("Trip 2.kvx"));
+    EXPECT_EQ(one[0].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 2.kvx"))));
+    EXPECT_EQ(one[0].second, test::ReadFileBytes(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))));
+
+    // Every data window: one message, the files in the windows' order, topmost first.
+    ASSERT_TRUE(Trigger("EmailAllKVFiles"));
+    SendAttempt(1);
+    ASSERT_EQ(server.MessageCount(), 2);
+    const auto both = Attachments(server.Message(2));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].first, QStringLiteral("Trip 2.kvx"));
+    EXPECT_EQ(both[1].first, QStringLiteral("Trip 1.kvx"));
+    EXPECT_EQ(both[0].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 1.kvx"))));
+
+    // The data file and its report: the report is written beside the file and sent as it stands.
+    ASSERT_TRUE(Trigger("EmailKVAndPDFFiles"));
+    EXPECT_EQ(Shown(), QStringList());
+    SendAttempt(2);
+    ASSERT_EQ(server.MessageCount(), 3);
+    const auto report = Attachments(server.Message(3));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].first, QStringLiteral("Trip 2.kvx"));
+    EXPECT_EQ(report[1].first, QStringLiteral("Trip 2.pdf"));
+    EXPECT_EQ(report[1].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 2.pdf"))));
+    EXPECT_TRUE(PDFChecks(report[1].second));
+
+    // The toolbar button attaches what [Email] SpeedButton names: here the report alone.
+    GlobalSettings().Email.SpeedButton = 1;
+    ASSERT_TRUE(Trigger("EmailDataFile"));
+    SendAttempt(3);
+    ASSERT_EQ(server.MessageCount(), 4);
+    const auto speed = Attachments(server.Message(4));
+    ASSERT_EQ(speed.size(), 1u);
+    EXPECT_EQ(speed[0].first, QStringLiteral("Trip 2.pdf"));
+    EXPECT_EQ(Shown(), QStringList());
+}
+
+TEST_F(EmailFromDataWindowTest, ViewerPausesResumesAndDeletesJobs)
+{
+    QTemporaryDir out;
+    LocalSMTPServer server(out.path(), {});
+    GlobalSettings().Email.Port = server.Port();
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    const QAbstractItemModelTester tester(&QueueViewer().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), 2);
+
+    SelectJob(0);
+    PopupItem("Pause");
+    EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Paused"));
+    EXPECT_EQ(Cell(1, Model::StatusColumn), QStringLiteral("Waiting"));
+    SendAttempt(1);
+    EXPECT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Paused"));
+    EXPECT_EQ(Cell(1, Model::StatusColumn), QStringLiteral("Finished"));
+
+    SelectJob(0);
+    PopupItem("Resume");
+    EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Waiting"));
+    SendAttempt();
+    EXPECT_EQ(server.MessageCount(), 2);
+
+    // A deleted job shows as deleting until the next tick takes it out, and is never sent.
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), 3);
+    SelectJob(2);
+    PopupItem("Delete");
+    EXPECT_EQ(Cell(2, Model::StatusColumn), QStringLiteral("Deleting"));
+    SaveGrab(QueueViewer(), QStringLiteral("email-queue-deleting.png"));
+    for (int i = 0; i < 3; ++i)
+        Second();
+    EXPECT_EQ(SMTPEmailJobQueue().Count(), 2);
+    EXPECT_EQ(server.MessageCount(), 2);
+}
+
+TEST_F(EmailFromDataWindowTest, JobWaitsThroughServerFaultsAndIsSentOnceTheyClear)
+{
+    struct Case {
+        const char* what;
+        QStringList options;
+        std::function<void(const QString& out, int port)> fault;
+        std::function<void(const QString& out, int port, std::unique_ptr<LocalSMTPServer>& server)> clear;
+    };
+    const Case cases[] = {
+        {"server down", {},
+         [](const QString&, int) {},
+         [](const QString& out, int port, std::unique_ptr<LocalSMTPServer>& server) {
+             server = std::make_unique<LocalSMTPServer>(out, QStringList{QStringLiteral("--port"), QString::number(port)});
+         }},
+        {"login refused", {QStringLiteral("--auth"), QStringLiteral("on")},
+         [](const QString&, int) {
+             EmailSettings& e = GlobalSettings().Email;
+             e.Authentication = true;
+             e.Username = QStringLiteral("user");
+             e.Password = Wrapped(QStringLiteral("wrong"));
+         },
+         [](const QString&, int, std::unique_ptr<LocalSMTPServer>&) {
+             GlobalSettings().Email.Password = Wrapped(QStringLiteral("secret"));
+         }},
+        {"certificate not trusted", {QStringLiteral("--tls")},
+         [](const QString&, int) { GlobalSettings().Email.Security = QStringLiteral("TLS"); },
+         [](const QString& out, int, std::unique_ptr<LocalSMTPServer>&) {
+             GlobalSettings().Email.CAFile = out + QStringLiteral("/ca.pem");
+         }},
+    };
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir out;
+        auto server = std::make_unique<LocalSMTPServer>(out.path(), c.options);
+        const int port = server->Port();
+        if (c.options.isEmpty())
+            server.reset();  // nothing listens on the port any more
+        GlobalSettings().Email.Port = port;
+        c.fault(out.path(), port);
+        ASSERT_TRUE(Trigger("EmailKVFile"));
+        SendAttempt();
+        EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Waiting for retry"));
+        EXPECT_TRUE(Cell(0, Model::ResultColumn).startsWith(QLatin1String("Error - "))) << Cell(0, 7).toStdString();
+        SaveGrab(QueueViewer(), QStringLiteral("email-queue-retry-%1.png").arg(QString::fromLatin1(c.what).replace(u' ', u'-')));
+        // Within the retry interval nothing is tried again.
+        for (int i = 0; i < 5; ++i)
+            Second();
+        EXPECT_EQ(CurrentSMTPEmailJob(), nullptr);
+        EXPECT_EQ(Cell(0, Model::AttemptsColumn), QStringLiteral("1/5"));
+
+        c.clear(out.path(), port, server);
+        FNow += 1.0 / 1440.0;
+        SendAttempt();
+        EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Finished"));
+        EXPECT_EQ(Cell(0, Model::ResultColumn), QStringLiteral("OK"));
+        for (int i = 0; i < 3; ++i)
+            Second();
+        ASSERT_TRUE(server);
+        EXPECT_EQ(server->MessageCount(), 1) << "sent once";
+        EXPECT_EQ(Attachments(server->Message(1)).at(0).second,
+                  test::ReadFileBytes(TripPath(QStringLiteral("Trip 1.kvx"))));
+        SMTPEmailJobQueue().DeleteAllJobs();
+        GlobalSettings().Email.Authentication = false;
+        GlobalSettings().Email.Security = QStringLiteral("None");
+        GlobalSettings().Email.CAFile.clear();
+    }
+}
+
+// A stand-in for the desktop's xdg-email on PATH: it records its arguments, each ended by NUL, and
+// ends with the exit code it is given.
+class MailClientTest : public EmailFromDataWindowTest {
+protected:
+    void SetUp() override
+    {
+        EmailFromDataWindowTest::SetUp();
+        FSavedPath = qgetenv("PATH");
+        qputenv("PATH", FBin.path().toUtf8() + ':' + FSavedPath);
+        GlobalSettings().Email.UseMAPI = true;
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", FSavedPath);
+        EmailFromDataWindowTest::TearDown();
+    }
+    void InstallMailClient(int exitCode)
+    {
+        const QString script = FBin.filePath(QStringLiteral("xdg-email"));
+        test::WriteFileBytes(script, QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nexit %2\n")
+                                         .arg(ArgumentsFile())
+                                         .arg(exitCode)
+                                         .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString ArgumentsFile() const { return FBin.filePath(QStringLiteral("arguments.txt")); }
+    QStringList Arguments() const
+    {
+        QString text = QString::fromUtf8(test::ReadFileBytes(ArgumentsFile()));
+        text.chop(1);
+        return text.split(QChar(0));
+    }
+
+    QTemporaryDir FBin;
+    QByteArray FSavedPath;
+};
+
+TEST_F(MailClientTest, FilesGoToTheMailClientWithTheirFullPaths)
+{
+    InstallMailClient(0);
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    GlobalSettings().Email.To = QStringLiteral("bob@example.com, carol@example.com");
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    EXPECT_EQ(Shown(), QStringList());
+    EXPECT_EQ(SMTPEmailJobQueue().Count(), 0) << "nothing goes through the program's own queue";
+    const QStringList expected{QStringLiteral("--utf8"),
+                               QStringLiteral("--subject"),
+                               QStringLiteral("Trip files"),
+                               QStringLiteral("--body"),
+                               Arguments().value(4),
+                               QStringLiteral("--attach"),
+                               TripPath(QStringLiteral("Trip 1.kvx")),
+                               QStringLiteral("mailto:bob@example.com,carol@example.com")};
+    EXPECT_EQ(Arguments(), expected);
+    EXPECT_TRUE(Arguments().value(4).contains(QLatin1String("Trip 1.kvx"))) << "the body names the files";
+}
+
+TEST_F(MailClientTest, RefusalsAreToldAndNeverReportedAsSent)
+{
+    struct Case {
+        const char* what;
+        int exitCode;
+        bool showMessage;
+        const char* to;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no mail client configured", 3, true, "bob@example.com", "Unable to send mail (error NOT SUPPORTED)"},
+        {"attachment refused", 2, true, "bob@example.com", "Unable to send mail (error ATTACHMENT NOT FOUND)"},
+        {"no compose window and no recipients", 0, false, "  ", "No email recipients specified"},
+    };
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallMailClient(c.exitCode);
+        GlobalSettings().Email.ShowMessage = c.showMessage;
+        GlobalSettings().Email.To = QString::fromLatin1(c.to);
+        FPresenter.Requests.clear();
+        ASSERT_TRUE(Trigger("EmailKVFile"));
+        EXPECT_EQ(Shown(), QStringList{QString::fromLatin1(c.shown)});
+    }
+    QFile::remove(FBin.filePath(QStringLiteral("xdg-email")));
+    FPresenter.Requests.clear();
+    GlobalSettings().Email.ShowMessage = true;
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Unable to send mail (error NOT SUPPORTED)")}) << "no mail client";
+}
+
+}  // namespace
+}  // namespace kvw

@@ -1,0 +1,210 @@
+// The web store from the main window: a data window's file uploaded, the store's folders browsed
+// in the web file dialog (listings cached for an hour) and a chosen file downloaded into the web
+// files folder and opened in a data window, against the local web-store server.
+
+#include "DistributionWindowFixture.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "distribution/LoadWebFileDialog.h"
+#include "distribution/QueuedJobs.h"
+#include "distribution/WebFileLoad.h"
+#include "distribution/WebFolderCache.h"
+#include "distribution/WebFolderListModel.h"
+#include "distribution/WebQueues.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/ProgramFolders.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "settings/ProgramSettings.h"
+#include "distribution/LocalPeers.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace kvw {
+namespace {
+
+using test::DistributionWindowTest;
+using test::WaitUntil;
+
+using test::LocalWebStore;
+
+class WebStoreFromDataWindowTest : public DistributionWindowTest {
+protected:
+    void SetUp() override
+    {
+        DistributionWindowTest::SetUp();
+        ProgramSettings& s = GlobalSettings();
+        s.Web.Enable = true;
+        s.Web.Username = QStringLiteral("Ann");
+        EncryptSettingText(QStringLiteral("p\u00e4ssword").toUtf8(), s.Web.Password);
+        s.Web.KelvanorixURL = FStore.Address();
+        s.WebSave.Disable = false;
+        s.WebSave.MaxAttempts = 2;
+    }
+
+    // "Load from the Web"; `choose` acts on the dialog once the folder on show is listed, and the
+    // dialog is cancelled when it is still open afterwards.
+    void LoadFromWeb(const std::function<void(TLoadWebFileDialog&)>& choose)
+    {
+        QTimer::singleShot(0, [&choose] {
+            auto* dialog = qobject_cast<TLoadWebFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no web file dialog";
+                return;
+            }
+            EXPECT_TRUE(WaitUntil([dialog] {
+                const TWebFolderCache* cache = FindWebFolderCache(dialog->CurrentWebFolder());
+                return cache && cache->Status == TCacheStatus::csCurrent;
+            }));
+            choose(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        ASSERT_TRUE(Trigger("LoadFromWeb"));
+    }
+
+    static int RowOf(const TLoadWebFileDialog& dialog, const QString& path)
+    {
+        for (int row = 0; row < dialog.Model().rowCount(); ++row) {
+            const auto entry = dialog.Model().EntryAt(row);
+            if (entry && entry->Path == path)
+                return row;
+        }
+        return -1;
+    }
+
+    // Waits for the download to end and for what it opens.
+    void WaitForDownload()
+    {
+        ASSERT_TRUE(WaitUntil([] { return !WebLoadThreadRunning(); }));
+    }
+
+    QTemporaryDir FOut;
+    LocalWebStore FStore{FOut.path()};
+};
+
+TEST_F(WebStoreFromDataWindowTest, UploadedDataFileIsListedDownloadedAndOpenedInADataWindow)
+{
+    TKV6MDIChildDataForm* trip = OpenTrip(QStringLiteral("Trip 1.kvx"));
+    ASSERT_NE(trip, nullptr);
+    ASSERT_TRUE(Trigger("SaveToWeb"));
+    EXPECT_EQ(Shown(), QStringList());
+    ASSERT_EQ(WebSaveJobQueue().Count(), 1);
+    const std::shared_ptr<TQueuedWebSaveJob> job = WebSaveJobQueue().Item(0);
+    const QString remote = job->RemoteName;
+    EXPECT_TRUE(remote.endsWith(QLatin1String("/Trip 1.kvx")) || remote == QLatin1String("Trip 1.kvx"))
+        << remote.toStdString();
+    EXPECT_EQ(trip->DataSet().DataWebFileID, remote);
+    ASSERT_TRUE(WaitUntil([&job] { return job->State == 5; }, [this] { Second(); }));
+    EXPECT_EQ(job->Result, 4) << job->ResultDetail.toStdString();
+    const QByteArray stored = FStore.Stored(remote);
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(QFile::exists(job->LocalFile)) << "the private copy goes once uploaded";
+
+    // The report, under the same folder with the report's extension.
+    ASSERT_TRUE(Trigger("SavePDFToWeb"));
+    EXPECT_EQ(Shown(), QStringList());
+    ASSERT_EQ(WebSaveJobQueue().Count(), 2);
+    const std::shared_ptr<TQueuedWebSaveJob> report = WebSaveJobQueue().Item(1);
+    EXPECT_TRUE(report->RemoteName.endsWith(QLatin1String("Trip 1.pdf"))) << report->RemoteName.toStdString();
+    ASSERT_TRUE(WaitUntil([&report] { return report->State == 5; }, [this] { Second(); }));
+    EXPECT_EQ(report->Result, 4) << report->ResultDetail.toStdString();
+    EXPECT_TRUE(PDFChecks(FStore.Stored(report->RemoteName)));
+
+    const QString folder = remote.left(remote.lastIndexOf(u'/') + 1);
+    GlobalSettings().Preferences.WebFolder = folder;
+    const bool reportListed = report->RemoteName == folder + QStringLiteral("Trip 1.pdf");
+    LoadFromWeb([reportListed](TLoadWebFileDialog& dialog) {
+        const int row = RowOf(dialog, QStringLiteral("Trip 1.kvx"));
+        ASSERT_GE(row, 0) << FindWebFolderCache(dialog.CurrentWebFolder())->Lines.join(u'|').toStdString() << " in "
+                          << dialog.CurrentWebFolder().toStdString();
+        EXPECT_EQ(dialog.Model().data(dialog.Model().index(row, TWebFolderListModel::SizeColumn), Qt::DisplayRole),
+                  QString::number(dialog.Model().EntryAt(row)->Size.toInt()));
+        if (reportListed) {
+            EXPECT_GE(RowOf(dialog, QStringLiteral("Trip 1.pdf")), 0) << "the report is listed beside the data file";
+        }
+        dialog.FileListGridClick(row);
+        EXPECT_EQ(dialog.FileNameBox()->currentText(), QStringLiteral("Trip 1.kvx"));
+        SaveGrab(dialog, QStringLiteral("web-file-dialog.png"));
+        dialog.FileListGridDblClick(row);
+    });
+    WaitForDownload();
+    ASSERT_TRUE(WaitUntil([] { return KV6DataWindows().size() == 2; }));
+    const TKV6MDIChildDataForm* opened = KV6DataWindows().front();
+    EXPECT_EQ(opened->DataSet().DataSource, KV6DataSetSource::WebFile);
+    EXPECT_EQ(opened->DataSet().SamplesLogged, trip->DataSet().SamplesLogged);
+    EXPECT_EQ(test::ReadFileBytes(GetWebFilesFolder() + QStringLiteral("Trip 1.kvx")), stored);
+    EXPECT_EQ(GlobalSettings().Files.LastWebFile, folder + QStringLiteral("Trip 1.kvx"));
+    EXPECT_EQ(Shown(), QStringList());
+    SaveGrab(Form(), QStringLiteral("web-file-opened.png"));
+
+    // Within the hour the folder comes from its cache; after it, the store is asked again.
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 1);
+    LoadFromWeb([](TLoadWebFileDialog&) {});
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 1);
+    FNow += 61.0 / 1440.0;
+    LoadFromWeb([](TLoadWebFileDialog&) {});
+    EXPECT_EQ(FStore.RequestCount("listfolder.asp"), 2);
+}
+
+TEST_F(WebStoreFromDataWindowTest, HostileListingNamesAreShownButDownloadsStayInTheWebFilesFolder)
+{
+    const QString longName = QString(300, u'x') + QStringLiteral(".kvx");
+    const QStringList lines = {
+        QStringLiteral("Folder,../"),
+        QStringLiteral("File,2024-01-02T03:04:05,10,../../escape.kvx"),
+        QStringLiteral("File,2024-01-02T03:04:05,10,..\\..\\back.kvx"),
+        QStringLiteral("File,2024-01-02T03:04:05,10,.."),
+        QStringLiteral("File,2024-01-02T03:04:05,10,") + longName,
+    };
+    test::WriteFileBytes(FOut.filePath(QStringLiteral("listing.txt")), lines.join(QStringLiteral("\r\n")).toUtf8());
+    test::WriteFileBytes(FOut.filePath(QStringLiteral("any-file")),
+                         test::ReadFileBytes(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))));
+    GlobalSettings().Preferences.WebFolder = QStringLiteral("trips/");
+
+    const QStringList hostile = {QStringLiteral("../../escape.kvx"), QStringLiteral("..\\..\\back.kvx"),
+                                 QStringLiteral(".."), longName};
+    for (const QString& name : hostile) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        LoadFromWeb([&name](TLoadWebFileDialog& dialog) {
+            const QAbstractItemModelTester tester(&dialog.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+            EXPECT_EQ(dialog.Model().rowCount(), 5);
+            const int row = RowOf(dialog, name);
+            ASSERT_GE(row, 0);
+            if (name == QLatin1String(".."))
+                SaveGrab(dialog, QStringLiteral("web-file-dialog-hostile.png"));
+            dialog.FileListGridDblClick(row);
+        });
+        WaitForDownload();
+    }
+    const QString webFiles = GetWebFilesFolder();
+    QStringList written;
+    for (QDirIterator it(webFiles, QDir::Files); it.hasNext();)
+        written << QFileInfo(it.next()).fileName();
+    written.sort();
+    const QString cut = QString(236, u'x') + QStringLiteral(".kvx");
+    EXPECT_EQ(written, (QStringList{QStringLiteral("__"), QStringLiteral("back.kvx"), QStringLiteral("escape.kvx"), cut}));
+    // Nothing next to or above the web files folder.
+    for (QDirIterator it(GetTempBaseFolder(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        EXPECT_TRUE(PathStaysInside(it.next(), webFiles)) << it.filePath().toStdString();
+    for (const char* name : {"escape.kvx", "back.kvx"})
+        EXPECT_FALSE(QFile::exists(QFileInfo(webFiles).dir().filePath(QStringLiteral("../../") + QLatin1String(name))));
+    // Data files opened in data windows; the other name was kept, not opened.
+    EXPECT_EQ(KV6DataWindows().size(), 3u);
+    EXPECT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+    EXPECT_TRUE(Shown().value(0).contains(QLatin1String("not opened"))) << Shown().value(0).toStdString();
+}
+
+}  // namespace
+}  // namespace kvw
