@@ -98,6 +98,8 @@ void SetLoggerOperationServices(const TLoggerOperationServices& services)
     take(merged.capsLockOn, services.capsLockOn);
     take(merged.chooseCOMPort, services.chooseCOMPort);
     State().services = std::move(merged);
+    // A tick of another clock says nothing about this one.
+    State().lastProgressTick = TLoggerOperationState{}.lastProgressTick;
 }
 
 const TLoggerOperationServices& LoggerOperationServices()

@@ -143,15 +143,19 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
     } else {
         facade.ReadLoggerSamplesNoDump(LoggerReadProgress, nullptr);
     }
-    if (facade.LastResultCode() == KV6Result::OK) {
+    const bool read = facade.LastResultCode() == KV6Result::OK;
+    if (read)
         FinishLoggerDataRead(window);
+    // A read whose samples could not be taken into the window is no read either.
+    if (read && window.DataSet().DataSource == KV6DataSetSource::Logger) {
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
         LogWebTransactionRead(window);
     } else {
         CloseLoggerOperationProgressAndShowError(
             routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),
             QueryReadHelp::ReadingLogger);
-        FinishLoggerDataRead(window);
+        if (!read)
+            FinishLoggerDataRead(window);
     }
     CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));
     CloseLoggerOperationProgress(routine);

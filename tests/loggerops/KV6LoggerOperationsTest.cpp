@@ -35,7 +35,7 @@ TEST_F(LoggerOpsTest, ReadProgressIsThrottledAndShowsPercentOrBytes)
     TLoggerOperationServices services;
     services.monotonicMs = [&] { return now; };
     SetLoggerOperationServices(services);
-    const TRecordingProgressWindow& window = presenter.Progress;
+    const TRecordingProgressWindow& window = presenter.Watched;
 
     struct Case {
         std::int64_t advanceMs;

@@ -5,8 +5,6 @@
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
 
-#include <QTimer>
-
 #include <cmath>
 
 namespace kvw::test {
@@ -136,18 +134,18 @@ TEST_F(QueryReadTest, ALoggerThatHoldsNoTripIsNotRead)
 TEST_F(QueryReadTest, ASecondOperationDuringAReadIsTurnedAway)
 {
     AttachWithTrip(3, 2000);
+    // The stop, tried once the samples are coming in.
+    ReportAllReadProgress();
     bool stopTried = false;
-    // The stop, tried once the samples are coming in (a fixed delay may find the read over).
-    QTimer trier;
-    QObject::connect(&trier, &QTimer::timeout, [&] {
-        if (!stopTried && ProgressIndicator().Text().startsWith(QStringLiteral("Reading R"))) {
+    presenter.Watched.OnBar = [&](int position) {
+        if (!stopTried && position > 0 && ProgressIndicator().Text().startsWith(QStringLiteral("Reading R"))) {
             stopTried = true;
             DoStopLogger();
         }
-    });
-    trier.start(5);
+    };
     DoReadLogger(nullptr, false);
-    ASSERT_TRUE(stopTried) << "the read let events through while it ran";
+    presenter.Watched.OnBar = nullptr;
+    ASSERT_TRUE(stopTried) << "no progress while the samples came in";
     EXPECT_EQ(presenter.PanelMessages, QStringList{"Logger operation is already underway (read logger)"});
     EXPECT_TRUE(Questions().isEmpty()) << "the stop asked nothing";
     EXPECT_EQ(SimulatedJovMode(), 3);
@@ -157,14 +155,18 @@ TEST_F(QueryReadTest, ASecondOperationDuringAReadIsTurnedAway)
 TEST_F(QueryReadTest, AnAbortedReadLeavesNoTripPresentedAsRead)
 {
     AttachWithTrip(3, 2000);
-    // The abort button, clicked once the samples are coming in.
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [] {
-        if (ProgressIndicator().Text().startsWith(QStringLiteral("Reading R")))
+    // The abort button, clicked once the first samples are in.
+    ReportAllReadProgress();
+    int abortedAt = -1;
+    presenter.Watched.OnBar = [&](int position) {
+        if (abortedAt < 0 && position > 0 && ProgressIndicator().Text().startsWith(QStringLiteral("Reading R"))) {
+            abortedAt = position;
             ProgressIndicator().AbortSpeedButtonClick();
-    });
-    clicker.start(20);
+        }
+    };
     DoReadLogger(nullptr, false);
+    presenter.Watched.OnBar = nullptr;
+    ASSERT_GT(abortedAt, 0) << "no progress while the samples came in";
     ASSERT_EQ(Errors(), QStringList{"Error reading logger (Aborted)"});
     EXPECT_EQ(presenter.Requests.back().HelpContext, QueryReadHelp::ReadingLogger);
     const TKV6MDIChildDataForm& window = *KV6DataWindows().front();

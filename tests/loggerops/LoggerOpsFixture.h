@@ -23,9 +23,39 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace kvw::test {
+
+inline constexpr std::int64_t kPatientCommandResetMs = 2000;
+
+// The recording progress window, telling the test each bar position it shows: a test acts at a
+// chosen point of an operation (the abort button once the samples come in), not after a delay.
+class TWatchedProgressWindow : public TRecordingProgressWindow {
+public:
+    void SetBar(bool visible, int position) override
+    {
+        TRecordingProgressWindow::SetBar(visible, position);
+        if (OnBar)
+            OnBar(position);
+    }
+    std::function<void(int position)> OnBar;
+};
+
+class TLoggerOpsPresenter : public TScriptedPresenter {
+public:
+    IProgressWindow* ProgressWindow() override { return &Watched; }
+    TWatchedProgressWindow Watched;
+};
+
+// Every progress report of a read passes the throttle: the clock moves on a second each look.
+inline void ReportAllReadProgress()
+{
+    TLoggerOperationServices services = LoggerOperationServices();
+    services.monotonicMs = [now = std::int64_t(0)]() mutable { return now += 1000; };
+    SetLoggerOperationServices(services);
+}
 
 class LoggerOpsTest : public ::testing::Test {
 protected:
@@ -58,8 +88,10 @@ protected:
             EndLoggerOperation(QStringLiteral("test"));
     }
 
-    void AttachJov(const sim::TJovSimIdentity& identity = {}, const sim::TJovSimConfig& config = {})
+    void AttachJov(const sim::TJovSimIdentity& identity = {}, sim::TJovSimConfig config = {})
     {
+        // A command the computer sends slowly on a busy machine is still heard as one.
+        config.partialCommandResetMs = kPatientCommandResetMs;
         jov = std::make_unique<sim::TJovLoggerSimulator>(config);
         ASSERT_TRUE(jov->Start());
         GlobalComPortMap().Assign(kCOMNumber, jov->DevicePath());
@@ -86,7 +118,7 @@ protected:
         return texts;
     }
 
-    TScriptedPresenter presenter;
+    TLoggerOpsPresenter presenter;
     ProgramSettings savedSettings;
     int comNumber = kCOMNumber;
     bool capsLock = false;

@@ -65,16 +65,15 @@ TEST_F(MainWindowCommandsTest, OnlyWorkingCommandsAndToolbarsAreOffered)
     EXPECT_TRUE(Action("Exit")->isVisible());
     EXPECT_TRUE(Action("Info")->isVisible());
     EXPECT_TRUE(Action("HelpContents")->isVisible());
-    // Areas that bind nothing yet: their commands and empty toolbars stay out of sight.
-    EXPECT_FALSE(Action("QueryLogger")->isVisible());
-    for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo"})
+    // The bound areas' commands and toolbars are offered.
+    for (const char* shown : {"OpenFile", "ToolbarFile", "ToolbarGoTo", "QueryLogger"})
         EXPECT_TRUE(Action(shown)->isVisible()) << shown;
     Form().show();
-    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("FileToolbar"))->isVisible());
-    EXPECT_FALSE(Actions().Toolbar(QStringLiteral("ProgramToolbar"))->isVisible());
-    EXPECT_TRUE(Actions().Toolbar(QStringLiteral("MenuToolbar"))->isVisible());
-    // The File toolbar's item and the note that the toolbars are locked.
+    for (const char* toolbar : {"FileToolbar", "ProgramToolbar", "MenuToolbar"})
+        EXPECT_TRUE(Actions().Toolbar(QString::fromLatin1(toolbar))->isVisible()) << toolbar;
+    // The File and Program toolbars' items and the note that the toolbars are locked.
     EXPECT_TRUE(Actions().Menu(QStringLiteral("Toolbars"))->menuAction()->isVisible());
+    EXPECT_TRUE(Action("ToolbarProgram")->isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, InfoShowsAndHidesThePaneExceptInKioskOperation)

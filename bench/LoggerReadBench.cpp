@@ -1,0 +1,129 @@
+// A full Jov3a memory read through the program at 19200 baud, with the simulated line paced at the
+// real byte time: the read command from opening the port and identifying the logger to the filled
+// data window, with the progress window on screen. Prints the elapsed time against the wire time
+// of every byte that crossed the line (10 bits a byte) and how it splits between finding the
+// logger and fetching its samples; the aim is a ratio of at most 1.10.
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/KV6ProgressIndication.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerQueryRead.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace kvw {
+namespace {
+
+constexpr int kCOMNumber = 91;
+constexpr double kBaud = 19200;
+constexpr int kMoreSamplesThanTheMemoryHolds = 40000;
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+void LoggerRead_FullJov3aMemory(benchmark::State& state)
+{
+    sim::TSimLoggerSpec spec;
+    spec.model = sim::TSimModel::Jov3a;
+    spec.trip = sim::SimWaveTrip(kMoreSamplesThanTheMemoryHolds, false);
+    spec.trip.loopOverwrite = true;
+    spec.trip.stopped = true;
+    sim::TSimLine line({spec});
+    if (!line.Start()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    line.SetPacing(true);
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+
+    TQtUserInterfacePresenter presenter;
+    SetUserInterfacePresenter(&presenter);
+    QMainWindow mainWindow;
+    auto* area = new QMdiArea(&mainWindow);
+    mainWindow.setCentralWidget(area);
+    mainWindow.resize(1000, 700);
+    mainWindow.show();
+    presenter.SetMainWindow(&mainWindow);
+    DataWindowHost().MDIArea = area;
+    TKV6LoggerInterface facade;
+    facade.SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
+    SetLoggerOperationsInterface(&facade);
+    TLoggerOperationServices services;
+    services.chooseCOMPort = [] { return kCOMNumber; };
+    SetLoggerOperationServices(services);
+
+    double ratio = 0;
+    for (auto _ : state) {
+        line.Pump().ClearWireLog();
+        const TClock::time_point start = TClock::now();
+        // Finding the logger ends where the samples start to come in.
+        double findSeconds = 0;
+        std::size_t findBytes = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (findSeconds == 0 && ProgressIndicator().Text().startsWith(QStringLiteral("Reading R"))) {
+                findSeconds = SecondsSince(start);
+                findBytes = line.Pump().WireLog().size();
+            }
+        });
+        watch.start(5);
+        DoReadLogger(nullptr, false);
+        const double elapsed = SecondsSince(start);
+        const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
+        if (windows.empty() || windows.front()->DataSet().DataSource != KV6DataSetSource::Logger) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        line.Pump().WaitForInputHandled();
+        const double wireSeconds = double(line.Pump().WireLog().size()) * 10.0 / kBaud;
+        ratio = elapsed / wireSeconds;
+        state.SetIterationTime(elapsed);
+        state.counters["wire_s"] = wireSeconds;
+        state.counters["find_s"] = findSeconds;
+        state.counters["find_wire_s"] = double(findBytes) * 10.0 / kBaud;
+        state.counters["samples"] = windows.front()->DataSet().SamplesLogged;
+        state.counters["progress_texts"] = ProgressIndicator().TextLayouts();
+    }
+    state.counters["elapsed_to_wire"] = ratio;
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        window->DiscardChild();
+    SetLoggerOperationsInterface(nullptr);
+    DataWindowHost() = {};
+    SetUserInterfacePresenter(nullptr);
+    line.Stop();
+}
+
+}  // namespace
+}  // namespace kvw
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kvw::SelectSensorTableColumn(2);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("LoggerRead_FullJov3aMemory", &kvw::LoggerRead_FullJov3aMemory)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

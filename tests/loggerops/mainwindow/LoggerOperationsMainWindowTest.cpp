@@ -1,0 +1,447 @@
+// The logger operations as a user meets them: the real main window, set up as the program sets it
+// up, its commands triggered as from the menus, every family of logger played by the simulator on
+// a pseudo-terminal. Pictures of what the user sees are kept in the build folder.
+
+#include "shell/ApplicationForms.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainActions.h"
+#include "shell/KVWMainStatusBar.h"
+#include "shell/KVWMainWindowSetUp.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/views/KV6SummaryView.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/ODShell.h"
+#include "foundation/ui/KV6ProgressForm.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "foundation/ui/kwmsgdlg.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+
+namespace kvw::test {
+namespace {
+
+constexpr int kCOMNumber = 63;
+
+struct Family {
+    const char* name;
+    sim::TSimModel model;
+    bool humidity;
+    double tolerance;  // Jov values pass through the program's own sensor curves
+};
+
+const Family kFamilies[] = {
+    {"Jov1", sim::TSimModel::Jov1, false, 0.01},  {"Jov3", sim::TSimModel::Jov3, true, 0.01},
+    {"Jov3a", sim::TSimModel::Jov3a, true, 0.01}, {"Orvo", sim::TSimModel::Orvo, true, 1e-9},
+    {"Pavo", sim::TSimModel::Pavo, false, 1e-9},
+};
+
+QString ArtefactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/loggerops");
+    QDir().mkpath(folder);
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+// Distinct colours in an image: a window that drew its page has many.
+int ColourCount(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+class LoggerMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Data.isValid());
+        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
+        Globals = std::make_unique<TGlobalObjectsScope>();
+        // The Jov logger's two seconds of settling after a command pass at once here; the logger
+        // operations' own tests keep them.
+        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        SetUserInterfacePresenter(&Presenter);
+        // Each dialog is answered with the next button of the test's list (OK when it is empty)
+        // and its text kept.
+        Presenter.SetFormShownHook([this](TMessageForm& form) {
+            Shown << form.MessageLabel()->text();
+            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
+            if (!Answers.empty())
+                Answers.pop_front();
+            QTimer::singleShot(0, &form, [&form, button] {
+                if (QPushButton* b = form.Button(button))
+                    b->click();
+                else
+                    form.reject();
+            });
+        });
+        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+        options.COMPort = kCOMNumber;
+        options.LookForUSBReader = false;
+        options.COMPortDelayAfterOpening = false;
+        Forms = std::make_unique<TApplicationForms>();
+        CreateApplicationForms(*Forms, Presenter.ProgressForm());
+        SetUpMainWindow(*Forms, &Presenter);
+        Form().resize(1100, 800);
+        Form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
+        SetProgramEventLog(Log.get());
+    }
+
+    void TearDown() override
+    {
+        SetPasswordDialogShownHook({});
+        SetProgramEventLog(nullptr);
+        CloseEventLogFile(Log);
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        TearDownMainWindow(&Presenter);
+        Forms.reset();
+        if (Line)
+            Line->Stop();
+        SetUserInterfacePresenter(nullptr);
+        Globals.reset();
+        GlobalComPortMap().Load({});
+        GlobalSettings() = {};
+        GlobalProgramState() = {};
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers)
+    {
+        if (Line)
+            Line->Stop();
+        Line = std::make_unique<sim::TSimLine>(loggers);
+        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+        // A Jov command the computer sends slowly on a busy machine is still heard as one.
+        for (int i = 0; i < Line->Count(); ++i)
+            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
+        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+    }
+
+    static sim::TSimLoggerSpec Logger(const Family& family, int samples, bool stopped)
+    {
+        sim::TSimLoggerSpec spec;
+        spec.model = family.model;
+        spec.humiditySensor = family.humidity;
+        spec.trip = sim::SimWaveTrip(samples, family.humidity);
+        spec.trip.stopped = stopped;
+        return spec;
+    }
+
+    TKVMainForm& Form() { return *Forms->MainForm; }
+    void Command(const char* name)
+    {
+        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
+        action->trigger();
+    }
+    TKV6MDIChildDataForm& Window()
+    {
+        const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
+        EXPECT_EQ(windows.size(), 1u);
+        return *windows.front();
+    }
+    QStringList EventLines() const
+    {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= Log->GetTotalLines(); ++i)
+            if (Log->GetLine(i).contains(QStringLiteral("Logger ")))
+                lines << Log->GetLine(i);
+        return lines;
+    }
+    QString InformationPanel() { return Form().StatusPanels().PanelText(TKVMainStatusBar::kInformationPanel).trimmed(); }
+    void Grab(const QString& name)
+    {
+        const QImage image = Form().grab().toImage();
+        EXPECT_TRUE(image.save(ArtefactPath(name)));
+        EXPECT_GT(ColourCount(Window().grab().toImage()), 8) << "the window shows its page";
+    }
+
+    QTemporaryDir Data;
+    std::unique_ptr<TGlobalObjectsScope> Globals;
+    TQtUserInterfacePresenter Presenter;
+    std::unique_ptr<TApplicationForms> Forms;
+    std::unique_ptr<TEventLogFile> Log;
+    std::unique_ptr<sim::TSimLine> Line;
+    std::deque<TMsgDlgBtn> Answers;
+    QStringList Shown;
+};
+
+class EveryFamily : public LoggerMainWindowTest, public ::testing::WithParamInterface<Family> {};
+
+void ExpectSamples(const TDynamicArrayOfDouble& got, const std::vector<double>& want, double tolerance)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_NEAR(got[i], want[i], tolerance) << "sample " << i;
+}
+
+// Query, stop, read, re-use and start from the menus, each with its confirmation, the logger's
+// mode afterwards and its event-log line.
+TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
+{
+    const Family& family = GetParam();
+    Attach({Logger(family, 120, false)});
+    GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = true;
+    GlobalSettings().Prompts.RecalibrateLogger = false;  // the reminder has a test of its own
+
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    EXPECT_EQ(window.DataSet().DataSource, KV6DataSetSource::Kernel);
+    EXPECT_EQ(window.DataSet().LoggerMode, KV6LoggerMode::Logging);
+    EXPECT_EQ(window.GetChildActiveTab(), 0);
+    EXPECT_EQ(Form().MDIArea()->activeSubWindow(), &window);
+    EXPECT_EQ(window.windowTitle(), "Logger " + window.DataSet().FormattedSerialNumber);
+    EXPECT_TRUE(window.AdHocValueValid(1)) << "the current temperature";
+    EXPECT_EQ(window.AdHocValueValid(2), family.humidity);
+    EXPECT_FALSE(SummaryHeader(window.DataSet()).Title.isEmpty());
+    EXPECT_EQ(Form().StatusPanels().PanelText(5), QStringLiteral("COM%1").arg(kCOMNumber));
+    Grab(QStringLiteral("%1-query").arg(family.name));
+
+    Answers = {mbYes};
+    Command("StopLogger");
+    EXPECT_EQ(Shown, QStringList{"Do you wish to stop the Kelvanorix logger ?"});
+    EXPECT_EQ(Line->Mode(0), 3);
+    EXPECT_EQ(window.DataSet().LoggerMode, KV6LoggerMode::Stopped);
+
+    Shown.clear();
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    const TKV6LoggerDataSet& d = window.DataSet();
+    ASSERT_EQ(d.DataSource, KV6DataSetSource::Logger);
+    const sim::TSimRecorded& recorded = Line->Recorded(0);
+    ExpectSamples(d.Channel(1).Samples, recorded.temperatures, family.tolerance);
+    ExpectSamples(d.Channel(2).Samples, recorded.humidities, family.tolerance);
+    double sum = 0;
+    for (double v : recorded.temperatures)
+        sum += v;
+    EXPECT_NEAR(d.Channel(1).Statistics[ChannelStatistics::AllSamples].Mean,
+                sum / double(recorded.temperatures.size()), 0.01);
+    window.SetChildActiveTab(1);
+    Grab(QStringLiteral("%1-read").arg(family.name));
+
+    Shown.clear();
+    Answers = {mbYes, mbNo, mbNo};  // re-use it; the unsaved read: no; read it again first: no
+    Command("ReuseLogger");
+    ASSERT_EQ(Shown.size(), 3) << Shown.join('|').toStdString();
+    // The trip read just now is not saved: the window asks before it takes the logger's summary.
+    EXPECT_EQ(Shown[0], "Do you wish to re-use the Kelvanorix logger ?");
+    EXPECT_EQ(Line->Mode(0), 0);
+
+    Shown.clear();
+    Answers = {mbYes};
+    Command("StartLogger");
+    EXPECT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    EXPECT_TRUE(Line->Mode(0) == 1 || Line->Mode(0) == 2) << Line->Mode(0);
+
+    const QStringList lines = EventLines();
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("vLogger stopped: " + d.FormattedSerialNumber + ";Sample Period,"));
+    EXPECT_TRUE(lines[1].contains("vLogger samples read: " + d.FormattedSerialNumber + ";"));
+    EXPECT_TRUE(lines[2].contains("vLogger reused: "));
+    EXPECT_TRUE(lines[3].contains("vLogger started: "));
+    EXPECT_FALSE(LoggerOperationBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(LoggerOperations, EveryFamily, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// A protected logger asks for its phrase; a wrong one is refused and the logger keeps logging; no
+// phrase reaches the debug or the event log.
+TEST_F(LoggerMainWindowTest, APassPhraseProtectedLoggerAsksForItsPhrase)
+{
+    const QString phrase = QStringLiteral("Cold chain 42");
+    for (const Family& family : {kFamilies[2], kFamilies[3], kFamilies[4]}) {
+        SCOPED_TRACE(family.name);
+        sim::TSimLoggerSpec spec = Logger(family, 60, false);
+        spec.passPhrase = phrase;
+        Attach({spec});
+        QStringList debugLines;
+        ODSSetSink([&](const QString& line) { debugLines << line; });
+        ODSInit(QString(), false, false, true);
+        GlobalProgramState().DebugOptions.Switches = {1, 1, 1, 1};
+
+        QStringList messages;
+        std::deque<QString> typed = {QStringLiteral("cold chain 42"), QStringLiteral("<cancel>")};
+        SetPasswordDialogShownHook([&](TSubmitPasswordDialog& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                while (!typed.empty() && dialog.isVisible()) {
+                    const QString entry = typed.front();
+                    typed.pop_front();
+                    if (entry == QLatin1String("<cancel>")) {
+                        dialog.CancelBtn()->click();
+                        return;
+                    }
+                    dialog.PassphraseEdit()->setText(entry);
+                    dialog.OKBtn()->click();
+                    messages << dialog.MessageText();
+                }
+            });
+        });
+        Shown.clear();
+        Answers = {mbYes};
+        Command("StopLogger");
+        EXPECT_EQ(messages, QStringList{"Incorrect passphrase"});
+        EXPECT_EQ(Shown, QStringList{"Do you wish to stop the Kelvanorix logger ?"}) << "a cancel adds no message";
+        EXPECT_EQ(Line->Mode(0), 2) << "still logging";
+
+        typed = {phrase};
+        messages.clear();
+        Answers = {mbYes};
+        Command("StopLogger");
+        EXPECT_EQ(messages, QStringList{QString()});
+        EXPECT_EQ(Line->Mode(0), 3);
+
+        ODSInit(QString(), false, false, false);
+        ODSSetSink({});
+        GlobalProgramState().DebugOptions = {};
+        ASSERT_FALSE(debugLines.isEmpty());
+        for (const QString& line : debugLines + EventLines())
+            ASSERT_FALSE(line.contains(phrase, Qt::CaseInsensitive)) << line.toStdString();
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+    }
+}
+
+// A low battery warns before a start, and Cancel leaves the logger as it is; an expired calibration
+// stops it; a calibration within its period reminds the user.
+TEST_F(LoggerMainWindowTest, BatteryAndCalibrationChecksBeforeStartAndReuse)
+{
+    GlobalSettings().Summary.ShowBatteryStatus = true;
+    GlobalSettings().Summary.WarnWhenBatteryExhausted = true;
+    struct Case {
+        const char* name;
+        int battery;
+        sim::TSimRecal recal;
+        QString startsWith;
+    };
+    const std::vector<Case> cases = {
+        {"low battery", 3, sim::TSimRecal::OK, "This logger's battery is nearly exhausted."},
+        {"expired calibration", 90, sim::TSimRecal::Expired, "This logger's calibration expired "},
+        {"calibration due", 90, sim::TSimRecal::OK, "This logger's calibration expires in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSpec spec;
+        spec.model = sim::TSimModel::Orvo;
+        spec.batteryPercent = c.battery;
+        spec.recalibration = c.recal;
+        Attach({spec});
+        Shown.clear();
+        Answers = {mbYes, mbCancel};
+        Command("StartLogger");
+        ASSERT_EQ(Shown.size(), 2) << Shown.join('|').toStdString();
+        EXPECT_TRUE(Shown[1].startsWith(c.startsWith)) << Shown[1].toStdString();
+        EXPECT_EQ(Line->Mode(0), 0) << "not started";
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+    }
+}
+
+TEST_F(LoggerMainWindowTest, ASecondCommandDuringAReadIsTurnedAwayAndAbortLeavesNoTrip)
+{
+    Attach({Logger(kFamilies[2], 2000, true)});
+    // Every progress report of the read reaches the window: the clock moves on a second each look.
+    TLoggerOperationServices services = LoggerOperationServices();
+    services.monotonicMs = [now = std::int64_t(0)]() mutable { return now += 1000; };
+    SetLoggerOperationServices(services);
+    // Once the samples come in: the stop command, then the progress window's abort button.
+    TfrmNonModalProgress* progress = Presenter.ProgressForm();
+    bool stopTried = false;
+    QString panel;
+    const QMetaObject::Connection watch =
+        QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, [&](int position) {
+            if (stopTried || position == 0 || !progress->Text().startsWith(QStringLiteral("Reading R")))
+                return;
+            stopTried = true;
+            Command("StopLogger");
+            panel = InformationPanel();
+            ASSERT_TRUE(progress->AbortSpeedButton()->isVisible());
+            progress->AbortSpeedButton()->click();
+        });
+    Command("ReadLogger");
+    QObject::disconnect(watch);
+    ASSERT_TRUE(stopTried);
+    EXPECT_EQ(panel, "Logger operation is already underway (read logger)");
+    EXPECT_EQ(Line->Mode(0), 3);
+    ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+    EXPECT_EQ(Shown[0], "Error reading logger (Aborted)");
+    EXPECT_NE(Window().DataSet().DataSource, KV6DataSetSource::Logger);
+    Grab(QStringLiteral("aborted-read"));
+}
+
+// Lost, flipped and late bytes: a read gives the recorded trip or the read error, never other
+// samples as a good read.
+TEST_F(LoggerMainWindowTest, LineFaultsGiveTheTripOrTheReadError)
+{
+    for (const Family& family : kFamilies) {
+        for (std::uint32_t seed : {21u, 22u}) {
+            SCOPED_TRACE(testing::Message() << family.name << " seed " << seed);
+            Attach({Logger(family, 150, true)});
+            Line->SetFaults({.drop = 0.002, .flip = 0.002, .stall = 0.001, .seed = seed});
+            Shown.clear();
+            Command("ReadLogger");
+            TKV6MDIChildDataForm& window = Window();
+            if (window.DataSet().DataSource == KV6DataSetSource::Logger) {
+                EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+                ExpectSamples(window.DataSet().Channel(1).Samples, Line->Recorded(0).temperatures, family.tolerance);
+                ExpectSamples(window.DataSet().Channel(2).Samples, Line->Recorded(0).humidities, family.tolerance);
+            } else {
+                ASSERT_FALSE(Shown.isEmpty());
+                EXPECT_TRUE(Shown.back().startsWith("Error ")) << Shown.back().toStdString();
+            }
+            EXPECT_FALSE(LoggerOperationBusy());
+            window.DiscardChild();
+        }
+    }
+}
+
+TEST_F(LoggerMainWindowTest, APortThatIsNotThereIsToldAtOnce)
+{
+    GlobalSettings().SerialPorts.Devices[kCOMNumber] = Data.filePath(QStringLiteral("ttyUSB7"));
+    Command("QueryLogger");
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Unable to open COM%1").arg(kCOMNumber))) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains("ttyUSB7 does not exist"));
+    EXPECT_FALSE(LoggerOperationBusy());
+}
+
+}  // namespace
+}  // namespace kvw::test
