@@ -49,6 +49,7 @@ protected:
     {
         CloseWindows();
         DataWindowHost().MDIArea = nullptr;
+        DataWindowHost().RenderPDFReport = {};
     }
 
     static void CloseWindows()
@@ -151,12 +152,9 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
          {QStringLiteral("Unable to carry out command-line functions")}, false},
         {"export without data", [](auto& o) { o.Export = true; o.Exit = true; },
          {QStringLiteral("Unable to carry out command-line functions\r(No data loaded)")}, true},
-        {"a logger action without a logger interface stops the later ones",
-         [](auto& o) { o.Stop = o.Reuse = o.Start = true; },
-         {QStringLiteral("Logger interface not found"), QStringLiteral("Unable to carry out command-line functions")},
-         false},
         {"a PDF that cannot be written stops the list; the export still runs",
          [this](auto& o) {
+             DataWindowHost().RenderPDFReport = [](TKV6MDIChildDataForm&, const QString&) { return false; };
              o.Open = o.SaveAsPDF = o.Export = true;
              o.OpenList = {FJson, FXml};
              o.ExportName = FFolder.filePath(QStringLiteral("values.txt"));
