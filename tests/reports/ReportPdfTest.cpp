@@ -1,4 +1,5 @@
 #include "reports/KV6ReportGeneration.h"
+#include "reports/KV6ReportOptions.h"
 
 #include "ReportTestSupport.h"
 #include "support/TestSupport.h"
@@ -168,6 +169,38 @@ TEST(ReportPdf, PrinterInPdfModeAndImageGiveTheSamePages)
         for (const QString& text : ReportState().Stream.PageTexts(page - 1))
             EXPECT_TRUE(printed.contains(bare(text))) << text.toStdString();
     }
+}
+
+// Without a window (automatic mode, web upload): the whole record with the logging mode's channels,
+// written and printed alike.
+TEST(ReportPdf, DataSetReportOfTheWholeRecordWrittenAndPrinted)
+{
+    ReportSettingsScope scope;
+    scope.Printing().SampleRange = 0;
+    ReportTripWindow window;
+    window.dataSet.GraphPixelsPerDay *= 8; // the window's own zoom plays no part
+    const TKV6LoggerDataSet& d = window.dataSet;
+    const TReportGraphRange range = GetFullGraphRange(d);
+    EXPECT_DOUBLE_EQ(range.Start, d.SampleTime(1));
+    EXPECT_DOUBLE_EQ(range.End, d.SampleTime(d.SamplesLogged));
+    QTemporaryDir folder;
+    const QString written = folder.path() + QStringLiteral("/auto.pdf");
+    ASSERT_TRUE(RenderDataSetToPDFFile(d, d.LoggingMode, ReportSampleRangeSetting(), written, range.Start, range.End,
+                                       range.Top, range.Bottom));
+    const QString printed = folder.path() + QStringLiteral("/printed.pdf");
+    ReportOptions().PreparePrinter = [printed](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+    };
+    const bool done = PrintDataSetReportAuto(d, d.LoggingMode, ReportSampleRangeSetting(), range.Start, range.End,
+                                             range.Top, range.Bottom);
+    ReportOptions().PreparePrinter = {};
+    ASSERT_TRUE(done);
+    EXPECT_EQ(PdfPageCount(printed), PdfPageCount(written));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {printed}).contains(QStringLiteral("Kelvanorix Auto Report")));
+    const QString graph = PdfText(written, PdfPageCount(written), true);
+    EXPECT_TRUE(graph.contains(QStringLiteral("Temperature (°C) and Humidity (%RH)"))) << graph.toStdString();
+    EXPECT_TRUE(graph.contains(QStringLiteral("08:00")) && graph.contains(QStringLiteral("11:40"))) << graph.toStdString();
 }
 
 TEST(ReportPdf, BadTargetsLeaveNoFileAndSayWhy)

@@ -53,8 +53,8 @@ protected:
         s.WebSave.MaxAttempts = 2;
     }
 
-    // "Load from the Web"; `choose` acts on the dialog once the folder on show is listed, and the
-    // dialog is cancelled when it is still open afterwards.
+    // "Load from the Web"; `choose` acts on the dialog once the listing of the folder on show has
+    // ended, and the dialog is cancelled when it is still open afterwards.
     void LoadFromWeb(const std::function<void(TLoadWebFileDialog&)>& choose)
     {
         QTimer::singleShot(0, [&choose] {
@@ -65,7 +65,7 @@ protected:
             }
             EXPECT_TRUE(WaitUntil([dialog] {
                 const TWebFolderCache* cache = FindWebFolderCache(dialog->CurrentWebFolder());
-                return cache && cache->Status == TCacheStatus::csCurrent;
+                return cache && cache->Status != TCacheStatus::csLoading;
             }));
             choose(*dialog);
             if (dialog->isVisible())
@@ -204,6 +204,25 @@ TEST_F(WebStoreFromDataWindowTest, HostileListingNamesAreShownButDownloadsStayIn
     EXPECT_EQ(KV6DataWindows().size(), 3u);
     EXPECT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
     EXPECT_TRUE(Shown().value(0).contains(QLatin1String("not opened"))) << Shown().value(0).toStdString();
+}
+
+TEST_F(WebStoreFromDataWindowTest, StoreRefusalsShowAsAFolderErrorAndADownloadError)
+{
+    QTemporaryDir out;
+    LocalWebStore refusing(out.path(), {QStringLiteral("--salt-status"), QStringLiteral("500")});
+    GlobalSettings().Web.KelvanorixURL = refusing.Address();
+    GlobalSettings().Preferences.WebFolder = QStringLiteral("trips/");
+    LoadFromWeb([](TLoadWebFileDialog& dialog) {
+        EXPECT_EQ(FindWebFolderCache(QStringLiteral("trips/"))->Status, TCacheStatus::csError);
+        EXPECT_EQ(dialog.Model().MessageText(), QStringLiteral("Error reading folder"));
+        SaveGrab(dialog, QStringLiteral("web-file-dialog-error.png"));
+        dialog.FileNameBox()->setEditText(QStringLiteral("Trip 9.kvx"));
+        dialog.accept();
+    });
+    WaitForDownload();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Error loading web file: trips/Trip 9.kvx")});
+    EXPECT_TRUE(KV6DataWindows().empty());
+    EXPECT_EQ(refusing.RequestCount("getfile.asp"), 0) << "nothing asked for after the refused salt";
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// Start to exit of the program with /EXIT on the offscreen platform, against a minimal Qt Widgets
+// program that shows a QMainWindow and ends (bench/minimal_window), in alternating runs. Both
+// start as fresh processes; the program keeps one data folder, so every run after the first
+// finds its settings as a user's start does. The split comes from the start-up log's times of
+// the last run: before its first line (loading, the application object), between its first and
+// last lines, and after its last line until the process ended.
+#include "AlternatingRuns.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// The environment of this process with each run's folders and the offscreen platform.
+class TRunEnvironment {
+public:
+    explicit TRunEnvironment(const QString& root)
+    {
+        const QString data = root + QStringLiteral("/data");
+        QDir().mkpath(data);
+        QDir().mkpath(root + QStringLiteral("/runtime"));
+        const std::vector<std::pair<std::string, std::string>> set{
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toStdString()},
+            {"XDG_DATA_HOME", data.toStdString()},
+            {"XDG_CONFIG_HOME", (data + QStringLiteral("/config")).toStdString()},
+            {"HOME", data.toStdString()}};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            bool replaced = false;
+            for (const auto& [name, value] : set)
+                replaced = replaced || text.starts_with(name + "=");
+            if (!replaced)
+                m_Texts.push_back(text);
+        }
+        for (const auto& [name, value] : set)
+            m_Texts.push_back(name + "=" + value);
+        for (std::string& text : m_Texts)
+            m_Pointers.push_back(text.data());
+        m_Pointers.push_back(nullptr);
+        m_DataHome = data;
+    }
+
+    char** Pointers() { return m_Pointers.data(); }
+    QString DataHome() const { return m_DataHome; }
+
+private:
+    std::vector<std::string> m_Texts;
+    std::vector<char*> m_Pointers;
+    QString m_DataHome;
+};
+
+// Runs the program to its end; false when it could not start or did not end with code 0.
+bool Run(const std::vector<std::string>& arguments, char** environment)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The times of the newest start-up log's first and last lines.
+std::pair<QDateTime, QDateTime> LogSpan(const QString& dataHome)
+{
+    const QDir folder(dataHome + QStringLiteral("/Kelvanorix/KVW/Startup Logs"));
+    const QStringList names = folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    if (names.isEmpty())
+        return {};
+    QFile file(folder.filePath(names.front()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression stamp(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3})"),
+                                          QRegularExpression::MultilineOption);
+    QDateTime first;
+    QDateTime last;
+    for (auto match = stamp.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
+        const QDateTime time =
+            QDateTime::fromString(match.next().captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        if (!first.isValid())
+            first = time;
+        last = time;
+    }
+    return {first, last};
+}
+
+void StartToExit(benchmark::State& state)
+{
+    QTemporaryDir root;
+    TRunEnvironment environment(root.path());
+    const std::vector<std::string> program{KVW_PROGRAM_PATH, "/EXIT"};
+    const std::vector<std::string> reference{KVW_MINIMAL_WINDOW_PATH};
+    // The first start creates the settings and folders: not what a user's start does each time.
+    if (!Run(program, environment.Pointers()) || !Run(reference, environment.Pointers())) {
+        state.SkipWithError("a program did not start or end cleanly");
+        return;
+    }
+    kvw::bench::TAlternatingRuns runs;
+    for (auto _ : state) {
+        runs.Time("reference", [&] { Run(reference, environment.Pointers()); });
+        const QDateTime started = QDateTime::currentDateTime();
+        bool ok = true;
+        state.SetIterationTime(runs.Time("start_to_exit", [&] { ok = Run(program, environment.Pointers()); }));
+        const QDateTime ended = QDateTime::currentDateTime();
+        if (!ok) {
+            state.SkipWithError("the program did not end cleanly");
+            return;
+        }
+        const auto [first, last] = LogSpan(environment.DataHome());
+        if (first.isValid() && first >= started.addMSecs(-1)) {
+            runs.Add("before_log", static_cast<double>(started.msecsTo(first)) / 1000);
+            runs.Add("logged", static_cast<double>(first.msecsTo(last)) / 1000);
+            runs.Add("after_log", static_cast<double>(last.msecsTo(ended)) / 1000);
+        }
+    }
+    runs.Report(state, "start_to_exit", "reference");
+}
+BENCHMARK(StartToExit)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
