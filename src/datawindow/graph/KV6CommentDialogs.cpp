@@ -2,6 +2,8 @@
 
 #include "datawindow/graph/GraphComments.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/Rounding.h"
@@ -295,6 +297,18 @@ void ShowGraphCommentPopup(TKV6GraphTab& graph, int index, QPoint globalPoint)
     QObject::connect(menu.addAction(Translate(QStringLiteral("Copy &values"))), &QAction::triggered, &graph,
                      [&graph, index] { graph.DoCopyCommentValues(index); });
     menu.exec(globalPoint);
+}
+
+void DoAddCommentToActiveChild()
+{
+    if (RequireActiveKV6MDIChildGraphTabOK())
+        DoAddNewCommentEntry(GetActiveKV6MDIChild()->Graph());
+}
+
+void DoEditCommentsOfActiveChild()
+{
+    if (RequireActiveKV6MDIChildGraphTabOK())
+        ShowEditCommentsDialog(GetActiveKV6MDIChild()->Graph());
 }
 
 }  // namespace kvw

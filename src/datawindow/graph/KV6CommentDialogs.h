@@ -88,6 +88,10 @@ int DoAddOrEditCommentEntry(TKV6GraphTab& graph, bool add, int index, QString& e
 int DoAddNewCommentEntry(TKV6GraphTab& graph);
 int DoEditCommentEntry(TKV6GraphTab& graph, int index);
 void ShowEditCommentsDialog(TKV6GraphTab& graph);
+// The main window's "Add Comment" and "Edit Comments" commands: on the active data window's graph,
+// after its graph-tab guard.
+void DoAddCommentToActiveChild();
+void DoEditCommentsOfActiveChild();
 void ShowGraphCommentPopup(TKV6GraphTab& graph, int index, QPoint globalPoint);
 
 }  // namespace kvw

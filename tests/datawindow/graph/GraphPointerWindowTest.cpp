@@ -259,6 +259,44 @@ TEST_F(GraphPointerWindow, CommentsSurviveSaveAsAndReopenAndAnEditCountsAsUnsave
         << scope.Presenter.Requests[0].Text.toStdString();
 }
 
+TEST_F(GraphPointerWindow, AddAndEditCommentsCommandsWorkOnTheActiveGraph)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    ASSERT_EQ(GetActiveKV6MDIChild(), window);
+    const std::size_t count = d.Comments.size();
+    // Away from the graph both are refused, with no dialog.
+    window->SetChildActiveTab(ChildTab::Summary);
+    DoAddCommentToActiveChild();
+    DoEditCommentsOfActiveChild();
+    EXPECT_EQ(d.Comments.size(), count);
+    EXPECT_EQ(scope.Presenter.PanelMessages.size(), 2);
+    EXPECT_TRUE(scope.Presenter.PanelMessages.back().contains(QStringLiteral("Select the graph tab")));
+
+    // On the graph: a comment where the graph was last pressed, then the list shows it.
+    window->SetChildActiveTab(ChildTab::Graph);
+    QTest::mousePress(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 150));
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Pallet moved"));
+        dialog->accept();
+    });
+    DoAddCommentToActiveChild();
+    ASSERT_EQ(d.Comments.size(), count + 1);
+    EXPECT_NEAR(View().XAtTime(d.Comments.back().LDSDateTimePosition), 250, 1);
+    EXPECT_TRUE(d.ShowGraphComments);
+    QString listed;
+    QTimer::singleShot(0, [&listed] {
+        auto* list = dynamic_cast<TfrmEditComments*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        listed = list->Grid()->item(list->Grid()->rowCount() - 1, 3)->text();
+        list->reject();
+    });
+    DoEditCommentsOfActiveChild();
+    EXPECT_EQ(listed, QStringLiteral("Pallet moved"));
+}
+
 TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach)
 {
     TKV6LoggerDataSet& d = window->DataSet();
