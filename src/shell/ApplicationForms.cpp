@@ -28,7 +28,13 @@ void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& pr
         if (screen != QGuiApplication::primaryScreen())
             monitors << screen->geometry();
     }
-    const MainWindowPlacement placement = PlaceMainWindow(preferences, monitors);
+    // The window cannot be smaller than its least size: place it at the size it will have, so a
+    // centred window is centred and not pushed past the screen's edge.
+    PreferencesSettings effective = preferences;
+    const QSize size = QSize(preferences.Width, preferences.Height).expandedTo(mainForm.minimumSize());
+    effective.Width = size.width();
+    effective.Height = size.height();
+    const MainWindowPlacement placement = PlaceMainWindow(effective, monitors);
     mainForm.move(placement.Geometry.topLeft());
     mainForm.resize(placement.Geometry.size());
     mainForm.setWindowState(placement.Maximised ? Qt::WindowMaximized : Qt::WindowNoState);

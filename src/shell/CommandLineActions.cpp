@@ -1,6 +1,10 @@
 #include "shell/CommandLineActions.h"
 
+#include "datafiles/KV6ExportRoutines.h"
+#include "datafiles/KV6ExportWindows.h"
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -8,7 +12,13 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerStartStopReuse.h"
+#include "settings/ProgramSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace kvw {
@@ -16,6 +26,7 @@ namespace kvw {
 namespace {
 
 constexpr TKV6InterfaceResult kNoDataLoaded = 161;
+constexpr TKV6InterfaceResult kAlreadyStopped = 99;
 constexpr int kManyFiles = 10;
 constexpr int kCommandLineFailureHelpContext = 100019;
 
@@ -46,6 +57,7 @@ void TCommandLineActions::Fail(TKV6InterfaceResult result, const QString& contex
 {
     FResult = result;
     FResultContext = context;
+    FResultText.clear();
 }
 
 bool TCommandLineActions::Run()
@@ -55,28 +67,27 @@ bool TCommandLineActions::Run()
     if (FOptions.Minimize && FHooks.MinimizeMainWindow)
         FHooks.MinimizeMainWindow();
     if (FOptions.Stop)
-        ReportCommandLineActionNotAvailable(QStringLiteral("STOP"));
+        Stop();
     if (FOptions.Open && ResultOK())
         OpenFiles();
     if (FOptions.Save && ResultOK())
         Save();
     if (FOptions.Export && ResultOK())
-        ReportCommandLineActionNotAvailable(QStringLiteral("EXPORT"));
+        Export();
     if (FOptions.Reuse && ResultOK())
-        ReportCommandLineActionNotAvailable(QStringLiteral("REUSE"));
+        RunLoggerOperation(QStringLiteral("Command-line parameter REUSE specified. Reusing logger"), DoReuseLogger);
     if (FOptions.NPS && ResultOK())
         LogStartup(QStringLiteral("Command-line parameter NPS specified. Loading default parameters"));
     else if (FOptions.Defaults && ResultOK())
         LogStartup(QStringLiteral("Command-line parameter DEFAULTS specified. Loading default parameters"));
     if (FOptions.Start && ResultOK())
-        ReportCommandLineActionNotAvailable(QStringLiteral("START"));
+        RunLoggerOperation(QStringLiteral("Command-line parameter START specified. Starting logger"), DoStartLogger);
     if (!ResultOK())
         ReportFailure();
     if (FOptions.Exit)
         Exit();
-    if (FOptions.TileHoriz || FOptions.TileVert)
-        ReportCommandLineActionNotAvailable(FOptions.TileHoriz ? QStringLiteral("TILEHORIZ")
-                                                               : QStringLiteral("TILEVERT"));
+    if ((FOptions.TileHoriz || FOptions.TileVert) && FHooks.TileDataWindows)
+        FHooks.TileDataWindows(FOptions.TileVert);
     return true;
 }
 
@@ -93,13 +104,60 @@ void TCommandLineActions::OpenFiles()
         if (response != mrYes)
             return;
     }
-    if (FOptions.SaveAsPDF)
-        ReportCommandLineActionNotAvailable(QStringLiteral("SAVEASPDF"));
     for (const QString& listed : files) {
         const QString fileName = AddDefaultExtension(listed, QStringLiteral(".kv"));
+        if (FOptions.SaveAsPDF) {
+            if (!LoadAndSaveAsPDF(fileName))
+                return;
+            continue;
+        }
         LogStartup(QStringLiteral("Command-line parameter OPEN specified. Loading file %1").arg(fileName));
         LoadFile(fileName);
     }
+}
+
+bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
+{
+    LoadFile(fileName);
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    if (window == nullptr) {
+        LogStartupError(QStringLiteral("Active child form not found. Error saving file %1 as PDF").arg(fileName));
+        ShowErrorDialog(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(fileName), 0);
+        return false;
+    }
+    const QFileInfo source(fileName);
+    const QString pdfName = source.dir().filePath(source.completeBaseName() + QStringLiteral(".pdf"));
+    const auto& render = DataWindowHost().RenderPDFReport;
+    if (!render || !render(*window, pdfName)) {
+        LogStartupError(
+            QStringLiteral("Command-line parameter OPEN and SAVEASPDF specified. Error saving file %1 as PDF").arg(fileName));
+        ShowErrorDialog(QStringLiteral("Unable to save PDF report file: \"%1\"").arg(pdfName), 0);
+        return false;
+    }
+    LogStartup(
+        QStringLiteral("Command-line parameter OPEN and SAVEASPDF specified. Loading file %1 and saving as PDF").arg(fileName));
+    return true;
+}
+
+void TCommandLineActions::Stop()
+{
+    RunLoggerOperation(QStringLiteral("Command-line parameter STOP specified. Stopping logger."), DoStopLogger);
+    // A logger that is stopped already is where STOP wants it: the later actions still run.
+    if (FResult == kAlreadyStopped)
+        Fail(KV6Result::OK, {});
+}
+
+void TCommandLineActions::RunLoggerOperation(const QString& logLine, void (*operation)())
+{
+    LogStartup(logLine);
+    operation();
+    const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (facade == nullptr) {
+        Fail(KV6Result::UnknownError, {});
+        return;
+    }
+    FResult = facade->LastResultCode();
+    FResultText = facade->LastResultText();
 }
 
 bool TCommandLineActions::LoadFile(const QString& fileName)
@@ -118,13 +176,11 @@ void TCommandLineActions::Save()
         Fail(kNoDataLoaded, QStringLiteral("CL Save"));
         return;
     }
-    if (FOptions.SaveName.isEmpty()) {
-        ReportCommandLineActionNotAvailable(QStringLiteral("SAVE without a file name"));
-        return;
-    }
     // The data is written as KVX, so a name without an extension gets the extension the readers
     // know KVX files by; ".kv" would mark it as a legacy file the program could not open again.
-    const QString fileName = AddDefaultExtension(FOptions.SaveName, QStringLiteral(".kvx"));
+    const QString fileName = FOptions.SaveName.isEmpty()
+                                 ? ComposedKVXFileName(window->DataSet())
+                                 : AddDefaultExtension(FOptions.SaveName, QStringLiteral(".kvx"));
     LogStartup(QStringLiteral("Command-line parameter SAVE specified. Saving data to file %1").arg(fileName));
     TKV6InterfaceResult result = KV6Result::OK;
     SaveDatasetToKVXFile(window->DataSet(), fileName, result);
@@ -138,9 +194,39 @@ void TCommandLineActions::Save()
     window->RefreshChildViews();
 }
 
+void TCommandLineActions::Export()
+{
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    const std::uint8_t source = window ? window->DataSet().DataSource : KV6DataSetSource::None;
+    if (!SavableSource(source)) {
+        Fail(kNoDataLoaded, QStringLiteral("CL Export"));
+        return;
+    }
+    const QString extension = GlobalSettings().ExportOptions.ASCIIFiletype;
+    QString fileName = FOptions.ExportName;
+    if (fileName.isEmpty()) {
+        fileName = ExportFileNameFor(window->DataSet(), extension);
+        if (source == KV6DataSetSource::Logger)
+            IncrementSequenceNumber();
+    }
+    fileName = AddDefaultExtension(fileName, QLatin1Char('.') + extension);
+    LogStartup(QStringLiteral("Command-line parameter EXPORT specified. Exporting data to file %1").arg(fileName));
+    TKV6InterfaceResult result = KV6Result::OK;
+    ExportDataSetToTextFile(*window, fileName, result);
+    if (result != KV6Result::OK)
+        Fail(result, QStringLiteral("CL Export"));
+}
+
+QString TCommandLineActions::ComposedKVXFileName(const TKV6LoggerDataSet& dataSet)
+{
+    IncrementSequenceNumber();
+    return QDir(FormattedKVXFolder(dataSet)).filePath(FormattedKVXFileName(dataSet));
+}
+
 void TCommandLineActions::ReportFailure()
 {
-    const QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(ResultText(FResult));
+    const QString detail = FResultText.isEmpty() ? ResultText(FResult) : FResultText;
+    const QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
     LogStartupError(text);
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
 }

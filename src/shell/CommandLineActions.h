@@ -1,9 +1,10 @@
 #pragma once
 
 // The command-line actions, run once by the initialisation in their fixed order: MINIMIZE, STOP,
-// OPEN (with SAVEASPDF), SAVE, EXPORT, REUSE, NPS or DEFAULTS, START, the report of a failure, EXIT.
+// OPEN (with SAVEASPDF), SAVE, EXPORT, REUSE, NPS or DEFAULTS, START, the report of a failure, EXIT,
+// and the tiling.
 // A failing action leaves its result code; the later actions that need success are skipped and
-// the code is reported once. Actions whose machinery this build lacks are told to the user.
+// the code is reported once.
 
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -21,6 +22,8 @@ struct TCommandLineActionHooks
 {
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
+    // Tiles the data windows (side by side when true) and zooms each graph shown to all samples.
+    std::function<void(bool sideBySide)> TileDataWindows;
     QByteArray DefaultKey; // the default data-file key, 32 characters
 };
 
@@ -42,13 +45,19 @@ private:
     TCommandLineActionHooks FHooks;
     TKV6InterfaceResult FResult = KV6Result::OK;
     QString FResultContext;
+    QString FResultText; // the logger interface's own text of a failed logger operation
     int FOpenedCount = 0;
 
     bool ResultOK() const { return FResult == KV6Result::OK; }
     void Fail(TKV6InterfaceResult result, const QString& context);
     void OpenFiles();
     bool LoadFile(const QString& fileName);
+    bool LoadAndSaveAsPDF(const QString& fileName);
+    void Stop();
+    void RunLoggerOperation(const QString& logLine, void (*operation)());
     void Save();
+    void Export();
+    static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
     void ReportFailure();
     void Exit();
 };

@@ -107,6 +107,9 @@ public:
     void SetDataFileOpener(std::function<void(const QString&)> opener) { FDataFileOpener = std::move(opener); }
     // Brings the window to the front (a second start asked for it).
     void BringToFront();
+    // A close the system asks for (a termination signal): no "exit?" question, since no user asked;
+    // unsaved data is still asked about.
+    void CloseAtSystemRequest();
 
     // IKVMainFormServices
     void UpdateGraphMouseCursorDateTimePanel(const QString& text) override;
@@ -174,6 +177,7 @@ private:
     bool FFirstShown = false;
     bool FClosing = false;
     bool FClosed = false;
+    bool FSystemClose = false;
 };
 
 }  // namespace kvw

@@ -27,7 +27,7 @@ bool TKVMainForm::FormCloseQuery()
 {
     FClosing = true;
     bool allowed = true;
-    if (GlobalSettings().Prompts.Exiting && !CommandLineOptions().Exit) {
+    if (GlobalSettings().Prompts.Exiting && !CommandLineOptions().Exit && !FSystemClose) {
         const int answer = ShowConfirmDialog(QStringLiteral("MainForm.FormCloseQuery"),
                                              QStringLiteral("Do you wish to exit Kelvanorix?"), kExitHelpContext,
                                              GlobalSettings().Prompts.Exiting);
@@ -47,6 +47,13 @@ bool TKVMainForm::FormCloseQuery()
         events->SetHintsEnabled(false);
     LogEventNote(QStringLiteral("Kelvanorix shut down"));
     return true;
+}
+
+void TKVMainForm::CloseAtSystemRequest()
+{
+    FSystemClose = true;
+    close();
+    FSystemClose = false;
 }
 
 void TKVMainForm::closeEvent(QCloseEvent* event)

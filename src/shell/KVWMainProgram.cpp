@@ -163,7 +163,8 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     TKVMainForm& mainForm = *forms.MainForm;
     SetUpMainWindow(forms, &qtPresenter);
     Listen(guard, mainForm);
-    const TTerminationSignals signals([&mainForm] { mainForm.close(); });
+    const TTerminationSignals signals(
+        [&mainForm] { EndModalDialogsThen(mainForm, [&mainForm] { mainForm.CloseAtSystemRequest(); }); });
 
     LogStartup(QStringLiteral("Calling initialise"));
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);

@@ -5,6 +5,8 @@
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6ViewCommands.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "distribution/DistributionThreads.h"
 #include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
@@ -31,6 +33,8 @@
 namespace kvw {
 
 namespace {
+
+constexpr int kGraphTab = 1;
 
 TEventLogFileDisplay* EventLogDisplay(const TKVMainForm& mainForm)
 {
@@ -116,6 +120,16 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
     // Both wait for the message loop: the window is shown only after the initialisation.
     hooks.MinimizeMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::showMinimized); };
     hooks.CloseMainWindow = [&mainForm] { QTimer::singleShot(0, &mainForm, &QWidget::close); };
+    hooks.TileDataWindows = [&mainForm](bool sideBySide) {
+        mainForm.TileMDIChildren(sideBySide);
+        // A graph shown at its new size starts from all its samples.
+        for (TKV6MDIChildDataForm* window : KV6DataWindows()) {
+            const std::uint8_t source = window->DataSet().DataSource;
+            if (window->GetChildActiveTab() == kGraphTab && source != KV6DataSetSource::None &&
+                source != KV6DataSetSource::Kernel)
+                DoZoomChildToAll(*window);
+        }
+    };
     hooks.ShowInformationPanel = [&mainForm](bool visible) {
         mainForm.SetInfoPaneVisible(visible);
         mainForm.SelectInfoPanePage(GlobalSettings().Info.ActivePage);

@@ -1,6 +1,10 @@
 #include "shell/TerminationSignals.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <csignal>
 #include <sys/socket.h>
@@ -13,6 +17,28 @@ namespace {
 // The handler may only write a byte; the notifier turns it into a call on the GUI thread.
 std::array<int, 2> signalPipe{-1, -1};
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
+
+constexpr int kModalRetryMs = 20;
+constexpr int kModalAttempts = 250;
+
+void EndModalDialogs(const QPointer<QObject>& context, std::function<void()> then, int attemptsLeft)
+{
+    if (!context)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || attemptsLeft <= 0) {
+        then();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    // The dialog's loop returns only after this call: look again once it has.
+    QTimer::singleShot(kModalRetryMs, context.data(), [context, then = std::move(then), attemptsLeft]() mutable {
+        EndModalDialogs(context, std::move(then), attemptsLeft - 1);
+    });
+}
 
 extern "C" void OnTerminationSignal(int)
 {
@@ -42,6 +68,11 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void EndModalDialogsThen(QObject& context, std::function<void()> then)
+{
+    EndModalDialogs(QPointer<QObject>(&context), std::move(then), kModalAttempts);
 }
 
 TTerminationSignals::~TTerminationSignals()

@@ -22,4 +22,9 @@ private:
     QSocketNotifier* FNotifier = nullptr;
 };
 
+// Cancels the modal dialogs that are open, one after another as each loop returns, and then calls
+// `then`: a close requested while a modal dialog runs its own loop would otherwise wait for a user.
+// A dialog that refuses to go is given up on after a few seconds.
+void EndModalDialogsThen(QObject& context, std::function<void()> then);
+
 } // namespace kvw

@@ -13,6 +13,7 @@
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggerops/KV6LoggerQueryRead.h"
 #include "platform/RegistryValues.h"
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KVWMainFormServices.h"
@@ -332,12 +333,13 @@ void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& ho
         ReportCommandLineActionNotAvailable(QStringLiteral("AUTO"));
     if (!options.Action || options.ErrorShown) {
         if (GlobalSettings().Preferences.CheckForLoggerOnStartup)
-            ReportCommandLineActionNotAvailable(QStringLiteral("query for a logger at start-up"));
+            DoQueryLogger(true);
         return;
     }
     TCommandLineActionHooks actionHooks;
     actionHooks.MinimizeMainWindow = hooks.MinimizeMainWindow;
     actionHooks.CloseMainWindow = hooks.CloseMainWindow;
+    actionHooks.TileDataWindows = hooks.TileDataWindows;
     actionHooks.DefaultKey = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
     TCommandLineActions actions(options, actionHooks);
     actions.Run();

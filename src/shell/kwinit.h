@@ -61,6 +61,7 @@ struct TInitialisationHooks
     std::function<void()> StartMainTimer;
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
+    std::function<void(bool sideBySide)> TileDataWindows;
     std::function<void(bool visible)> ShowInformationPanel;
     // The event-log page follows the log once it is open.
     std::function<void()> CreateEventLogDisplay;

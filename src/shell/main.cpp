@@ -9,6 +9,7 @@
 #include "shell/SendDiagnosticsReportDialog.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -51,6 +52,10 @@ int main(int argc, char** argv)
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
     kvw::TExceptionReportingApplication application(argc, argv);
+    // The desktop finds the entry, and with it the icon, by this name; the theme's icon comes first.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvanorix"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kelvanorix"),
+                                                 QIcon(QStringLiteral(":/kvw/icons/kelvanorix.svg"))));
     kvw::InstallExceptionReporting();
     kvw::InstallFreezeDetection();
     int exitCode = 0;

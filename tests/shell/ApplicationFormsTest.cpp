@@ -136,5 +136,19 @@ TEST(MainFormPlacement, StoredPlaceIsUsedAndTakenBack)
     }
 }
 
+// A first start stores a small window off the screen; the window's least size is larger, and the
+// window must still be centred at the size it gets, not pushed past the screen's edge.
+TEST(MainFormPlacement, AWindowLargerThanItsStoredSizeIsCentredAtItsOwnSize)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    PreferencesSettings preferences; // Left and Top -4: centred
+    QMainWindow window;
+    const QSize least(preferences.Width + 100, preferences.Height + 60);
+    window.setMinimumSize(least);
+    ApplyMainFormPlacement(window, preferences);
+    EXPECT_EQ(window.size(), least);
+    EXPECT_LE((window.pos() - (screen.center() - QRect(QPoint(), least).center())).manhattanLength(), 1);
+}
+
 } // namespace
 } // namespace kvw

@@ -1,5 +1,5 @@
 // The command-line actions in their order: opening and saving data files, the failure report,
-// exit and minimise, and the actions this build cannot carry out yet.
+// exit, minimise and tiling.
 
 #include "QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -49,6 +49,7 @@ protected:
     {
         CloseWindows();
         DataWindowHost().MDIArea = nullptr;
+        DataWindowHost().RenderPDFReport = {};
     }
 
     static void CloseWindows()
@@ -149,17 +150,17 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
              QDir().mkpath(o.SaveName);
          },
          {QStringLiteral("Unable to carry out command-line functions")}, false},
-        {"logger actions",
-         [](auto& o) { o.Stop = o.Reuse = o.Start = o.TileVert = true; },
-         {QStringLiteral("STOP specified"), QStringLiteral("REUSE specified"), QStringLiteral("START specified"),
-          QStringLiteral("TILEVERT specified")},
+        {"export without data", [](auto& o) { o.Export = true; o.Exit = true; },
+         {QStringLiteral("Unable to carry out command-line functions\r(No data loaded)")}, true},
+        {"a PDF that cannot be written stops the list; the export still runs",
+         [this](auto& o) {
+             DataWindowHost().RenderPDFReport = [](TKV6MDIChildDataForm&, const QString&) { return false; };
+             o.Open = o.SaveAsPDF = o.Export = true;
+             o.OpenList = {FJson, FXml};
+             o.ExportName = FFolder.filePath(QStringLiteral("values.txt"));
+         },
+         {QStringLiteral("Unable to save PDF report file: \"%1\"").arg(FFolder.filePath(QStringLiteral("json.pdf")))},
          false},
-        {"export and PDF",
-         [this](auto& o) { o.Open = o.SaveAsPDF = o.Export = true; o.OpenList = {FJson}; },
-         {QStringLiteral("SAVEASPDF specified"), QStringLiteral("EXPORT specified")}, false},
-        {"save without a name",
-         [this](auto& o) { o.Open = o.Save = true; o.OpenList = {FJson}; },
-         {QStringLiteral("SAVE without a file name specified")}, false},
         {"not a data file",
          [this](auto& o) {
              o.Open = true;
@@ -187,6 +188,21 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
         EXPECT_EQ(FCalls.contains(QStringLiteral("close")), c.Closed) << c.Name;
         CloseWindows();
     }
+    // The PDF's failure left the second file unopened, and the export wrote the first one's values.
+    EXPECT_TRUE(QFile::exists(FFolder.filePath(QStringLiteral("values.txt"))));
+    EXPECT_FALSE(QFile::exists(FFolder.filePath(QStringLiteral("json.pdf"))));
+}
+
+TEST_F(CommandLineActionsTest, TilingRunsWhateverTheOtherActionsDid)
+{
+    FHooks.TileDataWindows = [this](bool sideBySide) {
+        FCalls << (sideBySide ? QStringLiteral("tile side by side") : QStringLiteral("tile one above the other"));
+    };
+    TCommandLineOptions options;
+    options.Action = options.TileVert = options.Export = true;
+    ASSERT_TRUE(TCommandLineActions(options, FHooks).Run());
+    EXPECT_EQ(FCalls, QStringList{QStringLiteral("tile side by side")});
+    EXPECT_TRUE(Shown(QStringLiteral("No data loaded")));
 }
 
 TEST_F(CommandLineActionsTest, NothingRunsAfterACommandLineErrorOrWithoutAnAction)

@@ -2,6 +2,7 @@
 // pointer over a sample fills the main window's status panels and the hint, leaving clears them.
 
 #include "shell/ApplicationForms.h"
+#include "shell/KVWMainActions.h"
 #include "shell/KVWMainStatusBar.h"
 #include "shell/KVWMainWindowSetUp.h"
 
@@ -21,9 +22,11 @@
 
 #include "QStringPrinter.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -147,6 +150,36 @@ TEST_F(GraphInMainWindow, HoverOverASampleFillsTheStatusPanelsAndLeavingClearsTh
     QCoreApplication::sendEvent(image, &leave);
     for (int panel = 1; panel <= 4; ++panel)
         EXPECT_TRUE(bar.PanelText(panel).isEmpty()) << panel;
+}
+
+// The menus' comment commands act on the graph of the active window, and only there.
+TEST_F(GraphInMainWindow, TheCommentCommandsWorkOnTheGraphTabOnly)
+{
+    Form().show();
+    Form().OpenDroppedFiles({WriteTrip()});
+    ASSERT_EQ(KV6DataWindows().size(), 1U);
+    TKV6MDIChildDataForm& window = *KV6DataWindows().front();
+    TKVWMainActions& actions = Form().Actions();
+    const auto enabled = [&actions](const char* name) {
+        actions.UpdateCommandStates();
+        return actions.Action(QString::fromLatin1(name))->isEnabled();
+    };
+    window.SetChildActiveTab(ChildTab::Summary);
+    for (const char* name : {"AddComment", "EditComments"})
+        EXPECT_FALSE(enabled(name)) << name;
+    window.SetChildActiveTab(ChildTab::Graph);
+    for (const char* name : {"AddComment", "EditComments"})
+        EXPECT_TRUE(enabled(name)) << name;
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    actions.Action(QStringLiteral("EditComments"))->trigger();
+    EXPECT_FALSE(opened.isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/KVWToolbarPopup.h"
 #include "shell/KVWToolbars.h"
 #include "shell/ShellHelpers.h"
+#include "shell/TerminationSignals.h"
 
 #include "distribution/InternetConnection.h"
 #include "distribution/SMTPEmailQueue.h"
@@ -30,6 +31,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
@@ -50,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 
 namespace kvw {
@@ -279,6 +282,24 @@ TEST_F(MainWindowTest, TheExitQuestionAnsweredNoKeepsTheProgramRunning)
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(GlobalSettings().Prompts.Exiting);
     EXPECT_FALSE(ApplicationEvents()->HintsEnabled());
+}
+
+// A termination signal while a modal dialog waits for a user: the dialog is cancelled and the
+// program closes without asking whether to exit, since no user asked for it.
+TEST_F(MainWindowTest, ATerminationSignalEndsAModalDialogAndClosesWithoutTheExitQuestion)
+{
+    int closed = 0;
+    Form().SetCloseHandler([&closed] { ++closed; });
+    Form().show();
+    const TTerminationSignals signals(
+        [this] { EndModalDialogsThen(Form(), [this] { Form().CloseAtSystemRequest(); }); });
+    QDialog modal(&Form());
+    QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+    const int result = modal.exec();
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_TRUE(WaitUntil([&closed] { return closed == 1; }));
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('|')).toStdString();
 }
 
 // aiosmtpd that takes its time with each message.

@@ -3,6 +3,8 @@
 #include "QStringPrinter.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "loggersim/JovSimFirmware.h"
+#include "loggersim/JovSimLoggerModel.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -421,6 +423,105 @@ TEST_F(ProgramProcessTest, FirstStartCreatesTheFoldersAndLaterStartsKeepTwentySt
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(QFile::exists(old[i]), i >= 7) << i;
     EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("Older startup log files deleted = 7")));
+}
+
+// A data file opened from the command line is written as a PDF report beside it and exported as
+// text, as a script would ask for it.
+TEST_F(ProgramProcessTest, OpenWithSaveAsPDFWritesTheReportAndExportWritesTheText)
+{
+    const QString source = Path(QStringLiteral("trip.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), source));
+    const QString exported = Path(QStringLiteral("trip values"));
+    auto run = Run(QStringLiteral("pdf-export"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("pdf.ini")), QStringLiteral("/OPEN"), source,
+                QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXPORT"), exported, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {Path(QStringLiteral("trip.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Data shown is from local file ") + source)) << text.toStdString();
+    EXPECT_FALSE(ReadText(exported + QStringLiteral(".PRN")).trimmed().isEmpty());
+
+    const QString log = run->StartupLog();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Command-line parameter OPEN and SAVEASPDF specified. Loading file %1 and saving as PDF").arg(source)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter EXPORT specified. Exporting data to file %1.PRN")
+                                 .arg(exported)));
+}
+
+TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
+{
+    auto run = Run(QStringLiteral("export-nothing"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("nothing.ini")), QStringLiteral("/EXPORT"),
+                Path(QStringLiteral("x.txt")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    const QString log = run->StartupLog();
+    const qsizetype failure = log.indexOf(QStringLiteral("ERROR Unable to carry out command-line functions"));
+    EXPECT_TRUE(failure > 0 && log.indexOf(QStringLiteral("(No data loaded)"), failure) > 0) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.txt"))));
+}
+
+// STOP, STOP again on the stopped logger, and START: the program talks to a simulated logger on a
+// pseudo-terminal through its settings' COM port.
+TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
+{
+    constexpr int kCOMNumber = 61;
+    constexpr int kStopped = 3;
+    sim::TJovSimConfig config;
+    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
+    sim::TJovLoggerSimulator jov(config);
+    ASSERT_TRUE(jov.Start());
+    jov.With([](sim::TJovSimFirmware& f) {
+        sim::JovSimProgramIdentity(f, {});
+        sim::TJovSimTrip trip;
+        for (int k = 0; k < 60; ++k)
+            trip.temperatures.push_back(4.0 + 0.02 * k);
+        trip.loggerMode = 2; // logging
+        sim::JovSimRecordTrip(f, trip);
+    });
+    const auto mode = [&jov] {
+        int m = -1;
+        jov.With([&m](sim::TJovSimFirmware& f) { m = f.Internal()[33]; });
+        return m;
+    };
+    const QString settings = Path(QStringLiteral("logger.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n"
+                                                  "[Prompts]\nStarting=0\nStopping=0\nReusing=0\n")
+                                       .arg(kCOMNumber)
+                                       .arg(jov.DevicePath())
+                                       .toUtf8());
+
+    auto stop = Run(QStringLiteral("stop"));
+    stop->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(stop->Finished(2 * kStartTimeoutMs)) << stop->StartupLog().toStdString();
+    EXPECT_EQ(mode(), kStopped) << stop->StartupLog().toStdString();
+
+    // STOP on a logger that is stopped already is no failure: the later actions run.
+    auto again = Run(QStringLiteral("again"));
+    again->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(again->Finished(2 * kStartTimeoutMs)) << again->StartupLog().toStdString();
+    EXPECT_EQ(mode(), kStopped);
+    EXPECT_FALSE(again->StartupLog().contains(QStringLiteral("Unable to carry out command-line functions")))
+        << again->StartupLog().toStdString();
+
+    // A re-used logger (re-use asks whether to read the trip first, so it is done here) is started.
+    jov.With([](sim::TJovSimFirmware& f) {
+        sim::TJovSimTrip ready;
+        ready.loggerMode = 0;
+        sim::JovSimRecordTrip(f, ready);
+    });
+    auto start = Run(QStringLiteral("start"));
+    start->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(start->Finished(2 * kStartTimeoutMs)) << start->StartupLog().toStdString();
+    const int started = mode();
+    EXPECT_TRUE(started == 1 || started == 2) << started << start->StartupLog().toStdString();
+    const QString log = start->StartupLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter START specified. Starting logger")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
+    jov.Stop();
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include "datafiles/KV6ExportRoutines.h"
 #include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
 #include "datawindow/KV6DataWindowFileCommands.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -180,6 +182,9 @@ void BindNavigation(TKVWMainActions& actions)
         if (RequireActiveKV6MDIChildGraphTabOK())
             DoZoomAllWindowsToPresets();
     }, graph);
+    // The View menu's comment items share these actions.
+    actions.Bind(Name("AddComment"), &DoAddCommentToActiveChild, graph);
+    actions.Bind(Name("EditComments"), &DoEditCommentsOfActiveChild, graph);
     actions.Bind(Name("SelectAllSamples"), &DoSelectAllSamples, ActiveHasData);
     actions.Bind(Name("CopyValuesToClipboard"), &DoCopyValuesToClipboard, ActiveHasData);
 }
@@ -189,6 +194,16 @@ void BindNavigation(TKVWMainActions& actions)
 void BindDataWindowCommands(const TCommandContext& context)
 {
     TKVWMainActions& actions = context.Actions;
+    // The window's own menu acts on the window it was opened over.
+    const auto onWindow = [](void (*command)()) {
+        return [command](TKV6MDIChildDataForm& window) {
+            if (QMdiArea* area = window.mdiArea())
+                area->setActiveSubWindow(&window);
+            command();
+        };
+    };
+    DataWindowHost().AddComment = onWindow(&DoAddCommentToActiveChild);
+    DataWindowHost().EditComments = onWindow(&DoEditCommentsOfActiveChild);
     BindFileCommands(actions);
     BindRecentFiles(actions);
     BindViewCommands(actions);

@@ -5,8 +5,10 @@
 
 #include "datawindow/KV6DataWindowHost.h"
 #include "foundation/ui/KVWTranslationForms.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "settings/ProgramSettings.h"
 #include "shell/ApplicationForms.h"
+#include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainForm.h"
 #include "shell/KVWToolbars.h"
@@ -74,6 +76,11 @@ void BindOptionsCommands(const TCommandContext& context)
     hooks.UpdateCOMPortPanel = [&mainForm] { mainForm.UpdateCOMPortPanel(); };
     hooks.ReinitialiseToolbars = [&actions] { ReinitialiseToolbars(actions); };
     hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
+    // The dialog may change the port: a port held open would outlive its setting.
+    hooks.CloseLoggerInterface = [] {
+        if (TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get())
+            facade->CloseLoggerInterfaceIfOpen(QStringLiteral("Options"));
+    };
 }
 
 }  // namespace kvw
