@@ -11,6 +11,7 @@
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6LoggerQueryRead.h"
+#include "loggerops/KV6ParametersDialog.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
@@ -63,11 +64,13 @@ void BindLoggerCommands(const TCommandContext& context)
     services.chooseCOMPort = [&mainForm] { return ChooseLoggerCOMPort(mainForm); };
     SetLoggerOperationServices(services);
     SetPasswordDialogHelpHandler([](int helpContext) { HtmlHelpShowContext(helpContext); });
+    SetParametersDialogHelpHandler([](int helpContext) { HtmlHelpShowContext(helpContext); });
     DataWindowHost().ReadLogger = [](TKV6MDIChildDataForm& window) { DoReadLogger(&window, false); };
 
     TKVWMainActions& actions = context.Actions;
     actions.Bind(QStringLiteral("QueryLogger"), [&mainForm] { QueryLoggerCommand(mainForm); });
     actions.Bind(QStringLiteral("ReadLogger"), [] { DoReadLogger(nullptr, false); });
+    actions.Bind(QStringLiteral("ProgramParameters"), DoProgramParametersDialog);
     // Kiosk operation keeps loggers from being started or re-used, from the toolbar as from the
     // menu; stopping one stays open to everyone.
     const auto notKiosk = [] { return !KioskMode(); };
