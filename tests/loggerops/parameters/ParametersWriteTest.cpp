@@ -38,8 +38,9 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
         EXPECT_EQ(form.YoltLoggingRangeGroup()->isVisibleTo(&form), pavo);
         EXPECT_EQ(form.PassphraseStatusLabel()->text(), "Any existing passphrase in the logger will not be altered");
         EXPECT_FALSE(form.LoggerMimicImage()->pixmap().isNull());
-        if (Facade().GetStartOnUTCDateTime() < LoggerOperationServices().nowUTC())
+        if (Facade().GetStartOnUTCDateTime() < LoggerOperationServices().nowUTC()) {
             EXPECT_EQ(form.StartDatePicker()->date(), QDate::currentDate().addDays(1)) << "a past start shows tomorrow";
+        }
         EXPECT_TRUE(form.grab().save(ArtefactPath(QStringLiteral("parameters-%1").arg(family.name))));
         Change(form, 120, QStringLiteral("Dock 7"));
         form.OKButton()->click();
