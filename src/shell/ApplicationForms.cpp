@@ -56,11 +56,6 @@ void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& pr
     preferences.Height = mainForm.height();
 }
 
-TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent)
-{
-    Name(*this, "TProgramParametersForm", QStringLiteral("Logger Parameters"));
-}
-
 TWaitForThreadCompleteDialog::TWaitForThreadCompleteDialog(QWidget* parent) : TWaitForWorkerThreadsDialog(parent)
 {
     setObjectName(QStringLiteral("TWaitForThreadCompleteDialog"));
@@ -84,6 +79,7 @@ TApplicationForms::~TApplicationForms()
     WaitForThreadsDialog.reset();
     PrintDialog.reset();
     AutoModeForm.reset();
+    SetProgramParametersForm(nullptr);
     ProgramParametersForm.reset();
     OptionsForm.reset();
     ContainerForm.reset();
@@ -100,6 +96,7 @@ void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* prog
     forms.ContainerForm = std::make_unique<TContainerForm>();
     forms.OptionsForm = std::make_unique<Toptions_form>();
     forms.ProgramParametersForm = std::make_unique<TProgramParametersForm>();
+    SetProgramParametersForm(forms.ProgramParametersForm.get());
     forms.AutoModeForm = std::make_unique<TfrmKV6AutoMode>();
     forms.ProgressForm = progressForm;
     forms.PrintDialog = std::make_unique<TKV6PrintToPrinterOrPDFFileDialog>();

@@ -9,6 +9,7 @@
 
 #include "automode/KV6AutoModeForm.h"
 #include "datawindow/paint/KV6ContainerForm.h"
+#include "loggerops/KV6ParametersDialog.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
 #include <QDialog>
@@ -26,13 +27,6 @@ struct PreferencesSettings;
 void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& preferences);
 // Takes the window's place back into those settings; a maximised window keeps its last normal place.
 void StoreMainFormPlacement(const QMainWindow& mainForm, PreferencesSettings& preferences);
-
-class TProgramParametersForm : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TProgramParametersForm(QWidget* parent = nullptr);
-};
 
 // The wait for the worker threads that the shutdown shows.
 class TWaitForThreadCompleteDialog : public TWaitForWorkerThreadsDialog

@@ -39,6 +39,19 @@ protected:
             answer.push_back(b);
         return answer;
     }
+    // Returns as soon as `count` bytes are in, so a command that must follow at once is not held
+    // back by the wait for more; a loaded machine may still take long over each byte.
+    Bytes ExchangeExpecting(const Bytes& request, std::size_t count) {
+        for (std::uint8_t b : request)
+            EXPECT_TRUE(port.WriteByte(b));
+        port.SetReadTimeoutMs(1000);
+        Bytes answer;
+        std::uint8_t b = 0;
+        while (answer.size() < count && port.ReadByte(b))
+            answer.push_back(b);
+        port.SetReadTimeoutMs(30);
+        return answer;
+    }
     void TearDown() override {
         port.Close();
         if (sim)
@@ -87,10 +100,10 @@ TEST_F(JovSimTest, AnswersReadsWithDataEchoAndCRC) {
 
 TEST_F(JovSimTest, ProtectedWriteNeedsTheRightHandshake) {
     Open({});
-    port.SetReadTimeoutMs(30);  // the rest of a command must follow within the logger's patience
-    EXPECT_EQ(Exchange({0x03, 0x34, 0x12}), (Bytes{0x89, 0xFB}));  // counter 0 -> 1
+    port.SetReadTimeoutMs(30);  // the handshake must follow the counter's answer within the logger's patience
+    EXPECT_EQ(ExchangeExpecting({0x03, 0x34, 0x12}, 2), (Bytes{0x89, 0xFB}));  // counter 0 -> 1
     EXPECT_EQ(Exchange({0x89, 0xFB, 0x21, 0xDE, 0x77, 0x88}), Bytes{});
-    const Bytes second = Exchange({0x03, 0x00, 0x00});  // counter 1 -> 2, answer thrown away
+    const Bytes second = ExchangeExpecting({0x03, 0x00, 0x00}, 2);  // counter 1 -> 2, answer thrown away
     ASSERT_EQ(second.size(), 2u);
     Exchange({std::uint8_t(second[0] ^ 1), second[1], 0x22, 0xDD, 0x66, 0x99});
     sim->With([](TJovSimFirmware& f) {

@@ -1,5 +1,7 @@
 #include "foundation/ui/WindowsUtilitiesKeys.h"
 
+#include "platform/KeyboardLeds.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -52,7 +54,7 @@ bool IsAltKeyDown()
 
 bool IsCapsLockOn()
 {
-    return false;
+    return CapsLockLedOn();
 }
 
 void SendKeyStroke(int key, int modifiers, bool extended, QWidget* target)

@@ -8,7 +8,7 @@ namespace kvw {
 bool IsShiftKeyDown();
 bool IsCtrlKeyDown();
 bool IsAltKeyDown();
-// Caps Lock cannot be read portably from a Qt application; it reads as off.
+// Caps Lock from the keyboard lights the kernel publishes; off where it publishes none.
 bool IsCapsLockOn();
 
 // Modifier set of SendKeyStroke.

@@ -10,6 +10,7 @@
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6LoggerQueryRead.h"
+#include "loggerops/KV6ParametersDialog.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
@@ -62,11 +63,13 @@ void BindLoggerCommands(const TCommandContext& context)
     services.chooseCOMPort = [&mainForm] { return ChooseLoggerCOMPort(mainForm); };
     SetLoggerOperationServices(services);
     SetPasswordDialogHelpHandler([](int helpContext) { HtmlHelpShowContext(helpContext); });
+    SetParametersDialogHelpHandler([](int helpContext) { HtmlHelpShowContext(helpContext); });
     DataWindowHost().ReadLogger = [](TKV6MDIChildDataForm& window) { DoReadLogger(&window, false); };
 
     TKVWMainActions& actions = context.Actions;
     actions.Bind(QStringLiteral("QueryLogger"), [&mainForm] { QueryLoggerCommand(mainForm); });
     actions.Bind(QStringLiteral("ReadLogger"), [] { DoReadLogger(nullptr, false); });
+    actions.Bind(QStringLiteral("ProgramParameters"), DoProgramParametersDialog);
     actions.Bind(QStringLiteral("StartLogger"), DoStartLogger);
     actions.Bind(QStringLiteral("StopLogger"), DoStopLogger);
     actions.Bind(QStringLiteral("ReuseLogger"), DoReuseLogger);

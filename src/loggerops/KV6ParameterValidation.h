@@ -1,0 +1,122 @@
+#pragma once
+
+// The rules the parameters dialog applies before it writes a logger, and the texts it shows while
+// the user edits: the checks of each logger family, the pass-phrase status line and the warning
+// panel. Pure functions of a plain record of the dialog's values, so that the dialog only gathers
+// the values and shows the outcome.
+
+#include "foundation/DateTimeValue.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kvw {
+
+namespace ParameterHelp {
+inline constexpr int SamplePeriod = 50170;
+inline constexpr int StartDate = 50290;
+inline constexpr int UpperLimit = 907804;
+inline constexpr int LowerLimit = 907805;
+inline constexpr int NotVerified = 50250;
+inline constexpr int PassphraseInvalid = 50240;
+inline constexpr int ConfirmInvalid = 50010;
+inline constexpr int PassphraseDifferent = 50230;
+}  // namespace ParameterHelp
+
+// The controls a check or a warning points at.
+enum class TParameterControl {
+    None,
+    SamplePeriod,
+    StartDelay,
+    StartDate,
+    Passphrase,
+    Confirm,
+    UpperLimit1,
+    LowerLimit1,
+    UpperLimit3,
+    LowerLimit3,
+    AlarmDelay1,
+};
+// 0 the "Logging" page, 1 the "Limits" page.
+int ParameterControlPage(TParameterControl control);
+
+// Period ranges of the families, in seconds.
+struct TPeriodRange {
+    double Minimum = 0;
+    double Maximum = 0;
+};
+TPeriodRange SamplePeriodRange(TKV6LoggerClass loggerClass);
+TPeriodRange StartDelayRange(TKV6LoggerClass loggerClass);
+bool SamplePeriodValidForClass(TKV6LoggerClass loggerClass, double seconds);
+
+// What the checks read of the dialog. Temperatures are degrees Celsius; index 0 is channel 1.
+struct TParameterValues {
+    TKV6LoggerClass LoggerClass = KV6LoggerClass::NoLogger;
+    int LoggingMode = 1;
+    double SamplePeriodSeconds = 60;
+    double StartDelaySeconds = 60;
+    bool StartAtDateTime = false;
+    TDateTime StartLocal = 0;  // the start date and time as the pickers show it
+    TDateTime NowLocal = 0;
+    std::uint8_t RecalStatus = 0;
+    TDateTime RecalExpiryLocal = 0;
+    QString Passphrase;
+    QString Confirm;
+    bool Fahrenheit = false;
+    std::array<double, 4> Upper{};
+    std::array<double, 4> Lower{};
+    std::array<double, 4> SensorMaximum{};
+    std::array<double, 4> SensorMinimum{};
+    double YoltMinimum = 0;
+    double YoltMaximum = 0;
+    // For the warning panel only.
+    bool Locked = false;
+    bool DesignatedUse = false;
+    std::uint8_t DesignatedUseMode = 0;
+    QString Owner;
+    int FirmwareMajor = 0;
+    int FirmwareRelease = 0;
+};
+
+struct TValidationFailure {
+    QString Text;
+    int HelpContext = 0;
+    TParameterControl Control = TParameterControl::None;
+};
+
+// Every check of the logger's family in order; the dialog shows the first failure only.
+std::vector<TValidationFailure> ValidateParameters(const TParameterValues& values);
+// The pass phrase a valid pair asks for: the sanitised text, or empty for "leave it".
+QString PendingPassPhraseOf(const QString& passphrase, const QString& confirm);
+
+struct TPassphraseStatus {
+    QString Label;
+    QString Hint;
+};
+TPassphraseStatus PassphraseStatusFor(const QString& passphrase, const QString& confirm);
+
+struct TParameterWarning {
+    QString Text;  // empty: the panel is hidden
+    TParameterControl Asterisk = TParameterControl::None;
+};
+TParameterWarning ParameterWarningFor(const TParameterValues& values);
+
+// A temperature in the dialog's units with its unit, as the messages show it.
+QString ParameterTemperatureText(double celsius, bool fahrenheit);
+
+// The Yolt range: 254 steps of the resolution from the minimum (the steps counted in the unit
+// shown). The resolution is in that unit too.
+double YoltMaximumTemperature(double minimumCelsius, double resolution, bool fahrenheit);
+QStringList YoltResolutionTexts(bool fahrenheit);
+// 0.2 when the text is no number.
+double YoltResolutionFromText(const QString& text);
+
+// "%s samples in %s", or "???" for a period the family cannot log at.
+QString RecordDurationText(TKV6LoggerClass loggerClass, int capacity, double periodSeconds);
+
+}  // namespace kvw

@@ -1,0 +1,268 @@
+#pragma once
+
+// The parameters dialog as a user meets it: the real main window, its "Parameters" command, the
+// dialog filled from a logger of each family played by the simulator on a pseudo-terminal, the
+// values written through OK and read back by a fresh query. Pictures of the dialog are kept in
+// the build folder.
+
+#include "shell/ApplicationForms.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainActions.h"
+#include "shell/KVWMainWindowSetUp.h"
+
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/ui/KV6ProgressForm.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "foundation/ui/kwmsgdlg.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6ParametersDialog.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "loggersim/OrvoSimLoggerModel.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+#include "shell/controls/NamedParameterSelectionFrame.h"
+#include "shell/controls/SpinEdits.h"
+#include "shell/controls/ValueEntryFrames.h"
+
+#include "support/QStringPrinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+
+namespace kvw::test {
+
+inline constexpr int kCOMNumber = 64;
+inline constexpr double kLimitTolerance = 0.5;  // the coarsest step a family stores a limit in
+
+struct Family {
+    const char* name;
+    sim::TSimModel model;
+    bool humidity;
+};
+
+inline const Family kJov{"Jov3a", sim::TSimModel::Jov3a, true};
+inline const Family kOrvo{"Orvo", sim::TSimModel::Orvo, true};
+inline const Family kPavo{"Pavo", sim::TSimModel::Pavo, false};
+
+inline QString ArtefactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/loggerops");
+    QDir().mkpath(folder);
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+// The parameter-set file dialog answers with the name the test chose.
+class TChosenNPSFile : public INPSFileDialogs {
+public:
+    bool ChooseFile(const TNPSFileDialogRequest&, QString& fileName) override
+    {
+        if (Name.isEmpty())
+            return false;
+        fileName = GetUserNPSFileName(Name);
+        return true;
+    }
+    QString Name;
+};
+
+// What a read of the logger's parameters gives, for comparing two loggers or before and after.
+struct TReadBack {
+    int period = 0;
+    int delay = 0;
+    QString userLine1;
+    double upper = 0;
+    double lower = 0;
+    int alarmDelay = 0;
+    bool loopOverwrite = false;
+    bool startWithButton = false;
+};
+
+class ParametersDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Data.isValid());
+        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
+        qputenv("XDG_DOCUMENTS_DIR", Data.path().toUtf8());
+        Globals = std::make_unique<TGlobalObjectsScope>();
+        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        SetUserInterfacePresenter(&Presenter);
+        Presenter.SetFormShownHook([this](TMessageForm& form) {
+            Shown << form.MessageLabel()->text();
+            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
+            if (!Answers.empty())
+                Answers.pop_front();
+            QTimer::singleShot(0, &form, [&form, button] {
+                if (QPushButton* b = form.Button(button))
+                    b->click();
+                else
+                    form.reject();
+            });
+        });
+        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+        options.COMPort = kCOMNumber;
+        options.LookForUSBReader = false;
+        options.COMPortDelayAfterOpening = false;
+        GlobalSettings().Prompts.RecalibrateLogger = false;
+        Forms = std::make_unique<TApplicationForms>();
+        CreateApplicationForms(*Forms, Presenter.ProgressForm());
+        SetUpMainWindow(*Forms, &Presenter);
+        SetNPSFileDialogs(&FileDialog);
+        Form().resize(1100, 800);
+        Form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+        QDir().mkpath(GetUserNPSFolder());
+        QDir().mkpath(GetDUFRNPSFolder());
+    }
+
+    void TearDown() override
+    {
+        SetParametersDialogShownHook({});
+        SetNPSFileDialogs(nullptr);
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        TearDownMainWindow(&Presenter);
+        Forms.reset();
+        if (Line)
+            Line->Stop();
+        SetUserInterfacePresenter(nullptr);
+        Globals.reset();
+        GlobalComPortMap().Load({});
+        GlobalSettings() = {};
+        GlobalProgramState() = {};
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_DOCUMENTS_DIR");
+    }
+
+    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers)
+    {
+        if (Line)
+            Line->Stop();
+        Line = std::make_unique<sim::TSimLine>(loggers);
+        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+        for (int i = 0; i < Line->Count(); ++i)
+            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
+        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+    }
+
+    static sim::TSimLoggerSpec ReadyLogger(const Family& family, std::uint32_t serial = 0)
+    {
+        sim::TSimLoggerSpec spec;
+        spec.model = family.model;
+        spec.humiditySensor = family.humidity;
+        spec.serialNumber = serial;
+        return spec;
+    }
+
+    TKVMainForm& Form() { return *Forms->MainForm; }
+    TKV6LoggerInterface& Facade() { return *GlobalObjects().LoggerInterface; }
+
+    void Command(const char* name)
+    {
+        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
+        action->trigger();
+    }
+
+    // The "Parameters" command; `act` runs on the open dialog, which is then closed unless `act`
+    // closed it. True when the dialog was shown.
+    bool ProgramParameters(const std::function<void(TProgramParametersForm&)>& act)
+    {
+        bool shown = false;
+        SetParametersDialogShownHook([&](TProgramParametersForm& form) {
+            shown = true;
+            QTimer::singleShot(0, &form, [&form, &act] {
+                act(form);
+                if (form.isVisible())
+                    form.reject();
+            });
+        });
+        Command("ProgramParameters");
+        SetParametersDialogShownHook({});
+        EXPECT_FALSE(LoggerOperationBusy());
+        return shown;
+    }
+
+    // A fresh query of the logger in the reader.
+    TReadBack Query()
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Command("QueryLogger");
+        const TKV6LoggerInterface& f = Facade();
+        TReadBack r;
+        r.period = int(std::lround(f.GetSamplePeriod() * 86400));
+        r.delay = int(std::lround(f.GetStartDelay() * 86400));
+        r.userLine1 = f.GetUserData().section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
+        r.upper = f.GetUpperLimit(1);
+        r.lower = f.GetLowerLimit(1);
+        r.alarmDelay = f.GetAlarmDelay(1);
+        r.loopOverwrite = f.GetLoopOverwrite();
+        r.startWithButton = f.GetStartWithButton();
+        return r;
+    }
+
+    static void Change(TProgramParametersForm& form, int period, const QString& line1)
+    {
+        form.SamplePeriodTimePicker()->setValue(period);
+        form.StartDelayTimePicker()->setValue(600);
+        QStringList lines = form.UserDataLines();
+        while (lines.size() < 5)
+            lines << QString();
+        lines[0] = line1;
+        form.SetUserDataLines(lines);
+        form.Channel(1).UpperTemperature->SetCelsiusValue(20.0F);
+        form.Channel(1).LowerTemperature->SetCelsiusValue(2.0F);
+        form.Channel(1).AlarmDelay->setValue(3);
+        form.EnableCheckBox(TProgramParametersForm::LoopOverwrite)->setChecked(true);
+        form.EnableCheckBox(TProgramParametersForm::StartWithButton)->setChecked(true);
+    }
+
+    static void ExpectWritten(const TReadBack& r, int period, const QString& line1)
+    {
+        EXPECT_EQ(r.period, period);
+        EXPECT_EQ(r.delay, 600);
+        EXPECT_EQ(r.userLine1, line1);
+        EXPECT_NEAR(r.upper, 20.0, kLimitTolerance);
+        EXPECT_NEAR(r.lower, 2.0, kLimitTolerance);
+        EXPECT_EQ(r.alarmDelay, 3);
+        EXPECT_TRUE(r.loopOverwrite);
+        EXPECT_TRUE(r.startWithButton);
+    }
+
+    QTemporaryDir Data;
+    std::unique_ptr<TGlobalObjectsScope> Globals;
+    TQtUserInterfacePresenter Presenter;
+    std::unique_ptr<TApplicationForms> Forms;
+    std::unique_ptr<sim::TSimLine> Line;
+    TChosenNPSFile FileDialog;
+    std::deque<TMsgDlgBtn> Answers;
+    QStringList Shown;
+};
+
+}  // namespace kvw::test

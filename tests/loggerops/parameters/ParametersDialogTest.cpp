@@ -1,0 +1,134 @@
+// The parameters dialog through the main window's "Parameters" command: what it shows, what it
+// refuses, and that refused or cancelled writes leave the logger as it was.
+
+#include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "loggersim/OrvoSimLoggerModel.h"
+#include "loggerops/parameters/ParametersDialogFixture.h"
+#include "shell/controls/ValueEntryFrames.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace kvw::test {
+namespace {
+
+// Values the checks refuse, and questions the user cancels: the dialog stays open with the
+// failing control focused and the logger keeps its parameters.
+TEST_F(ParametersDialogTest, RefusedOrCancelledWritesLeaveTheLoggerAsItWas)
+{
+    struct Case {
+        const char* name;
+        Family family;
+        std::function<void(TProgramParametersForm&)> change;
+        std::deque<TMsgDlgBtn> answers;
+        QString shownStartsWith;
+        QString focused;  // object name of the focused control, or empty
+    };
+    const std::vector<Case> cases = {
+        {"Jov 3 s", kJov, [](auto& f) { f.SamplePeriodTimePicker()->setValue(3); }, {},
+         "Sample period must be multiple of 2 seconds", "SamplePeriodTimePicker"},
+        {"start delay 9 s", kOrvo, [](auto& f) { f.StartDelayTimePicker()->setValue(9); }, {}, "Invalid start delay",
+         "STartDelayTimePicker"},
+        {"passphrase not confirmed", kOrvo, [](auto& f) { f.PasswordEdit()->setText("secret"); }, {},
+         "Password is not verified", "Confirm_edit_box"},
+        {"upper limit above the sensor", kJov,
+         [](auto& f) { f.Channel(1).UpperTemperature->SetCelsiusValue(200.0F); }, {},
+         "Upper temperature limit is above maximum range of logger", "ValueSpin"},
+        {"Orvo start at a date: No", kOrvo,
+         [](auto& f) {
+             f.StartAtDateAndTimeRadio()->setChecked(true);
+             f.SamplePeriodTimePicker()->setValue(300);
+         },
+         {mbNo}, "\"Start at this date and time\" is enabled.  The logger will start at:", ""},
+        {"no file for the named set: Cancel", kOrvo,
+         [](auto& f) {
+             QStringList lines = f.UserDataLines();
+             PutNPSNameInUserDataMemoLine5(lines, QStringLiteral("Nowhere"));
+             f.SetUserDataLines(lines);
+             f.SamplePeriodTimePicker()->setValue(300);
+             GlobalSettings().Prompts.ColourMismatch = false;
+         },
+         {mbCancel}, "This logger contains parameters from a Parameter Set \"Nowhere\" ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSettings().Prompts.ColourMismatch = true;
+        Attach({ReadyLogger(c.family)});
+        const TReadBack before = Query();
+        Shown.clear();
+        Answers = c.answers;
+        ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+            c.change(form);
+            form.OKButton()->click();
+            EXPECT_TRUE(form.isVisible()) << "the dialog stays open";
+            if (!c.focused.isEmpty()) {
+                ASSERT_NE(form.focusWidget(), nullptr);
+                EXPECT_EQ(form.focusWidget()->objectName(), c.focused);
+            }
+        }));
+        ASSERT_FALSE(Shown.isEmpty());
+        EXPECT_TRUE(Shown.first().startsWith(c.shownStartsWith)) << Shown.first().toStdString();
+        const TReadBack after = Query();
+        EXPECT_EQ(after.period, before.period) << "nothing written";
+        EXPECT_EQ(after.delay, before.delay);
+    }
+}
+
+// The warning panel follows the controls.
+TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
+{
+    Attach({ReadyLogger(kOrvo)});
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.Channel(1).UpperTemperature->frRealValueEntry()->ValueSpin()->setText(QStringLiteral("200"));
+        EXPECT_TRUE(form.WarningPanel()->isVisibleTo(&form));
+        EXPECT_TRUE(form.WarningLabel()->text().startsWith("WARNING: The upper temperature limit is set to 200.00 °C"))
+            << form.WarningLabel()->text().toStdString();
+        form.Pages()->setCurrentIndex(TProgramParametersForm::kLimitsPage);
+        EXPECT_TRUE(form.Channel(1).UpperAsterisk->isVisibleTo(&form));
+        EXPECT_TRUE(form.grab().save(ArtefactPath(QStringLiteral("parameters-warning"))));
+        form.Channel(1).UpperTemperature->frRealValueEntry()->ValueSpin()->setText(QStringLiteral("30"));
+        EXPECT_FALSE(form.WarningPanel()->isVisibleTo(&form));
+        form.PasswordEdit()->setText(QStringLiteral("0"));
+        form.ConfirmEdit()->setText(QStringLiteral("0"));
+        EXPECT_EQ(form.PassphraseStatusLabel()->text(), "Any existing passphrase will be removed");
+    }));
+}
+
+// A logger that is not Ready gets the mode error and no dialog.
+TEST_F(ParametersDialogTest, ALoggingLoggerGetsTheModeErrorAndNoDialog)
+{
+    sim::TSimLoggerSpec spec = ReadyLogger(kOrvo);
+    spec.trip = sim::SimWaveTrip(30, true);
+    Attach({spec});
+    EXPECT_FALSE(ProgramParameters([](TProgramParametersForm&) {}));
+    ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+    EXPECT_TRUE(Shown[0].contains("Unable to program logger parameters")) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains("The logger parameters cannot be altered if:"));
+}
+
+// A designated-use logger (Medical Red) whose user data names no set is refused.
+TEST_F(ParametersDialogTest, ADesignatedUseLoggerWithoutASetNameIsRefused)
+{
+    Attach({ReadyLogger(kOrvo)});
+    Line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+        f.Area(0)[std::size_t(sim::kOrvoSimAddressB) + 16 + 421] = 13;
+    });
+    const TReadBack before = Query();
+    Shown.clear();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        EXPECT_TRUE(form.WarningLabel()->text().startsWith("WARNING: This logger has been configured for designated use"));
+        form.SetUserDataLines({QStringLiteral("no set named")});
+        form.SamplePeriodTimePicker()->setValue(360);
+        form.OKButton()->click();
+        EXPECT_TRUE(form.isVisible());
+    }));
+    ASSERT_FALSE(Shown.isEmpty());
+    EXPECT_TRUE(Shown.first().contains("no Named Parameter Set name specified in the user data.")) << Shown.first().toStdString();
+    EXPECT_EQ(Query().period, before.period);
+}
+
+}  // namespace
+}  // namespace kvw::test
