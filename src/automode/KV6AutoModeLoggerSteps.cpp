@@ -147,11 +147,12 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
         return;
     }
     if (IsJov(facade)) {
-        // The Jov firmware forgets both on re-use.
-        InitialiseMemoryWrite(facade);
-        facade.SetStartDelay(startDelay);
+        // The Jov firmware forgets both on re-use: they are written back.
+        facade.InitialiseMemoryWriteInterface();
         if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetSamplePeriod(samplePeriod);
+            facade.SetStartDelayAndWrite(startDelay);
+        if (facade.LastResultCode() == KV6Result::OK)
+            facade.SetSamplePeriodAndWrite(samplePeriod);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/KVWMainWindowSetUp.h"
 
+#include "automode/KV6AutoModeSequence.h"
 #include "datawindow/KV6DataWindowDialogs.h"
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6DataWindowSession.h"
@@ -69,6 +70,21 @@ void InstallWorkerThreadProbes()
                            [] { return SMTPEmailJobQueue().Count(); }});
 }
 
+// The automatic mode programs a logger with a whole set, leaving its pass phrase and its
+// designated use as they are.
+void InstallAutoModeParameterWriting()
+{
+    AutoModeSteps().writeParameters = [](TKV6LoggerInterface& facade, const TNamedParameterSet& set,
+                                         QString& errorText) {
+        if (facade.ApplyNamedParameterSet(set))
+            facade.WriteLoggerParameters(facade.GetDesignatedUseMode(), QString(), QString());
+        const TKV6InterfaceResult result = facade.LastResultCode();
+        if (result != KV6Result::OK)
+            errorText = facade.GetLastErrorText().isEmpty() ? facade.GetLastErrorCodeText() : facade.GetLastErrorText();
+        return result;
+    };
+}
+
 }  // namespace
 
 void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presenter)
@@ -99,6 +115,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
     InstallWorkerThreadProbes();
+    InstallAutoModeParameterWriting();
     BindAllCommands({mainForm.Actions(), mainForm, forms});
 
     mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);

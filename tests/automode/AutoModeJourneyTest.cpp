@@ -4,9 +4,11 @@
 #include "distribution/QueuedJobs.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -250,6 +252,72 @@ TEST_F(AutoMode, QueuesUploadsAndEmailOfEachTrip)
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
     SMTPEmailJobQueue().DeleteAllJobs();
     WebSaveJobQueue().DeleteAllJobs();
+}
+
+// Each logger leaves the mode programmed with the named set, as read back from it afterwards.
+TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
+{
+    sim::TSimLoggerSpec fresh;
+    fresh.model = sim::TSimModel::Jov3a;
+    fresh.serialNumber = 1100209;
+    sim::TSimLoggerSpec second = fresh;
+    second.serialNumber = 1100210;
+    StartLine({fresh, second});
+
+    TNamedParameterSet set;
+    set.UserData = QStringLiteral("\"Dock 3\",\"Chilled goods\"");
+    set.SamplePeriod = 2.0 / 1440;
+    set.StartDelay = 4.0 / 1440;
+    set.StartWithButton = true;
+    set.UpperLimit[0] = 12.0;
+    set.LowerLimit[0] = -2.0;
+    set.AlarmDelay[0] = 2;
+    TKV6LoggerInterface reader;
+    const auto readUnit = [&](int unit) {
+        line->Present(unit);
+        reader.OpenPort(kCOMNumber);
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+    };
+    // The set carries the colour of the loggers' case, as the mode checks it.
+    readUnit(0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    set.Colour = reader.GetCaseAppearance();
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line->Present(-1);
+
+    const QString file = GetUserNPSFileName(QStringLiteral("Dock set"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QString errorText, errorKind;
+    ASSERT_TRUE(NPSSaveOK(QStringLiteral("test"), QStringLiteral("Dock set"), file, errorText, errorKind, set))
+        << errorText.toStdString();
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = true;
+    a.NPSID = QStringLiteral("Dock set");
+    script = {0, 1};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    EXPECT_EQ(memo.count(QStringLiteral("Loading parameters from \"Dock set\".")), 2) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+
+    for (int unit = 0; unit < 2; ++unit) {
+        SCOPED_TRACE(unit);
+        readUnit(unit);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetSerialNumber(), line->Spec(unit).serialNumber);
+        EXPECT_EQ(reader.GetLoggerMode(), KV6LoggerMode::Ready);
+        EXPECT_NEAR(reader.GetSamplePeriod(), set.SamplePeriod, 1e-9);
+        EXPECT_NEAR(reader.GetStartDelay(), set.StartDelay, 1e-9);
+        EXPECT_TRUE(reader.GetStartWithButton());
+        EXPECT_NEAR(reader.GetUpperLimit(1), 12.0, 0.1);
+        EXPECT_NEAR(reader.GetLowerLimit(1), -2.0, 0.1);
+        EXPECT_EQ(reader.GetAlarmDelay(1), 2);
+        const QString userData = reader.GetUserData();
+        EXPECT_TRUE(userData.contains(QStringLiteral("Dock 3"))) << userData.toStdString();
+        EXPECT_TRUE(userData.endsWith(QStringLiteral(",\"#'Dock set'\""))) << userData.toStdString();  // line 5
+    }
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
 }
 
 TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)

@@ -240,6 +240,7 @@ void TKV6LoggerInterface::CloseLoggerInterface(const QString& caller)
     const QString chain = QStringLiteral("%1/%2").arg(caller, QStringLiteral("CloseLoggerInterface"));
     port_->WaitForTXBufferEmpty(chain, kCloseTXTimeoutMs);
     port_->CloseSerialInterface(chain, CloseDelayBefore, CloseDelayAfter);
+    ForgetWriteState();
 }
 
 void TKV6LoggerInterface::CloseLoggerInterfaceIfOpen(const QString& caller)
@@ -363,6 +364,7 @@ void TKV6LoggerInterface::IdentifyLoggerClass()
     const std::uint32_t start = TickCountMs();
     SetResultUnknown();
     loggerClass_ = KV6LoggerClass::NotIdentified;
+    ForgetWriteState(); // another logger may be on the line now
     for (const TKV6LoggerClass c : IdentificationOrder(preferredLoggerClass_))
         TryLoggerClass(c);
     PointCommandStats();

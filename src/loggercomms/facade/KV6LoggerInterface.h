@@ -11,6 +11,7 @@
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include <QLocale>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kvw {
 
@@ -42,6 +44,24 @@ struct TLoggerInterfaceServices
     std::function<QString()> organization;
 };
 TLoggerInterfaceServices DefaultLoggerInterfaceServices();
+
+// How the last WriteLoggerParameters left the parameters in the logger. A write cut short part
+// way is undone with the parameters of the last read, so the logger never keeps a mixture
+// unless the line fails for that too.
+enum class TParameterWriteOutcome {
+    NotWritten, // refused or failed before anything was written
+    Written,    // every parameter written and acknowledged (the pass phrase and start may still fail)
+    Restored,   // the write failed part way; the previous parameters were written back
+    Incomplete, // the write failed part way and the previous parameters could not be written back
+};
+
+// The bytes of one family's image that the parameter writes send, as last read or written.
+struct TLoggerParameterImage
+{
+    TKV6LoggerClass loggerClass = 0;
+    std::vector<std::uint8_t> first;
+    std::vector<std::uint8_t> second;
+};
 
 class TKV6LoggerInterface
 {
@@ -283,6 +303,33 @@ public:
     bool SetStartDelay(TDateTime span);
     bool SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime startDelay);
 
+    // ---- parameter writing -------------------------------------------------------------------
+    // Each write step is an engine operation on the pending values, traced by name.
+    void WriteLoggingMode();
+    void WriteUserData();
+    void WriteSamplePeriod();
+    void WriteStartDelay();
+    void WriteStartDelayOrStartTime(); // 151 when a start time is less than 20 s ahead
+    void WriteControlFlags();
+    void WriteMinimumTemperature();
+    void WriteResolution();
+    void WriteChannelParameters();
+    void WriteFactoryResetNeeded();
+    void ReadFactoryResetNeeded();
+    bool SetSamplePeriodAndWrite(TDateTime period);
+    bool SetStartDelayAndWrite(TDateTime delay);
+    // Prepares the engine for writing; waived within 2 seconds of the last preparation.
+    void InitialiseMemoryWriteInterface();
+    void UpdateFactoryResetNeeded(std::uint8_t value, bool verify);
+    // Writes every pending parameter, then sets, changes ("0" clears) or keeps (blank) the pass
+    // phrase; an Orvo logger with a start time is started. See LastParameterWriteOutcome().
+    void WriteLoggerParameters(std::uint8_t factoryResetNeeded, const QString& currentPassPhrase,
+                               const QString& newPassPhrase);
+    TParameterWriteOutcome LastParameterWriteOutcome() const { return lastWriteOutcome_; }
+    // Copies a set into the pending values. A set whose delays or limits do not fit a byte is
+    // refused whole (result 30) and false returned; the result is left alone otherwise.
+    bool ApplyNamedParameterSet(const TNamedParameterSet& set);
+
     // Fills the data set from the current engine. The copy is made on a staged copy of the data
     // set and taken over only when every field was read: on failure the result is 41 and the data
     // set keeps all of its earlier contents.
@@ -305,6 +352,15 @@ private:
     void CopyChannel(int channel, TKV6LoggerChannel& target) const;
     void CopyFileFacts(TKV6LoggerDataSet& dataSet);
     bool RecordedStatisticsAvailable() const;
+    bool StartTimeTooSoon() const;
+    void LogWriting(const QString& name, bool trailingBlank = true) const;
+    void WriteStartDelayOrStartTimeAsSet();
+    void WriteParameterSteps(std::uint8_t factoryResetNeeded);
+    void NoteParametersRead();
+    void RestoreParameters(TKV6InterfaceResult failure, const QString& failureText);
+    TLoggerParameterImage TakeParameterImage() const;
+    void PutParameterImage(const TLoggerParameterImage& image);
+    void ForgetWriteState();
 
     // Calls f on the engine of the current class, or on the no-class table.
     template <class R, class F> R Ask(F&& f) const
@@ -356,6 +412,8 @@ private:
     std::uint32_t delayAfterOpening_ = OpenSettleDelay;
     QLocale formatSettings_;
     TDateTime lastMemoryWriteInit_ = 0;
+    TLoggerParameterImage loggerParameters_; // as the logger holds them, by the last read or write
+    TParameterWriteOutcome lastWriteOutcome_ = TParameterWriteOutcome::NotWritten;
     TKV6InterfaceResult lastResultCode_ = KV6Result::UnknownError;
     QString lastResultText_;
     TKV6InterfaceResult lastErrorCode_ = KV6Result::UnknownError;

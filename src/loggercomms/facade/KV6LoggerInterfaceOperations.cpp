@@ -50,6 +50,7 @@ void TKV6LoggerInterface::ReadKernelInformation()
     THiResTimerScope timing(ReadKernelTimer());
     Operate(TEngineOverloads{[](TKV6OrvoLoggerInterface& e) { e.ReadOrvoKernelInformation(); },
                              [](auto& e) { e.ReadKernelInformation(); }});
+    NoteParametersRead();
 }
 
 void TKV6LoggerInterface::ReadLoggerMode()

@@ -190,6 +190,7 @@ public:
     void WriteUserData() { engine_.WriteUserData(); }
     void WriteSamplePeriod() { engine_.WriteSamplePeriod(); }
     void WriteStartDelayOrStartTime() { engine_.WriteStartDelayOrStartTime(); }
+    void WriteStartDelay() { engine_.WriteStartDelay(); }
     void WriteChannelParameters() { engine_.WriteChannelParameters(); }
     void WriteResolution() { engine_.ClearResult(); }
     void WriteMinimumTemperature() { engine_.ClearResult(); }

@@ -51,6 +51,10 @@ public:
     void WriteMinimumTemperature() { engine_.WriteMinimumTemperature(); }
     void WriteSamplePeriod() { engine_.WriteSamplePeriod(); }
     void WriteStartDelayOrStartTime() { engine_.WriteStartDelayOrStartTime(); }
+    void WriteStartDelay() { engine_.WriteStartDelayOrStartTime(); }  // no start time on this family
+    // No factory-reset byte on this family: its steps succeed without a word to the logger.
+    void WriteFactoryResetNeeded() { engine_.ClearResult(); }
+    void ReadFactoryResetNeeded() { engine_.ClearResult(); }
     void WriteUserData() { engine_.WriteUserData(); }
     void WriteChannelParameters() { engine_.WriteChannelParameters(); }
     void WriteLoggingMode() { engine_.ClearResult(); }
