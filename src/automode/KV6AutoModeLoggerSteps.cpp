@@ -12,6 +12,7 @@
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+#include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -100,10 +101,11 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
     if (facade.GetDesignatedUseMode() != 0 || GlobalSettings().Prompts.ColourMismatch) {
         if (set.Colour == kNoNPSColour)
             return AutoModeResult::NoColourInNamedSet;
-        if (!CaseColoursMatch(facade.GetCaseAppearance(), set.Colour)) {
+        // The logger reports its case as an appearance index, the set keeps a colour code.
+        const auto caseColour = static_cast<std::int32_t>(CaseIDColour(facade.GetCaseAppearance()));
+        if (!CaseColoursMatch(caseColour, NPSColourToColour(set.Colour))) {
             run.form.Error(SafeFormat(Translate(QStringLiteral("Color mismatch between logger (%s) and NPS (%s)")),
-                                      {CaseColourDescription(facade.GetCaseAppearance()),
-                                       NPSColourDescription(set.Colour)}));
+                                      {CaseColourDescription(caseColour), NPSColourDescription(set.Colour)}));
             return AutoModeResult::ColourMismatch;
         }
     }

@@ -3,8 +3,10 @@
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "distribution/QueuedJobs.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsUserData.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -283,7 +285,7 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
     // The set carries the colour of the loggers' case, as the mode checks it.
     readUnit(0);
     ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-    set.Colour = reader.GetCaseAppearance();
+    set.Colour = ColourToNPSColour(static_cast<std::int32_t>(CaseIDColour(reader.GetCaseAppearance())));
     reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
     line->Present(-1);
 
@@ -317,6 +319,60 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
         EXPECT_TRUE(userData.contains(QStringLiteral("Dock 3"))) << userData.toStdString();
         EXPECT_TRUE(userData.endsWith(QStringLiteral(",\"#'Dock set'\""))) << userData.toStdString();  // line 5
     }
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+}
+
+// A set of another colour than the logger's case stops the run before anything is written.
+TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
+{
+    sim::TSimLoggerSpec fresh;
+    fresh.model = sim::TSimModel::Jov3a;
+    fresh.serialNumber = 1100211;
+    StartLine({fresh});
+    TKV6LoggerInterface reader;
+    line->Present(0);
+    reader.OpenPort(kCOMNumber);
+    reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+    reader.IDLoggerClassTypeVersionSerialNumberLocked();
+    reader.ReadKernelInformation();
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    const auto caseColour = static_cast<std::int32_t>(CaseIDColour(reader.GetCaseAppearance()));
+    const double periodBefore = reader.GetSamplePeriod();
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line->Present(-1);
+
+    TNamedParameterSet set;
+    set.SamplePeriod = periodBefore * 2;
+    for (int id = 1; id < kCaseIDCount; ++id) {
+        const auto other = static_cast<std::int32_t>(CaseIDColour(id));
+        if (!CaseColoursMatch(caseColour, other)) {
+            set.Colour = ColourToNPSColour(other);
+            break;
+        }
+    }
+    ASSERT_NE(set.Colour, NPSColour::NotSpecified);
+    const QString file = GetUserNPSFileName(QStringLiteral("Other colour"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QString errorText, errorKind;
+    ASSERT_TRUE(NPSSaveOK(QStringLiteral("test"), QStringLiteral("Other colour"), file, errorText, errorKind, set))
+        << errorText.toStdString();
+    GlobalSettings().Prompts.ColourMismatch = true;
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = true;
+    a.NPSID = QStringLiteral("Other colour");
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Color mismatch between logger ("))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) color mismatch"))) << memo.toStdString();
+
+    line->Present(0);
+    reader.OpenPort(kCOMNumber);
+    reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+    reader.IDLoggerClassTypeVersionSerialNumberLocked();
+    reader.ReadKernelInformation();
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    EXPECT_NEAR(reader.GetSamplePeriod(), periodBefore, 1e-9);
     reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
 }
 

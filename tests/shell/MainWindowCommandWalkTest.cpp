@@ -100,7 +100,7 @@ const TRule kRules[] = {
     // File toolbar: their guards answer
     {"EmailDataFile", "111111"}, {"SaveToWeb", "111111"}, {"SavePDFToWeb", "111111"}, {"LoadFromWeb", "111111"},
     // Program menu and toolbar
-    {"StartLogger", "111110"}, {"StopLogger", "111111"}, {"ReuseLogger", "111110"}, {"AutoMode", "111101"},
+    {"ProgramParameters", "111110"}, {"StartLogger", "111110"}, {"StopLogger", "111111"}, {"ReuseLogger", "111110"}, {"AutoMode", "111101"},
     // View menu
     {"ToolbarFile", "000000"}, {"ToolbarGoTo", "000000"},  // each toolbar is locked until its user frees it
     {"ViewSummary", "011111"}, {"ViewGraph", "011111"}, {"ViewStatistics", "011111"}, {"ViewValues", "011111"},
@@ -348,7 +348,7 @@ TEST_F(MainWindowCommandWalk, EveryCommandIsEnabledAsItsRulesSay)
     EXPECT_EQ(zoom, (std::array<bool, kContextCount>{false, false, true, false, true, true}));
 
     // Kiosk operation refuses from the toolbar's routes as well, and says so.
-    for (const char* refused : {"StartLogger", "ReuseLogger", "Print", "OpenFile"}) {
+    for (const char* refused : {"ProgramParameters", "StartLogger", "ReuseLogger", "Print", "OpenFile"}) {
         Presenter.PanelMessages.clear();
         Action(QString::fromLatin1(refused))->setEnabled(true);  // as a toolbar button left enabled would be
         Action(QString::fromLatin1(refused))->trigger();
@@ -625,7 +625,7 @@ TEST_F(MainWindowCommandWalk, KioskAndHelpFromTheCommandLine)
     const bool helpMissingTold = Presenter.PanelMessages.join(u'|').contains(QStringLiteral("help"), Qt::CaseInsensitive);
     EXPECT_TRUE(contentsOpened || helpMissingTold) << Presenter.PanelMessages.join(u'|').toStdString();
     Actions().UpdateCommandStates();
-    for (const char* closed : {"OpenFile", "DeleteFile", "StartLogger", "ReuseLogger", "Info"})
+    for (const char* closed : {"OpenFile", "DeleteFile", "ProgramParameters", "StartLogger", "ReuseLogger", "Info"})
         EXPECT_FALSE(Action(QString::fromLatin1(closed))->isEnabled()) << closed;
     EXPECT_FALSE(Actions().Menu(QStringLiteral("RecentFiles"))->menuAction()->isEnabled());
     for (const char* open : {"StopLogger", "AutoMode", "QueryLogger", "ReadLogger"})

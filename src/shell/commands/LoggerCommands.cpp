@@ -70,10 +70,13 @@ void BindLoggerCommands(const TCommandContext& context)
     TKVWMainActions& actions = context.Actions;
     actions.Bind(QStringLiteral("QueryLogger"), [&mainForm] { QueryLoggerCommand(mainForm); });
     actions.Bind(QStringLiteral("ReadLogger"), [] { DoReadLogger(nullptr, false); });
-    actions.Bind(QStringLiteral("ProgramParameters"), DoProgramParametersDialog);
-    // Kiosk operation keeps loggers from being started or re-used, from the toolbar as from the
-    // menu; stopping one stays open to everyone.
+    // Kiosk operation keeps loggers from being programmed, started or re-used, from the toolbar as
+    // from the menu; stopping one stays open to everyone.
     const auto notKiosk = [] { return !KioskMode(); };
+    actions.Bind(QStringLiteral("ProgramParameters"), [] {
+        if (KioskCheckOK())
+            DoProgramParametersDialog();
+    }, notKiosk);
     actions.Bind(QStringLiteral("StartLogger"), [] {
         if (KioskCheckOK())
             DoStartLogger();
