@@ -118,6 +118,11 @@ void TSimPtyPump::SetFaults(const TSimFaults& faults) {
     random_.seed(faults.seed);
 }
 
+std::int64_t TSimPtyPump::RandomFaultCount() const {
+    std::lock_guard guard(lock_);
+    return faultCount_;
+}
+
 void TSimPtyPump::SetFirmware(std::shared_ptr<ISimFirmware> firmware) {
     std::lock_guard guard(lock_);
     firmware_ = std::move(firmware);
@@ -195,12 +200,18 @@ bool TSimPtyPump::RandomFault(std::uint8_t& value, std::int64_t& at) {
     if (!randomFaults_.Any())
         return false;
     std::uniform_real_distribution<double> chance(0.0, 1.0);
-    if (chance(random_) < randomFaults_.drop)
+    if (chance(random_) < randomFaults_.drop) {
+        ++faultCount_;
         return true;
-    if (chance(random_) < randomFaults_.flip)
+    }
+    if (chance(random_) < randomFaults_.flip) {
+        ++faultCount_;
         value = std::uint8_t(value ^ (1u << std::uniform_int_distribution<int>(0, 7)(random_)));
-    if (chance(random_) < randomFaults_.stall)
+    }
+    if (chance(random_) < randomFaults_.stall) {
+        ++faultCount_;
         at += std::int64_t(randomFaults_.stallMs) * 1000;
+    }
     return false;
 }
 

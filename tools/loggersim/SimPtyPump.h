@@ -78,6 +78,8 @@ public:
 
     void InjectByteFault(const TByteFault& fault);
     void SetFaults(const TSimFaults& faults);
+    // How often the random faults have lost, changed or held back a byte so far.
+    std::int64_t RandomFaultCount() const;
     // Another logger on the line; none leaves the computer's bytes unanswered. Bytes still on
     // their way from the previous logger are lost.
     void SetFirmware(std::shared_ptr<ISimFirmware> firmware);
@@ -131,6 +133,7 @@ private:
     std::int64_t outgoingCount_ = 0;
     std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
     TSimFaults randomFaults_;
+    std::int64_t faultCount_ = 0;
     std::mt19937 random_;
     bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
