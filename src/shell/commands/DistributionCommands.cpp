@@ -63,8 +63,7 @@ void LoadFileFromWeb()
     QStringList webPaths;
     if (DoLoadWebFileDialog(webPaths) != 1)
         return;
-    for (const QString& webPath : webPaths)
-        StartWebFileLoad(webPath);
+    StartWebFileLoads(webPaths);
 }
 
 }  // namespace
@@ -94,7 +93,8 @@ void BindDistributionCommands(const TCommandContext& context)
     host.EmailKVFile = [](TKV6MDIChildDataForm&) { DoEmailKVFile(); };
     host.EmailPDFFile = [](TKV6MDIChildDataForm&) { DoEmailPDFFile(); };
     host.EmailKVAndPDFFiles = [](TKV6MDIChildDataForm&) { DoEmailKVAndPDFFiles(); };
-    host.StartWebFileLoad = &StartWebFileLoad;
+    // Web files reopened at start, one after another, all load: each waits for the one before.
+    host.StartWebFileLoad = [](const QString& webPath) { StartWebFileLoads({webPath}); };
     SetWebFileDialogHelpHandler([](int helpContext) { RequestHelpContext(helpContext); });
 }
 
