@@ -15,6 +15,9 @@
 #include "shell/HtmlHelp.h"
 #include "shell/KVWMainActions.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace kvw {
 
 namespace {
@@ -81,6 +84,9 @@ void BindDistributionCommands(const TCommandContext& context)
             },
             &ActiveKV6MDIChildHasData);
     }
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions] {
+        actions.Menu(QStringLiteral("Email"))->menuAction()->setEnabled(ActiveKV6MDIChildHasData());
+    });
     actions.Bind(QStringLiteral("EmailDataFile"), [] {
         if (RequireActiveKV6MDIChildOK())
             DoSpeedEmailKVAndPDFDataFiles();

@@ -5,6 +5,7 @@
 #include "DistributionWindowFixture.h"
 
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "distribution/LoadWebFileDialog.h"
 #include "distribution/QueuedJobs.h"
@@ -237,8 +238,10 @@ TEST_F(WebStoreFromDataWindowTest, SeveralChosenFilesLoadInTurn)
     test::WriteFileBytes(FOut.filePath(QStringLiteral("store/trips/B.kvx")), trip);
     const QStringList chosen = {QStringLiteral("trips/A.kvx"), QStringLiteral("trips/Gone.kvx"),
                                 QStringLiteral("trips/B.kvx")};
-    StartWebFileLoads(chosen);
-    StartWebFileLoads({QStringLiteral("trips/B.kvx")});  // already waiting: not asked for twice
+    StartWebFileLoads(chosen.mid(0, 2));
+    // As the files open at the last exit are reopened, one by one while the first still loads.
+    DataWindowHost().StartWebFileLoad(chosen[2]);
+    DataWindowHost().StartWebFileLoad(chosen[2]);  // already waiting: not asked for twice
     ASSERT_TRUE(WaitUntil([this] { return FStore.RequestCount("getfile.asp") == 3 && !WebLoadThreadRunning(); }));
 
     QStringList asked;
