@@ -2,27 +2,34 @@
 
 // Times a piece of work and its reference in alternating runs inside one benchmark, so that both
 // meet the same machine load, and reports medians: the ratio of the work to the reference, both
-// times, and the parts the work splits into, each as a counter in milliseconds.
+// times, and the parts the work splits into, each as a counter in milliseconds. Work that only
+// computes on the calling thread may be timed by that thread's processor time: on a loaded machine
+// the wall time of a run of a few milliseconds mostly measures when the scheduler let it run.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace kvw::bench {
 
+enum class TRunClock { Wall, ThreadCpu };
+
 class TAlternatingRuns {
 public:
+    explicit TAlternatingRuns(TRunClock clock = TRunClock::Wall) : m_Clock(clock) {}
+
     // Runs `work` once and keeps its time under `name`; returns the seconds.
     template <class Work>
     double Time(const std::string& name, Work&& work)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Now();
         work();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = Now() - start;
         m_Times[name].push_back(seconds);
         return seconds;
     }
@@ -50,6 +57,16 @@ public:
     }
 
 private:
+    double Now() const
+    {
+        if (m_Clock == TRunClock::Wall)
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+
+    TRunClock m_Clock;
     std::map<std::string, std::vector<double>> m_Times;
 };
 

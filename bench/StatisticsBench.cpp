@@ -117,7 +117,7 @@ void StatisticsPass(benchmark::State& state)
     const std::pair<const char*, kvw::TWindowStatisticsStep> split[] = {
         {"bca", steps.BCA}, {"mkt", steps.MKT}, {"phi", steps.PHI}, {"ri", steps.RI},
         {"roc", steps.ROC}, {"ttv", steps.TTV}, {"pip", steps.ProductIntegrity}};
-    kvw::bench::TAlternatingRuns runs;
+    kvw::bench::TAlternatingRuns runs(kvw::bench::TRunClock::ThreadCpu);
     for (auto _ : state) {
         runs.Time("reference", [&] {
             for (const int channel : TemperatureChannels(parameter))

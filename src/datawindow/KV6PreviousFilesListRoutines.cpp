@@ -5,6 +5,7 @@
 #include "foundation/history.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "settings/ProgramSettings.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -185,13 +185,7 @@ bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName)
 
 bool TPreviousFilesList::SavePreviousFilesList(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = TCommaTextStringList(lines_).Text().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return SavePrivateFileAtomically(fileName, TCommaTextStringList(lines_).Text().toUtf8());
 }
 
 QString PreviousFilesKeyOfChild(const TKV6MDIChildDataForm& window)

@@ -376,7 +376,9 @@ void DoAssignZoomPresets()
     const TKV6LoggerDataSet& d = window->DataSet();
     GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
     presets.PresetZoomStartDate = d.GraphLDSDateTimeAtLeft;
-    presets.PresetZoomEndDate = d.GraphRightEdgeTime();
+    // The time at the last pixel column, where zooming to the presets puts the end again: the
+    // full-width edge time would zoom the window out by a pixel at every "Zoom all Windows to this one".
+    presets.PresetZoomEndDate = ViewOf(*window).TimeAtRight();
     presets.PresetZoomUpperTemperature = d.GraphLoggedValueAtTop;
     presets.PresetZoomLowerTemperature = d.GraphBottomValue();
 }

@@ -1,5 +1,7 @@
 #include "distribution/SMTPProtocolLog.h"
 
+#include "foundation/FileUtilities.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -17,9 +19,9 @@ TSMTPProtocolLog::TSMTPProtocolLog(const QString& fileName)
     if (fileName.isEmpty())
         return;
     FFile.setFileName(fileName);
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    // A log that cannot be opened is no reason not to send.
-    if (FFile.open(QIODevice::Append | QIODevice::Text))
+    ForcePrivateDirectories(QFileInfo(fileName).absolutePath());
+    // A log that cannot be opened is no reason not to send. It holds the exchanges: the owner's alone.
+    if (FFile.open(QIODevice::Append | QIODevice::Text, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         FFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -35,6 +35,7 @@ const std::array<const char*, 5> kViewerSuffixes = {"pdf", "txt", "csv", "xls", 
 struct TLoad {
     std::shared_ptr<TWebStoreThread> Thread;
     QString WebPath;
+    QStringList Waiting;  // chosen together with an earlier one, in order
 };
 
 TLoad& Load()
@@ -67,6 +68,13 @@ bool IsDataFileName(const QString& fileName)
     const QString suffix = QFileInfo(fileName).suffix();
     return suffix.compare(QLatin1String("kv"), Qt::CaseInsensitive) == 0 ||
            suffix.compare(QLatin1String("kvx"), Qt::CaseInsensitive) == 0;
+}
+
+void StartNextWebFileLoad()
+{
+    TLoad& load = Load();
+    if (!load.Thread && !load.Waiting.isEmpty())
+        StartWebFileLoad(load.Waiting.takeFirst());
 }
 
 void OpenDownloadedFile(const QString& webPath, const QString& localFile)
@@ -120,18 +128,25 @@ void StartWebFileLoad(const QString& webPath)
     load.Thread = StartWebStoreThread(std::move(request), std::move(callbacks), QCoreApplication::instance());
 }
 
+void StartWebFileLoads(const QStringList& webPaths)
+{
+    TLoad& load = Load();
+    for (const QString& webPath : webPaths) {
+        if ((!load.Thread || webPath != load.WebPath) && !load.Waiting.contains(webPath))
+            load.Waiting << webPath;
+    }
+    StartNextWebFileLoad();
+}
+
 bool WebLoadThreadRunning()
 {
     return static_cast<bool>(Load().Thread);
 }
 
-void WebLoadOnTerminate(const QString& webPath, const TWebOutcome& outcome)
+namespace {
+
+void FinishWebFileLoad(const QString& webPath, const TWebOutcome& outcome)
 {
-    TLoad& load = Load();
-    if (!load.Thread || load.WebPath != webPath)
-        return;  // stopped at program end
-    const std::shared_ptr<TWebStoreThread> thread = std::move(load.Thread);
-    load = {};
     const QString path = WebPath(webPath);
     const QString filePart = path.section(QLatin1Char('/'), -1);
     const QString folderPart = SlashesToBackslashes(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
@@ -157,6 +172,20 @@ void WebLoadOnTerminate(const QString& webPath, const TWebOutcome& outcome)
     EventLogOK(TranslateFormat(QStringLiteral("File loaded from web: %s;Result,%s;File,%s;Path,%s;Owner,%s"),
                                {webPath, text, filePart, folderPart, GlobalSettings().Web.Username}));
     OpenDownloadedFile(path, localFile);
+}
+
+}  // namespace
+
+void WebLoadOnTerminate(const QString& webPath, const TWebOutcome& outcome)
+{
+    TLoad& load = Load();
+    if (!load.Thread || load.WebPath != webPath)
+        return;  // stopped at program end
+    const std::shared_ptr<TWebStoreThread> thread = std::move(load.Thread);
+    load.Thread.reset();
+    load.WebPath.clear();
+    FinishWebFileLoad(webPath, outcome);
+    StartNextWebFileLoad();
 }
 
 void StopWebLoadThread()

@@ -7,6 +7,7 @@
 // downloaded is ever run.
 
 #include <QString>
+#include <QStringList>
 
 namespace kvw {
 
@@ -19,6 +20,9 @@ bool WebLoadOpensWithViewer(const QString& fileName);
 
 // Starts the download unless one is running.
 void StartWebFileLoad(const QString& webPath);
+// Downloads each file in turn: the next starts when one has ended and been opened, whatever its
+// outcome. A path already running or waiting is not asked for twice.
+void StartWebFileLoads(const QStringList& webPaths);
 bool WebLoadThreadRunning();
 void WebLoadOnTerminate(const QString& webPath, const TWebOutcome& outcome);
 // Program end: a download still running is stopped and its reply dropped.

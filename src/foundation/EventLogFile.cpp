@@ -198,8 +198,8 @@ void TEventLogFile::StartNewFile(TDateTime time)
     CloseAppendFile();
     FCurrentFileName = NewFileName(time);
     FCurrentLines.clear();
-    QDir().mkpath(FFolder);
-    FUnsaved = !SaveFileAtomically(FCurrentFileName, QByteArray());
+    ForcePrivateDirectories(FFolder);
+    FUnsaved = !SavePrivateFileAtomically(FCurrentFileName, QByteArray());
     AddIndexEntry(FCurrentFileName, FCurrentLines);
     FCurrentFirstLine = FIndex.back().FirstLine;
 }
@@ -210,7 +210,7 @@ void TEventLogFile::SaveCurrentFile()
     if (!FCompressed && !FUnsaved) return;  // every line is on disk already
     CloseAppendFile();
     const QByteArray bytes = FCompressed ? CompressEventLogText(FCurrentLines) : JoinLines(FCurrentLines);
-    FUnsaved = !SaveFileAtomically(FCurrentFileName, bytes);
+    FUnsaved = !SavePrivateFileAtomically(FCurrentFileName, bytes);
     if (FUnsaved) ReportWriteFailure(FCurrentFileName, QStringLiteral("not saved"));
 }
 

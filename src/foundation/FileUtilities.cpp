@@ -1,5 +1,6 @@
 #include "foundation/FileUtilities.h"
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/Windows1252.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -388,45 +388,14 @@ bool IsDeviceOrPipe(const QString& name)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-namespace {
-
-// A device or pipe cannot be replaced by a rename (as root the rename would put a plain file in
-// place of the device): such a target is written in place.
-bool WriteInPlace(const QString& name, const QByteArray& bytes, QString* failure)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        *failure = file.errorString();
-    else if (file.write(bytes) != bytes.size())
-        *failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
-    return failure->isEmpty();
-}
-
-}  // namespace
-
 bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error)
 {
-    QString failure;
-    if (IsDeviceOrPipe(name)) {
-        WriteInPlace(name, bytes, &failure);
-        if (error != nullptr)
-            *error = failure;
-        return failure.isEmpty();
-    }
-    // Unbuffered: a short write shows in write()'s count; a buffered one is lost in the flush and
-    // the commit would still replace the file with a torn one.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        failure = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        failure = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write incomplete");
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        failure = file.errorString();
-    }
-    if (error != nullptr)
-        *error = failure;
-    return failure.isEmpty();
+    return ReplaceFileContents(name, bytes, TFileAccess::Shared, error);
+}
+
+bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QString* error)
+{
+    return ReplaceFileContents(name, bytes, TFileAccess::Private, error);
 }
 
 }  // namespace kvw

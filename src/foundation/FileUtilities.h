@@ -63,6 +63,8 @@ bool LoadStringsFromFile(const QString& name, QStringList* strings);
 // Replaces the file with `bytes` in one step: on any failure, a short write on a full disk included,
 // the file stays as it was and `error` (when given) receives the reason.
 bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
+// The same for a file only its owner may read (mode 0600): settings, logs, reports.
+bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
 // True for an existing target that is neither a plain file nor a folder (a device, a pipe):
 // such a target is written in place, never replaced.
 bool IsDeviceOrPipe(const QString& name);
@@ -71,6 +73,9 @@ bool IsDeviceOrPipe(const QString& name);
 bool FolderExists(const QString& folder, int* lastError);
 bool FolderExists(const QString& folder);
 bool EnsureFolderExists(const QString& folder);
+// Creates the folder with its missing parents, each new one the owner's alone (0700); folders that
+// exist keep their mode. True when the folder exists afterwards.
+bool ForcePrivateDirectories(const QString& folder);
 bool HasWildcards(const QString& text);
 bool MatchesFileMask(const QString& fileName, const QString& mask);
 int CountFiles(const QString& folder, const QString& mask, bool recursive);

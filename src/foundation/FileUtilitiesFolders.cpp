@@ -111,6 +111,24 @@ bool EnsureFolderExists(const QString& folder)
     return QDir().mkpath(folder);
 }
 
+bool ForcePrivateDirectories(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (QFileInfo(path).isDir())
+        return true;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString built;
+    for (const QString& part : parts) {
+        built += QLatin1Char('/') + part;
+        const QByteArray encoded = QFile::encodeName(built);
+        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(path).isDir();
+}
+
 bool HasWildcards(const QString& text)
 {
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));

@@ -55,7 +55,9 @@ bool CreateExclusive(const QString& stem, QString& fileName, QString& error)
     for (int n = 1; n <= kMaxSameSecondLogs; ++n) {
         fileName = n == 1 ? stem + QStringLiteral(".log") : stem + QStringLiteral("_%1.log").arg(n);
         QFile file(fileName);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+        // Others may not read what the run did: the log is the owner's alone.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return true;
         error = file.errorString();
         if (!file.exists()) return false;
     }
@@ -76,7 +78,7 @@ void CreateStartupLog()
                          SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh-nn-ss"), QDateTimeToDateTime(LocalNow()));
     QString fileName = stem + QStringLiteral(".log");
     QString error;
-    if (!QDir().mkpath(folder) || !CreateExclusive(stem, fileName, error)) {
+    if (!ForcePrivateDirectories(folder) || !CreateExclusive(stem, fileName, error)) {
         Fail(QStringLiteral("CreateStartupLog (%1)").arg(fileName), error.isEmpty() ? folder : error);
         return;
     }

@@ -114,6 +114,14 @@ TDateTime TDaylightSavingTable::UTCToLocalDateTime(TDateTime utc) const
     return utc + minutes / kMinutesPerDay;
 }
 
+TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
+{
+    const TDateTime daylight = local - DaylightOffsetMinutes(zone_) / kMinutesPerDay;
+    if (IsDaylightSavingAt(daylight))
+        return daylight;
+    return local - StandardOffsetMinutes(zone_) / kMinutesPerDay;
+}
+
 void BuildDaylightSavingTable()
 {
     auto built = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
@@ -139,6 +147,11 @@ bool IsDaylightSavingAt(TDateTime utc)
 TDateTime UTCToLocalDateTime(TDateTime utc)
 {
     return CurrentTable()->UTCToLocalDateTime(utc);
+}
+
+TDateTime LocalToUTCDateTime(TDateTime local)
+{
+    return CurrentTable()->LocalToUTCDateTime(local);
 }
 
 }  // namespace kvw

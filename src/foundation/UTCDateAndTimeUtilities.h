@@ -29,6 +29,10 @@ public:
     TDaylightSavingRow Row(int year) const;
     bool IsDaylightSavingAt(TDateTime utc) const;
     TDateTime UTCToLocalDateTime(TDateTime utc) const;
+    // The instant a local wall-clock time stands for, by the offset in force at it. A time
+    // repeated when daylight saving ends is taken as the daylight one; a time skipped when it
+    // starts is read with the standard offset (so it lands an hour on).
+    TDateTime LocalToUTCDateTime(TDateTime local) const;
     const TTimeZoneInformation& Zone() const { return zone_; }
 
 private:
@@ -42,5 +46,6 @@ TDateTime DaylightStartLocal(int year);
 TDateTime DaylightEndLocal(int year);
 bool IsDaylightSavingAt(TDateTime utc);
 TDateTime UTCToLocalDateTime(TDateTime utc);
+TDateTime LocalToUTCDateTime(TDateTime local);
 
 }  // namespace kvw

@@ -24,11 +24,18 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged);
     double sum = 0;
     std::int64_t count = 0;
+    // Logged values are quantised and often repeat: a repeated value reuses its term.
+    double previous = std::nan("");
+    double term = 0;
     for (std::int32_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
         const double kelvin = values(i) - kAbsoluteZero;
         if (!(kelvin > 0))
             return std::nan("");
-        sum += std::exp(-energy / kelvin);
+        if (kelvin != previous) {
+            term = std::exp(-energy / kelvin);
+            previous = kelvin;
+        }
+        sum += term;
         ++count;
     }
     if (!std::isfinite(sum))

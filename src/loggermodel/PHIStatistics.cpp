@@ -29,9 +29,8 @@ struct TLaggedGrowth
     }
 };
 
-} // namespace
-
-double AnaerobicGrowthRate(double t)
+// The models, inlined into the walk: called out of line they would cost it three calls a sample.
+inline double Anaerobic(double t)
 {
     if (t > 40)
         return 1.33;
@@ -40,7 +39,7 @@ double AnaerobicGrowthRate(double t)
     return 0.0433 * t - 0.15;
 }
 
-double AerobicGrowthRate(double t)
+inline double Aerobic(double t)
 {
     if (t > 40)
         return 1.63;
@@ -48,12 +47,29 @@ double AerobicGrowthRate(double t)
         return 0.027 * t + 0.55;
     if (t > 6)
         return 0.0513 * t - 0.17;
-    return AnaerobicGrowthRate(t);
+    return Anaerobic(t);
+}
+
+inline double LagConsumption(double t)
+{
+    return -0.00259 * t * t * t + 0.1835 * t * t - 2.08 * t + 7.49;
+}
+
+} // namespace
+
+double AnaerobicGrowthRate(double t)
+{
+    return Anaerobic(t);
+}
+
+double AerobicGrowthRate(double t)
+{
+    return Aerobic(t);
 }
 
 double GrowthLagConsumption(double t)
 {
-    return -0.00259 * t * t * t + 0.1835 * t * t - 2.08 * t + 7.49;
+    return LagConsumption(t);
 }
 
 void CalculatePHIStatistics(IDataWindowView& window, int channel)
@@ -72,13 +88,18 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
             const double t = values(i);
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
-            const double rA = AnaerobicGrowthRate(t);
-            const double rB = AerobicGrowthRate(t);
-            const double lag = GrowthLagConsumption(t) / samplesPerHour;
-            sums.AnaerobicGrowth += rA * rA / samplesPerHour;
-            sums.AerobicGrowth += rB * rB / samplesPerHour;
-            anaerobicLag.Add(rA * rA / samplesPerHour, lag, sums.AnaerobicGrowthWithLag);
-            aerobicLag.Add(rB * rB / samplesPerHour, lag, sums.AerobicGrowthWithLag);
+            const double rA = Anaerobic(t);
+            const double rB = Aerobic(t);
+            const double growthA = rA * rA / samplesPerHour;
+            const double growthB = rB * rB / samplesPerHour;
+            sums.AnaerobicGrowth += growthA;
+            sums.AerobicGrowth += growthB;
+            // The lag consumed is only used while some lag remains: once both are spent, its
+            // division is saved for the rest of the trip.
+            const bool lagging = anaerobicLag.Lag > 0 || aerobicLag.Lag > 0;
+            const double lag = lagging ? LagConsumption(t) / samplesPerHour : 0.0;
+            anaerobicLag.Add(growthA, lag, sums.AnaerobicGrowthWithLag);
+            aerobicLag.Add(growthB, lag, sums.AerobicGrowthWithLag);
         }
         growth = sums;
     } catch (const std::exception& error) {

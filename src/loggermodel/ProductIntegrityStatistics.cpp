@@ -111,7 +111,8 @@ std::uint8_t TIntegrityWalk::Run()
     m_R.StartZone = state;
     double previous = Value(m_DataSet.StartSample);
     double beforePrevious = previous;
-    for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample; ++i) {
+    // Warmed is final: the rest of the range cannot change the result.
+    for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample && state != Warmed; ++i) {
         const double v = Value(i);
         state = Step(state, i, (v + previous + beforePrevious) / 3);
         beforePrevious = previous;

@@ -88,8 +88,10 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         ri.RIError = false;
         window.NormaliseChildMarkers();
         ri.RIFirstBelowSeven = -1;
-        ri.RIValues.assign(static_cast<std::size_t>(std::max(dataSet.EndSample - dataSet.StartSample + 1, 0)),
-                           0.0);
+        // Resized rather than refilled: every element the walk does not write is zeroed below, so
+        // a recalculation over the same range does not clear a megabyte first.
+        const auto count = static_cast<std::size_t>(std::max(dataSet.EndSample - dataSet.StartSample + 1, 0));
+        ri.RIValues.resize(count);
         const StatisticsSettings& settings = GlobalSettings().Statistics;
         const double factor = ProductFactor(RIProductProfile(settings.RIProductType));
         const TSampleValues values = dataSet.SampleValues(channel);
@@ -98,22 +100,40 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         double* riValues = ri.RIValues.data();
         double growth = 0;
         std::size_t k = 0;
-        // Intervals j..j+1 within the marked range and 1..SamplesLogged.
+        std::int32_t firstBelowSeven = -1;
+        // Intervals j..j+1 within the marked range and 1..SamplesLogged; each sample is read and
+        // capped once and serves as the end of one interval and the start of the next.
+        const std::int32_t first = std::max(dataSet.StartSample, 1);
         const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
-        for (std::int32_t j = std::max(dataSet.StartSample, 1); j <= last; ++j) {
-            const double mean =
-                (std::min(values(j), kHighestTemperature) + std::min(values(j + 1), kHighestTemperature)) / 2;
-            const double r = IntervalRate(mean, factor);
+        // Logged values are quantised and often repeat: an interval with the mean of the one
+        // before has its rate.
+        double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
+        double previousMean = std::nan("");
+        double r = 0;
+        for (std::int32_t j = first; j <= last; ++j) {
+            const double current = next;
+            next = std::min(values(j + 1), kHighestTemperature);
+            const double mean = (current + next) / 2;
+            if (mean != previousMean) {
+                r = IntervalRate(mean, factor);
+                previousMean = mean;
+            }
             growth += r * r * 24 * period * kLog10Of2;
             if (!std::isfinite(growth)) {
+                ri.RIFirstBelowSeven = firstBelowSeven;
                 fail();
                 RecordException(QStringLiteral("CalculateRIStatistics"),
                                 QStringLiteral("Invalid floating point operation"));
                 return;
             }
             riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
-            if (mean < kLowestGrowth && ri.RIFirstBelowSeven == -1)
-                ri.RIFirstBelowSeven = j;
+            if (mean < kLowestGrowth && firstBelowSeven == -1)
+                firstBelowSeven = j;
+        }
+        ri.RIFirstBelowSeven = firstBelowSeven;
+        if (count > 0) {
+            riValues[0] = 0;
+            std::fill(ri.RIValues.begin() + static_cast<std::ptrdiff_t>(k + 1), ri.RIValues.end(), 0.0);
         }
         ri.RIFinal = ri.RIValues.empty() ? 0.0 : ri.RIValues.back();
     } catch (const std::exception& error) {

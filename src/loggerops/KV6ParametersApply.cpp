@@ -159,12 +159,12 @@ int AskUpdateNPS(const QString& text)
 void WriteSetToLogger(TKV6LoggerInterface& facade, const TNamedParameterSet& set, std::uint8_t frn,
                       const QString& currentPassPhrase, const QString& newPassPhrase)
 {
-    (void)set;
-    (void)frn;
-    (void)currentPassPhrase;
-    (void)newPassPhrase;
-    (void)kTemperatureOnly;
-    facade.SetLoggerResult(KV6Result::CommandNotSupported, QStringLiteral("Parameter writing is not available yet"));
+    facade.SetResultUnknown();
+    if (!facade.ApplyNamedParameterSet(set))
+        return;
+    if (facade.GetSensorConfiguration() == kTemperatureOnly && set.LoggingMode != 1)
+        facade.SetLoggingMode(1);
+    facade.WriteLoggerParameters(frn, currentPassPhrase, newPassPhrase);
 }
 
 // What the write of the tree does with the set's file before writing the logger.

@@ -178,6 +178,8 @@ TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent
     layout->addWidget(FWarningPanel);
     layout->addLayout(buttons);
 
+    constexpr QSize kMinimumSize(1040, 720);
+    setMinimumSize(kMinimumSize);
     ConnectChangeHandlers();
     PaintAlert();
     FPages->setCurrentIndex(kLoggingPage);
@@ -229,8 +231,12 @@ QWidget* TProgramParametersForm::BuildLoggingPage()
     FToday->setObjectName(QStringLiteral("TodayButton"));
     FToday->setAutoDefault(false);
     FStartAsterisk = Asterisk(sampling, QStringLiteral("StartAsterisk"));
-    samplingGrid->addWidget(new QLabel(Translate(QStringLiteral("Sample period:")), sampling), 0, 0);
-    samplingGrid->addWidget(FSamplePeriod, 0, 1);
+    auto* periodRow = new QHBoxLayout;
+    periodRow->addWidget(new QLabel(Translate(QStringLiteral("Sample period:")), sampling));
+    periodRow->addWidget(FSamplePeriod);
+    periodRow->addStretch(1);
+    samplingGrid->addLayout(periodRow, 0, 0, 1, 4);
+    samplingGrid->setColumnMinimumWidth(0, 20);
     samplingGrid->addWidget(FRecordDuration, 1, 0, 1, 4);
     samplingGrid->addWidget(FStartAfterDelay, 2, 0, 1, 4);
     samplingGrid->addWidget(FStartDelay, 3, 1);
@@ -288,6 +294,7 @@ QWidget* TProgramParametersForm::BuildLoggingPage()
         edit->setEchoMode(QLineEdit::Password);
     FPassphraseStatus = new QLabel(security);
     FPassphraseStatus->setObjectName(QStringLiteral("PassphraseStatusLabel"));
+    FPassphraseStatus->setWordWrap(true);
     FCapsLock = new TfrPasswordCapsLockWarning(security);
     securityGrid->addWidget(new QLabel(Translate(QStringLiteral("Passphrase")), security), 0, 0);
     securityGrid->addWidget(FPassword, 0, 1);

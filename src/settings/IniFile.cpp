@@ -6,11 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace kvw {
 
@@ -108,34 +103,13 @@ bool IniFile::LoadFromFile(const QString& fileName, QString* error)
 
 bool IniFile::SaveToFile(const QString& fileName, QString* error) const
 {
-    const QFileInfo target(fileName);
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (target.isDir())
-        return fail(QStringLiteral("Is a folder: %1").arg(fileName));
-    if (IsDeviceOrPipe(fileName)) {
-        QString why;
-        return SaveFileAtomically(fileName, ToText().toUtf8(), &why) || fail(why);
-    }
-    // QTemporaryFile creates its file with mode 0600, which the rename keeps.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return fail(temp.errorString());
-    const QByteArray bytes = ToText().toUtf8();
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
-        return fail(temp.errorString());
-    if (::fsync(temp.handle()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
-    return true;
+    // The file may hold wrapped secrets: it is the owner's alone, whatever it was before.
+    QString why;
+    if (SavePrivateFileAtomically(fileName, ToText().toUtf8(), &why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 qsizetype IniFile::FindSection(const QString& section) const

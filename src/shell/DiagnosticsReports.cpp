@@ -1,12 +1,12 @@
 #include "shell/DiagnosticsReports.h"
 
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/ProgramFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -43,18 +43,27 @@ QByteArray AttachmentBytes(const TReportAttachment& attachment)
     return bytes;
 }
 
-// libzip reads the buffers at zip_close, so they are kept here until then.
+// The archive is built in memory and saved in one step as the owner's alone: it holds logs and
+// settings. libzip reads the entries' buffers at zip_close, so they are kept here until then.
 class TZipWriter {
 public:
-    explicit TZipWriter(const QString& fileName)
+    TZipWriter()
     {
-        int error = 0;
-        FArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_error_t error;
+        zip_error_init(&error);
+        FBuffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (FBuffer)
+            FArchive = zip_open_from_source(FBuffer, ZIP_TRUNCATE, &error);
+        if (FArchive)
+            zip_source_keep(FBuffer); // the archive's close would free it otherwise
+        zip_error_fini(&error);
     }
     ~TZipWriter()
     {
         if (FArchive)
             zip_discard(FArchive);
+        if (FBuffer)
+            zip_source_free(FBuffer);
     }
     TZipWriter(const TZipWriter&) = delete;
     TZipWriter& operator=(const TZipWriter&) = delete;
@@ -63,8 +72,8 @@ public:
 
     bool Add(const QString& name, QByteArray bytes)
     {
-        FBuffers.push_back(std::move(bytes));
-        const QByteArray& kept = FBuffers.back();
+        FEntries.push_back(std::move(bytes));
+        const QByteArray& kept = FEntries.back();
         zip_source_t* source = zip_source_buffer(FArchive, kept.constData(), zip_uint64_t(kept.size()), 0);
         if (!source)
             return false;
@@ -75,17 +84,36 @@ public:
         return true;
     }
 
-    bool Close()
+    bool SaveTo(const QString& fileName)
     {
-        const bool ok = zip_close(FArchive) == 0;
-        if (ok)
-            FArchive = nullptr;
-        return ok;
+        if (zip_close(FArchive) != 0)
+            return false;
+        FArchive = nullptr;
+        QByteArray bytes;
+        if (!ReadBuffer(bytes))
+            return false;
+        return SavePrivateFileAtomically(fileName, bytes);
     }
 
 private:
+    zip_source_t* FBuffer = nullptr;
     zip_t* FArchive = nullptr;
-    std::list<QByteArray> FBuffers;
+    std::list<QByteArray> FEntries;
+
+    bool ReadBuffer(QByteArray& bytes)
+    {
+        if (zip_source_open(FBuffer) != 0)
+            return false;
+        bool ok = zip_source_seek(FBuffer, 0, SEEK_END) == 0;
+        const zip_int64_t size = ok ? zip_source_tell(FBuffer) : -1;
+        ok = size >= 0 && zip_source_seek(FBuffer, 0, SEEK_SET) == 0;
+        if (ok) {
+            bytes.resize(qsizetype(size));
+            ok = zip_source_read(FBuffer, bytes.data(), zip_uint64_t(size)) == size;
+        }
+        zip_source_close(FBuffer);
+        return ok;
+    }
 };
 
 }  // namespace
@@ -145,22 +173,18 @@ void AddReportAttachments(TDiagnosticsReport& report)
 
 bool SaveReportLog(const TDiagnosticsReport& report, const QString& folder)
 {
-    QDir().mkpath(folder);
-    QSaveFile file(QDir(folder).filePath(report.name + QStringLiteral(".log")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    ForcePrivateDirectories(folder);
     QString text = report.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!text.endsWith(u'\n'))
         text += u'\n';
-    file.write(text.toUtf8());
-    return file.commit();
+    return SavePrivateFileAtomically(QDir(folder).filePath(report.name + QStringLiteral(".log")), text.toUtf8());
 }
 
 bool WriteReportArchive(const TDiagnosticsReport& report, const QString& folder)
 {
-    QDir().mkpath(folder);
-    TZipWriter zip(QDir(folder).filePath(report.archiveName));
+    ForcePrivateDirectories(folder);
+    TZipWriter zip;
     if (!zip.IsOpen())
         return false;
     bool ok = zip.Add(report.name + QStringLiteral(".txt"), report.text.toUtf8());
@@ -171,7 +195,7 @@ bool WriteReportArchive(const TDiagnosticsReport& report, const QString& folder)
             continue;  // absent settings files and logs are simply not sent
         ok = zip.Add(attachment.sendAs, AttachmentBytes(attachment)) && ok;
     }
-    return zip.Close() && ok;
+    return zip.SaveTo(QDir(folder).filePath(report.archiveName)) && ok;
 }
 
 QString RedactSettingsText(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/ExceptionReportingUtilities.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StackTraceText.h"
 
@@ -288,7 +289,7 @@ QString CrashFileName(const QString& folder)
 
 bool InstallCrashSignalHandlers(const QString& folder)
 {
-    QDir().mkpath(folder);
+    ForcePrivateDirectories(folder);
     const QByteArray path = QFile::encodeName(CrashFileName(folder));
     if (path.size() >= qsizetype(sizeof gCrashPath))
         return false;

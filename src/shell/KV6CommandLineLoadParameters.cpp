@@ -6,10 +6,12 @@
 #include "foundation/ODShell.h"
 #include "foundation/kwmessage.h"
 #include "foundation/tokens.h"
+#include "shell/KVWEntry.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <utility>
 #include <vector>
 
 namespace kvw {
@@ -19,6 +21,7 @@ namespace {
 constexpr int kUnknownOptionHelpContext = 50720;
 constexpr int kUnknownOptionStringId = 510;
 constexpr int kFrozenThreadTimeoutSeconds = 120;
+const QString kHiddenArgument = QStringLiteral("********");
 
 enum class TOptionKind
 {
@@ -163,6 +166,7 @@ public:
     TCommandLineOptions Parse()
     {
         while (!FStop) {
+            const bool hidden = std::exchange(FHideNextFile, false);
             SkipSeparators();
             const QChar c = TokenCurrentChar();
             if (c.unicode() == 0 || c == QLatin1Char(';'))
@@ -177,7 +181,7 @@ public:
             } else {
                 FOptions.Action = true;
                 FOptions.Open = true;
-                FileArgument(ReadStringToken());
+                FileArgument(ReadStringToken(), hidden);
             }
         }
         if (FOptions.Action && !FOptions.ErrorShown && FOptions.Read && FOptions.Open)
@@ -189,6 +193,7 @@ public:
 private:
     TCommandLineOptions FOptions;
     bool FStop = false;
+    bool FHideNextFile = false; // a bare token right after an empty pass phrase may be the phrase
 
     void Error(const QString& text, int helpContext)
     {
@@ -261,7 +266,10 @@ private:
         case TOptionKind::Export: o.Export = true; o.ExportName = OptionalString(); break;
         case TOptionKind::Stop: o.Stop = true; break;
         case TOptionKind::Reuse: o.Reuse = true; break;
-        case TOptionKind::Password: o.Password = ReadNextToken(); break;
+        case TOptionKind::Password:
+            o.Password = ReadNextToken();
+            FHideNextFile = o.Password.isEmpty();
+            break;
         case TOptionKind::Defaults: o.Defaults = true; break;
         case TOptionKind::NPS: o.NPS = true; o.NPSName = ReadNextToken(); break;
         case TOptionKind::Start: o.Start = true; break;
@@ -308,37 +316,38 @@ private:
             Error(QStringLiteral("/OPEN command line option must be followed by a filename"), 0);
             return;
         }
-        FileArgument(ReadStringToken());
+        FileArgument(ReadStringToken(), false);
     }
 
-    void FileArgument(const QString& token)
+    void FileArgument(const QString& token, bool hidden)
     {
         if (token.isEmpty()) {
             Error(QStringLiteral("Filename expected"), 0);
             return;
         }
         if (HasWildcards(token)) {
-            Mask(token);
+            Mask(token, hidden);
             return;
         }
         const QString name = AddDefaultExtension(token, QStringLiteral(".kv"));
+        const QString shown = hidden ? kHiddenArgument : name;
         const QFileInfo info(name);
         if (!info.isFile()) {
-            Error(QStringLiteral("File not found: \"%1\"").arg(name), 0);
+            Error(QStringLiteral("File not found: \"%1\"").arg(shown), 0);
             return;
         }
         FOptions.OpenList << info.absoluteFilePath();
-        LogStartup(QStringLiteral("  Command line file parameter: \"%1\"").arg(name));
+        LogStartup(QStringLiteral("  Command line file parameter: \"%1\"").arg(shown));
     }
 
-    void Mask(const QString& token)
+    void Mask(const QString& token, bool hidden)
     {
         const QFileInfo full(QDir::current().absoluteFilePath(token));
         const QDir folder = full.absoluteDir();
         const QStringList names =
             folder.entryList({full.fileName()}, QDir::Files, QDir::Name);
         if (names.isEmpty()) {
-            Error(QStringLiteral("No files match mask: \"%1\"").arg(full.absoluteFilePath()), 0);
+            Error(QStringLiteral("No files match mask: \"%1\"").arg(hidden ? kHiddenArgument : full.absoluteFilePath()), 0);
             return;
         }
         for (const QString& name : names)
@@ -359,30 +368,56 @@ TCommandLineOptions ParseCommandLineText(const QString& commandLine)
 
 namespace {
 
-// The value after PASSWORD or NPS arrives whole from the process arguments: quoted as one literal,
-// "12ab" stays one pass phrase instead of a number and a file name that would reach the log.
-// A value the user already wrote in the token syntax (starting with a quote) is kept.
-QStringList QuoteGeneralTokenValues(QStringList arguments)
+QString QuotedLiteral(QString value)
+{
+    return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// True when the text is one general token of the command-line syntax and nothing more.
+bool IsWholeGeneralToken(const QString& text)
+{
+    SetTokenBuffer(text);
+    ReadNextToken();
+    const bool whole = TokenCurrentChar().unicode() == 0;
+    ClearTokenBuffer();
+    return whole;
+}
+
+// The value after PASSWORD or NPS arrives whole from the process arguments: it is one literal, so
+// "12ab" stays one pass phrase instead of a number and a file name that would reach the log. A value
+// the user wrote in the token syntax ("'abc'#33") is kept when it is that syntax from end to end;
+// "'abc'4d" is taken literally rather than split into a phrase and a file name.
+QString GeneralTokenValue(const QString& value)
+{
+    const bool quoted = value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char('"'));
+    return quoted && IsWholeGeneralToken(value) ? value : QuotedLiteral(value);
+}
+
+// The pass phrase joined to its option ("/PASSWORD=phrase") becomes the option and its value.
+QStringList NormalisedArguments(const QStringList& arguments)
 {
     static const QRegularExpression option(QStringLiteral("^[-/](PASSWORD|NPS)$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
-        QString& value = arguments[i + 1];
-        if (!option.match(arguments[i]).hasMatch() || value.startsWith(QLatin1Char('\'')) ||
-            value.startsWith(QLatin1Char('"')))
-            continue;
-        value = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                QLatin1Char('\'');
-        ++i;
+    QStringList normalised;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString value;
+        if (i > 0 && IsJoinedPasswordArgument(argument, &value)) {
+            normalised << QStringLiteral("/PASSWORD") << GeneralTokenValue(value);
+        } else if (i > 0 && i + 1 < arguments.size() && option.match(argument).hasMatch()) {
+            normalised << argument << GeneralTokenValue(arguments[++i]);
+        } else {
+            normalised << argument;
+        }
     }
-    return arguments;
+    return normalised;
 }
 
 } // namespace
 
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments)
 {
-    QString text = CommandLineFromArguments(QuoteGeneralTokenValues(arguments));
+    QString text = CommandLineFromArguments(NormalisedArguments(arguments));
     LoadCommandLineTokensFrom(text);
     text.fill(QChar(0));
     TCommandLineOptions options = TCommandLineParser().Parse();

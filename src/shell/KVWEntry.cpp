@@ -60,7 +60,13 @@ bool EndsCommandLine(const QString& argument)
     return !argument.isEmpty() && enders.contains(argument.front());
 }
 
+bool IsBareArgument(const QString& argument)
+{
+    return !IsCommandLineOption(argument) && !IsJoinedPasswordArgument(argument) && !EndsCommandLine(argument);
+}
+
 // The options of the command line in order with their arguments skipped; stops at an ending token.
+// A bare argument that may be a pass phrase is passed over unseen.
 template <typename Visit> void WalkOptions(const QStringList& arguments, Visit visit)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -68,6 +74,11 @@ template <typename Visit> void WalkOptions(const QStringList& arguments, Visit v
         QString name;
         if (EndsCommandLine(argument))
             return;
+        if (IsJoinedPasswordArgument(argument)) {
+            if (!visit(QStringLiteral("PASSWORD"), QString()))
+                return;
+            continue;
+        }
         if (!IsCommandLineOption(argument, &name)) {
             if (!visit(QString(), argument))
                 return;
@@ -78,7 +89,11 @@ template <typename Visit> void WalkOptions(const QStringList& arguments, Visit v
         const bool takesNext = GeneralToken().contains(name) ||
                                (OptionalArgument().contains(name) && i + 1 < arguments.size() &&
                                 !IsCommandLineOption(arguments[i + 1]) && !EndsCommandLine(arguments[i + 1]));
-        if (takesNext)
+        if (!takesNext)
+            continue;
+        ++i;
+        if (name == QStringLiteral("PASSWORD") && i < arguments.size() && HidesFollowingArgument(arguments[i]) &&
+            i + 1 < arguments.size() && IsBareArgument(arguments[i + 1]))
             ++i;
     }
 }
@@ -121,23 +136,52 @@ bool IsCommandLineOption(const QString& argument, QString* name)
     return match.hasMatch();
 }
 
+bool IsPasswordOption(const QString& argument)
+{
+    QString name;
+    return IsCommandLineOption(argument, &name) && name == QStringLiteral("PASSWORD");
+}
+
+bool IsJoinedPasswordArgument(const QString& argument, QString* value)
+{
+    static const QRegularExpression joined(QStringLiteral("^[-/]PASSWORD(.+)$"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = joined.match(argument);
+    if (!match.hasMatch())
+        return false;
+    if (value) {
+        *value = match.captured(1);
+        static const QString separators = QStringLiteral("=:, \t");
+        if (separators.contains(value->front()))
+            value->remove(0, 1);
+    }
+    return true;
+}
+
+bool HidesFollowingArgument(const QString& passwordValue)
+{
+    static const QRegularExpression empty(QStringLiteral("^(''|\"\")*$"));
+    return empty.match(passwordValue).hasMatch();
+}
+
 QString CommandLineLogText(const QStringList& arguments)
 {
-    // "/PASSWORD'secret'" and "/PASSWORD,secret" carry the pass phrase in the same argument.
-    static const QRegularExpression joined(QStringLiteral("^([-/]PASSWORD)([^A-Za-z0-9_].*)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QString passwordOption = QStringLiteral("/PASSWORD");
     QStringList shown;
-    bool hideNext = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString argument = arguments[i];
-        QString name;
-        if (hideNext) {
-            argument = kRedacted;
-            hideNext = false;
-        } else if (IsCommandLineOption(argument, &name) && name == QStringLiteral("PASSWORD")) {
-            hideNext = true;
-        } else if (const QRegularExpressionMatch match = joined.match(argument); match.hasMatch()) {
-            argument = match.captured(1) + kRedacted;
+        if (IsJoinedPasswordArgument(argument)) {
+            argument = argument.left(passwordOption.size()) + kRedacted;
+        } else if (IsPasswordOption(argument) && i + 1 < arguments.size()) {
+            const bool hideFollowing = HidesFollowingArgument(arguments[i + 1]);
+            shown << argument << kRedacted;
+            ++i;
+            if (hideFollowing && i + 1 < arguments.size() && IsBareArgument(arguments[i + 1])) {
+                shown << kRedacted;
+                ++i;
+            }
+            continue;
         }
         if (argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('\t')))
             argument = QLatin1Char('"') + argument + QLatin1Char('"');

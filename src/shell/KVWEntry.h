@@ -17,8 +17,19 @@ namespace kvw {
 StartupFlags ReadStartupSwitches();
 
 // The command line without the program's name, as the start-up log records it: arguments that
-// hold blanks are quoted, and the pass phrase of PASSWORD is replaced by asterisks.
+// hold blanks are quoted, and the pass phrase of PASSWORD, joined to it or not, is replaced by
+// asterisks.
 QString CommandLineLogText(const QStringList& arguments);
+
+// "/PASSWORD=phrase", "/PASSWORD:phrase", "/PASSWORD,phrase", "/PASSWORD'phrase'" and every
+// other argument that starts with the option: the option with its value joined to it. The value
+// (one leading "=", ":", "," or blank dropped, quotes kept) goes to `value`.
+bool IsJoinedPasswordArgument(const QString& argument, QString* value = nullptr);
+// True for the option on its own ("/PASSWORD", "-password").
+bool IsPasswordOption(const QString& argument);
+// After a pass phrase given empty ("/PASSWORD "" phrase"), the next bare argument may well be
+// the phrase itself: it is never named in a log, a dialog or a report.
+bool HidesFollowingArgument(const QString& passwordValue);
 
 // An argument is an option when it is "-" or "/" followed by a name of letters, digits and
 // underscores only; anything else ("/home/me/trip.kvx" included) is a file name or mask.

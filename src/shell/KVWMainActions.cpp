@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 
 #include <stdexcept>
@@ -26,6 +27,7 @@ namespace {
 
 const char* const kCommandProperty = "kvwCommand";
 const char* const kHelpContextProperty = "kvwHelpContext";
+constexpr int kStateRefreshMs = 250;
 
 QString Text(const char* text)
 {
@@ -48,6 +50,15 @@ TKVWMainActions::TKVWMainActions(QMainWindow& window) : QObject(&window), FWindo
     CreateMenuBar();
     CreateToolbars();
     UpdateVisibility();
+    // Toolbar buttons show their commands' states all the time, not only when a menu opens: a tab
+    // chosen in a data window or a file finished loading changes what may run.
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(kStateRefreshMs);
+    connect(refresh, &QTimer::timeout, this, [this] {
+        if (FWindow.isVisible())
+            UpdateCommandStates();
+    });
+    refresh->start();
 }
 
 TKVWMainActions::~TKVWMainActions() = default;

@@ -34,6 +34,7 @@ namespace kvw {
 namespace {
 
 constexpr int kAlreadyRunningHelpContext = 50355;
+constexpr int kCommandLineErrorExitCode = 1;
 
 bool HasDisplay()
 {
@@ -155,8 +156,9 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                             .arg(guard.SocketName, guard.Server->ErrorText()));
 }
 
-void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter,
-              Tsplash_screen& splash)
+// A run without a display whose command line was refused ends at once: nobody could ever close it.
+int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter,
+             Tsplash_screen& splash)
 {
     TApplicationForms forms;
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
@@ -175,8 +177,14 @@ void RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterf
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
+    const bool refused = !HasDisplay() && CommandLineOptions().ErrorShown;
+    if (refused) {
+        LogStartupError(QStringLiteral("No display: the command-line error ends the run"));
+        hooks.CloseMainWindow();
+    }
     QApplication::exec();
     TearDownMainWindow(&qtPresenter);
+    return refused ? kCommandLineErrorExitCode : 0;
 }
 
 } // namespace
@@ -216,11 +224,12 @@ int RunMainProgram(const QStringList& arguments)
         SetUserInterfacePresenter(&qtPresenter);
 
     TInstanceGuard guard;
+    int exitCode = 0;
     if (EnsureSingleInstance(arguments, guard)) {
         try {
             if (!GlobalProgramState().Startup.NoSplash)
                 splash.ShowSplash();
-            RunForms(arguments, guard, qtPresenter, splash);
+            exitCode = RunForms(arguments, guard, qtPresenter, splash);
         } catch (const std::exception& e) {
             LogStartupError(
                 QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
@@ -228,7 +237,7 @@ int RunMainProgram(const QStringList& arguments)
         }
     }
     SetUserInterfacePresenter(nullptr);
-    return 0;
+    return exitCode;
 }
 
 } // namespace kvw

@@ -4,6 +4,8 @@
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainActions.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +24,8 @@ namespace {
 const char* const kTagProperty = "kvwToolbarTag";
 const char* const kLastAreaProperty = "kvwLastArea";
 constexpr int kDockStateVersion = 1;
+constexpr quint32 kLayoutMagic = 0x4B565754;  // "KVWT"
+constexpr qint32 kLayoutVersion = 2;
 constexpr std::array<int, 4> kButtonEdges = {25, 35, 55, 100};
 constexpr double kGoToBoxWidth = 1.72;
 constexpr double kGoToButtonWidth = 1.08;
@@ -115,6 +119,11 @@ bool ToolbarFloats(const QToolBar& toolbar)
     return toolbar.isWindow();
 }
 
+bool FloatsOutsideDocks(const QMainWindow& window, const QToolBar& toolbar)
+{
+    return toolbar.isWindow() && window.toolBarArea(&toolbar) == Qt::NoToolBarArea;
+}
+
 void FloatToolbar(QMainWindow& window, QToolBar& toolbar, QPoint globalPosition)
 {
     if (!ToolbarFloats(toolbar)) {
@@ -132,9 +141,14 @@ void DockToolbar(QMainWindow& window, QToolBar& toolbar)
 {
     if (!ToolbarFloats(toolbar))
         return;
-    const QVariant area = toolbar.property(kLastAreaProperty);
+    // Floated by the user's drag it still has its area; floated from here, the area it left.
+    Qt::ToolBarArea area = window.toolBarArea(&toolbar);
+    if (area == Qt::NoToolBarArea) {
+        const QVariant last = toolbar.property(kLastAreaProperty);
+        area = last.isValid() ? static_cast<Qt::ToolBarArea>(last.toInt()) : Qt::TopToolBarArea;
+    }
     toolbar.setWindowFlags(Qt::Widget);
-    window.addToolBar(area.isValid() ? static_cast<Qt::ToolBarArea>(area.toInt()) : Qt::TopToolBarArea, &toolbar);
+    window.addToolBar(area, &toolbar);
     toolbar.show();
 }
 
@@ -161,21 +175,42 @@ void RestoreToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars
         const ToolbarSettings& stored = settings.Toolbars[static_cast<std::size_t>(index)];
         toolbar->setProperty(kTagProperty, ToolbarTag(stored.Locked, std::clamp(stored.ButtonSize, 0, 3)));
     }
-    const QByteArray state = QByteArray::fromBase64(settings.ToolbarDockState.toLatin1());
-    if (!state.isEmpty())
-        window.restoreState(state, kDockStateVersion);
+    const TToolbarLayout layout = DecodeToolbarLayout(settings.ToolbarDockState);
+    if (!layout.DockState.isEmpty())
+        window.restoreState(layout.DockState, kDockStateVersion);
+    SetUpToolbars(toolbars, settings.Preferences.LockToolbars);
+    for (const TFloatingToolbar& floating : layout.Floating) {
+        const auto found = std::find_if(toolbars.begin(), toolbars.end(),
+                                        [&floating](const QToolBar* t) { return t->objectName() == floating.Name; });
+        if (found != toolbars.end())
+            FloatToolbar(window, **found, floating.Position);
+    }
     // A toolbar left floating where no screen is now comes back into sight.
     for (QToolBar* toolbar : toolbars) {
         if (toolbar->isWindow())
             toolbar->move(KeepOnScreen(toolbar->pos(), toolbar->size()));
     }
-    SetUpToolbars(toolbars, settings.Preferences.LockToolbars);
 }
 
 void SaveToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, ProgramSettings& settings)
 {
+    // The docking layout knows only docked toolbars: each one floating on its own is docked while
+    // the layout is taken, remembered with its place, and floated there again.
+    TToolbarLayout layout;
+    std::vector<QToolBar*> refloat;
     for (QToolBar* toolbar : toolbars) {
+        if (!FloatsOutsideDocks(window, *toolbar))
+            continue;
+        const bool visible = toolbar->isVisible();
+        const QPoint position = toolbar->pos();
         DockToolbar(window, *toolbar);
+        toolbar->setVisible(visible);
+        if (visible) {
+            layout.Floating.push_back({toolbar->objectName(), position});
+            refloat.push_back(toolbar);
+        }
+    }
+    for (QToolBar* toolbar : toolbars) {
         const int index = SettingsIndex(*toolbar);
         if (index < 0)
             continue;
@@ -183,7 +218,48 @@ void SaveToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, P
         stored.Locked = ToolbarIsLocked(*toolbar);
         stored.ButtonSize = GetToolbarIconSize(*toolbar);
     }
-    settings.ToolbarDockState = QString::fromLatin1(window.saveState(kDockStateVersion).toBase64());
+    layout.DockState = window.saveState(kDockStateVersion);
+    settings.ToolbarDockState = EncodeToolbarLayout(layout);
+    for (std::size_t i = 0; i < refloat.size(); ++i)
+        FloatToolbar(window, *refloat[i], layout.Floating[i].Position);
+}
+
+QString EncodeToolbarLayout(const TToolbarLayout& layout)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kLayoutMagic << kLayoutVersion << layout.DockState << static_cast<qint32>(layout.Floating.size());
+    for (const TFloatingToolbar& floating : layout.Floating)
+        out << floating.Name << floating.Position;
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+TToolbarLayout DecodeToolbarLayout(const QString& text)
+{
+    TToolbarLayout layout;
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    qint32 version = 0;
+    in >> magic >> version;
+    if (magic != kLayoutMagic || version != kLayoutVersion) {
+        // A layout kept before floating toolbars were remembered: the docking state alone.
+        layout.DockState = bytes;
+        return layout;
+    }
+    qint32 count = 0;
+    in >> layout.DockState >> count;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TFloatingToolbar floating;
+        in >> floating.Name >> floating.Position;
+        if (in.status() == QDataStream::Ok)
+            layout.Floating.push_back(floating);
+    }
+    if (in.status() != QDataStream::Ok)
+        return {};
+    return layout;
 }
 
 void SetUpToolbars(const std::vector<QToolBar*>& toolbars, bool globalLock)

@@ -3,7 +3,9 @@
 // The user toolbars' own state: locked by the user, and the size of their buttons. Kept in one
 // integer per toolbar as the settings file stores it: bit 0 locked, bits 1-2 the icon size.
 
+#include <QByteArray>
 #include <QPoint>
+#include <QString>
 #include <QSize>
 
 #include <vector>
@@ -39,11 +41,28 @@ void ApplyToolbarLocks(QToolBar& toolbar, bool globalLock);
 void FloatToolbar(QMainWindow& window, QToolBar& toolbar, QPoint globalPosition);
 void DockToolbar(QMainWindow& window, QToolBar& toolbar);
 bool ToolbarFloats(const QToolBar& toolbar);
+// Floating by FloatToolbar: out of the docking layout, which then knows nothing of it.
+bool FloatsOutsideDocks(const QMainWindow& window, const QToolBar& toolbar);
 // The top-left corner that keeps a window of that size inside the work area of the screen it is on.
 QPoint KeepOnScreen(QPoint position, QSize size);
 
+// The docking layout as [ToolbarsDocks] State keeps it: the main window's docking state and each
+// toolbar floating on its own with its place on the screen. A text that is no such layout decodes
+// as a docking state alone (as kept before), which restoring then ignores when it is none either.
+struct TFloatingToolbar {
+    QString Name;
+    QPoint Position;
+};
+struct TToolbarLayout {
+    QByteArray DockState;
+    std::vector<TFloatingToolbar> Floating;
+};
+QString EncodeToolbarLayout(const TToolbarLayout& layout);
+TToolbarLayout DecodeToolbarLayout(const QString& text);
+
 // Each toolbar's lock and button size and the docking layout, from and into the settings
-// ("Toolbars" + name and [ToolbarsDocks]); a layout that cannot be restored leaves the docks as built.
+// ("Toolbars" + name and [ToolbarsDocks]); a layout that cannot be restored leaves the docks as
+// built. Floating toolbars float again where they were, kept inside the screen's work area.
 void RestoreToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, const ProgramSettings& settings);
 void SaveToolbars(QMainWindow& window, const std::vector<QToolBar*>& toolbars, ProgramSettings& settings);
 // The icon size applied to every toolbar, their locks to the docks.

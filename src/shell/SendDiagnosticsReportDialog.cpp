@@ -1,5 +1,6 @@
 #include "shell/SendDiagnosticsReportDialog.h"
 
+#include "foundation/FileUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/kwmessage.h"
 #include "shell/HtmlHelp.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <unistd.h>
@@ -36,13 +36,10 @@ const QString kBody = QStringLiteral(
     "text file,\n  -   \"Send Report\" to send the report to Kelvanorix,\n  -   \"Exit Program\" to close the "
     "program, or\n  -   \"Continue\" to exit back to your program.");
 
+// A report tells what the program and its user did: the owner's alone.
 bool WriteText(const QString& fileName, const QString& text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return SavePrivateFileAtomically(fileName, text.toUtf8());
 }
 
 }  // namespace
@@ -112,7 +109,7 @@ void TSendDiagnosticsReportDialog::ShowReport()
 {
     const QString text =
         ShowReportText(FReport, ReportMailOptions().DiagnosticsAddress, GetAdditionalDetailsText());
-    QDir().mkpath(QFileInfo(FRequest.previewFileName).path());
+    ForcePrivateDirectories(QFileInfo(FRequest.previewFileName).path());
     if (!WriteText(FRequest.previewFileName, text)) {
         ShowErrorDialog(QStringLiteral("The diagnostics report could not be viewed.\r\rError: %1")
                             .arg(QStringLiteral("the preview file could not be written")),

@@ -1,5 +1,7 @@
 #include "shell/kwinit.h"
 
+#include "foundation/AtomicFileSave.h"
+
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
@@ -360,6 +362,13 @@ template <typename Step> void Guarded(const char* name, Step step)
 
 } // namespace
 
+bool IsSharedProgramFolder(const QString& folder)
+{
+    const QString common = CommonDocumentsFolder();
+    const bool commonIsShared = common != LocalAppDataFolder();
+    return (commonIsShared && folder.startsWith(common)) || folder.startsWith(GetExeFolder());
+}
+
 bool ForceKVWDirectory(const QString& folder)
 {
     try {
@@ -368,7 +377,8 @@ bool ForceKVWDirectory(const QString& folder)
             return true;
         }
         LogStartupAlert(QStringLiteral("Creating folder %1.").arg(folder));
-        if (!QDir().mkpath(folder))
+        const bool created = IsSharedProgramFolder(folder) ? QDir().mkpath(folder) : ForcePrivateDirectories(folder);
+        if (!created)
             throw std::runtime_error("mkpath failed");
         return true;
     } catch (const std::exception& e) {
@@ -409,6 +419,20 @@ void CleanTemporaryFilesAndOldLogs()
     for (const TOldLogRow& row : kOldLogs)
         KeepNewestLogs(row.Folder(), QString::fromLatin1(row.Mask), kLogsKept, QString::fromLatin1(row.CheckLine),
                        QString::fromLatin1(row.CountLine));
+    RemoveUnfinishedSaves();
+}
+
+int RemoveUnfinishedSaves()
+{
+    // A save cut off in its last instant leaves its complete temporary beside the file; the
+    // settings file's may hold wrapped secrets.
+    int removed = GetINIFileName().isEmpty() ? 0 : RemoveStaleSaveTemporaries(GetINIFileName());
+    for (const QString& folder : {GetLocalDataFolder(), GetEventLogFolder(), GetArchiveKVFolder(), GetSharedDataFolder(),
+                                  GetUserNPSFolder(), GetDUFRNPSFolder()})
+        removed += RemoveStaleSaveTemporariesIn(folder);
+    if (removed > 0)
+        LogStartupInfo(QStringLiteral("Unfinished save files deleted = %1").arg(removed));
+    return removed;
 }
 
 const TCommandLineOptions& CommandLineOptions()

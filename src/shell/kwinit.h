@@ -45,6 +45,12 @@ bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& st
 // Creates a program folder with its missing parents, logging whether it existed; false when it
 // could not be created (logged and recorded).
 bool ForceKVWDirectory(const QString& folder);
+// Folders shared between users (an installation's common documents, the data folder beside the
+// program) keep the default mode; every other program folder is created as the owner's alone.
+bool IsSharedProgramFolder(const QString& folder);
+// Removes the temporaries of saves that were cut off (settings file, queues, event logs, data and
+// parameter-set files in the program's folders); the number removed.
+int RemoveUnfinishedSaves();
 
 // Deletes the files of a mask in a folder, logging the check and, when any went, the count.
 int CleanFolder(const QString& folder, const QString& mask, const QString& checkLine, const QString& countLine);

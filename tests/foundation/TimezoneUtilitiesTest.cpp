@@ -296,6 +296,31 @@ TEST(DaylightSaving, ConvertsInstantsByTheirOwnYearsRules)
     }
 }
 
+TEST(DaylightSaving, ReadsLocalTimesByTheOffsetInForceAtThem)
+{
+    struct Case {
+        const char* zone;
+        TDateTime local;
+        TDateTime utc;
+        TDateTime shownAgain;  // the local time of that instant
+    } const cases[] = {
+        {"Europe/London", Utc(2026, 7, 1, 12), Utc(2026, 7, 1, 11), Utc(2026, 7, 1, 12)},
+        {"Europe/London", Utc(2026, 12, 1, 12), Utc(2026, 12, 1, 12), Utc(2026, 12, 1, 12)},
+        // Skipped when BST starts: read as GMT, so it lands an hour on.
+        {"Europe/London", Utc(2026, 3, 29, 1, 30), Utc(2026, 3, 29, 1, 30), Utc(2026, 3, 29, 2, 30)},
+        // Repeated when BST ends: the first, BST, one.
+        {"Europe/London", Utc(2026, 10, 25, 1, 30), Utc(2026, 10, 25, 0, 30), Utc(2026, 10, 25, 1, 30)},
+        {"Australia/Sydney", Utc(2026, 1, 1, 12), Utc(2026, 1, 1, 1), Utc(2026, 1, 1, 12)},
+        {"Australia/Sydney", Utc(2026, 7, 1, 12), Utc(2026, 7, 1, 2), Utc(2026, 7, 1, 12)},
+        {"Asia/Kolkata", Utc(2026, 7, 1, 12), Utc(2026, 7, 1, 6, 30), Utc(2026, 7, 1, 12)},
+    };
+    for (const auto& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        EXPECT_NEAR(LocalToUTCDateTime(c.local), c.utc, 1e-9) << c.zone << " " << c.local;
+        EXPECT_NEAR(UTCToLocalDateTime(c.utc), c.shownAgain, 1e-9) << c.zone << " " << c.local;
+    }
+}
+
 // Every month's middle and both transitions of each year agree with the time-zone database
 // for zones whose rules have not changed over these years.
 TEST(DaylightSaving, AgreesWithTheZoneDatabase)

@@ -136,6 +136,34 @@ TEST(RIStatistics, ColdTripsAndShortRanges)
     EXPECT_EQ(hot.Results().RIStatistics.RIFinal, 0);
 }
 
+// Quantised trips hold runs of equal values and the index is recalculated over changing ranges:
+// each running value must still be the exact sum of the intervals' growths, which a window of that
+// one interval gives on its own, with nothing left over from an earlier, longer range.
+TEST(RIStatistics, RepeatedValuesAndRecalculationsKeepTheExactSums)
+{
+    StatisticsSettingsGuard settings;
+    const std::vector<double> trip{20, 20, 20, 35.5, 35.5, 6, 6, 8, 20, 20, 20, 49.9, 55, 12, 12};
+    const auto intervalGrowth = [](double a, double b) {
+        ColdChainWindow one({a, b}, kHour);
+        CalculateRIStatistics(one, 1);
+        return one.Results().RIStatistics.RIFinal;
+    };
+    ColdChainWindow window(std::vector<double>(40, 30.0), kHour);
+    CalculateRIStatistics(window, 1); // a longer, warmer range first
+    window.SetChannel(1, trip);
+    window.dataSet.EndSample = static_cast<std::int32_t>(trip.size());
+    CalculateRIStatistics(window, 1);
+    const TRIStatisticsRecord& ri = window.Results().RIStatistics;
+    ASSERT_EQ(ri.RIValues.size(), trip.size());
+    double expected = 0;
+    EXPECT_EQ(ri.RIValues[0], 0.0);
+    for (std::size_t k = 1; k < trip.size(); ++k) {
+        expected += intervalGrowth(trip[k - 1], trip[k]);
+        EXPECT_EQ(ri.RIValues[k], expected) << k;
+    }
+    EXPECT_EQ(ri.RIFirstBelowSeven, 6); // 35.5..6 has the mean 20.75; 6..6 is the first below 7
+}
+
 TEST(RIStatistics, ProductTypesAndTheirClamp)
 {
     const auto finalFor = [](int type) {

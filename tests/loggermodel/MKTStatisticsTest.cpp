@@ -101,10 +101,15 @@ TEST(MKTStatistics, AgreesWithTheTextbookFormulaOnRandomTrips)
     const double energies[] = {83.14472, 60.0, 120.5};
     std::vector<std::vector<double>> trips;
     QByteArray input;
-    for (int n = 0; n < 30; ++n) {
+    // The last ten trips hold runs of equal values, as quantised loggers log them.
+    std::uniform_int_distribution<int> run(1, 6);
+    for (int n = 0; n < 40; ++n) {
         std::vector<double> trip(static_cast<std::size_t>(length(random)));
         for (double& t : trip)
             t = std::round(temperature(random) * 100) / 100;
+        for (std::size_t i = 1; n >= 30 && i < trip.size(); ++i)
+            if (run(random) > 1)
+                trip[i] = trip[i - 1];
         input += QByteArray::number(energies[n % 3], 'g', 17);
         for (double t : trip)
             input += ' ' + QByteArray::number(t, 'g', 17);

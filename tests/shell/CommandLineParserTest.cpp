@@ -178,6 +178,7 @@ TEST_F(CommandLineParserTest, PassPhraseArgumentsStayWholeAndOutOfErrors)
         {QStringLiteral("it's"), QStringLiteral("it's")},
         {QStringLiteral("a;b|c"), QStringLiteral("a;b|c")},
         {QStringLiteral("'x'#33"), QStringLiteral("x!")},
+        {QStringLiteral("'abc'4d"), QStringLiteral("'abc'4d")},
     };
     for (const TCase& c : cases) {
         ResetCommandLineErrorShown();
@@ -188,6 +189,33 @@ TEST_F(CommandLineParserTest, PassPhraseArgumentsStayWholeAndOutOfErrors)
         EXPECT_FALSE(options.ErrorShown) << c.Value.toStdString();
     }
     EXPECT_TRUE(FPresenter.Requests.empty());
+}
+
+// "/PASSWORD=phrase" and its kin are the option with its value, not a file name whose error would
+// show the phrase.
+TEST_F(CommandLineParserTest, APassPhraseJoinedToItsOptionIsItsValue)
+{
+    for (const char* joined : {"/PASSWORD=se cret", "/PASSWORD:se cret", "/password,se cret", "-PASSWORD'se cret'",
+                               "/PASSWORDse cret"}) {
+        ResetCommandLineErrorShown();
+        const TCommandLineOptions options = ParseCommandLineOptions(
+            {QStringLiteral("kelvanorix"), QString::fromLatin1(joined), QStringLiteral("/EXIT")});
+        EXPECT_EQ(options.Password, QStringLiteral("se cret")) << joined;
+        EXPECT_TRUE(options.Exit) << joined;
+        EXPECT_FALSE(options.ErrorShown) << joined;
+    }
+    EXPECT_TRUE(FPresenter.Requests.empty());
+}
+
+TEST_F(CommandLineParserTest, ABareArgumentAfterAnEmptyPassPhraseIsNeverNamed)
+{
+    const TCommandLineOptions options = ParseCommandLineOptions(
+        {QStringLiteral("kelvanorix"), QStringLiteral("/PASSWORD"), QString(), QStringLiteral("secret"),
+         QStringLiteral("/EXIT")});
+    EXPECT_TRUE(options.ErrorShown);
+    EXPECT_TRUE(options.Password.isEmpty());
+    ASSERT_FALSE(FPresenter.Requests.empty());
+    EXPECT_TRUE(ShownError().endsWith(QStringLiteral("File not found: \"********\""))) << ShownError().toStdString();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,12 @@ public:
         return Finished();
     }
 
+    // True when the run ended by itself, whatever its exit code.
+    bool Ended(int timeoutMs = kStartTimeoutMs)
+    {
+        return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit;
+    }
+
     bool Finished(int timeoutMs = kStartTimeoutMs)
     {
         return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit &&
@@ -211,11 +218,18 @@ TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto run = Run(QString::fromUtf8(c.name));
-        // "Debug" without the developer switch is an unknown option, which cancels the actions, so
-        // the run is ended from outside rather than by /EXIT.
+        // "Debug" without the developer switch is an unknown option, which cancels the actions;
+        // without a display that error ends the run.
         run->Start(c.switches + QStringList{QStringLiteral("-Settings"), Path(QStringLiteral("debug.ini"))});
         ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run"))) << run->StartupLog().toStdString();
-        ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+        if (c.debugLog) {
+            ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+        } else {
+            ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+            EXPECT_NE(run->ExitCode(), 0);
+            EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Unknown command option : /DEBUG")))
+                << run->ErrorOutput().toStdString();
+        }
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("ODSInit (KVW, TRUE, TRUE, TRUE)")), c.debugLog);
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("KVW: ")), c.debugLog);
         EXPECT_TRUE(QFile::exists(Path(QStringLiteral("debug.ini"))));
@@ -327,7 +341,9 @@ TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
     auto a = Run(QStringLiteral("a"));
     auto b = Run(QStringLiteral("b"));
     // The names come first: the hand-over's scan of the command line ends at the first switch it does not
-    // know.
+    // know. They exist: a missing one is a command-line error, which ends a run without a display.
+    for (const char* name : {"from-a.kvx", "from-b.kvx"})
+        ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), Path(QString::fromLatin1(name))));
     a->Start({Path(QStringLiteral("from-a.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
               QStringLiteral("-Settings"), Path(QStringLiteral("a.ini"))});
     b->Start({Path(QStringLiteral("from-b.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
@@ -349,6 +365,7 @@ TEST_F(ProgramProcessTest, AnInstanceThatDiedLeavesNoLockBehind)
     auto first = StartFirst();
     first->Kill();
     auto next = Run(QStringLiteral("next"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), Path(QStringLiteral("x.kvx"))));
     next->Start(
         {QStringLiteral("-Settings"), Path(QStringLiteral("next.ini")), Path(QStringLiteral("x.kvx"))});
     EXPECT_TRUE(next->WaitForStartupLine(QStringLiteral("Application.Run")))
@@ -522,6 +539,110 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter START specified. Starting logger")));
     EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
     jov.Stop();
+}
+
+// The pass phrase, however it is joined to or separated from its option, reaches no log, no
+// dialog (standard error without a display) and no file the run leaves behind.
+TEST_F(ProgramProcessTest, ThePassPhraseNeverReachesALogADialogOrAFile)
+{
+    const QStringList forms[] = {
+        {QStringLiteral("/PASSWORD=Sesame42")},
+        {QStringLiteral("/PASSWORD:Sesame42")},
+        {QStringLiteral("/PASSWORD,Sesame42")},
+        {QStringLiteral("/PASSWORD'Sesame42'")},
+        {QStringLiteral("-passwordSesame42")},
+        {QStringLiteral("/PASSWORD"), QString(), QStringLiteral("Sesame42")},
+        {QStringLiteral("/PASSWORD"), QStringLiteral("'Ses'ame42")},
+    };
+    int n = 0;
+    for (const QStringList& form : forms) {
+        SCOPED_TRACE(form.join(QLatin1Char(' ')).toStdString());
+        auto run = Run(QStringLiteral("phrase-%1").arg(++n));
+        const QString settings = Path(QStringLiteral("phrase-%1.ini").arg(n));
+        run->Start(QStringList{QStringLiteral("-Settings"), settings} + form + QStringList{QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+        QString everything = run->ErrorOutput() + ReadText(settings);
+        QDirIterator files(run->DataHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            everything += ReadText(files.next());
+        EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Command line: -Settings")));
+        // "ame42" also catches the tail of a phrase cut in two.
+        EXPECT_FALSE(everything.contains(QStringLiteral("ame42"))) << everything.toStdString();
+    }
+}
+
+TEST_F(ProgramProcessTest, WithoutADisplayACommandLineErrorEndsTheRunWithAFailure)
+{
+    for (const bool platformChosen : {false, true}) {
+        SCOPED_TRACE(platformChosen ? "offscreen chosen" : "no platform chosen");
+        auto run = Run(platformChosen ? QStringLiteral("chosen") : QStringLiteral("none"));
+        if (!platformChosen)
+            run->WithoutDisplay();
+        run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("error.ini")), QStringLiteral("/OPEN"),
+                    Path(QStringLiteral("missing.kvx")), QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended()) << run->StartupLog().toStdString();
+        EXPECT_NE(run->ExitCode(), 0);
+        EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("File not found: \"") + Path(QStringLiteral("missing.kvx"))))
+            << run->ErrorOutput().toStdString();
+    }
+}
+
+// A save cut off in its last instant leaves a complete temporary beside the file; the next start
+// removes those of the program's files, but not one that a running save still holds.
+TEST_F(ProgramProcessTest, TheNextStartRemovesUnfinishedSavesAndKeepsOnesInProgress)
+{
+    auto run = Run(QStringLiteral("unfinished"));
+    const QString data = run->DataHome() + QStringLiteral("/Kelvanorix/KVW/");
+    const QString settingsFolder = Path(QStringLiteral("settings/"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Event Log")) && QDir().mkpath(settingsFolder));
+    const QStringList stale = {settingsFolder + QStringLiteral(".KVW.ini.Ab12Cd.kvwtmp"),
+                               data + QStringLiteral(".Web Save Queue.cfx.x9Y8z7.kvwtmp"),
+                               data + QStringLiteral("Event Log/.KVW Event Log 260101000000.log.QQQQQQ.kvwtmp")};
+    for (const QString& name : stale)
+        test::WriteFileBytes(name, "[Email Account]\r\nPassword=wrapped\r\n");
+    const QStringList kept = {settingsFolder + QStringLiteral(".notes.txt.Ab12Cd.kvwtmp"),
+                              settingsFolder + QStringLiteral("KVW.ini.backup")};
+    for (const QString& name : kept)
+        test::WriteFileBytes(name, "the user's");
+    const QString inProgress = data + QStringLiteral(".Email Queue.cfx.Live01.kvwtmp");
+    test::WriteFileBytes(inProgress, "being written");
+    QFile held(inProgress);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+
+    run->Start({QStringLiteral("-Settings"), settingsFolder + QStringLiteral("KVW.ini"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
+    for (const QString& name : kept + QStringList{inProgress})
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    // Some go with the first save of their file, the others with the start's clean-up.
+    EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Unfinished save files deleted = ")))
+        << run->StartupLog().toStdString();
+}
+
+// Other local users read nothing of what the program keeps for its user.
+TEST_F(ProgramProcessTest, TheProgramsFoldersAndLogsAreTheUsersAlone)
+{
+    auto run = Run(QStringLiteral("private"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("private.ini")), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    const QString data = run->DataHome() + QStringLiteral("/Kelvanorix");
+    QStringList checked;
+    QDirIterator entries(data, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QFileInfo info(path);
+        if (!info.isDir() && !path.endsWith(QStringLiteral(".log")))
+            continue;
+        checked << path;
+        EXPECT_EQ(test::FilePermissionBits(path), info.isDir() ? 0700u : 0600u) << path.toStdString();
+    }
+    EXPECT_EQ(test::FilePermissionBits(data), 0700u);
+    EXPECT_TRUE(checked.filter(QStringLiteral("Startup Logs/KVW Startup Log")).size() == 1) << checked.join(u'|').toStdString();
+    EXPECT_TRUE(checked.filter(QStringLiteral("Event Log/KVW Event Log")).size() == 1) << checked.join(u'|').toStdString();
+    EXPECT_EQ(test::FilePermissionBits(Path(QStringLiteral("private.ini"))), 0600u);
 }
 
 } // namespace

@@ -174,7 +174,10 @@ void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vecto
     }
     if (fault.kind == TPacketSimFaultKind::ShortData && !data.empty())
         data.pop_back();
-    std::vector<std::uint8_t> plain{result};
+    // Reserved first: growing a one-byte vector by insert trips a false -Warray-bounds at -O3.
+    std::vector<std::uint8_t> plain;
+    plain.reserve(data.size() + 3);
+    plain.push_back(result);
     plain.insert(plain.end(), data.begin(), data.end());
     std::uint16_t crc = PacketSimCRC(plain);
     if (fault.kind == TPacketSimFaultKind::BadCRC)

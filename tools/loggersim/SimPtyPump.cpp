@@ -217,9 +217,12 @@ bool TSimPtyPump::RandomFault(std::uint8_t& value, std::int64_t& at) {
 
 void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes) {
     const std::int64_t byteTime = ByteTimeUs();
+    // An answer leaves when the byte that asked for it landed, not when this thread got round to
+    // it: a late wake-up must not add to the line's time.
+    const std::int64_t from = answerFromUs_ >= 0 ? answerFromUs_ : SteadyUs();
     for (std::uint8_t value : bytes) {
         const std::int64_t number = ++outgoingCount_;
-        std::int64_t at = std::max(SteadyUs(), txFreeUs_) + byteTime;
+        std::int64_t at = std::max(from, txFreeUs_) + byteTime;
         bool drop = RandomFault(value, at);
         for (auto it = faults_.begin(); it != faults_.end();) {
             if (it->first != number) {
@@ -262,8 +265,10 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
     while (done < incoming_.size() && incoming_[done].atUs <= nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value});
+        answerFromUs_ = incoming_[done].atUs;
         if (firmware_)
             firmware_->OnByte(value, baud, clock_(), *this);
+        answerFromUs_ = -1;
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));

@@ -131,6 +131,7 @@ private:
     std::int64_t rxFreeUs_ = 0;
     std::int64_t txFreeUs_ = 0;
     std::int64_t outgoingCount_ = 0;
+    std::int64_t answerFromUs_ = -1;  // while the firmware handles a byte: when it landed
     std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
     TSimFaults randomFaults_;
     std::int64_t faultCount_ = 0;

@@ -76,15 +76,26 @@ TfrmDateTimePicker::TfrmDateTimePicker(QWidget* parent)
 
 void TfrmDateTimePicker::SetDateTime(TDateTime value)
 {
+    value_ = value;
     date_->setDate(DateOf(std::max(std::trunc(value), 1.0)));
     time_->setTime(TimeOf(1 + Frac(value)));
+    shownDate_ = date_->date();
+    shownTime_ = time_->time();
     ShowDateState();
 }
 
 TDateTime TfrmDateTimePicker::GetDateTime() const
 {
-    return std::trunc(QDateTimeToDateTime(QDateTime(date_->date(), QTime(0, 0), Qt::UTC))) +
-           Frac(QDateTimeToDateTime(QDateTime(DateOf(1), time_->time(), Qt::UTC)));
+    const bool dateChanged = date_->date() != shownDate_;
+    const bool timeChanged = time_->time() != shownTime_;
+    if (!dateChanged && !timeChanged)
+        return value_;
+    const TDateTime day = dateChanged
+                              ? std::trunc(QDateTimeToDateTime(QDateTime(date_->date(), QTime(0, 0), Qt::UTC)))
+                              : std::trunc(value_);
+    const TDateTime time =
+        timeChanged ? Frac(QDateTimeToDateTime(QDateTime(DateOf(1), time_->time(), Qt::UTC))) : Frac(value_);
+    return day + time;
 }
 
 void TfrmDateTimePicker::SetEnabled(bool enabled)
@@ -164,6 +175,7 @@ void TfrmEditComment::Fill(const TKV6CommentEntry& entry)
     picker_->SetDateTime(d.UTCToDataSetLocalTime(entry.LDSDateTimePosition));
     valueEntry_->SetCelsiusValue(static_cast<float>(entry.ValuePosition));
     valueEntry_->SetFahrenheit(DisplayUnitIsFahrenheit());
+    shownCelsius_ = valueEntry_->GetCelsiusValue();
     humidity_->setVisible(d.LoggerType == 1);
     EnableAnchors();
 }
@@ -182,11 +194,20 @@ void TfrmEditComment::Apply()
     TKV6CommentEntry& entry = CommentOf(graph_, index_);
     entry.Locked = locked_->isChecked();
     entry.DateTimeEnable = date_->isChecked();
-    entry.LDSDateTimePosition = d.DataSetLocalTimeToUTC(picker_->GetDateTime());
-    entry.ValuePosition = valueEntry_->GetCelsiusValue();
+    // An anchor the user left alone stays exactly where it is: the controls round it (single
+    // precision, shown decimals, whole milliseconds, no day before day 1).
+    const TDateTime shownTime = d.UTCToDataSetLocalTime(entry.LDSDateTimePosition);
+    const TDateTime pickedTime = picker_->GetDateTime();
+    if (pickedTime != shownTime)
+        entry.LDSDateTimePosition = d.DataSetLocalTimeToUTC(pickedTime);
+    if (valueEntry_->GetCelsiusValue() != shownCelsius_)
+        entry.ValuePosition = valueEntry_->GetCelsiusValue();
     entry.ValueEnable = value_->isChecked();
     entry.Title = title_->text();
     entry.Text = TextToCommaText(memo_->toPlainText());
+    // What Apply wrote is the new starting point: going back to the earlier value is a change again.
+    picker_->SetDateTime(d.UTCToDataSetLocalTime(entry.LDSDateTimePosition));
+    shownCelsius_ = valueEntry_->GetCelsiusValue();
     graph_.DrawGraphCommentLayers();
 }
 

@@ -5,8 +5,10 @@
 
 #include "foundation/DateTimeValue.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QPoint>
+#include <QTime>
 
 class QCheckBox;
 class QDateEdit;
@@ -29,12 +31,16 @@ inline constexpr int Cancel = 2;
 }  // namespace CommentDialogResult
 
 // A date picker and a time picker side by side; a date before 1.01 shows "not set".
+// Reading gives back the value set, except for the part the user changed: the date picker cannot
+// hold the days before day 1 of a relative time base, and the time picker keeps whole milliseconds.
 class TfrmDateTimePicker : public QWidget {
 public:
     explicit TfrmDateTimePicker(QWidget* parent = nullptr);
     void SetDateTime(TDateTime value);
     TDateTime GetDateTime() const;
     void SetEnabled(bool enabled);
+    QDateEdit* DateEdit() const { return date_; }
+    QTimeEdit* TimeEdit() const { return time_; }
 
 private:
     void ShowDateState();
@@ -42,6 +48,9 @@ private:
     QLabel* caption_;
     QDateEdit* date_;
     QTimeEdit* time_;
+    TDateTime value_ = 0;
+    QDate shownDate_;
+    QTime shownTime_;
 };
 
 class TfrmEditComment : public QDialog {
@@ -79,6 +88,7 @@ private:
     QPlainTextEdit* memo_;
     TfrmDateTimePicker* picker_;
     TfrTemperatureEntry* valueEntry_;
+    float shownCelsius_ = 0;
     QLabel* humidity_;
     QLineEdit* name_;
 };

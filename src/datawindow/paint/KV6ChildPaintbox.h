@@ -119,6 +119,9 @@ public:
 
     void DrawGraphic(int x, int y, const QImage& picture);
     void DrawPNGScaledAt(int x, int y, const QImage& picture, int height, int width);
+    // The Summary header picture (the logger with its status badge, or a folder) at (x, y);
+    // outlined when graphics debugging is on.
+    void DrawLoggerPictureAt(int x, int y, int glyphSet, int badge, int caseAppearance, bool locked);
     void DrawFrame(int x, int y, const QColor& colour, int height, int width);
     void MessageBox(int x, int y, const QColor& colour, const QString& text, const QString& caption,
                     const QImage& picture, int width);

@@ -1,7 +1,9 @@
 // Pictures, frames, wrapped text and the framed notes of the text surface.
 
 #include "datawindow/paint/KV6ChildPaintbox.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/paint/KV6PNGRoutines.h"
+#include "datawindow/picture/KV6LoggerPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -86,6 +88,15 @@ void TChildFormPaintBox::DrawPNGScaledAt(int x, int y, const QImage& picture, in
     if (painter_ != nullptr)
         DrawPNGScaled(*painter_, Screen(x, y).x(), Screen(x, y).y(), picture, height, width);
     GrowExtents(CursorX + width, CursorY + height);
+}
+
+void TChildFormPaintBox::DrawLoggerPictureAt(int x, int y, int glyphSet, int badge, int caseAppearance, bool locked)
+{
+    if (painter_ != nullptr) {
+        const QPoint at = Screen(x, y);
+        DrawSummaryHeaderPicture(*painter_, at.x(), at.y(), glyphSet, badge, caseAppearance, locked, HostGraphicsDebug());
+    }
+    GrowExtents(CursorX + kSummaryPictureWidth, CursorY + SummaryHeaderPictureHeight(glyphSet));
 }
 
 void TChildFormPaintBox::DrawFrame(int x, int y, const QColor& colour, int height, int width)

@@ -13,7 +13,6 @@ namespace kvw {
 namespace {
 
 constexpr int kRequiredColourType = 6;
-constexpr int kOverlaySize = 64;
 
 TContainerForm*& Installed()
 {
@@ -33,24 +32,6 @@ QHash<QString, QString> ResourceNames(const QString& folder)
         names.insert(base.toLower(), path);
     }
     return names;
-}
-
-// A closed padlock, the overlay of a locked logger.
-QImage LockedOverlay()
-{
-    QImage image(kOverlaySize, kOverlaySize, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x55, 0x57, 0x53), 7));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(16, 6, 32, 36), 0, 180 * 16);
-    p.drawLine(QPointF(16, 24), QPointF(16, 32));
-    p.drawLine(QPointF(48, 24), QPointF(48, 32));
-    p.setPen(QPen(QColor(0x8F, 0x59, 0x02), 2));
-    p.setBrush(QColor(0xED, 0xD4, 0x00));
-    p.drawRoundedRect(QRectF(8, 30, 48, 30), 4, 4);
-    return image;
 }
 
 }  // namespace
@@ -93,9 +74,10 @@ TContainerForm::TContainerForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TContainerForm"));
     setWindowTitle(QStringLiteral("Pictures"));
-    MiscellaneousPNGImageCollection = {LockedOverlay()};
-    TestFlagPNGImageCollection = {QImage(), QImage()};
-    LoadImageCollections();
+    // Two flag pictures kept with the form for no view: placeholders.
+    QImage placeholder(1, 1, QImage::Format_ARGB32_Premultiplied);
+    placeholder.fill(Qt::transparent);
+    testFlags_ = {placeholder, placeholder};
     Installed() = this;
 }
 
@@ -105,19 +87,36 @@ TContainerForm::~TContainerForm()
         Installed() = nullptr;
 }
 
-void TContainerForm::LoadImageCollections(const QString& resourceFolder)
+void TContainerForm::LoadImageCollections()
 {
-    struct Row {
-        const char* Name;
-        TPictureCollection* Collection;
-        int LastIndex;
-    };
-    const Row rows[] = {{"Logger", &LoggerBaseImageCollection, 20}, {"Label", &LabelBaseImageCollection, 22},
-                        {"Probe", &ProbeBaseImageCollection, 7},    {"Digit", &DigitBaseImageCollection, 12},
-                        {"Folder", &FolderBaseImageCollection, 5},  {"Status", &StatusBaseImageCollection, 9}};
-    for (const Row& row : rows)
-        LoadImageCollectionFromResources(QString::fromLatin1(row.Name), *row.Collection, row.LastIndex,
-                                         resourceFolder);
+    for (auto& collection : collections_)
+        collection.reset();
+    miscellaneous_.reset();
+}
+
+const TPictureCollection& TContainerForm::Collection(TPictureSet set) const
+{
+    std::optional<TPictureCollection>& collection = collections_.at(static_cast<std::size_t>(set));
+    if (!collection) {
+        TPictureCollection pictures;
+        for (int i = 0; i < PictureCount(set); ++i)
+            pictures.push_back(RenderPicture(set, i));
+        collection = std::move(pictures);
+    }
+    return *collection;
+}
+
+const TPictureCollection& TContainerForm::MiscellaneousPNGImageCollection() const
+{
+    if (!miscellaneous_) {
+        QImage lock(LockPictureSize(), QImage::Format_ARGB32_Premultiplied);
+        lock.fill(Qt::transparent);
+        QPainter painter(&lock);
+        DrawLockPicture(painter, 0, 0, lock.width(), lock.height());
+        painter.end();
+        miscellaneous_ = TPictureCollection{lock};
+    }
+    return *miscellaneous_;
 }
 
 TContainerForm* ProgramContainerForm()

@@ -1,14 +1,19 @@
 #pragma once
 
-// The hidden form that holds the PNG picture collections the logger picture and other views are
-// composed from. Each collection is filled from numbered picture resources ("Logger000" ...);
-// missing or wrong pictures never stop the program: they are reported in the start-up log and
-// leave an empty picture at their index, so that indexes always match.
+// The hidden form that holds the picture collections the logger picture and other views are
+// composed from. The pictures are the ones the program draws itself (datawindow/picture), each
+// rendered at its design size; placeholders are one transparent pixel, so that indexes always
+// match and no picture is ever missing. A collection is rendered when it is first read: start-up
+// draws nothing, and the reference sizes come from the design sizes without drawing.
+
+#include "datawindow/picture/KV6LoggerPicture.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace kvw {
@@ -30,35 +35,39 @@ public:
     TContainerForm(const TContainerForm&) = delete;
     TContainerForm& operator=(const TContainerForm&) = delete;
 
-    // Loads the six collections in order (the initialisation loads them once more).
-    void LoadImageCollections(const QString& resourceFolder = kPictureResourceFolder);
+    // Drops what was rendered: the collections are drawn afresh when next read.
+    void LoadImageCollections();
 
-    TPictureCollection LoggerBaseImageCollection;
-    TPictureCollection LabelBaseImageCollection;
-    TPictureCollection ProbeBaseImageCollection;
-    TPictureCollection DigitBaseImageCollection;
-    TPictureCollection FolderBaseImageCollection;
-    TPictureCollection StatusBaseImageCollection;
-    TPictureCollection MiscellaneousPNGImageCollection; // 0: the locked overlay
-    TPictureCollection TestFlagPNGImageCollection;
+    const TPictureCollection& LoggerBaseImageCollection() const { return Collection(TPictureSet::LoggerBase); }
+    const TPictureCollection& LabelBaseImageCollection() const { return Collection(TPictureSet::Label); }
+    const TPictureCollection& ProbeBaseImageCollection() const { return Collection(TPictureSet::Probe); }
+    const TPictureCollection& DigitBaseImageCollection() const { return Collection(TPictureSet::Digit); }
+    const TPictureCollection& FolderBaseImageCollection() const { return Collection(TPictureSet::Folder); }
+    const TPictureCollection& StatusBaseImageCollection() const { return Collection(TPictureSet::Status); }
+    const TPictureCollection& MiscellaneousPNGImageCollection() const; // 0: the locked overlay
+    const TPictureCollection& TestFlagPNGImageCollection() const { return testFlags_; }
 
-    // Reference sizes of the Summary picture (0 when the picture is missing).
-    int GetLoggerImageWidth() const { return Width(LoggerBaseImageCollection, 5); }
-    int GetLoggerImageHeight() const { return Height(LoggerBaseImageCollection, 5); }
-    int GetDigitImageWidth() const { return Width(DigitBaseImageCollection, 2); }
-    int GetDigitImageHeight() const { return Height(DigitBaseImageCollection, 2); }
-    int GetFolder3ImageWidth() const { return Width(FolderBaseImageCollection, 3); }
-    int GetFolder3ImageHeight() const { return Height(FolderBaseImageCollection, 3); }
-    int GetFolder4ImageWidth() const { return Width(FolderBaseImageCollection, 4); }
-    int GetFolder4ImageHeight() const { return Height(FolderBaseImageCollection, 4); }
-    int GetStatusImageWidth() const { return Width(StatusBaseImageCollection, 3); }
-    int GetStatusImageHeight() const { return Height(StatusBaseImageCollection, 3); }
-    int GetMiscImageWidth() const { return Width(MiscellaneousPNGImageCollection, 0); }
-    int GetMiscImageHeight() const { return Height(MiscellaneousPNGImageCollection, 0); }
+    // Reference sizes of the Summary picture.
+    int GetLoggerImageWidth() const { return PictureSize(TPictureSet::LoggerBase, 5).width(); }
+    int GetLoggerImageHeight() const { return PictureSize(TPictureSet::LoggerBase, 5).height(); }
+    int GetDigitImageWidth() const { return PictureSize(TPictureSet::Digit, 2).width(); }
+    int GetDigitImageHeight() const { return PictureSize(TPictureSet::Digit, 2).height(); }
+    int GetFolder3ImageWidth() const { return PictureSize(TPictureSet::Folder, 3).width(); }
+    int GetFolder3ImageHeight() const { return PictureSize(TPictureSet::Folder, 3).height(); }
+    int GetFolder4ImageWidth() const { return PictureSize(TPictureSet::Folder, 4).width(); }
+    int GetFolder4ImageHeight() const { return PictureSize(TPictureSet::Folder, 4).height(); }
+    int GetStatusImageWidth() const { return PictureSize(TPictureSet::Status, 3).width(); }
+    int GetStatusImageHeight() const { return PictureSize(TPictureSet::Status, 3).height(); }
+    int GetMiscImageWidth() const { return LockPictureSize().width(); }
+    int GetMiscImageHeight() const { return LockPictureSize().height(); }
 
 private:
-    static int Width(const TPictureCollection& c, std::size_t i) { return i < c.size() ? c[i].width() : 0; }
-    static int Height(const TPictureCollection& c, std::size_t i) { return i < c.size() ? c[i].height() : 0; }
+    static constexpr std::size_t kSetCount = 6;
+    const TPictureCollection& Collection(TPictureSet set) const;
+
+    mutable std::array<std::optional<TPictureCollection>, kSetCount> collections_;
+    mutable std::optional<TPictureCollection> miscellaneous_;
+    TPictureCollection testFlags_;
 };
 
 // The program's container form (the last one created and not yet destroyed), or none.

@@ -267,6 +267,52 @@ void DrawStatusBadgePicture(QPainter& painter, int index, int x, int y, int widt
     }
 }
 
+int PictureCount(TPictureSet set)
+{
+    switch (set) {
+    case TPictureSet::LoggerBase: return kBodyCount;
+    case TPictureSet::Label: return kLabelCount;
+    case TPictureSet::Probe: return kProbeCount;
+    case TPictureSet::Digit: return kDigitCount;
+    case TPictureSet::Folder: return kFolderCount;
+    case TPictureSet::Status: return kStatusCount;
+    }
+    return 0;
+}
+
+QSize PictureSize(TPictureSet set, int index)
+{
+    const QSize placeholder(1, 1);
+    switch (set) {
+    case TPictureSet::LoggerBase: return IsLoggerBodyPicture(index) ? kBodySize : placeholder;
+    case TPictureSet::Label: return IsLabelPicture(index) ? kBodySize : placeholder;
+    case TPictureSet::Probe: return IsProbePicture(index) ? kBodySize : placeholder;
+    case TPictureSet::Digit: return IsDigitPicture(index) ? kDigitSize : placeholder;
+    case TPictureSet::Folder: return IsFolderPicture(index) ? FolderPictureSize(index) : placeholder;
+    case TPictureSet::Status: return IsStatusBadgePicture(index) ? kBadgeSize : placeholder;
+    }
+    return placeholder;
+}
+
+QImage RenderPicture(TPictureSet set, int index)
+{
+    const QSize size = PictureSize(set, index);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int w = size.width();
+    const int h = size.height();
+    switch (set) {
+    case TPictureSet::LoggerBase: DrawLoggerBodyPicture(painter, index, kNoColour, 0, 0, w, h); break;
+    case TPictureSet::Label: DrawLabelPicture(painter, index, 0, 0, w, h); break;
+    case TPictureSet::Probe: DrawProbePicture(painter, index, 0, 0, w, h); break;
+    case TPictureSet::Digit: DrawDigitPicture(painter, index, 0, 0, w, h); break;
+    case TPictureSet::Folder: DrawFolderPicture(painter, index, 0, 0, w, h); break;
+    case TPictureSet::Status: DrawStatusBadgePicture(painter, index, 0, 0, w, h); break;
+    }
+    return image;
+}
+
 void DrawLoggerMimic(QPainter& painter, int x, int y, int width, int height, int caseAppearance, bool locked,
                      bool debugFrames)
 {

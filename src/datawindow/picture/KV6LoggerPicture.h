@@ -6,6 +6,7 @@
 // or a folder picture for data from a file. The pictures are drawn with QPainter at the size
 // asked for; each kind has a design size that fixes its aspect ratio.
 
+#include <QImage>
 #include <QSize>
 
 #include <cstdint>
@@ -38,6 +39,15 @@ void DrawDigitPicture(QPainter& painter, int index, int x, int y, int width, int
 void DrawLockPicture(QPainter& painter, int x, int y, int width, int height);
 void DrawFolderPicture(QPainter& painter, int index, int x, int y, int width, int height);
 void DrawStatusBadgePicture(QPainter& painter, int index, int x, int y, int width, int height);
+
+// The picture sets by the numbers the case appearances and the Summary use, as the container
+// form's collections hold them.
+enum class TPictureSet : std::uint8_t { LoggerBase, Label, Probe, Digit, Folder, Status };
+int PictureCount(TPictureSet set);
+// The design size of a picture of the set; 1 x 1 for a placeholder.
+QSize PictureSize(TPictureSet set, int index);
+// The picture drawn at its design size on transparent ground; a placeholder is one transparent pixel.
+QImage RenderPicture(TPictureSet set, int index);
 
 // The composite picture of a case appearance in the rectangle (x, y, width, height). With debug
 // frames each layer is outlined in a colour of its own.

@@ -2,7 +2,7 @@
 
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/paint/KV6ContainerForm.h"
+#include "datawindow/picture/KV6LoggerPicture.h"
 #include "datawindow/views/KV6SummaryBody.h"
 #include "datawindow/views/KV6TabPages.h"
 #include "datawindow/views/KV6ViewCommon.h"
@@ -23,7 +23,6 @@ namespace src = KV6DataSetSource;
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kPictureWidth = 360;
 constexpr int kReadingGap = 10;
 constexpr int kBodyGap = 10;
 constexpr double kLoggerPictureOverlap = 0.3;
@@ -69,24 +68,6 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
     default:
         return {QStringLiteral("Unknown"), QStringLiteral("Logger status is invalid"), grey, 1, kGlyphLogger};
     }
-}
-
-// The height of the header picture: the reference picture's aspect at 360 pixels wide.
-int PictureHeight(int glyphSet)
-{
-    const TContainerForm* container = ProgramContainerForm();
-    if (glyphSet == kGlyphNone)
-        return 1;
-    if (container == nullptr)
-        return 0;
-    const auto scaled = [](int height, int width) {
-        return width > 0 ? static_cast<int>(Round(static_cast<double>(kPictureWidth) * height / width)) : 0;
-    };
-    if (glyphSet == kGlyphFile)
-        return scaled(container->GetFolder3ImageHeight(), container->GetFolder3ImageWidth());
-    if (glyphSet == kGlyphWebFile)
-        return scaled(container->GetFolder4ImageHeight(), container->GetFolder4ImageWidth());
-    return scaled(container->GetLoggerImageHeight(), container->GetLoggerImageWidth());
 }
 
 QFont TahomaOfSize(double size, bool bold = false)
@@ -166,8 +147,10 @@ int DrawSummaryHeader(TKV6MDIChildDataForm& window, TChildFormPaintBox& s)
     TSummaryHeaderLayout layout;
     layout.Left = s.LeftMargin;
     layout.Top = s.CursorY;
-    layout.PictureHeight = PictureHeight(header.GlyphSet);
+    layout.PictureHeight = SummaryHeaderPictureHeight(header.GlyphSet);
     // The logger picture with its badge, or the folder picture of a file, fills the layout's rectangle.
+    if (header.GlyphSet != kGlyphNone)
+        s.DrawLoggerPictureAt(layout.Left, layout.Top, header.GlyphSet, header.Badge, d.CaseAppearance, d.Locked);
     const int size = GlobalSettings().SummaryDisplay.Text.Size;
     const int textLeft = layout.Left + layout.PictureWidth + s.CharWidth() / 2;
     s.AssignFont(TahomaOfSize(2.7 * size), header.Colour);

@@ -25,7 +25,7 @@ struct TSummaryHeader {
 TSummaryHeader SummaryHeader(const TKV6LoggerDataSet& dataSet);
 
 // Where the header's picture goes: 360 pixels wide and as high as the reference picture of its
-// glyph set gives (1 without data; 0 when the picture collection lacks the reference).
+// glyph set gives (1 without data).
 struct TSummaryHeaderLayout {
     int Left = 0;
     int Top = 0;

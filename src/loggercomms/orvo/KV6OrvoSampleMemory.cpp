@@ -25,6 +25,14 @@ QString ByteMeaning(std::uint8_t value) {
     }
 }
 
+QString UnexpectedByteText(std::uint8_t value, int position) {
+    const char* what = value == kOrvoLogEnd      ? "Unexpected EOSR"
+                       : value == kOrvoLogMarker ? "Unexpected marker"
+                                                 : "Unexpected EOSR (Overwiting)";
+    return QStringLiteral("%1 (%2h) retrieving logged data at address: %3")
+        .arg(QLatin1String(what), Hex2(value), Hex4(unsigned(position)));
+}
+
 }  // namespace
 
 double OrvoRawToValue(int channel, std::int32_t raw, const TOrvoChannelScaling& scaling) {
@@ -256,8 +264,7 @@ void TOrvoSampleDecoder::Decode(TOrvoDecodedSamples& out) {
     int decoded = 0;
     std::vector<std::uint8_t> record;
     for (;;) {
-        // A sample is stored only once all its channels are read: an end byte inside a record
-        // (the logger was writing it) leaves that sample out of every channel alike.
+        // A sample is stored only once all its channels are read.
         record.clear();
         for (int slot = 1; slot <= n_ && position_ != ClosingEOSR; ++slot) {
             if (decoded > settings_.lastPosition + 100)
@@ -266,22 +273,24 @@ void TOrvoSampleDecoder::Decode(TOrvoDecodedSamples& out) {
             std::uint8_t value = 0;
             if (!ReadAt(position_, value))
                 return;
-            if (value == kOrvoLogEnd || value == kOrvoLogMarker || value == kOrvoLogEndOverwritten) {
-                const char* what = value == kOrvoLogEnd      ? "Unexpected EOSR"
-                                   : value == kOrvoLogMarker ? "Unexpected marker"
-                                                             : "Unexpected EOSR (Overwiting)";
-                return Fail(QStringLiteral("%1 (%2h) retrieving logged data at address: %3")
-                                .arg(QLatin1String(what), Hex2(value), Hex4(unsigned(position_))));
-            }
+            if (value == kOrvoLogEnd || value == kOrvoLogMarker || value == kOrvoLogEndOverwritten)
+                return Fail(UnexpectedByteText(value, position_));
             record.push_back(value);
             position_ = Wrap(position_ + 1);
             ++decoded;
         }
-        if (int(record.size()) == n_)
-            for (int slot = 1; slot <= n_; ++slot) {
-                running_[std::size_t(slot - 1)] += DecodeOrvoLogByte(record[std::size_t(slot - 1)]);
-                StoreValue(slot, out);
-            }
+        if (!record.empty() && int(record.size()) < n_) {
+            // The end byte cuts a record: storing its first deltas would leave the channels with
+            // different sample counts. The samples before it stay.
+            std::uint8_t value = 0;
+            if (ReadAt(position_, value))
+                Fail(UnexpectedByteText(value, position_));
+            return;
+        }
+        for (int slot = 1; slot <= int(record.size()); ++slot) {
+            running_[std::size_t(slot - 1)] += DecodeOrvoLogByte(record[std::size_t(slot - 1)]);
+            StoreValue(slot, out);
+        }
         if (position_ == ClosingEOSR || Aborted)
             return;
         ++samples;

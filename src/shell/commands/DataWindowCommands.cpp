@@ -14,6 +14,7 @@
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6ViewCommands.h"
 #include "datawindow/KVWMainFormServices.h"
+#include "foundation/KV6DelayRoutines.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainActions.h"
@@ -21,12 +22,18 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
 
 namespace kvw {
 
 namespace {
 
 constexpr int kRecentFileItems = 36;
+constexpr std::uint32_t kCloseAllSecondPassMs = 300;
 
 QString Name(const char* text) { return QString::fromLatin1(text); }
 
@@ -46,6 +53,23 @@ QString RecentPrefix(int index)
 {
     static const QString keys = QStringLiteral("1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     return QLatin1Char('&') + keys.at(index) + QLatin1Char(' ');
+}
+
+// Every data window is closed, each asking about its unsaved changes; a moment later the ones still
+// open are closed once more, except those the user chose to keep.
+void CloseAllCommand()
+{
+    std::vector<QPointer<TKV6MDIChildDataForm>> kept;
+    for (TKV6MDIChildDataForm* window : KV6DataWindows()) {
+        if (!window->close())
+            kept.emplace_back(window);
+    }
+    bool cutShort = false;
+    WaitWithAbort(kCloseAllSecondPassMs, cutShort);
+    for (TKV6MDIChildDataForm* window : KV6DataWindows()) {
+        if (std::find(kept.begin(), kept.end(), window) == kept.end())
+            window->close();
+    }
 }
 
 void BindFileCommands(TKVWMainActions& actions)
@@ -77,7 +101,7 @@ void BindFileCommands(TKVWMainActions& actions)
         if (RequireActiveKV6MDIChildOK())
             GetActiveKV6MDIChild()->close();
     }, anyChild);
-    actions.Bind(Name("CloseAll"), &CloseAllKV6MDIChildren, anyChild);
+    actions.Bind(Name("CloseAll"), &CloseAllCommand, anyChild);
     actions.Bind(Name("CopyToExcel"), &DoCopyToExcel, ActiveHasData);
     actions.Bind(Name("Export"), [] {
         if (RequireActiveKV6MDIChildDataOK())
@@ -99,6 +123,7 @@ void BindRecentFiles(TKVWMainActions& actions)
         }, notKiosk);
     QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions] {
         const QStringList& recent = GlobalSettings().History.RecentFiles;
+        actions.Menu(Name("RecentFiles"))->menuAction()->setEnabled(!KioskMode());
         actions.Action(Name("ClearRecentFiles"))
             ->setText(recent.isEmpty() ? QStringLiteral("No recent files") : QStringLiteral("Clear recent files"));
         for (int i = 0; i < kRecentFileItems; ++i) {
@@ -185,6 +210,11 @@ void BindNavigation(TKVWMainActions& actions)
     // The View menu's comment items share these actions.
     actions.Bind(Name("AddComment"), &DoAddCommentToActiveChild, graph);
     actions.Bind(Name("EditComments"), &DoEditCommentsOfActiveChild, graph);
+    // The Go To and Zoom submenus open only where their commands can act.
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions, graphOrValues, graph] {
+        actions.Menu(Name("GoTo"))->menuAction()->setEnabled(graphOrValues());
+        actions.Menu(Name("Zoom"))->menuAction()->setEnabled(graph());
+    });
     actions.Bind(Name("SelectAllSamples"), &DoSelectAllSamples, ActiveHasData);
     actions.Bind(Name("CopyValuesToClipboard"), &DoCopyValuesToClipboard, ActiveHasData);
 }

@@ -15,6 +15,9 @@
 #include "shell/HtmlHelp.h"
 #include "shell/KVWMainActions.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace kvw {
 
 namespace {
@@ -63,8 +66,7 @@ void LoadFileFromWeb()
     QStringList webPaths;
     if (DoLoadWebFileDialog(webPaths) != 1)
         return;
-    for (const QString& webPath : webPaths)
-        StartWebFileLoad(webPath);
+    StartWebFileLoads(webPaths);
 }
 
 }  // namespace
@@ -82,6 +84,9 @@ void BindDistributionCommands(const TCommandContext& context)
             },
             &ActiveKV6MDIChildHasData);
     }
+    QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions] {
+        actions.Menu(QStringLiteral("Email"))->menuAction()->setEnabled(ActiveKV6MDIChildHasData());
+    });
     actions.Bind(QStringLiteral("EmailDataFile"), [] {
         if (RequireActiveKV6MDIChildOK())
             DoSpeedEmailKVAndPDFDataFiles();
@@ -94,7 +99,8 @@ void BindDistributionCommands(const TCommandContext& context)
     host.EmailKVFile = [](TKV6MDIChildDataForm&) { DoEmailKVFile(); };
     host.EmailPDFFile = [](TKV6MDIChildDataForm&) { DoEmailPDFFile(); };
     host.EmailKVAndPDFFiles = [](TKV6MDIChildDataForm&) { DoEmailKVAndPDFFiles(); };
-    host.StartWebFileLoad = &StartWebFileLoad;
+    // Web files reopened at start, one after another, all load: each waits for the one before.
+    host.StartWebFileLoad = [](const QString& webPath) { StartWebFileLoads({webPath}); };
     SetWebFileDialogHelpHandler([](int helpContext) { RequestHelpContext(helpContext); });
 }
 

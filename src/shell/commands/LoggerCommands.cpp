@@ -6,6 +6,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KVWMainFormServices.h"
 #include "foundation/ui/WindowsUtilitiesKeys.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
@@ -70,9 +71,18 @@ void BindLoggerCommands(const TCommandContext& context)
     actions.Bind(QStringLiteral("QueryLogger"), [&mainForm] { QueryLoggerCommand(mainForm); });
     actions.Bind(QStringLiteral("ReadLogger"), [] { DoReadLogger(nullptr, false); });
     actions.Bind(QStringLiteral("ProgramParameters"), DoProgramParametersDialog);
-    actions.Bind(QStringLiteral("StartLogger"), DoStartLogger);
+    // Kiosk operation keeps loggers from being started or re-used, from the toolbar as from the
+    // menu; stopping one stays open to everyone.
+    const auto notKiosk = [] { return !KioskMode(); };
+    actions.Bind(QStringLiteral("StartLogger"), [] {
+        if (KioskCheckOK())
+            DoStartLogger();
+    }, notKiosk);
     actions.Bind(QStringLiteral("StopLogger"), DoStopLogger);
-    actions.Bind(QStringLiteral("ReuseLogger"), DoReuseLogger);
+    actions.Bind(QStringLiteral("ReuseLogger"), [] {
+        if (KioskCheckOK())
+            DoReuseLogger();
+    }, notKiosk);
 }
 
 }  // namespace kvw

@@ -29,7 +29,8 @@ void BindReportCommands(const TCommandContext& context)
     actions.Bind(
         QStringLiteral("Print"),
         [] {
-            if (RequireActiveKV6MDIChildOK())
+            // Kiosk operation prints nothing, whether asked from the menu or the toolbar.
+            if (KioskCheckOK() && RequireActiveKV6MDIChildOK())
                 DoPrintToPrinterDialog(*GetActiveKV6MDIChild());
         },
         [] { return !KV6MDIChildren().empty() && !KioskMode(); });

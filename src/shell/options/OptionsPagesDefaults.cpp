@@ -4,7 +4,6 @@
 #include "foundation/DateTimeValue.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
-#include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
@@ -364,7 +363,9 @@ private:
         FSamplePeriod->setTime(TimeOfDay(set.SamplePeriod + 1));
         FStartDelay->setTime(TimeOfDay(set.StartDelay + 1));
         Check("OptionsNPSStartRadio", set.StartOnDateTimeEnable ? 0 : 1);
-        const QDateTime start = DateTimeToQDateTime(set.StartOnUTCDateTime + CurrentUTCOffsetDays());
+        // By the offset in force at the start itself, not today's: a start past a daylight-saving
+        // change would otherwise be shown and stored an hour away from the local time entered.
+        const QDateTime start = DateTimeToQDateTime(UTCToLocalDateTime(set.StartOnUTCDateTime));
         FStartDate->setDate(start.date());
         FStartTime->setTime(start.time());
         FLimits.ShowChannels(set);
@@ -390,8 +391,8 @@ private:
         set.StartDelay = DayFraction(FStartDelay->time());
         set.StartOnDateTimeEnable = Button("OptionsNPSStartRadio", 0)->isChecked();
         const QDate date = FStartDate->date();
-        set.StartOnUTCDateTime = EncodeDate(date.year(), date.month(), date.day()) +
-                                 DayFraction(FStartTime->time()) - CurrentUTCOffsetDays();
+        set.StartOnUTCDateTime =
+            LocalToUTCDateTime(EncodeDate(date.year(), date.month(), date.day()) + DayFraction(FStartTime->time()));
         FLimits.ReadChannels(set);
         for (const auto& [box, field] : FEnables)
             set.*field = box->isChecked();

@@ -2,6 +2,7 @@
 
 #include "distribution/QueuedJobs.h"
 #include "distribution/SMTPEmailQueue.h"
+#include "foundation/kwmessage.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "settings/ProgramSettings.h"
 #include "shell/controls/ControlHelpers.h"
@@ -233,9 +234,11 @@ public:
         facts.Security = static_cast<int>(GetSMTPSecurity());
         facts.UserName = GetSMTPUserName();
         QString message;
-        QueueSMTPEmailWithoutAttachments(facts.FromName, facts.FromAddress, GlobalSettings().Email.To,
-                                         TestEmailSubject(GlobalSettings().AutoMode.SequenceNumber),
-                                         TestEmailBody(facts), message);
+        // A test that was never queued must say why; otherwise the user waits for an e-mail that never comes.
+        if (!QueueSMTPEmailWithoutAttachments(facts.FromName, facts.FromAddress, GlobalSettings().Email.To,
+                                              TestEmailSubject(GlobalSettings().AutoMode.SequenceNumber),
+                                              TestEmailBody(facts), message))
+            ShowErrorDialog(message, HelpContext());
     }
 };
 

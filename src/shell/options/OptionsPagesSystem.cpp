@@ -10,6 +10,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/ExceptionReports.h"
+#include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/ShellHelpers.h"
 #include "shell/controls/ControlHelpers.h"
@@ -101,8 +102,12 @@ public:
             SetLabelTextShortened(*label, text);
             FPaths->setRowVisible(label, !path.DiagnosticsOnly || diagnostics);
         }
-        FCommandLine->setText(QLatin1Char('\'') + QCoreApplication::arguments().join(QLatin1Char(' ')) +
-                              QLatin1Char('\''));
+        // As the start-up log shows it: the pass phrase stays hidden.
+        const QStringList arguments = QCoreApplication::arguments();
+        QStringList shown{arguments.value(0)};
+        if (const QString rest = CommandLineLogText(arguments); !rest.isEmpty())
+            shown << rest;
+        FCommandLine->setText(QLatin1Char('\'') + shown.join(QLatin1Char(' ')) + QLatin1Char('\''));
         FConnection->setText(InternetConnectionKindName(InternetConnectionKind()));
     }
 

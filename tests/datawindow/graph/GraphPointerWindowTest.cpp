@@ -8,6 +8,9 @@
 #include "datawindow/graph/KV6EditCommentsDialog.h"
 #include "datawindow/graph/KV6GraphCursorPanel.h"
 #include "datafiles/KV6SaveDatafiles.h"
+#include "foundation/Rounding.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "shell/controls/ValueEntryFrames.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
@@ -16,16 +19,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kvw {
 namespace {
@@ -295,6 +302,56 @@ TEST_F(GraphPointerWindow, AddAndEditCommentsCommandsWorkOnTheActiveGraph)
     });
     DoEditCommentsOfActiveChild();
     EXPECT_EQ(listed, QStringLiteral("Pallet moved"));
+}
+
+// OK writes the dialog back; an anchor the user did not touch stays exactly where it was, also
+// before day 1 of a relative time base, which the date picker cannot hold.
+TEST_F(GraphPointerWindow, EditingACommentMovesItsAnchorOnlyWhereTheUserSetsIt)
+{
+    TKV6LoggerDataSet& d = window->DataSet();
+    d.TimeZoneOffsetSamplesRead = -1.0;  // a relative time base: "Day 1" from 0
+    d.LDSDateOfFirstSample = 0;
+    d.LDSDateOfLastSample = (d.SamplesLogged - 1) * test::kTenMinutes;
+    window->SetUpChildViewAfterLoad();
+    constexpr TDateTime anchor = 0.4123456789;  // Day 1, 09:53:46 and a fraction of a millisecond
+    constexpr double value = 3.14159265;
+    const struct
+    {
+        const char* what;
+        std::function<void(TfrmEditComment&)> edit;
+        TDateTime time;
+        double value;
+    } cases[] = {
+        {"nothing", [](TfrmEditComment&) {}, anchor, value},
+        {"the title", [](TfrmEditComment& e) { e.TitleEdit()->setText(QStringLiteral("Seen")); }, anchor, value},
+        {"the time", [](TfrmEditComment& e) { e.DateTimePicker()->TimeEdit()->setTime(QTime(10, 0)); }, 10.0 / 24,
+         value},
+        {"the date", [](TfrmEditComment& e) { e.DateTimePicker()->DateEdit()->setDate(DateOf(3)); }, 3 + Frac(anchor),
+         value},
+        {"the value", [](TfrmEditComment& e) { e.ValueEntry()->SetCelsiusValue(5.5F); }, anchor, 5.5},
+        {"the value, applied, then back to what was shown",
+         [](TfrmEditComment& e) {
+             const float shown = e.ValueEntry()->GetCelsiusValue();
+             e.ValueEntry()->SetCelsiusValue(5.5F);
+             e.Apply();
+             e.ValueEntry()->SetCelsiusValue(shown);
+         },
+         anchor, double(3.14F)},
+    };
+    for (const auto& c : cases) {
+        TKV6CommentEntry entry = NewCommentEntry(anchor, value, QStringLiteral("A"), QStringLiteral("A"), NowUTC());
+        const int index = Graph().AppendCommentEntry(std::move(entry));
+        QTimer::singleShot(0, [&c] {
+            auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            c.edit(*dialog);
+            dialog->accept();
+        });
+        ASSERT_EQ(DoEditCommentEntry(Graph(), index), CommentDialogResult::OK) << c.what;
+        const TKV6CommentEntry& edited = d.Comments[static_cast<std::size_t>(index)];
+        EXPECT_DOUBLE_EQ(edited.LDSDateTimePosition, c.time) << c.what;
+        EXPECT_DOUBLE_EQ(edited.ValuePosition, c.value) << c.what;
+    }
 }
 
 TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach)

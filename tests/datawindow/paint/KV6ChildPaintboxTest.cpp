@@ -174,5 +174,44 @@ TEST(ContainerForm, CollectionsKeepIndexesAndReportBadPictures)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Resource data for image \"Logger007\" not found")));
 }
 
+// The form holds the drawn pictures: every index present, placeholders one pixel, nothing drawn or
+// reported at creation, and the reference sizes those of the pictures the collections give.
+TEST(ContainerForm, CollectionsHoldTheDrawnPicturesWithoutStartupAlerts)
+{
+    QStringList lines;
+    SetStartupLogFailureHandler([&lines](const QString&, const QString& text) { lines << text; });
+    TContainerForm form;
+    SetStartupLogFailureHandler(nullptr);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ProgramContainerForm(), &form);
+
+    struct Set {
+        const TPictureCollection& pictures;
+        std::size_t count;
+        int placeholder; // an index that draws nothing, -1 when all are pictures
+    };
+    const Set sets[] = {{form.LoggerBaseImageCollection(), 21, -1}, {form.LabelBaseImageCollection(), 23, 0},
+                        {form.ProbeBaseImageCollection(), 8, 1},    {form.DigitBaseImageCollection(), 13, 0},
+                        {form.FolderBaseImageCollection(), 6, 0},   {form.StatusBaseImageCollection(), 10, 1}};
+    for (const Set& set : sets) {
+        ASSERT_EQ(set.pictures.size(), set.count);
+        for (const QImage& picture : set.pictures)
+            EXPECT_FALSE(picture.isNull());
+        if (set.placeholder >= 0) {
+            EXPECT_EQ(set.pictures.at(static_cast<std::size_t>(set.placeholder)).size(), QSize(1, 1)) << set.count;
+        }
+    }
+    const QImage& body = form.LoggerBaseImageCollection().at(5);
+    EXPECT_EQ(body.size(), QSize(form.GetLoggerImageWidth(), form.GetLoggerImageHeight()));
+    EXPECT_EQ(qAlpha(body.pixel(body.width() / 8, body.height() / 2)), 255); // the case is drawn
+    EXPECT_EQ(form.DigitBaseImageCollection().at(2).size(), QSize(form.GetDigitImageWidth(), form.GetDigitImageHeight()));
+    EXPECT_EQ(form.FolderBaseImageCollection().at(4).size(),
+              QSize(form.GetFolder4ImageWidth(), form.GetFolder4ImageHeight()));
+    EXPECT_EQ(form.StatusBaseImageCollection().at(3).size(), QSize(form.GetStatusImageWidth(), form.GetStatusImageHeight()));
+    ASSERT_EQ(form.MiscellaneousPNGImageCollection().size(), 1U);
+    EXPECT_EQ(form.MiscellaneousPNGImageCollection().front().size(), QSize(form.GetMiscImageWidth(), form.GetMiscImageHeight()));
+    EXPECT_EQ(form.TestFlagPNGImageCollection().size(), 2U);
+}
+
 }  // namespace
 }  // namespace kvw

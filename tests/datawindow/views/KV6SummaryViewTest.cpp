@@ -1,6 +1,8 @@
 #include "datawindow/DataWindowTestScope.h"
+#include "datawindow/graph/Artefacts.h"
 #include "datawindow/views/PageTexts.h"
 
+#include "datawindow/picture/KV6LoggerPicture.h"
 #include "datawindow/views/KV6SummaryView.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
@@ -109,6 +111,33 @@ TEST(SummaryView, LinesFollowTheSummarySettings)
     EXPECT_EQ(page.Find(QStringLiteral("Logger:"))->Colour, WinColourToQColor(GlobalSettings().SummaryDisplay.AnnotationColor));
     EXPECT_EQ(page.Texts.back().Text, QStringLiteral("End"));
     EXPECT_EQ(page.Find(QStringLiteral("File"))->Colour, QColor(255, 140, 0));
+}
+
+// The header picture: the logger in its case colour with its badge, or the folder of a file with
+// none; the first body line comes below the picture.
+TEST(SummaryView, HeaderPictureBySource)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    test::FillTrip(*window, 1, 10);
+    TKV6LoggerDataSet& d = window->DataSet();
+    const QPoint caseSide(8 + 30, 8 + 150);      // on the left of the case, clear of label and badge
+    const QPoint badgeFace(8 + 99 + 262, 8 + 31 + 150 + 35); // below the stopped square
+    const test::TPageRecord file = test::PaintPage(*window->SummaryPage());
+    const QColor folder = file.Image.pixelColor(caseSide);
+    EXPECT_GT(folder.red(), 200);  // the yellow folder
+    EXPECT_GT(folder.green(), 150);
+    EXPECT_LT(folder.blue(), 150);
+    EXPECT_GT(file.Find(QStringLiteral("Logger:"))->Y, 8 + SummaryHeaderPictureHeight(SummaryGlyph::File));
+
+    d.DataSource = KV6DataSetSource::Logger;
+    d.LoggerMode = KV6LoggerMode::Stopped;
+    d.CaseAppearance = 5; // a red case
+    const test::TPageRecord logger = test::PaintPage(*window->SummaryPage());
+    EXPECT_EQ(logger.Image.pixelColor(caseSide), QColor(255, 0, 0));
+    EXPECT_EQ(logger.Image.pixelColor(badgeFace), QColor(150, 10, 10)); // the stopped badge
+    EXPECT_NE(file.Image.pixelColor(badgeFace), QColor(150, 10, 10));
+    logger.Image.save(test::ArtefactPath(QStringLiteral("summary-logger-header.png")));
 }
 
 }  // namespace

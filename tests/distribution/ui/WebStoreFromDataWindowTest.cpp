@@ -5,6 +5,7 @@
 #include "DistributionWindowFixture.h"
 
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "distribution/LoadWebFileDialog.h"
 #include "distribution/QueuedJobs.h"
@@ -24,9 +25,11 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -223,6 +226,38 @@ TEST_F(WebStoreFromDataWindowTest, StoreRefusalsShowAsAFolderErrorAndADownloadEr
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Error loading web file: trips/Trip 9.kvx")});
     EXPECT_TRUE(KV6DataWindows().empty());
     EXPECT_EQ(refusing.RequestCount("getfile.asp"), 0) << "nothing asked for after the refused salt";
+}
+
+// Several files handed over at once load one after another in the order given; one that fails
+// does not stop the rest.
+TEST_F(WebStoreFromDataWindowTest, SeveralChosenFilesLoadInTurn)
+{
+    const QByteArray trip = test::ReadFileBytes(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")));
+    QDir(FOut.path()).mkpath(QStringLiteral("store/trips"));
+    test::WriteFileBytes(FOut.filePath(QStringLiteral("store/trips/A.kvx")), trip);
+    test::WriteFileBytes(FOut.filePath(QStringLiteral("store/trips/B.kvx")), trip);
+    const QStringList chosen = {QStringLiteral("trips/A.kvx"), QStringLiteral("trips/Gone.kvx"),
+                                QStringLiteral("trips/B.kvx")};
+    StartWebFileLoads(chosen.mid(0, 2));
+    // As the files open at the last exit are reopened, one by one while the first still loads.
+    DataWindowHost().StartWebFileLoad(chosen[2]);
+    DataWindowHost().StartWebFileLoad(chosen[2]);  // already waiting: not asked for twice
+    ASSERT_TRUE(WaitUntil([this] { return FStore.RequestCount("getfile.asp") == 3 && !WebLoadThreadRunning(); }));
+
+    QStringList asked;
+    for (const QJsonObject& request : FStore.Requests()) {
+        for (const QJsonValue& pair : request[QStringLiteral("pairs")].toArray()) {
+            if (pair[0] == QStringLiteral("File"))
+                asked << pair[1].toString();
+        }
+    }
+    EXPECT_EQ(asked, chosen);
+    QStringList opened;
+    for (const TKV6MDIChildDataForm* window : KV6DataWindows())
+        opened << window->DataSet().DataWebFileID;
+    opened.sort();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("trips/A.kvx"), QStringLiteral("trips/B.kvx")}));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Error loading web file: trips/Gone.kvx")});
 }
 
 }  // namespace

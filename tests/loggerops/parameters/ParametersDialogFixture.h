@@ -236,8 +236,8 @@ protected:
             lines << QString();
         lines[0] = line1;
         form.SetUserDataLines(lines);
-        form.Channel(1).UpperTemperature->SetCelsiusValue(20.0F);
-        form.Channel(1).LowerTemperature->SetCelsiusValue(2.0F);
+        form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
+        form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
         form.Channel(1).AlarmDelay->setValue(3);
         form.EnableCheckBox(TProgramParametersForm::LoopOverwrite)->setChecked(true);
         form.EnableCheckBox(TProgramParametersForm::StartWithButton)->setChecked(true);
@@ -248,8 +248,8 @@ protected:
         EXPECT_EQ(r.period, period);
         EXPECT_EQ(r.delay, 600);
         EXPECT_EQ(r.userLine1, line1);
-        EXPECT_NEAR(r.upper, 20.0, kLimitTolerance);
-        EXPECT_NEAR(r.lower, 2.0, kLimitTolerance);
+        EXPECT_NEAR(r.upper, 5.0, kLimitTolerance);
+        EXPECT_NEAR(r.lower, -2.0, kLimitTolerance);
         EXPECT_EQ(r.alarmDelay, 3);
         EXPECT_TRUE(r.loopOverwrite);
         EXPECT_TRUE(r.startWithButton);

@@ -130,5 +130,26 @@ TEST_F(ParametersDialogTest, ADesignatedUseLoggerWithoutASetNameIsRefused)
     EXPECT_EQ(Query().period, before.period);
 }
 
+// The dialog writes only the logger it was filled from: another one put in the reader while the
+// dialog is open is refused and keeps its parameters.
+TEST_F(ParametersDialogTest, AnotherLoggerPutInTheReaderIsNotWrittenWithTheseParameters)
+{
+    Attach({ReadyLogger(kOrvo, 1111111), ReadyLogger(kOrvo, 2222222)});
+    Line->Present(1);
+    const TReadBack before = Query();
+    Line->Present(0);
+    Shown.clear();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.SamplePeriodTimePicker()->setValue(300);
+        Line->Present(1);
+        form.OKButton()->click();
+        EXPECT_TRUE(form.isVisible());
+    }));
+    ASSERT_FALSE(Shown.isEmpty());
+    EXPECT_TRUE(Shown.first().startsWith("The logger in the reader (")) << Shown.first().toStdString();
+    EXPECT_EQ(Query().period, before.period);
+    EXPECT_EQ(Facade().GetSerialNumber(), 2222222u);
+}
+
 }  // namespace
 }  // namespace kvw::test

@@ -2,6 +2,7 @@
 
 #include "OptionsTestScope.h"
 #include "datawindow/KV6FileDialogs.h"
+#include "foundation/ScopedTimeZone.h"
 #include "shell/controls/HistoryComboFrame.h"
 #include "shell/controls/NamedParameterSelectionFrame.h"
 #include "shell/controls/NamedParameterSetComboFrame.h"
@@ -9,6 +10,8 @@
 #include "support/QStringPrinter.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,6 +132,46 @@ TEST_F(DefaultsPages, EveryOpeningShowsTheDefaultsSetAgain)
     form.FormShow(); // the next opening after Cancel
     EXPECT_NEAR(upper->GetCelsiusValue(), 4, 1e-4);
     EXPECT_EQ(GlobalSettings().NPS.History.first(), QStringLiteral("Other"));
+}
+
+// London keeps GMT in winter and BST (+1) in summer: whichever of the two is in force today, a
+// start on the other side of a change must convert with its own date's offset.
+TEST_F(DefaultsPages, StartTimeConvertsWithTheOffsetInForceAtItsOwnDate)
+{
+    const test::ScopedTimeZone zone("Europe/London");
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return QDateTimeToDateTime(QDateTime(QDate(2027, month, day), QTime(hour, minute), Qt::UTC));
+    };
+    const struct
+    {
+        QDate date;
+        QTime local;
+        TDateTime utc;
+    } cases[] = {
+        {QDate(2027, 1, 15), QTime(9, 30), utc(1, 15, 9, 30)},
+        {QDate(2027, 7, 15), QTime(9, 30), utc(7, 15, 8, 30)},
+        {QDate(2027, 3, 28), QTime(0, 59), utc(3, 28, 0, 59)},  // the last minute before the change
+        {QDate(2027, 3, 28), QTime(3, 0), utc(3, 28, 2, 0)},    // the first hour after it
+        {QDate(2027, 10, 31), QTime(0, 30), utc(10, 30, 23, 30)},
+        {QDate(2027, 10, 31), QTime(2, 30), utc(10, 31, 2, 30)},
+    };
+    auto* date = Control<QDateEdit>("OptionsNPSStartDatePicker");
+    auto* time = Control<QTimeEdit>("OptionsNPSStartTimePicker");
+    constexpr double second = 1.0 / 86400.0;
+    for (const auto& c : cases) {
+        DefaultsNamedParameterSet().StartOnUTCDateTime = 0;
+        form.FormShow();
+        date->setDate(c.date);
+        time->setTime(c.local);
+        form.ApplyOptions();
+        EXPECT_NEAR(DefaultsNamedParameterSet().StartOnUTCDateTime, c.utc, second) << c.date.toString(Qt::ISODate).toStdString() << " " << c.local.toString().toStdString();
+
+        form.FormShow(); // shown again as the same local time, so OK without changes keeps it
+        EXPECT_EQ(date->date(), c.date);
+        EXPECT_EQ(time->time(), c.local);
+        form.ApplyOptions();
+        EXPECT_NEAR(DefaultsNamedParameterSet().StartOnUTCDateTime, c.utc, second) << c.date.toString(Qt::ISODate).toStdString() << " " << c.local.toString().toStdString();
+    }
 }
 
 } // namespace

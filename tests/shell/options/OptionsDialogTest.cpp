@@ -469,6 +469,19 @@ TEST_F(OptionsDialog, TestEmailNamesTheServerItGoesThroughButNoPassword)
     EXPECT_FALSE(job.Body.contains(QStringLiteral("Hidden-99")));
 }
 
+TEST_F(OptionsDialog, ATestEmailThatCannotBeQueuedSaysWhy)
+{
+    GlobalSettings().Email.UseThisSMTP = false;
+    GlobalSettings().Email.To.clear();
+    form.FormShow();
+    Control<QPushButton>("taEmailSMTP", "SendTestEmailButton")->click();
+    EXPECT_EQ(SMTPEmailJobQueue().Count(), 0);
+    const auto& requests = scope.Windows.Presenter.Requests;
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Text, QStringLiteral("No email recipients specified"));
+    EXPECT_EQ(requests[0].HelpContext, 40851);
+}
+
 TEST_F(OptionsDialog, TheStatusLabelsFollowTheSenderEvenWhileHidden)
 {
     EXPECT_EQ(form.OptionsDialogTimer().interval(), 100);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kvw {
+
+// Who may read a saved file. A shared file keeps the mode of the file it replaces (a new one gets
+// the user's default); a private one (settings, logs, reports) is the owner's alone (0600).
+enum class TFileAccess
+{
+    Shared,
+    Private,
+};
+
+// Writes `bytes` beside `fileName` and renames them over it, so the target is always either the
+// whole old file or the whole new one, whenever the process dies. The new text is written
+// unnamed and gets a name (".<file name>.<six letters>.kvwtmp") only for the rename; that
+// temporary stays locked by the writer until the rename is done, so a stale one is known by
+// nobody holding its lock. Stale temporaries of the same file are removed first.
+bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
+
+// Removes the temporaries that saves of `fileName` left behind when they were cut off; a save
+// still running holds its temporary locked and keeps it. The number removed.
+int RemoveStaleSaveTemporaries(const QString& fileName);
+// The same for every file of `folder` (not its sub-folders).
+int RemoveStaleSaveTemporariesIn(const QString& folder);
+
+// True for a name that a save's temporary has.
+bool IsSaveTemporaryName(const QString& name);
+
+} // namespace kvw

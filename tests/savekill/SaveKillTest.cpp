@@ -1,0 +1,94 @@
+// A process killed at random moments of large saves: the data file, the settings file and a queue
+// file are always either the whole old file or the whole new one.
+
+#include "foundation/AtomicFileSave.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+constexpr int kKillsPerFile = 12;
+constexpr int kReadyTimeoutMs = 120000;
+
+QStringList Temporaries(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (IsSaveTemporaryName(name))
+            found << name;
+    return found;
+}
+
+// One run of the save loop; the milliseconds one save took, or -1 when it never got ready.
+qint64 StartLoop(QProcess& loop, const QStringList& arguments)
+{
+    loop.start(QStringLiteral(KVW_SAVE_LOOP_PATH), arguments);
+    if (!loop.waitForStarted())
+        return -1;
+    const QDeadlineTimer deadline(kReadyTimeoutMs);
+    QByteArray output;
+    while (!output.contains('\n')) {
+        if (deadline.hasExpired() || loop.state() == QProcess::NotRunning)
+            return -1;
+        loop.waitForReadyRead(100);
+        output += loop.readAllStandardOutput();
+    }
+    const QList<QByteArray> words = output.trimmed().split(' ');
+    return words.value(0) == "ready" ? words.value(1).toLongLong() : -1;
+}
+
+TEST(SaveKill, AKillAtAnyMomentLeavesTheWholeOldFileOrTheWholeNewOne)
+{
+    const char* const kinds[][2] = {{"kvx", "trip.kvx"}, {"settings", "KVW.ini"}, {"queue", "Web Save Queue.cfx"}};
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const auto& [kind, fileName] : kinds) {
+        SCOPED_TRACE(kind);
+        const QString folder = root.filePath(QString::fromLatin1(kind));
+        const QString references = folder + QStringLiteral("-references");
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(references));
+        const QString target = folder + QLatin1Char('/') + QString::fromLatin1(fileName);
+        const QStringList arguments{QString::fromLatin1(kind), target, references};
+
+        for (int kill = 0; kill < kKillsPerFile; ++kill) {
+            QProcess loop;
+            const qint64 perSave = StartLoop(loop, arguments);
+            ASSERT_GE(perSave, 0) << loop.readAllStandardError().toStdString() << " exit " << loop.exitCode();
+            // Anywhere within the next few saves: before, inside and between them.
+            QThread::msleep(QRandomGenerator::global()->bounded(quint32(3 * perSave + 5)));
+            loop.kill();
+            loop.waitForFinished();
+            const QByteArray bytes = test::ReadFileBytes(target);
+            EXPECT_TRUE(bytes == test::ReadFileBytes(references + QStringLiteral("/0")) ||
+                        bytes == test::ReadFileBytes(references + QStringLiteral("/1")))
+                << "kill " << kill << ": " << bytes.size() << " bytes";
+        }
+        // A kill in the last instant leaves a complete temporary; the next save takes it away.
+        for (const QString& name : Temporaries(folder)) {
+            const QByteArray left = test::ReadFileBytes(folder + QLatin1Char('/') + name);
+            EXPECT_TRUE(left == test::ReadFileBytes(references + QStringLiteral("/0")) ||
+                        left == test::ReadFileBytes(references + QStringLiteral("/1")))
+                << name.toStdString();
+        }
+        test::WriteFileBytes(folder + QStringLiteral("/.") + QString::fromLatin1(fileName) +
+                                 QStringLiteral(".Stale1.kvwtmp"),
+                             "cut off");
+        QProcess once;
+        once.start(QStringLiteral(KVW_SAVE_LOOP_PATH), arguments + QStringList{QStringLiteral("once")});
+        ASSERT_TRUE(once.waitForFinished(kReadyTimeoutMs));
+        EXPECT_EQ(once.exitCode(), 0);
+        EXPECT_EQ(Temporaries(folder), QStringList());
+        EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(references + QStringLiteral("/0")));
+    }
+}
+
+} // namespace
+} // namespace kvw
