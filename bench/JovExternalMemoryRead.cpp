@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t kCOMNumber = 90;
 constexpr int kBaud = 19200;
+constexpr double kFlushSilenceSeconds = 0.002;
 
 double CpuSeconds(clockid_t clock) {
     timespec t{};
@@ -68,6 +69,9 @@ void BM_JovFullExternalRead(benchmark::State& state) {
         const kvw::TJovLinkTimeSplit split = kvw::JovLinkTimeSplit();
         state.SetIterationTime(elapsed);
         state.counters["elapsed_to_wire"] = elapsed / wireSeconds;
+        // The least the protocol allows: the wire and each 64-byte exchange's flush silence.
+        const double exchanges = double(kvw::kJovExternalMemorySize) / kvw::TKV6Jov1Jov3LoggerInterface::kMaxExtReadChunk;
+        state.counters["floor_to_wire"] = (wireSeconds + exchanges * kFlushSilenceSeconds) / wireSeconds;
         state.counters["wire_s"] = wireSeconds;
         state.counters["flush_s"] = split.flush;
         state.counters["drain_s"] = split.drain;

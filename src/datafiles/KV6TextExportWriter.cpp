@@ -1,10 +1,10 @@
 #include "datafiles/KV6TextExportWriter.h"
 
+#include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "loggermodel/Kwformat.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kvw {
 
@@ -36,24 +36,21 @@ TTextExportWriter::TTextExportWriter(bool quoted, const QString& separator)
 {
 }
 
-TTextExportWriter::~TTextExportWriter()
-{
-    if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) save->cancelWriting();
-}
+TTextExportWriter::~TTextExportWriter() = default;
 
 bool TTextExportWriter::Open(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    // A device or pipe cannot be replaced by a rename: it is written in place.
-    if (info.exists() && !info.isFile() && !info.isDir())
-        file_ = std::make_unique<QFile>(fileName);
-    else
-        file_ = std::make_unique<QSaveFile>(fileName);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QFileInfo folder(info.absolutePath());
+    // A device or pipe is written in place; anything else needs a folder to put the file in.
+    const bool device = info.exists() && !info.isFile() && !info.isDir();
+    if (!device && (info.isDir() || !folder.isDir() || !folder.isWritable())) {
         Fail(FileErrorToResultCode(QFileDevice::OpenError));
-        file_.reset();
         return false;
     }
+    fileName_ = fileName;
+    text_.clear();
+    open_ = true;
     return true;
 }
 
@@ -64,25 +61,18 @@ void TTextExportWriter::Fail(TKV6InterfaceResult code)
 
 void TTextExportWriter::Write(const QString& text)
 {
-    if (result_ != KV6Result::OK || !file_) return;
-    const QByteArray bytes = text.toUtf8();
-    if (file_->write(bytes) != bytes.size()) Fail(IOResultToResultCode(kIOWriteError));
+    if (result_ != KV6Result::OK || !open_) return;
+    text_ += text.toUtf8();
 }
 
 TKV6InterfaceResult TTextExportWriter::Close()
 {
-    if (!file_) return result_;
-    if (result_ == KV6Result::OK && !file_->flush()) Fail(IOResultToResultCode(kIOWriteError));
-    if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
-        if (result_ != KV6Result::OK)
-            save->cancelWriting();
-        else if (!save->commit())
-            Fail(IOResultToResultCode(kIOWriteError));
-    } else {
-        file_->close();
-        if (result_ == KV6Result::OK && file_->error() != QFileDevice::NoError) Fail(IOResultToResultCode(kIOWriteError));
-    }
-    file_.reset();
+    if (!open_) return result_;
+    // Through the program's own save: a kill leaves the old file or the new one, and no stray copy.
+    if (result_ == KV6Result::OK && !SaveFileAtomically(fileName_, text_))
+        Fail(IOResultToResultCode(kIOWriteError));
+    open_ = false;
+    text_.clear();
     return result_;
 }
 

@@ -6,11 +6,8 @@
 
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
+#include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QFileDevice;
 
 namespace kvw {
 
@@ -21,9 +18,10 @@ public:
     TTextExportWriter(const TTextExportWriter&) = delete;
     TTextExportWriter& operator=(const TTextExportWriter&) = delete;
 
-    // Creates the file (through a temporary file when it is a plain file or new).
+    // Checks that the file can be made; the text is gathered in memory.
     bool Open(const QString& fileName);
-    // Writes what is left and puts the file in place; the result of the first failure otherwise.
+    // Replaces the file with the text in one step (a device is written in place); the result of
+    // the first failure otherwise.
     TKV6InterfaceResult Close();
     TKV6InterfaceResult Result() const { return result_; }
 
@@ -41,7 +39,9 @@ public:
 private:
     QString quote_;
     QString separator_;
-    std::unique_ptr<QFileDevice> file_;
+    QString fileName_;
+    QByteArray text_;
+    bool open_ = false;
     TKV6InterfaceResult result_ = KV6Result::OK;
 
     void Fail(TKV6InterfaceResult code);

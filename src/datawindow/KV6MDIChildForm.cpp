@@ -80,6 +80,7 @@ void TKV6MDIChildDataForm::BuildTabs()
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         PlaceLimitControlsInHeader();
         PlaceDatasetInfoPanelInHeader();
+        graph_->RefreshPendingGraph();
     });
     for (TKV6TextTabPage* page : {summaryPage_, statisticsPage_, valuesPage_})
         WatchKeysAndWheel(page->PaintBox());

@@ -40,9 +40,9 @@ void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
     ZoomKV6MDIChildToAll();
     CalculateGeneralStatisticsGraphRange(*this);
     SetChildCursorSample(dataSet_.CursorSample);
+    // Setting the markers recalculates every statistic, the start-to-end and cold-chain ones
+    // included: nothing changes their inputs afterwards, so they are not run a second time.
     SetChildStartAndEndSamples(dataSet_.StartSample, dataSet_.EndSample);
-    CalculateGeneralStatisticsStartToEnd(*this);
-    CalculateColdChainStatistics(*this);
     const int tab = GlobalSettings().View.ViewHowAfterRead;
     if (tab != kKeepCurrentTab)
         SetChildActiveTab(tab);

@@ -255,6 +255,27 @@ TEST(TextExport, FailuresGiveTheFileResultCodes)
     }
 }
 
+// An export replaces its file in one step and takes away what a save of it cut off earlier left.
+TEST(TextExport, ReplacesTheFileWholeAndRemovesAnEarlierCutOffSave)
+{
+    ExportSettingsScope scope;
+    ExportTestWindow window;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    const QString stale = dir.filePath(QStringLiteral(".out.txt.Ab12Cd.kvwtmp"));
+    for (const QString& name : {path, stale}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    TKV6InterfaceResult result = 99;
+    ExportDataSetToTextFile(window, path, result);
+    EXPECT_EQ(result, KV6Result::OK);
+    EXPECT_NE(ReadAll(path), QByteArray("old"));
+    EXPECT_FALSE(ReadAll(path).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
+}
+
 TEST(TextExport, InteractiveExportNamesAsksReportsAndCounts)
 {
     ExportSettingsScope scope;

@@ -1,5 +1,6 @@
 #include "shell/ApplicationForms.h"
 #include "shell/options/OptionsForm.h"
+#include "shell/options/OptionsPage.h"
 
 #include "QStringPrinter.h"
 #include "foundation/ui/KV6ProgressForm.h"
@@ -50,6 +51,19 @@ TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
         EXPECT_FALSE(created[i]->isVisible()) << classes[i];
     }
     EXPECT_EQ(forms.SecondInvocationForm->windowTitle(), QStringLiteral("Opening files for Kelvanorix..."));
+}
+
+// The options pages cost most of the start: they are built when the dialog first needs them.
+TEST(ApplicationForms, OptionsPagesAreBuiltWhenFirstReached)
+{
+    Toptions_form options;
+    EXPECT_TRUE(options.findChildren<TOptionsPage*>().isEmpty());
+    ASSERT_NE(options.Page(QStringLiteral("taEmailSMTP")), nullptr);
+    const qsizetype pages = options.findChildren<TOptionsPage*>().size();
+    EXPECT_EQ(pages, static_cast<qsizetype>(options.Pages().size()));
+    EXPECT_GT(pages, 10);
+    options.FormShow();  // an opening fills the pages it finds, built once
+    EXPECT_EQ(options.findChildren<TOptionsPage*>().size(), pages);
 }
 
 TEST(ApplicationForms, MainWindowShowsItsDataWindowAreaOffscreen)

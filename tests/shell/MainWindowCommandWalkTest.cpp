@@ -18,6 +18,7 @@
 #include "shell/options/OptionsPage.h"
 
 #include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -630,6 +631,46 @@ TEST_F(MainWindowCommandWalk, KioskAndHelpFromTheCommandLine)
     for (const char* open : {"StopLogger", "AutoMode", "QueryLogger", "ReadLogger"})
         EXPECT_TRUE(Action(QString::fromLatin1(open))->isEnabled()) << open;
     CloseEventLogAtExit();
+}
+
+// The recent files: at most 36 items, "&1 " to "&Z "; none gives a closed "No recent files"; a web
+// file a window already shows is brought to the front, another is loaded from the store.
+TEST_F(MainWindowCommandWalk, TheRecentFilesMenuShowsThirtySixAndFindsWebFilesAlreadyOpen)
+{
+    QStringList history;
+    for (int i = 1; i <= 40; ++i)
+        history << Home.filePath(QStringLiteral("trip%1.kvx").arg(i));
+    GlobalSettings().History.RecentFiles = history;
+    Actions().UpdateCommandStates();
+    int shown = 0;
+    for (int i = 1; i <= 36; ++i)
+        shown += Action(QStringLiteral("RecentFile%1").arg(i))->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 36);
+    EXPECT_EQ(Action(QStringLiteral("RecentFile1"))->text(), QStringLiteral("&1 trip1.kvx"));
+    EXPECT_EQ(Action(QStringLiteral("RecentFile10"))->text(), QStringLiteral("&0 trip10.kvx"));
+    EXPECT_EQ(Action(QStringLiteral("RecentFile36"))->text(), QStringLiteral("&Z trip36.kvx"));
+
+    QStringList loads;
+    TKV6MDIChildDataForm* web = LoadKelvanorixLocalDataFileIntoNewChild(WriteTrip(QStringLiteral("web.kvx")));
+    ASSERT_NE(web, nullptr);
+    web->DataSet().DataSource = KV6DataSetSource::WebFile;
+    web->DataSet().DataWebFileID = QStringLiteral("stores/north/web.kvx");
+    TKV6MDIChildDataForm* other = LoadKelvanorixLocalDataFileIntoNewChild(WriteTrip(QStringLiteral("other.kvx")));
+    ASSERT_NE(other, nullptr);
+    Activate(other);
+    DataWindowHost().StartWebFileLoad = [&loads](const QString& webPath) { loads << webPath; };
+    GlobalSettings().History.RecentFiles = {QStringLiteral("Web:stores/north/web.kvx"), QStringLiteral("Web:stores/south/b.kvx")};
+    Run(QStringLiteral("RecentFile1"));
+    EXPECT_EQ(ActiveWindow(), web);
+    EXPECT_TRUE(loads.isEmpty());
+    Run(QStringLiteral("RecentFile2"));
+    EXPECT_EQ(loads, QStringList{QStringLiteral("stores/south/b.kvx")});
+
+    GlobalSettings().History.RecentFiles.clear();
+    Actions().UpdateCommandStates();
+    EXPECT_EQ(Action(QStringLiteral("ClearRecentFiles"))->text(), QStringLiteral("No recent files"));
+    EXPECT_FALSE(Action(QStringLiteral("ClearRecentFiles"))->isEnabled());
+    EXPECT_FALSE(Action(QStringLiteral("RecentFile1"))->isVisible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <exception>
@@ -302,13 +303,38 @@ void TKV6GraphTab::PaintChildGraph()
     image_->update();
 }
 
+namespace {
+
+// A tab page that is not the current one is hidden by its tab widget's stack.
+bool BehindAnotherTab(const QWidget& widget)
+{
+    for (const QWidget* w = &widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr)
+            return w->isHidden();
+    }
+    return false;
+}
+
+}  // namespace
+
 void TKV6GraphTab::RefreshGraph()
 {
     ++generation_;
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
-    PaintChildGraph();
+    // Opening a file on the Summary tab need not wait for a graph nobody sees yet.
+    refreshPending_ = BehindAnotherTab(*this);
+    if (!refreshPending_)
+        PaintChildGraph();
     UpdateGraphCursorPanels();
+}
+
+void TKV6GraphTab::RefreshPendingGraph()
+{
+    if (refreshPending_ && !BehindAnotherTab(*this)) {
+        refreshPending_ = false;
+        PaintChildGraph();
+    }
 }
 
 QSize TKV6GraphTab::ImageSize() const

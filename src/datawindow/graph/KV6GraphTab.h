@@ -72,7 +72,10 @@ public:
     // Redraws the layers whose inputs changed and schedules a paint.
     void PaintChildGraph();
     // The data, markers or options changed: every layer is redrawn and the scroll bars follow.
+    // Behind another tab the layers are redrawn when the graph's tab is next brought forward.
     void RefreshGraph();
+    // Brings a refresh that waited behind another tab up to date.
+    void RefreshPendingGraph();
     // Takes the image's size into the data set; on a change the scroll bars follow, the statistics
     // (whose graph range depends on the size) are recalculated and the graph repainted.
     void KeepGraphSize();
@@ -220,6 +223,7 @@ private:
     int draggedComment_ = -1;
     QPoint draggedLabel_;
     bool commentsStale_ = true;
+    bool refreshPending_ = false;
     QString hint_;
     std::optional<TZoomRectangle> zoomRectangle_;
     int pointerShape_ = GraphPointer::Default;

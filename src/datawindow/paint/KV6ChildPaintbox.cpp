@@ -19,6 +19,8 @@ constexpr int kScrollLimit = 32767;
 constexpr int kMinimumScrollMaximum = 100;
 constexpr int kMinimumLargeChange = 10;
 constexpr int kEndRuleGap = 6;
+// Enough for the distinct texts of several pages; past it the cache starts afresh.
+constexpr qsizetype kLaidOutTextLimit = 4096;
 const QColor kRuleGrey(0x80, 0x80, 0x80);
 const QColor kDarkRed(0x80, 0, 0);
 const QColor kMagenta(0xFF, 0, 0xFF);
@@ -89,33 +91,41 @@ void TChildFormPaintBox::BeginPaint(const QColor& background, int leftMargin, in
     if (painter_ != nullptr)
         painter_->fillRect(rect(), background);
     ClearTabStops();
+    FontChanged(); // the screen may have changed since the last paint
 }
 
 void TChildFormPaintBox::SetFontName(const QString& name)
 {
     font_.setFamily(name);
+    FontChanged();
 }
 
 void TChildFormPaintBox::SetFontSize(int points)
 {
     font_.setPointSize(std::max(points, 1));
+    FontChanged();
 }
 
 void TChildFormPaintBox::SetFontStyle(bool bold, bool italic)
 {
     font_.setBold(bold);
     font_.setItalic(italic);
+    FontChanged();
 }
 
 void TChildFormPaintBox::AssignFont(const QFont& font, const QColor& colour)
 {
-    font_ = font;
+    if (font_ != font) {
+        font_ = font;
+        FontChanged();
+    }
     fontColour_ = colour;
 }
 
 void TChildFormPaintBox::UseTitleFont()
 {
     font_ = QFont(QStringLiteral("Tahoma"), 11, QFont::Bold);
+    FontChanged();
     fontColour_ = kDarkRed;
     brushColour_ = TooltipBackground();
 }
@@ -123,6 +133,7 @@ void TChildFormPaintBox::UseTitleFont()
 void TChildFormPaintBox::UseBodyFont()
 {
     font_ = QFont(QStringLiteral("Tahoma"), 9);
+    FontChanged();
     fontColour_ = kDarkRed;
     brushColour_ = TooltipBackground();
 }
@@ -130,17 +141,38 @@ void TChildFormPaintBox::UseBodyFont()
 void TChildFormPaintBox::UseDebugFont()
 {
     font_ = QFont(QStringLiteral("Consolas"), 7);
+    FontChanged();
     fontColour_ = kMagenta;
+}
+
+const QFontMetrics& TChildFormPaintBox::Metrics() const
+{
+    if (!metrics_)
+        metrics_.emplace(font_);
+    return *metrics_;
+}
+
+TChildFormPaintBox::TLaidOutText& TChildFormPaintBox::LaidOut(const QString& text) const
+{
+    if (laidOut_.size() >= kLaidOutTextLimit && !laidOut_.contains(text))
+        laidOut_.clear();
+    TLaidOutText& laidOut = laidOut_[text];
+    if (laidOut.Font != font_ || laidOut.Width == 0) {
+        laidOut.Font = font_;
+        laidOut.Width = Metrics().horizontalAdvance(text);
+        laidOut.Prepared = false;
+    }
+    return laidOut;
 }
 
 int TChildFormPaintBox::TextWidth(const QString& text) const
 {
-    return QFontMetrics(font_).horizontalAdvance(text);
+    return LaidOut(text).Width;
 }
 
 int TChildFormPaintBox::TextHeight(const QString& text) const
 {
-    return text.isEmpty() ? QFontMetrics(font_).height() : QFontMetrics(font_).boundingRect(text).height();
+    return text.isEmpty() ? Metrics().height() : Metrics().boundingRect(text).height();
 }
 
 int TChildFormPaintBox::CharWidth() const
@@ -150,7 +182,7 @@ int TChildFormPaintBox::CharWidth() const
 
 int TChildFormPaintBox::LineHeight() const
 {
-    return QFontMetrics(font_).height();
+    return Metrics().height();
 }
 
 void TChildFormPaintBox::GrowExtents(int right, int bottom)
@@ -175,32 +207,20 @@ void TChildFormPaintBox::BeginTextRun(QPoint document, const QString& text, int 
 
 int TChildFormPaintBox::DrawTextAt(int x, int y, const QString& text)
 {
-    const QFontMetrics metrics(font_);
-    const int width = metrics.horizontalAdvance(text);
-    if (painter_ == nullptr || text.isEmpty())
-        return width;
-    BeginTextRun({x, y}, text, width, metrics.height());
-    const QPoint at = Screen(x, y);
-    painter_->drawText(at.x(), at.y() + metrics.ascent(), text);
-    return width;
-}
-
-void TChildFormPaintBox::WriteRepeatedText(const QString& text)
-{
-    TLaidOutText& laidOut = repeated_[text];
-    if (laidOut.Font != font_ || laidOut.Layout.text() != text) {
-        laidOut.Font = font_;
+    if (text.isEmpty())
+        return 0;
+    TLaidOutText& laidOut = LaidOut(text);
+    if (painter_ == nullptr)
+        return laidOut.Width;
+    if (!laidOut.Prepared) {
         laidOut.Layout = QStaticText(text);
         laidOut.Layout.setTextFormat(Qt::PlainText);
         laidOut.Layout.prepare(QTransform(), font_);
-        laidOut.Width = QFontMetrics(font_).horizontalAdvance(text);
+        laidOut.Prepared = true;
     }
-    if (painter_ != nullptr && !text.isEmpty()) {
-        BeginTextRun({CursorX, CursorY}, text, laidOut.Width, LineHeight());
-        painter_->drawStaticText(Screen(CursorX, CursorY), laidOut.Layout);
-    }
-    CursorX += laidOut.Width;
-    GrowExtents(CursorX, CursorY + LineHeight());
+    BeginTextRun({x, y}, text, laidOut.Width, LineHeight());
+    painter_->drawStaticText(Screen(x, y), laidOut.Layout);
+    return laidOut.Width;
 }
 
 void TChildFormPaintBox::WriteText(const QString& text)

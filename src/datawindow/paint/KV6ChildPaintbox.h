@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -91,9 +93,8 @@ public:
     int LineHeight() const; // height of "M"
 
     void WriteText(const QString& text);
-    // As WriteText, for a short text written many times in a paint (brackets, separators): it is
-    // laid out once and then only placed.
-    void WriteRepeatedText(const QString& text);
+    // As WriteText, for a short text written many times in a paint (brackets, separators).
+    void WriteRepeatedText(const QString& text) { WriteText(text); }
     void WriteLine(const QString& text);
     void TextAt(int x, int y, const QString& text);
     void CentredTextAt(int x, int y, const QString& text);
@@ -150,15 +151,22 @@ private:
     // Draws text at a surface position and answers its width, measured once for the background
     // and the caller's cursor.
     int DrawTextAt(int x, int y, const QString& text);
+    const QFontMetrics& Metrics() const;
+    void FontChanged() { metrics_.reset(); }
     // Records the text and fills its background: the common start of drawing a run of text.
     void BeginTextRun(QPoint document, const QString& text, int width, int height);
 
+    // Pages write the same numbers, labels and brackets again and again, on every paint and
+    // scroll: each text is shaped once for the font it was last written in and then only placed.
     struct TLaidOutText {
         QStaticText Layout;
         QFont Font;
         int Width = 0;
+        bool Prepared = false;
     };
-    QHash<QString, TLaidOutText> repeated_;
+    TLaidOutText& LaidOut(const QString& text) const;
+    mutable QHash<QString, TLaidOutText> laidOut_;
+    mutable std::optional<QFontMetrics> metrics_;
 
     TPaintCallback paint_;
     std::function<void(const TPaintedText&)> recorder_;

@@ -14,7 +14,10 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace kvw {
 
@@ -112,6 +115,9 @@ private:
     TDecorations decorations_;
     QString separator_; // between the two values of a cell
     QColor dateTimeColour_;
+    // Value texts of this paint by the value's bits (NaN included).
+    mutable std::unordered_map<std::uint64_t, QString> temperatureTexts_;
+    mutable std::unordered_map<std::uint64_t, QString> humidityTexts_;
     int lineStep_ = 1;
     int columnWidth_ = 1; // W
     int timeWidth_ = 0;   // T
@@ -158,9 +164,14 @@ void TValuesPainter::WriteTimeCells(TDateTime time)
 QString TValuesPainter::ValueText(int channel, std::int32_t i) const
 {
     const double v = d_.GetSampleValue(channel, i);
-    if (channel == kHumidityChannel)
-        return HumidityValueText(v) + decorations_.Percent;
-    return DisplayTemperatureText(v) + decorations_.Degree + decorations_.Unit;
+    // A page shows the same readings many times over; each is formatted once per paint.
+    const bool humidity = channel == kHumidityChannel;
+    auto& texts = humidity ? humidityTexts_ : temperatureTexts_;
+    const auto [at, added] = texts.try_emplace(std::bit_cast<std::uint64_t>(v));
+    if (added)
+        at->second = humidity ? HumidityValueText(v) + decorations_.Percent
+                              : DisplayTemperatureText(v) + decorations_.Degree + decorations_.Unit;
+    return at->second;
 }
 
 QColor TValuesPainter::ChannelColour(int channel, std::int32_t i) const

@@ -147,20 +147,6 @@ Toptions_form::Toptions_form(QWidget* parent)
     layout->addWidget(FOptionsPageControl, 1);
     layout->addLayout(buttons);
 
-    AddGeneralPages(FPages, *this, FOptionsPageControl);
-    AddFilePages(FPages, *this, FOptionsPageControl);
-    AddStatisticsPages(FPages, *this, FOptionsPageControl);
-    AddViewPages(FPages, *this, FOptionsPageControl);
-    AddDefaultsPages(FPages, *this, FOptionsPageControl);
-    AddPrintingPages(FPages, *this, FOptionsPageControl);
-    AddDistributionPages(FPages, *this, FOptionsPageControl);
-    AddSystemPages(FPages, *this, FOptionsPageControl);
-    for (TOptionsPage* page : FPages) {
-        auto* area = new QScrollArea(FOptionsPageControl);
-        area->setWidgetResizable(true);
-        area->setWidget(page);
-        FOptionsPageControl->addWidget(area);
-    }
     BuildTree();
 
     connect(FOKBtn, &QPushButton::clicked, this, &Toptions_form::OKBtnClick);
@@ -178,6 +164,39 @@ Toptions_form::Toptions_form(QWidget* parent)
     connect(&FOptionsDialogTimer, &QTimer::timeout, this, &Toptions_form::OptionsDialogTimerTimer);
     FOptionsDialogTimer.start();
     CurrentOptionsForm() = this;
+}
+
+const TOptionsPageList& Toptions_form::Pages() const
+{
+    // Building the pages is most of the dialog's cost and most runs never open it: they are
+    // built when first reached, and every opening fills them from the settings anyway.
+    if (FPages.empty())
+        const_cast<Toptions_form*>(this)->BuildPages();
+    return FPages;
+}
+
+void Toptions_form::BuildPages()
+{
+    AddGeneralPages(FPages, *this, FOptionsPageControl);
+    AddFilePages(FPages, *this, FOptionsPageControl);
+    AddStatisticsPages(FPages, *this, FOptionsPageControl);
+    AddViewPages(FPages, *this, FOptionsPageControl);
+    AddDefaultsPages(FPages, *this, FOptionsPageControl);
+    AddPrintingPages(FPages, *this, FOptionsPageControl);
+    AddDistributionPages(FPages, *this, FOptionsPageControl);
+    AddSystemPages(FPages, *this, FOptionsPageControl);
+    for (TOptionsPage* page : FPages) {
+        auto* area = new QScrollArea(FOptionsPageControl);
+        area->setWidgetResizable(true);
+        area->setWidget(page);
+        FOptionsPageControl->addWidget(area);
+        // The dialog sees every key first.
+        for (QWidget* child : area->findChildren<QWidget*>())
+            child->installEventFilter(this);
+        area->installEventFilter(this);
+    }
+    TranslateForm(this);
+    OptionsDialogTimerTimer();
 }
 
 Toptions_form::~Toptions_form()
@@ -214,7 +233,7 @@ void Toptions_form::do_options_page(const QString& page)
 void Toptions_form::FormShow()
 {
     const bool kiosk = KioskMode();
-    for (TOptionsPage* page : FPages)
+    for (TOptionsPage* page : Pages())
         SetControlEnabledGreyed(page, !kiosk);
     FTreeview1->expandAll();
     FTreeview1->scrollToTop();
@@ -222,9 +241,9 @@ void Toptions_form::FormShow()
     Run(OptionsDialogHooks().CloseLoggerInterface);
     FUnitsFahrenheit = GlobalSettings().GeneralOptions.Units == 1;
     const TSettingTargets targets(GlobalSettings());
-    for (TOptionsPage* page : FPages)
+    for (TOptionsPage* page : Pages())
         page->Load(targets);
-    for (TOptionsPage* page : FPages) {
+    for (TOptionsPage* page : Pages()) {
         if (!kiosk || page->EnableRulesInKioskMode())
             page->UpdateEnables();
     }
@@ -243,7 +262,7 @@ TOptionsPage* Toptions_form::ActivePage() const
 
 TOptionsPage* Toptions_form::Page(const QString& name) const
 {
-    for (TOptionsPage* page : FPages) {
+    for (TOptionsPage* page : Pages()) {
         if (page->objectName() == name)
             return page;
     }
@@ -253,7 +272,7 @@ TOptionsPage* Toptions_form::Page(const QString& name) const
 void Toptions_form::ActivatePageByCaption(const QString& caption)
 {
     TOptionsPage* found = Page(QStringLiteral("taGeneral"));
-    for (TOptionsPage* page : FPages) {
+    for (TOptionsPage* page : Pages()) {
         if (page->Caption().trimmed() == caption.trimmed())
             found = page;
     }
@@ -303,7 +322,7 @@ bool Toptions_form::KioskMode() const
 
 void Toptions_form::SwitchUnits(bool toFahrenheit)
 {
-    for (TOptionsPage* page : FPages)
+    for (TOptionsPage* page : Pages())
         page->SwitchUnits(toFahrenheit);
     FUnitsFahrenheit = toFahrenheit;
 }
@@ -340,7 +359,7 @@ TOptionsChanges Toptions_form::ApplyOptions()
 {
     const QHash<QString, QString> before = SettingsSnapshot();
     const TSettingTargets targets(GlobalSettings());
-    for (TOptionsPage* page : FPages)
+    for (TOptionsPage* page : Pages())
         page->Store(targets);
     TOptionsChanges changes;
     const QHash<QString, QString> after = SettingsSnapshot();
@@ -407,6 +426,8 @@ bool Toptions_form::eventFilter(QObject* watched, QEvent* event)
 
 void Toptions_form::OptionsDialogTimerTimer()
 {
+    if (FPages.empty())
+        return; // nothing shows the labels yet
     TOptionsPage* smtp = Page(QStringLiteral("taEmailSMTP"));
     if (smtp == nullptr)
         return;

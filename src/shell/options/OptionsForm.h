@@ -54,7 +54,7 @@ public:
     // Every page copied into the settings, then the side effects; returns the keys that changed.
     TOptionsChanges ApplyOptions();
 
-    const TOptionsPageList& Pages() const { return FPages; }
+    const TOptionsPageList& Pages() const;
     TOptionsPage* ActivePage() const;
     QTreeWidget* Treeview1() const { return FTreeview1; }
     QPushButton* OKBtn() const { return FOKBtn; }
@@ -78,6 +78,7 @@ protected:
 
 private:
     void BuildTree();
+    void BuildPages();
     void ActivatePageByCaption(const QString& caption);
     void SelectNode(const QString& caption);
     void Treeview1Change(QTreeWidgetItem* node);

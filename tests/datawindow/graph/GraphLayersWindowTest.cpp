@@ -229,5 +229,29 @@ TEST_F(GraphLayersWindow, RedrawnLayersMatchAFreshDrawing)
     }
 }
 
+// A change made while another tab is in front redraws the graph when its tab comes forward, as
+// a graph that stayed in front drew it at once.
+TEST_F(GraphLayersWindow, AGraphBehindAnotherTabCatchesUpWhenItsTabComesForward)
+{
+    const auto trip = [](TKV6MDIChildDataForm& w) { test::ShowTrip(w, 145, 0, 1, {{1, 1, DaySwing}}); };
+    TKV6MDIChildDataForm inFront;
+    trip(inFront);
+    inFront.SetChildStartAndEndSamples(30, 90);
+    trip(window);
+    window.SetChildActiveTab(ChildTab::Summary);
+    window.SetChildStartAndEndSamples(30, 90);
+    const auto sameLayers = [&] {
+        for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+            if (!(Graph().GraphImage().Layers().Fixed(layer).Image() ==
+                  inFront.Graph().GraphImage().Layers().Fixed(layer).Image()))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_FALSE(sameLayers());  // the markers' shading waits
+    window.SetChildActiveTab(ChildTab::Graph);
+    EXPECT_TRUE(sameLayers());
+}
+
 }  // namespace
 }  // namespace kvw

@@ -5,6 +5,7 @@
 #include "foundation/KVWStartupLog.h"
 #include "support/QStringPrinter.h"
 
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -121,6 +122,42 @@ TEST(ChildPaintBox, WrappedNotesAndTheEndRule)
     EXPECT_GE(s.box.ExtentX, 300); // a note is at least 300 wide
     // The note's grey frame is drawn at its left edge.
     EXPECT_EQ(image.pixelColor(4, noteBottom - s.box.LineHeight() / 2 - 10), QColor(0xC0, 0xC0, 0xC0));
+}
+
+// Texts are laid out once per font: the same text in another font measures and draws in that
+// font, and the first font's measure comes back with it.
+TEST(ChildPaintBox, TextsKeepTheWidthOfTheFontTheyAreWrittenIn)
+{
+    std::vector<int> widths;
+    std::vector<int> advances;
+    Surface surface([&](TChildFormPaintBox& s) {
+        s.BeginPaint(Qt::white, 4, 4);
+        for (int points : {9, 20, 9}) {
+            s.SetFontSize(points);
+            widths.push_back(s.TextWidth(QStringLiteral("-12.34")));
+            const int before = s.CursorX;
+            s.WriteText(QStringLiteral("-12.34"));
+            advances.push_back(s.CursorX - before);
+            s.NewLine();
+        }
+    });
+    const QImage page = surface.Paint();
+    ASSERT_EQ(widths.size(), 3U);
+    EXPECT_GT(widths[1], widths[0] * 3 / 2);
+    EXPECT_EQ(widths[2], widths[0]);
+    EXPECT_EQ(advances, widths);
+    QFont big(QStringLiteral("Tahoma"), 20);
+    EXPECT_EQ(widths[1], QFontMetrics(big).horizontalAdvance(QStringLiteral("-12.34")));
+    // The large text reaches further right than the small ones.
+    const auto inkRight = [&page](int top, int bottom) {
+        int right = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != qRgb(255, 255, 255))
+                    right = std::max(right, x);
+        return right;
+    };
+    EXPECT_GT(inkRight(20, 40), inkRight(4, 16) + widths[0] / 2);
 }
 
 TEST(PNGRoutines, ResamplingStaysInsideTheSource)

@@ -6,7 +6,10 @@
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "shell/controls/ValueEntryFrames.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -149,6 +152,49 @@ TEST_F(ParametersDialogTest, AnotherLoggerPutInTheReaderIsNotWrittenWithThesePar
     EXPECT_TRUE(Shown.first().startsWith("The logger in the reader (")) << Shown.first().toStdString();
     EXPECT_EQ(Query().period, before.period);
     EXPECT_EQ(Facade().GetSerialNumber(), 2222222u);
+}
+
+// A locked logger: the dialog only shows its parameters; OK and Apply write nothing.
+TEST_F(ParametersDialogTest, ALockedLoggersParametersCannotBeSaved)
+{
+    Attach({ReadyLogger(kOrvo)});
+    Line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+        f.Area(0)[std::size_t(sim::kOrvoSimAddressB) + 16 + 445] |= 1;
+    });
+    const TReadBack before = Query();
+    Shown.clear();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        EXPECT_TRUE(form.FormIsLocked());
+        EXPECT_EQ(form.WarningLabel()->text(),
+                  "IMPORTANT: This logger is locked.  You will not be able to save the parameters.");
+        for (int i = 0; i < TProgramParametersForm::EnableCount; ++i)
+            EXPECT_FALSE(form.EnableCheckBox(i)->isEnabled()) << i;
+        EXPECT_FALSE(form.OKButton()->isEnabled());
+        form.SamplePeriodTimePicker()->setValue(300);
+        form.ApplyButton()->click();
+        EXPECT_TRUE(form.isVisible());
+    }));
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    EXPECT_EQ(Query().period, before.period);
+}
+
+// "Save Defaults" makes the controls the logging defaults; "Load Defaults" brings them back.
+TEST_F(ParametersDialogTest, SaveAndLoadDefaults)
+{
+    Attach({ReadyLogger(kOrvo)});
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.SamplePeriodTimePicker()->setValue(420);
+        form.Channel(1).AlarmDelay->setValue(7);
+        form.SaveDefaultsButton()->click();
+        EXPECT_NEAR(DefaultsNamedParameterSet().SamplePeriod * 86400, 420, 1e-6);
+        EXPECT_TRUE(QFileInfo::exists(GetUserNPSFileName(QString::fromLatin1(kDefaultsNPSName))));
+        form.SamplePeriodTimePicker()->setValue(60);
+        form.Channel(1).AlarmDelay->setValue(1);
+        form.LoadDefaultsButton()->click();
+        EXPECT_EQ(form.SamplePeriodTimePicker()->value(), 420);
+        EXPECT_EQ(form.Channel(1).AlarmDelay->value(), 7);
+    }));
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // from a named parameter set saved in the dialog; a case-colour mismatch asked about.
 
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "foundation/StringUtilities.h"
+#include "loggermodel/MetaStringsRoutines.h"
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "shell/controls/ValueEntryFrames.h"
 
+#include <QAction>
 #include <QDateEdit>
+#include <QMenu>
+#include <QTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +124,84 @@ TEST_F(ParametersDialogTest, AGeneralUseLoggerIsAskedAboutACaseColourMismatch)
         EXPECT_EQ(open, answer == mbNo);
         EXPECT_EQ(Query().period, answer == mbNo ? before.period : 180);
     }
+}
+
+// An Orvo logger set to start at a date and time asks first; Yes writes it and the logger waits
+// for its start.
+TEST_F(ParametersDialogTest, AnOrvoLoggerSetToStartAtATimeStartsCountingDownAfterYes)
+{
+    Attach({ReadyLogger(kOrvo)});
+    Query();
+    Answers = {mbYes};
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.StartAtDateAndTimeRadio()->setChecked(true);
+        form.StartTimePicker()->setTime(QTime::currentTime().addSecs(3600));
+        form.StartDatePicker()->setDate(QDate::currentDate().addDays(1));
+        EXPECT_TRUE(form.WarningLabel()->text().startsWith("WARNING: You are using a Orvo logger"));
+        form.OKButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+    EXPECT_TRUE(Shown[0].startsWith("\"Start at this date and time\" is enabled.")) << Shown[0].toStdString();
+    EXPECT_EQ(Line->Mode(0), 1) << "waiting for its start";
+}
+
+// The logger's settings differ from the set's file: No writes the logger and leaves the file.
+TEST_F(ParametersDialogTest, NoToUpdatingTheSetsFileWritesTheLoggerOnly)
+{
+    TNamedParameterSet chill;
+    chill.SamplePeriod = 240 / 86400.0;
+    ASSERT_TRUE(RequireNPSSaveOK(QStringLiteral("test"), QStringLiteral("Chill"), chill));
+    Attach({ReadyLogger(kOrvo)});
+    Query();
+    Answers = {mbNo};
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        QStringList lines = form.UserDataLines();
+        PutNPSNameInUserDataMemoLine5(lines, QStringLiteral("Chill"));
+        form.SetUserDataLines(lines);
+        form.SamplePeriodTimePicker()->setValue(300);
+        form.OKButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+    EXPECT_TRUE(Shown[0].contains("The settings that differ are:")) << Shown[0].toStdString();
+    EXPECT_TRUE(Shown[0].contains("Sample Period")) << Shown[0].toStdString();
+    EXPECT_EQ(Query().period, 300);
+    TNamedParameterSet inFile;
+    ASSERT_TRUE(LoadUserNPSFile(QStringLiteral("test"), QStringLiteral("Chill"), inFile));
+    EXPECT_NEAR(inFile.SamplePeriod * 86400, 240, 1e-6);
+}
+
+// Meta strings: the pop-up fills the five lines with tokens; tokens written reach the logger
+// expanded with its own serial number and owner.
+TEST_F(ParametersDialogTest, MetaStringTokensReachTheLoggerExpanded)
+{
+    Attach({ReadyLogger(kOrvo)});
+    Query();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        QAction* add = form.UserDataPopup()->findChild<QAction*>(QStringLiteral("PopupAddMetastrings"));
+        ASSERT_NE(add, nullptr);
+        add->trigger();
+        const QStringList lines = form.UserDataLines();
+        ASSERT_EQ(lines.size(), 5);
+        for (const QString& line : lines)
+            EXPECT_EQ(line.size(), 40) << line.toStdString();
+        EXPECT_TRUE(lines[3].startsWith("%SN% %Firmware% %%TEMP%%"));
+        form.SetUserDataLines({QStringLiteral("Probe A"), QStringLiteral("%SN% %Owner%")});
+        form.OKButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    Query();
+    TCommaTextStringList stored;
+    stored.SetCommaText(Facade().GetUserData());
+    ASSERT_GE(stored.size(), 2);
+    EXPECT_EQ(EncodedUserDataToDisplayText(stored[1]).trimmed(),
+              Facade().GetSerialNumberText() + QLatin1Char(' ') + Facade().GetOwner().trimmed())
+        << stored[1].toStdString();
+    ASSERT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
+        EXPECT_EQ(form.UserDataLines().value(1).trimmed(), "%SN% %Owner%") << "shown as tokens again";
+    }));
 }
 
 }  // namespace
