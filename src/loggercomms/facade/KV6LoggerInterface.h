@@ -359,7 +359,7 @@ private:
     void WriteStartDelayOrStartTimeAsSet();
     void WriteParameterSteps(std::uint8_t factoryResetNeeded);
     void NoteParametersRead();
-    void RestoreParameters(TKV6InterfaceResult failure, const QString& failureText);
+    void RestoreParameters(TKV6InterfaceResult failure, QString failureText);
     TLoggerParameterImage TakeParameterImage() const;
     void PutParameterImage(const TLoggerParameterImage& image);
     void ForgetWriteState();

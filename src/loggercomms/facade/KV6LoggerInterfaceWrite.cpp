@@ -276,7 +276,7 @@ void TKV6LoggerInterface::ForgetWriteState()
 
 // Writes the parameters the logger held before, so that a write cut short does not leave it with
 // a mixture; the result keeps the failure and says what the logger holds now.
-void TKV6LoggerInterface::RestoreParameters(TKV6InterfaceResult failure, const QString& failureText)
+void TKV6LoggerInterface::RestoreParameters(TKV6InterfaceResult failure, QString failureText)
 {
     const bool known = loggerParameters_.loggerClass == loggerClass_ && !loggerParameters_.first.empty();
     if (known) {

@@ -306,7 +306,9 @@ TEST_F(ParameterWriteTest, AWriteCutShortLeavesThePreviousParameters) {
         EXPECT_NE(facade->LastResultCode(), 0);
         EXPECT_NE(facade->LastResultCode(), KV6Result::UnknownError);
         EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::Restored);
-        EXPECT_TRUE(facade->LastResultText().endsWith(QStringLiteral("the logger keeps its previous parameters")))
+        EXPECT_TRUE(facade->LastResultText().contains(QStringLiteral("timeout")))
+            << facade->LastResultText().toStdString();
+        EXPECT_TRUE(facade->LastResultText().endsWith(QStringLiteral(" - the logger keeps its previous parameters")))
             << facade->LastResultText().toStdString();
         facade->SetDebugOptions({{0, 0, 0, 0}, 0});
         EXPECT_EQ(ReadBack(family.loggerClass), before);
@@ -329,6 +331,49 @@ TEST_F(ParameterWriteTest, AWriteThatCannotBeUndoneSaysSo) {
     EXPECT_NE(facade->LastResultCode(), 0);
     EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::Incomplete);
     EXPECT_TRUE(facade->LastResultText().contains(QStringLiteral("may hold part of the new parameters")));
+}
+
+// The factory-reset byte is read back after writing (by the Jov engine's own check of each
+// write, by the facade for Orvo): a logger that does not keep it fails the write with a verify
+// error and gets its previous parameters back.
+TEST_F(ParameterWriteTest, AFactoryResetByteThatDoesNotStickIsAVerifyError) {
+    constexpr std::size_t kJovFactoryResetByte = 216;  // in the external memory
+    const struct {
+        FamilyCase family;
+        const char* text;
+    } cases[] = {
+        {kFamilies[0], "External memory verify error [00d8]: W 01  R 20 "},
+        {kFamilies[2], "Could not verify \"FRN flag\" after writing to logger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sim::SimModelName(c.family.model).toStdString());
+        AttachLoggers({NewLogger(c.family)});
+        ReadParameters(c.family.loggerClass);
+        const TFields before = Parameters(*facade);
+        // The logger turns a written 1 into another value at once.
+        line->WithJov(0, [](sim::TJovSimFirmware& f) {
+            f.SetTimeHook([](sim::TJovSimFirmware& logger, std::int64_t) {
+                if (logger.External()[kJovFactoryResetByte] == 1)
+                    logger.External()[kJovFactoryResetByte] = 0x20;
+            });
+        });
+        const std::size_t orvoByte =
+            facade->OrvoEngine().Engine().ConfigAddressB() + 16u + std::size_t(OrvoConfig::FactoryResetNeeded);
+        line->WithPacket(0, [orvoByte](sim::TPacketSimFirmware& f) {
+            f.SetTimeHook([orvoByte](sim::TPacketSimFirmware& logger, std::int64_t) {
+                if (logger.Area(OrvoArea::Code)[orvoByte] == 1)
+                    logger.Area(OrvoArea::Code)[orvoByte] = 2;
+            });
+        });
+        ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(c.family)));
+        facade->WriteLoggerParameters(1, QString(), QString());
+        EXPECT_EQ(facade->LastResultCode(), 158);
+        EXPECT_EQ(facade->LastResultText(),
+                  QStringLiteral("%1 - the logger keeps its previous parameters").arg(QLatin1String(c.text)));
+        EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::Restored);
+        EXPECT_EQ(ReadBack(c.family.loggerClass), before);
+        TearDown();
+    }
 }
 
 // Delays and limits from a file that do not fit the logger's byte refuse the whole set.
