@@ -29,6 +29,8 @@ template <class... Ts> struct TEngineOverloads : Ts...
 {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Ts> TEngineOverloads(Ts...) -> TEngineOverloads<Ts...>;
 
 // What the facade asks of the computer; tests replace members.
 struct TLoggerInterfaceServices
