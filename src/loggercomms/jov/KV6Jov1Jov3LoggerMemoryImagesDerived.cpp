@@ -237,9 +237,15 @@ int TKV6Jov1Jov3LoggerMemoryImages::GetAllSamplesLogged() const
     return IsRunning() ? TimeCount() : 0;
 }
 
+// The write pointer also counts the bytes of markers, so once the samples are decoded their own
+// count tells whether firmware 214 holds one more than it timed; otherwise a trip with markers
+// would lose a real sample.
 bool TKV6Jov1Jov3LoggerMemoryImages::FirstSampleRuleApplies() const
 {
-    return versionByte_ == 214 && IsRunning() && !GetOverwriting() && TimeCount() < PointerCount();
+    if (versionByte_ != 214 || !IsRunning() || GetOverwriting())
+        return false;
+    const auto decoded = static_cast<int>(std::max(temperatureSamples_.size(), humiditySamples_.size()));
+    return TimeCount() < (decoded != 0 ? decoded : PointerCount());
 }
 
 int TKV6Jov1Jov3LoggerMemoryImages::GetSamplesLogged() const

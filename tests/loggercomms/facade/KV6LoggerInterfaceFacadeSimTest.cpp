@@ -388,11 +388,9 @@ TEST_F(FacadeSimTest, TripReadIntoADataSetGivesTheStatisticsOfTheRecordedValues)
         markers.push_back({sample, count});
     EXPECT_EQ(d.Markers, markers);
 
-    // The general statistics of the data set equal those of what the logger recorded. Firmware
-    // 214 holds one sample more than it timed while running: the first is not shown.
-    ASSERT_TRUE(jov.FirstSampleRuleApplies());
-    recorded.temperatures.erase(recorded.temperatures.begin());
-    recorded.humidities.erase(recorded.humidities.begin());
+    // The general statistics of the data set equal those of what the logger recorded. The markers
+    // fill memory too, but they are no sample more than the logger timed: none is dropped.
+    ASSERT_FALSE(jov.FirstSampleRuleApplies());
     const std::vector<std::pair<int, const std::vector<double>*>> channels = {{1, &recorded.temperatures},
                                                                               {2, &recorded.humidities}};
     for (const auto& [ch, values] : channels) {

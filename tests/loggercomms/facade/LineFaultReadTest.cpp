@@ -15,12 +15,11 @@ struct FamilyCase {
     bool markers;
 };
 
-// Pavo keeps no markers. Jov3a's first-sample rule counts marker pairs as samples, so its trip
-// with markers reads one sample short on a clean line too: that is no line fault.
+// Pavo keeps no markers.
 const FamilyCase kFamilies[] = {
     {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 0.01, true},
     {sim::TSimModel::Jov3, KV6LoggerClass::Jov1Jov3, true, 0.01, true},
-    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 0.01, false},
+    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 0.01, true},
     {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 1e-9, true},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1e-9, false},
 };

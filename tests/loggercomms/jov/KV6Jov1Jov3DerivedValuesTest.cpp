@@ -154,6 +154,9 @@ TEST(JovDerivedValues, SampleCountsAndTheFirstSampleRuleOf214)
         {213, 10, 11, false, 11, false, 11},
         {214, 11, 11, false, 11, false, 11},
         {214, 10, 11, true, 0, false, 1793}, // full: the capacity
+        // Markers take memory as well: the pointer runs ahead, yet the samples are all timed ones.
+        {214, 10, 14, false, 10, false, 10},
+        {214, 10, 14, false, 11, true, 10},
     };
     for (const Case& c : cases) {
         TJovFixture f;
