@@ -30,6 +30,16 @@ class AutoModeJourney : public MainWindowJourney {
 protected:
     static constexpr int kCOMNumber = 71;
 
+    // Attaches logger `unit` of the line and reads its kernel, as a check from outside the mode.
+    void QueryUnit(TKV6LoggerInterface& reader, int unit)
+    {
+        line->Present(unit);
+        reader.OpenPort(kCOMNumber);
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+    }
+
     void StartLine(const std::vector<sim::TSimLoggerSpec>& loggers)
     {
         SelectSensorTableColumn(2);

@@ -275,13 +275,7 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
     set.LowerLimit[0] = -2.0;
     set.AlarmDelay[0] = 2;
     TKV6LoggerInterface reader;
-    const auto readUnit = [&](int unit) {
-        line->Present(unit);
-        reader.OpenPort(kCOMNumber);
-        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
-        reader.IDLoggerClassTypeVersionSerialNumberLocked();
-        reader.ReadKernelInformation();
-    };
+    const auto readUnit = [&](int unit) { QueryUnit(reader, unit); };
     // The set carries the colour of the loggers' case, as the mode checks it.
     readUnit(0);
     ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
@@ -330,11 +324,7 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     fresh.serialNumber = 1100211;
     StartLine({fresh});
     TKV6LoggerInterface reader;
-    line->Present(0);
-    reader.OpenPort(kCOMNumber);
-    reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
-    reader.IDLoggerClassTypeVersionSerialNumberLocked();
-    reader.ReadKernelInformation();
+    QueryUnit(reader, 0);
     ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
     const auto caseColour = static_cast<std::int32_t>(CaseIDColour(reader.GetCaseAppearance()));
     const double periodBefore = reader.GetSamplePeriod();
@@ -366,11 +356,7 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     EXPECT_TRUE(memo.contains(QStringLiteral("Color mismatch between logger ("))) << memo.toStdString();
     EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) color mismatch"))) << memo.toStdString();
 
-    line->Present(0);
-    reader.OpenPort(kCOMNumber);
-    reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
-    reader.IDLoggerClassTypeVersionSerialNumberLocked();
-    reader.ReadKernelInformation();
+    QueryUnit(reader, 0);
     ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
     EXPECT_NEAR(reader.GetSamplePeriod(), periodBefore, 1e-9);
     reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));

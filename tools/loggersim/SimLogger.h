@@ -40,7 +40,7 @@ struct TSimLoggerUnit {
     TSimRecorded recorded;
 };
 
-// Builds the firmware of a logger as the spec describes it.
+// Builds the firmware of a logger from the description of the logger to play.
 TSimLoggerUnit MakeSimLogger(const TSimLoggerSpec& spec);
 
 class TSimLine {
