@@ -11,6 +11,7 @@
 #include "shell/kwinit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QThread>
 #include <QTimer>
@@ -35,8 +36,12 @@ bool TKVMainForm::FormCloseQuery()
     }
     if (allowed && FCloseQuery)
         allowed = FCloseQuery();
-    if (allowed && CountRunningWorkerThreads() > 0 && FWorkerWait)
+    if (allowed && CountRunningWorkerThreads() > 0 && FWorkerWait) {
         allowed = FWorkerWait();
+        // A thread's last report (a mail sent) is posted as it ends: apply it before the queues
+        // are saved, or the next start would send that mail again.
+        QCoreApplication::sendPostedEvents();
+    }
     if (allowed && FExitSaves)
         FExitSaves();
     FClosing = allowed;
