@@ -41,12 +41,12 @@ double SecondsSince(TClock::time_point start)
 
 void LoggerRead_FullJov3aMemory(benchmark::State& state)
 {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Jov3a;
-    spec.trip = sim::SimWaveTrip(kMoreSamplesThanTheMemoryHolds, false);
-    spec.trip.loopOverwrite = true;
-    spec.trip.stopped = true;
-    sim::TSimLine line({spec});
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.trip = sim::SimWaveTrip(kMoreSamplesThanTheMemoryHolds, false);
+    setup.trip.loopOverwrite = true;
+    setup.trip.stopped = true;
+    sim::TSimLine line({setup});
     if (!line.Start()) {
         state.SkipWithError("no pseudo-terminal");
         return;

@@ -40,7 +40,7 @@ protected:
         reader.ReadKernelInformation();
     }
 
-    void StartLine(const std::vector<sim::TSimLoggerSpec>& loggers)
+    void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         SelectSensorTableColumn(2);
         line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });

@@ -17,24 +17,24 @@
 namespace kvw::test {
 namespace {
 
-sim::TSimLoggerSpec StoppedJov(std::uint32_t serial)
+sim::TSimLoggerSetup StoppedJov(std::uint32_t serial)
 {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Jov3a;
-    spec.serialNumber = serial;
-    spec.trip = sim::SimWaveTrip(120, false);
-    spec.trip.stopped = true;
-    return spec;
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.serialNumber = serial;
+    setup.trip = sim::SimWaveTrip(120, false);
+    setup.trip.stopped = true;
+    return setup;
 }
 
-sim::TSimLoggerSpec LoggingJov(std::uint32_t serial)
+sim::TSimLoggerSetup LoggingJov(std::uint32_t serial)
 {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Jov3a;
-    spec.serialNumber = serial;
-    spec.humiditySensor = true;
-    spec.trip = sim::SimWaveTrip(90, true);
-    return spec;
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.serialNumber = serial;
+    setup.humiditySensor = true;
+    setup.trip = sim::SimWaveTrip(90, true);
+    return setup;
 }
 
 QStringList FilesUnder(const QString& folder, const QString& pattern)
@@ -90,7 +90,7 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
         TKV6InterfaceResult result = 99;
         LoadLocalDataFile(kvx[i], text, result, loaded);
         ASSERT_EQ(result, 0) << kvx[i].toStdString() << " " << text.toStdString();
-        const int unit = std::uint32_t(loaded.SerialNumber) == line->Spec(0).serialNumber ? 0 : 1;
+        const int unit = std::uint32_t(loaded.SerialNumber) == line->Setup(0).serialNumber ? 0 : 1;
         EXPECT_EQ(loaded.SamplesLogged, int(line->Recorded(unit).temperatures.size())) << kvx[i].toStdString();
     }
     const QStringList pdf = FilesUnder(Documents(), QStringLiteral("*.pdf"));
@@ -144,7 +144,7 @@ TEST_F(AutoMode, StartRefusesWithoutOptionsAndAsksAboutReuseWithoutSaving)
 // its trip is saved first, the run stops with the error, and a new Start goes on with the next.
 TEST_F(AutoMode, FailedLoggerKeepsItsDataAndTheNextIsProcessedAfterStart)
 {
-    sim::TSimLoggerSpec expired = StoppedJov(1100206);
+    sim::TSimLoggerSetup expired = StoppedJov(1100206);
     expired.recalibration = sim::TSimRecal::Expired;
     StartLine({expired, StoppedJov(1100203)});
     AutoModeSettings& a = GlobalSettings().AutoMode;
@@ -184,7 +184,7 @@ TEST_F(AutoMode, UnsavedTripIsNotReused)
 // the logger is left as it was.
 TEST_F(AutoMode, StopDuringAnOperationStopsCleanly)
 {
-    sim::TSimLoggerSpec waiting;
+    sim::TSimLoggerSetup waiting;
     waiting.model = sim::TSimModel::Jov3a;
     waiting.serialNumber = 1100205;
     StartLine({waiting});
@@ -259,10 +259,10 @@ TEST_F(AutoMode, QueuesUploadsAndEmailOfEachTrip)
 // Each logger leaves the mode programmed with the named set, as read back from it afterwards.
 TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
 {
-    sim::TSimLoggerSpec fresh;
+    sim::TSimLoggerSetup fresh;
     fresh.model = sim::TSimModel::Jov3a;
     fresh.serialNumber = 1100209;
-    sim::TSimLoggerSpec second = fresh;
+    sim::TSimLoggerSetup second = fresh;
     second.serialNumber = 1100210;
     StartLine({fresh, second});
 
@@ -301,7 +301,7 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
         SCOPED_TRACE(unit);
         readUnit(unit);
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        EXPECT_EQ(reader.GetSerialNumber(), line->Spec(unit).serialNumber);
+        EXPECT_EQ(reader.GetSerialNumber(), line->Setup(unit).serialNumber);
         EXPECT_EQ(reader.GetLoggerMode(), KV6LoggerMode::Ready);
         EXPECT_NEAR(reader.GetSamplePeriod(), set.SamplePeriod, 1e-9);
         EXPECT_NEAR(reader.GetStartDelay(), set.StartDelay, 1e-9);
@@ -319,7 +319,7 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
 // A set of another colour than the logger's case stops the run before anything is written.
 TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
 {
-    sim::TSimLoggerSpec fresh;
+    sim::TSimLoggerSetup fresh;
     fresh.model = sim::TSimModel::Jov3a;
     fresh.serialNumber = 1100211;
     StartLine({fresh});
@@ -364,7 +364,7 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
 
 TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)
 {
-    sim::TSimLoggerSpec fresh;
+    sim::TSimLoggerSetup fresh;
     fresh.model = sim::TSimModel::Jov3a;
     fresh.serialNumber = 1100208;
     StartLine({fresh});

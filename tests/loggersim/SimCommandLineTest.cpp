@@ -14,7 +14,7 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
               "--loop --drop 0.01 --flip 0.02 --stall 0.005 --stall-ms 500 --seed 7 --swap-every 3 --pace"));
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     ASSERT_EQ(line.loggers.size(), 3u);
-    const TSimLoggerSpec& orvo = line.loggers[0];
+    const TSimLoggerSetup& orvo = line.loggers[0];
     EXPECT_EQ(orvo.model, TSimModel::Orvo);
     EXPECT_EQ(orvo.serialNumber, 2345678u);
     EXPECT_TRUE(orvo.humiditySensor);
@@ -27,7 +27,7 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     EXPECT_EQ(orvo.batteryPercent, 8);
     EXPECT_EQ(orvo.recalibration, TSimRecal::Expired);
     EXPECT_EQ(line.loggers[1].model, TSimModel::None);
-    const TSimLoggerSpec& pavo = line.loggers[2];
+    const TSimLoggerSetup& pavo = line.loggers[2];
     EXPECT_EQ(pavo.model, TSimModel::Pavo);
     EXPECT_TRUE(pavo.trip.loopOverwrite);
     EXPECT_FALSE(pavo.trip.stopped);

@@ -10,12 +10,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TSimLoggerSpec Spec(TSimModel model, int samples = 0, bool stopped = false) {
-    TSimLoggerSpec spec;
-    spec.model = model;
-    spec.trip = SimWaveTrip(samples, false);
-    spec.trip.stopped = stopped;
-    return spec;
+TSimLoggerSetup LoggerOf(TSimModel model, int samples = 0, bool stopped = false) {
+    TSimLoggerSetup setup;
+    setup.model = model;
+    setup.trip = SimWaveTrip(samples, false);
+    setup.trip.stopped = stopped;
+    return setup;
 }
 
 // Writes the bytes and collects the answer up to its end byte (packet families) or its first byte.
@@ -33,8 +33,8 @@ Bytes Exchange(ComPort& port, const Bytes& request, bool packet) {
 }
 
 TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
-    TSimLine line({Spec(TSimModel::Jov3a), Spec(TSimModel::None), Spec(TSimModel::Orvo, 30),
-                   Spec(TSimModel::Pavo, 30, true)});
+    TSimLine line({LoggerOf(TSimModel::Jov3a), LoggerOf(TSimModel::None), LoggerOf(TSimModel::Orvo, 30),
+                   LoggerOf(TSimModel::Pavo, 30, true)});
     ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
     ComPort port;
     ASSERT_TRUE(port.SetBaudIndex(8));
@@ -68,15 +68,15 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
 }
 
 TEST(SimLine, PavoKeepsTheNewestSamplesWhenItLoggedOverTheOldest) {
-    TSimLoggerSpec spec = Spec(TSimModel::Pavo, 5000, true);
-    spec.trip.loopOverwrite = true;
-    const TSimLoggerUnit unit = MakeSimLogger(spec);
+    TSimLoggerSetup setup = LoggerOf(TSimModel::Pavo, 5000, true);
+    setup.trip.loopOverwrite = true;
+    const TSimLoggerUnit unit = MakeSimLogger(setup);
     const TPavoSimIdentity identity;
     ASSERT_EQ(unit.recorded.temperatures.size(), 4681u);
     EXPECT_EQ(unit.recorded.temperatures.front(),
-              PavoSimByteToValue(identity, PavoSimValueToByte(identity, spec.trip.temperatures[5000 - 4681])));
+              PavoSimByteToValue(identity, PavoSimValueToByte(identity, setup.trip.temperatures[5000 - 4681])));
     EXPECT_EQ(unit.recorded.temperatures.back(),
-              PavoSimByteToValue(identity, PavoSimValueToByte(identity, spec.trip.temperatures.back())));
+              PavoSimByteToValue(identity, PavoSimValueToByte(identity, setup.trip.temperatures.back())));
 }
 
 }  // namespace

@@ -38,16 +38,16 @@ protected:
 TEST_F(MainActionsTest, EveryCommandIsMadeOnceAndHiddenUntilBound)
 {
     QSet<QString> names;
-    for (const TCommandSpec& spec : MainCommandSpecs()) {
-        const QString name = QString::fromLatin1(spec.Name);
+    for (const TCommandSpec& setup : MainCommandSpecs()) {
+        const QString name = QString::fromLatin1(setup.Name);
         EXPECT_FALSE(names.contains(name)) << name.toStdString();
         names.insert(name);
         QAction* action = Actions->Action(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
-        EXPECT_EQ(action->text(), QString::fromUtf8(spec.Caption));
-        EXPECT_EQ(Actions->HelpContext(name), spec.HelpContext);
+        EXPECT_EQ(action->text(), QString::fromUtf8(setup.Caption));
+        EXPECT_EQ(Actions->HelpContext(name), setup.HelpContext);
         EXPECT_FALSE(action->isVisible()) << name.toStdString();
-        EXPECT_EQ(action->icon().isNull(), *spec.Picture == '\0') << name.toStdString();
+        EXPECT_EQ(action->icon().isNull(), *setup.Picture == '\0') << name.toStdString();
     }
     // Every name the menus and toolbars use is a command.
     for (const TMenuSpec& menu : MainMenuSpecs()) {

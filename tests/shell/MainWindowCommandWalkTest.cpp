@@ -202,11 +202,11 @@ protected:
     // A stopped temperature logger with a short trip on the port the program uses.
     void AttachLogger()
     {
-        sim::TSimLoggerSpec spec;
-        spec.model = sim::TSimModel::Pavo;
-        spec.trip = sim::SimWaveTrip(120, false);
-        spec.trip.stopped = true;
-        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSpec>{spec});
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Pavo;
+        setup.trip = sim::SimWaveTrip(120, false);
+        setup.trip.stopped = true;
+        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }
@@ -575,14 +575,14 @@ int DrawnPixels(const QImage& image)
 // menus and toolbars as a user sees them are kept with the build.
 TEST_F(MainWindowCommandWalk, EveryPictureShowsAndTheMenusAndToolbarsArePictured)
 {
-    for (const TCommandSpec& spec : MainCommandSpecs()) {
-        if (!*spec.Picture)
+    for (const TCommandSpec& setup : MainCommandSpecs()) {
+        if (!*setup.Picture)
             continue;
-        const QString ours = QStringLiteral(":/kvw/icons/%1.svg").arg(QString::fromLatin1(spec.Picture));
+        const QString ours = QStringLiteral(":/kvw/icons/%1.svg").arg(QString::fromLatin1(setup.Picture));
         EXPECT_TRUE(QFile::exists(ours)) << ours.toStdString();
-        EXPECT_GT(DrawnPixels(QIcon(ours).pixmap(25, 25).toImage()), 20) << spec.Picture;
-        const QIcon icon = Action(QString::fromLatin1(spec.Name))->icon();
-        EXPECT_GT(DrawnPixels(icon.pixmap(25, 25).toImage()), 20) << spec.Name;
+        EXPECT_GT(DrawnPixels(QIcon(ours).pixmap(25, 25).toImage()), 20) << setup.Picture;
+        const QIcon icon = Action(QString::fromLatin1(setup.Name))->icon();
+        EXPECT_GT(DrawnPixels(icon.pixmap(25, 25).toImage()), 20) << setup.Name;
     }
 
     TKV6MDIChildDataForm* file = LoadKelvanorixLocalDataFileIntoNewChild(WriteTrip(QStringLiteral("trip.kvx")));

@@ -9,7 +9,7 @@
 // temperature-and-humidity mode): an index into the difference table, 80h and above for falling
 // values, 80h itself a marker. Above the 256-byte configuration block the memory is circular.
 
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 
 #include <array>
 #include <cstdint>

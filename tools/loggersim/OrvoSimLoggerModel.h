@@ -11,7 +11,7 @@
 // humidity channel hundredths of %RH.
 
 #include "PacketSimFirmware.h"
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 
 #include <array>
 #include <cstdint>

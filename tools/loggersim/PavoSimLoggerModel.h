@@ -10,7 +10,7 @@
 // minimum; 00h and FDh are the sensor's limits.
 
 #include "PacketSimFirmware.h"
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 
 #include <cstdint>
 

@@ -47,7 +47,7 @@ bool ToRecal(const QString& text, TSimRecal& recal) {
 // What the options build up while they are read.
 struct TDraft {
     TSimCommandLine line;
-    TSimLoggerSpec spec;
+    TSimLoggerSetup setup;
     int samples = 0;
     int period = 60;
     bool stopped = false;
@@ -56,16 +56,16 @@ struct TDraft {
     bool recalGiven = false;
 
     bool Finish() {
-        spec.trip = SimWaveTrip(samples, spec.humiditySensor);
-        spec.trip.periodSeconds = period;
-        spec.trip.stopped = stopped;
-        spec.trip.loopOverwrite = loop;
-        spec.trip.markersAfter = markers;
-        if (spec.model == TSimModel::Pavo && spec.humiditySensor)
+        setup.trip = SimWaveTrip(samples, setup.humiditySensor);
+        setup.trip.periodSeconds = period;
+        setup.trip.stopped = stopped;
+        setup.trip.loopOverwrite = loop;
+        setup.trip.markersAfter = markers;
+        if (setup.model == TSimModel::Pavo && setup.humiditySensor)
             return Fail(QStringLiteral("a pavo logger measures temperature only"));
-        if (spec.model == TSimModel::Pavo && recalGiven)
+        if (setup.model == TSimModel::Pavo && recalGiven)
             return Fail(QStringLiteral("a pavo logger has no recalibration expiry"));
-        line.loggers.push_back(spec);
+        line.loggers.push_back(setup);
         *this = TDraft{line};
         return true;
     }
@@ -83,14 +83,14 @@ struct TOption {
 
 const std::map<QString, TOption>& Options() {
     static const std::map<QString, TOption> options{
-        {QStringLiteral("--model"), {true, [](TDraft& d, const QString& v) { return ToModel(v, d.spec.model); }}},
+        {QStringLiteral("--model"), {true, [](TDraft& d, const QString& v) { return ToModel(v, d.setup.model); }}},
         {QStringLiteral("--serial"), {true, [](TDraft& d, const QString& v) {
              bool ok = false;
-             d.spec.serialNumber = v.toUInt(&ok);
-             return ok && d.spec.serialNumber != 0;
+             d.setup.serialNumber = v.toUInt(&ok);
+             return ok && d.setup.serialNumber != 0;
          }}},
         {QStringLiteral("--humidity"), {false, [](TDraft& d, const QString&) {
-             d.spec.humiditySensor = true;
+             d.setup.humiditySensor = true;
              return true;
          }}},
         {QStringLiteral("--trip"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, kMaxTripSamples, d.samples); }}},
@@ -109,18 +109,18 @@ const std::map<QString, TOption>& Options() {
              return ToInt(v, 1, kMaxTripSamples, d.markers.back());
          }}},
         {QStringLiteral("--passphrase"), {true, [](TDraft& d, const QString& v) {
-             d.spec.passPhrase = v;
+             d.setup.passPhrase = v;
              return true;
          }}},
-        {QStringLiteral("--battery"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 100, d.spec.batteryPercent); }}},
+        {QStringLiteral("--battery"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 100, d.setup.batteryPercent); }}},
         {QStringLiteral("--recal"), {true, [](TDraft& d, const QString& v) {
              d.recalGiven = true;
-             return ToRecal(v, d.spec.recalibration);
+             return ToRecal(v, d.setup.recalibration);
          }}},
-        {QStringLiteral("--version"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.spec.jovVersion); }}},
-        {QStringLiteral("--build"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.spec.jovBuild); }}},
+        {QStringLiteral("--version"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.setup.jovVersion); }}},
+        {QStringLiteral("--build"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.setup.jovBuild); }}},
         {QStringLiteral("--no-build"), {false, [](TDraft& d, const QString&) {
-             d.spec.jovAnswersBuild = false;
+             d.setup.jovAnswersBuild = false;
              return true;
          }}},
         {QStringLiteral("--then"), {false, [](TDraft& d, const QString&) { return d.Finish(); }}},

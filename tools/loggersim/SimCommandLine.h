@@ -3,7 +3,7 @@
 // The simulator's command line: one or more loggers (separated by --then) presented on one line,
 // the faults on the line and how the loggers take turns.
 
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 #include "SimPtyPump.h"
 
 #include <QStringList>
@@ -13,7 +13,7 @@
 namespace kvw::sim {
 
 struct TSimCommandLine {
-    std::vector<TSimLoggerSpec> loggers;
+    std::vector<TSimLoggerSetup> loggers;
     TSimFaults faults;
     bool pace = false;
     int swapEverySeconds = 0;  // 0: the next logger only on SIGUSR1

@@ -8,94 +8,94 @@ namespace kvw::sim {
 
 namespace {
 
-TSimLoggerUnit MakeJov(const TSimLoggerSpec& spec) {
+TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
     TJovSimConfig config;
-    config.model = spec.model == TSimModel::Jov1 ? TJovSimModel::Jov1
-                   : spec.model == TSimModel::Jov3 ? TJovSimModel::Jov3
+    config.model = setup.model == TSimModel::Jov1 ? TJovSimModel::Jov1
+                   : setup.model == TSimModel::Jov3 ? TJovSimModel::Jov3
                                                    : TJovSimModel::Jov3a;
     // Jov1 is the old firmware, Jov3 the last without recalibration, Jov3a the fast one.
-    config.version = spec.model == TSimModel::Jov1 ? 150 : spec.model == TSimModel::Jov3 ? 213 : 214;
-    if (spec.jovVersion > 0)
-        config.version = std::uint8_t(spec.jovVersion);
-    config.build = std::uint8_t(spec.jovBuild);
-    config.answersBuild = spec.jovAnswersBuild;
+    config.version = setup.model == TSimModel::Jov1 ? 150 : setup.model == TSimModel::Jov3 ? 213 : 214;
+    if (setup.jovVersion > 0)
+        config.version = std::uint8_t(setup.jovVersion);
+    config.build = std::uint8_t(setup.jovBuild);
+    config.answersBuild = setup.jovAnswersBuild;
     auto firmware = std::make_shared<TJovSimFirmware>(config);
     TJovSimIdentity identity;
     identity.version = config.version;
-    identity.sensorConfiguration = spec.humiditySensor ? 1 : 0;
-    if (spec.serialNumber != 0)
-        identity.serialNumber = spec.serialNumber;
+    identity.sensorConfiguration = setup.humiditySensor ? 1 : 0;
+    if (setup.serialNumber != 0)
+        identity.serialNumber = setup.serialNumber;
     JovSimProgramIdentity(*firmware, identity);
-    TSimLoggerUnit unit{spec, firmware, {}};
-    if (!spec.trip.Empty()) {
+    TSimLoggerUnit unit{setup, firmware, {}};
+    if (!setup.trip.Empty()) {
         TJovSimTrip trip;
-        trip.loggingMode = spec.humiditySensor && !spec.trip.humidities.empty() ? 3 : 1;
-        trip.temperatures = spec.trip.temperatures;
+        trip.loggingMode = setup.humiditySensor && !setup.trip.humidities.empty() ? 3 : 1;
+        trip.temperatures = setup.trip.temperatures;
         if (trip.loggingMode == 3)
-            trip.humidities = spec.trip.humidities;
-        trip.markersBefore = spec.trip.markersAfter;
+            trip.humidities = setup.trip.humidities;
+        trip.markersBefore = setup.trip.markersAfter;
         trip.memoryPages = int(config.externalSize / 256);
-        trip.loopOverwrite = spec.trip.loopOverwrite;
-        trip.periodUnits = std::max(1, spec.trip.periodSeconds / 2);
-        trip.loggerMode = spec.trip.stopped ? 3 : 2;
+        trip.loopOverwrite = setup.trip.loopOverwrite;
+        trip.periodUnits = std::max(1, setup.trip.periodSeconds / 2);
+        trip.loggerMode = setup.trip.stopped ? 3 : 2;
         const TJovSimRecorded recorded = JovSimRecordTrip(*firmware, trip);
         unit.recorded.temperatures = recorded.temperatures;
         unit.recorded.humidities = recorded.humidities;
         for (const auto& [before, marks] : recorded.markers)
             unit.recorded.markersAfter.insert(unit.recorded.markersAfter.end(), std::size_t(marks), before);
     }
-    JovSimSetCondition(*firmware, spec.passPhrase, spec.batteryPercent, spec.recalibration);
+    JovSimSetCondition(*firmware, setup.passPhrase, setup.batteryPercent, setup.recalibration);
     JovSimInstallLiveTrip(*firmware);
     return unit;
 }
 
-TSimLoggerUnit MakeOrvo(const TSimLoggerSpec& spec) {
+TSimLoggerUnit MakeOrvo(const TSimLoggerSetup& setup) {
     auto firmware = std::make_shared<TPacketSimFirmware>(TPacketSimConfig{});
     TOrvoSimIdentity identity;
-    if (spec.serialNumber != 0)
-        identity.serialNumber = spec.serialNumber;
-    identity.sensorConfiguration = spec.humiditySensor ? 1 : 0;
-    identity.batteryPercent = spec.batteryPercent;
-    identity.recalibration = spec.recalibration;
+    if (setup.serialNumber != 0)
+        identity.serialNumber = setup.serialNumber;
+    identity.sensorConfiguration = setup.humiditySensor ? 1 : 0;
+    identity.batteryPercent = setup.batteryPercent;
+    identity.recalibration = setup.recalibration;
     OrvoSimProgramIdentity(*firmware, identity);
-    TSimLoggerUnit unit{spec, firmware, {}};
-    if (!spec.trip.Empty())
-        unit.recorded = OrvoSimRecordTrip(*firmware, spec.trip);
-    OrvoSimProtect(*firmware, spec.passPhrase);
+    TSimLoggerUnit unit{setup, firmware, {}};
+    if (!setup.trip.Empty())
+        unit.recorded = OrvoSimRecordTrip(*firmware, setup.trip);
+    OrvoSimProtect(*firmware, setup.passPhrase);
     return unit;
 }
 
-TSimLoggerUnit MakePavo(const TSimLoggerSpec& spec) {
+TSimLoggerUnit MakePavo(const TSimLoggerSetup& setup) {
     auto firmware = std::make_shared<TPacketSimFirmware>(PavoSimConfig());
     TPavoSimIdentity identity;
-    if (spec.serialNumber != 0)
-        identity.serialNumber = spec.serialNumber;
+    if (setup.serialNumber != 0)
+        identity.serialNumber = setup.serialNumber;
     PavoSimProgramIdentity(*firmware, identity);
-    TSimLoggerUnit unit{spec, firmware, {}};
-    if (!spec.trip.Empty())
-        unit.recorded = PavoSimRecordTrip(*firmware, spec.trip);
-    PavoSimProtect(*firmware, spec.passPhrase);
-    PavoSimSetBattery(*firmware, spec.batteryPercent);
+    TSimLoggerUnit unit{setup, firmware, {}};
+    if (!setup.trip.Empty())
+        unit.recorded = PavoSimRecordTrip(*firmware, setup.trip);
+    PavoSimProtect(*firmware, setup.passPhrase);
+    PavoSimSetBattery(*firmware, setup.batteryPercent);
     return unit;
 }
 
 }  // namespace
 
-TSimLoggerUnit MakeSimLogger(const TSimLoggerSpec& spec) {
-    switch (spec.model) {
+TSimLoggerUnit MakeSimLogger(const TSimLoggerSetup& setup) {
+    switch (setup.model) {
     case TSimModel::Jov1:
     case TSimModel::Jov3:
-    case TSimModel::Jov3a: return MakeJov(spec);
-    case TSimModel::Orvo: return MakeOrvo(spec);
-    case TSimModel::Pavo: return MakePavo(spec);
+    case TSimModel::Jov3a: return MakeJov(setup);
+    case TSimModel::Orvo: return MakeOrvo(setup);
+    case TSimModel::Pavo: return MakePavo(setup);
     case TSimModel::None: break;
     }
-    return {spec, nullptr, {}};
+    return {setup, nullptr, {}};
 }
 
-TSimLine::TSimLine(const std::vector<TSimLoggerSpec>& loggers, SimClock clock) : pump_(nullptr, std::move(clock)) {
-    for (const TSimLoggerSpec& spec : loggers)
-        units_.push_back(MakeSimLogger(spec));
+TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock) : pump_(nullptr, std::move(clock)) {
+    for (const TSimLoggerSetup& setup : loggers)
+        units_.push_back(MakeSimLogger(setup));
 }
 
 bool TSimLine::Start() {

@@ -4,13 +4,13 @@
 // list of loggers attached at a time, of any family, each with its own memory kept while it is
 // away. Typical use from a test:
 //
-//     TSimLoggerSpec orvo;
+//     TSimLoggerSetup orvo;
 //     orvo.model = TSimModel::Orvo;
 //     orvo.trip = SimWaveTrip(500, true);     // logging, temperature and humidity
 //     orvo.passPhrase = QStringLiteral("Cold chain 42");
 //     orvo.batteryPercent = 8;
 //     orvo.recalibration = TSimRecal::Expired;
-//     TSimLine line({orvo, TSimLoggerSpec{TSimModel::None}, jov});
+//     TSimLine line({orvo, TSimLoggerSetup{TSimModel::None}, jov});
 //     line.Start();                            // the first logger is attached
 //     ... point COM n at line.DevicePath() and use the program ...
 //     line.Recorded(0).temperatures            // what a correct read must give
@@ -24,7 +24,7 @@
 
 #include "JovSimFirmware.h"
 #include "PacketSimFirmware.h"
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 #include "SimPtyPump.h"
 
 #include <functional>
@@ -35,17 +35,17 @@ namespace kvw::sim {
 
 // One logger of the list: its firmware (none for an empty line) and what it recorded.
 struct TSimLoggerUnit {
-    TSimLoggerSpec spec;
+    TSimLoggerSetup setup;
     std::shared_ptr<ISimFirmware> firmware;
     TSimRecorded recorded;
 };
 
 // Builds the firmware of a logger from the description of the logger to play.
-TSimLoggerUnit MakeSimLogger(const TSimLoggerSpec& spec);
+TSimLoggerUnit MakeSimLogger(const TSimLoggerSetup& setup);
 
 class TSimLine {
 public:
-    explicit TSimLine(const std::vector<TSimLoggerSpec>& loggers, SimClock clock = {});
+    explicit TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock = {});
 
     bool Start();  // opens the line with the first logger attached
     void Stop();
@@ -59,7 +59,7 @@ public:
     // The entry after the one presented, after the last the first; returns its index.
     int Next();
 
-    const TSimLoggerSpec& Spec(int index) const { return units_.at(std::size_t(index)).spec; }
+    const TSimLoggerSetup& Setup(int index) const { return units_.at(std::size_t(index)).setup; }
     const TSimRecorded& Recorded(int index) const { return units_.at(std::size_t(index)).recorded; }
     // 0 Ready, 1 Start delay, 2 Logging, 3 Stopped; -1 for an empty entry.
     int Mode(int index);

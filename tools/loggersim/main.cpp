@@ -14,7 +14,7 @@ namespace {
 
 void Announce(kvw::sim::TSimLine& line) {
     const int index = line.Presented();
-    const QString model = index < 0 ? QStringLiteral("none") : kvw::sim::SimModelName(line.Spec(index).model);
+    const QString model = index < 0 ? QStringLiteral("none") : kvw::sim::SimModelName(line.Setup(index).model);
     std::printf("present %d %s\n", index + 1, qPrintable(model));
     std::fflush(stdout);
 }

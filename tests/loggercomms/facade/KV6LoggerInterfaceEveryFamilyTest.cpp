@@ -21,13 +21,13 @@ const FamilyCase kFamilies[] = {
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1e-9},
 };
 
-sim::TSimLoggerSpec Logger(const FamilyCase& family, int samples) {
-    sim::TSimLoggerSpec spec;
-    spec.model = family.model;
-    spec.humiditySensor = family.humidity;
-    spec.trip = sim::SimWaveTrip(samples, family.humidity);
-    spec.trip.stopped = true;
-    return spec;
+sim::TSimLoggerSetup Logger(const FamilyCase& family, int samples) {
+    sim::TSimLoggerSetup setup;
+    setup.model = family.model;
+    setup.humiditySensor = family.humidity;
+    setup.trip = sim::SimWaveTrip(samples, family.humidity);
+    setup.trip.stopped = true;
+    return setup;
 }
 
 using EveryFamilyTest = SimLineTest;
@@ -50,8 +50,8 @@ TEST_F(EveryFamilyTest, EachFamilyGivesBackItsRecordedTrip) {
 TEST_F(EveryFamilyTest, AStartedLoggerLogsUntilItIsStopped) {
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        sim::TSimLoggerSpec spec = Logger(family, 0);
-        Attach({spec});
+        sim::TSimLoggerSetup setup = Logger(family, 0);
+        Attach({setup});
         facade->SetPreferredLoggerClass(family.loggerClass);
         facade->IDLoggerClassTypeVersionSerialNumberLocked();
         facade->ReadKernelInformation();

@@ -51,17 +51,17 @@ void ExpectPoints(const TKV6CalibrationPoints& points, const std::vector<std::pa
 using OrvoPavoValuesTest = SimLineTest;
 
 TEST_F(OrvoPavoValuesTest, OrvoValuesComeFromItsImageTablesAndTrip) {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Orvo;
-    spec.serialNumber = 2345678;
-    spec.humiditySensor = true;
-    spec.trip = sim::SimWaveTrip(200, true);
-    std::fill_n(spec.trip.humidities.begin() + 50, 10, 104);  // beyond the sensor: held at its maximum
-    spec.trip.markersAfter = {10};
-    spec.trip.stopped = true;
-    spec.batteryPercent = 8;
-    spec.recalibration = sim::TSimRecal::Expired;
-    Attach({spec});
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Orvo;
+    setup.serialNumber = 2345678;
+    setup.humiditySensor = true;
+    setup.trip = sim::SimWaveTrip(200, true);
+    std::fill_n(setup.trip.humidities.begin() + 50, 10, 104);  // beyond the sensor: held at its maximum
+    setup.trip.markersAfter = {10};
+    setup.trip.stopped = true;
+    setup.batteryPercent = 8;
+    setup.recalibration = sim::TSimRecal::Expired;
+    Attach({setup});
     ASSERT_EQ(ReadLogger(KV6LoggerClass::Orvo), 0) << facade->LastResultText().toStdString();
 
     std::vector<std::uint8_t> code;
@@ -139,11 +139,11 @@ TEST_F(OrvoPavoValuesTest, OrvoValuesComeFromItsImageTablesAndTrip) {
 }
 
 TEST_F(OrvoPavoValuesTest, OrvoSoftwareSensorTablesOfAHumidityLogger) {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Orvo;
-    spec.humiditySensor = true;
-    spec.trip = sim::SimWaveTrip(40, true);
-    Attach({spec});
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Orvo;
+    setup.humiditySensor = true;
+    setup.trip = sim::SimWaveTrip(40, true);
+    Attach({setup});
     ASSERT_EQ(ReadLogger(KV6LoggerClass::Orvo), 0) << facade->LastResultText().toStdString();
     const TOrvoSWSensorTables& tables = facade->OrvoEngine().Engine().SWSensorTables();
     ASSERT_EQ(tables.size(), 2u);
@@ -183,13 +183,13 @@ TEST_F(OrvoPavoValuesTest, OrvoSoftwareSensorTablesOfAHumidityLogger) {
 }
 
 TEST_F(OrvoPavoValuesTest, PavoValuesComeFromItsCopyAndKeepThePassPhraseOutOfFiles) {
-    sim::TSimLoggerSpec spec;
-    spec.model = sim::TSimModel::Pavo;
-    spec.trip = sim::SimWaveTrip(100, false);
-    spec.trip.stopped = true;
-    spec.passPhrase = QStringLiteral("Cold chain 42");
-    spec.batteryPercent = 12;
-    Attach({spec});
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Pavo;
+    setup.trip = sim::SimWaveTrip(100, false);
+    setup.trip.stopped = true;
+    setup.passPhrase = QStringLiteral("Cold chain 42");
+    setup.batteryPercent = 12;
+    Attach({setup});
     ASSERT_EQ(ReadLogger(KV6LoggerClass::Pavo), 0) << facade->LastResultText().toStdString();
     std::vector<std::uint8_t> code;
     line->WithPacket(0, [&](sim::TPacketSimFirmware& p) { code = p.Area(0); });

@@ -25,12 +25,12 @@ const FamilyCase kFamilies[] = {
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false},
 };
 
-sim::TSimLoggerSpec NewLogger(const FamilyCase& family, std::uint32_t serial = 0) {
-    sim::TSimLoggerSpec spec;
-    spec.model = family.model;
-    spec.humiditySensor = family.humidity;
-    spec.serialNumber = serial;
-    return spec;
+sim::TSimLoggerSetup NewLogger(const FamilyCase& family, std::uint32_t serial = 0) {
+    sim::TSimLoggerSetup setup;
+    setup.model = family.model;
+    setup.humiditySensor = family.humidity;
+    setup.serialNumber = serial;
+    return setup;
 }
 
 // A set that differs from a new logger's settings in every field the families keep.
@@ -91,7 +91,7 @@ class ParameterWriteTest : public SimLineTest {
 protected:
     // The Jov firmware drops a command left unfinished for 75 ms; the paced external writes of a
     // loaded test machine may pause longer, and these tests inject no byte faults.
-    void AttachLoggers(const std::vector<sim::TSimLoggerSpec>& loggers) {
+    void AttachLoggers(const std::vector<sim::TSimLoggerSetup>& loggers) {
         Attach(loggers);
         for (int i = 0; i < line->Count(); ++i)
             line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 1000; });
@@ -226,9 +226,9 @@ TEST_F(ParameterWriteTest, OnlyAnOrvoLoggerWithAStartTimeIsStartedByTheWrite) {
 TEST_F(ParameterWriteTest, ThePassPhraseIsKeptClearedOrReplaced) {
     for (const FamilyCase& family : {kFamilies[0], kFamilies[2]}) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        sim::TSimLoggerSpec spec = NewLogger(family);
-        spec.passPhrase = QStringLiteral("Old phrase");
-        AttachLoggers({spec});
+        sim::TSimLoggerSetup setup = NewLogger(family);
+        setup.passPhrase = QStringLiteral("Old phrase");
+        AttachLoggers({setup});
         ReadParameters(family.loggerClass);
         ASSERT_TRUE(facade->SubmitPassPhrase(QStringLiteral("Old phrase")));
         const struct {

@@ -39,15 +39,15 @@ const FaultCase kFaults[] = {
 
 constexpr std::uint32_t kSeeds[] = {101, 202};
 
-sim::TSimLoggerSpec Logger(const FamilyCase& family) {
-    sim::TSimLoggerSpec spec;
-    spec.model = family.model;
-    spec.humiditySensor = family.humidity;
-    spec.trip = sim::SimWaveTrip(150, family.humidity);
+sim::TSimLoggerSetup Logger(const FamilyCase& family) {
+    sim::TSimLoggerSetup setup;
+    setup.model = family.model;
+    setup.humiditySensor = family.humidity;
+    setup.trip = sim::SimWaveTrip(150, family.humidity);
     if (family.markers)
-        spec.trip.markersAfter = {12, 90};
-    spec.trip.stopped = true;
-    return spec;
+        setup.trip.markersAfter = {12, 90};
+    setup.trip.stopped = true;
+    return setup;
 }
 
 class LineFaultReadTest : public SimLineTest {

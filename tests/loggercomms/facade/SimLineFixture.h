@@ -18,7 +18,7 @@ class SimLineTest : public ::testing::Test {
 protected:
     static constexpr std::uint16_t kCOMNumber = 81;
 
-    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers) {
+    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers) {
         SelectSensorTableColumn(2);
         line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();

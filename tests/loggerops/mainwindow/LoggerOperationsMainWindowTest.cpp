@@ -141,7 +141,7 @@ protected:
         qunsetenv("XDG_DATA_HOME");
     }
 
-    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers)
+    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         if (Line)
             Line->Stop();
@@ -153,14 +153,14 @@ protected:
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }
 
-    static sim::TSimLoggerSpec Logger(const Family& family, int samples, bool stopped)
+    static sim::TSimLoggerSetup Logger(const Family& family, int samples, bool stopped)
     {
-        sim::TSimLoggerSpec spec;
-        spec.model = family.model;
-        spec.humiditySensor = family.humidity;
-        spec.trip = sim::SimWaveTrip(samples, family.humidity);
-        spec.trip.stopped = stopped;
-        return spec;
+        sim::TSimLoggerSetup setup;
+        setup.model = family.model;
+        setup.humiditySensor = family.humidity;
+        setup.trip = sim::SimWaveTrip(samples, family.humidity);
+        setup.trip.stopped = stopped;
+        return setup;
     }
 
     TKVMainForm& Form() { return *Forms->MainForm; }
@@ -290,9 +290,9 @@ TEST_F(LoggerMainWindowTest, APassPhraseProtectedLoggerAsksForItsPhrase)
     const QString phrase = QStringLiteral("Cold chain 42");
     for (const Family& family : {kFamilies[2], kFamilies[3], kFamilies[4]}) {
         SCOPED_TRACE(family.name);
-        sim::TSimLoggerSpec spec = Logger(family, 60, false);
-        spec.passPhrase = phrase;
-        Attach({spec});
+        sim::TSimLoggerSetup setup = Logger(family, 60, false);
+        setup.passPhrase = phrase;
+        Attach({setup});
         QStringList debugLines;
         ODSSetSink([&](const QString& line) { debugLines << line; });
         ODSInit(QString(), false, false, true);
@@ -359,11 +359,11 @@ TEST_F(LoggerMainWindowTest, BatteryAndCalibrationChecksBeforeStartAndReuse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::TSimLoggerSpec spec;
-        spec.model = sim::TSimModel::Orvo;
-        spec.batteryPercent = c.battery;
-        spec.recalibration = c.recal;
-        Attach({spec});
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Orvo;
+        setup.batteryPercent = c.battery;
+        setup.recalibration = c.recal;
+        Attach({setup});
         Shown.clear();
         Answers = {mbYes, mbCancel};
         Command("StartLogger");

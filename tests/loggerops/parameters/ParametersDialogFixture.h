@@ -158,7 +158,7 @@ protected:
         qunsetenv("XDG_DOCUMENTS_DIR");
     }
 
-    void Attach(const std::vector<sim::TSimLoggerSpec>& loggers)
+    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         if (Line)
             Line->Stop();
@@ -169,13 +169,13 @@ protected:
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }
 
-    static sim::TSimLoggerSpec ReadyLogger(const Family& family, std::uint32_t serial = 0)
+    static sim::TSimLoggerSetup ReadyLogger(const Family& family, std::uint32_t serial = 0)
     {
-        sim::TSimLoggerSpec spec;
-        spec.model = family.model;
-        spec.humiditySensor = family.humidity;
-        spec.serialNumber = serial;
-        return spec;
+        sim::TSimLoggerSetup setup;
+        setup.model = family.model;
+        setup.humiditySensor = family.humidity;
+        setup.serialNumber = serial;
+        return setup;
     }
 
     TKVMainForm& Form() { return *Forms->MainForm; }

@@ -103,9 +103,9 @@ TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
 // A logger that is not Ready gets the mode error and no dialog.
 TEST_F(ParametersDialogTest, ALoggingLoggerGetsTheModeErrorAndNoDialog)
 {
-    sim::TSimLoggerSpec spec = ReadyLogger(kOrvo);
-    spec.trip = sim::SimWaveTrip(30, true);
-    Attach({spec});
+    sim::TSimLoggerSetup setup = ReadyLogger(kOrvo);
+    setup.trip = sim::SimWaveTrip(30, true);
+    Attach({setup});
     EXPECT_FALSE(ProgramParameters([](TProgramParametersForm&) {}));
     ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
     EXPECT_TRUE(Shown[0].contains("Unable to program logger parameters")) << Shown[0].toStdString();

@@ -44,7 +44,7 @@ struct TSimRecorded {
     std::vector<int> markersAfter;
 };
 
-struct TSimLoggerSpec {
+struct TSimLoggerSetup {
     TSimModel model = TSimModel::Jov3a;
     std::uint32_t serialNumber = 0;  // 0: the family's usual test number
     bool humiditySensor = false;     // Jov and Orvo: a temperature-and-humidity logger

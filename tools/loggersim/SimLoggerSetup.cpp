@@ -1,4 +1,4 @@
-#include "SimLoggerSpec.h"
+#include "SimLoggerSetup.h"
 
 #include <QDateTime>
 
