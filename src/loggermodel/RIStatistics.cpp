@@ -2,12 +2,14 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/ValueMemo.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <span>
 
 namespace kvw {
 
@@ -105,30 +107,33 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         // capped once and serves as the end of one interval and the start of the next.
         const std::int32_t first = std::max(dataSet.StartSample, 1);
         const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
-        // Logged values are quantised and often repeat: an interval with the mean of the one
-        // before has its rate.
         double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
-        double previousMean = std::nan("");
-        double r = 0;
-        for (std::int32_t j = first; j <= last; ++j) {
-            const double current = next;
-            next = std::min(values(j + 1), kHighestTemperature);
-            const double mean = (current + next) / 2;
-            if (mean != previousMean) {
-                r = IntervalRate(mean, factor);
-                previousMean = mean;
+        static thread_local TValueMemoTable table;
+        TValueMemo rate(table, [factor](double mean) { return IntervalRate(mean, factor); });
+        std::array<double, kValueMemoBlock> means;
+        std::array<double, kValueMemoBlock> rates;
+        for (std::int32_t j = first; j <= last;) {
+            const auto n = static_cast<std::size_t>(std::min(last - j + 1, static_cast<std::int32_t>(means.size())));
+            for (std::size_t m = 0; m < n; ++m) {
+                const double current = next;
+                next = std::min(values(j + static_cast<std::int32_t>(m) + 1), kHighestTemperature);
+                means[m] = (current + next) / 2;
             }
-            growth += r * r * 24 * period * kLog10Of2;
-            if (!std::isfinite(growth)) {
-                ri.RIFirstBelowSeven = firstBelowSeven;
-                fail();
-                RecordException(QStringLiteral("CalculateRIStatistics"),
-                                QStringLiteral("Invalid floating point operation"));
-                return;
+            rate.Apply(std::span(means).first(n), rates);
+            for (std::size_t m = 0; m < n; ++m, ++j) {
+                const double r = rates[m];
+                growth += r * r * 24 * period * kLog10Of2;
+                if (!std::isfinite(growth)) {
+                    ri.RIFirstBelowSeven = firstBelowSeven;
+                    fail();
+                    RecordException(QStringLiteral("CalculateRIStatistics"),
+                                    QStringLiteral("Invalid floating point operation"));
+                    return;
+                }
+                riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+                if (means[m] < kLowestGrowth && firstBelowSeven == -1)
+                    firstBelowSeven = j;
             }
-            riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
-            if (mean < kLowestGrowth && firstBelowSeven == -1)
-                firstBelowSeven = j;
         }
         ri.RIFirstBelowSeven = firstBelowSeven;
         if (count > 0) {

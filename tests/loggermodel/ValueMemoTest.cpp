@@ -1,0 +1,83 @@
+#include "loggermodel/ValueMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace kvw {
+namespace {
+
+std::uint64_t Bits(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+// Runs `values` through a memo of `function` in blocks, as the walks do.
+template <typename Function>
+std::vector<double> Memoised(TValueMemoTable& table, Function function, const std::vector<double>& values)
+{
+    TValueMemo memo(table, function);
+    std::vector<double> results(values.size());
+    for (std::size_t i = 0; i < values.size(); i += kValueMemoBlock) {
+        const std::size_t n = std::min(kValueMemoBlock, values.size() - i);
+        memo.Apply(std::span(values).subspan(i, n), std::span(results).subspan(i, n));
+    }
+    return results;
+}
+
+// Every result is the function's own, bit for bit, whatever values meet in one slot and in
+// whatever order they come: values a slot apart or a wrap of the table apart, signed zeros,
+// values too large for a slot, infinities and not-a-number.
+TEST(ValueMemo, ResultsAreTheFunctionsOwnForAnyValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> awkward{
+        5.0,   5.0 + 1.0 / 1024, 5.0 + 128, 5.0 - 128,   -3.25, -3.25 - 1.0 / 4096, 0.0,  -0.0,
+        1e300, -1e300,           inf,       -inf,        nan,   -nan,                1e-310, 49.55,
+    };
+    std::vector<double> values;
+    for (int round = 0; round < 3; ++round) // the same values again, after each other and interleaved
+        for (std::size_t i = 0; i < awkward.size(); ++i)
+            values.push_back(awkward[(i * (2 * round + 1)) % awkward.size()]);
+    const auto function = [](double x) { return 1.0 / x + std::exp(x / 100); };
+    TValueMemoTable table;
+    const std::vector<double> results = Memoised(table, function, values);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(Bits(results[i]), Bits(function(values[i]))) << i << ": " << values[i];
+}
+
+// A trip of quantised values works each one out once; a later memo on the same table is of
+// another function and must not read what the first left there.
+TEST(ValueMemo, RepeatedValuesAreWorkedOutOnceAndATableIsEmptiedForTheNextFunction)
+{
+    std::vector<double> trip;
+    for (int i = 0; i < 2000; ++i)
+        trip.push_back(std::round((4 + 3 * std::sin(i * 0.01)) * 10) / 10); // tenths of a degree
+    std::vector<double> distinct = trip;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    TValueMemoTable table;
+    int calls = 0;
+    const auto square = [&calls](double x) {
+        ++calls;
+        return x * x;
+    };
+    const std::vector<double> squares = Memoised(table, square, trip);
+    EXPECT_EQ(calls, static_cast<int>(distinct.size()));
+    EXPECT_EQ(squares[7], trip[7] * trip[7]);
+
+    const std::vector<double> halves = Memoised(table, [](double x) { return x / 2; }, trip);
+    for (std::size_t i = 0; i < trip.size(); ++i)
+        ASSERT_EQ(halves[i], trip[i] / 2) << i;
+}
+
+} // namespace
+} // namespace kvw
