@@ -6,10 +6,8 @@
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
-#include <span>
 
 namespace kvw {
 
@@ -29,19 +27,12 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     std::int64_t count = 0;
     static thread_local TValueMemoTable table;
     TValueMemo term(table, [energy](double kelvin) { return std::exp(-energy / kelvin); });
-    std::array<double, kValueMemoBlock> block;
-    for (std::int64_t i = std::max(dataSet.StartSample, 1); i <= last;) {
-        const auto kelvins = std::span(block).first(
-            static_cast<std::size_t>(std::min(last - i + 1, static_cast<std::int64_t>(block.size()))));
-        for (double& kelvin : kelvins) {
-            kelvin = values(i++) - kAbsoluteZero;
-            if (!(kelvin > 0))
-                return std::nan("");
-        }
-        term.Apply(kelvins, kelvins);
-        for (const double t : kelvins)
-            sum += t;
-        count += static_cast<std::int64_t>(kelvins.size());
+    for (std::int64_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
+        const double kelvin = values(i) - kAbsoluteZero;
+        if (!(kelvin > 0))
+            return std::nan("");
+        sum += term(kelvin);
+        ++count;
     }
     if (!std::isfinite(sum))
         return std::nan("");

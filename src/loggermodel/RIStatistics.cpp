@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <span>
 
 namespace kvw {
 
@@ -109,31 +108,26 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
         double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
         static thread_local TValueMemoTable table;
-        TValueMemo rate(table, [factor](double mean) { return IntervalRate(mean, factor); });
-        std::array<double, kValueMemoBlock> means;
-        std::array<double, kValueMemoBlock> rates;
-        for (std::int32_t j = first; j <= last;) {
-            const auto n = static_cast<std::size_t>(std::min(last - j + 1, static_cast<std::int32_t>(means.size())));
-            for (std::size_t m = 0; m < n; ++m) {
-                const double current = next;
-                next = std::min(values(j + static_cast<std::int32_t>(m) + 1), kHighestTemperature);
-                means[m] = (current + next) / 2;
+        // The growth of an interval follows from its mean alone.
+        TValueMemo intervalGrowth(table, [factor, period](double mean) {
+            const double r = IntervalRate(mean, factor);
+            return r * r * 24 * period * kLog10Of2;
+        });
+        for (std::int32_t j = first; j <= last; ++j) {
+            const double current = next;
+            next = std::min(values(j + 1), kHighestTemperature);
+            const double mean = (current + next) / 2;
+            growth += intervalGrowth(mean);
+            if (!std::isfinite(growth)) {
+                ri.RIFirstBelowSeven = firstBelowSeven;
+                fail();
+                RecordException(QStringLiteral("CalculateRIStatistics"),
+                                QStringLiteral("Invalid floating point operation"));
+                return;
             }
-            rate.Apply(std::span(means).first(n), rates);
-            for (std::size_t m = 0; m < n; ++m, ++j) {
-                const double r = rates[m];
-                growth += r * r * 24 * period * kLog10Of2;
-                if (!std::isfinite(growth)) {
-                    ri.RIFirstBelowSeven = firstBelowSeven;
-                    fail();
-                    RecordException(QStringLiteral("CalculateRIStatistics"),
-                                    QStringLiteral("Invalid floating point operation"));
-                    return;
-                }
-                riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
-                if (means[m] < kLowestGrowth && firstBelowSeven == -1)
-                    firstBelowSeven = j;
-            }
+            riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+            if (mean < kLowestGrowth && firstBelowSeven == -1)
+                firstBelowSeven = j;
         }
         ri.RIFirstBelowSeven = firstBelowSeven;
         if (count > 0) {

@@ -7,22 +7,14 @@
 // A value's slot follows the value itself (256 slots a degree), so the slowly changing values of a
 // trip are looked up in neighbouring slots, and values a 1/256 degree or more apart never share
 // one. Values that do share a slot only cost the function again.
-//
-// The walks take their values in blocks: Apply fills a block of results, and the walk sums them
-// in a loop of its own. A sum kept in the loop that may call the function would be saved to
-// memory and read back on every sample.
 
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace kvw {
-
-// The number of values a walk hands to the memo at a time.
-inline constexpr std::size_t kValueMemoBlock = 256;
 
 struct TValueMemoEntry
 {
@@ -39,32 +31,19 @@ class TValueMemo
 {
 public:
     // Empties the table: entries left by the last run belong to another function.
-    TValueMemo(TValueMemoTable& table, Function function) : m_Table(table), m_Function(function)
-    {
-        m_Table.assign(kSlots, TValueMemoEntry{kEmpty, 0});
-    }
+    TValueMemo(TValueMemoTable& table, Function function) : m_Entries(Emptied(table)), m_Function(function) {}
 
-    // results[k] = function(values[k]); the two may be the same block.
-    void Apply(std::span<const double> values, std::span<double> results)
+    double operator()(double value)
     {
-        TValueMemoEntry* const table = m_Table.data();
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            const double value = values[k];
-            const double scaled = value * kSlotsPerDegree;
-            // Not a number, infinite or too large to have a slot: worked out every time.
-            if (!(std::fabs(scaled) < kLargestScaled)) [[unlikely]] {
-                results[k] = m_Function(value);
-                continue;
-            }
-            TValueMemoEntry& entry =
-                table[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
-            const auto key = std::bit_cast<std::uint64_t>(value);
-            if (entry.Key != key) {
-                entry.Result = m_Function(value);
-                entry.Key = key;
-            }
-            results[k] = entry.Result;
-        }
+        const double scaled = value * kSlotsPerDegree;
+        // Not a number, infinite or too large to have a slot: worked out every time.
+        if (!(std::fabs(scaled) < kLargestScaled)) [[unlikely]]
+            return Calculate(value);
+        TValueMemoEntry& entry = m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
+        if (entry.Key == std::bit_cast<std::uint64_t>(value)) [[likely]]
+            return entry.Result;
+        entry = {std::bit_cast<std::uint64_t>(value), Calculate(value)};
+        return entry.Result;
     }
 
 private:
@@ -75,7 +54,18 @@ private:
     // A NaN's bits: a number never has them, and not-a-number values skip the table.
     static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001ULL;
 
-    TValueMemoTable& m_Table;
+    static TValueMemoEntry* Emptied(TValueMemoTable& table)
+    {
+        table.assign(kSlots, TValueMemoEntry{kEmpty, 0});
+        return table.data();
+    }
+
+    // Out of line and marked rare, so that a walk keeps its sums in registers: a call on the
+    // common path would make the compiler save them to memory on every sample.
+    [[gnu::cold, gnu::noinline]] double Calculate(double value) const { return m_Function(value); }
+
+    // The table's slots, held directly: a table kept per thread is found through a call.
+    TValueMemoEntry* const m_Entries;
     Function m_Function;
 };
 

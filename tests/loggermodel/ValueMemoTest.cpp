@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <vector>
 
 namespace kvw {
@@ -18,16 +17,13 @@ std::uint64_t Bits(double value)
     return std::bit_cast<std::uint64_t>(value);
 }
 
-// Runs `values` through a memo of `function` in blocks, as the walks do.
 template <typename Function>
 std::vector<double> Memoised(TValueMemoTable& table, Function function, const std::vector<double>& values)
 {
     TValueMemo memo(table, function);
-    std::vector<double> results(values.size());
-    for (std::size_t i = 0; i < values.size(); i += kValueMemoBlock) {
-        const std::size_t n = std::min(kValueMemoBlock, values.size() - i);
-        memo.Apply(std::span(values).subspan(i, n), std::span(results).subspan(i, n));
-    }
+    std::vector<double> results;
+    for (const double value : values)
+        results.push_back(memo(value));
     return results;
 }
 
