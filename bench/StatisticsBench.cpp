@@ -80,9 +80,10 @@ TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH
     return {energy / -std::log(terms / n) - 273.15, minimum, maximum, total / n};
 }
 
-// The exponentials the pass cannot do without, and nothing else: one per sample for the MKT and
-// one per interval warmer than 7 degrees for the refrigeration index. The reference loop has
-// only the first kind; the ratio to this shows what the rest of the pass costs.
+// The exponentials a pass that works every sample out needs, and nothing else: one per sample for
+// the MKT and one per interval warmer than 7 degrees for the refrigeration index. The reference
+// loop has only the first kind. The pass itself works each distinct value out once and keeps the
+// results for the next pass over the trip, so on logged values it needs far fewer.
 double RequiredExponentials(const std::vector<double>& samples, double deltaH)
 {
     const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;

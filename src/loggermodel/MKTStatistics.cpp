@@ -26,7 +26,7 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     double sum = 0;
     std::int64_t count = 0;
     static thread_local TValueMemoTable table;
-    TValueMemo term(table, [energy](double kelvin) { return std::exp(-energy / kelvin); });
+    TValueMemo term(table, {energy}, [energy](double kelvin) { return std::exp(-energy / kelvin); });
     for (std::int64_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
         const double kelvin = values(i) - kAbsoluteZero;
         if (!(kelvin > 0))

@@ -109,7 +109,7 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
         static thread_local TValueMemoTable table;
         // The growth of an interval follows from its mean alone.
-        TValueMemo intervalGrowth(table, [factor, period](double mean) {
+        TValueMemo intervalGrowth(table, {factor, period}, [factor, period](double mean) {
             const double r = IntervalRate(mean, factor);
             return r * r * 24 * period * kLog10Of2;
         });

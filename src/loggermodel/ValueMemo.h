@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace kvw {
@@ -22,16 +24,25 @@ struct TValueMemoEntry
     double Result;
 };
 
-// A walk keeps its table for the thread's next run: fresh pages on every run would cost more than
-// the calls the memo saves.
-using TValueMemoTable = std::vector<TValueMemoEntry>;
+// A walk keeps its table for the thread's next run, with the parameters of the function its
+// entries came from: a pass over the same trip (markers moved, the view changed) then reads the
+// values it worked out before, and fresh pages on every run would cost more than the calls saved.
+struct TValueMemoTable
+{
+    std::vector<TValueMemoEntry> Entries;
+    std::vector<std::uint64_t> Parameters; // their bits
+};
 
 template <typename Function>
 class TValueMemo
 {
 public:
-    // Empties the table: entries left by the last run belong to another function.
-    TValueMemo(TValueMemoTable& table, Function function) : m_Entries(Emptied(table)), m_Function(function) {}
+    // `parameters` are all that the function's results depend on besides the value: a table
+    // filled under other parameters is emptied.
+    TValueMemo(TValueMemoTable& table, std::initializer_list<double> parameters, Function function)
+        : m_Entries(Prepared(table, parameters)), m_Function(function)
+    {
+    }
 
     double operator()(double value)
     {
@@ -54,10 +65,16 @@ private:
     // A NaN's bits: a number never has them, and not-a-number values skip the table.
     static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001ULL;
 
-    static TValueMemoEntry* Emptied(TValueMemoTable& table)
+    static TValueMemoEntry* Prepared(TValueMemoTable& table, std::initializer_list<double> parameters)
     {
-        table.assign(kSlots, TValueMemoEntry{kEmpty, 0});
-        return table.data();
+        std::vector<std::uint64_t> bits;
+        for (const double parameter : parameters)
+            bits.push_back(std::bit_cast<std::uint64_t>(parameter));
+        if (table.Entries.size() != kSlots || bits != table.Parameters) {
+            table.Entries.assign(kSlots, TValueMemoEntry{kEmpty, 0});
+            table.Parameters = std::move(bits);
+        }
+        return table.Entries.data();
     }
 
     // Out of line and marked rare, so that a walk keeps its sums in registers: a call on the

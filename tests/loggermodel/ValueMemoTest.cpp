@@ -18,9 +18,10 @@ std::uint64_t Bits(double value)
 }
 
 template <typename Function>
-std::vector<double> Memoised(TValueMemoTable& table, Function function, const std::vector<double>& values)
+std::vector<double> Memoised(TValueMemoTable& table, double parameter, Function function,
+                             const std::vector<double>& values)
 {
-    TValueMemo memo(table, function);
+    TValueMemo memo(table, {parameter}, function);
     std::vector<double> results;
     for (const double value : values)
         results.push_back(memo(value));
@@ -44,14 +45,14 @@ TEST(ValueMemo, ResultsAreTheFunctionsOwnForAnyValues)
             values.push_back(awkward[(i * (2 * round + 1)) % awkward.size()]);
     const auto function = [](double x) { return 1.0 / x + std::exp(x / 100); };
     TValueMemoTable table;
-    const std::vector<double> results = Memoised(table, function, values);
+    const std::vector<double> results = Memoised(table, 1, function, values);
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(Bits(results[i]), Bits(function(values[i]))) << i << ": " << values[i];
 }
 
-// A trip of quantised values works each one out once; a later memo on the same table is of
-// another function and must not read what the first left there.
-TEST(ValueMemo, RepeatedValuesAreWorkedOutOnceAndATableIsEmptiedForTheNextFunction)
+// A trip of quantised values works each one out once, and a later run with the same parameters
+// reads them back; a run with other parameters must not read what the first left in the table.
+TEST(ValueMemo, ValuesAreWorkedOutOncePerParameters)
 {
     std::vector<double> trip;
     for (int i = 0; i < 2000; ++i)
@@ -62,17 +63,25 @@ TEST(ValueMemo, RepeatedValuesAreWorkedOutOnceAndATableIsEmptiedForTheNextFuncti
 
     TValueMemoTable table;
     int calls = 0;
-    const auto square = [&calls](double x) {
-        ++calls;
-        return x * x;
+    const auto scaled = [&calls](double factor) {
+        return [&calls, factor](double x) {
+            ++calls;
+            return x * factor;
+        };
     };
-    const std::vector<double> squares = Memoised(table, square, trip);
-    EXPECT_EQ(calls, static_cast<int>(distinct.size()));
-    EXPECT_EQ(squares[7], trip[7] * trip[7]);
-
-    const std::vector<double> halves = Memoised(table, [](double x) { return x / 2; }, trip);
-    for (std::size_t i = 0; i < trip.size(); ++i)
-        ASSERT_EQ(halves[i], trip[i] / 2) << i;
+    const int all = static_cast<int>(distinct.size());
+    const struct
+    {
+        double factor;
+        int calls;
+    } runs[] = {{2.0, all}, {2.0, 0}, {3.0, all}, {-0.0, all}, {0.0, all}, {2.0, all}};
+    for (const auto& run : runs) {
+        calls = 0;
+        const std::vector<double> results = Memoised(table, run.factor, scaled(run.factor), trip);
+        for (std::size_t i = 0; i < trip.size(); ++i)
+            ASSERT_EQ(Bits(results[i]), Bits(trip[i] * run.factor)) << run.factor << " " << i;
+        EXPECT_EQ(calls, run.calls) << run.factor;
+    }
 }
 
 } // namespace
