@@ -7,7 +7,6 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/WindowsUtilities.h"
 #include "foundation/kwmessage.h"
-#include "foundation/ui/DebugLog.h"
 #include "foundation/ui/KVWStartupLogDisplay.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "settings/ProgramSettings.h"
@@ -172,8 +171,7 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
     hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
     InitialiseKelvanorix(arguments, hooks);
-    TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
-    display->LoadFromFile(GetStartupLogFileName());
+    CreateStartupLogDisplayWhenShown(*mainForm.StartupLogTab());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
