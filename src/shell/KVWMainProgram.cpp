@@ -21,6 +21,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>
@@ -222,6 +223,8 @@ int RunMainProgram(const QStringList& arguments)
     TQtUserInterfacePresenter qtPresenter;
     if (HasDisplay())
         SetUserInterfacePresenter(&qtPresenter);
+    else
+        SetFileChooser(DefaultAnswerFileChooser);
 
     TInstanceGuard guard;
     int exitCode = 0;
