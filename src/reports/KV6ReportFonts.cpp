@@ -49,13 +49,13 @@ bool EnsureReportFontsRegistered()
     return registered;
 }
 
-QFont MakeReportFont(const TReportFontSpec& spec)
+QFont MakeReportFont(const TReportFontDef& def)
 {
     EnsureReportFontsRegistered();
-    QFont font(spec.Face);
-    font.setPointSizeF(spec.Points > 0 ? spec.Points : 1);
-    font.setBold((spec.Style & ReportFontStyle::Bold) != 0);
-    font.setItalic((spec.Style & ReportFontStyle::Italic) != 0);
+    QFont font(def.Face);
+    font.setPointSizeF(def.Points > 0 ? def.Points : 1);
+    font.setBold((def.Style & ReportFontStyle::Bold) != 0);
+    font.setItalic((def.Style & ReportFontStyle::Italic) != 0);
     // Unhinted outlines keep widths proportional across resolutions, so a layout measured once
     // fits every device it is replayed on.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -64,8 +64,8 @@ QFont MakeReportFont(const TReportFontSpec& spec)
     return font;
 }
 
-TReportFontMetrics::TReportFontMetrics(const TReportFontSpec& spec)
-    : font_(MakeReportFont(spec)), metrics_(font_, &MeasureDevice())
+TReportFontMetrics::TReportFontMetrics(const TReportFontDef& def)
+    : font_(MakeReportFont(def)), metrics_(font_, &MeasureDevice())
 {
     lineHeight_ = DotsToMillimetres(metrics_.lineSpacing());
     ascent_ = DotsToMillimetres(metrics_.ascent());
@@ -76,12 +76,12 @@ double TReportFontMetrics::TextWidth(const QString& text) const
     return DotsToMillimetres(metrics_.horizontalAdvance(text));
 }
 
-const TReportFontMetrics& ReportFontMetrics(const TReportFontSpec& spec)
+const TReportFontMetrics& ReportFontMetrics(const TReportFontDef& def)
 {
     static std::map<std::tuple<QString, double, int>, std::unique_ptr<TReportFontMetrics>> cache;
-    auto& slot = cache[{spec.Face, spec.Points, spec.Style}];
+    auto& slot = cache[{def.Face, def.Points, def.Style}];
     if (!slot)
-        slot = std::make_unique<TReportFontMetrics>(spec);
+        slot = std::make_unique<TReportFontMetrics>(def);
     return *slot;
 }
 

@@ -15,13 +15,13 @@ namespace kvw {
 // Registers the report's font files with the application once; true when Tahoma is available.
 bool EnsureReportFontsRegistered();
 
-QFont MakeReportFont(const TReportFontSpec& spec);
+QFont MakeReportFont(const TReportFontDef& def);
 
 // Measures of one report font in millimetres.
 class TReportFontMetrics
 {
 public:
-    explicit TReportFontMetrics(const TReportFontSpec& spec);
+    explicit TReportFontMetrics(const TReportFontDef& def);
 
     double LineHeight() const { return lineHeight_; }
     double Ascent() const { return ascent_; }
@@ -35,6 +35,6 @@ private:
 };
 
 // The measures of a font, made once per font.
-const TReportFontMetrics& ReportFontMetrics(const TReportFontSpec& spec);
+const TReportFontMetrics& ReportFontMetrics(const TReportFontDef& def);
 
 } // namespace kvw

@@ -19,7 +19,7 @@ namespace {
 constexpr int kHumidityChannel = 2;
 constexpr int kMostGraphUserDataLines = 5;
 
-double LineHeightOf(TReportFont font) { return ReportFontMetrics(ReportFontSpec(font)).LineHeight(); }
+double LineHeightOf(TReportFont font) { return ReportFontMetrics(ReportFontDef(font)).LineHeight(); }
 
 QString ValueAxisTitle(std::uint8_t code)
 {

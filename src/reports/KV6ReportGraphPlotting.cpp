@@ -27,8 +27,8 @@ constexpr double kPoleHeight = 3.6;
 constexpr double kFlagPanelOutline = 0.004;
 constexpr double kLabelGap = 1.5;
 
-double LineHeightOf(TReportFont font) { return ReportFontMetrics(ReportFontSpec(font)).LineHeight(); }
-double WidthIn(TReportFont font, const QString& text) { return ReportFontMetrics(ReportFontSpec(font)).TextWidth(text); }
+double LineHeightOf(TReportFont font) { return ReportFontMetrics(ReportFontDef(font)).LineHeight(); }
+double WidthIn(TReportFont font, const QString& text) { return ReportFontMetrics(ReportFontDef(font)).TextWidth(text); }
 
 QRgb GridColour()
 {

@@ -80,7 +80,7 @@ QRgb ReportColour(int printColour, int screenColour)
     return p.GrayScale ? GreyScaleColour(colour) : qRgb(0, 0, 0);
 }
 
-TReportFontSpec ReportFontSpec(TReportFont font)
+TReportFontDef ReportFontDef(TReportFont font)
 {
     const TFontRow row = FontRow(font);
     return {*row.Face, row.Points, row.Style};
@@ -139,7 +139,7 @@ void TKV6Report::SetReportFont(const QString& face, QRgb colour, double points, 
 
 void TKV6Report::SelectFont(TReportFont font)
 {
-    writer_.SetFont(ReportFontSpec(font), ReportFontColour(font));
+    writer_.SetFont(ReportFontDef(font), ReportFontColour(font));
 }
 
 void TKV6Report::SelectValuesMarkerColour()

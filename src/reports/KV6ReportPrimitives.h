@@ -51,7 +51,7 @@ enum class TReportFont {
 };
 
 // The face, size and style of a report font, and its colour under the current settings.
-TReportFontSpec ReportFontSpec(TReportFont font);
+TReportFontDef ReportFontDef(TReportFont font);
 QRgb ReportFontColour(TReportFont font);
 
 // Four equal columns across the section with 4 mm between neighbours.

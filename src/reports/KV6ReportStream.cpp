@@ -36,7 +36,7 @@ TReportPageRecord& TReportStream::Current()
     return pages_.back();
 }
 
-int TReportStream::FontIndex(const TReportFontSpec& font)
+int TReportStream::FontIndex(const TReportFontDef& font)
 {
     const auto found = std::find(fonts_.begin(), fonts_.end(), font);
     if (found != fonts_.end())

@@ -28,13 +28,13 @@ inline constexpr int Bold = 1;
 inline constexpr int Italic = 2;
 } // namespace ReportFontStyle
 
-struct TReportFontSpec
+struct TReportFontDef
 {
     QString Face;
     double Points = 10;
     int Style = 0; // ReportFontStyle bits
 
-    bool operator==(const TReportFontSpec&) const = default;
+    bool operator==(const TReportFontDef&) const = default;
 };
 
 enum class TReportTextAlign : std::uint8_t { Left, Center, Right };
@@ -80,9 +80,9 @@ public:
     void BeginPage(QSizeF sizeMillimetres, bool landscape);
     int PageCount() const { return static_cast<int>(pages_.size()); }
     const TReportPageRecord& Page(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
-    const std::vector<TReportFontSpec>& Fonts() const { return fonts_; }
+    const std::vector<TReportFontDef>& Fonts() const { return fonts_; }
 
-    int FontIndex(const TReportFontSpec& font);
+    int FontIndex(const TReportFontDef& font);
     void AddText(const TReportCommand& command, const QString& text);
     void AddShape(const TReportCommand& command);
     void AddPolygon(TReportCommand command, const std::vector<QPointF>& points);
@@ -94,7 +94,7 @@ private:
     TReportPageRecord& Current();
 
     std::vector<TReportPageRecord> pages_;
-    std::vector<TReportFontSpec> fonts_;
+    std::vector<TReportFontDef> fonts_;
 };
 
 // The page's texts with the page number and count put in.

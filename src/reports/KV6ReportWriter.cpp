@@ -17,7 +17,7 @@ constexpr double kSlack = 1e-6;
 
 TReportWriter::TReportWriter(TReportStream& stream) : stream_(stream) { UseFont(font_); }
 
-void TReportWriter::UseFont(const TReportFontSpec& font)
+void TReportWriter::UseFont(const TReportFontDef& font)
 {
     font_ = font;
     metrics_ = &ReportFontMetrics(font_);
@@ -88,7 +88,7 @@ int TReportWriter::LinesLeft() const
     return height > 0 ? static_cast<int>(std::floor((bottom_ - y_) / height + kSlack)) : 0;
 }
 
-void TReportWriter::SetFont(const TReportFontSpec& font, QRgb colour)
+void TReportWriter::SetFont(const TReportFontDef& font, QRgb colour)
 {
     if (!(font == font_))
         UseFont(font);

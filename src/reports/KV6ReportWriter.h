@@ -66,9 +66,9 @@ public:
     int LineNumber() const;
     int LinesLeft() const;
 
-    void SetFont(const TReportFontSpec& font, QRgb colour);
+    void SetFont(const TReportFontDef& font, QRgb colour);
     void SetFontColour(QRgb colour) { colour_ = colour; }
-    const TReportFontSpec& Font() const { return font_; }
+    const TReportFontDef& Font() const { return font_; }
     QRgb FontColour() const { return colour_; }
     void PushFont();
     void PopFont();
@@ -110,7 +110,7 @@ private:
     void AddText(const QString& text, double x, double y, TReportTextAlign align, bool rotated);
     void BeginPage();
     void EndPage();
-    void UseFont(const TReportFontSpec& font);
+    void UseFont(const TReportFontDef& font);
     int StreamFont();
 
     TReportStream& stream_;
@@ -122,11 +122,11 @@ private:
     int page_ = 0;
     double x_ = 0, y_ = 0;
     double left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
-    TReportFontSpec font_{QStringLiteral("Tahoma"), 10, 0};
+    TReportFontDef font_{QStringLiteral("Tahoma"), 10, 0};
     const TReportFontMetrics* metrics_ = nullptr; // of font_
     int fontIndex_ = -1;                          // of font_ in the stream, -1 until used
     QRgb colour_ = 0xff000000;
-    std::vector<std::pair<TReportFontSpec, QRgb>> fontStack_;
+    std::vector<std::pair<TReportFontDef, QRgb>> fontStack_;
     std::vector<QPointF> positionStack_;
 };
 

@@ -65,26 +65,26 @@ TKVWMainActions::~TKVWMainActions() = default;
 
 void TKVWMainActions::CreateCommands()
 {
-    for (const TCommandSpec& spec : MainCommandSpecs()) {
-        const QString name = Text(spec.Name);
-        auto* action = new QAction(Text(spec.Caption), this);
+    for (const TCommandDef& def : MainCommandDefs()) {
+        const QString name = Text(def.Name);
+        auto* action = new QAction(Text(def.Caption), this);
         action->setObjectName(name);
         action->setProperty(kCommandProperty, name);
-        if (*spec.Shortcut)
-            action->setShortcut(QKeySequence(Text(spec.Shortcut), QKeySequence::PortableText));
-        if (*spec.Picture)
-            action->setIcon(CommandIcon(spec.Picture));
-        if (*spec.Hint)
-            action->setToolTip(Text(spec.Hint));
-        action->setCheckable((spec.Flags & kCommandCheckable) != 0);
+        if (*def.Shortcut)
+            action->setShortcut(QKeySequence(Text(def.Shortcut), QKeySequence::PortableText));
+        if (*def.Picture)
+            action->setIcon(CommandIcon(def.Picture));
+        if (*def.Hint)
+            action->setToolTip(Text(def.Hint));
+        action->setCheckable((def.Flags & kCommandCheckable) != 0);
         action->setVisible(false);
         connect(action, &QAction::triggered, this, [this, name] { Run(name); });
         // Shortcuts work wherever the focus is in the window, whichever menu or toolbar holds them.
         FWindow.addAction(action);
         TCommand command;
         command.Action = action;
-        command.SameAs = Text(spec.SameAs);
-        command.HelpContext = spec.HelpContext;
+        command.SameAs = Text(def.SameAs);
+        command.HelpContext = def.HelpContext;
         FCommands.insert(name, std::move(command));
     }
 }
@@ -93,17 +93,17 @@ QMenu* TKVWMainActions::CreateMenu(const QString& name)
 {
     if (QMenu* existing = FMenus.value(name))
         return existing;
-    const auto specs = MainMenuSpecs();
-    const TMenuSpec* spec = &MainPopupMenuSpec();
-    for (const TMenuSpec& candidate : specs) {
+    const auto defs = MainMenuDefs();
+    const TMenuDef* def = &MainPopupMenuDef();
+    for (const TMenuDef& candidate : defs) {
         if (Text(candidate.Name) == name)
-            spec = &candidate;
+            def = &candidate;
     }
-    auto* menu = new QMenu(Text(spec->Caption), &FWindow);
+    auto* menu = new QMenu(Text(def->Caption), &FWindow);
     menu->setObjectName(name + QStringLiteral("Menu"));
     menu->setToolTipsVisible(false);
     FMenus.insert(name, menu);
-    for (const char* entry : spec->Entries) {
+    for (const char* entry : def->Entries) {
         const QString item = Text(entry);
         if (item == QStringLiteral("-"))
             menu->addSeparator();
@@ -113,7 +113,7 @@ QMenu* TKVWMainActions::CreateMenu(const QString& name)
             menu->addAction(Action(item));
     }
     connect(menu, &QMenu::aboutToShow, this, &TKVWMainActions::UpdateCommandStates);
-    menu->setProperty(kHelpContextProperty, spec->HelpContext);
+    menu->setProperty(kHelpContextProperty, def->HelpContext);
     menu->installEventFilter(this);
     return menu;
 }
@@ -129,30 +129,30 @@ void TKVWMainActions::CreateMenuBar()
     FWindow.addToolBar(Qt::TopToolBarArea, holder);
     FToolbars.insert(holder->objectName(), holder);
     FToolbarOrder.push_back(holder->objectName());
-    const auto specs = MainMenuSpecs();
+    const auto defs = MainMenuDefs();
     for (int i = 0; i < kMenuBarMenuCount; ++i) {
-        const TMenuSpec& spec = specs[static_cast<std::size_t>(i)];
-        QMenu* menu = CreateMenu(Text(spec.Name));
+        const TMenuDef& def = defs[static_cast<std::size_t>(i)];
+        QMenu* menu = CreateMenu(Text(def.Name));
         FMenuBar->addMenu(menu);
-        if (*spec.Shortcut) {
-            auto* shortcut = new QShortcut(QKeySequence(Text(spec.Shortcut), QKeySequence::PortableText), &FWindow);
+        if (*def.Shortcut) {
+            auto* shortcut = new QShortcut(QKeySequence(Text(def.Shortcut), QKeySequence::PortableText), &FWindow);
             connect(shortcut, &QShortcut::activated, this, [this, menu] {
                 if (menu->menuAction()->isVisible())
                     FMenuBar->setActiveAction(menu->menuAction());
             });
         }
     }
-    CreateMenu(Text(MainPopupMenuSpec().Name));
+    CreateMenu(Text(MainPopupMenuDef().Name));
 }
 
 void TKVWMainActions::CreateToolbars()
 {
-    for (const TToolbarSpec& spec : UserToolbarSpecs()) {
-        auto* toolbar = new QToolBar(Text(spec.Title), &FWindow);
-        toolbar->setObjectName(Text(spec.Name));
-        for (const char* command : spec.Commands)
+    for (const TToolbarDef& def : UserToolbarDefs()) {
+        auto* toolbar = new QToolBar(Text(def.Title), &FWindow);
+        toolbar->setObjectName(Text(def.Name));
+        for (const char* command : def.Commands)
             toolbar->addAction(Action(Text(command)));
-        FWindow.addToolBar(spec.Dock == TToolbarDock::Left ? Qt::LeftToolBarArea : Qt::TopToolBarArea, toolbar);
+        FWindow.addToolBar(def.Dock == TToolbarDock::Left ? Qt::LeftToolBarArea : Qt::TopToolBarArea, toolbar);
         FToolbars.insert(toolbar->objectName(), toolbar);
         FToolbarOrder.push_back(toolbar->objectName());
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr unsigned kCheck = kCommandCheckable;
 
 // clang-format off
-constexpr TCommandSpec kCommands[] = {
+constexpr TCommandDef kCommands[] = {
     // File menu
     {"QueryLogger", "Query Logger", "Space", 10100, "QueryLogger", "Query logger", "", 0},
     {"ReadLogger", "&Read Logger", "Alt+R", 10200, "ReadLogger", "Read logger", "", 0},
@@ -196,7 +196,7 @@ constexpr const char* kHelpMenu[] = {"HelpContents", "HelpIndex", "HelpSearch", 
                                      "HelpCommonProblems", "-", "HelpAsPDF", "HelpOnTheWeb", "-", "About"};
 constexpr const char* kPopupMenu[] = {"QueryLogger", "ReadLogger", "-", "OpenFile", "-", "Exit"};
 
-const TMenuSpec kMenus[] = {
+const TMenuDef kMenus[] = {
     {"File", "&File", "", 10000, kFileMenu},
     {"Program", "&Program", "", 20000, kProgramMenu},
     {"View", "&View", "", 30000, kViewMenu},
@@ -208,7 +208,7 @@ const TMenuSpec kMenus[] = {
     {"GoTo", "Go &To", "", 30500, kGoToMenu},
     {"Zoom", "&Zoom", "", 30600, kZoomMenu},
 };
-const TMenuSpec kPopup = {"Popup", "", "", 60600, kPopupMenu};
+const TMenuDef kPopup = {"Popup", "", "", 60600, kPopupMenu};
 
 constexpr const char* kFileToolbar[] = {"OpenFile",      "SaveFile",  "Print",        "SaveToPDF",
                                         "EmailDataFile", "SaveToWeb", "SavePDFToWeb", "LoadFromWeb"};
@@ -222,7 +222,7 @@ constexpr const char* kGraphToolbar[] = {"SelectGraphView", "GoToFirstSample", "
                                          "EditComments",    "AddComment"};
 constexpr const char* kGoToToolbar[] = {"DoGoToSample"};
 
-const TToolbarSpec kToolbars[] = {
+const TToolbarDef kToolbars[] = {
     {"FileToolbar", "File", TToolbarDock::Top, kFileToolbar},
     {"ProgramToolbar", "Program", TToolbarDock::Top, kProgramToolbar},
     {"CopyToolbar", "Copy", TToolbarDock::Top, kCopyToolbar},
@@ -249,22 +249,22 @@ constexpr TThemeIcon kThemeIcons[] = {
 
 }  // namespace
 
-std::span<const TCommandSpec> MainCommandSpecs()
+std::span<const TCommandDef> MainCommandDefs()
 {
     return kCommands;
 }
 
-std::span<const TMenuSpec> MainMenuSpecs()
+std::span<const TMenuDef> MainMenuDefs()
 {
     return kMenus;
 }
 
-const TMenuSpec& MainPopupMenuSpec()
+const TMenuDef& MainPopupMenuDef()
 {
     return kPopup;
 }
 
-std::span<const TToolbarSpec> UserToolbarSpecs()
+std::span<const TToolbarDef> UserToolbarDefs()
 {
     return kToolbars;
 }

@@ -13,7 +13,7 @@ enum TCommandFlag : unsigned {
     kCommandCheckable = 1,
 };
 
-struct TCommandSpec {
+struct TCommandDef {
     const char* Name;
     const char* Caption;
     const char* Shortcut;  // portable key text; empty for none
@@ -25,7 +25,7 @@ struct TCommandSpec {
 };
 
 // A menu entry: a command name, "-" for a separator, or ">" followed by a submenu's name.
-struct TMenuSpec {
+struct TMenuDef {
     const char* Name;
     const char* Caption;
     const char* Shortcut;
@@ -35,21 +35,21 @@ struct TMenuSpec {
 
 // A user toolbar: its component name (the settings section follows it), title, dock and commands.
 enum class TToolbarDock { Top, Left };
-struct TToolbarSpec {
+struct TToolbarDef {
     const char* Name;
     const char* Title;
     TToolbarDock Dock;
     std::span<const char* const> Commands;
 };
 
-std::span<const TCommandSpec> MainCommandSpecs();
+std::span<const TCommandDef> MainCommandDefs();
 // The menu bar's menus first (File, Program, View, Options, Help), then every submenu.
-std::span<const TMenuSpec> MainMenuSpecs();
+std::span<const TMenuDef> MainMenuDefs();
 inline constexpr int kMenuBarMenuCount = 5;
 // The main window's own popup menu.
-const TMenuSpec& MainPopupMenuSpec();
+const TMenuDef& MainPopupMenuDef();
 // File, Program, Copy, Graph and Go to, in the order the settings file keeps them after the menu bar.
-std::span<const TToolbarSpec> UserToolbarSpecs();
+std::span<const TToolbarDef> UserToolbarDefs();
 
 // The picture of a command as the desktop theme names it; empty when the theme has none that fits.
 const char* ThemeIconName(const char* picture);

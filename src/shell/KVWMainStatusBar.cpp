@@ -15,11 +15,11 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kInformationTextLeft = 4;
 constexpr int kProgressStripWidth = 120;
 
-struct TPanelSpec {
+struct TPanelDef {
     Qt::Alignment Alignment;
     int Width;
 };
-constexpr std::array<TPanelSpec, TKVMainStatusBar::kPanelCount> kPanels = {{
+constexpr std::array<TPanelDef, TKVMainStatusBar::kPanelCount> kPanels = {{
     {Qt::AlignCenter, 132},
     {Qt::AlignCenter, 240},
     {Qt::AlignCenter, 72},

@@ -114,11 +114,11 @@ TEST_F(InstalledHelpTest, EveryMainWindowCommandAndMenuHasItsPage)
     ChooseLanguage();
     ASSERT_TRUE(LoadHtmlHelp());
     std::vector<std::pair<QString, int>> contexts;
-    for (const TCommandSpec& command : MainCommandSpecs())
+    for (const TCommandDef& command : MainCommandDefs())
         contexts.emplace_back(QString::fromLatin1(command.Name), command.HelpContext);
-    for (const TMenuSpec& menu : MainMenuSpecs())
+    for (const TMenuDef& menu : MainMenuDefs())
         contexts.emplace_back(QString::fromLatin1(menu.Name), menu.HelpContext);
-    contexts.emplace_back(QStringLiteral("Popup"), MainPopupMenuSpec().HelpContext);
+    contexts.emplace_back(QStringLiteral("Popup"), MainPopupMenuDef().HelpContext);
     int checked = 0;
     for (const auto& [name, context] : contexts) {
         if (context == 0)

@@ -38,7 +38,7 @@ protected:
 TEST_F(MainActionsTest, EveryCommandIsMadeOnceAndHiddenUntilBound)
 {
     QSet<QString> names;
-    for (const TCommandSpec& setup : MainCommandSpecs()) {
+    for (const TCommandDef& setup : MainCommandDefs()) {
         const QString name = QString::fromLatin1(setup.Name);
         EXPECT_FALSE(names.contains(name)) << name.toStdString();
         names.insert(name);
@@ -50,14 +50,14 @@ TEST_F(MainActionsTest, EveryCommandIsMadeOnceAndHiddenUntilBound)
         EXPECT_EQ(action->icon().isNull(), *setup.Picture == '\0') << name.toStdString();
     }
     // Every name the menus and toolbars use is a command.
-    for (const TMenuSpec& menu : MainMenuSpecs()) {
+    for (const TMenuDef& menu : MainMenuDefs()) {
         for (const char* entry : menu.Entries) {
             if (entry[0] != '-' && entry[0] != '>') {
                 EXPECT_TRUE(names.contains(QString::fromLatin1(entry))) << entry;
             }
         }
     }
-    for (const TToolbarSpec& toolbar : UserToolbarSpecs()) {
+    for (const TToolbarDef& toolbar : UserToolbarDefs()) {
         for (const char* command : toolbar.Commands)
             EXPECT_TRUE(names.contains(QString::fromLatin1(command))) << command;
     }

@@ -575,7 +575,7 @@ int DrawnPixels(const QImage& image)
 // menus and toolbars as a user sees them are kept with the build.
 TEST_F(MainWindowCommandWalk, EveryPictureShowsAndTheMenusAndToolbarsArePictured)
 {
-    for (const TCommandSpec& setup : MainCommandSpecs()) {
+    for (const TCommandDef& setup : MainCommandDefs()) {
         if (!*setup.Picture)
             continue;
         const QString ours = QStringLiteral(":/kvw/icons/%1.svg").arg(QString::fromLatin1(setup.Picture));
