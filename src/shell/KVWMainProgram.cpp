@@ -240,6 +240,7 @@ int RunMainProgram(const QStringList& arguments)
         }
     }
     SetUserInterfacePresenter(nullptr);
+    SetFileChooser({});
     return exitCode;
 }
 
