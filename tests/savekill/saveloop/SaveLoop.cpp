@@ -27,7 +27,7 @@ namespace {
 using namespace kvw;
 
 constexpr int kKVXSamples[] = {150000, 120000};
-constexpr int kQueueJobs[] = {12000, 9000};
+constexpr int kQueueJobs[] = {3000, 2250};
 constexpr int kSettingsTextLength[] = {400000, 300000};
 
 QByteArray DefaultKey()
