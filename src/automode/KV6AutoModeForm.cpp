@@ -13,6 +13,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -208,6 +209,16 @@ void TfrmKV6AutoMode::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// Closing the window leaves the mode as Exit does: a run is stopped first. The sequence still on
+// the stack sees the stop at its next step, closes the port and returns before the window's loop
+// ends, so the work window outlives it.
+void TfrmKV6AutoMode::closeEvent(QCloseEvent* event)
+{
+    if (Running())
+        StopButtonClick();
+    QDialog::closeEvent(event);
 }
 
 // Escape stops a running mode and closes an idle one.

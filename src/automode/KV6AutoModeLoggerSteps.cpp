@@ -16,6 +16,7 @@
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
 
@@ -116,10 +117,36 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
 
 }  // namespace
 
+bool PassPhraseGivenOK(TAutoModeRun& run)
+{
+    if (run.passPhraseGiven)
+        return true;
+    QString phrase;
+    if (!CheckForPasswordInLogger(phrase)) {
+        if (run.facade.LastResultCode() == KV6Result::OK)
+            run.Fail(KV6Result::PassphraseMismatch);
+        return false;
+    }
+    run.passPhraseGiven = true;
+    return true;
+}
+
+bool BatteryAcceptedOK(TAutoModeRun& run)
+{
+    if (run.batteryAccepted)
+        return true;
+    if (!CheckLoggerBatteryOK(run.facade)) {
+        run.Fail(KV6Result::Canceled);
+        return false;
+    }
+    run.batteryAccepted = true;
+    return true;
+}
+
 void StopLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (facade.LastResultCode() != KV6Result::OK)
+    if (facade.LastResultCode() != KV6Result::OK || !PassPhraseGivenOK(run))
         return;
     facade.StopLogger();
     if (facade.LastResultCode() != KV6Result::OK)
@@ -136,6 +163,8 @@ void StopLoggerInSequence(TAutoModeRun& run)
 void ReuseLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
+    if (!BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+        return;
     const TDateTime startDelay = facade.GetStartDelay();
     const TDateTime samplePeriod = facade.GetSamplePeriod();
     facade.ReuseLogger();
@@ -183,6 +212,8 @@ void LoadParametersStep(TAutoModeRun& run)
             return;
         }
     }
+    if (!BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+        return;
     const auto& write = AutoModeSteps().writeParameters;
     QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
     const TKV6InterfaceResult result = write ? write(facade, set, errorText) : KV6Result::CommandNotSupported;
@@ -228,6 +259,8 @@ void StartStep(TAutoModeRun& run)
         form.Status(Translate(QStringLiteral("Logger already in \"stopped\" state.  No start possible.")));
         return;
     } else {
+        if (!BatteryAcceptedOK(run))
+            return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         facade.StartLogger();
         if (facade.LastResultCode() == KV6Result::OK)

@@ -221,6 +221,8 @@ void ProcessLogger(TAutoModeRun& run)
 {
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
     run.facade.SetLoggerResultOK();
+    run.passPhraseGiven = false;
+    run.batteryAccepted = false;
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();

@@ -15,12 +15,22 @@ struct TAutoModeRun {
     TKV6MDIChildDataForm& work;
     TKV6LoggerInterface& facade;
 
+    // Asked at most once a logger: its pass phrase was taken, its battery state accepted.
+    bool passPhraseGiven = false;
+    bool batteryAccepted = false;
+
     // The mode runs and no step has failed.
     bool OK() const;
     void Fail(TKV6InterfaceResult code);
     // The kernel information into the work window, quietly.
     void ReadKernel();
 };
+
+// The pass phrase of a protected logger (the command line's, or asked of the operator) before the
+// mode stops, re-uses or programs it; a refusal or a cancel fails the step.
+bool PassPhraseGivenOK(TAutoModeRun& run);
+// The battery warning before the mode re-uses, programs or starts a logger; Cancel fails the step.
+bool BatteryAcceptedOK(TAutoModeRun& run);
 
 void StopLoggerInSequence(TAutoModeRun& run);
 void ReuseLoggerInSequence(TAutoModeRun& run);

@@ -6,17 +6,22 @@
 // the test, which moves on by each wait, so its time-outs pass at once.
 
 #include "automode/KV6AutoModeForm.h"
+#include "datafiles/KV6LoadDataFileByExtension.h"
 #include "datawindow/journeys/MainWindowFixture.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/EventLogFile.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/SENSLIB2.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggersim/SimLogger.h"
 #include "loggersim/SimPtyPump.h"
 #include "platform/ComPortMapping.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,6 +30,46 @@
 #include <functional>
 
 namespace kvw::test {
+
+inline sim::TSimLoggerSetup StoppedJov(std::uint32_t serial)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.serialNumber = serial;
+    setup.trip = sim::SimWaveTrip(120, false);
+    setup.trip.stopped = true;
+    return setup;
+}
+
+inline sim::TSimLoggerSetup LoggingJov(std::uint32_t serial)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.serialNumber = serial;
+    setup.humiditySensor = true;
+    setup.trip = sim::SimWaveTrip(90, true);
+    return setup;
+}
+
+inline QStringList FilesUnder(const QString& folder, const QString& pattern)
+{
+    QStringList files;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// Whether qpdf finds the file a sound PDF file.
+inline bool PDFChecks(const QString& file)
+{
+    QProcess qpdf;
+    qpdf.setStandardOutputFile(QProcess::nullDevice());
+    qpdf.setStandardErrorFile(QProcess::nullDevice());
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    return qpdf.waitForFinished(30000) && qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
+}
 
 class AutoModeJourney : public MainWindowJourney {
 protected:
@@ -66,6 +111,35 @@ protected:
         SetProgramEventLog(eventLog.get());
     }
 
+    // Every option off but the time-out; the trips' files go to Documents/Kelvanorix/AutoKV and
+    // AutoPDF under the names "S_<serial>".
+    void UseTestFolders()
+    {
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a = AutoModeSettings{};
+        a.LoadParameters = false;
+        a.Timeout = 3;  // each poll of an empty line takes real time
+        GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = false;
+        GlobalSettings().Files.DefaultKVFolder = QStringLiteral("\"AutoKV\\\"");
+        GlobalSettings().Files.DefaultPDFFolder = QStringLiteral("\"AutoPDF\\\"");
+        GlobalSettings().Files.DefaultKVFilename = QStringLiteral("\"S\"L");
+        GlobalSettings().Files.DefaultPDFFilename = QStringLiteral("\"S\"L");
+    }
+    // The data file loads, verified, and holds the trip logger `unit` recorded.
+    void ExpectTripFile(const QString& file, int unit)
+    {
+        SCOPED_TRACE(file.toStdString());
+        TKV6LoggerDataSet loaded;
+        QString text;
+        TKV6InterfaceResult result = 99;
+        LoadLocalDataFile(file, text, result, loaded);
+        ASSERT_EQ(result, 0) << text.toStdString();
+        EXPECT_EQ(std::uint32_t(loaded.SerialNumber), line->Setup(unit).serialNumber);
+        EXPECT_EQ(loaded.SamplesLogged, int(line->Recorded(unit).temperatures.size()));
+    }
+    QString KVXFolder() const { return Home.path() + QStringLiteral("/Documents/Kelvanorix/AutoKV"); }
+    QString PDFFolder() const { return Home.path() + QStringLiteral("/Documents/Kelvanorix/AutoPDF"); }
+
     void TearDown() override
     {
         SetProgramEventLog(nullptr);
@@ -89,7 +163,8 @@ protected:
         else if (status.startsWith(QStringLiteral("Ready")) && line->Presented() < 0 && !script.empty()) {
             line->Present(script.front());
             script.pop_front();
-        }
+        } else if (stopWhenScriptDone && status.startsWith(QStringLiteral("Ready")) && line->Presented() < 0)
+            QTest::mouseClick(&Button("StopButton"), Qt::LeftButton);
     }
 
     TfrmKV6AutoMode& Mode() { return *Forms.AutoModeForm; }
@@ -135,6 +210,9 @@ protected:
     std::unique_ptr<sim::TSimLine> line;
     std::unique_ptr<TKV6LoggerInterface> facade;
     std::deque<int> script;
+    // The operator clicks Stop once the script's last logger is taken off, rather than letting
+    // the wait for the next one time out.
+    bool stopWhenScriptDone = false;
     std::function<void(const QString& status)> onPoll;
     std::unique_ptr<TEventLogFile> eventLog;
     QPixmap grab;

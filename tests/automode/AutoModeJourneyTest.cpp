@@ -9,7 +9,6 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
@@ -17,50 +16,9 @@
 namespace kvw::test {
 namespace {
 
-sim::TSimLoggerSetup StoppedJov(std::uint32_t serial)
-{
-    sim::TSimLoggerSetup setup;
-    setup.model = sim::TSimModel::Jov3a;
-    setup.serialNumber = serial;
-    setup.trip = sim::SimWaveTrip(120, false);
-    setup.trip.stopped = true;
-    return setup;
-}
-
-sim::TSimLoggerSetup LoggingJov(std::uint32_t serial)
-{
-    sim::TSimLoggerSetup setup;
-    setup.model = sim::TSimModel::Jov3a;
-    setup.serialNumber = serial;
-    setup.humiditySensor = true;
-    setup.trip = sim::SimWaveTrip(90, true);
-    return setup;
-}
-
-QStringList FilesUnder(const QString& folder, const QString& pattern)
-{
-    QStringList files;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
 class AutoMode : public AutoModeJourney {
 protected:
-    void SetUp() override
-    {
-        AutoModeSettings& a = GlobalSettings().AutoMode;
-        a = AutoModeSettings{};
-        a.LoadParameters = false;
-        a.Timeout = 3;  // each poll of an empty line takes real time
-        GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = false;
-        GlobalSettings().Files.DefaultKVFolder = QStringLiteral("\"AutoKV\\\"");
-        GlobalSettings().Files.DefaultPDFFolder = QStringLiteral("\"AutoPDF\\\"");
-        GlobalSettings().Files.DefaultKVFilename = QStringLiteral("\"S\"L");
-        GlobalSettings().Files.DefaultPDFFilename = QStringLiteral("\"S\"L");
-    }
+    void SetUp() override { UseTestFolders(); }
 
     QString Documents() const { return Home.path(); }
 };

@@ -174,6 +174,16 @@ TEST(ReportStatisticsPage, RateOfCoolingTableInMonospacedColumns)
                           QStringLiteral("    8.00    0:05:00    0.400");
     EXPECT_TRUE(t.contains(zone1)) << t.filter(QStringLiteral("     1  ")).join(u'\n').toStdString();
     EXPECT_TRUE(t.filter(QStringLiteral("  Total from maximum temperature (flag 1) to end of zone 2")).size() == 1);
+
+    // One step past both thresholds: zone 2 has no samples and so no rate.
+    s.ROCTemperature = {8, 7.5, 0, 0, 0};
+    window.dataSet.Channel(1).Samples = {10, 10, 10, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, -6, -7, -8, -9,
+                                         -10, -11, -12, -13, -14, -15, -16, -17, -18, -19};
+    window.Calculate();
+    const QStringList jump = Report(window);
+    const QStringList zone2 = jump.filter(QRegularExpression(QStringLiteral("^     2 ")));
+    ASSERT_EQ(zone2.size(), 1) << jump.join(u'\n').toStdString();
+    EXPECT_TRUE(zone2[0].endsWith(QStringLiteral("0:00:00        -"))) << zone2[0].toStdString();
 }
 
 TEST(ReportValuesPage, LinesWrapMarkAndChangeDay)

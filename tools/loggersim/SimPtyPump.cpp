@@ -127,6 +127,8 @@ void TSimPtyPump::SetFirmware(std::shared_ptr<ISimFirmware> firmware) {
     std::lock_guard guard(lock_);
     firmware_ = std::move(firmware);
     outgoing_.clear();
+    // The lost bytes no longer hold the line: the next logger's answers are not queued behind them.
+    txFreeUs_ = 0;
 }
 
 void TSimPtyPump::WithFirmware(const std::function<void(ISimFirmware&)>& action) {

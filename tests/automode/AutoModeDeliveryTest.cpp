@@ -1,0 +1,210 @@
+// What the automatic mode queues arrives: each logger's e-mail at a local SMTP server and its
+// uploads and tracking transactions at the local web store, sent by the main window's dispatch
+// timer and the distribution threads after the run.
+
+#include "AutoModeFixture.h"
+
+#include "distribution/DistributionThreads.h"
+#include "distribution/InternetConnection.h"
+#include "distribution/LocalPeers.h"
+#include "distribution/QueuedJobs.h"
+#include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrlQuery>
+
+namespace kvw::test {
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr int kTicksPerSecond = 10;
+
+// Attachment file names and bytes of a received message, in their order.
+std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QJsonValue part : message[QStringLiteral("parts")].toArray()) {
+        const QJsonObject object = part.toObject();
+        if (!object[QStringLiteral("filename")].toString().isEmpty())
+            files.emplace_back(object[QStringLiteral("filename")].toString(),
+                               QByteArray::fromBase64(object[QStringLiteral("data")].toString().toLatin1()));
+    }
+    return files;
+}
+
+template <typename Queue>
+bool AllFinished(const Queue& queue)
+{
+    for (int i = 0; i < queue.Count(); ++i)
+        if (queue.Item(i)->JobState() != TQueuedJobState::Finished)
+            return false;
+    return queue.Count() > 0;
+}
+
+class AutoModeDelivery : public AutoModeJourney {
+protected:
+    void SetUp() override
+    {
+        UseTestFolders();
+        stopWhenScriptDone = true;
+        SetInternetConnectionProvider([] { return 2; });
+        queueNow = LocalNow();
+        SetQueueClock([this] { return queueNow; });
+        EmailSettings& e = GlobalSettings().Email;
+        e.UseMAPI = false;
+        e.UseThisSMTP = true;
+        e.SMTP = QStringLiteral("127.0.0.1");
+        e.Port = smtp.Port();
+        e.Security = QStringLiteral("None");
+        e.Authentication = false;
+        e.ConnectTimeout = 10;
+        e.MaxAttempts = 3;
+        e.DisableSMTPSend = false;
+        e.From = QStringLiteral("Ann Smith <ann@example.com>");
+        e.To = QStringLiteral("bob@example.com, carol@example.com");
+        ProgramSettings& s = GlobalSettings();
+        s.Web.Enable = true;
+        s.Web.LoggerTracking = true;
+        s.Web.Username = QStringLiteral("Ann");
+        EncryptSettingText(QStringLiteral("p\u00e4ssword").toUtf8(), s.Web.Password);
+        s.Web.KelvanorixURL = store.Address();
+        s.WebSave.Disable = false;
+        s.WebSave.MaxAttempts = 3;
+    }
+
+    void TearDown() override
+    {
+        StopDistributionThreads();
+        SMTPEmailJobQueue().DeleteAllJobs();
+        WebSaveJobQueue().DeleteAllJobs();
+        WebTransactionJobQueue().DeleteAllJobs();
+        SetQueueClock({});
+        SetInternetConnectionProvider({});
+        AutoModeJourney::TearDown();
+    }
+
+    // Seconds of the program, as the main window's timer runs them, until every queued job is sent.
+    bool DeliverAll()
+    {
+        QDeadlineTimer deadline(120000);
+        const auto done = [] {
+            return AllFinished(SMTPEmailJobQueue()) && AllFinished(WebSaveJobQueue()) &&
+                   AllFinished(WebTransactionJobQueue());
+        };
+        while (!done() && !deadline.hasExpired()) {
+            queueNow += kSecond;
+            for (int i = 0; i < kTicksPerSecond; ++i)
+                Form().DispatchTimerTick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+        return done();
+    }
+
+    QTemporaryDir mailOut;
+    QTemporaryDir storeOut;
+    LocalSMTPServer smtp{mailOut.path(), {}};
+    LocalWebStore store{storeOut.path()};
+    TDateTime queueNow = 0;
+};
+
+// Two loggers in one run: each one's message carries its own saved files, byte for byte, and the
+// store holds each one's data file and report.
+TEST_F(AutoModeDelivery, EachLoggersMailAndUploadsArrive)
+{
+    ASSERT_GT(smtp.Port(), 0);
+    ASSERT_GT(store.Port(), 0);
+    StartLine({StoppedJov(1100401), LoggingJov(2200402)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.StopLogger = a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = true;
+    a.WebSaveKVFile = a.WebSaveReportAsPDF = a.EmailKVFile = a.EmailPDF = true;
+    script = {0, 1};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    const QString memo = MemoText();
+    ASSERT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 2) << memo.toStdString();
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), 2);
+    ASSERT_EQ(WebSaveJobQueue().Count(), 4);
+    ASSERT_TRUE(DeliverAll()) << "e-mail " << SMTPEmailJobQueue().Item(0)->ResultDetail.toStdString() << ", upload "
+                              << WebSaveJobQueue().Item(0)->ResultDetail.toStdString();
+
+    ASSERT_EQ(smtp.MessageCount(), 2);
+    QSet<QString> mailed;
+    for (int number = 1; number <= 2; ++number) {
+        SCOPED_TRACE(number);
+        const QJsonObject message = smtp.Message(number);
+        const QJsonArray to = message[QStringLiteral("rcpt_tos")].toArray();
+        EXPECT_EQ(to.size(), 2);
+        EXPECT_EQ(to[0].toString(), QStringLiteral("bob@example.com"));
+        EXPECT_EQ(to[1].toString(), QStringLiteral("carol@example.com"));
+        const auto files = Attachments(message);
+        ASSERT_EQ(files.size(), 2u);
+        const QString kvx = files[0].first;
+        ASSERT_TRUE(kvx.endsWith(QStringLiteral(".kvx"))) << kvx.toStdString();
+        ASSERT_EQ(files[1].first, QFileInfo(kvx).completeBaseName() + QStringLiteral(".pdf"));
+        mailed << kvx;
+        EXPECT_EQ(files[0].second, ReadFileBytes(KVXFolder() + u'/' + kvx));
+        EXPECT_EQ(files[1].second, ReadFileBytes(PDFFolder() + u'/' + files[1].first));
+    }
+    EXPECT_EQ(mailed, (QSet<QString>{QStringLiteral("S_1100401.kvx"), QStringLiteral("S_2200402.kvx")}));
+    for (int unit = 0; unit < 2; ++unit) {
+        const QString name = QStringLiteral("S_%1").arg(line->Setup(unit).serialNumber);
+        ExpectTripFile(KVXFolder() + u'/' + name + QStringLiteral(".kvx"), unit);
+        EXPECT_TRUE(PDFChecks(PDFFolder() + u'/' + name + QStringLiteral(".pdf")));
+    }
+
+    // The store: a data file and a report for each logger, each a sound file of its own trip.
+    QTemporaryDir copies;
+    int reports = 0;
+    QSet<int> uploaded;
+    for (int i = 0; i < WebSaveJobQueue().Count(); ++i) {
+        const auto& job = WebSaveJobQueue().Item(i);
+        SCOPED_TRACE(job->RemoteName.toStdString());
+        EXPECT_EQ(job->Result, 4) << job->ResultDetail.toStdString();
+        const QByteArray stored = store.Stored(job->RemoteName);
+        ASSERT_FALSE(stored.isEmpty());
+        const QString copy = copies.filePath(QStringLiteral("%1-%2").arg(i).arg(QFileInfo(job->RemoteName).fileName()));
+        WriteFileBytes(copy, stored);
+        if (copy.endsWith(QStringLiteral(".pdf"))) {
+            ++reports;
+            EXPECT_TRUE(PDFChecks(copy));
+            continue;
+        }
+        const int unit = job->RemoteName.contains(QString::number(line->Setup(0).serialNumber)) ? 0 : 1;
+        uploaded << unit;
+        ExpectTripFile(copy, unit);
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(uploaded, (QSet<int>{0, 1}));
+
+    // Tracking: each logger's read and the stop of the logging one, each job answered (a job the
+    // store refused once is sent again).
+    QSet<QString> received;
+    for (const QJsonObject& request : store.Requests()) {
+        if (!request[QStringLiteral("page")].toString().endsWith(QLatin1String("transaction.asp")))
+            continue;
+        QString tags, serial;
+        for (const QJsonValue pair : request[QStringLiteral("pairs")].toArray()) {
+            const QJsonArray nameValue = pair.toArray();
+            if (nameValue[0].toString() == QLatin1String("Tags"))
+                tags = nameValue[1].toString();
+            else if (nameValue[0].toString() == QLatin1String("SN"))
+                serial = nameValue[1].toString();
+        }
+        received << tags + u' ' + serial;
+    }
+    EXPECT_EQ(received, (QSet<QString>{QStringLiteral("read ?1100401"), QStringLiteral("stop ?2200402"),
+                                       QStringLiteral("read ?2200402")}));
+    ASSERT_EQ(WebTransactionJobQueue().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(WebTransactionJobQueue().Item(i)->Result, kTransactionResultOK);
+}
+
+}  // namespace
+}  // namespace kvw::test

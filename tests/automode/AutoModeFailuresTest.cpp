@@ -1,0 +1,279 @@
+// A logger that fails in the middle of its turn: the run tells why in the log, the status bars and
+// the event log, keeps what was saved, leaves the logger as it was, and a new Start goes on with
+// the next logger. Leaving the mode while a read runs stops it cleanly.
+
+#include "AutoModeFixture.h"
+
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggerops/KV6PasswordDialog.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace kvw::test {
+namespace {
+
+class AutoModeFailures : public AutoModeJourney {
+protected:
+    void SetUp() override
+    {
+        UseTestFolders();
+        stopWhenScriptDone = true;
+    }
+    void TearDown() override
+    {
+        SetCommandLinePassPhrase(QString());
+        SetPasswordDialogShownHook({});
+        AutoModeJourney::TearDown();
+    }
+
+    QStringList EventLines() const
+    {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
+            lines << eventLog->GetLine(i);
+        return lines;
+    }
+
+    // One show of the mode, its log started afresh.
+    void Run()
+    {
+        Mode().Memo().clear();
+        RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    }
+
+    // What a logger's failure leaves: the reason in the log, the error bar and the event log, the
+    // run ended, the port closed.
+    void ExpectRunEndedWith(const QString& error)
+    {
+        const QString memo = MemoText();
+        EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+        EXPECT_EQ(Mode().ErrorText(), error);
+        EXPECT_FALSE(EventLines().filter(error).isEmpty()) << EventLines().join(u'\n').toStdString();
+        EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
+    }
+
+    // A new Start after the failure: the next logger of the script is read, saved, re-used and
+    // started.
+    void ExpectNextLoggerProcessed(int unit)
+    {
+        line->Present(-1);
+        script = {unit};
+        Run();
+        const QString memo = MemoText();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+        EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(unit).serialNumber), unit);
+        EXPECT_EQ(line->Mode(unit), 1);
+    }
+
+    void ReadSaveReuseStart()
+    {
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = a.ReuseLogger = a.StartLogger = true;
+    }
+};
+
+// The line loses, corrupts or delays every byte once the samples are being read: the read fails,
+// nothing is written or erased, and once the line is sound the same logger gives its whole trip.
+TEST_F(AutoModeFailures, ALineFaultDuringTheReadKeepsTheTripForTheNextRun)
+{
+    struct Case {
+        const char* name;
+        sim::TSimFaults faults;
+    };
+    const Case cases[] = {
+        {"lost bytes", {.drop = 1.0}},
+        {"corrupted bytes", {.flip = 1.0}},
+        {"late bytes", {.stall = 1.0, .stallMs = 600}},
+    };
+    std::uint32_t serial = 1100501;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSetup big = StoppedJov(serial++);
+        big.trip = sim::SimWaveTrip(600, false);
+        big.trip.stopped = true;
+        StartLine({big, StoppedJov(serial++)});
+        ReadSaveReuseStart();
+        script = {0};
+        QTimer fault;
+        fault.setInterval(0);
+        QObject::connect(&fault, &QTimer::timeout, [&] {
+            if (Mode().isVisible() && Mode().ProgressBar().isVisible()) {
+                line->SetFaults(c.faults);
+                fault.stop();
+            }
+        });
+        fault.start();
+        Run();
+        ASSERT_FALSE(fault.isActive()) << "the read never began";
+        line->SetFaults({});
+
+        const QString memo = MemoText();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Reading logger data\n"))) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Read error: "))) << memo.toStdString();
+        const QString error = QStringLiteral("Error: ") + LoggerOperationsInterface()->GetResultCodeText();
+        ExpectRunEndedWith(error);
+        EXPECT_FALSE(Mode().ProgressBar().isVisible());
+        EXPECT_TRUE(FilesUnder(Home.path() + QStringLiteral("/Documents"), QStringLiteral("*")).isEmpty());
+        EXPECT_EQ(line->Mode(0), 3) << "still stopped, its trip kept";
+        if (c.faults.drop > 0)
+            grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-read-error.png"));
+
+        // The same logger again on a sound line, then the next one.
+        line->Present(-1);
+        script = {0, 1};
+        Run();
+        EXPECT_EQ(MemoText().count(QStringLiteral("Completed.  REMOVE LOGGER.")), 2) << MemoText().toStdString();
+        for (int unit = 0; unit < 2; ++unit) {
+            ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(unit).serialNumber), unit);
+            EXPECT_EQ(line->Mode(unit), 1);
+        }
+        TearDown();
+        QDir(Home.path() + QStringLiteral("/Documents")).removeRecursively();
+    }
+}
+
+// A protected logger is re-used only with its pass phrase: without it (asked and cancelled) or
+// with a wrong one from the command line, its trip is saved and it stays stopped; with the right
+// one it is re-used and started. The phrase reaches neither the log nor the event log.
+TEST_F(AutoModeFailures, AProtectedLoggerIsReusedOnlyWithItsPassPhrase)
+{
+    const QString phrase = QStringLiteral("Cold chain 42");
+    struct Case {
+        const char* name;
+        QString commandLine;
+        QStringList typed;  // into the pass-phrase dialog, then Cancel
+        QString shown;      // the message dialog the operator sees
+        QString error;      // empty: the logger's turn completes
+    };
+    const Case cases[] = {
+        {"no phrase", {}, {QStringLiteral("cold chain 42")}, {}, QStringLiteral("Error: Canceled")},
+        {"wrong command-line phrase", QStringLiteral("Cold chain 24"), {}, QStringLiteral("Incorrect command-line passphrase"),
+         QStringLiteral("Error: Passphrase mismatch")},
+        {"right command-line phrase", phrase, {}, {}, {}},
+    };
+    std::uint32_t serial = 1100601;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSetup secured = StoppedJov(serial++);
+        secured.passPhrase = phrase;
+        StartLine({secured, StoppedJov(serial++)});
+        ReadSaveReuseStart();
+        SetCommandLinePassPhrase(c.commandLine);
+        QStringList dialogMessages;
+        int dialogs = 0;
+        SetPasswordDialogShownHook([&](TSubmitPasswordDialog& dialog) {
+            ++dialogs;
+            QTimer::singleShot(0, &dialog, [&] {
+                for (const QString& entry : c.typed) {
+                    dialog.PassphraseEdit()->setText(entry);
+                    dialog.OKBtn()->click();
+                    dialogMessages << dialog.MessageText();
+                }
+                if (dialog.isVisible())
+                    dialog.CancelBtn()->click();
+            });
+        });
+        Presenter.Requests.clear();
+        script = {0};
+        Run();
+        const QString name = QStringLiteral("S_%1.kvx").arg(line->Setup(0).serialNumber);
+        ExpectTripFile(KVXFolder() + u'/' + name, 0);
+        EXPECT_EQ(dialogs, c.commandLine.isEmpty() ? 1 : 0);
+        EXPECT_EQ(dialogMessages, c.typed.isEmpty() ? QStringList{} : QStringList{QStringLiteral("Incorrect passphrase")});
+        EXPECT_EQ(DialogTexts(), c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(MemoText().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << MemoText().toStdString();
+            EXPECT_EQ(line->Mode(0), 1);
+        } else {
+            ExpectRunEndedWith(c.error);
+            EXPECT_EQ(line->Mode(0), 3) << "not re-used";
+            ExpectNextLoggerProcessed(1);
+        }
+        const QStringList written = EventLines() << MemoText();
+        for (const QString& text : written)
+            EXPECT_FALSE(text.contains(phrase, Qt::CaseInsensitive)) << text.toStdString();
+        TearDown();
+    }
+}
+
+// A flat battery warns before the logger is re-used; Cancel keeps it stopped with its trip saved,
+// OK re-uses and starts it after that one question.
+TEST_F(AutoModeFailures, AFlatBatteryIsReusedAndStartedOnlyWhenTheOperatorAgrees)
+{
+    GlobalSettings().Summary.ShowBatteryStatus = true;
+    GlobalSettings().Summary.WarnWhenBatteryExhausted = true;
+    struct Case {
+        const char* name;
+        int answer;
+    };
+    std::uint32_t serial = 1100701;
+    for (const Case& c : {Case{"cancel", mrCancel}, Case{"go on", mrOk}}) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSetup flat = StoppedJov(serial++);
+        flat.batteryPercent = 0;
+        StartLine({flat, StoppedJov(serial++)});
+        ReadSaveReuseStart();
+        Presenter.Requests.clear();
+        Presenter.Answers = {{c.answer}};
+        script = {0};
+        Run();
+        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(0).serialNumber), 0);
+        ASSERT_EQ(DialogTexts().size(), 1) << DialogTexts().join(u'|').toStdString();
+        EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral("battery is"))) << DialogTexts()[0].toStdString();
+        if (c.answer == mrCancel) {
+            ExpectRunEndedWith(QStringLiteral("Error: Canceled"));
+            EXPECT_EQ(line->Mode(0), 3) << "not re-used";
+            ExpectNextLoggerProcessed(1);
+        } else {
+            EXPECT_TRUE(MemoText().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << MemoText().toStdString();
+            EXPECT_EQ(line->Mode(0), 1);
+        }
+        TearDown();
+    }
+}
+
+// Closing the window while the samples come in: the read stops, no file is written, the port is
+// closed, the logger keeps its trip, and the main window opens the mode again to read it whole.
+TEST_F(AutoModeFailures, ClosingTheWindowDuringAReadStopsCleanly)
+{
+    sim::TSimLoggerSetup big = StoppedJov(1100801);
+    big.trip = sim::SimWaveTrip(2000, false);
+    big.trip.stopped = true;
+    StartLine({big});
+    ReadSaveReuseStart();
+    script = {0};
+    QTimer closer;
+    closer.setInterval(0);
+    int closedAt = -1;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (Mode().isVisible() && Mode().ProgressBar().isVisible() && Mode().ProgressBar().value() > 0) {
+            closedAt = Mode().ProgressBar().value();
+            closer.stop();
+            Mode().close();
+        }
+    });
+    closer.start();
+    Run();
+    ASSERT_GT(closedAt, 0) << MemoText().toStdString();
+    EXPECT_LT(closedAt, 100);
+    EXPECT_FALSE(Mode().isVisible());
+    EXPECT_FALSE(AutoModeRunning());
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Auto Mode OFF.  Click on START"))) << MemoText().toStdString();
+    EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
+    EXPECT_TRUE(FilesUnder(Home.path() + QStringLiteral("/Documents"), QStringLiteral("*")).isEmpty());
+    EXPECT_TRUE(KV6DataWindows().empty());
+    EXPECT_EQ(line->Mode(0), 3);
+
+    line->Present(-1);
+    script = {0};
+    Run();
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << MemoText().toStdString();
+    ExpectTripFile(KVXFolder() + QStringLiteral("/S_1100801.kvx"), 0);
+    EXPECT_EQ(line->Mode(0), 1);
+}
+
+}  // namespace
+}  // namespace kvw::test
