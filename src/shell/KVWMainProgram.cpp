@@ -20,6 +20,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>
@@ -220,6 +221,8 @@ int RunMainProgram(const QStringList& arguments)
     TQtUserInterfacePresenter qtPresenter;
     if (HasDisplay())
         SetUserInterfacePresenter(&qtPresenter);
+    else
+        SetFileChooser(DefaultAnswerFileChooser);
 
     TInstanceGuard guard;
     int exitCode = 0;
@@ -235,6 +238,7 @@ int RunMainProgram(const QStringList& arguments)
         }
     }
     SetUserInterfacePresenter(nullptr);
+    SetFileChooser({});
     return exitCode;
 }
 
