@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 #include <exception>
 #include <optional>
 
@@ -156,6 +157,17 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
                             .arg(guard.SocketName, guard.Server->ErrorText()));
 }
 
+// Without a display nobody can answer a question that keeps the main window open (unsaved data whose
+// save found no name): a refused close ends the run with a failure instead of leaving a process that
+// nobody could ever close.
+void CloseWithoutDisplay(QWidget& mainForm)
+{
+    if (mainForm.close())
+        return;
+    LogStartupError(QStringLiteral("No display: the main window did not close; the run ends"));
+    QApplication::exit(kCommandLineErrorExitCode);
+}
+
 // A run without a display whose command line was refused ends at once: nobody could ever close it.
 int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfacePresenter& qtPresenter,
              Tsplash_screen& splash)
@@ -171,6 +183,10 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     LogStartup(QStringLiteral("Calling initialise"));
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
     hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
+    if (!HasDisplay())
+        hooks.CloseMainWindow = [&mainForm] {
+            QTimer::singleShot(0, &mainForm, [&mainForm] { CloseWithoutDisplay(mainForm); });
+        };
     InitialiseKelvanorix(arguments, hooks);
     CreateStartupLogDisplayWhenShown(*mainForm.StartupLogTab());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
@@ -181,9 +197,9 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
         LogStartupError(QStringLiteral("No display: the command-line error ends the run"));
         hooks.CloseMainWindow();
     }
-    QApplication::exec();
+    const int loopResult = QApplication::exec();
     TearDownMainWindow(&qtPresenter);
-    return refused ? kCommandLineErrorExitCode : 0;
+    return refused ? kCommandLineErrorExitCode : loopResult;
 }
 
 } // namespace

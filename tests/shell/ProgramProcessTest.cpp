@@ -543,7 +543,8 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
 
 // REUSE of a stopped logger whose trip was never read. Without a display the question whether to
 // read it first takes its default answer, Yes, and the save dialog takes the name the save settings
-// compose: the trip is kept in a data file before the logger is made ready for its next trip.
+// compose: the trip is kept in a data file before the logger is made ready for its next trip. Where
+// no name can be composed, the logger is left as it was.
 TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogger)
 {
     constexpr int kCOMNumber = 62;
@@ -561,20 +562,37 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
         trip.loggerMode = 3; // stopped
         sim::JovSimRecordTrip(f, trip);
     });
-    const QString settings = Path(QStringLiteral("reuse.ini"));
-    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n"
-                                                  "[Files]\nUseTheseSaveSettingsKVXFiles=1\n"
-                                                  "UseTheseSaveSettingsKVXFolder=1\n")
-                                       .arg(kCOMNumber)
-                                       .arg(jov.DevicePath())
-                                       .toUtf8());
+    const auto mode = [&jov] {
+        int m = -1;
+        jov.With([&m](sim::TJovSimFirmware& f) { m = f.Internal()[33]; });
+        return m;
+    };
+    const QString port = QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n")
+                             .arg(kCOMNumber)
+                             .arg(jov.DevicePath());
 
+    // With the save settings as they come the save proposes no name, so nothing can be saved: the
+    // logger keeps its trip and the run reports that it could not carry out the re-use. The trip
+    // read into the window is still unsaved, so EXIT cannot close the window: the run ends failed.
+    const QString plain = Path(QStringLiteral("reuse-plain.ini"));
+    test::WriteFileBytes(plain, port.toUtf8());
+    auto refused = Run(QStringLiteral("reuse-plain"));
+    refused->Start({QStringLiteral("-Settings"), plain, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(refused->Ended(2 * kStartTimeoutMs)) << refused->ErrorOutput().toStdString();
+    EXPECT_NE(refused->ExitCode(), 0);
+    EXPECT_EQ(mode(), 3) << refused->ErrorOutput().toStdString();
+    EXPECT_TRUE(refused->StartupLog().contains(QStringLiteral("Unable to carry out command-line functions")))
+        << refused->StartupLog().toStdString();
+    EXPECT_TRUE(refused->StartupLog().contains(QStringLiteral("No display: the main window did not close")));
+
+    const QString settings = Path(QStringLiteral("reuse.ini"));
+    test::WriteFileBytes(settings, (port + QStringLiteral("[Files]\nUseTheseSaveSettingsKVXFiles=1\n"
+                                                          "UseTheseSaveSettingsKVXFolder=1\n"))
+                                       .toUtf8());
     auto run = Run(QStringLiteral("reuse"));
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
     ASSERT_TRUE(run->Finished(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
-    int mode = -1;
-    jov.With([&mode](sim::TJovSimFirmware& f) { mode = f.Internal()[33]; });
-    EXPECT_EQ(mode, kReady) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(mode(), kReady) << run->ErrorOutput().toStdString();
     const QString log = run->StartupLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter REUSE specified. Reusing logger")));
     EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
@@ -593,6 +611,45 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
     EXPECT_EQ(result, KV6Result::OK) << text.toStdString();
     EXPECT_EQ(readBack.Channels[0].Samples.size(), std::size_t(kSamples));
     jov.Stop();
+}
+
+// With [Preferences] "Check for Logger on Startup" on, a command line whose error cancelled its
+// actions lets the start-up query of the logger run; one with an action does not.
+TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)
+{
+    constexpr int kCOMNumber = 64;
+    const QString source = Path(QStringLiteral("queried.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), source));
+    struct TCase
+    {
+        const char* Name;
+        QStringList Arguments;
+        bool Queried;
+    };
+    const TCase cases[] = {
+        {"an action", {QStringLiteral("/OPEN"), source, QStringLiteral("/EXIT")}, false},
+        {"an error", {QStringLiteral("/Unheard"), QStringLiteral("/EXIT")}, true},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sim::TJovSimConfig config;
+        config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
+        sim::TJovLoggerSimulator jov(config);
+        ASSERT_TRUE(jov.Start());
+        jov.With([](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, {}); });
+        const QString settings = Path(QStringLiteral("query-%1.ini").arg(++n));
+        test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n"
+                                                      "[Preferences]\nCheck for Logger on Startup=1\n")
+                                           .arg(kCOMNumber)
+                                           .arg(jov.DevicePath())
+                                           .toUtf8());
+        auto run = Run(QStringLiteral("query-%1").arg(n));
+        run->Start(QStringList{QStringLiteral("-Settings"), settings} + c.Arguments);
+        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+        EXPECT_EQ(!jov.Pump().BytesFromComputer().empty(), c.Queried) << run->ErrorOutput().toStdString();
+        jov.Stop();
+    }
 }
 
 // The pass phrase, however it is joined to or separated from its option, reaches no log, no
