@@ -220,6 +220,17 @@ TEST(ReportPdf, BadTargetsLeaveNoFileAndSayWhy)
     EXPECT_TRUE(QFileInfo(directory).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 0);
 
+    const QString locked = folder.path() + QStringLiteral("/locked");
+    QDir().mkpath(locked);
+    {
+        const test::TUnwritableFolder unwritable(locked);
+        ASSERT_TRUE(unwritable.Active()) << "this file system cannot refuse writes to a folder";
+        EXPECT_FALSE(RenderDataWindowReportToPDFFile(window, locked + QStringLiteral("/report.pdf")));
+        EXPECT_TRUE(ReportState().LastErrorText.contains(QStringLiteral("report.pdf")))
+            << ReportState().LastErrorText.toStdString();
+    }
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
     ReportTripWindow empty(0);
     const QString file = folder.path() + QStringLiteral("/empty.pdf");
     EXPECT_FALSE(RenderDataWindowReportToPDFFile(empty, file));

@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace kvw::test {
 
@@ -47,6 +51,44 @@ unsigned FilePermissionBits(const QString& fileName)
     struct stat info {};
     ::stat(QFile::encodeName(fileName).constData(), &info);
     return info.st_mode & 0777;
+}
+
+
+namespace {
+
+bool SetImmutable(const QByteArray& path, bool on)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+TUnwritableFolder::TUnwritableFolder(const QString& path) : path_(QFile::encodeName(path))
+{
+    if (::geteuid() == 0) {
+        immutable_ = SetImmutable(path_, true);
+        active_ = immutable_;
+    } else {
+        active_ = ::chmod(path_.constData(), 0555) == 0;
+    }
+}
+
+TUnwritableFolder::~TUnwritableFolder()
+{
+    if (immutable_)
+        SetImmutable(path_, false);
+    else if (active_)
+        ::chmod(path_.constData(), 0755);
 }
 
 }  // namespace kvw::test

@@ -22,4 +22,21 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
 // Permission bits (rwx for owner, group and others) of a file.
 unsigned FilePermissionBits(const QString& fileName);
 
+// Makes a folder one may not write into for as long as it lives, root included: root gets the
+// folder's immutable attribute (root passes every permission check), others lose the write bits.
+// Active() is false where the file system cannot do it.
+class TUnwritableFolder {
+public:
+    explicit TUnwritableFolder(const QString& path);
+    ~TUnwritableFolder();
+    TUnwritableFolder(const TUnwritableFolder&) = delete;
+    TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    QByteArray path_;
+    bool immutable_ = false;
+    bool active_ = false;
+};
+
 }  // namespace kvw::test
