@@ -8,6 +8,7 @@
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
+#include "WireLineSplit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,8 @@ void BM_JovFullExternalRead(benchmark::State& state) {
         const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double engineStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
+        const std::int64_t startUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
         engine.ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), 0, kvw::kJovExternalMemorySize);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double engineCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineStart;
@@ -65,7 +68,14 @@ void BM_JovFullExternalRead(benchmark::State& state) {
             break;
         }
         simulator.Pump().WaitForInputHandled();
-        const double wireSeconds = double(simulator.Pump().WireLog().size()) * 10.0 / kBaud;
+        const std::vector<kvw::sim::TWireByte> log = simulator.Pump().WireLog();
+        const double wireSeconds = double(log.size()) * 10.0 / kBaud;
+        // The same time seen from the line: the program's turn-around between an answer's last
+        // byte and its next command (flush silence included) and the simulator's late answers.
+        const kvw::bench::TLineIdle idle = kvw::bench::LineIdle(log, 0, log.size(), startUs, 1'000'000 * 10 / kBaud, "read", 4);
+        state.counters["line_turnaround_s"] = idle.computer;
+        state.counters["line_answer_delay_s"] = idle.logger;
+        state.counters["line_late_answers_s"] = idle.lateAnswers;
         const kvw::TJovLinkTimeSplit split = kvw::JovLinkTimeSplit();
         state.SetIterationTime(elapsed);
         state.counters["elapsed_to_wire"] = elapsed / wireSeconds;

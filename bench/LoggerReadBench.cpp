@@ -6,6 +6,8 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/HiResTimers.h"
+#include "foundation/KV6DelayRoutines.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -13,6 +15,7 @@
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggersim/SimLogger.h"
+#include "WireLineSplit.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 
@@ -23,7 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
 namespace kvw {
 namespace {
@@ -37,6 +43,22 @@ using TClock = std::chrono::steady_clock;
 double SecondsSince(TClock::time_point start)
 {
     return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+std::int64_t Microseconds(TClock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+}
+
+// The first byte of the sample read: the external read of the first block after the
+// configuration (address 0100h, 64 bytes).
+std::size_t FirstSampleReadByte(const std::vector<sim::TWireByte>& log)
+{
+    for (std::size_t i = 0; i + 6 < log.size(); ++i)
+        if (log[i].fromComputer && log[i].value == 0x04 && log[i + 1].value == 0x00 && log[i + 3].value == 0x01 &&
+            log[i + 5].value == 0x40 && (i == 0 || !log[i - 1].fromComputer))
+            return i;
+    return log.size();
 }
 
 void LoggerRead_FullJov3aMemory(benchmark::State& state)
@@ -73,6 +95,7 @@ void LoggerRead_FullJov3aMemory(benchmark::State& state)
     double ratio = 0;
     for (auto _ : state) {
         line.Pump().ClearWireLog();
+        ProcessMessagesTimer().Reset();
         const TClock::time_point start = TClock::now();
         // Finding the logger ends where the samples start to come in.
         double findSeconds = 0;
@@ -93,14 +116,35 @@ void LoggerRead_FullJov3aMemory(benchmark::State& state)
             break;
         }
         line.Pump().WaitForInputHandled();
-        const double wireSeconds = double(line.Pump().WireLog().size()) * 10.0 / kBaud;
+        const std::vector<sim::TWireByte> log = line.Pump().WireLog();
+        const double wireSeconds = double(log.size()) * 10.0 / kBaud;
         ratio = elapsed / wireSeconds;
         state.SetIterationTime(elapsed);
         state.counters["wire_s"] = wireSeconds;
         state.counters["find_s"] = findSeconds;
         state.counters["find_wire_s"] = double(findBytes) * 10.0 / kBaud;
+        // The same split from the line itself: finding ends with the first sample block's command.
+        const std::int64_t startUs = Microseconds(start);
+        const std::int64_t byteUs = std::int64_t(10e6 / kBaud);
+        const std::size_t firstSample = FirstSampleReadByte(log);
+        if (firstSample < log.size()) {
+            const bench::TLineIdle findIdle = bench::LineIdle(log, 0, firstSample, startUs, byteUs, "find");
+            const bench::TLineIdle readIdle = bench::LineIdle(log, firstSample, log.size(), startUs, byteUs, "read");
+            state.counters["line_find_s"] = double(log[firstSample].atUs - byteUs - startUs) * 1e-6;
+            state.counters["line_find_wire_s"] = double(firstSample) * 10.0 / kBaud;
+            state.counters["find_idle_computer_s"] = findIdle.computer;
+            state.counters["find_idle_logger_s"] = findIdle.logger + findIdle.lateAnswers;
+            state.counters["read_idle_computer_s"] = readIdle.computer;
+            state.counters["read_idle_logger_s"] = readIdle.logger;
+            state.counters["read_late_answers_s"] = readIdle.lateAnswers;
+            state.counters["after_line_s"] = elapsed - double(log.back().atUs - startUs) * 1e-6;
+        }
         state.counters["samples"] = windows.front()->DataSet().SamplesLogged;
         state.counters["progress_texts"] = ProgressIndicator().TextLayouts();
+        // The GUI thread handling its events (progress and window painting) while the logger waits.
+        const THiResTimerFigures pumps = ProcessMessagesTimer().Figures();
+        state.counters["event_pumps"] = double(pumps.count);
+        state.counters["event_pump_s"] = CounterTicksToSeconds(pumps.total);
     }
     state.counters["elapsed_to_wire"] = ratio;
     for (TKV6MDIChildDataForm* window : KV6DataWindows())

@@ -266,7 +266,7 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
     const std::uint32_t baud = CurrentBaud();
     while (done < incoming_.size() && incoming_[done].atUs <= nowUs) {
         const std::uint8_t value = incoming_[done].value;
-        wireLog_.push_back({true, value});
+        wireLog_.push_back({true, value, incoming_[done].atUs, incoming_[done].atUs});
         answerFromUs_ = incoming_[done].atUs;
         if (firmware_)
             firmware_->OnByte(value, baud, clock_(), *this);
@@ -286,7 +286,7 @@ void TSimPtyPump::WriteDue(std::int64_t nowUs) {
             outputBlocked_ = true;  // the program's input is full: wait until it takes bytes
             break;
         }
-        wireLog_.push_back({false, value});
+        wireLog_.push_back({false, value, SteadyUs(), outgoing_[done].atUs});
         ++done;
     }
     outgoing_.erase(outgoing_.begin(), outgoing_.begin() + std::ptrdiff_t(done));

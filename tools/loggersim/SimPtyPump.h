@@ -21,6 +21,11 @@ std::int64_t SteadyMs();
 struct TWireByte {
     bool fromComputer = false;
     std::uint8_t value = 0;
+    // Steady-clock microseconds at which the byte had crossed: when it landed at the firmware,
+    // or when the firmware's byte was written to the program; and when it was due to have
+    // crossed (later than due: the simulator's thread woke late).
+    std::int64_t atUs = 0;
+    std::int64_t dueUs = 0;
 };
 
 // Faults on the firmware's outgoing bytes, counted from the moment they are armed (1 = next byte).

@@ -19,6 +19,7 @@ constexpr std::uint32_t kTxEmptyBeforeReadMs = 150;
 constexpr std::uint32_t kTxEmptyAfterByteMs = 100;
 constexpr std::uint32_t kOptionalByteTimeoutMs = 20;
 constexpr int kSleepEveryRounds = 100;
+constexpr std::int64_t kBackoffWaitMs = 100;
 
 const std::array<std::uint16_t, 16> kCRCLowNibble{0x0000, 0x1189, 0x2312, 0x329B, 0x4624, 0x57AD, 0x6536, 0x74BF,
                                                   0x8C48, 0x9DC1, 0xAF5A, 0xBED3, 0xCA6C, 0xDBE5, 0xE97E, 0xF8F7};
@@ -337,8 +338,13 @@ void TKV6Jov1Jov3LoggerInterface::CommandRetryBackoff() {
         return;
     const std::int64_t start = NowMs();
     const bool trace = DebugSwitch(JovDebug::Retries);
-    while (Port()->CharactersInWaiting() == 0 && NowMs() - start < 100)
-        TimedSleep(1);
+    // Waits for a byte, woken by its arrival rather than polling in 1 ms steps.
+    while (Port()->CharactersInWaiting() == 0) {
+        const std::int64_t waited = NowMs() - start;
+        if (waited >= kBackoffWaitMs)
+            break;
+        Port()->WaitForCharacters(std::uint32_t(std::clamp<std::int64_t>(kBackoffWaitMs - waited, 1, kReceiveWaitSliceMs)));
+    }
     if (Port()->CharactersInWaiting() == 0) {
         if (trace)
             JovDebugLine(QStringLiteral("Command retry backoff: no characters waiting after %1 mS").arg(NowMs() - start));

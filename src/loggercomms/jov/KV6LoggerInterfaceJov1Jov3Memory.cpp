@@ -378,7 +378,11 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
                 SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClassEx"), KV6Result::PartResponse);
                 JovDebugLine(QStringLiteral("CheckForJov3orJov3aLoggerClassEx: No additional %1 response after %2 mS").arg(family).arg(NowMs() - lastByte));
             } else {
-                TimedSleep(1);
+                // Sleeps until a byte arrives or the time-out falls due, not in blind 1 ms steps:
+                // the answer is taken the moment it comes.
+                const std::int64_t due = anyByte ? lastByte + nextByteTimeoutMs_ : sent + firstByteTimeoutMs_;
+                Port()->WaitForCharacters(
+                    std::uint32_t(std::clamp<std::int64_t>(due - NowMs(), 1, kReceiveWaitSliceMs)));
             }
         }
         if (found == KV6LoggerClass::Jov1Jov3 || found == KV6LoggerClass::Jov3a)

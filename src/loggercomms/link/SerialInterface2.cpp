@@ -65,10 +65,21 @@ QString TSerialInterface2::TraceByte(std::uint8_t value) const {
     return traceRedacted_ ? QStringLiteral("**") : HexByte(value);
 }
 
+void TSerialInterface2::SleepUntil(TClock::time_point until) const {
+    const TClock::time_point now = TClock::now();
+    if (until <= now)
+        return;
+    // Whole milliseconds, rounded up: never shorter than asked.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    TimedSleep(std::uint32_t(left.count()));
+}
+
 void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
     LastOK = false;
     port_.SetCOMNumber(comNumber);
+    SleepUntil(reopenNotBefore_);
     if (port_.Open()) {
+        lastLineActivity_ = TClock::now();
         if (Switch(SerialDebug::OpenClose))
             DebugLine(QStringLiteral("Open COM%1").arg(comNumber));
         LastOK = true;
@@ -137,6 +148,7 @@ void TSerialInterface2::WaitForTXBufferEmpty(const QString& caller, std::uint32_
         }
         // The last character is still in the shift register when the buffer reads empty.
         BusyWaitMs(std::uint32_t(CharacterTimeMs(1) + 0.5));
+        lastLineActivity_ = TClock::now();
         if (Switch(SerialDebug::Trace))
             DebugLine(QStringLiteral("%1/%2: output buffer empty after %3 mS").arg(caller, kName).arg(TickCountMs() - start));
     }
@@ -150,13 +162,11 @@ void TSerialInterface2::CloseSerialInterface(const QString& caller, std::uint32_
         LastOK = true;
         return;
     }
-    if (delayBeforeMs > 0)
-        TimedSleep(delayBeforeMs);
+    SleepUntil(lastLineActivity_ + std::chrono::milliseconds(delayBeforeMs));
     port_.Close();
     if (Switch(SerialDebug::OpenClose))
         DebugLine(QStringLiteral("Close COM%1 (%2)").arg(GetCOMNumber()).arg(caller));
-    if (delayAfterMs > 0)
-        TimedSleep(delayAfterMs);
+    reopenNotBefore_ = std::max(reopenNotBefore_, TClock::now() + std::chrono::milliseconds(delayAfterMs));
     LastOK = true;
 }
 
@@ -315,6 +325,7 @@ void TSerialInterface2::SetDTRState(bool on) {
         return;
     }
     LastOK = port_.SetDTR(on);
+    lastLineActivity_ = TClock::now();
     if (!LastOK)
         ErrorLine(QStringLiteral("  **** ERROR **** SetDTRState=%1: %2").arg(int(on)).arg(port_.LastError()));
 }
@@ -326,6 +337,7 @@ void TSerialInterface2::SetRTSState(bool on) {
         return;
     }
     LastOK = port_.SetRTS(on);
+    lastLineActivity_ = TClock::now();
     if (!LastOK)
         ErrorLine(QStringLiteral("  **** ERROR **** SetRTSState=%1: %2").arg(int(on)).arg(port_.LastError()));
 }
@@ -337,11 +349,13 @@ void TSerialInterface2::RecomputeActivity() {
 }
 
 void TSerialInterface2::MarkReceiveActivity() {
+    lastLineActivity_ = TClock::now();
     lastReceiveTime_ = TickCountMs();
     RecomputeActivity();
 }
 
 void TSerialInterface2::MarkSendActivity() {
+    lastLineActivity_ = TClock::now();
     lastSendTime_ = TickCountMs();
     RecomputeActivity();
 }

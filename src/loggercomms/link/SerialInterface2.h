@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace kvw {
@@ -66,6 +67,10 @@ public:
     double CharacterTimeMs(int count) const { return count * BaudCharacterTimeMs(GetBaudIndex()); }
 
     void WaitForTXBufferEmpty(const QString& caller, std::uint32_t timeoutMs);
+    // The port closes once the line has been quiet for `delayBeforeMs` since the port was opened,
+    // a line was set, the output drained or a byte was last sent or read; it is not opened again
+    // within `delayAfterMs` of closing (the next open waits out the rest). So the caller does not
+    // sit out time the line has already rested.
     void CloseSerialInterface(const QString& caller, std::uint32_t delayBeforeMs, std::uint32_t delayAfterMs);
     void FlushIncomingBuffer(const QString& caller);
 
@@ -107,8 +112,13 @@ private:
     void RecomputeActivity();
     QString TraceByte(std::uint8_t value) const;
 
+    using TClock = std::chrono::steady_clock;
+    void SleepUntil(TClock::time_point until) const;
+
     ComPort port_;
     TLoggerInterfaceDebugOptions debugOptions_;
+    TClock::time_point lastLineActivity_{};  // opened, a line set, the output drained, a byte sent or read
+    TClock::time_point reopenNotBefore_{};
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesRead_ = 0;
     std::atomic<std::uint32_t> lastReceiveTime_{0};

@@ -1,4 +1,6 @@
 #include "DebugLines.h"
+#include "foundation/HiResTimers.h"
+#include "foundation/KV6DelayRoutines.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "platform/ComPortMapping.h"
 
@@ -214,6 +216,32 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
         limitReached = elapsed >= milliseconds(990);  // whole-millisecond ticks
     }
     EXPECT_TRUE(limitReached);
+}
+
+// The settling delays around a close are line rest, not fixed sleeps: a line that has rested long
+// enough closes at once, a close straight after traffic still waits, and the rest owed after a
+// close is waited out by the next open.
+TEST_F(SerialLinkTest, CloseAndReopenWaitOnlyForTheRestTheLineStillOwes) {
+    Open();
+    link.SendByte(0x41);
+    std::this_thread::sleep_for(milliseconds(150));
+    const std::int64_t sleeps = SleepTimer().Figures().count;
+    link.CloseSerialInterface(QStringLiteral("rested"), 100, 200);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(SleepTimer().Figures().count, sleeps) << "a rested line closes without a sleep";
+
+    const auto closed = steady_clock::now();
+    Open();
+    EXPECT_GE(steady_clock::now() - closed, milliseconds(190)) << "the reopen waits out the rest after the close";
+
+    link.SendByte(0x42);
+    const auto sent = steady_clock::now();
+    link.CloseSerialInterface(QStringLiteral("busy"), 100, 0);
+    EXPECT_GE(steady_clock::now() - sent, milliseconds(99)) << "a close straight after traffic still waits";
+    const auto again = steady_clock::now();
+    Open();
+    EXPECT_LT(steady_clock::now() - again, milliseconds(1000)) << "no rest owed: the port opens at once";
 }
 
 }  // namespace
