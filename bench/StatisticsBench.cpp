@@ -1,5 +1,6 @@
 // Cost of the whole statistics pass a data window runs on every marker, limit or view change,
-// over a full-size trip: eight channels of 131072 samples. The reference, timed in alternating
+// over a full-size trip: eight channels of 131072 samples in hundredths of a degree, as the loggers
+// store them (StatisticsPassUnquantised: the same trip unrounded). The reference, timed in alternating
 // runs, is a plain single pass over the displayed temperature channels that sums the MKT terms
 // with std::exp and keeps the minimum, maximum and mean: the least a pass that shows an MKT must
 // do. A second reference does only the exponentials the pass needs (see RequiredExponentials).
@@ -27,7 +28,7 @@ constexpr int kSamples = 131072;
 class BenchWindow : public kvw::IDataWindowView
 {
 public:
-    explicit BenchWindow(std::uint8_t parameter) : m_Parameter(parameter)
+    BenchWindow(std::uint8_t parameter, bool quantised) : m_Parameter(parameter)
     {
         m_DataSet.SamplePeriod = 1.0 / 1440;
         m_DataSet.SamplesLogged = kSamples;
@@ -39,8 +40,10 @@ public:
             kvw::TKV6LoggerChannel& channel = m_DataSet.Channel(c);
             channel.Samples.resize(kSamples);
             // Repeated warm-cool cycles, so that every zone and stage is visited.
-            for (int i = 0; i < kSamples; ++i)
-                channel.Samples[static_cast<std::size_t>(i)] = 27.5 + 32.5 * std::cos(i * 0.0005 + c);
+            for (int i = 0; i < kSamples; ++i) {
+                const double value = 27.5 + 32.5 * std::cos(i * 0.0005 + c);
+                channel.Samples[static_cast<std::size_t>(i)] = quantised ? std::round(value * 100) / 100 : value;
+            }
             channel.DisplayLowerLimit = 2;
             channel.DisplayUpperLimit = 8;
         }
@@ -77,9 +80,10 @@ TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH
     return {energy / -std::log(terms / n) - 273.15, minimum, maximum, total / n};
 }
 
-// The exponentials the pass cannot do without, and nothing else: one per sample for the MKT and
-// one per interval warmer than 7 degrees for the refrigeration index. The reference loop has
-// only the first kind; the ratio to this shows what the rest of the pass costs.
+// The exponentials a pass that works every sample out needs, and nothing else: one per sample for
+// the MKT and one per interval warmer than 7 degrees for the refrigeration index. The reference
+// loop has only the first kind. The pass itself works each distinct value out once and keeps the
+// results for the next pass over the trip, so on logged values it needs far fewer.
 double RequiredExponentials(const std::vector<double>& samples, double deltaH)
 {
     const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;
@@ -108,10 +112,10 @@ std::vector<int> TemperatureChannels(std::uint8_t parameter)
 
 // Argument: the displayed parameter. 5 (both temperatures) is the heaviest view: two channels
 // with every general and cold-chain statistic; 3 gives temperature and humidity.
-void StatisticsPass(benchmark::State& state)
+void RunStatisticsPass(benchmark::State& state, bool quantised)
 {
     const auto parameter = static_cast<std::uint8_t>(state.range(0));
-    BenchWindow window(parameter);
+    BenchWindow window(parameter, quantised);
     const double deltaH = kvw::GlobalSettings().StatisticsDisplay.MKTDeltaH;
     const kvw::TColdChainStatisticsSteps& steps = kvw::ColdChainStatisticsSteps();
     const std::pair<const char*, kvw::TWindowStatisticsStep> split[] = {
@@ -141,6 +145,17 @@ void StatisticsPass(benchmark::State& state)
     state.counters["pass_to_exponentials"] = runs.Median("pass") / runs.Median("exponentials");
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
+void StatisticsPass(benchmark::State& state)
+{
+    RunStatisticsPass(state, true);
+}
 BENCHMARK(StatisticsPass)->Arg(5)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Values no logger gives: every sample distinct, so no repeated value saves any work.
+void StatisticsPassUnquantised(benchmark::State& state)
+{
+    RunStatisticsPass(state, false);
+}
+BENCHMARK(StatisticsPassUnquantised)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

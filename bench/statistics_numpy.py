@@ -48,8 +48,8 @@ def pass_times(program):
 
 
 def channel_samples(channel):
-    # The samples of the benchmark's data set: repeated warm-cool cycles.
-    return 27.5 + 32.5 * numpy.cos(numpy.arange(SAMPLES) * 0.0005 + channel)
+    # The samples of the benchmark's data set: repeated warm-cool cycles in hundredths of a degree.
+    return numpy.round((27.5 + 32.5 * numpy.cos(numpy.arange(SAMPLES) * 0.0005 + channel)) * 100) / 100
 
 
 def numpy_pass(channels):

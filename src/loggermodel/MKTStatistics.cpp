@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/ValueMemo.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
@@ -21,21 +22,16 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
 {
     const double energy = deltaH * 1000.0 / kMKTGasConstant;
     const TSampleValues values = dataSet.SampleValues(channel);
-    const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged);
+    const std::int64_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged);
     double sum = 0;
     std::int64_t count = 0;
-    // Logged values are quantised and often repeat: a repeated value reuses its term.
-    double previous = std::nan("");
-    double term = 0;
-    for (std::int32_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
+    static thread_local TValueMemoTable table;
+    TValueMemo term(table, {energy}, [energy](double kelvin) { return std::exp(-energy / kelvin); });
+    for (std::int64_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
         const double kelvin = values(i) - kAbsoluteZero;
         if (!(kelvin > 0))
             return std::nan("");
-        if (kelvin != previous) {
-            term = std::exp(-energy / kelvin);
-            previous = kelvin;
-        }
-        sum += term;
+        sum += term(kelvin);
         ++count;
     }
     if (!std::isfinite(sum))

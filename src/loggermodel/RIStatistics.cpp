@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/ValueMemo.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
@@ -105,20 +106,18 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         // capped once and serves as the end of one interval and the start of the next.
         const std::int32_t first = std::max(dataSet.StartSample, 1);
         const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
-        // Logged values are quantised and often repeat: an interval with the mean of the one
-        // before has its rate.
         double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
-        double previousMean = std::nan("");
-        double r = 0;
+        static thread_local TValueMemoTable table;
+        // The growth of an interval follows from its mean alone.
+        TValueMemo intervalGrowth(table, {factor, period}, [factor, period](double mean) {
+            const double r = IntervalRate(mean, factor);
+            return r * r * 24 * period * kLog10Of2;
+        });
         for (std::int32_t j = first; j <= last; ++j) {
             const double current = next;
             next = std::min(values(j + 1), kHighestTemperature);
             const double mean = (current + next) / 2;
-            if (mean != previousMean) {
-                r = IntervalRate(mean, factor);
-                previousMean = mean;
-            }
-            growth += r * r * 24 * period * kLog10Of2;
+            growth += intervalGrowth(mean);
             if (!std::isfinite(growth)) {
                 ri.RIFirstBelowSeven = firstBelowSeven;
                 fail();

@@ -37,34 +37,42 @@ struct TRunningTotals
 bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TPeriodLimits limits,
                 std::int64_t& sample, TTTVStatistics& t, TRunningTotals& totals)
 {
-    t.PeriodMaximum[j] = kNoMaximum;
-    t.PeriodMinimum[j] = kNoMinimum;
-    t.PeriodTimeBelow[j] = t.PeriodTimeAbove[j] = 0;
-    t.PeriodDegreesBelow[j] = t.PeriodDegreesAbove[j] = 0;
     const TSampleValues values = dataSet.SampleValues(channel);
+    const double samplePeriod = dataSet.SamplePeriod;
+    const std::int64_t end = std::min(dataSet.EndSample, dataSet.SamplesLogged);
+    // The period's figures are kept in locals while its samples are taken: fields of the record
+    // would be read and written back on every sample.
+    double maximum = kNoMaximum, minimum = kNoMinimum;
+    double timeBelow = 0, timeAbove = 0, degreesBelow = 0, degreesAbove = 0;
     double sum = 0;
     std::int64_t taken = 0;
     bool more = true;
     while (taken < t.SamplesPerPeriod) {
-        if (sample > dataSet.EndSample || sample > dataSet.SamplesLogged) {
+        if (sample > end) {
             more = false;
             break;
         }
         const double v = values(sample);
         sum += v;
         ++taken;
-        t.PeriodMinimum[j] = std::min(t.PeriodMinimum[j], v);
-        t.PeriodMaximum[j] = std::max(t.PeriodMaximum[j], v);
+        minimum = std::min(minimum, v);
+        maximum = std::max(maximum, v);
         if (v < limits.Lower) {
-            t.PeriodTimeBelow[j] += dataSet.SamplePeriod;
-            t.PeriodDegreesBelow[j] += limits.Lower - v;
+            timeBelow += samplePeriod;
+            degreesBelow += limits.Lower - v;
         }
         if (v > limits.Upper) {
-            t.PeriodTimeAbove[j] += dataSet.SamplePeriod;
-            t.PeriodDegreesAbove[j] += v - limits.Upper;
+            timeAbove += samplePeriod;
+            degreesAbove += v - limits.Upper;
         }
         ++sample;
     }
+    t.PeriodMaximum[j] = maximum;
+    t.PeriodMinimum[j] = minimum;
+    t.PeriodTimeBelow[j] = timeBelow;
+    t.PeriodTimeAbove[j] = timeAbove;
+    t.PeriodDegreesBelow[j] = degreesBelow;
+    t.PeriodDegreesAbove[j] = degreesAbove;
     t.PeriodMean[j] = taken > 0 ? sum / static_cast<double>(taken) : 0.0;
     totals.Sum += sum;
     totals.Count += taken;

@@ -83,7 +83,7 @@ QString ReportEventFields(const QString& fileName, const TKV6LoggerDataSet& d)
 } // namespace
 
 TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* parent)
-    : QDialog(parent), previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TKV6PrintToPrinterOrPDFFileDialog"));
     BuildForm();
@@ -144,13 +144,8 @@ void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
     destination->addWidget(SelectedPrinterDisplayPanel);
 
     PrintPreviewGroup = Named(new QGroupBox(QStringLiteral(" Preview "), this), "PrintPreviewGroup");
-    PrintPreviewScrollBox = Named(new QPrintPreviewWidget(previewPrinter_.get(), PrintPreviewGroup), "PrintPreviewScrollBox");
-    PrintPreviewScrollBox->setZoomMode(QPrintPreviewWidget::FitInView);
-    PrintPreviewScrollBox->setMinimumSize(360, 420);
-    PrintPreviewScrollBox->installEventFilter(this);
     PrintPreviewPageSpin = PageSpin(PrintPreviewGroup, "PrintPreviewPageSpin");
     auto* preview = new QVBoxLayout(PrintPreviewGroup);
-    preview->addWidget(PrintPreviewScrollBox, 1);
     preview->addWidget(PrintPreviewPageSpin, 0, Qt::AlignHCenter);
 
     PrintButton = Named(new QPushButton(QStringLiteral("Print"), this), "PrintButton");
@@ -172,9 +167,6 @@ void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
     form->addWidget(PrintPreviewGroup, 1);
     form->addLayout(buttons);
 
-    connect(PrintPreviewScrollBox, &QPrintPreviewWidget::paintRequested, this, [](QPrinter* printer) {
-        RenderStreamToPagedDevice(*printer, 1, GetReportPageCount());
-    });
     for (QRadioButton* radio : {CurrentPageRadio, AllPagesRadio, PagesRangeRadio})
         connect(radio, &QRadioButton::toggled, this, &TKV6PrintToPrinterOrPDFFileDialog::ControlsChanged);
     for (QSpinBox* spin : {PagesRangeStartSpin, PagesRangeEndSpin, PrintCopiesSpin})
@@ -193,6 +185,28 @@ void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
     connect(HelpButton, &QPushButton::clicked, this, [this] {
         if (ReportOptions().ShowHelp)
             ReportOptions().ShowHelp(helpContext_);
+    });
+}
+
+QPrintPreviewWidget* TKV6PrintToPrinterOrPDFFileDialog::PreviewWidget() const
+{
+    // A printer, even one for the screen, loads the printing system's plug-in and its libraries:
+    // the preview and its printer are made when the dialog first needs them, not at start.
+    if (!PrintPreviewScrollBox)
+        const_cast<TKV6PrintToPrinterOrPDFFileDialog*>(this)->BuildPreview();
+    return PrintPreviewScrollBox;
+}
+
+void TKV6PrintToPrinterOrPDFFileDialog::BuildPreview()
+{
+    previewPrinter_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    PrintPreviewScrollBox = Named(new QPrintPreviewWidget(previewPrinter_.get(), PrintPreviewGroup), "PrintPreviewScrollBox");
+    PrintPreviewScrollBox->setZoomMode(QPrintPreviewWidget::FitInView);
+    PrintPreviewScrollBox->setMinimumSize(360, 420);
+    PrintPreviewScrollBox->installEventFilter(this);
+    static_cast<QVBoxLayout*>(PrintPreviewGroup->layout())->insertWidget(0, PrintPreviewScrollBox, 1);
+    connect(PrintPreviewScrollBox, &QPrintPreviewWidget::paintRequested, this, [](QPrinter* printer) {
+        RenderStreamToPagedDevice(*printer, 1, GetReportPageCount());
     });
 }
 
@@ -298,8 +312,8 @@ bool TKV6PrintToPrinterOrPDFFileDialog::UpdatePrintPreview()
 {
     try {
         CheckPrintedPageControls();
-        PrintPreviewScrollBox->updatePreview();
-        PrintPreviewScrollBox->setCurrentPage(ReportState().PreviewPage);
+        PreviewWidget()->updatePreview();
+        PreviewWidget()->setCurrentPage(ReportState().PreviewPage);
         return true;
     } catch (const std::exception& error) {
         RecordException(QStringLiteral("UpdatePrintPreview"), QString::fromUtf8(error.what()));
@@ -307,7 +321,7 @@ bool TKV6PrintToPrinterOrPDFFileDialog::UpdatePrintPreview()
     return false;
 }
 
-int TKV6PrintToPrinterOrPDFFileDialog::PreviewPageCount() const { return PrintPreviewScrollBox->pageCount(); }
+int TKV6PrintToPrinterOrPDFFileDialog::PreviewPageCount() const { return PreviewWidget()->pageCount(); }
 
 void TKV6PrintToPrinterOrPDFFileDialog::ShowPreviewPage(int page)
 {
@@ -315,7 +329,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::ShowPreviewPage(int page)
     ReportState().PreviewPage = std::clamp(page, 1, count);
     if (PrintPreviewPageSpin->value() != ReportState().PreviewPage)
         PrintPreviewPageSpin->setValue(ReportState().PreviewPage);
-    PrintPreviewScrollBox->setCurrentPage(ReportState().PreviewPage);
+    PreviewWidget()->setCurrentPage(ReportState().PreviewPage);
 }
 
 void TKV6PrintToPrinterOrPDFFileDialog::keyPressEvent(QKeyEvent* event)

@@ -41,7 +41,7 @@ public:
     void PreviewReportAsPDF();
 
     int PreviewPageCount() const;
-    QPrintPreviewWidget* PreviewWidget() const { return PrintPreviewScrollBox; }
+    QPrintPreviewWidget* PreviewWidget() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,6 +49,7 @@ protected:
 
 private:
     void BuildForm();
+    void BuildPreview();
     void SetMode(bool pdf);
     void LoadRememberedChoices();
     void RememberChoices();

@@ -130,10 +130,8 @@ void InitialiseReportState()
     state.PaperName = QStringLiteral("A4");
     state.Orientation = 0;
     state.PreviewPage = 1;
-    if (GetPrintersCount() > 0) {
-        state.Orientation = GetDefaultPrinterOrientation();
-        state.PaperName = GetDefaultPrinterPaperName();
-    }
+    // Every report takes its paper and orientation from the printer or the settings as it is
+    // generated; asking the printing system here would load it at start for nothing.
 }
 
 bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,

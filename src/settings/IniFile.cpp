@@ -11,11 +11,6 @@ namespace kvw {
 
 namespace {
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // A value holding a line break would split into a line of its own on the next load.
 QString SingleLine(const QString& value)
 {
@@ -36,6 +31,7 @@ QString NewSettingsFileHeader()
 void IniFile::LoadFromText(const QString& text)
 {
     lines_.clear();
+    indexValid_ = false;
     QString normalised = text;
     if (normalised.startsWith(QChar(0xFEFF)))
         normalised.remove(0, 1);  // a byte-order mark some editors put before the first section
@@ -85,6 +81,7 @@ QString IniFile::ToText() const
 bool IniFile::LoadFromFile(const QString& fileName, QString* error)
 {
     lines_.clear();
+    indexValid_ = false;
     QFile file(fileName);
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -112,13 +109,37 @@ bool IniFile::SaveToFile(const QString& fileName, QString* error) const
     return false;
 }
 
+const QHash<QString, IniFile::SectionIndex>& IniFile::Index() const
+{
+    if (indexValid_)
+        return index_;
+    index_.clear();
+    // Keys count only in a section's first header: the lines before any header and the keys of a
+    // repeated section are never found.
+    QString current;
+    bool counted = false;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines_.size()); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Section) {
+            current = line.text.toCaseFolded();
+            counted = !index_.contains(current);
+            if (counted)
+                index_[current].header = i;
+        } else if (line.kind == Line::Kind::Value && counted) {
+            QHash<QString, qsizetype>& keys = index_[current].keys;
+            const QString key = line.text.toCaseFolded();
+            if (!keys.contains(key))
+                keys.insert(key, i);
+        }
+    }
+    indexValid_ = true;
+    return index_;
+}
+
 qsizetype IniFile::FindSection(const QString& section) const
 {
-    for (qsizetype i = 0; i < static_cast<qsizetype>(lines_.size()); ++i) {
-        if (lines_[i].kind == Line::Kind::Section && SameName(lines_[i].text, section))
-            return i;
-    }
-    return -1;
+    const auto found = Index().constFind(section.toCaseFolded());
+    return found == index_.cend() ? -1 : found->header;
 }
 
 qsizetype IniFile::SectionEnd(qsizetype header) const
@@ -131,15 +152,8 @@ qsizetype IniFile::SectionEnd(qsizetype header) const
 
 qsizetype IniFile::FindKey(const QString& section, const QString& key) const
 {
-    const qsizetype header = FindSection(section);
-    if (header < 0)
-        return -1;
-    const qsizetype end = SectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        if (lines_[i].kind == Line::Kind::Value && SameName(lines_[i].text, key))
-            return i;
-    }
-    return -1;
+    const auto found = Index().constFind(section.toCaseFolded());
+    return found == index_.cend() ? -1 : found->keys.value(key.toCaseFolded(), -1);
 }
 
 bool IniFile::SectionExists(const QString& section) const
@@ -181,6 +195,9 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             lines_.push_back(Line{});
         lines_.push_back(Line{Line::Kind::Section, section.trimmed(), {}});
         header = static_cast<qsizetype>(lines_.size()) - 1;
+        const QString name = lines_.back().text.toCaseFolded();
+        if (indexValid_ && !index_.contains(name))
+            index_[name].header = header;
     }
     // After the section's last key, before the blank lines and comments that close it.
     qsizetype insertAt = header + 1;
@@ -190,13 +207,31 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             insertAt = i + 1;
     }
     lines_.insert(lines_.begin() + insertAt, Line{Line::Kind::Value, key.trimmed(), v});
+    if (!indexValid_)
+        return;
+    for (SectionIndex& entry : index_) {
+        if (entry.header >= insertAt)
+            ++entry.header;
+        for (qsizetype& line : entry.keys) {
+            if (line >= insertAt)
+                ++line;
+        }
+    }
+    // The key went into the section's first header, the one the index knows.
+    const QString name = lines_[header].text.toCaseFolded();
+    const QString folded = lines_[insertAt].text.toCaseFolded();
+    SectionIndex& entry = index_[name];
+    if (entry.header == header && !entry.keys.contains(folded))
+        entry.keys.insert(folded, insertAt);
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key)
 {
     const qsizetype i = FindKey(section, key);
-    if (i >= 0)
+    if (i >= 0) {
         lines_.erase(lines_.begin() + i);
+        indexValid_ = false;
+    }
 }
 
 void IniFile::EraseSection(const QString& section)
@@ -205,6 +240,7 @@ void IniFile::EraseSection(const QString& section)
     if (header < 0)
         return;
     lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
+    indexValid_ = false;
 }
 
 QStringList IniFile::Sections() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,6 +52,18 @@ private:
         QString value;
     };
     std::vector<Line> lines_;
+    // Where each section's first header and the first line of each of its keys stand, by their
+    // case-folded names: settings read and write hundreds of keys. Built when first asked, kept
+    // up to date as keys and sections are added, dropped when lines are removed or loaded.
+    struct SectionIndex
+    {
+        qsizetype header = -1;
+        QHash<QString, qsizetype> keys;
+    };
+    mutable QHash<QString, SectionIndex> index_;
+    mutable bool indexValid_ = false;
+
+    const QHash<QString, SectionIndex>& Index() const;
 
     // Index of the section's header line, or -1.
     qsizetype FindSection(const QString& section) const;

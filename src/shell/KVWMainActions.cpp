@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <stdexcept>
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -81,6 +82,7 @@ void TKVWMainActions::CreateCommands()
         connect(action, &QAction::triggered, this, [this, name] { Run(name); });
         // Shortcuts work wherever the focus is in the window, whichever menu or toolbar holds them.
         FWindow.addAction(action);
+        FNames.insert(action, name);
         TCommand command;
         command.Action = action;
         command.SameAs = Text(def.SameAs);
@@ -169,10 +171,11 @@ void TKVWMainActions::Bind(const QString& name, THandler handler, TRule enabled,
     found->Bound = true;
     // Shown once when bound; from then on the binder may hide and show its items as it needs.
     for (TCommand& command : FCommands) {
-        if (command.Action == found->Action || command.SameAs == name)
+        if (command.Action == found->Action || command.SameAs == name) {
             command.Action->setVisible(true);
+            UpdateVisibilityAround(command.Action);
+        }
     }
-    UpdateVisibility();
 }
 
 bool TKVWMainActions::IsBound(const QString& name) const
@@ -224,7 +227,10 @@ bool TKVWMainActions::ToolbarHasCommands(const QToolBar& toolbar) const
 
 QString TKVWMainActions::CommandName(const QAction* action) const
 {
-    return action ? action->property(kCommandProperty).toString() : QString();
+    if (!action)
+        return {};
+    const auto found = FNames.constFind(action);
+    return found != FNames.cend() ? *found : action->property(kCommandProperty).toString();
 }
 
 bool TKVWMainActions::eventFilter(QObject* watched, QEvent* event)
@@ -299,6 +305,30 @@ void TKVWMainActions::UpdateVisibility()
 {
     for (QMenu* menu : std::as_const(FMenus))
         UpdateMenuVisibility(menu);
+}
+
+void TKVWMainActions::UpdateVisibilityAround(const QAction* action)
+{
+    QList<QMenu*> roots;
+    QList<const QAction*> pending{action};
+    while (!pending.isEmpty()) {
+        const QAction* item = pending.takeLast();
+        for (QObject* holder : item->associatedObjects()) {
+            auto* menu = qobject_cast<QMenu*>(holder);
+            if (!menu)
+                continue;
+            // A submenu's own action stands in the menus above it; a menu no menu holds is a root.
+            const QList<QObject*> above = menu->menuAction()->associatedObjects();
+            const bool held = std::any_of(above.cbegin(), above.cend(),
+                                          [](const QObject* o) { return qobject_cast<const QMenu*>(o) != nullptr; });
+            if (held)
+                pending.append(menu->menuAction());
+            else if (!roots.contains(menu))
+                roots.append(menu);
+        }
+    }
+    for (QMenu* root : roots)
+        UpdateMenuVisibility(root);
 }
 
 bool TKVWMainActions::UpdateMenuVisibility(QMenu* menu)

@@ -111,10 +111,14 @@ private:
     void Run(const QString& name);
     const TCommand* Target(const QString& name) const;
     void UpdateVisibility();
+    // Only the menus that hold the action, up to the menu bar's: a bind need not walk every menu.
+    void UpdateVisibilityAround(const QAction* action);
     bool UpdateMenuVisibility(QMenu* menu);
 
     QMainWindow& FWindow;
     QHash<QString, TCommand> FCommands;
+    // Each command's name by its action: asked for every menu item whenever visibility is updated.
+    QHash<const QAction*, QString> FNames;
     QHash<QString, QMenu*> FMenus;
     QHash<QString, QToolBar*> FToolbars;
     std::vector<QString> FToolbarOrder;

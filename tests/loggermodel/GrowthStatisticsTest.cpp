@@ -4,7 +4,9 @@
 #include "loggermodel/RIStatistics.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
+#include <thread>
 
 namespace kvw {
 namespace {
@@ -179,6 +181,35 @@ TEST(RIStatistics, ProductTypesAndTheirClamp)
     EXPECT_EQ(finalFor(9), finalFor(5)); // beyond the table: the last profile
     EXPECT_EQ(finalFor(-4), finalFor(0));
     EXPECT_STREQ(RIProductProfile(255).Name, "Recovered meat products");
+}
+
+// One product and sample period after another on the same thread: each running index is exactly
+// the one a calculation on a thread of its own gives, with nothing reused from the run before.
+TEST(RIStatistics, SettingChangesGiveTheIndexOfAFreshCalculation)
+{
+    std::vector<double> trip(2000 + 11);
+    for (std::size_t i = 0; i < trip.size(); ++i)
+        trip[i] = std::round((25 + 30 * std::sin(static_cast<double>(i) * 0.004)) * 100) / 100;
+    const auto indexFor = [&trip](int type, double period) {
+        StatisticsSettingsGuard settings;
+        settings.Statistics().RIProductType = type;
+        ColdChainWindow window(trip, period);
+        CalculateRIStatistics(window, 1);
+        EXPECT_FALSE(window.Results().RIStatistics.RIError) << type;
+        return window.Results().RIStatistics.RIValues;
+    };
+    const struct
+    {
+        int type;
+        double period;
+    } runs[] = {{0, kHour / 4}, {3, kHour / 4}, {0, kHour / 4}, {0, kHour / 60}, {4, kHour / 60}};
+    for (const auto& run : runs) {
+        const std::vector<double> values = indexFor(run.type, run.period);
+        std::vector<double> fresh;
+        std::thread([&] { fresh = indexFor(run.type, run.period); }).join();
+        ASSERT_EQ(values.size(), trip.size());
+        EXPECT_EQ(values, fresh) << run.type << " " << run.period;
+    }
 }
 
 TEST(RIStatistics, NonFiniteValuesSetTheError)

@@ -131,6 +131,33 @@ TEST(MKTStatistics, AgreesWithTheTextbookFormulaOnRandomTrips)
     }
 }
 
+// Long quantised trips, one energy after another on the same thread: each MKT is exactly the one
+// a plain walk gives, summing every sample's term in order, however the range falls on the blocks
+// the walk takes and whatever an earlier energy left behind.
+TEST(MKTStatistics, LongTripsMatchThePlainSumExactlyAcrossEnergies)
+{
+    std::vector<double> trip(3000 + 37);
+    for (std::size_t i = 0; i < trip.size(); ++i)
+        trip[i] = std::round((5 + 40 * std::sin(static_cast<double>(i) * 0.003)) * 100) / 100;
+    for (const double deltaH : {83.14472, 60.0, 83.14472, 120.5}) {
+        StatisticsSettingsGuard settings;
+        settings.Display().MKTDeltaH = deltaH;
+        ColdChainWindow window(trip);
+        window.dataSet.StartSample = 7;
+        window.dataSet.EndSample = static_cast<std::int32_t>(trip.size()) - 2;
+        CalculateMKTStatistics(window, 1);
+
+        const double energy = deltaH * 1000.0 / kMKTGasConstant;
+        double sum = 0;
+        for (std::int32_t i = window.dataSet.StartSample; i <= window.dataSet.EndSample; ++i)
+            sum += std::exp(-energy / (trip[static_cast<std::size_t>(i - 1)] + 273.15));
+        const double n = window.dataSet.EndSample - window.dataSet.StartSample + 1;
+        const double expected = energy / -(std::log(sum / n) / std::log(2.71828183)) - 273.15;
+        ASSERT_FALSE(window.Results().MKTError);
+        EXPECT_EQ(window.Results().MKT, expected) << deltaH;
+    }
+}
+
 TEST(CoolingRise, FirstRiseAboveTheLowestValueSoFar)
 {
     struct Case

@@ -101,6 +101,36 @@ TEST(IniFile, EditsSectionsAndKeys)
     EXPECT_EQ(reread.Keys(QStringLiteral("Preferences")), (QStringList{"Left", "Note"}));
 }
 
+// Lookups between edits find what a fresh load of the same text finds: sections added, keys
+// inserted before later sections, keys and sections removed.
+TEST(IniFile, LookupsFollowEveryEdit)
+{
+    IniFile ini;
+    ini.LoadFromText(QString::fromLatin1(kHandEdited));
+    const auto sameAsReloaded = [&ini](const char* step) {
+        IniFile reloaded;
+        reloaded.LoadFromText(ini.ToText());
+        for (const QString& section : reloaded.Sections() + QStringList{QStringLiteral("Gone")}) {
+            for (const QString& key : reloaded.Keys(section) + QStringList{QStringLiteral("Top")})
+                EXPECT_EQ(ini.Value(section, key), reloaded.Value(section, key))
+                    << step << " " << section.toStdString() << "/" << key.toStdString();
+        }
+    };
+    ini.WriteString(QStringLiteral("Preferences"), QStringLiteral("Width"), QStringLiteral("648"));
+    sameAsReloaded("key inserted before later sections");
+    ini.WriteString(QStringLiteral("Email"), QStringLiteral("To"), QStringLiteral("a@b.c"));
+    ini.WriteString(QStringLiteral("EMAIL"), QStringLiteral("From"), QStringLiteral("d@e.f"));
+    sameAsReloaded("section added");
+    ini.DeleteKey(QStringLiteral("Preferences"), QStringLiteral("Left"));
+    sameAsReloaded("key deleted");
+    ini.EraseSection(QStringLiteral("Parameter Defaults"));
+    sameAsReloaded("section erased");
+    ini.WriteString(QStringLiteral("ToolbarsMenuToolbar"), QStringLiteral("Visible"), QStringLiteral("1"));
+    EXPECT_EQ(ini.Value(QStringLiteral("preferences"), QStringLiteral("Width")), QStringLiteral("648"));
+    EXPECT_EQ(ini.Value(QStringLiteral("email"), QStringLiteral("from")), QStringLiteral("d@e.f"));
+    sameAsReloaded("key added to a middle section");
+}
+
 TEST(IniFile, ReadsUtf8OrWindows1252AndWritesUtf8)
 {
     QTemporaryDir dir;

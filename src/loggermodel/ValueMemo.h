@@ -1,0 +1,89 @@
+#pragma once
+
+// A memo of a costly function of one sample value, for the walks of the statistics pass. Logged
+// values come from codes of a fixed resolution, so a trip holds few distinct values however long
+// it is: each is worked out once and then read back, bit for bit the function's own result.
+//
+// A value's slot follows the value itself (256 slots a degree), so the slowly changing values of a
+// trip are looked up in neighbouring slots, and values a 1/256 degree or more apart never share
+// one. Values that do share a slot only cost the function again.
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace kvw {
+
+struct TValueMemoEntry
+{
+    std::uint64_t Key; // the value's bits
+    double Result;
+};
+
+// A walk keeps its table for the thread's next run, with the parameters of the function its
+// entries came from: a pass over the same trip (markers moved, the view changed) then reads the
+// values it worked out before, and fresh pages on every run would cost more than the calls saved.
+struct TValueMemoTable
+{
+    std::vector<TValueMemoEntry> Entries;
+    std::vector<std::uint64_t> Parameters; // their bits
+};
+
+template <typename Function>
+class TValueMemo
+{
+public:
+    // `parameters` are all that the function's results depend on besides the value: a table
+    // filled under other parameters is emptied.
+    TValueMemo(TValueMemoTable& table, std::initializer_list<double> parameters, Function function)
+        : m_Entries(Prepared(table, parameters)), m_Function(function)
+    {
+    }
+
+    double operator()(double value)
+    {
+        const double scaled = value * kSlotsPerDegree;
+        // Not a number, infinite or too large to have a slot: worked out every time.
+        if (!(std::fabs(scaled) < kLargestScaled)) [[unlikely]]
+            return Calculate(value);
+        TValueMemoEntry& entry = m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
+        if (entry.Key == std::bit_cast<std::uint64_t>(value)) [[likely]]
+            return entry.Result;
+        entry = {std::bit_cast<std::uint64_t>(value), Calculate(value)};
+        return entry.Result;
+    }
+
+private:
+    static constexpr double kSlotsPerDegree = 256;
+    // 128 degrees before values share slots again: the span of a logger's sensor.
+    static constexpr std::size_t kSlots = std::size_t{1} << 15;
+    static constexpr double kLargestScaled = 1e15;
+    // A NaN's bits: a number never has them, and not-a-number values skip the table.
+    static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001ULL;
+
+    static TValueMemoEntry* Prepared(TValueMemoTable& table, std::initializer_list<double> parameters)
+    {
+        std::vector<std::uint64_t> bits;
+        for (const double parameter : parameters)
+            bits.push_back(std::bit_cast<std::uint64_t>(parameter));
+        if (table.Entries.size() != kSlots || bits != table.Parameters) {
+            table.Entries.assign(kSlots, TValueMemoEntry{kEmpty, 0});
+            table.Parameters = std::move(bits);
+        }
+        return table.Entries.data();
+    }
+
+    // Out of line and marked rare, so that a walk keeps its sums in registers: a call on the
+    // common path would make the compiler save them to memory on every sample.
+    [[gnu::cold, gnu::noinline]] double Calculate(double value) const { return m_Function(value); }
+
+    // The table's slots, held directly: a table kept per thread is found through a call.
+    TValueMemoEntry* const m_Entries;
+    Function m_Function;
+};
+
+} // namespace kvw
