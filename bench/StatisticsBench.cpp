@@ -42,7 +42,8 @@ public:
             // Repeated warm-cool cycles, so that every zone and stage is visited.
             for (int i = 0; i < kSamples; ++i) {
                 const double value = 27.5 + 32.5 * std::cos(i * 0.0005 + c);
-                channel.Samples[static_cast<std::size_t>(i)] = quantised ? std::round(value * 100) / 100 : value;
+                channel.Samples[static_cast<std::size_t>(i)] =
+                    quantised ? std::round(value * 100) / 100 : value;
             }
             channel.DisplayLowerLimit = 2;
             channel.DisplayUpperLimit = 8;

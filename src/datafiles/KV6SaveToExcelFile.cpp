@@ -297,6 +297,17 @@ QString EventLogTail(const TKV6LoggerDataSet& dataSet, const QString& path)
                        ShortDateLongTime(dataSet, dataSet.EndSampleTime())});
 }
 
+// A folder chosen earlier may have gone since: blaming an open file would send the user looking in
+// the wrong place.
+QString ExcelCreateErrorText(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return TranslateFormat(QStringLiteral("Unable to create spreadsheet file %s (folder %s does not exist)"),
+                               {path, folder});
+    return TranslateFormat(QStringLiteral("Unable to create spreadsheet file %s (file is probably open)"), {path});
+}
+
 // The path to write, after the dialogs; empty when the user stopped.
 QString ChooseExcelPath(const TKV6LoggerDataSet& dataSet, ProgramSettings& settings)
 {
@@ -386,8 +397,7 @@ void DoCopyDataSetSamplesToExcelFile(IDataWindowView& window)
     } catch (const std::exception& e) {
         const QString message = QString::fromStdString(e.what());
         RecordException(QStringLiteral("DoCopySamplesToExcelFile"), message);
-        ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to create spreadsheet file %s (file is probably open)"), {path}),
-                        kExcelCreateErrorHelp);
+        ShowErrorDialog(ExcelCreateErrorText(path), kExcelCreateErrorHelp);
         EventLogError(SafeFormat(QStringLiteral("Error saving Excel spreadsheet to file: %s;Error,%s;"), {fileName, message}) +
                       EventLogTail(dataSet, path));
         return;

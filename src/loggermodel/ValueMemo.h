@@ -50,7 +50,8 @@ public:
         // Not a number, infinite or too large to have a slot: worked out every time.
         if (!(std::fabs(scaled) < kLargestScaled)) [[unlikely]]
             return Calculate(value);
-        TValueMemoEntry& entry = m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
+        TValueMemoEntry& entry =
+            m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
         if (entry.Key == std::bit_cast<std::uint64_t>(value)) [[likely]]
             return entry.Result;
         entry = {std::bit_cast<std::uint64_t>(value), Calculate(value)};

@@ -118,8 +118,9 @@ void TCommandLineActions::OpenFiles()
 
 bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
 {
-    LoadFile(fileName);
-    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    // A file that did not load leaves the window opened before it active: its report must not be
+    // written under this file's name.
+    TKV6MDIChildDataForm* window = LoadFile(fileName) ? GetActiveKV6MDIChild() : nullptr;
     if (window == nullptr) {
         LogStartupError(QStringLiteral("Active child form not found. Error saving file %1 as PDF").arg(fileName));
         ShowErrorDialog(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(fileName), 0);

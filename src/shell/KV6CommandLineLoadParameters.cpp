@@ -163,6 +163,8 @@ bool StringArgumentFollows()
 class TCommandLineParser
 {
 public:
+    explicit TCommandLineParser(const TCommandLineHelp& openHelp) : FOpenHelp(openHelp) {}
+
     TCommandLineOptions Parse()
     {
         while (!FStop) {
@@ -191,6 +193,7 @@ public:
     }
 
 private:
+    const TCommandLineHelp& FOpenHelp;
     TCommandLineOptions FOptions;
     bool FStop = false;
     bool FHideNextFile = false; // a bare token right after an empty pass phrase may be the phrase
@@ -253,7 +256,11 @@ private:
     {
         TCommandLineOptions& o = FOptions;
         switch (row.Kind) {
-        case TOptionKind::Help: o.Help = true; break;
+        case TOptionKind::Help:
+            o.Help = true;
+            if (FOpenHelp)
+                FOpenHelp();
+            break;
         case TOptionKind::Grevim: o.Developer = true; break;
         case TOptionKind::Accepted: break;
         case TOptionKind::SkipString: OptionalString(); break;
@@ -357,10 +364,10 @@ private:
 
 } // namespace
 
-TCommandLineOptions ParseCommandLineText(const QString& commandLine)
+TCommandLineOptions ParseCommandLineText(const QString& commandLine, const TCommandLineHelp& openHelp)
 {
     SetTokenBuffer(commandLine);
-    TCommandLineOptions options = TCommandLineParser().Parse();
+    TCommandLineOptions options = TCommandLineParser(openHelp).Parse();
     // The buffer may hold a pass phrase.
     ClearTokenBuffer();
     return options;
@@ -415,12 +422,12 @@ QStringList NormalisedArguments(const QStringList& arguments)
 
 } // namespace
 
-TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments)
+TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp)
 {
     QString text = CommandLineFromArguments(NormalisedArguments(arguments));
     LoadCommandLineTokensFrom(text);
     text.fill(QChar(0));
-    TCommandLineOptions options = TCommandLineParser().Parse();
+    TCommandLineOptions options = TCommandLineParser(openHelp).Parse();
     ClearTokenBuffer();
     return options;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace kvw {
 
@@ -54,11 +55,15 @@ struct TCommandLineOptions
     int FrozenThreadTimeoutSeconds = 0;
 };
 
+// Opens the help's contents; called where "HELP" stands, so the help opens before the error of a
+// later option is shown, and not at all when an earlier error ended the line.
+using TCommandLineHelp = std::function<void()>;
+
 // Parses a command line given without the program's name. Errors go to the command-line error
 // dialog (only the first of a run is shown) and end the parse; every option is logged.
-TCommandLineOptions ParseCommandLineText(const QString& commandLine);
+TCommandLineOptions ParseCommandLineText(const QString& commandLine, const TCommandLineHelp& openHelp = {});
 
 // Parses the process's command line (arguments[0] is the program).
-TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments);
+TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp = {});
 
 } // namespace kvw

@@ -7,7 +7,6 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/WindowsUtilities.h"
 #include "foundation/kwmessage.h"
-#include "foundation/ui/DebugLog.h"
 #include "foundation/ui/KVWStartupLogDisplay.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "settings/ProgramSettings.h"
@@ -21,6 +20,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
+#include "shell/controls/FileChooser.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>
@@ -172,8 +172,7 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
     hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
     InitialiseKelvanorix(arguments, hooks);
-    TDebugLogFrame* display = CreateStartupLogDisplay(mainForm.StartupLogTab());
-    display->LoadFromFile(GetStartupLogFileName());
+    CreateStartupLogDisplayWhenShown(*mainForm.StartupLogTab());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
     mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
@@ -222,6 +221,8 @@ int RunMainProgram(const QStringList& arguments)
     TQtUserInterfacePresenter qtPresenter;
     if (HasDisplay())
         SetUserInterfacePresenter(&qtPresenter);
+    else
+        SetFileChooser(DefaultAnswerFileChooser);
 
     TInstanceGuard guard;
     int exitCode = 0;
@@ -237,6 +238,7 @@ int RunMainProgram(const QStringList& arguments)
         }
     }
     SetUserInterfacePresenter(nullptr);
+    SetFileChooser({});
     return exitCode;
 }
 

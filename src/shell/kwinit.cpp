@@ -324,12 +324,10 @@ void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& ho
 {
     LogStartup(QStringLiteral("Processing command-line parameters"));
     TCommandLineOptions& options = CommandLineState();
-    options = ParseCommandLineOptions(arguments);
+    options = ParseCommandLineOptions(arguments, [] { RequestHelp(HtmlHelpShowContents); });
     SetSerialDataDebugFlag(GlobalProgramState().Startup.DebugCharacters || options.DebugCharacter);
     SetNPSDebugFlag(GlobalProgramState().Startup.DebugNPS || options.DebugNPS);
     SetKioskMode(options.Kiosk);
-    if (options.Help && !options.ErrorShown)
-        RequestHelp(HtmlHelpShowContents);
     // The automatic mode starts with the first dispatch, once there is one to start.
     if (options.Auto && !options.ErrorShown && !(hooks.DeferAutoMode && hooks.DeferAutoMode()))
         ReportCommandLineActionNotAvailable(QStringLiteral("AUTO"));

@@ -97,6 +97,9 @@ TEST(ApplicationForms, ClosingTheMainWindowRunsTheCloseHandlerOnceAndEndsTheLoop
     EXPECT_EQ(QApplication::exec(), 0);
     mainForm.close();
     EXPECT_EQ(closes, 1);
+    // Closing the last window leaves a quit queued: handled outside the application's loop, it would
+    // end every event loop a later test runs (a dialog's, a wait's).
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 }
 
 TEST(ApplicationForms, HandedOverNamesWithoutExtensionGetTheLegacyOne)

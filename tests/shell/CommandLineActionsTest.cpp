@@ -10,6 +10,12 @@
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggersim/JovSimFirmware.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
 #include "shell/CommandLineActions.h"
 
 #include <QCoreApplication>
@@ -18,6 +24,7 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kvw {
 namespace {
@@ -185,6 +192,11 @@ TEST_F(CommandLineActionsTest, FailuresAreReportedOnceAndSkipTheActionsThatNeedS
         EXPECT_EQ(Texts().filter(QStringLiteral("Unable to carry out")).size(),
                   c.Shown.filter(QStringLiteral("Unable to carry out")).size())
             << c.Name;
+        for (const TMessageRequest& request : FPresenter.Requests) {
+            if (request.Text.startsWith(QStringLiteral("Unable to carry out"))) {
+                EXPECT_EQ(request.HelpContext, 100019) << c.Name;
+            }
+        }
         EXPECT_EQ(FCalls.contains(QStringLiteral("close")), c.Closed) << c.Name;
         CloseWindows();
     }
@@ -234,6 +246,126 @@ TEST_F(CommandLineActionsTest, MoreThanTenFilesAskFirst)
             EXPECT_EQ(static_cast<int>(KV6DataWindows().size()), actions.OpenedCount());
             CloseWindows();
         }
+    }
+}
+
+// A file that does not load while its report is written as PDF stops the list: the report of the
+// window opened before it is never written under its name.
+TEST_F(CommandLineActionsTest, SaveAsPDFOfAFileThatDidNotLoadWritesNoOtherWindowsReport)
+{
+    const QString broken = FFolder.filePath(QStringLiteral("broken.kvx"));
+    test::WriteFileBytes(broken, "not a data file");
+    QStringList rendered;
+    DataWindowHost().RenderPDFReport = [&rendered](TKV6MDIChildDataForm& window, const QString& pdfName) {
+        rendered << QFileInfo(window.DataSet().DataFileID).fileName() + QStringLiteral(" -> ") + QFileInfo(pdfName).fileName();
+        return true;
+    };
+    TCommandLineOptions options;
+    options.Action = options.Open = options.SaveAsPDF = true;
+    options.OpenList = {FJson, broken, FXml};
+    TCommandLineActions actions(options, FHooks);
+    ASSERT_TRUE(actions.Run());
+    EXPECT_EQ(rendered, QStringList{QStringLiteral("json.kvx -> json.pdf")});
+    EXPECT_TRUE(Shown(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(broken)))
+        << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(KV6DataWindows().size(), 1u);
+}
+
+// REUSE of a stopped logger asks whether to read the trip first. Only a user at a display can
+// answer No or Cancel (a run without one takes the default, Yes; the process test shows it), so
+// these answers go through the command-line actions here: No re-uses the logger and START then
+// starts it; Cancel leaves it stopped, skips START and is reported once.
+class CommandLineReuseTest : public CommandLineActionsTest
+{
+protected:
+    static constexpr int kCOMNumber = 63;
+    static constexpr int kStopped = 3;
+
+    void SetUp() override
+    {
+        CommandLineActionsTest::SetUp();
+        SelectSensorTableColumn(2);
+        FSavedSettings = GlobalSettings();
+        GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;
+        GlobalSettings().Prompts.Reusing = false;
+        GlobalSettings().Prompts.Starting = false;
+        TLoggerOperationServices services;
+        services.chooseCOMPort = [] { return kCOMNumber; };
+        services.capsLockOn = [] { return false; };
+        SetLoggerOperationServices(services);
+        FFacade = std::make_unique<TKV6LoggerInterface>();
+        FFacade->SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
+        SetLoggerOperationsInterface(FFacade.get());
+    }
+
+    void TearDown() override
+    {
+        FFacade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        SetLoggerOperationsInterface(nullptr);
+        SetLoggerOperationServices({});
+        if (FJov)
+            FJov->Stop();
+        GlobalComPortMap().Load({});
+        GlobalSettings() = FSavedSettings;
+        CommandLineActionsTest::TearDown();
+    }
+
+    void AttachStoppedLoggerWithATrip()
+    {
+        sim::TJovSimConfig config;
+        config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
+        FJov = std::make_unique<sim::TJovLoggerSimulator>(config);
+        ASSERT_TRUE(FJov->Start());
+        GlobalComPortMap().Assign(kCOMNumber, FJov->DevicePath());
+        FJov->With([](sim::TJovSimFirmware& f) {
+            sim::JovSimProgramIdentity(f, {});
+            sim::TJovSimTrip trip;
+            for (int k = 0; k < 40; ++k)
+                trip.temperatures.push_back(6.0 - 0.05 * k);
+            trip.loggerMode = kStopped;
+            sim::JovSimRecordTrip(f, trip);
+        });
+    }
+
+    int LoggerMode()
+    {
+        int mode = -1;
+        FJov->With([&mode](sim::TJovSimFirmware& f) { mode = f.Internal()[33]; });
+        return mode;
+    }
+
+    ProgramSettings FSavedSettings;
+    std::unique_ptr<TKV6LoggerInterface> FFacade;
+    std::unique_ptr<sim::TJovLoggerSimulator> FJov;
+};
+
+TEST_F(CommandLineReuseTest, TheAnswerToReadingFirstDecidesWhetherStartRuns)
+{
+    for (const int answer : {mrNo, mrCancel}) {
+        SCOPED_TRACE(answer == mrNo ? "No" : "Cancel");
+        AttachStoppedLoggerWithATrip();
+        FPresenter.Requests.clear();
+        FPresenter.Answers = {TMessageAnswer{answer, false}};
+        TCommandLineOptions options;
+        options.Action = options.Reuse = options.Start = true;
+        TCommandLineActions actions(options, FHooks);
+        ASSERT_TRUE(actions.Run());
+        ASSERT_FALSE(FPresenter.Requests.empty());
+        EXPECT_TRUE(FPresenter.Requests.front().Text.startsWith(
+            QStringLiteral("The data from this logger has not been recently read.")));
+        const int mode = LoggerMode();
+        if (answer == mrNo) {
+            EXPECT_EQ(actions.Result(), KV6Result::OK) << Texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(mode == 1 || mode == 2) << mode; // started: counting down its delay or logging
+            EXPECT_FALSE(Shown(QStringLiteral("Unable to carry out")));
+        } else {
+            EXPECT_EQ(actions.Result(), KV6Result::Canceled);
+            EXPECT_EQ(mode, kStopped);
+            EXPECT_EQ(Texts().filter(QStringLiteral("Unable to carry out command-line functions")).size(), 1)
+                << Texts().join(QLatin1Char('|')).toStdString();
+        }
+        FJov->Stop();
+        CloseWindows();
     }
 }
 

@@ -153,6 +153,40 @@ TEST_F(CommandLineParserTest, TheFirstErrorIsShownAndEndsTheLine)
     }
 }
 
+// "HELP" opens the help where it stands on the line: before the error of a later option, and not
+// at all after an error, which ends the line. "/?" is not a help option but an unknown one.
+TEST_F(CommandLineParserTest, HelpOpensWhereItStandsBeforeALaterError)
+{
+    struct TCase
+    {
+        const char* Line;
+        int Openings;
+        QString Error; // the end of the error shown, or empty
+    };
+    const std::vector<TCase> cases = {
+        {"/HELP", 1, {}},
+        {"-h a.kv", 1, {}},
+        {"/H /help", 2, {}},
+        {"/HELP /BOGUS /HELP", 1, QStringLiteral("Unknown command option : /BOGUS")},
+        {"/HELP missing", 1, QStringLiteral("File not found: \"missing.kv\"")},
+        {"/BOGUS /HELP", 0, QStringLiteral("Unknown command option : /BOGUS")},
+        {"/? /HELP", 0, QStringLiteral("Unknown command option : /")},
+        {"a.kv ; /HELP", 0, {}},
+    };
+    for (const TCase& c : cases) {
+        ResetCommandLineErrorShown();
+        FPresenter.Requests.clear();
+        std::vector<std::size_t> dialogsBeforeHelp;
+        const TCommandLineOptions options = ParseCommandLineText(
+            QString::fromLatin1(c.Line), [&] { dialogsBeforeHelp.push_back(FPresenter.Requests.size()); });
+        EXPECT_EQ(static_cast<int>(dialogsBeforeHelp.size()), c.Openings) << c.Line;
+        for (const std::size_t dialogs : dialogsBeforeHelp)
+            EXPECT_EQ(dialogs, 0u) << c.Line << ": the help opens before any error";
+        EXPECT_EQ(options.ErrorShown, !c.Error.isEmpty()) << c.Line;
+        EXPECT_TRUE(ShownError().endsWith(c.Error)) << c.Line << " " << ShownError().toStdString();
+    }
+}
+
 TEST_F(CommandLineParserTest, ProcessArgumentsKeepPathsWithSlashesAndBlanks)
 {
     const QStringList arguments = {QStringLiteral("kelvanorix"), QStringLiteral("/open"), Full("trip one.kv"),

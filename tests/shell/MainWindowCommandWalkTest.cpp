@@ -612,18 +612,49 @@ TEST_F(MainWindowCommandWalk, EveryPictureShowsAndTheMenusAndToolbarsArePictured
     }
 }
 
+// Copy to Excel into a folder that has gone since it was chosen says that the folder is missing and
+// writes nothing; once the folder is back, the same command writes the workbook.
+TEST_F(MainWindowCommandWalk, CopyToExcelIntoAMissingFolderSaysSo)
+{
+    TKV6MDIChildDataForm* file = LoadKelvanorixLocalDataFileIntoNewChild(WriteTrip(QStringLiteral("trip.kvx")));
+    ASSERT_NE(file, nullptr);
+    Activate(file);
+    file->SetChildActiveTab(1);
+    const QString folder = Home.filePath(QStringLiteral("Documents gone"));
+    GlobalSettings().Preferences.SaveXLSFilesFolder = folder + QLatin1Char('/');
+    GlobalSettings().GraphDisplay.PromptForExcelFilename = false;
+    GlobalSettings().GraphDisplay.OpenSpreadsheetAfterCopy = false;
+    const QString workbook = QDir(folder).filePath(QStringLiteral("trip.xls"));
+
+    const TShown missing = Run(QStringLiteral("CopyToExcel"));
+    EXPECT_EQ(missing.Questions,
+              QStringList{QStringLiteral("Unable to create spreadsheet file %1 (folder %2 does not exist)").arg(workbook, folder)});
+    EXPECT_FALSE(QFileInfo::exists(workbook));
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const TShown written = Run(QStringLiteral("CopyToExcel"));
+    EXPECT_TRUE(written.Questions.isEmpty()) << written.Questions.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(workbook));
+}
+
 // The command line's "Kiosk" and "HELP" at start-up: kiosk operation shows in the caption and the
-// wallpaper and closes the commands its rules name; the help opens on its contents.
+// wallpaper and closes the commands its rules name; the help opens on its contents, and an unknown
+// option after it is still told.
 TEST_F(MainWindowCommandWalk, KioskAndHelpFromTheCommandLine)
 {
     TUrlCatcher urls;
-    InitialiseKelvanorix({QStringLiteral("kelvanorix"), QStringLiteral("-Kiosk"), QStringLiteral("/HELP")}, MainWindowInitialisationHooks(Form()));
+    InitialiseKelvanorix({QStringLiteral("kelvanorix"), QStringLiteral("-Kiosk"), QStringLiteral("/HELP"), QStringLiteral("/Unheard")},
+                         MainWindowInitialisationHooks(Form()));
     Form().MainTimer()->stop();
     EXPECT_TRUE(KioskMode());
     EXPECT_EQ(Form().windowTitle(), QStringLiteral("Kelvanorix (Kiosk)"));
     const bool contentsOpened = !urls.Opened.isEmpty() && urls.Opened.front().fileName() == QStringLiteral("index.html");
     const bool helpMissingTold = Presenter.PanelMessages.join(u'|').contains(QStringLiteral("help"), Qt::CaseInsensitive);
     EXPECT_TRUE(contentsOpened || helpMissingTold) << Presenter.PanelMessages.join(u'|').toStdString();
+    QStringList shown;
+    for (const TMessageRequest& request : Presenter.Requests)
+        shown << request.Text;
+    EXPECT_EQ(shown.filter(QStringLiteral("Unknown command option : /UNHEARD")).size(), 1) << shown.join(u'|').toStdString();
     Actions().UpdateCommandStates();
     for (const char* closed : {"OpenFile", "DeleteFile", "ProgramParameters", "StartLogger", "ReuseLogger", "Info"})
         EXPECT_FALSE(Action(QString::fromLatin1(closed))->isEnabled()) << closed;

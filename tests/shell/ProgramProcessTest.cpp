@@ -541,6 +541,60 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     jov.Stop();
 }
 
+// REUSE of a stopped logger whose trip was never read. Without a display the question whether to
+// read it first takes its default answer, Yes, and the save dialog takes the name the save settings
+// compose: the trip is kept in a data file before the logger is made ready for its next trip.
+TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogger)
+{
+    constexpr int kCOMNumber = 62;
+    constexpr int kReady = 0;
+    constexpr int kSamples = 48;
+    sim::TJovSimConfig config;
+    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
+    sim::TJovLoggerSimulator jov(config);
+    ASSERT_TRUE(jov.Start());
+    jov.With([](sim::TJovSimFirmware& f) {
+        sim::JovSimProgramIdentity(f, {});
+        sim::TJovSimTrip trip;
+        for (int k = 0; k < kSamples; ++k)
+            trip.temperatures.push_back(3.0 + 0.05 * k);
+        trip.loggerMode = 3; // stopped
+        sim::JovSimRecordTrip(f, trip);
+    });
+    const QString settings = Path(QStringLiteral("reuse.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n"
+                                                  "[Files]\nUseTheseSaveSettingsKVXFiles=1\n"
+                                                  "UseTheseSaveSettingsKVXFolder=1\n")
+                                       .arg(kCOMNumber)
+                                       .arg(jov.DevicePath())
+                                       .toUtf8());
+
+    auto run = Run(QStringLiteral("reuse"));
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+    int mode = -1;
+    jov.With([&mode](sim::TJovSimFirmware& f) { mode = f.Internal()[33]; });
+    EXPECT_EQ(mode, kReady) << run->ErrorOutput().toStdString();
+    const QString log = run->StartupLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter REUSE specified. Reusing logger")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
+    EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("has not been recently read")));
+
+    QStringList saved;
+    QDirIterator files(run->DataHome(), {QStringLiteral("*.kvx")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        saved << files.next();
+    ASSERT_EQ(saved.size(), 1) << run->ErrorOutput().toStdString();
+    TKV6LoggerDataSet readBack;
+    QString text;
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    LoadDataSetFromJSONKVXFile(saved.front(), PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed()), false, text,
+                               result, readBack, {});
+    EXPECT_EQ(result, KV6Result::OK) << text.toStdString();
+    EXPECT_EQ(readBack.Channels[0].Samples.size(), std::size_t(kSamples));
+    jov.Stop();
+}
+
 // The pass phrase, however it is joined to or separated from its option, reaches no log, no
 // dialog (standard error without a display) and no file the run leaves behind.
 TEST_F(ProgramProcessTest, ThePassPhraseNeverReachesALogADialogOrAFile)

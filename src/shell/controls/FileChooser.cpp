@@ -1,5 +1,7 @@
 #include "shell/controls/FileChooser.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -62,6 +64,19 @@ void SetFileDialogParent(QWidget* parent)
 bool ChooseFiles(const TFileDialogRequest& request, QStringList& chosen)
 {
     return InstalledChooser() ? InstalledChooser()(request, chosen) : QtFileDialog(request, chosen);
+}
+
+bool DefaultAnswerFileChooser(const TFileDialogRequest& request, QStringList& chosen)
+{
+    const QFileInfo proposed(WithDefaultExtension(QDir(request.InitialFolder).filePath(request.FileName),
+                                                  request.DefaultExtension));
+    const bool taken = request.Save && !request.Folder && !request.FileName.isEmpty() && proposed.dir().exists() &&
+                       !proposed.isDir() && !(request.OverwritePrompt && proposed.exists());
+    qWarning().noquote() << request.Title << "->" << (taken ? proposed.absoluteFilePath() : QStringLiteral("cancelled"));
+    if (!taken)
+        return false;
+    chosen = QStringList{proposed.absoluteFilePath()};
+    return true;
 }
 
 QStringList DialogFilterToNameFilters(const QString& filter)

@@ -33,6 +33,11 @@ void SetFileChooser(TFileChooser chooser);
 // The parent the Qt dialog is shown over (the main window).
 void SetFileDialogParent(QWidget* parent);
 bool ChooseFiles(const TFileDialogRequest& request, QStringList& chosen);
+// The chooser of a run without a display, where nobody can answer a dialog: each dialog takes the
+// answer a user gets by pressing Enter. A save takes its proposed name when that names a file in an
+// existing folder and needs no overwrite question (whose default is No); any other dialog is
+// cancelled. The answer is written to standard error, as the dialogs' answers are.
+bool DefaultAnswerFileChooser(const TFileDialogRequest& request, QStringList& chosen);
 
 // "ASCII (*.PRN)|*.PRN|All files (*.*)|*.*" as Qt name filters: "ASCII (*.PRN)", "All files (*.*)".
 QStringList DialogFilterToNameFilters(const QString& filter);

@@ -167,5 +167,50 @@ TEST(DebugLogFrame, StartupLogDisplayShowsEarlierAndLaterLines)
     ResetStartupLog();
 }
 
+// The tab's pane is hidden at most starts: its display is made when the tab shows, with every
+// line logged before, and takes the later lines from then on.
+TEST(DebugLogFrame, StartupLogDisplayWaitsForItsTabToShow)
+{
+    QTemporaryDir dir;
+    SetStartupLogFolderSource([&dir] { return dir.path(); });
+    SetStartupLogClock([] { return kTime; });
+    ResetStartupLog();
+    CreateStartupLog();
+    LogStartup(QStringLiteral("first"));
+
+    QWidget window;
+    auto* tab = new QWidget(&window);
+    tab->hide();
+    window.show();
+    CreateStartupLogDisplayWhenShown(*tab);
+    LogStartup(QStringLiteral("while hidden"));
+    EXPECT_EQ(tab->findChild<TDebugLogFrame*>(), nullptr);
+    EXPECT_EQ(StartupLogDisplay(), nullptr);
+
+    tab->show();
+    auto* frame = tab->findChild<TDebugLogFrame*>();
+    ASSERT_NE(frame, nullptr);
+    frame->SetClock([] { return kTime; });
+    LogStartup(QStringLiteral("after showing"));
+    const QStringList lines = MemoLines(*frame);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("first")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("while hidden")));
+    EXPECT_EQ(lines[3], QStringLiteral("2026-03-05 07:08:09.012  after showing"));
+
+    tab->hide();
+    tab->show(); // one display, however often the tab shows
+    EXPECT_EQ(tab->findChildren<TDebugLogFrame*>().size(), 1);
+
+    QWidget shown;
+    shown.show();
+    CreateStartupLogDisplayWhenShown(shown);
+    EXPECT_NE(shown.findChild<TDebugLogFrame*>(), nullptr);
+    delete frame;
+    SetStartupLogFolderSource({});
+    SetStartupLogClock({});
+    ResetStartupLog();
+}
+
 }  // namespace
 }  // namespace kvw

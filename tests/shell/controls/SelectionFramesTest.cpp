@@ -10,12 +10,14 @@
 #include "support/QStringPrinter.h"
 
 #include <QColorDialog>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -199,6 +201,47 @@ TEST_F(FileChoosers, ChoosingTheShownFolderAgainStillAnnouncesAChange)
     EXPECT_FALSE(frame.HistoryComboFrame1()->Combo()->isEnabled());
     EXPECT_FALSE(frame.ChooseFolderButton()->isEnabled());
     EXPECT_TRUE(frame.ExploreFolderButton()->isEnabled());
+}
+
+// Without a display a save takes the name it proposes, but never overwrites after a question
+// nobody could answer nor writes into a folder that is not there; other dialogs are cancelled.
+TEST(DefaultAnswerFileChooser, TakesTheProposedNameOnlyWhereSavingItIsSafe)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile existing(dir.filePath(QStringLiteral("old.kvx")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    struct TCase
+    {
+        const char* Name;
+        TFileDialogRequest Request;
+        QString Expected; // empty when cancelled
+    };
+    const auto save = [&dir](const QString& folder, const QString& name, bool overwritePrompt) {
+        TFileDialogRequest request;
+        request.Save = true;
+        request.DefaultExtension = QStringLiteral("kvx");
+        request.InitialFolder = folder;
+        request.FileName = name;
+        request.OverwritePrompt = overwritePrompt;
+        return request;
+    };
+    TFileDialogRequest open = save(dir.path(), QStringLiteral("old.kvx"), true);
+    open.Save = false;
+    const std::vector<TCase> cases = {
+        {"new file", save(dir.path(), QStringLiteral("trip"), true), dir.filePath(QStringLiteral("trip.kvx"))},
+        {"overwrite without asking", save(dir.path(), QStringLiteral("old"), false), dir.filePath(QStringLiteral("old.kvx"))},
+        {"overwrite would ask", save(dir.path(), QStringLiteral("old"), true), {}},
+        {"missing folder", save(dir.filePath(QStringLiteral("gone")), QStringLiteral("trip.kvx"), true), {}},
+        {"no name proposed", save(dir.path(), {}, true), {}},
+        {"open dialog", open, {}},
+    };
+    for (const TCase& c : cases) {
+        QStringList chosen;
+        EXPECT_EQ(DefaultAnswerFileChooser(c.Request, chosen), !c.Expected.isEmpty()) << c.Name;
+        EXPECT_EQ(chosen, c.Expected.isEmpty() ? QStringList{} : QStringList{c.Expected}) << c.Name;
+    }
 }
 
 TEST(PasswordCapsLockWarning, FollowsTheCapsLockStateEverySecond)
