@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -159,13 +160,23 @@ bool ComPort::BytesWaiting(int& count) {
     return true;
 }
 
-bool ComPort::WaitReadable(std::int64_t timeoutMicroseconds) {
+bool ComPort::WaitReadable(std::int64_t timeoutMicroseconds, bool precise) {
     if (!IsOpen())
         return Fail(QStringLiteral("port not open"));
     pollfd pfd{fd_, POLLIN, 0};
     const std::int64_t wait = std::max<std::int64_t>(0, timeoutMicroseconds);
     const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
+    // The default slack (50 us) would let the kernel end the wait that much later.
+    constexpr int kPreciseSlackNs = 1000;
+    const int slack = precise ? ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0) : -1;
+    const bool tighten = slack > kPreciseSlackNs;
+    if (tighten)
+        ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(kPreciseSlackNs), 0, 0, 0);
     const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+    const int pollError = errno;
+    if (tighten)
+        ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
+    errno = pollError;
     if (ready < 0 && errno != EINTR)
         return FailErrno(QStringLiteral("poll"), errno);
     return ready > 0 && (pfd.revents & POLLIN) != 0;

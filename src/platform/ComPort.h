@@ -45,7 +45,8 @@ public:
 
     bool BytesWaiting(int& count);
     // Sleeps until a byte can be read or the time is up; true when one can (no byte is taken).
-    bool WaitReadable(std::int64_t timeoutMicroseconds);
+    // A precise wait ends on time to the microsecond, not late by the thread's timer slack.
+    bool WaitReadable(std::int64_t timeoutMicroseconds, bool precise = false);
     bool BytesUnsent(int& count);
 
     // Waits up to the read time-out for one byte; a time-out is a failure.

@@ -195,7 +195,7 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         const Clock::time_point until = std::min(deadline, begun + kFlushLimit);
         if (now >= until)
             break;
-        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count());
+        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count(), true);
     }
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
