@@ -28,12 +28,31 @@ QString FolderOrCurrent(const QString& folder)
     return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
+// A file mask as a pattern, made once for a whole folder: folders of logs hold many files.
+class TFileMask {
+public:
+    explicit TFileMask(const QString& mask)
+        : FEveryName(mask == QLatin1String("*.*") || mask == QLatin1String("*")),
+          FPattern(FEveryName ? QString() : QRegularExpression::wildcardToRegularExpression(mask),
+                   QRegularExpression::CaseInsensitiveOption)
+    {
+    }
+
+    // "*.*" meant every name, with or without a dot.
+    bool Matches(const QString& fileName) const { return FEveryName || FPattern.match(fileName).hasMatch(); }
+
+private:
+    bool FEveryName;
+    QRegularExpression FPattern;
+};
+
 QFileInfoList MatchingEntries(const QString& folder, const QString& mask, QDir::Filters filters)
 {
     QDir dir(FolderOrCurrent(folder));
+    const TFileMask pattern(mask);
     QFileInfoList matches;
     for (const QFileInfo& entry : dir.entryInfoList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (MatchesFileMask(entry.fileName(), mask)) {
+        if (pattern.Matches(entry.fileName())) {
             matches.append(entry);
         }
     }
@@ -136,13 +155,7 @@ bool HasWildcards(const QString& text)
 
 bool MatchesFileMask(const QString& fileName, const QString& mask)
 {
-    // "*.*" meant every name, with or without a dot.
-    if (mask == QLatin1String("*.*") || mask == QLatin1String("*")) {
-        return true;
-    }
-    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
-                                     QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(fileName).hasMatch();
+    return TFileMask(mask).Matches(fileName);
 }
 
 int CountFiles(const QString& folder, const QString& mask, bool recursive)

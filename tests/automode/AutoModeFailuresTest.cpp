@@ -49,6 +49,7 @@ protected:
         const QString memo = MemoText();
         EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
         EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+        EXPECT_EQ(Mode().StatusText(), QStringLiteral("Auto mode cancelled because of errors"));
         EXPECT_EQ(Mode().ErrorText(), error);
         EXPECT_FALSE(EventLines().filter(error).isEmpty()) << EventLines().join(u'\n').toStdString();
         EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
@@ -64,8 +65,16 @@ protected:
         const QString memo = MemoText();
         EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
         EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
-        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(unit).serialNumber), unit);
+        ExpectTripSaved(unit);
         EXPECT_EQ(line->Mode(unit), 1);
+    }
+
+    // The trip of logger `unit` saved whole, with its report.
+    void ExpectTripSaved(int unit)
+    {
+        const QString name = QStringLiteral("/S_%1").arg(line->Setup(unit).serialNumber);
+        ExpectTripFile(KVXFolder() + name + QStringLiteral(".kvx"), unit);
+        EXPECT_TRUE(PDFChecks(PDFFolder() + name + QStringLiteral(".pdf")));
     }
 
     void ReadSaveReuseStart()
@@ -127,7 +136,7 @@ TEST_F(AutoModeFailures, ALineFaultDuringTheReadKeepsTheTripForTheNextRun)
         Run();
         EXPECT_EQ(MemoText().count(QStringLiteral("Completed.  REMOVE LOGGER.")), 2) << MemoText().toStdString();
         for (int unit = 0; unit < 2; ++unit) {
-            ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(unit).serialNumber), unit);
+            ExpectTripSaved(unit);
             EXPECT_EQ(line->Mode(unit), 1);
         }
         TearDown();
@@ -179,8 +188,7 @@ TEST_F(AutoModeFailures, AProtectedLoggerIsReusedOnlyWithItsPassPhrase)
         Presenter.Requests.clear();
         script = {0};
         Run();
-        const QString name = QStringLiteral("S_%1.kvx").arg(line->Setup(0).serialNumber);
-        ExpectTripFile(KVXFolder() + u'/' + name, 0);
+        ExpectTripSaved(0);
         EXPECT_EQ(dialogs, c.commandLine.isEmpty() ? 1 : 0);
         EXPECT_EQ(dialogMessages, c.typed.isEmpty() ? QStringList{} : QStringList{QStringLiteral("Incorrect passphrase")});
         EXPECT_EQ(DialogTexts(), c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
@@ -220,7 +228,7 @@ TEST_F(AutoModeFailures, AFlatBatteryIsReusedAndStartedOnlyWhenTheOperatorAgrees
         Presenter.Answers = {{c.answer}};
         script = {0};
         Run();
-        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(0).serialNumber), 0);
+        ExpectTripSaved(0);
         ASSERT_EQ(DialogTexts().size(), 1) << DialogTexts().join(u'|').toStdString();
         EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral("battery is"))) << DialogTexts()[0].toStdString();
         if (c.answer == mrCancel) {
@@ -271,7 +279,7 @@ TEST_F(AutoModeFailures, ClosingTheWindowDuringAReadStopsCleanly)
     script = {0};
     Run();
     EXPECT_TRUE(MemoText().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << MemoText().toStdString();
-    ExpectTripFile(KVXFolder() + QStringLiteral("/S_1100801.kvx"), 0);
+    ExpectTripSaved(0);
     EXPECT_EQ(line->Mode(0), 1);
 }
 
