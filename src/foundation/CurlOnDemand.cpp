@@ -18,6 +18,12 @@ kvw::TOnDemandLibrary& Curl()
 // Function pointers travel through the argument list as pointers to some function.
 using TAnyRoutine = void (*)();
 
+// libcurl's own routines take their variable arguments after an enumeration, as these must to keep
+// its signatures; the enumerations are int-sized, so nothing is promoted.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 } // namespace
 
 extern "C" {
