@@ -4,7 +4,10 @@
 // the simulator using no processor time while it waits (measured over one idle second). The split
 // shows where the time beyond the wire went: the silence each command's flush waits for (2 ms a
 // 64-byte block by the protocol, 5 % of its wire time), the output drains, and what the answers
-// took, with the processor time of the engine and of the simulator's thread.
+// took, with the processor time of the engine and of the simulator's thread. floor_to_wire is
+// the least the protocol allows (the wire and the flush silences); the line_* counters give the
+// same split from the simulator's side: the program's turn-around between an answer and its next
+// command (flush silence included) and how late the simulator wrote each answer's last byte.
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"

@@ -2,7 +2,13 @@
 // real byte time: the read command from opening the port and identifying the logger to the filled
 // data window, with the progress window on screen. Prints the elapsed time against the wire time
 // of every byte that crossed the line (10 bits a byte) and how it splits between finding the
-// logger and fetching its samples; the aim is a ratio of at most 1.10.
+// logger and fetching its samples; the aim is a ratio of at most 1.10. From the simulator's
+// time-stamped wire log: how long the line stood idle before the program's bytes (find_idle_computer_s,
+// read_idle_computer_s: the 300 ms settle after opening, the 55 ms pause after the logger's
+// acknowledgement, each command's 2 ms flush silence, the program's own work), how late the
+// simulator's answers were (read_late_answers_s), what came after the last byte (after_line_s:
+// the data window taking the samples, closing the port) and the event handling of the progress
+// updates (event_pump_s); the longest idle gaps are printed with the bytes that ended them.
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"

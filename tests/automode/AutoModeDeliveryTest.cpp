@@ -65,7 +65,6 @@ protected:
         e.Security = QStringLiteral("None");
         e.Authentication = false;
         e.ConnectTimeout = 10;
-        e.MaxAttempts = 3;
         e.DisableSMTPSend = false;
         e.From = QStringLiteral("Ann Smith <ann@example.com>");
         e.To = QStringLiteral("bob@example.com, carol@example.com");
@@ -76,7 +75,6 @@ protected:
         EncryptSettingText(QStringLiteral("p\u00e4ssword").toUtf8(), s.Web.Password);
         s.Web.KelvanorixURL = store.Address();
         s.WebSave.Disable = false;
-        s.WebSave.MaxAttempts = 3;
     }
 
     void TearDown() override
