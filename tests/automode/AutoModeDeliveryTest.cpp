@@ -26,19 +26,6 @@ namespace {
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr int kTicksPerSecond = 10;
 
-// Attachment file names and bytes of a received message, in their order.
-std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
-{
-    std::vector<std::pair<QString, QByteArray>> files;
-    for (const QJsonValue part : message[QStringLiteral("parts")].toArray()) {
-        const QJsonObject object = part.toObject();
-        if (!object[QStringLiteral("filename")].toString().isEmpty())
-            files.emplace_back(object[QStringLiteral("filename")].toString(),
-                               QByteArray::fromBase64(object[QStringLiteral("data")].toString().toLatin1()));
-    }
-    return files;
-}
-
 template <typename Queue>
 bool AllFinished(const Queue& queue)
 {

@@ -7,12 +7,27 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
 #include <vector>
 
 namespace kvw::test {
+
+// Attachment file names and bytes of a received message, in their order.
+inline std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QJsonValue part : message[QStringLiteral("parts")].toArray()) {
+        const QJsonObject object = part.toObject();
+        if (!object[QStringLiteral("filename")].toString().isEmpty())
+            files.emplace_back(object[QStringLiteral("filename")].toString(),
+                               QByteArray::fromBase64(object[QStringLiteral("data")].toString().toLatin1()));
+    }
+    return files;
+}
 
 class LocalSMTPServer : public LocalServer {
 public:

@@ -481,29 +481,43 @@ TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.txt"))));
 }
 
+// A Jov logger on a pseudo-terminal holding a trip of `samples` temperatures from `first` in steps
+// of `step`, in `loggerMode`; null when the terminal could not be made.
+std::unique_ptr<sim::TJovLoggerSimulator> LoggerWithTrip(int samples, double first, double step, int loggerMode)
+{
+    sim::TJovSimConfig config;
+    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
+    auto jov = std::make_unique<sim::TJovLoggerSimulator>(config);
+    if (!jov->Start())
+        return nullptr;
+    jov->With([&](sim::TJovSimFirmware& f) {
+        sim::JovSimProgramIdentity(f, {});
+        sim::TJovSimTrip trip;
+        for (int k = 0; k < samples; ++k)
+            trip.temperatures.push_back(first + step * k);
+        trip.loggerMode = loggerMode;
+        sim::JovSimRecordTrip(f, trip);
+    });
+    return jov;
+}
+
+int LoggerMode(sim::TJovLoggerSimulator& jov)
+{
+    int mode = -1;
+    jov.With([&mode](sim::TJovSimFirmware& f) { mode = f.Internal()[33]; });
+    return mode;
+}
+
 // STOP, STOP again on the stopped logger, and START: the program talks to a simulated logger on a
 // pseudo-terminal through its settings' COM port.
 TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
 {
     constexpr int kCOMNumber = 61;
     constexpr int kStopped = 3;
-    sim::TJovSimConfig config;
-    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-    sim::TJovLoggerSimulator jov(config);
-    ASSERT_TRUE(jov.Start());
-    jov.With([](sim::TJovSimFirmware& f) {
-        sim::JovSimProgramIdentity(f, {});
-        sim::TJovSimTrip trip;
-        for (int k = 0; k < 60; ++k)
-            trip.temperatures.push_back(4.0 + 0.02 * k);
-        trip.loggerMode = 2; // logging
-        sim::JovSimRecordTrip(f, trip);
-    });
-    const auto mode = [&jov] {
-        int m = -1;
-        jov.With([&m](sim::TJovSimFirmware& f) { m = f.Internal()[33]; });
-        return m;
-    };
+    const auto logger = LoggerWithTrip(60, 4.0, 0.02, 2); // logging
+    ASSERT_TRUE(logger);
+    sim::TJovLoggerSimulator& jov = *logger;
+    const auto mode = [&jov] { return LoggerMode(jov); };
     const QString settings = Path(QStringLiteral("logger.ini"));
     test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n"
                                                   "[Prompts]\nStarting=0\nStopping=0\nReusing=0\n")
@@ -550,23 +564,10 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
     constexpr int kCOMNumber = 62;
     constexpr int kReady = 0;
     constexpr int kSamples = 48;
-    sim::TJovSimConfig config;
-    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-    sim::TJovLoggerSimulator jov(config);
-    ASSERT_TRUE(jov.Start());
-    jov.With([](sim::TJovSimFirmware& f) {
-        sim::JovSimProgramIdentity(f, {});
-        sim::TJovSimTrip trip;
-        for (int k = 0; k < kSamples; ++k)
-            trip.temperatures.push_back(3.0 + 0.05 * k);
-        trip.loggerMode = 3; // stopped
-        sim::JovSimRecordTrip(f, trip);
-    });
-    const auto mode = [&jov] {
-        int m = -1;
-        jov.With([&m](sim::TJovSimFirmware& f) { m = f.Internal()[33]; });
-        return m;
-    };
+    const auto logger = LoggerWithTrip(kSamples, 3.0, 0.05, 3); // stopped
+    ASSERT_TRUE(logger);
+    sim::TJovLoggerSimulator& jov = *logger;
+    const auto mode = [&jov] { return LoggerMode(jov); };
     const QString port = QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n")
                              .arg(kCOMNumber)
                              .arg(jov.DevicePath());

@@ -32,20 +32,8 @@ using test::DistributionWindowTest;
 using test::WaitUntil;
 using Model = TQueuedSMTPEmailJobsModel;
 
+using test::Attachments;
 using test::LocalSMTPServer;
-
-// Attachment file names and bytes of a received message, in their order.
-std::vector<std::pair<QString, QByteArray>> Attachments(const QJsonObject& message)
-{
-    std::vector<std::pair<QString, QByteArray>> files;
-    for (const QJsonValue part : message[QStringLiteral("parts")].toArray()) {
-        const QJsonObject object = part.toObject();
-        if (!object[QStringLiteral("filename")].toString().isEmpty())
-            files.emplace_back(object[QStringLiteral("filename")].toString(),
-                               QByteArray::fromBase64(object[QStringLiteral("data")].toString().toLatin1()));
-    }
-    return files;
-}
 
 QString Wrapped(const QString& secret)
 {
