@@ -3,7 +3,8 @@
 // store them (StatisticsPassUnquantised: the same trip unrounded). The reference, timed in alternating
 // runs, is a plain single pass over the displayed temperature channels that sums the MKT terms
 // with std::exp and keeps the minimum, maximum and mean: the least a pass that shows an MKT must
-// do. A second reference does only the exponentials the pass needs (see RequiredExponentials).
+// do. A second reference does the exponentials a pass that works every sample out would need (see
+// RequiredExponentials); the pass itself works each distinct value out once.
 // The split times the general records and each cold-chain step on their own.
 // bench/statistics_numpy.py compares the same pass with numpy on the same samples.
 #include "AlternatingRuns.h"
