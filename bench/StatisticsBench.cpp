@@ -1,10 +1,10 @@
 // Cost of the whole statistics pass a data window runs on every marker, limit or view change,
 // over a full-size trip: eight channels of 131072 samples in hundredths of a degree, as the loggers
 // store them (StatisticsPassUnquantised: the same trip unrounded). The reference, timed in alternating
-// runs, is a plain single pass over the displayed temperature channels that sums the MKT terms
-// with std::exp and keeps the minimum, maximum and mean: the least a pass that shows an MKT must
-// do. A second reference does the exponentials a pass that works every sample out would need (see
-// RequiredExponentials); the pass itself works each distinct value out once.
+// runs, is a plain single pass over each displayed channel that keeps the minimum, maximum and
+// mean and, for a temperature, sums the MKT terms with std::exp: the least a pass that shows an
+// MKT must do. A second reference does the exponentials a pass that works every sample out would
+// need (see RequiredExponentials); the pass itself works each distinct value out once.
 // The split times the general records and each cold-chain step on their own.
 // bench/statistics_numpy.py compares the same pass with numpy on the same samples.
 #include "AlternatingRuns.h"
@@ -66,20 +66,21 @@ struct TReferenceResult {
     double MKT = 0, Minimum = 0, Maximum = 0, Mean = 0;
 };
 
-// The reference: one pass with the MKT sum, the extremes and the mean.
-TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH)
+// The reference: one pass with the extremes, the mean and, for a temperature channel, the MKT sum.
+TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH, bool temperature)
 {
     const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;
     double terms = 0, total = 0;
     double minimum = samples.front(), maximum = samples.front();
     for (const double x : samples) {
-        terms += std::exp(-energy / (x + 273.15));
+        if (temperature)
+            terms += std::exp(-energy / (x + 273.15));
         total += x;
         minimum = std::min(minimum, x);
         maximum = std::max(maximum, x);
     }
     const double n = static_cast<double>(samples.size());
-    return {energy / -std::log(terms / n) - 273.15, minimum, maximum, total / n};
+    return {temperature ? energy / -std::log(terms / n) - 273.15 : 0, minimum, maximum, total / n};
 }
 
 // The exponentials a pass that works every sample out needs, and nothing else: one per sample for
@@ -112,6 +113,12 @@ std::vector<int> TemperatureChannels(std::uint8_t parameter)
     return channels;
 }
 
+// The humidity channel the view shows beside the temperature: extremes and mean, no MKT.
+std::vector<int> HumidityChannels(std::uint8_t parameter)
+{
+    return parameter == 2 || parameter == 3 ? std::vector<int>{2} : std::vector<int>{};
+}
+
 // Argument: the displayed parameter. 5 (both temperatures) is the heaviest view: two channels
 // with every general and cold-chain statistic; 3 gives temperature and humidity.
 void RunStatisticsPass(benchmark::State& state, bool quantised)
@@ -127,7 +134,9 @@ void RunStatisticsPass(benchmark::State& state, bool quantised)
     for (auto _ : state) {
         runs.Time("reference", [&] {
             for (const int channel : TemperatureChannels(parameter))
-                benchmark::DoNotOptimize(ReferencePass(window.DataSet().Channel(channel).Samples, deltaH));
+                benchmark::DoNotOptimize(ReferencePass(window.DataSet().Channel(channel).Samples, deltaH, true));
+            for (const int channel : HumidityChannels(parameter))
+                benchmark::DoNotOptimize(ReferencePass(window.DataSet().Channel(channel).Samples, deltaH, false));
         });
         runs.Time("exponentials", [&] {
             for (const int channel : TemperatureChannels(parameter))

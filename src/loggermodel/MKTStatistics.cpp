@@ -24,18 +24,18 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     const TSampleValues values = dataSet.SampleValues(channel);
     const std::int64_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged);
     double sum = 0;
-    std::int64_t count = 0;
     static thread_local TValueMemoTable table;
-    TValueMemo term(table, {energy}, [energy](double kelvin) { return std::exp(-energy / kelvin); });
-    for (std::int64_t i = std::max(dataSet.StartSample, 1); i <= last; ++i) {
-        const double kelvin = values(i) - kAbsoluteZero;
-        if (!(kelvin > 0))
-            return std::nan("");
-        sum += term(kelvin);
-        ++count;
-    }
+    // A value at or below absolute zero has no term: its NaN carries through the sum.
+    TValueMemo term(table, {energy}, [energy](double value) {
+        const double kelvin = value - kAbsoluteZero;
+        return kelvin > 0 ? std::exp(-energy / kelvin) : std::nan("");
+    });
+    const std::int64_t first = std::max<std::int64_t>(dataSet.StartSample, 1);
+    for (std::int64_t i = first; i <= last; ++i)
+        sum += term(values(i));
     if (!std::isfinite(sum))
         return std::nan("");
+    const std::int64_t count = std::max<std::int64_t>(last - first + 1, 0);
     if (count == 0 || sum == 0)
         return 0;
     return energy / -(std::log(sum / static_cast<double>(count)) / kLogOfE);

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/ValueMemo.h"
 
 #include <algorithm>
 #include <exception>
@@ -84,14 +85,24 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
         // Summed in a local record: sums kept in the channel would go through memory on every sample.
         TPHIStatistics sums;
         const TSampleValues values = dataSet.SampleValues(channel);
+        // A sample's growth follows from its value alone; each distinct value's divisions are
+        // done once rather than on every sample.
+        static thread_local TValueMemoTable anaerobicTable;
+        static thread_local TValueMemoTable aerobicTable;
+        TValueMemo anaerobicGrowth(anaerobicTable, {samplesPerHour}, [samplesPerHour](double t) {
+            const double r = Anaerobic(t);
+            return r * r / samplesPerHour;
+        });
+        TValueMemo aerobicGrowth(aerobicTable, {samplesPerHour}, [samplesPerHour](double t) {
+            const double r = Aerobic(t);
+            return r * r / samplesPerHour;
+        });
         for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
             const double t = values(i);
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
-            const double rA = Anaerobic(t);
-            const double rB = Aerobic(t);
-            const double growthA = rA * rA / samplesPerHour;
-            const double growthB = rB * rB / samplesPerHour;
+            const double growthA = anaerobicGrowth(t);
+            const double growthB = aerobicGrowth(t);
             sums.AnaerobicGrowth += growthA;
             sums.AerobicGrowth += growthB;
             // The lag consumed is only used while some lag remains: once both are spent, its

@@ -68,6 +68,31 @@ TEST(PHIStatistics, GrowthWithAndWithoutLag)
     }
 }
 
+// Growth is worked out once per distinct value and kept for the thread's next pass: a pass under
+// another sample period must not reuse it, and every pass equals one on a fresh thread.
+TEST(PHIStatistics, PeriodChangesGiveTheGrowthOfAFreshCalculation)
+{
+    std::vector<double> trip(3000);
+    for (std::size_t i = 0; i < trip.size(); ++i)
+        trip[i] = std::round((25 + 30 * std::sin(static_cast<double>(i) * 0.004)) * 100) / 100;
+    const auto growthFor = [&trip](double period) {
+        StatisticsSettingsGuard settings;
+        ColdChainWindow window(trip, period);
+        CalculatePHIStatistics(window, 1);
+        return window.Results().PHIStatistics;
+    };
+    for (const double period : {kTenMinutes, kHour, kTenMinutes, 0.0}) {
+        const TPHIStatistics growth = growthFor(period);
+        TPHIStatistics fresh;
+        std::thread([&] { fresh = growthFor(period); }).join();
+        EXPECT_GT(growth.AnaerobicGrowth, 0) << period;
+        EXPECT_EQ(growth.AnaerobicGrowth, fresh.AnaerobicGrowth) << period;
+        EXPECT_EQ(growth.AerobicGrowth, fresh.AerobicGrowth) << period;
+        EXPECT_EQ(growth.AnaerobicGrowthWithLag, fresh.AnaerobicGrowthWithLag) << period;
+        EXPECT_EQ(growth.AerobicGrowthWithLag, fresh.AerobicGrowthWithLag) << period;
+    }
+}
+
 TEST(PHIStatistics, OnlyMarkedSamplesCount)
 {
     StatisticsSettingsGuard settings;
