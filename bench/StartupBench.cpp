@@ -32,7 +32,10 @@ public:
     {
         const QString data = root + QStringLiteral("/data");
         QDir().mkpath(data);
+        // A runtime folder is its user's alone, as Qt expects of it.
         QDir().mkpath(root + QStringLiteral("/runtime"));
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const std::vector<std::pair<std::string, std::string>> set{
             {"QT_QPA_PLATFORM", "offscreen"},
             {"XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toStdString()},

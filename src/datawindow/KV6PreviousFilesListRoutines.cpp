@@ -185,7 +185,7 @@ bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName)
 
 bool TPreviousFilesList::SavePreviousFilesList(const QString& fileName) const
 {
-    return SavePrivateFileAtomically(fileName, TCommaTextStringList(lines_).Text().toUtf8());
+    return SavePrivateFileUnlessUnchanged(fileName, TCommaTextStringList(lines_).Text().toUtf8());
 }
 
 QString PreviousFilesKeyOfChild(const TKV6MDIChildDataForm& window)

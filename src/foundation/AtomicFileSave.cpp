@@ -289,6 +289,18 @@ int RemoveStaleSaveTemporariesIn(const QString& folder)
     return RemoveStaleMatching(folder, [](const QString& name) { return IsSaveTemporaryName(name); });
 }
 
+bool FileHoldsAlready(const QString& fileName, const QByteArray& bytes, TFileAccess access)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != bytes.size())
+        return false;
+    if (access == TFileAccess::Private && (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0))
+        return false;
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error)
 {
     QString failure;

@@ -20,6 +20,11 @@ enum class TFileAccess
 // nobody holding its lock. Stale temporaries of the same file are removed first.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
 
+// True when the plain file `fileName` holds exactly `bytes` and, for a private file, is this user's
+// alone: a save of them would change nothing. Settings saved at every exit mostly are unchanged,
+// and writing and renaming them then only costs the exit its time.
+bool FileHoldsAlready(const QString& fileName, const QByteArray& bytes, TFileAccess access);
+
 // Removes the temporaries that saves of `fileName` left behind when they were cut off; a save
 // still running holds its temporary locked and keeps it. The number removed.
 int RemoveStaleSaveTemporaries(const QString& fileName);

@@ -398,4 +398,24 @@ bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QSt
     return ReplaceFileContents(name, bytes, TFileAccess::Private, error);
 }
 
+bool SaveFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
+{
+    if (FileHoldsAlready(name, bytes, TFileAccess::Shared)) {
+        if (error)
+            error->clear();
+        return true;
+    }
+    return SaveFileAtomically(name, bytes, error);
+}
+
+bool SavePrivateFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
+{
+    if (FileHoldsAlready(name, bytes, TFileAccess::Private)) {
+        if (error)
+            error->clear();
+        return true;
+    }
+    return SavePrivateFileAtomically(name, bytes, error);
+}
+
 }  // namespace kvw

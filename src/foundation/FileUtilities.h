@@ -65,6 +65,9 @@ bool LoadStringsFromFile(const QString& name, QStringList* strings);
 bool SaveFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
 // The same for a file only its owner may read (mode 0600): settings, logs, reports.
 bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QString* error = nullptr);
+// The same, leaving the file as it is when it holds `bytes` already (settings saved at each exit).
+bool SaveFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error = nullptr);
+bool SavePrivateFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error = nullptr);
 // True for an existing target that is neither a plain file nor a folder (a device, a pipe):
 // such a target is written in place, never replaced.
 bool IsDeviceOrPipe(const QString& name);

@@ -152,7 +152,7 @@ bool TXMLConfiguration::SaveXMLConfig(const QString& fileName, QString& errorTex
 {
     FFileName = fileName;
     QString failure;
-    if (SaveFileAtomically(fileName, XMLText(), &failure)) return true;
+    if (SaveFileUnlessUnchanged(fileName, XMLText(), &failure)) return true;
     errorText = FormatSaveError(QStringLiteral("SaveXMLConfig"), fileName, failure);
     return false;
 }

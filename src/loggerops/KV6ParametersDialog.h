@@ -277,8 +277,9 @@ private:
     QPushButton* FSaveDefaults = nullptr;
 };
 
-// The program's parameters dialog (not owned); the shell installs it when it creates its forms.
-void SetProgramParametersForm(TProgramParametersForm* form);
+// The program's parameters dialog (not owned): the shell installs where it comes from when it
+// creates its forms, so that the dialog is made when it is first opened.
+void SetProgramParametersFormSource(std::function<TProgramParametersForm*()> source);
 TProgramParametersForm* ProgramParametersForm();
 
 // The main window's "Program logger" command: queries the logger, checks it may be programmed and

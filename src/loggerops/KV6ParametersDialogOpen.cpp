@@ -21,7 +21,7 @@ namespace kvw {
 
 namespace {
 
-TProgramParametersForm* gForm = nullptr;
+std::function<TProgramParametersForm*()> gFormSource;
 QString gUnlockingPassPhrase;
 bool gValidationErrorShown = false;
 std::function<void(TProgramParametersForm&)> gShownHook;
@@ -36,14 +36,14 @@ QString Lines(std::initializer_list<const char*> lines)
 
 }  // namespace
 
-void SetProgramParametersForm(TProgramParametersForm* form)
+void SetProgramParametersFormSource(std::function<TProgramParametersForm*()> source)
 {
-    gForm = form;
+    gFormSource = std::move(source);
 }
 
 TProgramParametersForm* ProgramParametersForm()
 {
-    return gForm;
+    return gFormSource ? gFormSource() : nullptr;
 }
 
 const QString& UnlockingPassPhrase()
@@ -131,7 +131,7 @@ void DoProgramParametersDialog()
             return;
         CloseCurrentLoggerInterfaceIfOpen(caller);
     }  // the port is closed and the guard released while the dialog is open
-    TProgramParametersForm* form = gForm;
+    TProgramParametersForm* form = ProgramParametersForm();
     if (!form) {
         ShowErrorDialog(TranslateText(QStringLiteral("Unable to open parameters form"), 700),
                         ParametersDialogHelp::CannotOpen);

@@ -102,7 +102,7 @@ bool IniFile::SaveToFile(const QString& fileName, QString* error) const
 {
     // The file may hold wrapped secrets: it is the owner's alone, whatever it was before.
     QString why;
-    if (SavePrivateFileAtomically(fileName, ToText().toUtf8(), &why))
+    if (SavePrivateFileUnlessUnchanged(fileName, ToText().toUtf8(), &why))
         return true;
     if (error)
         *error = why;

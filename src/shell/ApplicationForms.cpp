@@ -79,7 +79,7 @@ TApplicationForms::~TApplicationForms()
     WaitForThreadsDialog.reset();
     PrintDialog.reset();
     AutoModeForm.reset();
-    SetProgramParametersForm(nullptr);
+    SetProgramParametersFormSource({});
     ProgramParametersForm.reset();
     OptionsForm.reset();
     ContainerForm.reset();
@@ -92,16 +92,9 @@ void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* prog
     LogStartup(QStringLiteral("Creating main form"));
     forms.MainForm = std::make_unique<TKVMainForm>();
     LogStartup(QStringLiteral("Creating subforms"));
-    forms.AboutBox = std::make_unique<Tabout_box>();
     forms.ContainerForm = std::make_unique<TContainerForm>();
-    forms.OptionsForm = std::make_unique<Toptions_form>();
-    forms.ProgramParametersForm = std::make_unique<TProgramParametersForm>();
-    SetProgramParametersForm(forms.ProgramParametersForm.get());
-    forms.AutoModeForm = std::make_unique<TfrmKV6AutoMode>();
+    SetProgramParametersFormSource([&forms] { return forms.ProgramParametersForm.get(); });
     forms.ProgressForm = progressForm;
-    forms.PrintDialog = std::make_unique<TKV6PrintToPrinterOrPDFFileDialog>();
-    forms.WaitForThreadsDialog = std::make_unique<TWaitForThreadCompleteDialog>();
-    forms.SecondInvocationForm = std::make_unique<TSecondInvocationDummyForm>();
 }
 
 } // namespace kvw

@@ -1,7 +1,8 @@
 #pragma once
 
-// The ten forms the program owns from start to exit, created in a fixed order by the main
-// routine. Until each gets its full content the sub-forms are plain windows of their own class.
+// The ten forms the program owns from start to exit. The main window and the picture container
+// are made at start; each dialog is made when it is first reached, as most runs open few of them
+// and building them all was a good part of a start.
 
 #include "shell/AboutBox.h"
 #include "shell/KVWMainForm.h"
@@ -14,6 +15,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace kvw {
@@ -44,19 +46,54 @@ public:
     explicit TSecondInvocationDummyForm(QWidget* parent = nullptr);
 };
 
-// The forms in the order they are created; destroyed in the opposite order.
+// A form made the first time it is reached; used as a pointer to it.
+template <typename TForm> class TFormOnFirstUse
+{
+public:
+    TFormOnFirstUse() = default;
+    TFormOnFirstUse(const TFormOnFirstUse&) = delete;
+    TFormOnFirstUse& operator=(const TFormOnFirstUse&) = delete;
+
+    TForm* get() const
+    {
+        if (!FForm) {
+            FForm = std::make_unique<TForm>();
+            if (FWhenMade)
+                FWhenMade(*FForm);
+        }
+        return FForm.get();
+    }
+    // What the form needs once it exists (hooks of its own): done now if it is made already.
+    void WhenMade(std::function<void(TForm&)> prepare)
+    {
+        FWhenMade = std::move(prepare);
+        if (FForm && FWhenMade)
+            FWhenMade(*FForm);
+    }
+    TForm& operator*() const { return *get(); }
+    TForm* operator->() const { return get(); }
+    // The form when it has been made, without making it.
+    TForm* IfMade() const { return FForm.get(); }
+    void reset() { FForm.reset(); }
+
+private:
+    mutable std::unique_ptr<TForm> FForm;
+    std::function<void(TForm&)> FWhenMade;
+};
+
+// The forms in the order they are listed; destroyed in the opposite order.
 struct TApplicationForms
 {
     std::unique_ptr<TKVMainForm> MainForm;
-    std::unique_ptr<Tabout_box> AboutBox;
+    TFormOnFirstUse<Tabout_box> AboutBox;
     std::unique_ptr<TContainerForm> ContainerForm;
-    std::unique_ptr<Toptions_form> OptionsForm;
-    std::unique_ptr<TProgramParametersForm> ProgramParametersForm;
-    std::unique_ptr<TfrmKV6AutoMode> AutoModeForm;
+    TFormOnFirstUse<Toptions_form> OptionsForm;
+    TFormOnFirstUse<TProgramParametersForm> ProgramParametersForm;
+    TFormOnFirstUse<TfrmKV6AutoMode> AutoModeForm;
     TfrmNonModalProgress* ProgressForm = nullptr; // owned by the user-interface presenter
-    std::unique_ptr<TKV6PrintToPrinterOrPDFFileDialog> PrintDialog;
-    std::unique_ptr<TWaitForThreadCompleteDialog> WaitForThreadsDialog;
-    std::unique_ptr<TSecondInvocationDummyForm> SecondInvocationForm;
+    TFormOnFirstUse<TKV6PrintToPrinterOrPDFFileDialog> PrintDialog;
+    TFormOnFirstUse<TWaitForThreadCompleteDialog> WaitForThreadsDialog;
+    TFormOnFirstUse<TSecondInvocationDummyForm> SecondInvocationForm;
 
     TApplicationForms();
     ~TApplicationForms();
@@ -64,8 +101,9 @@ struct TApplicationForms
     TApplicationForms& operator=(const TApplicationForms&) = delete;
 };
 
-// Creates the forms in order, logging "Creating main form" and "Creating subforms" to the
-// start-up log; the progress window is the one the presenter shows.
+// Creates the main window and the picture container, logging "Creating main form" and "Creating
+// subforms" to the start-up log, and makes the dialogs reachable; the progress window is the one
+// the presenter shows.
 void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* progressForm);
 
 } // namespace kvw

@@ -23,8 +23,7 @@ QFont LabelFont(const QFont& base)
 
 }  // namespace
 
-TKVWMDIArea::TKVWMDIArea(QWidget* parent)
-    : QMdiArea(parent), FWallpaper(QStringLiteral(":/kvw/wallpaper/Wallpaper.svg"))
+TKVWMDIArea::TKVWMDIArea(QWidget* parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("MDIArea"));
     setBackground(kCream);
@@ -44,6 +43,15 @@ void TKVWMDIArea::SetLogo(const QImage& logo)
     viewport()->update();
 }
 
+const QPixmap& TKVWMDIArea::Picture()
+{
+    if (!FWallpaperRead) {
+        FWallpaper.load(QStringLiteral(":/kvw/wallpaper/Wallpaper.svg"));
+        FWallpaperRead = true;
+    }
+    return FWallpaper;
+}
+
 void TKVWMDIArea::paintEvent(QPaintEvent* event)
 {
     QMdiArea::paintEvent(event);
@@ -52,10 +60,10 @@ void TKVWMDIArea::paintEvent(QPaintEvent* event)
     const QFontMetrics metrics(font);
     TWallpaperInputs inputs;
     inputs.Client = viewport()->size();
-    inputs.Picture = FWallpaper.size();
+    inputs.Picture = Picture().size();
     inputs.Label = metrics.boundingRect(QRect(0, 0, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, FLabelText).size();
     const TWallpaperPlaces places = PlaceWallpaper(inputs);
-    painter.drawPixmap(places.Picture, FWallpaper);
+    painter.drawPixmap(places.Picture, Picture());
     if (!FLogo.isNull())
         painter.drawPixmap(places.Logo, FLogo);
     painter.setFont(font);

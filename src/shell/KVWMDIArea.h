@@ -24,7 +24,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap FWallpaper;
+    const QPixmap& Picture();
+
+    QPixmap FWallpaper; // read at the first paint: a start need not wait for it
+    bool FWallpaperRead = false;
     QPixmap FLogo;
     QString FLabelText;
 };

@@ -1,12 +1,10 @@
 #include "shell/KVWMainActions.h"
 
+#include "shell/DeferredIcon.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWMainCommandTable.h"
 
 #include <QAction>
-#include <QFile>
-#include <QIcon>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,57 +35,9 @@ QString Text(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A command's picture, looked up in the desktop theme and read from our SVG when it is first drawn
-// or asked about: most commands are hidden or in closed menus at start, and reading every picture
-// then would cost the start more than showing the main window.
-class TCommandIconEngine : public QIconEngine {
-public:
-    explicit TCommandIconEngine(const char* picture) : FPicture(Text(picture)), FTheme(Text(ThemeIconName(picture))) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().pixmap(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().availableSizes(mode, state);
-    }
-    QString iconName() override { return Icon().name(); }
-    // Menus and toolbars ask this of every action they take: our own picture answers it unread.
-    bool isNull() override { return FLoaded || !QFile::exists(OurFile()) ? Icon().isNull() : false; }
-    QString key() const override { return QStringLiteral("kvwCommandIcon"); }
-    QIconEngine* clone() const override { return new TCommandIconEngine(*this); }
-
-private:
-    const QIcon& Icon()
-    {
-        if (!FLoaded) {
-            const QIcon ours(OurFile());
-            FIcon = FTheme.isEmpty() ? ours : QIcon::fromTheme(FTheme, ours);
-            FLoaded = true;
-        }
-        return FIcon;
-    }
-
-    QString OurFile() const { return QStringLiteral(":/kvw/icons/%1.svg").arg(FPicture); }
-
-    QString FPicture;
-    QString FTheme;
-    QIcon FIcon;
-    bool FLoaded = false;
-};
-
 QIcon CommandIcon(const char* picture)
 {
-    return QIcon(new TCommandIconEngine(picture));
+    return DeferredIcon(QStringLiteral(":/kvw/icons/%1.svg").arg(Text(picture)), Text(ThemeIconName(picture)));
 }
 
 }  // namespace

@@ -119,8 +119,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     BindAllCommands({mainForm.Actions(), mainForm, forms});
 
     mainForm.SetCloseQuery(&QueryCloseKV6MDIChildrenAtExit);
-    TWaitForWorkerThreadsDialog* wait = forms.WaitForThreadsDialog.get();
-    mainForm.SetWorkerWait([wait] { return WaitForWorkerThreads(*wait); });
+    mainForm.SetWorkerWait([&forms] { return WaitForWorkerThreads(*forms.WaitForThreadsDialog); });
     mainForm.SetExitSaves([&mainForm] { SaveProgramAtExit(mainForm); });
     mainForm.SetCloseHandler([&mainForm] {
         if (TEventLogFileDisplay* display = EventLogDisplay(mainForm))

@@ -1,6 +1,7 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
 #include "settings/ProgramState.h"
+#include "shell/DeferredIcon.h"
 #include "shell/ExceptionReports.h"
 #include "shell/FreezeWatchdog.h"
 #include "shell/KVWEntry.h"
@@ -9,7 +10,6 @@
 #include "shell/SendDiagnosticsReportDialog.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     kvw::TExceptionReportingApplication application(argc, argv);
     // The desktop finds the entry, and with it the icon, by this name; the theme's icon comes first.
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvanorix"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kelvanorix"),
-                                                 QIcon(QStringLiteral(":/kvw/icons/kelvanorix.svg"))));
+    QApplication::setWindowIcon(
+        kvw::DeferredIcon(QStringLiteral(":/kvw/icons/kelvanorix.svg"), QStringLiteral("kelvanorix")));
     kvw::InstallExceptionReporting();
     kvw::InstallFreezeDetection();
     int exitCode = 0;

@@ -1,4 +1,5 @@
 #include "foundation/AtomicFileSave.h"
+#include "foundation/FileUtilities.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvw {
@@ -139,6 +141,51 @@ TEST(AtomicFileSave, StaleTemporariesGoAtTheNextSaveAndWholeFolderCleanUps)
         EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(c.name))), !c.goesWithFolder) << c.name;
     EXPECT_TRUE(QFile::exists(inProgress));
     EXPECT_EQ(test::ReadFileBytes(target), "saved");
+}
+
+// A save that would change nothing leaves the file alone: same inode, so no rename happened.
+TEST(AtomicFileSave, AnUnchangedSaveLeavesTheFileAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("KVW.ini"));
+    ASSERT_TRUE(SavePrivateFileUnlessUnchanged(name, "[Options]\r\n"));
+    const auto inode = [&name] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(name).constData(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
+    const ino_t first = inode();
+    ASSERT_TRUE(SavePrivateFileUnlessUnchanged(name, "[Options]\r\n"));
+    EXPECT_EQ(inode(), first);
+    ASSERT_TRUE(SavePrivateFileUnlessUnchanged(name, "[Options]\r\nA=1\r\n"));
+    EXPECT_EQ(test::ReadFileBytes(name), "[Options]\r\nA=1\r\n");
+
+    struct Case
+    {
+        const char* what;
+        QByteArray held;
+        int mode;
+        QByteArray saved;
+        TFileAccess access;
+        bool same;
+    };
+    const Case cases[] = {
+        {"same bytes, private", "abc", 0600, "abc", TFileAccess::Private, true},
+        {"same size, other bytes", "abc", 0600, "abd", TFileAccess::Private, false},
+        {"a longer file", "abcd", 0600, "abc", TFileAccess::Private, false},
+        {"private file others may read", "abc", 0644, "abc", TFileAccess::Private, false},
+        {"shared file others may read", "abc", 0644, "abc", TFileAccess::Shared, true},
+        {"empty bytes, empty file", "", 0600, "", TFileAccess::Private, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QString::fromLatin1(c.what));
+        test::WriteFileBytes(file, c.held);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.mode)), 0);
+        EXPECT_EQ(FileHoldsAlready(file, c.saved, c.access), c.same);
+    }
+    EXPECT_FALSE(FileHoldsAlready(dir.filePath(QStringLiteral("missing")), "", TFileAccess::Shared));
+    EXPECT_FALSE(FileHoldsAlready(dir.path(), "", TFileAccess::Shared));
 }
 
 } // namespace

@@ -23,6 +23,16 @@ TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
     TfrmNonModalProgress progress;
     TApplicationForms forms;
     CreateApplicationForms(forms, &progress);
+    // The dialogs wait for their first use; the parameters dialog is found through its source.
+    EXPECT_EQ(forms.AboutBox.IfMade(), nullptr);
+    EXPECT_EQ(forms.OptionsForm.IfMade(), nullptr);
+    EXPECT_EQ(forms.ProgramParametersForm.IfMade(), nullptr);
+    EXPECT_EQ(forms.AutoModeForm.IfMade(), nullptr);
+    EXPECT_EQ(forms.PrintDialog.IfMade(), nullptr);
+    EXPECT_EQ(forms.WaitForThreadsDialog.IfMade(), nullptr);
+    EXPECT_EQ(ProgramParametersForm(), forms.ProgramParametersForm.IfMade());
+    ASSERT_NE(forms.ProgramParametersForm.IfMade(), nullptr);
+    EXPECT_EQ(ProgramParametersForm(), forms.ProgramParametersForm.get()) << "made once";
     const QWidget* created[] = {forms.MainForm.get(),
                                 forms.AboutBox.get(),
                                 forms.ContainerForm.get(),

@@ -13,10 +13,12 @@ namespace kvw {
 void BindAutoModeCommands(const TCommandContext& context)
 {
     TKVWMainActions& actions = context.Actions;
-    TfrmKV6AutoMode& form = *context.Forms.AutoModeForm;
-    form.SetHooks({[](int helpContext) { RequestHelpContext(helpContext); },
-                   [&actions] { actions.Trigger(QStringLiteral("OptionsAutoMode")); }});
-    const auto start = [&form](bool automaticStart) { ShowAutoMode(form, automaticStart); };
+    TFormOnFirstUse<TfrmKV6AutoMode>& form = context.Forms.AutoModeForm;
+    form.WhenMade([&actions](TfrmKV6AutoMode& made) {
+        made.SetHooks({[](int helpContext) { RequestHelpContext(helpContext); },
+                       [&actions] { actions.Trigger(QStringLiteral("OptionsAutoMode")); }});
+    });
+    const auto start = [&form](bool automaticStart) { ShowAutoMode(*form, automaticStart); };
     actions.Bind(QStringLiteral("AutoMode"), [start] { start(false); }, [] { return !LoggerOperationBusy(); });
     context.MainForm.SetAutoModeStarter(start);
 }

@@ -156,11 +156,8 @@ void BindHelp(const TCommandContext& context)
             ShowErrorDialog(Translate(QStringLiteral("Unable to open browser help file")),
                             kHelpOnTheWebFailedHelpContext);
     });
-    Tabout_box* about = context.Forms.AboutBox.get();
-    actions.Bind(QStringLiteral("About"), [about] {
-        if (about)
-            about->exec();
-    });
+    TFormOnFirstUse<Tabout_box>& about = context.Forms.AboutBox;
+    actions.Bind(QStringLiteral("About"), [&about] { about->exec(); });
 }
 
 }  // namespace

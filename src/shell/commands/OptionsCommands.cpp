@@ -60,15 +60,15 @@ void ReinitialiseToolbars(TKVWMainActions& actions)
 
 void BindOptionsCommands(const TCommandContext& context)
 {
-    Toptions_form& options = *context.Forms.OptionsForm;
+    TFormOnFirstUse<Toptions_form>& options = context.Forms.OptionsForm;
     for (const TOptionsCommand& command : kOptionsCommands) {
         const QString page = QString::fromLatin1(command.Page);
-        context.Actions.Bind(QString::fromLatin1(command.Command), [&options, page] { options.do_options_page(page); });
+        context.Actions.Bind(QString::fromLatin1(command.Command), [&options, page] { options->do_options_page(page); });
     }
 
     DataWindowHost().ShowViewOptions = [&options](int tab) {
         if (const char* page = ViewOptionsPage(tab))
-            options.do_options_page(QString::fromLatin1(page));
+            options->do_options_page(QString::fromLatin1(page));
     };
     TKVMainForm& mainForm = context.MainForm;
     TKVWMainActions& actions = context.Actions;
