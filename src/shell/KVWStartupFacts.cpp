@@ -1,5 +1,6 @@
 #include "shell/KVWStartupFacts.h"
 
+#include "foundation/CryptoOnDemand.h"
 #include "foundation/KVWStartupLog.h"
 #include "shell/ReportMail.h"
 
@@ -58,7 +59,12 @@ QStringList LoadedLibraries(const QString& prefix)
 
 void LogTLSLibraries()
 {
-    LogLibrary(QStringLiteral("libcrypto"), "Indy Lib DLL: %1, datestamp: %2, size: %3", "Indy Lib DLL: File %1 not found");
+    // libcrypto is opened when first used, which a start seldom needs: not loaded yet is no fault.
+    if (LoadedLibraries(QStringLiteral("libcrypto")).isEmpty())
+        LogStartup(QStringLiteral("Indy Lib DLL: %1, opened when first used").arg(QLatin1String(CryptoLibraryName())));
+    else
+        LogLibrary(QStringLiteral("libcrypto"), "Indy Lib DLL: %1, datestamp: %2, size: %3",
+                   "Indy Lib DLL: File %1 not found");
     LogLibrary(QStringLiteral("libssl"), "Indy SSL DLL: %1, datestamp: %2, size: %3", "Indy SSL DLL: File %1 not found");
 }
 

@@ -4,18 +4,29 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace kvw {
 
 namespace {
 
 constexpr int kRetryPauseMs = 100;
+constexpr mode_t kSocketMode = 0600;
 
 void PutUInt32(QByteArray& bytes, std::uint32_t value)
 {
@@ -31,15 +42,234 @@ std::uint32_t GetUInt32(const QByteArray& bytes, int offset)
     return value;
 }
 
+// Owns one file descriptor and closes it.
+class TDescriptor
+{
+public:
+    TDescriptor() = default;
+    explicit TDescriptor(int descriptor) : FDescriptor(descriptor) {}
+    TDescriptor(TDescriptor&& other) noexcept : FDescriptor(std::exchange(other.FDescriptor, -1)) {}
+    TDescriptor& operator=(TDescriptor&& other) noexcept
+    {
+        Reset(std::exchange(other.FDescriptor, -1));
+        return *this;
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    ~TDescriptor() { Reset(); }
+
+    int Get() const { return FDescriptor; }
+    bool Valid() const { return FDescriptor >= 0; }
+    void Reset(int descriptor = -1)
+    {
+        if (FDescriptor >= 0)
+            ::close(FDescriptor);
+        FDescriptor = descriptor;
+    }
+
+private:
+    int FDescriptor = -1;
+};
+
+TDescriptor NewSocket()
+{
+    return TDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+}
+
+// False when the path does not fit into a socket address.
+bool SocketAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+const sockaddr* AsAddress(const sockaddr_un& address)
+{
+    return reinterpret_cast<const sockaddr*>(&address);
+}
+
+QString SystemError(const char* step)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(step), qt_error_string(errno));
+}
+
 // Another user's process may reach the socket only if the folder's mode were lost; it is still not heard.
-bool PeerIsThisUser(const QLocalSocket& socket)
+bool PeerIsThisUser(int descriptor)
 {
     ucred credentials{};
     socklen_t size = sizeof(credentials);
-    const auto descriptor = static_cast<int>(socket.socketDescriptor());
-    if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == ::geteuid();
+}
+
+// Waits until the descriptor is ready for the events, or has failed; false when the time is up first.
+bool WaitUntilReady(int descriptor, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd entry{descriptor, events, 0};
+        const qint64 remaining = deadline.remainingTime();
+        const int timeout = remaining < 0 ? -1 : static_cast<int>(std::min<qint64>(remaining, INT_MAX));
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+enum class TReceived
+{
+    Some,
+    NotYet,
+    Ended, // the peer closed, or the connection failed
+};
+
+// Appends at most `count` bytes that have arrived, without waiting.
+TReceived ReceiveSome(int descriptor, QByteArray& bytes, qsizetype count)
+{
+    const qsizetype had = bytes.size();
+    bytes.resize(had + count);
+    ssize_t got = 0;
+    do {
+        got = ::recv(descriptor, bytes.data() + had, static_cast<std::size_t>(count), 0);
+    } while (got < 0 && errno == EINTR);
+    bytes.resize(had + std::max<qsizetype>(got, 0));
+    if (got > 0)
+        return TReceived::Some;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? TReceived::NotYet : TReceived::Ended;
+}
+
+// One accepted connection, until its message is complete, it ends, or its time is up.
+class TConnection : public QObject
+{
+public:
+    using THandler = std::function<void(std::uint32_t identifier, const QByteArray& data)>;
+
+    TConnection(TDescriptor descriptor, THandler handler, QObject* parent)
+        : QObject(parent), FDescriptor(std::move(descriptor)), FHandler(std::move(handler)),
+          FNotifier(std::make_unique<QSocketNotifier>(FDescriptor.Get(), QSocketNotifier::Read))
+    {
+        connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { Take(); });
+        // A sender that stops half way is dropped.
+        QTimer::singleShot(kHandOverTimeoutMs, this, [this] { Close(); });
+    }
+
+private:
+    void Take();
+    void Finish(char answer);
+    void Close();
+
+    TDescriptor FDescriptor;
+    THandler FHandler;
+    std::unique_ptr<QSocketNotifier> FNotifier; // after the descriptor: it goes first
+    QByteArray FBytes;
+};
+
+void TConnection::Take()
+{
+    // Never more is taken in than the header and then the announced count, which is bounded first.
+    while (FDescriptor.Valid()) {
+        qsizetype missing = kHandOverHeaderBytes - FBytes.size();
+        if (missing <= 0) {
+            const std::uint32_t identifier = GetUInt32(FBytes, 0);
+            const std::uint32_t count = GetUInt32(FBytes, 4);
+            if (count > kMaxHandOverBytes || identifier > kHandOverActivate) {
+                Finish(kHandOverRefused);
+                return;
+            }
+            missing = kHandOverHeaderBytes + static_cast<qsizetype>(count) - FBytes.size();
+            if (missing == 0) {
+                Finish(kHandOverAcknowledged);
+                FHandler(identifier, FBytes.mid(kHandOverHeaderBytes));
+                return;
+            }
+        }
+        switch (ReceiveSome(FDescriptor.Get(), FBytes, missing)) {
+        case TReceived::Some:
+            break;
+        case TReceived::NotYet:
+            return;
+        case TReceived::Ended:
+            Close();
+            return;
+        }
+    }
+}
+
+void TConnection::Finish(char answer)
+{
+    // One byte fits into the empty send buffer; a sender that has gone meanwhile misses nothing.
+    while (::send(FDescriptor.Get(), &answer, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+    Close();
+}
+
+void TConnection::Close()
+{
+    if (!FDescriptor.Valid())
+        return;
+    FNotifier->setEnabled(false);
+    FDescriptor.Reset();
+    deleteLater();
+}
+
+// The address of a running instance, tried until it answers or the time is up.
+TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadline)
+{
+    sockaddr_un address{};
+    if (!SocketAddress(QFile::encodeName(socketName), address))
+        return {};
+    for (;;) {
+        TDescriptor socket = NewSocket();
+        if (!socket.Valid())
+            return {};
+        if (::connect(socket.Get(), AsAddress(address), sizeof(address)) == 0)
+            return socket;
+        if (deadline.hasExpired())
+            return {};
+        const qint64 remaining = deadline.remainingTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            remaining < 0 ? kRetryPauseMs : std::min<qint64>(kRetryPauseMs, remaining)));
+    }
+}
+
+// False when the receiver stopped reading, went away, or the time ran out.
+bool SendAll(int descriptor, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t done = ::send(descriptor, bytes.constData() + sent,
+                                    static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (done > 0)
+            sent += done;
+        else if (done < 0 && errno == EINTR)
+            continue;
+        else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                 WaitUntilReady(descriptor, POLLOUT, deadline))
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool ReceiveAnswer(int descriptor, char& answer, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const ssize_t got = ::recv(descriptor, &answer, 1, 0);
+        if (got == 1)
+            return true;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitUntilReady(descriptor, POLLIN, deadline))
+            continue;
         return false;
-    return credentials.uid == geteuid();
+    }
 }
 
 } // namespace
@@ -110,104 +340,139 @@ TInstanceLock TSingleInstanceLock::Acquire()
     return TInstanceLock::LockError;
 }
 
-TSingleInstanceServer::TSingleInstanceServer(QObject* parent)
-    : QObject(parent), FServer(new QLocalServer(this))
+// The listening socket of the first instance.
+class TSingleInstanceServer::TListener
 {
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstanceServer::Accept);
+public:
+    explicit TListener(TSingleInstanceServer& owner) : FOwner(owner) {}
+    ~TListener();
+    TListener(const TListener&) = delete;
+    TListener& operator=(const TListener&) = delete;
+
+    bool Listen(const QString& socketName);
+    QString ErrorText() const { return FErrorText; }
+
+private:
+    bool Fail(const char* step);
+    void Accept();
+    void Deliver(std::uint32_t identifier, const QByteArray& data);
+
+    TSingleInstanceServer& FOwner;
+    TDescriptor FSocket;
+    std::unique_ptr<QSocketNotifier> FNotifier; // after the socket: it goes first
+    QByteArray FPath;                           // set while the socket file is ours
+    QString FErrorText;
+};
+
+TSingleInstanceServer::TListener::~TListener()
+{
+    FNotifier.reset();
+    FSocket.Reset();
+    if (!FPath.isEmpty())
+        ::unlink(FPath.constData());
+}
+
+bool TSingleInstanceServer::TListener::Listen(const QString& socketName)
+{
+    if (FSocket.Valid()) {
+        FErrorText = QStringLiteral("already listening");
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(socketName);
+    sockaddr_un address{};
+    if (!SocketAddress(path, address)) {
+        FErrorText = QStringLiteral("socket name too long or empty");
+        return false;
+    }
+    TDescriptor socket = NewSocket();
+    if (!socket.Valid())
+        return Fail("socket");
+    // The caller holds the lock, so a socket file left behind belongs to a dead instance; anything
+    // other than a socket there is not ours to remove.
+    struct stat existing
+    {
+    };
+    if (::lstat(path.constData(), &existing) == 0 && S_ISSOCK(existing.st_mode))
+        ::unlink(path.constData());
+    if (::bind(socket.Get(), AsAddress(address), sizeof(address)) != 0)
+        return Fail("bind");
+    // Whatever the umask: only this user may connect, and nobody can before listen().
+    const char* failedStep = ::chmod(path.constData(), kSocketMode) != 0 ? "chmod"
+                             : ::listen(socket.Get(), SOMAXCONN) != 0    ? "listen"
+                                                                         : nullptr;
+    if (failedStep) {
+        Fail(failedStep);
+        ::unlink(path.constData());
+        return false;
+    }
+    FSocket = std::move(socket);
+    FPath = path;
+    FNotifier = std::make_unique<QSocketNotifier>(FSocket.Get(), QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, &FOwner, [this] { Accept(); });
+    return true;
+}
+
+bool TSingleInstanceServer::TListener::Fail(const char* step)
+{
+    FErrorText = SystemError(step);
+    return false;
+}
+
+void TSingleInstanceServer::TListener::Accept()
+{
+    for (;;) {
+        TDescriptor connection(::accept4(FSocket.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!connection.Valid()) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!PeerIsThisUser(connection.Get()))
+            continue; // closed unheard
+        // Owned by the server object; each connection deletes itself once it is done.
+        new TConnection(
+            std::move(connection),
+            [this](std::uint32_t identifier, const QByteArray& data) { Deliver(identifier, data); }, &FOwner);
+    }
+}
+
+void TSingleInstanceServer::TListener::Deliver(std::uint32_t identifier, const QByteArray& data)
+{
+    if (identifier == kHandOverFileNames)
+        Q_EMIT FOwner.FileNamesReceived(DecodeHandOverFileNames(data));
+    else
+        Q_EMIT FOwner.ActivationRequested();
+}
+
+TSingleInstanceServer::TSingleInstanceServer(QObject* parent)
+    : QObject(parent), FListener(std::make_unique<TListener>(*this))
+{
 }
 
 TSingleInstanceServer::~TSingleInstanceServer() = default;
 
 bool TSingleInstanceServer::Listen(const QString& socketName)
 {
-    // The caller holds the lock, so a socket file left behind belongs to a dead instance.
-    QLocalServer::removeServer(socketName);
-    return FServer->listen(socketName);
+    return FListener->Listen(socketName);
 }
 
 QString TSingleInstanceServer::ErrorText() const
 {
-    return FServer->errorString();
-}
-
-void TSingleInstanceServer::Accept()
-{
-    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(*socket)) {
-            socket->abort();
-            continue;
-        }
-        auto incoming = std::make_shared<TIncoming>();
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, incoming] { Take(socket, *incoming); });
-        // A sender that stops half way is dropped.
-        QTimer::singleShot(kHandOverTimeoutMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            Take(socket, *incoming);
-    }
-}
-
-void TSingleInstanceServer::Take(QLocalSocket* socket, TIncoming& incoming)
-{
-    if (incoming.Done)
-        return;
-    // Never more is taken in than the header and then the announced count, which is bounded first.
-    if (incoming.Bytes.size() < kHandOverHeaderBytes) {
-        incoming.Bytes += socket->read(kHandOverHeaderBytes - incoming.Bytes.size());
-        if (incoming.Bytes.size() < kHandOverHeaderBytes)
-            return;
-    }
-    const std::uint32_t identifier = GetUInt32(incoming.Bytes, 0);
-    const std::uint32_t count = GetUInt32(incoming.Bytes, 4);
-    if (count > kMaxHandOverBytes || identifier > kHandOverActivate) {
-        Finish(socket, incoming, kHandOverRefused);
-        return;
-    }
-    const qsizetype total = kHandOverHeaderBytes + static_cast<qsizetype>(count);
-    incoming.Bytes += socket->read(total - incoming.Bytes.size());
-    if (incoming.Bytes.size() < total)
-        return;
-    Finish(socket, incoming, kHandOverAcknowledged);
-    if (identifier == kHandOverFileNames)
-        Q_EMIT FileNamesReceived(DecodeHandOverFileNames(incoming.Bytes.mid(kHandOverHeaderBytes)));
-    else
-        Q_EMIT ActivationRequested();
-}
-
-void TSingleInstanceServer::Finish(QLocalSocket* socket, TIncoming& incoming, char answer)
-{
-    incoming.Done = true;
-    socket->write(QByteArray(1, answer));
-    socket->flush();
-    socket->disconnectFromServer();
+    return FListener->ErrorText();
 }
 
 THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
                                       const QStringList& fileNames, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(socketName);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-            break;
-        socket.abort();
-        if (deadline.hasExpired())
-            return THandOverResult::Unreachable;
-        QThread::msleep(
-            static_cast<unsigned long>(std::min<qint64>(kRetryPauseMs, deadline.remainingTime())));
-    }
-    socket.write(EncodeHandOver(identifier, fileNames));
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-        return THandOverResult::NotAnswered;
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return THandOverResult::NotAnswered;
-    }
+    const TDescriptor socket = ConnectBefore(socketName, deadline);
+    if (!socket.Valid())
+        return THandOverResult::Unreachable;
+    // A receiver that refuses stops reading; its answer is read all the same.
+    SendAll(socket.Get(), EncodeHandOver(identifier, fileNames), deadline);
     char answer = 0;
-    socket.getChar(&answer);
+    if (!ReceiveAnswer(socket.Get(), answer, deadline))
+        return THandOverResult::NotAnswered;
     return answer == kHandOverAcknowledged ? THandOverResult::Delivered : THandOverResult::Refused;
 }
 

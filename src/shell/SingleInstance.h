@@ -17,9 +17,6 @@
 #include <cstdint>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace kvw {
 
 inline constexpr std::uint32_t kHandOverFileNames = 0;
@@ -80,18 +77,8 @@ Q_SIGNALS:
     void ActivationRequested();
 
 private:
-    // The bytes of one connection until its message is complete.
-    struct TIncoming
-    {
-        QByteArray Bytes;
-        bool Done = false;
-    };
-
-    void Accept();
-    void Take(QLocalSocket* socket, TIncoming& incoming);
-    static void Finish(QLocalSocket* socket, TIncoming& incoming, char answer);
-
-    QLocalServer* FServer;
+    class TListener;
+    std::unique_ptr<TListener> FListener;
 };
 
 enum class THandOverResult

@@ -4,12 +4,20 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kvw {
 namespace {
@@ -50,6 +58,47 @@ int SendRaw(const QString& socketName, const QByteArray& bytes)
         return static_cast<int>(static_cast<unsigned char>(byte));
     });
     return WaitFor(answer);
+}
+
+sockaddr_un Address(const QString& socketName)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketName);
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<std::size_t>(path.size(), sizeof(address.sun_path) - 1));
+    return address;
+}
+
+// A plain connection that sends what it is given and then stays silent.
+int ConnectRaw(const QString& socketName, const QByteArray& bytes)
+{
+    const sockaddr_un address = Address(socketName);
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0 ||
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::send(descriptor, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL) !=
+            bytes.size()) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// The socket file a process leaves when it dies: bound, and nobody listening on it.
+bool LeaveStaleSocket(const QString& socketName)
+{
+    const sockaddr_un address = Address(socketName);
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = descriptor >= 0 &&
+                       ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    struct stat info
+    {
+    };
+    return bound && ::lstat(QFile::encodeName(socketName).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 TEST(HandOverMessage, CarriesTheNamesWithLineEndsAndAZeroByte)
@@ -177,6 +226,133 @@ TEST_F(SingleInstanceServerTest, AnUnfinishedMessageDeliversNothing)
     EXPECT_TRUE(WaitFor(sender));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_EQ(received.size(), 0);
+}
+
+TEST_F(SingleInstanceServerTest, TheSenderLearnsOfARefusalAndLongListsArriveWhole)
+{
+    QSignalSpy received(&Server, &TSingleInstanceServer::FileNamesReceived);
+    QSignalSpy activated(&Server, &TSingleInstanceServer::ActivationRequested);
+    const auto names = [](int count) {
+        QStringList list;
+        for (int i = 0; i < count; ++i)
+            list << QStringLiteral("/data/loggers/%1/a-rather-long-file-name-of-a-download.kvx")
+                        .arg(i, 6, 10, QLatin1Char('0'));
+        return list;
+    };
+    struct Case
+    {
+        const char* name;
+        std::uint32_t identifier;
+        QStringList names;
+        THandOverResult result;
+    };
+    const Case cases[] = {
+        {"many times a socket buffer", kHandOverFileNames, names(10000), THandOverResult::Delivered},
+        {"beyond the limit", kHandOverFileNames, names(20000), THandOverResult::Refused},
+        {"unknown identifier", 7, {}, THandOverResult::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        auto result = std::async(std::launch::async, [this, &c] {
+            return SendToRunningInstance(SocketName, c.identifier, c.names);
+        });
+        EXPECT_EQ(WaitFor(result), c.result);
+        if (c.result == THandOverResult::Delivered) {
+            ASSERT_EQ(received.size(), 1);
+            EXPECT_EQ(received[0][0].toStringList(), c.names);
+        } else {
+            EXPECT_EQ(received.size(), 0);
+        }
+    }
+    EXPECT_EQ(activated.size(), 0);
+}
+
+TEST_F(SingleInstanceServerTest, ASilentSenderHoldsUpNobodyAndIsDroppedInTime)
+{
+    QSignalSpy activated(&Server, &TSingleInstanceServer::ActivationRequested);
+    const int silent = ConnectRaw(SocketName, Header(kHandOverFileNames, 100).left(5));
+    ASSERT_GE(silent, 0);
+    auto result = std::async(std::launch::async,
+                             [this] { return SendToRunningInstance(SocketName, kHandOverActivate, {}); });
+    EXPECT_EQ(WaitFor(result), THandOverResult::Delivered);
+    EXPECT_EQ(activated.size(), 1);
+
+    // Dropped without an answer once its time is up.
+    auto dropped = std::async(std::launch::async, [silent] {
+        char byte = 0;
+        return ::recv(silent, &byte, 1, 0);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(WaitFor(dropped), 0);
+    EXPECT_LT(clock.elapsed(), kHandOverTimeoutMs + 2000);
+    ::close(silent);
+}
+
+TEST_F(SingleInstanceServerTest, TheSenderGivesUpOnAnInstanceThatDoesNotAnswer)
+{
+    QSignalSpy activated(&Server, &TSingleInstanceServer::ActivationRequested);
+    // No events are handled meanwhile: the connection waits in the backlog, unread.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(SendToRunningInstance(SocketName, kHandOverActivate, {}, 300), THandOverResult::NotAnswered);
+    EXPECT_LT(clock.elapsed(), 2000);
+    // Read late, the request still counts; answering a sender that has gone does no harm.
+    EXPECT_TRUE(activated.wait(3000));
+}
+
+TEST_F(SingleInstanceServerTest, AnotherUsersProcessIsNotHeard)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    // As if the modes of the folder and the socket were lost.
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(SocketName).constData(), 0666), 0);
+    QSignalSpy activated(&Server, &TSingleInstanceServer::ActivationRequested);
+    const sockaddr_un address = Address(SocketName);
+    const QByteArray message = Header(kHandOverActivate, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Exit codes: 0 no answer, 1 answered, 2 not another user, 3 did not reach the socket.
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        if (::send(descriptor, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) <
+            0)
+            ::_exit(0);
+        char answer = 0;
+        ::_exit(::recv(descriptor, &answer, 1, 0) > 0 ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    const QDeadlineTimer deadline(10000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(activated.size(), 0);
+}
+
+TEST(SingleInstanceHandOver, AStaleSocketFileDoesNotStopANewInstance)
+{
+    QTemporaryDir folder;
+    const QString socketName = SingleInstanceSocketName(folder.path());
+    ASSERT_TRUE(LeaveStaleSocket(socketName));
+    EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, 300), THandOverResult::Unreachable);
+
+    TSingleInstanceServer server;
+    QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
+    ASSERT_TRUE(server.Listen(socketName)) << server.ErrorText().toStdString();
+    auto result = std::async(std::launch::async, [socketName] {
+        return SendToRunningInstance(socketName, kHandOverFileNames, {QStringLiteral("/after.kvx")});
+    });
+    EXPECT_EQ(WaitFor(result), THandOverResult::Delivered);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{"/after.kvx"});
 }
 
 TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
