@@ -401,6 +401,7 @@ bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QSt
 bool SaveFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
 {
     if (FileHoldsAlready(name, bytes, TFileAccess::Shared)) {
+        RemoveStaleSaveTemporaries(name);
         if (error)
             error->clear();
         return true;
@@ -411,6 +412,7 @@ bool SaveFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QStri
 bool SavePrivateFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
 {
     if (FileHoldsAlready(name, bytes, TFileAccess::Private)) {
+        RemoveStaleSaveTemporaries(name);
         if (error)
             error->clear();
         return true;

@@ -95,6 +95,7 @@ void CreateApplicationForms(TApplicationForms& forms, TfrmNonModalProgress* prog
     forms.ContainerForm = std::make_unique<TContainerForm>();
     SetProgramParametersFormSource([&forms] { return forms.ProgramParametersForm.get(); });
     forms.ProgressForm = progressForm;
+    forms.PrintDialog = std::make_unique<TKV6PrintToPrinterOrPDFFileDialog>();
 }
 
 } // namespace kvw

@@ -1,7 +1,7 @@
 #pragma once
 
-// The ten forms the program owns from start to exit. The main window and the picture container
-// are made at start; each dialog is made when it is first reached, as most runs open few of them
+// The ten forms the program owns from start to exit. The main window, the picture container and
+// the print dialog, which others find as the program's instance, are made at start; each dialog is made when it is first reached, as most runs open few of them
 // and building them all was a good part of a start.
 
 #include "shell/AboutBox.h"
@@ -91,7 +91,7 @@ struct TApplicationForms
     TFormOnFirstUse<TProgramParametersForm> ProgramParametersForm;
     TFormOnFirstUse<TfrmKV6AutoMode> AutoModeForm;
     TfrmNonModalProgress* ProgressForm = nullptr; // owned by the user-interface presenter
-    TFormOnFirstUse<TKV6PrintToPrinterOrPDFFileDialog> PrintDialog;
+    std::unique_ptr<TKV6PrintToPrinterOrPDFFileDialog> PrintDialog; // reports find it as the instance
     TFormOnFirstUse<TWaitForThreadCompleteDialog> WaitForThreadsDialog;
     TFormOnFirstUse<TSecondInvocationDummyForm> SecondInvocationForm;
 

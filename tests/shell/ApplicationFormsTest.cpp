@@ -28,10 +28,10 @@ TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
     EXPECT_EQ(forms.OptionsForm.IfMade(), nullptr);
     EXPECT_EQ(forms.ProgramParametersForm.IfMade(), nullptr);
     EXPECT_EQ(forms.AutoModeForm.IfMade(), nullptr);
-    EXPECT_EQ(forms.PrintDialog.IfMade(), nullptr);
     EXPECT_EQ(forms.WaitForThreadsDialog.IfMade(), nullptr);
-    EXPECT_EQ(ProgramParametersForm(), forms.ProgramParametersForm.IfMade());
-    ASSERT_NE(forms.ProgramParametersForm.IfMade(), nullptr);
+    const TProgramParametersForm* parameters = ProgramParametersForm();
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(parameters, forms.ProgramParametersForm.IfMade());
     EXPECT_EQ(ProgramParametersForm(), forms.ProgramParametersForm.get()) << "made once";
     const QWidget* created[] = {forms.MainForm.get(),
                                 forms.AboutBox.get(),
