@@ -398,26 +398,29 @@ bool SavePrivateFileAtomically(const QString& name, const QByteArray& bytes, QSt
     return ReplaceFileContents(name, bytes, TFileAccess::Private, error);
 }
 
+namespace {
+
+bool SaveUnlessUnchanged(const QString& name, const QByteArray& bytes, TFileAccess access, QString* error)
+{
+    if (!FileHoldsAlready(name, bytes, access))
+        return ReplaceFileContents(name, bytes, access, error);
+    // Left as it is, but the temporaries of saves cut off before still go, as a save's would.
+    RemoveStaleSaveTemporaries(name);
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace
+
 bool SaveFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
 {
-    if (FileHoldsAlready(name, bytes, TFileAccess::Shared)) {
-        RemoveStaleSaveTemporaries(name);
-        if (error)
-            error->clear();
-        return true;
-    }
-    return SaveFileAtomically(name, bytes, error);
+    return SaveUnlessUnchanged(name, bytes, TFileAccess::Shared, error);
 }
 
 bool SavePrivateFileUnlessUnchanged(const QString& name, const QByteArray& bytes, QString* error)
 {
-    if (FileHoldsAlready(name, bytes, TFileAccess::Private)) {
-        RemoveStaleSaveTemporaries(name);
-        if (error)
-            error->clear();
-        return true;
-    }
-    return SavePrivateFileAtomically(name, bytes, error);
+    return SaveUnlessUnchanged(name, bytes, TFileAccess::Private, error);
 }
 
 }  // namespace kvw
