@@ -1,4 +1,5 @@
 #include "foundation/AtomicFileSave.h"
+#include "foundation/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,26 +30,6 @@ QString ErrnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// Closes its descriptor, and with it the writer's lock, on every path.
-class TDescriptor
-{
-public:
-    explicit TDescriptor(int fd = -1) : FFd(fd) {}
-    ~TDescriptor() { Reset(); }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return FFd; }
-    void Reset(int fd = -1)
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = fd;
-    }
-
-private:
-    int FFd;
-};
 
 QString NameStem(const QString& fileName)
 {

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "foundation/FileDescriptor.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QDeadlineTimer>
@@ -41,35 +42,6 @@ std::uint32_t GetUInt32(const QByteArray& bytes, int offset)
         value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
     return value;
 }
-
-// Owns one file descriptor and closes it.
-class TDescriptor
-{
-public:
-    TDescriptor() = default;
-    explicit TDescriptor(int descriptor) : FDescriptor(descriptor) {}
-    TDescriptor(TDescriptor&& other) noexcept : FDescriptor(std::exchange(other.FDescriptor, -1)) {}
-    TDescriptor& operator=(TDescriptor&& other) noexcept
-    {
-        Reset(std::exchange(other.FDescriptor, -1));
-        return *this;
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() { Reset(); }
-
-    int Get() const { return FDescriptor; }
-    bool Valid() const { return FDescriptor >= 0; }
-    void Reset(int descriptor = -1)
-    {
-        if (FDescriptor >= 0)
-            ::close(FDescriptor);
-        FDescriptor = descriptor;
-    }
-
-private:
-    int FDescriptor = -1;
-};
 
 TDescriptor NewSocket()
 {
