@@ -147,9 +147,10 @@ TEST_F(JovLinkTest, RetriesRecoverFromPassingFaultsAndStopAtTheLimit) {
 TEST_F(JovLinkTest, BackoffSwallowsWhatADamagedAnswerLeavesOnTheLine) {
     Connect();
     Firmware(FillPattern);
-    // The second answer byte is held back beyond the block limit, so the first attempt ends with
-    // the rest of its answer still arriving.
-    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 2, 1300});
+    // The second answer byte is held back past the block limit but inside the last next-byte wait,
+    // so the first attempt ends with the rest of its answer still arriving. Landing there rather
+    // than at the end of the backoff leaves a wide margin for a late simulator thread.
+    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 2, 1100});
     Bytes buffer(4);
     engine->ReadJov1Jov3IntRAMBlock(QStringLiteral("test"), 0x30, 4, buffer);
     EXPECT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
