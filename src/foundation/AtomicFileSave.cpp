@@ -26,11 +26,6 @@ constexpr int kNameAttempts = 100;
 // A temporary's name is the target's with 15 more bytes; longer names are cut to fit NAME_MAX.
 constexpr qsizetype kLongestNameStem = 240;
 
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString NameStem(const QString& fileName)
 {
     QString stem = fileName;
@@ -51,24 +46,6 @@ QString RandomLetters()
     for (int i = 0; i < kRandomLetters; ++i)
         text += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return text;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes, QString* failure)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *failure = written < 0 ? ErrnoText(errno) : QStringLiteral("write incomplete");
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 // A device or pipe cannot be replaced by a rename (as root the rename would put a plain file in

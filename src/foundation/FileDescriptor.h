@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include <utility>
 
 #include <unistd.h>
@@ -34,5 +37,12 @@ public:
 private:
     int FDescriptor = -1;
 };
+
+// The system's text for an errno value.
+QString ErrnoText(int error);
+
+// Writes all of `bytes`, going on after interrupted and partial writes; false with `failure` set
+// when the descriptor takes no more.
+bool WriteAll(int descriptor, const QByteArray& bytes, QString* failure);
 
 } // namespace kvw

@@ -2,13 +2,17 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FileDescriptor.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kvw {
 
@@ -18,6 +22,11 @@ constexpr int kMaxSameSecondLogs = 99;
 
 struct TStartupLogState {
     QString FileName;
+    // Kept open between lines, as a start writes a hundred of them; its identity tells whether the
+    // name still leads to it.
+    TDescriptor File;
+    dev_t Device = 0;
+    ino_t Inode = 0;
     IStartupLogDisplay* Display = nullptr;
     std::function<QString()> Folder;
     std::function<QDateTime()> Clock;
@@ -48,20 +57,43 @@ void Fail(const QString& context, const QString& message)
         RecordException(context, message);
 }
 
+// Takes `descriptor` as the open log file; false with `error` set when it did not open.
+bool Keep(int descriptor, QString& error)
+{
+    TDescriptor file(descriptor);
+    struct stat opened {};
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    State().File = std::move(file);
+    State().Device = opened.st_dev;
+    State().Inode = opened.st_ino;
+    return true;
+}
+
 // A second start in the same second must not truncate the first run's log: the file is created
 // exclusively, and a clash gets "_N", which still matches "KVW Startup Log*.log".
 bool CreateExclusive(const QString& stem, QString& fileName, QString& error)
 {
     for (int n = 1; n <= kMaxSameSecondLogs; ++n) {
         fileName = n == 1 ? stem + QStringLiteral(".log") : stem + QStringLiteral("_%1.log").arg(n);
-        QFile file(fileName);
         // Others may not read what the run did: the log is the owner's alone.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return true;
-        error = file.errorString();
-        if (!file.exists()) return false;
+        const int descriptor = ::open(QFile::encodeName(fileName).constData(),
+                                      O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor >= 0 || errno != EEXIST)
+            return Keep(descriptor, error);
+        error = ErrnoText(errno);
     }
     return false;
+}
+
+// Whether the log's name still leads to the file kept open; false when the file is gone.
+bool NameLeadsToOpenFile(bool& present)
+{
+    struct stat named {};
+    present = ::stat(QFile::encodeName(State().FileName).constData(), &named) == 0;
+    return present && State().File.Valid() && named.st_dev == State().Device && named.st_ino == State().Inode;
 }
 
 void Write(const QString& prefix, const QString& text)
@@ -97,17 +129,23 @@ void LogStartup(const QString& text)
         Fail(QStringLiteral("LogStartup"), QStringLiteral("no start-up log file: ") + text);
         return;
     }
-    if (!QFileInfo::exists(State().FileName)) CreateStartupLog();
-    QFile file(State().FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        Fail(QStringLiteral("OpenStartupLog"), file.errorString());
-        return;
+    bool present = false;
+    if (!NameLeadsToOpenFile(present)) {
+        if (!present)
+            CreateStartupLog();  // deleted while running: a new file is started for the line
+        // Whatever the name leads to now takes the line, made afresh if need be.
+        QString error;
+        if (!NameLeadsToOpenFile(present) &&
+            !Keep(::open(QFile::encodeName(State().FileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600),
+                  error)) {
+            Fail(QStringLiteral("OpenStartupLog"), error);
+            return;
+        }
     }
     const QByteArray line =
         (SafeDateTimeToString(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz  "), QDateTimeToDateTime(LocalNow())) + text).toUtf8() + "\r\n";
-    if (file.write(line) != line.size()) Fail(QStringLiteral("LogStartup"), file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError) Fail(QStringLiteral("CloseStartupLog"), file.errorString());
+    QString error;
+    if (!WriteAll(State().File.Get(), line, &error)) Fail(QStringLiteral("LogStartup"), error);
     if (State().Display) State().Display->AddTimedLine(text);
 }
 
@@ -140,6 +178,7 @@ IStartupLogDisplay* StartupLogDisplay()
 void ResetStartupLog()
 {
     State().FileName.clear();
+    State().File.Reset();
 }
 
 void SetStartupLogFailureHandler(std::function<void(const QString&, const QString&)> handler)

@@ -32,27 +32,30 @@ void IniFile::LoadFromText(const QString& text)
 {
     lines_.clear();
     indexValid_ = false;
-    QString normalised = text;
-    if (normalised.startsWith(QChar(0xFEFF)))
-        normalised.remove(0, 1);  // a byte-order mark some editors put before the first section
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(u'\r', u'\n');
-    QStringList raw = normalised.split(u'\n');
-    if (!raw.isEmpty() && raw.back().isEmpty())
-        raw.removeLast(); // the line end of the last line
-    for (const QString& rawLine : raw) {
-        const QString s = rawLine.trimmed();
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.mid(1);  // a byte-order mark some editors put before the first section
+    // Lines end in CR LF, CR or LF; the end of the last line starts no line of its own.
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != u'\r' && rest[end] != u'\n')
+            ++end;
+        const QStringView rawLine = rest.first(end);
+        const qsizetype ending = end == rest.size() ? 0 : rest.mid(end).startsWith(u"\r\n") ? 2 : 1;
+        rest = rest.mid(end + ending);
+
+        const QStringView s = rawLine.trimmed();
         Line line;
+        const qsizetype eq = s.indexOf(u'=');
         if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
             line.kind = Line::Kind::Section;
-            line.text = s.mid(1, s.size() - 2).trimmed();
-        } else if (!s.isEmpty() && !s.startsWith(u';') && s.contains(u'=')) {
-            const qsizetype eq = s.indexOf(u'=');
+            line.text = s.mid(1, s.size() - 2).trimmed().toString();
+        } else if (!s.isEmpty() && !s.startsWith(u';') && eq >= 0) {
             line.kind = Line::Kind::Value;
-            line.text = s.left(eq).trimmed();
-            line.value = s.mid(eq + 1).trimmed();
+            line.text = s.first(eq).trimmed().toString();
+            line.value = s.mid(eq + 1).trimmed().toString();
         } else {
-            line.text = rawLine;
+            line.text = rawLine.toString();
         }
         lines_.push_back(std::move(line));
     }

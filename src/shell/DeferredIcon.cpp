@@ -1,7 +1,16 @@
 #include "shell/DeferredIcon.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIconEngine>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace kvw {
 
@@ -9,7 +18,11 @@ namespace {
 
 class TDeferredIconEngine : public QIconEngine {
 public:
-    TDeferredIconEngine(const QString& file, const QString& themeName) : FFile(file), FTheme(themeName) {}
+    // `knownPresent` tells, without reading the picture, that it is there to be read.
+    TDeferredIconEngine(std::function<QIcon()> make, std::function<bool()> knownPresent)
+        : FMake(std::move(make)), FKnownPresent(std::move(knownPresent))
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -28,8 +41,8 @@ public:
         return Icon().availableSizes(mode, state);
     }
     QString iconName() override { return Icon().name(); }
-    // Menus and toolbars ask this of every action they take: our own picture answers it unread.
-    bool isNull() override { return FLoaded || !QFile::exists(FFile) ? Icon().isNull() : false; }
+    // Menus and toolbars ask this of every action they take: a picture known to be there answers it unread.
+    bool isNull() override { return FLoaded || !FKnownPresent() ? Icon().isNull() : false; }
     QString key() const override { return QStringLiteral("kvwDeferredIcon"); }
     QIconEngine* clone() const override { return new TDeferredIconEngine(*this); }
 
@@ -37,24 +50,61 @@ private:
     const QIcon& Icon()
     {
         if (!FLoaded) {
-            const QIcon ours(FFile);
-            FIcon = FTheme.isEmpty() ? ours : QIcon::fromTheme(FTheme, ours);
+            FIcon = FMake();
             FLoaded = true;
         }
         return FIcon;
     }
 
-    QString FFile;
-    QString FTheme;
+    std::function<QIcon()> FMake;
+    std::function<bool()> FKnownPresent;
     QIcon FIcon;
     bool FLoaded = false;
+};
+
+// The style Qt chose, with the overflow-button pictures asked of it when first drawn.
+class TDeferredExtensionIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const bool extension = standardIcon == SP_ToolBarHorizontalExtensionButton ||
+                               standardIcon == SP_ToolBarVerticalExtensionButton;
+        // The option is kept by value, as the caller's lives only for this call; only a plain one is
+        // taken. The asking widget holds the button the picture is for, so it outlives its drawing.
+        if (!extension || (option != nullptr && option->type != QStyleOption::SO_Default))
+            return QProxyStyle::standardIcon(standardIcon, option, widget);
+        const QPointer<QStyle> base(baseStyle());
+        const std::optional<QStyleOption> asked = option != nullptr ? std::optional(*option) : std::nullopt;
+        const QPointer<const QWidget> asker(widget);
+        return QIcon(new TDeferredIconEngine(
+            [base, standardIcon, asked, asker] {
+                return base.isNull() ? QIcon() : base->standardIcon(standardIcon, asked ? &*asked : nullptr, asker.data());
+            },
+            [] { return true; }));
+    }
 };
 
 } // namespace
 
 QIcon DeferredIcon(const QString& file, const QString& themeName)
 {
-    return QIcon(new TDeferredIconEngine(file, themeName));
+    return QIcon(new TDeferredIconEngine(
+        [file, themeName] {
+            const QIcon ours(file);
+            return themeName.isEmpty() ? ours : QIcon::fromTheme(themeName, ours);
+        },
+        [file] { return QFile::exists(file); }));
+}
+
+void DeferToolBarExtensionIcons()
+{
+    // A fresh base made by name, as the proxy owns its base and the application the style it has;
+    // a style no factory makes (or this one, asked twice) is left as it is.
+    QStyle* const base = QStyleFactory::create(QApplication::style()->name());
+    if (base != nullptr)
+        QApplication::setStyle(new TDeferredExtensionIconStyle(base));
 }
 
 } // namespace kvw

@@ -64,7 +64,10 @@ Tsplash_screen::Tsplash_screen(QWidget* parent)
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.8);
     FTitleLabel->setFont(title);
-    FTitleLabel->setStyleSheet(QStringLiteral("color: navy;"));
+    // A palette rather than a style sheet: a sheet would bring in the style-sheet engine at every start.
+    QPalette titleColours = FTitleLabel->palette();
+    titleColours.setColor(QPalette::WindowText, QColor(Qt::darkBlue));
+    FTitleLabel->setPalette(titleColours);
     FTimer1.setInterval(kShowMilliseconds);
     FTimer1.setSingleShot(true);
     connect(&FTimer1, &QTimer::timeout, this, &Tsplash_screen::HideSplash);

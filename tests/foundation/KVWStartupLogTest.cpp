@@ -88,6 +88,24 @@ TEST_F(StartupLog, TwoStartsInOneSecondKeepBothLogs)
     EXPECT_TRUE(failures.isEmpty());
 }
 
+TEST_F(StartupLog, LinesFollowTheLogsNameWhenTheFileIsReplaced)
+{
+    CreateStartupLog();
+    const QString name = GetStartupLogFileName();
+    const QString moved = name + QStringLiteral(".old");
+    ASSERT_TRUE(QFile::rename(name, moved));
+    QFile replacement(name);
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write("kept\r\n");
+    replacement.close();
+
+    LogStartupInfo(QStringLiteral("next"));
+    EXPECT_EQ(GetStartupLogFileName(), name);
+    EXPECT_EQ(test::ReadFileBytes(name), "kept\r\n2026-03-05 07:08:09.012  INFO  next\r\n");
+    EXPECT_FALSE(test::ReadFileBytes(moved).contains("next"));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
 TEST_F(StartupLog, UnwritableFolderLosesLinesAndReportsIt)
 {
     QFile blocker(dir.filePath(QStringLiteral("blocker")));

@@ -84,6 +84,33 @@ TEST(IniFile, KeepsOrderCommentsAndUnknownSectionsAndWritesCrLf)
     EXPECT_EQ(ini.ToText(), expected);
 }
 
+TEST(IniFile, LinesEndInCrLfCrOrLfAndKeepTheirKind)
+{
+    const struct {
+        const char* label;
+        const char16_t* text;
+        const char16_t* saved;
+    } cases[] = {
+        {"nothing", u"", u""},
+        {"one line end", u"\n", u"\r\n"},
+        {"no end on the last line", u"[S]\nA=1", u"[S]\r\nA=1\r\n"},
+        {"mixed ends", u"[S]\rA=1\r\r\nB=2\n\n", u"[S]\r\nA=1\r\n\r\nB=2\r\n\r\n"},
+        {"byte-order mark", u"\uFEFF[S]\r\nA=1\r\n", u"[S]\r\nA=1\r\n"},
+        {"spaces, comments and odd lines", u" [ S ] \n ;A=1\nA = 1 = 2 \n[]\n junk \n",
+         u"[S]\r\n ;A=1\r\nA=1 = 2\r\n[]\r\n junk \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        IniFile ini;
+        ini.LoadFromText(QString::fromUtf16(c.text));
+        EXPECT_EQ(ini.ToText(), QString::fromUtf16(c.saved));
+    }
+    IniFile ini;
+    ini.LoadFromText(QStringLiteral(" [ S ] \n ;A=1\nA = 1 = 2 \n"));
+    EXPECT_EQ(ini.Keys(QStringLiteral("s")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("a"), {}), QStringLiteral("1 = 2"));
+}
+
 TEST(IniFile, EditsSectionsAndKeys)
 {
     IniFile ini;

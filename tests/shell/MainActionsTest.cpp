@@ -1,3 +1,4 @@
+#include "shell/DeferredIcon.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainCommandTable.h"
 
@@ -10,11 +11,16 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QProxyStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace kvw {
 namespace {
@@ -34,6 +40,39 @@ protected:
         return titles;
     }
 };
+
+// The overflow buttons of a right-to-left window: two toolbars and the menu bar.
+std::vector<QImage> OverflowPictures()
+{
+    QMainWindow window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* toolbar = window.addToolBar(QStringLiteral("toolbar"));
+    auto* vertical = new QToolBar(QStringLiteral("vertical"));
+    window.addToolBar(Qt::LeftToolBarArea, vertical);
+    std::vector<QImage> pictures;
+    for (const QWidget* holder : {static_cast<QWidget*>(toolbar), static_cast<QWidget*>(vertical),
+                                  static_cast<QWidget*>(window.menuBar())}) {
+        const auto* button = holder->findChild<QToolButton*>();
+        if (button == nullptr || button->icon().isNull())
+            return {};
+        pictures.push_back(button->icon().pixmap(16, 16).toImage());
+    }
+    return pictures;
+}
+
+// The overflow buttons' pictures, handed out unread, still draw what the style itself gives.
+TEST(DeferredExtensionIcons, OverflowButtonsDrawTheStylesPictures)
+{
+    const std::vector<QImage> plain = OverflowPictures();
+    ASSERT_EQ(plain.size(), 3u);
+    const QString styleName = QApplication::style()->name();
+    DeferToolBarExtensionIcons();
+    const auto* deferring = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(deferring, nullptr);
+    EXPECT_EQ(deferring->baseStyle()->name(), styleName);
+    EXPECT_EQ(OverflowPictures(), plain);
+    QApplication::setStyle(QStyleFactory::create(styleName));
+}
 
 TEST_F(MainActionsTest, EveryCommandIsMadeOnceAndHiddenUntilBound)
 {
