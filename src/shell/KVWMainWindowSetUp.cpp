@@ -16,6 +16,7 @@
 #include "foundation/KVWEventLog.h"
 #include "foundation/ui/KVWTranslationForms.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
+#include "foundation/ui/WhenFirstShown.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "shell/ApplicationForms.h"
@@ -47,19 +48,30 @@ TQueuedSMTPEmailJobsDisplayFrame* EmailQueueDisplay(const TKVMainForm& mainForm)
     return mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage)->findChild<TQueuedSMTPEmailJobsDisplayFrame*>();
 }
 
-// The information pane's sizes and the columns of the event log and the e-mail queue as the
-// settings keep them.
+// The columns of the event log and the e-mail queue as the settings keep them.
+void ApplyEventLogLayout(TEventLogFileDisplay& display)
+{
+    const InfoSettings& info = GlobalSettings().Info;
+    display.SetEventColWidths(info.EventLogColWidths);
+    display.SetDetailColWidths(info.EventDetailColWidths);
+    if (info.EventLogSplitter > 0)
+        display.SetDetailHeight(info.EventLogSplitter);
+}
+
+void ApplyEmailQueueLayout(TQueuedSMTPEmailJobsDisplayFrame& queue)
+{
+    queue.SetGridColumnWidths(GlobalSettings().General.EmailQueueColWidths);
+}
+
+// The information pane's sizes and the columns of its displays made so far; a display made later
+// takes its columns when made.
 void ApplyInformationPaneLayout(TKVMainForm& mainForm)
 {
     const InfoSettings& info = GlobalSettings().Info;
     if (TQueuedSMTPEmailJobsDisplayFrame* queue = EmailQueueDisplay(mainForm))
-        queue->SetGridColumnWidths(GlobalSettings().General.EmailQueueColWidths);
-    if (TEventLogFileDisplay* display = EventLogDisplay(mainForm)) {
-        display->SetEventColWidths(info.EventLogColWidths);
-        display->SetDetailColWidths(info.EventDetailColWidths);
-        if (info.EventLogSplitter > 0)
-            display->SetDetailHeight(info.EventLogSplitter);
-    }
+        ApplyEmailQueueLayout(*queue);
+    if (TEventLogFileDisplay* display = EventLogDisplay(mainForm))
+        ApplyEventLogLayout(*display);
     if (info.PanelWidth > 0)
         mainForm.SetInfoPaneWidth(info.PanelWidth);
 }
@@ -150,15 +162,28 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
         mainForm.SetInfoPaneVisible(visible);
         mainForm.SelectInfoPanePage(GlobalSettings().Info.ActivePage);
     };
+    // The information pane is hidden at most starts: its displays are made when their pages first
+    // show, after the main window's translation, which each then gets for itself.
     hooks.CreateEventLogDisplay = [&mainForm] {
-        TEventLogFileDisplay* display =
-            CreateEventLogFileDisplay(ProgramEventLog(), mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage));
-        display->ShowNewestEvents();
+        QWidget& page = *mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage);
+        CallWhenFirstShown(page, [&mainForm, &page] {
+            if (EventLogDisplay(mainForm))
+                return;
+            TEventLogFileDisplay* display = CreateEventLogFileDisplay(ProgramEventLog(), &page);
+            TranslateForm(display);
+            ApplyEventLogLayout(*display);
+            display->ShowNewestEvents();
+        });
     };
     hooks.CreateEmailQueueDisplay = [&mainForm] {
-        if (!EmailQueueDisplay(mainForm))
-            CreateQueuedSMTPEmailJobsDisplayFrame(SMTPEmailJobQueue(),
-                                                  mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage));
+        QWidget& page = *mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage);
+        CallWhenFirstShown(page, [&mainForm, &page] {
+            if (EmailQueueDisplay(mainForm))
+                return;
+            TQueuedSMTPEmailJobsDisplayFrame* queue = CreateQueuedSMTPEmailJobsDisplayFrame(SMTPEmailJobQueue(), &page);
+            TranslateForm(queue);
+            ApplyEmailQueueLayout(*queue);
+        });
     };
     hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
     hooks.DeferAutoMode = [&mainForm] {

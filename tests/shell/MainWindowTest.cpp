@@ -2,6 +2,7 @@
 // notices, the information pane, the guards, the close and the ordered shutdown.
 
 #include "shell/ApplicationForms.h"
+#include "shell/EventLogFileDisplay.h"
 #include "shell/KVWApplicationEvents.h"
 #include "shell/KVWDebugPage.h"
 #include "shell/KVWInfoPane.h"
@@ -15,6 +16,7 @@
 #include "shell/TerminationSignals.h"
 
 #include "distribution/InternetConnection.h"
+#include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/ProgramFolders.h"
@@ -221,6 +223,38 @@ TEST_F(MainWindowTest, TheInformationPaneOffersItsPagesAndTheDebugPageOnlyToDeve
     QTest::mouseClick(Form().InfoPane().findChild<QWidget*>(QStringLiteral("InfoPaneClose")), Qt::LeftButton);
     EXPECT_FALSE(Form().InfoPaneVisible());
     EXPECT_FALSE(Form().InfoPane().isVisible());
+}
+
+TEST_F(MainWindowTest, TheInformationPanesDisplaysAreMadeWhenTheirPagesFirstShowWithTheSettingsColumns)
+{
+    GlobalSettings().Info.EventLogColWidths = QStringLiteral("51 52 53 54");
+    GlobalSettings().General.EmailQueueColWidths = QStringLiteral("61 62");
+    const TInitialisationHooks hooks = MainWindowInitialisationHooks(Form());
+    for (int twice = 0; twice < 2; ++twice) {
+        hooks.CreateEventLogDisplay();
+        hooks.CreateEmailQueueDisplay();
+    }
+    const auto eventLogDisplays = [this] {
+        return Form().InfoPane().Page(TKVWInfoPane::EventLogPage)->findChildren<TEventLogFileDisplay*>();
+    };
+    const auto queueDisplays = [this] {
+        return Form().InfoPane().Page(TKVWInfoPane::EmailQueuePage)->findChildren<TQueuedSMTPEmailJobsDisplayFrame*>();
+    };
+    Form().show();
+    EXPECT_TRUE(eventLogDisplays().isEmpty());
+    EXPECT_TRUE(queueDisplays().isEmpty());
+
+    Form().SetInfoPaneVisible(true);
+    ASSERT_EQ(queueDisplays().size(), 1);
+    EXPECT_TRUE(queueDisplays()[0]->GetGridColumnWidths().startsWith(QStringLiteral("61 62 ")));
+    EXPECT_TRUE(eventLogDisplays().isEmpty());
+    Form().SelectInfoPanePage(TKVWInfoPane::EventLogPage);
+    ASSERT_EQ(eventLogDisplays().size(), 1);
+    EXPECT_TRUE(eventLogDisplays()[0]->GetEventColWidths().startsWith(QStringLiteral("51 52 53 54")));
+    Form().SelectInfoPanePage(TKVWInfoPane::EmailQueuePage);
+    Form().SelectInfoPanePage(TKVWInfoPane::EventLogPage);
+    EXPECT_EQ(eventLogDisplays().size(), 1);
+    EXPECT_EQ(queueDisplays().size(), 1);
 }
 
 TEST_F(MainWindowTest, GuardsRefuseInTheInformationPanel)

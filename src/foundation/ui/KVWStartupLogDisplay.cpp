@@ -2,8 +2,8 @@
 
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ui/DebugLog.h"
+#include "foundation/ui/WhenFirstShown.h"
 
-#include <QEvent>
 #include <QPlainTextEdit>
 
 namespace kvw {
@@ -16,26 +16,6 @@ void CreateLoadedStartupLogDisplay(QWidget& tab)
 {
     CreateStartupLogDisplay(&tab)->LoadFromFile(GetStartupLogFileName());
 }
-
-// Owned by the tab; goes once it has made the display.
-class TStartupLogTabWatcher : public QObject {
-public:
-    explicit TStartupLogTabWatcher(QWidget& tab) : QObject(&tab), FTab(tab) { tab.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &FTab && event->type() == QEvent::Show) {
-            FTab.removeEventFilter(this);
-            CreateLoadedStartupLogDisplay(FTab);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget& FTab;
-};
 
 }  // namespace
 
@@ -56,10 +36,7 @@ TDebugLogFrame* CreateStartupLogDisplay(QWidget* startupLogTab)
 
 void CreateStartupLogDisplayWhenShown(QWidget& startupLogTab)
 {
-    if (startupLogTab.isVisible())
-        CreateLoadedStartupLogDisplay(startupLogTab);
-    else
-        new TStartupLogTabWatcher(startupLogTab);
+    CallWhenFirstShown(startupLogTab, [&startupLogTab] { CreateLoadedStartupLogDisplay(startupLogTab); });
 }
 
 }  // namespace kvw
