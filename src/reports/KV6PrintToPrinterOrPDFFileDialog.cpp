@@ -86,7 +86,6 @@ TKV6PrintToPrinterOrPDFFileDialog::TKV6PrintToPrinterOrPDFFileDialog(QWidget* pa
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TKV6PrintToPrinterOrPDFFileDialog"));
-    BuildForm();
     instance = this;
     InitialiseReportState();
     // The data windows reach the reports through their host.
@@ -105,6 +104,20 @@ TKV6PrintToPrinterOrPDFFileDialog::~TKV6PrintToPrinterOrPDFFileDialog()
 }
 
 TKV6PrintToPrinterOrPDFFileDialog* TKV6PrintToPrinterOrPDFFileDialog::Instance() { return instance; }
+
+void TKV6PrintToPrinterOrPDFFileDialog::setVisible(bool visible)
+{
+    if (visible)
+        MakeFormOnce();
+    QDialog::setVisible(visible);
+}
+
+// The program makes the dialog at start, for the reports to find; its controls wait for its first use.
+void TKV6PrintToPrinterOrPDFFileDialog::MakeFormOnce()
+{
+    if (PrintRangeGroup == nullptr)
+        BuildForm();
+}
 
 void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
 {
@@ -192,8 +205,11 @@ QPrintPreviewWidget* TKV6PrintToPrinterOrPDFFileDialog::PreviewWidget() const
 {
     // A printer, even one for the screen, loads the printing system's plug-in and its libraries:
     // the preview and its printer are made when the dialog first needs them, not at start.
-    if (!PrintPreviewScrollBox)
-        const_cast<TKV6PrintToPrinterOrPDFFileDialog*>(this)->BuildPreview();
+    if (!PrintPreviewScrollBox) {
+        auto* self = const_cast<TKV6PrintToPrinterOrPDFFileDialog*>(this);
+        self->MakeFormOnce();
+        self->BuildPreview();
+    }
     return PrintPreviewScrollBox;
 }
 
@@ -310,6 +326,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::CheckPrintedPageControls()
 
 bool TKV6PrintToPrinterOrPDFFileDialog::UpdatePrintPreview()
 {
+    MakeFormOnce();
     try {
         CheckPrintedPageControls();
         PreviewWidget()->updatePreview();
@@ -362,6 +379,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::RegenerateAfterChange()
 
 void TKV6PrintToPrinterOrPDFFileDialog::DoPrinterSetup()
 {
+    MakeFormOnce();
     try {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, this);
@@ -403,6 +421,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::SavePDFFile()
 
 void TKV6PrintToPrinterOrPDFFileDialog::DoPrintToPrinterOrPDFDialog(IDataWindowView& window, bool pdf)
 {
+    MakeFormOnce();
     try {
         if (window.DataSet().DataSource == KV6DataSetSource::None)
             return;

@@ -43,11 +43,14 @@ public:
     int PreviewPageCount() const;
     QPrintPreviewWidget* PreviewWidget() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeFormOnce();
     void BuildForm();
     void BuildPreview();
     void SetMode(bool pdf);

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ TEST(ApplicationForms, CreatedInOrderOfTheirClasses)
     EXPECT_EQ(forms.OptionsForm.IfMade(), nullptr);
     EXPECT_EQ(forms.ProgramParametersForm.IfMade(), nullptr);
     EXPECT_EQ(forms.AutoModeForm.IfMade(), nullptr);
+    // The print dialog is made for the reports to find, its controls at its first showing.
+    EXPECT_EQ(forms.PrintDialog->findChild<QPushButton*>(), nullptr);
     EXPECT_EQ(forms.WaitForThreadsDialog.IfMade(), nullptr);
     const TProgramParametersForm* parameters = ProgramParametersForm();
     ASSERT_NE(parameters, nullptr);
