@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -188,8 +189,8 @@ void LoadKVX(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
-        // The split: the file read, the parse, the digest with its key, the key alone; the
-        // rest of the load converts the samples and reads the fields.
+        // The split: the file read, the parse, the digest with its key (in the load it runs beside
+        // the parse), the key alone; the rest of the load converts the samples and reads the fields.
         QByteArray bytes;
         runs.Time("read", [&] {
             QFile file(path);
@@ -210,7 +211,7 @@ void LoadKVX(benchmark::State& state)
     }
     runs.Report(state, "load", "reference");
     state.counters["convert_and_fields_ms"] =
-        (runs.Median("load") - runs.Median("read") - runs.Median("parse") - runs.Median("digest")) * 1000;
+        (runs.Median("load") - runs.Median("read") - std::max(runs.Median("parse"), runs.Median("digest"))) * 1000;
     if (kvw::bench::HeapMeterAvailable()) {
         state.counters["peak_MiB"] = peakBytes / kMiB;
         state.counters["file_MiB"] = fileBytes / kMiB;

@@ -463,7 +463,8 @@ TKV6InterfaceResult DigestKVXBody(const QByteArray& bodyText, const QByteArray& 
 }
 
 TKV6InterfaceResult CheckKVXDigest(TKV6LoggerDataSet& dataSet, const QByteArray& bodyText,
-                                   const QByteArray& defaultKey, bool useUserKey, const QByteArray& userKey)
+                                   const QByteArray& defaultKey, bool useUserKey, const QByteArray& userKey,
+                                   const TKVXBodyDigester& digester)
 {
     TDigest32 stored{};
     TextToDigest(dataSet.Digest, stored);
@@ -483,7 +484,7 @@ TKV6InterfaceResult CheckKVXDigest(TKV6LoggerDataSet& dataSet, const QByteArray&
     }
     TDigest32 computed{};
     const TKV6InterfaceResult result =
-        DigestKVXBody(bodyText, useUserKey ? userKey : defaultKey, computed, dataSet.HashFormat);
+        digester(bodyText, useUserKey ? userKey : defaultKey, computed, dataSet.HashFormat);
     if (result != KV6Result::OK)
         return result;
     std::copy(computed.begin(), computed.end(), dataSet.DigestValue.begin() + DigestSize);

@@ -137,11 +137,16 @@ bool ParseKVXNumber(const QString& text, double& value);
 TKV6InterfaceResult DigestKVXBody(const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
                                   std::uint8_t hashFormat);
 
+// Works out a body's digest as DigestKVXBody does; a reader may have it ready.
+using TKVXBodyDigester = std::function<TKV6InterfaceResult(const QByteArray& bodyText, const QByteArray& keyText,
+                                                           TDigest32& digest, std::uint8_t hashFormat)>;
+
 // The reading side's digest check: sets DigestValue and DigestStatus from the file's Digest text,
 // the hash format and the body text as the reader found it. Only a keyed digest (hash format 3)
 // can verify. Returns 0 or 41.
 TKV6InterfaceResult CheckKVXDigest(TKV6LoggerDataSet& dataSet, const QByteArray& bodyText,
-                                   const QByteArray& defaultKey, bool useUserKey, const QByteArray& userKey);
+                                   const QByteArray& defaultKey, bool useUserKey, const QByteArray& userKey,
+                                   const TKVXBodyDigester& digester = DigestKVXBody);
 
 // Header format codes from their names. Hash: 1 for a blank digest whatever the name.
 void DeriveKVXEncodingAndHash(TKV6LoggerDataSet& dataSet, const QString& encodingName, const QString& hashName);

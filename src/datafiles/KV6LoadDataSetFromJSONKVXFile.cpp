@@ -2,11 +2,13 @@
 
 #include "datafiles/KV6KVXFieldReader.h"
 #include "datafiles/KVXJSONDocument.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -67,7 +69,81 @@ QByteArray BodyText(const Doc& document, Doc::Index body)
     return QByteArray::fromRawData(bytes.constData() + node.nameStart, end - node.nameStart);
 }
 
-TKV6InterfaceResult ReadDocument(Doc& document, const QByteArray& defaultKey, bool useUserKey,
+// A file smaller than this is digested after its parse: a second thread would cost it more.
+constexpr qsizetype kDigestAheadFrom = 256 * 1024;
+
+// The body's digest, worked out on a second thread while the text is parsed. Files put the small
+// header first and end with the body, so the body's likely place is found from both ends of the
+// text before the parse; the digest is taken only when the parse finds the body exactly there and
+// the header asks for that digest under that key.
+class TDigestAhead {
+public:
+    TDigestAhead(const QByteArray& bytes, const QByteArray& keyText) : FKey(keyText)
+    {
+        if (bytes.size() < kDigestAheadFrom || !LikelyBodyPlace(bytes))
+            return;
+        FDigest = std::async(std::launch::async, [bytes, start = FStart, size = FSize, keyText] {
+            TDigestResult ahead;
+            ahead.result = DigestKVXBody(QByteArray::fromRawData(bytes.constData() + start, size), keyText,
+                                         ahead.digest, HashFormatSHA256);
+            return ahead;
+        });
+    }
+
+    // As DigestKVXBody; `bytes` is the parsed text `bodyText` lies in.
+    TKV6InterfaceResult Digest(const QByteArray& bytes, const QByteArray& bodyText, const QByteArray& keyText,
+                               TDigest32& digest, std::uint8_t hashFormat)
+    {
+        if (FDigest.valid()) {
+            // Waited for in every case, so that no two digests run at once.
+            const TDigestResult ahead = FDigest.get();
+            if (hashFormat == HashFormatSHA256 && keyText == FKey && bodyText.constData() - bytes.constData() == FStart &&
+                bodyText.size() == FSize) {
+                digest = ahead.digest;
+                return ahead.result;
+            }
+        }
+        return DigestKVXBody(bodyText, keyText, digest, hashFormat);
+    }
+
+private:
+    struct TDigestResult {
+        TKV6InterfaceResult result = KV6Result::Exception;
+        TDigest32 digest{};
+    };
+
+    // From the first "Body" name to the close of the object before the root's close, with a line
+    // end after it, as BodyText takes it.
+    bool LikelyBodyPlace(const QByteArray& bytes)
+    {
+        const qsizetype start = bytes.indexOf("\"Body\"");
+        qsizetype end = bytes.size();
+        const auto closeBefore = [&bytes](qsizetype& at) {
+            while (at > 0 && (bytes[at - 1] == ' ' || bytes[at - 1] == '\t' || bytes[at - 1] == '\r' || bytes[at - 1] == '\n'))
+                --at;
+            return at > 0 && bytes[at - 1] == '}';
+        };
+        if (start < 0 || !closeBefore(end))
+            return false;
+        --end;  // the root's close
+        if (!closeBefore(end))
+            return false;
+        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
+            end += 2;
+        if (end <= start)
+            return false;
+        FStart = start;
+        FSize = end - start;
+        return true;
+    }
+
+    QByteArray FKey;
+    qsizetype FStart = -1;
+    qsizetype FSize = 0;
+    std::future<TDigestResult> FDigest;
+};
+
+TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByteArray& defaultKey, bool useUserKey,
                                  const QByteArray& userKey, TKV6LoggerDataSet& dataSet, QString& resultText)
 {
     const Doc::Index header = document.Member(document.Root(), "Header");
@@ -83,7 +159,11 @@ TKV6InterfaceResult ReadDocument(Doc& document, const QByteArray& defaultKey, bo
     Doc::Index body = document.Member(document.Root(), "Body");
     if (body != Doc::NoNode && document.At(body).type != Doc::Type::Object)
         body = Doc::NoNode;
-    result = CheckKVXDigest(dataSet, BodyText(document, body), defaultKey, useUserKey, userKey);
+    result = CheckKVXDigest(dataSet, BodyText(document, body), defaultKey, useUserKey, userKey,
+                            [&ahead, &document](const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
+                                                std::uint8_t hashFormat) {
+                                return ahead.Digest(document.Bytes(), bodyText, keyText, digest, hashFormat);
+                            });
     if (result != KV6Result::OK)
         return result;
     result = DeriveKVXCompressionAndEncryption(dataSet, names.Compression, names.Encryption, resultText);
@@ -145,13 +225,16 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
             return;
         }
         file.close();
+        // The check of a user key without text computes no digest.
+        const bool digestAhead = !useUserKey || !userKey.trimmed().isEmpty();
+        TDigestAhead ahead(digestAhead ? *bytes : QByteArray(), useUserKey ? userKey : defaultKey);
         Doc document;
         if (!document.Parse(*bytes, SignalKVXReaderAlive)) {
             resultText = QLatin1String(KVXRootNotFound);
             result = KVXResult::ErrorLoadingDataFile;
             return;
         }
-        result = ReadDocument(document, defaultKey, useUserKey, userKey, dataSet, resultText);
+        result = ReadDocument(document, ahead, defaultKey, useUserKey, userKey, dataSet, resultText);
         if (result == KV6Result::OK)
             dataSet.DataSource = KV6DataSetSource::File;
     } catch (const std::exception& e) {

@@ -138,72 +138,115 @@ TEST_F(KVXJSONLoad, RoundTripKeepsEveryFieldAndSample)
     }
 }
 
+// The fixture, or with its first two channels grown to `samples`: a file large enough that its
+// body's digest is worked out beside the parse.
+TKV6LoggerDataSet FixtureOfSize(int samples)
+{
+    TKV6LoggerDataSet d = MakeKVXFixtureDataSet();
+    if (samples > 0) {
+        for (int c = 1; c <= 2; ++c)
+            d.Channel(c).Samples.resize(static_cast<std::size_t>(samples), 21.5);
+        d.SamplesLogged = samples;
+        d.AllSamplesLogged = samples;
+    }
+    return d;
+}
+
+constexpr int kLargeFileSamples = 40000;
+constexpr qsizetype kLargeFileBytes = 256 * 1024;
+
 TEST_F(KVXJSONLoad, DigestStates)
 {
-    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
-    const QByteArray userFile = Save(dataSet, UserKey("Freezer 12"));
-    dataSet = MakeKVXFixtureDataSet();
-    const QByteArray defaultFile = Save(dataSet, DefaultKey());
-    const QByteArray lastSaved = "\"UTCDateTimeFileLastSaved\":4.50005000000000E+0004";
-    const QByteArray digestLine = "\"Digest\":\"" + dataSet.Digest.toLatin1() + "\"";
-    ASSERT_TRUE(defaultFile.contains(lastSaved));
-    ASSERT_TRUE(defaultFile.contains(digestLine));
-    const QByteArray bodyLength = QByteArray::number(defaultFile.size() - defaultFile.indexOf("\"Body\":") - 1);
-    struct Case {
-        const char* name;
-        QByteArray file;
-        bool useUserKey;
-        QByteArray userKey;
-        std::uint8_t state;
-    };
-    const Case cases[] = {
-        {"default key", defaultFile, false, {}, 9},
-        {"user key", userFile, true, UserKey("Freezer 12"), 9},
-        {"user file, default key", userFile, false, {}, 7},
-        {"user file, other user key", userFile, true, UserKey("Freezer 13"), 8},
-        {"user key asked but blank", userFile, true, UserKey("   "), 6},
-        {"one sample digit changed", QByteArray(defaultFile).replace("23.457", "23.458"), false, {}, 7},
-        {"header date changed", QByteArray(defaultFile).replace(lastSaved, "\"UTCDateTimeFileLastSaved\":1"), false, {}, 9},
-        {"hash None with a digest", QByteArray(defaultFile).replace("\"SHA256\"", "\"None\""), false, {}, 4},
-        {"empty digest", QByteArray(defaultFile).replace(digestLine, "\"Digest\":\"\""), false, {}, 4},
-        {"unknown hash", QByteArray(defaultFile).replace("\"SHA256\"", "\"MD5\""), false, {}, 0},
-        // A length-only digest proves nothing: it never reads as verified.
-        {"Test hash with the body length",
-         QByteArray(defaultFile)
-             .replace("\"SHA256\"", "\"Test\"")
-             .replace(digestLine, "\"Digest\":\"" + QByteArray::number(bodyLength.toInt() % 256, 16).rightJustified(2, '0') +
-                                      QByteArray::number(bodyLength.toInt() / 256, 16).rightJustified(2, '0') + "0000\""),
-         false, {}, 0},
-    };
-    for (const Case& c : cases) {
-        const TLoad load = Load(Write(c.file), c.useUserKey, c.userKey);
-        EXPECT_EQ(load.result, KV6Result::OK) << c.name;
-        EXPECT_EQ(load.dataSet.DigestStatus, c.state) << c.name;
+    for (const int samples : {0, kLargeFileSamples}) {
+        SCOPED_TRACE(samples);
+        TKV6LoggerDataSet dataSet = FixtureOfSize(samples);
+        const QByteArray userFile = Save(dataSet, UserKey("Freezer 12"));
+        dataSet = FixtureOfSize(samples);
+        const QByteArray defaultFile = Save(dataSet, DefaultKey());
+        if (samples > 0) {
+            ASSERT_GE(defaultFile.size(), kLargeFileBytes);
+        }
+        const QByteArray lastSaved = "\"UTCDateTimeFileLastSaved\":4.50005000000000E+0004";
+        const QByteArray digestLine = "\"Digest\":\"" + dataSet.Digest.toLatin1() + "\"";
+        ASSERT_TRUE(defaultFile.contains(lastSaved));
+        ASSERT_TRUE(defaultFile.contains(digestLine));
+        const QByteArray bodyLength =
+            QByteArray::number(defaultFile.size() - defaultFile.indexOf("\"Body\":") - 1);
+        struct Case
+        {
+            const char* name;
+            QByteArray file;
+            bool useUserKey;
+            QByteArray userKey;
+            std::uint8_t state;
+        };
+        const Case cases[] = {
+            {"default key", defaultFile, false, {}, 9},
+            {"user key", userFile, true, UserKey("Freezer 12"), 9},
+            {"user file, default key", userFile, false, {}, 7},
+            {"user file, other user key", userFile, true, UserKey("Freezer 13"), 8},
+            {"user key asked but blank", userFile, true, UserKey("   "), 6},
+            {"one sample digit changed", QByteArray(defaultFile).replace("23.457", "23.458"), false, {}, 7},
+            {"header date changed",
+             QByteArray(defaultFile).replace(lastSaved, "\"UTCDateTimeFileLastSaved\":1"),
+             false,
+             {},
+             9},
+            {"hash None with a digest",
+             QByteArray(defaultFile).replace("\"SHA256\"", "\"None\""),
+             false,
+             {},
+             4},
+            {"empty digest", QByteArray(defaultFile).replace(digestLine, "\"Digest\":\"\""), false, {}, 4},
+            {"unknown hash", QByteArray(defaultFile).replace("\"SHA256\"", "\"MD5\""), false, {}, 0},
+            // A length-only digest proves nothing: it never reads as verified.
+            {"Test hash with the body length",
+             QByteArray(defaultFile)
+                 .replace("\"SHA256\"", "\"Test\"")
+                 .replace(digestLine,
+                          "\"Digest\":\"" +
+                              QByteArray::number(bodyLength.toInt() % 256, 16).rightJustified(2, '0') +
+                              QByteArray::number(bodyLength.toInt() / 256, 16).rightJustified(2, '0') +
+                              "0000\""),
+             false,
+             {},
+             0},
+        };
+        for (const Case& c : cases) {
+            const TLoad load = Load(Write(c.file), c.useUserKey, c.userKey);
+            EXPECT_EQ(load.result, KV6Result::OK) << c.name;
+            EXPECT_EQ(load.dataSet.DigestStatus, c.state) << c.name;
+        }
     }
 }
 
 // The digest covers the body the parser took, whatever a text search would find first.
 TEST_F(KVXJSONLoad, DigestCoversTheParsedBody)
 {
-    TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
-    const QByteArray file = Save(dataSet, DefaultKey());
-    const qsizetype bodyAt = file.indexOf("\"Body\":");
-    const QByteArray body = file.mid(bodyAt, file.size() - 1 - bodyAt);
-    QByteArray tamperedBody = body;
-    tamperedBody.replace("\"SerialNumber\":1234567", "\"SerialNumber\":7654321");
-    struct Case {
-        const char* name;
-        QByteArray file;
-    };
-    const Case cases[] = {
-        {"second Body member", file.left(file.size() - 1) + "," + tamperedBody + "}"},
-        {"escaped name", file.left(file.size() - 1) + "," + QByteArray(tamperedBody).replace("\"Body\"", "\"B\\u006fdy\"") + "}"},
-    };
-    for (const Case& c : cases) {
-        const TLoad load = Load(Write(c.file));
-        ASSERT_EQ(load.result, KV6Result::OK) << c.name << " " << load.text.toStdString();
-        EXPECT_EQ(load.dataSet.SerialNumber, 7654321) << c.name;
-        EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::Mismatch) << c.name;
+    for (const int samples : {0, kLargeFileSamples}) {
+        SCOPED_TRACE(samples);
+        TKV6LoggerDataSet dataSet = FixtureOfSize(samples);
+        const QByteArray file = Save(dataSet, DefaultKey());
+        const qsizetype bodyAt = file.indexOf("\"Body\":");
+        const QByteArray body = file.mid(bodyAt, file.size() - 1 - bodyAt);
+        QByteArray tamperedBody = body;
+        tamperedBody.replace("\"SerialNumber\":1234567", "\"SerialNumber\":7654321");
+        struct Case
+        {
+            const char* name;
+            QByteArray file;
+        };
+        const Case cases[] = {
+            {"second Body member", file.left(file.size() - 1) + "," + tamperedBody + "}"},
+            {"escaped name", file.left(file.size() - 1) + "," +
+                                 QByteArray(tamperedBody).replace("\"Body\"", "\"B\\u006fdy\"") + "}"},
+        };
+        for (const Case& c : cases) {
+            const TLoad load = Load(Write(c.file));
+            ASSERT_EQ(load.result, KV6Result::OK) << c.name << " " << load.text.toStdString();
+            EXPECT_EQ(load.dataSet.SerialNumber, 7654321) << c.name;
+            EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::Mismatch) << c.name;
+        }
     }
 }
 
