@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <future>
+#include <system_error>
 #include <optional>
 #include <utility>
 
@@ -82,12 +83,16 @@ public:
     {
         if (bytes.size() < kDigestAheadFrom || !LikelyBodyPlace(bytes))
             return;
-        FDigest = std::async(std::launch::async, [bytes, start = FStart, size = FSize, keyText] {
-            TDigestResult ahead;
-            ahead.result = DigestKVXBody(QByteArray::fromRawData(bytes.constData() + start, size), keyText,
-                                         ahead.digest, HashFormatSHA256);
-            return ahead;
-        });
+        try {
+            FDigest = std::async(std::launch::async, [bytes, start = FStart, size = FSize, keyText] {
+                TDigestResult ahead;
+                ahead.result = DigestKVXBody(QByteArray::fromRawData(bytes.constData() + start, size), keyText,
+                                             ahead.digest, HashFormatSHA256);
+                return ahead;
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the body is digested after the parse.
+        }
     }
 
     // As DigestKVXBody; `bytes` is the parsed text `bodyText` lies in.
