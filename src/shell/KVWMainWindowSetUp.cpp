@@ -32,6 +32,9 @@
 #include <QMdiArea>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 namespace kvw {
 
 namespace {
@@ -61,6 +64,21 @@ void ApplyEventLogLayout(TEventLogFileDisplay& display)
 void ApplyEmailQueueLayout(TQueuedSMTPEmailJobsDisplayFrame& queue)
 {
     queue.SetGridColumnWidths(GlobalSettings().General.EmailQueueColWidths);
+}
+
+// Makes a display of the information pane once, when its page first shows: translated then, as the
+// main window's translation ran before it, and laid out as the settings keep it.
+template <typename TDisplay>
+void MakeWhenPageFirstShown(QWidget& page, std::function<TDisplay*(QWidget&)> make,
+                            std::function<void(TDisplay&)> layOut)
+{
+    CallWhenFirstShown(page, [&page, make = std::move(make), layOut = std::move(layOut)] {
+        if (page.findChild<TDisplay*>())
+            return;
+        TDisplay* display = make(page);
+        TranslateForm(display);
+        layOut(*display);
+    });
 }
 
 // The information pane's sizes and the columns of its displays made so far; a display made later
@@ -162,28 +180,21 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
         mainForm.SetInfoPaneVisible(visible);
         mainForm.SelectInfoPanePage(GlobalSettings().Info.ActivePage);
     };
-    // The information pane is hidden at most starts: its displays are made when their pages first
-    // show, after the main window's translation, which each then gets for itself.
+    // The information pane is hidden at most starts: its displays are made when their pages first show.
     hooks.CreateEventLogDisplay = [&mainForm] {
-        QWidget& page = *mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage);
-        CallWhenFirstShown(page, [&mainForm, &page] {
-            if (EventLogDisplay(mainForm))
-                return;
-            TEventLogFileDisplay* display = CreateEventLogFileDisplay(ProgramEventLog(), &page);
-            TranslateForm(display);
-            ApplyEventLogLayout(*display);
-            display->ShowNewestEvents();
-        });
+        MakeWhenPageFirstShown<TEventLogFileDisplay>(
+            *mainForm.InfoPane().Page(TKVWInfoPane::EventLogPage),
+            [](QWidget& page) { return CreateEventLogFileDisplay(ProgramEventLog(), &page); },
+            [](TEventLogFileDisplay& display) {
+                ApplyEventLogLayout(display);
+                display.ShowNewestEvents();
+            });
     };
     hooks.CreateEmailQueueDisplay = [&mainForm] {
-        QWidget& page = *mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage);
-        CallWhenFirstShown(page, [&mainForm, &page] {
-            if (EmailQueueDisplay(mainForm))
-                return;
-            TQueuedSMTPEmailJobsDisplayFrame* queue = CreateQueuedSMTPEmailJobsDisplayFrame(SMTPEmailJobQueue(), &page);
-            TranslateForm(queue);
-            ApplyEmailQueueLayout(*queue);
-        });
+        MakeWhenPageFirstShown<TQueuedSMTPEmailJobsDisplayFrame>(
+            *mainForm.InfoPane().Page(TKVWInfoPane::EmailQueuePage),
+            [](QWidget& page) { return CreateQueuedSMTPEmailJobsDisplayFrame(SMTPEmailJobQueue(), &page); },
+            ApplyEmailQueueLayout);
     };
     hooks.TranslateMainForm = [&mainForm] { TranslateForm(&mainForm); };
     hooks.DeferAutoMode = [&mainForm] {
