@@ -9,8 +9,8 @@
 
 #include <exception>
 #include <future>
-#include <system_error>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace kvw {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The ten forms the program owns from start to exit. The main window, the picture container and
-// the print dialog, which others find as the program's instance, are made at start; each dialog is made when it is first reached, as most runs open few of them
-// and building them all was a good part of a start.
+// the print dialog, which others find as the program's instance, are made at start; each other
+// dialog is made when it is first reached, as most runs open few of them and building them all
+// was a good part of a start.
 
 #include "shell/AboutBox.h"
 #include "shell/KVWMainForm.h"
