@@ -6,6 +6,7 @@
 
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
+#include "support/TestPaths.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

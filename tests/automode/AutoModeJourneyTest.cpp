@@ -7,6 +7,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,6 +3,8 @@
 // A python test peer under tests/distribution, started on 127.0.0.1 with a free port. It prints
 // "PORT <n>" once listening and stops when its standard input closes.
 
+#include "support/TestPaths.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>

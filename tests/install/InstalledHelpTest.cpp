@@ -7,6 +7,7 @@
 #include "shell/HtmlHelp.h"
 
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "platform/ComPort.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "datawindow/KVWMainFormServices.h"
 #include "reports/KV6ReportOptions.h"
 #include "shell/controls/FileChooser.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,6 +9,7 @@
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "shell/controls/FileChooser.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>

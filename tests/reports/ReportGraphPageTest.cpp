@@ -2,6 +2,7 @@
 #include "reports/KV6ReportGraphMarks.h"
 
 #include "ReportTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "ReportTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

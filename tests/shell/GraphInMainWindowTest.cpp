@@ -21,6 +21,7 @@
 #include "settings/ProgramState.h"
 
 #include "QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QMouseEvent>

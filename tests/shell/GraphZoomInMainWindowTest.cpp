@@ -20,6 +20,7 @@
 #include "settings/ProgramState.h"
 
 #include "QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>

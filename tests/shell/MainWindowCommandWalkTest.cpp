@@ -40,6 +40,7 @@
 #include "UrlCatcher.h"
 #include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -31,6 +31,7 @@
 #include "UrlCatcher.h"
 #include "distribution/LocalServer.h"
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QCheckBox>
 #include <QDialog>

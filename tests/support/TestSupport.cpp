@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,6 +2,8 @@
 
 // Test artefacts (pictures for people to look at) go to the build folder, wherever the test runs.
 
+#include "support/TestPaths.h"
+
 #include <QDir>
 #include <QString>
 

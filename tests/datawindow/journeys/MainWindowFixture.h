@@ -18,6 +18,7 @@
 #include "shell/KVWMainForm.h"
 #include "shell/KVWMainWindowSetUp.h"
 #include "support/ScopedLocale.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -17,6 +17,7 @@
 #include "shell/KVWMainWindowSetUp.h"
 #include "shell/kwinit.h"
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -27,6 +27,7 @@
 
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QCheckBox>

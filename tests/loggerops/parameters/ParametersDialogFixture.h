@@ -31,6 +31,7 @@
 #include "shell/controls/ValueEntryFrames.h"
 
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>

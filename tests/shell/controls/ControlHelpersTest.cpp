@@ -2,6 +2,7 @@
 #include "shell/controls/SpinEdits.h"
 #include "shell/controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QCheckBox>

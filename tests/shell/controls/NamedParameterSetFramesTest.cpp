@@ -9,6 +9,7 @@
 #include "shell/controls/NamedParameterSelectionFrame.h"
 #include "shell/controls/NamedParameterSetComboFrame.h"
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "shell/controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedLocale.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,6 +9,7 @@
 #include "shell/KVWMainStatusBar.h"
 #include "shell/commands/CommandBinders.h"
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>

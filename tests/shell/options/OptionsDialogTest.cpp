@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KVWMainFormServices.h"
+#include "support/TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include "shell/SplashScreen.h"
 #include "foundation/KV6VersionReporting.h"
 #include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
 
 #include <QLabel>
 #include <QTest>
