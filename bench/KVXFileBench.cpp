@@ -210,8 +210,8 @@ void LoadKVX(benchmark::State& state)
         runs.Time("key", DeriveKey);
     }
     runs.Report(state, "load", "reference");
-    state.counters["convert_and_fields_ms"] =
-        (runs.Median("load") - runs.Median("read") - std::max(runs.Median("parse"), runs.Median("digest"))) * 1000;
+    const double parseOrDigest = std::max(runs.Median("parse"), runs.Median("digest"));
+    state.counters["convert_and_fields_ms"] = (runs.Median("load") - runs.Median("read") - parseOrDigest) * 1000;
     if (kvw::bench::HeapMeterAvailable()) {
         state.counters["peak_MiB"] = peakBytes / kMiB;
         state.counters["file_MiB"] = fileBytes / kMiB;

@@ -138,8 +138,8 @@ TKV6InterfaceResult DigestKVXBody(const QByteArray& bodyText, const QByteArray& 
                                   std::uint8_t hashFormat);
 
 // Works out a body's digest as DigestKVXBody does; a reader may have it ready.
-using TKVXBodyDigester = std::function<TKV6InterfaceResult(const QByteArray& bodyText, const QByteArray& keyText,
-                                                           TDigest32& digest, std::uint8_t hashFormat)>;
+using TKVXBodyDigester = std::function<TKV6InterfaceResult(
+    const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest, std::uint8_t hashFormat)>;
 
 // The reading side's digest check: sets DigestValue and DigestStatus from the file's Digest text,
 // the hash format and the body text as the reader found it. Only a keyed digest (hash format 3)

@@ -86,8 +86,8 @@ public:
         try {
             FDigest = std::async(std::launch::async, [bytes, start = FStart, size = FSize, keyText] {
                 TDigestResult ahead;
-                ahead.result = DigestKVXBody(QByteArray::fromRawData(bytes.constData() + start, size), keyText,
-                                             ahead.digest, HashFormatSHA256);
+                const QByteArray body = QByteArray::fromRawData(bytes.constData() + start, size);
+                ahead.result = DigestKVXBody(body, keyText, ahead.digest, HashFormatSHA256);
                 return ahead;
             });
         } catch (const std::system_error&) {
@@ -102,8 +102,8 @@ public:
         if (FDigest.valid()) {
             // Waited for in every case, so that no two digests run at once.
             const TDigestResult ahead = FDigest.get();
-            if (hashFormat == HashFormatSHA256 && keyText == FKey && bodyText.constData() - bytes.constData() == FStart &&
-                bodyText.size() == FSize) {
+            const qsizetype start = bodyText.constData() - bytes.constData();
+            if (hashFormat == HashFormatSHA256 && keyText == FKey && start == FStart && bodyText.size() == FSize) {
                 digest = ahead.digest;
                 return ahead.result;
             }
@@ -124,7 +124,7 @@ private:
         const qsizetype start = bytes.indexOf("\"Body\"");
         qsizetype end = bytes.size();
         const auto closeBefore = [&bytes](qsizetype& at) {
-            while (at > 0 && (bytes[at - 1] == ' ' || bytes[at - 1] == '\t' || bytes[at - 1] == '\r' || bytes[at - 1] == '\n'))
+            while (at > 0 && Doc::IsBlank(bytes[at - 1]))
                 --at;
             return at > 0 && bytes[at - 1] == '}';
         };
@@ -148,8 +148,9 @@ private:
     std::future<TDigestResult> FDigest;
 };
 
-TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByteArray& defaultKey, bool useUserKey,
-                                 const QByteArray& userKey, TKV6LoggerDataSet& dataSet, QString& resultText)
+TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByteArray& defaultKey,
+                                 bool useUserKey, const QByteArray& userKey, TKV6LoggerDataSet& dataSet,
+                                 QString& resultText)
 {
     const Doc::Index header = document.Member(document.Root(), "Header");
     if (header == Doc::NoNode || document.At(header).type != Doc::Type::Object) {
@@ -164,11 +165,11 @@ TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByte
     Doc::Index body = document.Member(document.Root(), "Body");
     if (body != Doc::NoNode && document.At(body).type != Doc::Type::Object)
         body = Doc::NoNode;
-    result = CheckKVXDigest(dataSet, BodyText(document, body), defaultKey, useUserKey, userKey,
-                            [&ahead, &document](const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
-                                                std::uint8_t hashFormat) {
-                                return ahead.Digest(document.Bytes(), bodyText, keyText, digest, hashFormat);
-                            });
+    const auto digester = [&ahead, &document](const QByteArray& bodyText, const QByteArray& keyText,
+                                              TDigest32& digest, std::uint8_t hashFormat) {
+        return ahead.Digest(document.Bytes(), bodyText, keyText, digest, hashFormat);
+    };
+    result = CheckKVXDigest(dataSet, BodyText(document, body), defaultKey, useUserKey, userKey, digester);
     if (result != KV6Result::OK)
         return result;
     result = DeriveKVXCompressionAndEncryption(dataSet, names.Compression, names.Encryption, resultText);

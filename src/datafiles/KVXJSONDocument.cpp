@@ -16,11 +16,6 @@ namespace kvw {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The characters of a bare word: numbers, true, false, null and the writer's NAN, INF and -INF.
 constexpr std::array<bool, 256> kWordChars = [] {
     std::array<bool, 256> table{};
@@ -127,7 +122,7 @@ private:
 
     void SkipBlanks()
     {
-        while (pos_ < size_ && IsBlank(data_[pos_]))
+        while (pos_ < size_ && TKVXJSONDocument::IsBlank(data_[pos_]))
             ++pos_;
     }
 
@@ -269,7 +264,7 @@ private:
         std::vector<double> values;
         values.reserve(static_cast<std::size_t>(std::count(p, close, ',')) + 1);
         const auto skipBlanks = [&p, end] {
-            while (p < end && IsBlank(*p))
+            while (p < end && TKVXJSONDocument::IsBlank(*p))
                 ++p;
         };
         skipBlanks();

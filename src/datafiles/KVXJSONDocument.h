@@ -37,6 +37,9 @@ public:
     using Index = std::uint32_t;
     static constexpr Index NoNode = 0xFFFFFFFFu;
 
+    // The blanks JSON allows between its tokens.
+    static constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
     // False when the bytes are no JSON object (with trailing blanks allowed). `alive`, when
     // given, is called at every AliveInterval-th element of each array of numbers, so that a
     // long parse can tell a freeze detection that it goes on.
