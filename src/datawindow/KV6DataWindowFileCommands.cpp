@@ -4,7 +4,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 
 #include <QFile>
 

@@ -8,8 +8,8 @@
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QHBoxLayout>
 

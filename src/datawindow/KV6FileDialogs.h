@@ -4,7 +4,7 @@
 // file, PDF report file). The dialog itself goes through the program's one chooser, which tests
 // may replace.
 
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 
 #include <QString>
 #include <QStringList>

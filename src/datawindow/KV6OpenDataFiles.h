@@ -5,7 +5,7 @@
 // cannot be loaded is told in the program's own words and leaves no window behind; integrity
 // problems are told and the data stay in the window.
 
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 
 #include <QString>
 #include <QStringList>

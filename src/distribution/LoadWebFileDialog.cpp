@@ -9,7 +9,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
 #include "settings/ProgramSettings.h"
-#include "shell/controls/GridHelpers.h"
+#include "controls/GridHelpers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

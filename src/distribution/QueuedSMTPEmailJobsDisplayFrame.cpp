@@ -2,7 +2,7 @@
 
 #include "distribution/QueuedJobs.h"
 #include "distribution/QueuedSMTPEmailJobsModel.h"
-#include "shell/controls/GridHelpers.h"
+#include "controls/GridHelpers.h"
 
 #include <QAction>
 #include <QHeaderView>

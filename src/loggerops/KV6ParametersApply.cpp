@@ -17,7 +17,7 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "settings/ProgramSettings.h"
-#include "shell/controls/NamedParameterSelectionFrame.h"
+#include "controls/NamedParameterSelectionFrame.h"
 
 #include <QRadioButton>
 

@@ -4,10 +4,10 @@
 
 #include "foundation/KVWTranslationRoutines.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
-#include "shell/controls/NamedParameterSelectionFrame.h"
-#include "shell/controls/PasswordCapsLockWarning.h"
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/NamedParameterSelectionFrame.h"
+#include "controls/PasswordCapsLockWarning.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -18,10 +18,10 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggermodel/MetaStringsRoutines.h"
 #include "settings/ProgramSettings.h"
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/NamedParameterSelectionFrame.h"
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ControlHelpers.h"
+#include "controls/NamedParameterSelectionFrame.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "foundation/ui/KVWTranslationForms.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
-#include "shell/controls/PasswordCapsLockWarning.h"
+#include "controls/PasswordCapsLockWarning.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

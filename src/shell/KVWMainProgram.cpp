@@ -20,7 +20,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 #include "shell/kwinit.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // Small pieces the shell and the forms share: the status panel under the mouse, shortening texts
 // in the middle, the running worker-thread count and COM presence (with the grid helpers beneath).
 
-#include "shell/controls/GridHelpers.h"
+#include "controls/GridHelpers.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "reports/KV6ReportOptions.h"
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 #include "support/TestPaths.h"
 
 #include <QAction>

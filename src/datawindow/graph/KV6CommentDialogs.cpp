@@ -15,7 +15,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
-#include "shell/controls/ColourSelectorFrame.h"
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/FolderComboFrame.h"
-#include "shell/controls/HistoryComboFrame.h"
-#include "shell/controls/MultiLineComboFrame.h"
-#include "shell/controls/SpinEdits.h"
+#include "controls/ColourSelectorFrame.h"
+#include "controls/ControlHelpers.h"
+#include "controls/FolderComboFrame.h"
+#include "controls/HistoryComboFrame.h"
+#include "controls/MultiLineComboFrame.h"
+#include "controls/SpinEdits.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "settings/ProgramState.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWGlobalDeclarations.h"
-#include "shell/controls/ControlHelpers.h"
+#include "controls/ControlHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,9 +2,9 @@
 
 #include "loggermodel/Kwformat.h"
 #include "settings/SettingsDefaults.h"
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/HistoryComboFrame.h"
-#include "shell/controls/SpinEdits.h"
+#include "controls/ControlHelpers.h"
+#include "controls/HistoryComboFrame.h"
+#include "controls/SpinEdits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Print/PDF, Print Colours and Headers and Footers pages.
 
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/HistoryComboFrame.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
 

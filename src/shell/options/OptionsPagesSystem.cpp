@@ -13,7 +13,7 @@
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/ShellHelpers.h"
-#include "shell/controls/ControlHelpers.h"
+#include "controls/ControlHelpers.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
 #include "shell/options/OptionsTexts.h"

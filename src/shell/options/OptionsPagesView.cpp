@@ -3,7 +3,7 @@
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "settings/ProgramSettings.h"
-#include "shell/controls/SpinEdits.h"
+#include "controls/SpinEdits.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
 

@@ -10,7 +10,7 @@
 #include "datafiles/KV6SaveDatafiles.h"
 #include "foundation/Rounding.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ValueEntryFrames.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"

@@ -14,7 +14,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
-#include "shell/controls/SpinEdits.h"
+#include "controls/SpinEdits.h"
 
 #include <QTest>
 #include <QDropEvent>

@@ -26,9 +26,9 @@
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
-#include "shell/controls/NamedParameterSelectionFrame.h"
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/NamedParameterSelectionFrame.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"

@@ -4,7 +4,7 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

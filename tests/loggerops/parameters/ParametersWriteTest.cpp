@@ -6,7 +6,7 @@
 #include "loggermodel/MetaStringsRoutines.h"
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ValueEntryFrames.h"
 
 #include <QAction>
 #include <QDateEdit>

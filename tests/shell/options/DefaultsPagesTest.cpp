@@ -3,10 +3,10 @@
 #include "OptionsTestScope.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "foundation/ScopedTimeZone.h"
-#include "shell/controls/HistoryComboFrame.h"
-#include "shell/controls/NamedParameterSelectionFrame.h"
-#include "shell/controls/NamedParameterSetComboFrame.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/HistoryComboFrame.h"
+#include "controls/NamedParameterSelectionFrame.h"
+#include "controls/NamedParameterSetComboFrame.h"
+#include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "foundation/ScriptedPresenter.h"
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedLocale.h"
 #include "support/TestPaths.h"

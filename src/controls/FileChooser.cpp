@@ -1,4 +1,4 @@
-#include "shell/controls/FileChooser.h"
+#include "controls/FileChooser.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/SpinEdits.h"
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ControlHelpers.h"
+#include "controls/SpinEdits.h"
+#include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 

@@ -1,10 +1,10 @@
-#include "shell/controls/NamedParameterSetComboFrame.h"
+#include "controls/NamedParameterSetComboFrame.h"
 
 #include "foundation/FormattingUtilities.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/FilenameComboFrame.h"
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/ControlHelpers.h"
+#include "controls/FilenameComboFrame.h"
+#include "controls/HistoryComboFrame.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

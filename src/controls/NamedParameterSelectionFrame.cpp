@@ -1,9 +1,9 @@
-#include "shell/controls/NamedParameterSelectionFrame.h"
+#include "controls/NamedParameterSelectionFrame.h"
 
-#include "shell/controls/ColourSelectorFrame.h"
-#include "shell/controls/FilenameComboFrame.h"
-#include "shell/controls/HistoryComboFrame.h"
-#include "shell/controls/NamedParameterSetComboFrame.h"
+#include "controls/ColourSelectorFrame.h"
+#include "controls/FilenameComboFrame.h"
+#include "controls/HistoryComboFrame.h"
+#include "controls/NamedParameterSetComboFrame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "shell/controls/FolderComboFrame.h"
+#include "controls/FolderComboFrame.h"
 
 #include "foundation/FileUtilities.h"
-#include "shell/controls/FileChooser.h"
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/FileChooser.h"
+#include "controls/HistoryComboFrame.h"
 
 #include <QDir>
 #include <QHBoxLayout>

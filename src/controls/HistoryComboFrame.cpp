@@ -1,7 +1,7 @@
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/HistoryComboFrame.h"
 
 #include "foundation/history.h"
-#include "shell/controls/ControlHelpers.h"
+#include "controls/ControlHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/controls/GridHelpers.h"
+#include "controls/GridHelpers.h"
 
 #include <QHeaderView>
 #include <QPainter>

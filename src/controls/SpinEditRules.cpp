@@ -1,4 +1,4 @@
-#include "shell/controls/SpinEditRules.h"
+#include "controls/SpinEditRules.h"
 
 #include "foundation/FloatDigits.h"
 #include "foundation/StringUtilities.h"

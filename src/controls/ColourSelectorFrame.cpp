@@ -1,6 +1,6 @@
-#include "shell/controls/ColourSelectorFrame.h"
+#include "controls/ColourSelectorFrame.h"
 
-#include "shell/controls/ControlHelpers.h"
+#include "controls/ControlHelpers.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "shell/controls/PasswordCapsLockWarning.h"
+#include "controls/PasswordCapsLockWarning.h"
 
 #include "foundation/ui/WindowsUtilitiesKeys.h"
 

@@ -1,4 +1,4 @@
-#include "shell/controls/SpinEditRules.h"
+#include "controls/SpinEditRules.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

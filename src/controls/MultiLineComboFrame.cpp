@@ -1,7 +1,7 @@
-#include "shell/controls/MultiLineComboFrame.h"
+#include "controls/MultiLineComboFrame.h"
 
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/ControlHelpers.h"
+#include "controls/HistoryComboFrame.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "shell/controls/ControlHelpers.h"
+#include "controls/ControlHelpers.h"
 
 #include "foundation/StringUtilities.h"
 

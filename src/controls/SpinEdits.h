@@ -4,7 +4,7 @@
 // number (THexSpinEdit). The value lives in the text: reading a text that is no number gives the
 // lower limit, and a typed value outside the limits is corrected when the edit loses the focus.
 
-#include "shell/controls/SpinEditRules.h"
+#include "controls/SpinEditRules.h"
 
 #include <QLineEdit>
 #include <QWidget>

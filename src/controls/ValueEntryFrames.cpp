@@ -1,7 +1,7 @@
-#include "shell/controls/ValueEntryFrames.h"
+#include "controls/ValueEntryFrames.h"
 
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/SpinEdits.h"
+#include "controls/ControlHelpers.h"
+#include "controls/SpinEdits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "shell/controls/FilenameComboFrame.h"
+#include "controls/FilenameComboFrame.h"
 
-#include "shell/controls/ControlHelpers.h"
-#include "shell/controls/FileChooser.h"
-#include "shell/controls/HistoryComboFrame.h"
+#include "controls/ControlHelpers.h"
+#include "controls/FileChooser.h"
+#include "controls/HistoryComboFrame.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

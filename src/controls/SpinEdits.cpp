@@ -1,4 +1,4 @@
-#include "shell/controls/SpinEdits.h"
+#include "controls/SpinEdits.h"
 
 #include "foundation/UserInterfacePresenter.h"
 

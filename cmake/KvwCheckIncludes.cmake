@@ -1,0 +1,22 @@
+# Fails when a folder of src/ other than the shell includes a header of the shell: the shell is the
+# top layer, and only the program's entry (src/shell/main.cpp) may sit above it.
+# Run at configuration and as a test: cmake -DKVW_SOURCE_DIR=<top> -P KvwCheckIncludes.cmake
+if(NOT KVW_SOURCE_DIR)
+  set(KVW_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+endif()
+file(GLOB_RECURSE kvw_check_files ${KVW_SOURCE_DIR}/src/*.h ${KVW_SOURCE_DIR}/src/*.cpp)
+set(kvw_check_bad "")
+foreach(file IN LISTS kvw_check_files)
+  file(RELATIVE_PATH relative ${KVW_SOURCE_DIR} ${file})
+  if(relative MATCHES "^src/shell/")
+    continue()
+  endif()
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]shell/")
+  foreach(line IN LISTS lines)
+    list(APPEND kvw_check_bad "${relative}: ${line}")
+  endforeach()
+endforeach()
+if(kvw_check_bad)
+  list(JOIN kvw_check_bad "\n  " listed)
+  message(FATAL_ERROR "Only the shell may include the shell's headers:\n  ${listed}")
+endif()
