@@ -1,19 +1,49 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# kvw_add_library(<name> [CORE] [RECURSE] [LINKS ...] [EXCLUDE file ...] [EXTRA_SOURCES ...])
+# kvw_add_library(<name> [CORE] [RECURSE] [LINKS ...] [EXCLUDE file ...] [EXTRA_SOURCES ...]
+#                 [APART file ...])
 #   A library from every .cpp and .h in the folder (with RECURSE also its subfolders). CORE marks
 #   a layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
-# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] LINKS ...)
+# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] LINKS ... [APART file ...])
 #   One GoogleTest executable from every .cpp in the folder (with RECURSE also its subfolders),
 #   registered with CTest.
+#
+# With KVW_UNITY the sources of a target are compiled in batches of KVW_UNITY_BATCH files, one
+# compiler run each: the Qt, GoogleTest and sanitizer work shared by the files of a batch is done
+# once. APART names files (relative to the folder) that stay out of the batches, because they
+# define a name another file of the same target also defines in its own file scope.
 
 set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
 
 set(KVW_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
                     <QtCore/QDateTime> <vector> <string> <cstdint> <memory>)
+# Test programs: what nearly every test file includes. Widget tests also parse most of Qt Widgets
+# and Qt Test in every file, once here instead.
+set(KVW_TEST_PCH_HEADERS ${KVW_PCH_HEADERS} <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+                         <QtCore/QTemporaryDir> <gtest/gtest.h> <gmock/gmock.h>)
+set(KVW_GUI_TEST_PCH_HEADERS ${KVW_TEST_PCH_HEADERS} <QtWidgets/QApplication> <QtWidgets/QWidget>
+                             <QtWidgets/QDialog> <QtWidgets/QPushButton> <QtWidgets/QLabel>
+                             <QtWidgets/QLineEdit> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+                             <QtGui/QAction> <QtWidgets/QMenu> <QtGui/QImage> <QtCore/QTimer>)
+
+function(_kvw_precompile target)
+  if(KVW_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# Leaves files of the current folder out of the target's unity batches.
+function(_kvw_keep_apart)
+  foreach(file IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      message(FATAL_ERROR "APART names ${file}, which is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
 
 function(kvw_add_library name)
-  cmake_parse_arguments(ARG "CORE;RECURSE" "" "LINKS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "CORE;RECURSE" "" "LINKS;EXTRA_SOURCES;EXCLUDE;APART" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -28,7 +58,8 @@ function(kvw_add_library name)
   add_library(${name} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-  target_precompile_headers(${name} PRIVATE ${KVW_PCH_HEADERS})
+  _kvw_precompile(${name} ${KVW_PCH_HEADERS})
+  _kvw_keep_apart(${ARG_APART})
   if(ARG_CORE)
     set_property(GLOBAL APPEND PROPERTY KVW_CORE_LIBRARIES ${name})
   endif()
@@ -70,7 +101,7 @@ function(kvw_check_core_layers)
 endfunction()
 
 function(kvw_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE" "" "LINKS;APART" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -86,7 +117,14 @@ function(kvw_add_gtest name)
     target_link_libraries(${name} PRIVATE kvw_testmain_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kvw_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${KVW_PCH_HEADERS} <gtest/gtest.h>)
+  if(ARG_GUI AND Qt6::Test IN_LIST ARG_LINKS)
+    _kvw_precompile(${name} ${KVW_GUI_TEST_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
+  elseif(ARG_GUI)
+    _kvw_precompile(${name} ${KVW_GUI_TEST_PCH_HEADERS})
+  else()
+    _kvw_precompile(${name} ${KVW_TEST_PCH_HEADERS})
+  endif()
+  _kvw_keep_apart(${ARG_APART})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
