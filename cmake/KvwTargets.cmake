@@ -4,14 +4,15 @@
 #                 [APART file ...])
 #   A library from every .cpp and .h in the folder (with RECURSE also its subfolders). CORE marks
 #   a layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
-# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] LINKS ... [APART file ...])
+# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] [NO_UNITY] LINKS ... [APART file ...])
 #   One GoogleTest executable from every .cpp in the folder (with RECURSE also its subfolders),
 #   registered with CTest.
 #
 # With KVW_UNITY the sources of a target are compiled in batches of KVW_UNITY_BATCH files, one
 # compiler run each: the Qt, GoogleTest and sanitizer work shared by the files of a batch is done
 # once. APART names files (relative to the folder) that stay out of the batches, because they
-# define a name another file of the same target also defines in its own file scope.
+# define a name another file of the same target also defines in its own file scope. NO_UNITY
+# compiles every file of a test program on its own, with the few shared headers precompiled.
 
 set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
 
@@ -101,7 +102,7 @@ function(kvw_check_core_layers)
 endfunction()
 
 function(kvw_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE" "" "LINKS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE;NO_UNITY" "" "LINKS;APART" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -117,7 +118,9 @@ function(kvw_add_gtest name)
     target_link_libraries(${name} PRIVATE kvw_testmain_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kvw_testsupport GTest::gtest GTest::gmock)
-  if(ARG_GUI AND Qt6::Test IN_LIST ARG_LINKS)
+  if(ARG_NO_UNITY)
+    _kvw_precompile(${name} ${KVW_PCH_HEADERS} <gtest/gtest.h>)
+  elseif(ARG_GUI AND Qt6::Test IN_LIST ARG_LINKS)
     _kvw_precompile(${name} ${KVW_GUI_TEST_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
   elseif(ARG_GUI)
     _kvw_precompile(${name} ${KVW_GUI_TEST_PCH_HEADERS})
@@ -125,6 +128,9 @@ function(kvw_add_gtest name)
     _kvw_precompile(${name} ${KVW_TEST_PCH_HEADERS})
   endif()
   _kvw_keep_apart(${ARG_APART})
+  if(ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
