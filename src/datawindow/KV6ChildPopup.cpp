@@ -62,6 +62,22 @@ QAction* TKV6ChildPopup::Add(QMenu* menu, const QString& name, const QString& ca
     return item;
 }
 
+// A hidden action of the window runs the item from the keyboard while the window has the focus.
+void TKV6ChildPopup::AddWindowKey(const QAction* item, const QString& name, std::function<void()> action,
+                                  std::function<bool()> enabled)
+{
+    auto* key = new QAction(item->text(), &window_);
+    key->setObjectName(name);
+    key->setShortcut(item->shortcut());
+    key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The rule is asked at the key: the item's own state is set only when the menu opens.
+    connect(key, &QAction::triggered, this, [action = std::move(action), enabled = std::move(enabled)] {
+        if (enabled())
+            action();
+    });
+    window_.addAction(key);
+}
+
 void TKV6ChildPopup::BuildViewItems()
 {
     const auto tab = [this](int t) { return [this, t] { window_.SetChildActiveTab(t); }; };
@@ -72,11 +88,18 @@ void TKV6ChildPopup::BuildViewItems()
     for (const char* name : {"Summary1", "Graph1", "Statistics1", "Values1"})
         Item(QString::fromLatin1(name))->setCheckable(true);
     menu_->addSeparator();
-    Add(menu_, QStringLiteral("SelectAll1"), QStringLiteral("Select All"), QStringLiteral("Ctrl+A"), &DoSelectAllSamples,
-        30523);
-    Add(menu_, QStringLiteral("Copy1"), QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), &DoCopyValuesToClipboard, 30521);
-    Add(menu_, QStringLiteral("CopyToExcel1"), QStringLiteral("Copy to Excel"), QStringLiteral("Ctrl+E"), &DoCopyToExcel,
-        30522);
+    // The main window gives these two no key: the window answers them itself, as the menu shows.
+    const auto onGraphWithData = [this] {
+        return window_.GetChildActiveTab() == ChildTab::Graph && HoldsData(window_);
+    };
+    AddWindowKey(Add(menu_, QStringLiteral("SelectAll1"), QStringLiteral("Select All"), QStringLiteral("Ctrl+A"),
+                     &DoSelectAllSamples, 30523),
+                 QStringLiteral("SelectAllSamplesKey"), &DoSelectAllSamples, onGraphWithData);
+    AddWindowKey(Add(menu_, QStringLiteral("Copy1"), QStringLiteral("Copy"), QStringLiteral("Ctrl+C"),
+                     &DoCopyValuesToClipboard, 30521),
+                 QStringLiteral("CopyValuesToClipboardKey"), &DoCopyValuesToClipboard, onGraphWithData);
+    // Ctrl+E runs Edit Comments in the main window: the item shows no key it does not answer to.
+    Add(menu_, QStringLiteral("CopyToExcel1"), QStringLiteral("Copy to Excel"), {}, &DoCopyToExcel, 30522);
     menu_->addSeparator();
     const auto channel = [this](int s) { return [this, s] { window_.SetChildGraphParameterSelection(s); }; };
     const std::pair<const char*, const char*> channels[] = {
@@ -139,13 +162,8 @@ void TKV6ChildPopup::BuildNavigationItems()
     QAction* all = Add(menu_, QStringLiteral("SetAllWindowsStartAndEndSampleFromThisOneItem"),
                        QStringLiteral("Set all windows start and end sample from this one"), QStringLiteral("Ctrl+F10"),
                        [this] { SetAllWindowsStartAndEndFromChild(window_); }, 907878);
-    // The window's own hidden action runs it from the keyboard while the window has the focus.
-    auto* hidden = new QAction(QStringLiteral("Set start and end samples in all windows from this one"), &window_);
-    hidden->setObjectName(QStringLiteral("SetStartAndEndInAllWindowsFromThisOneAction"));
-    hidden->setShortcut(all->shortcut());
-    hidden->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(hidden, &QAction::triggered, this, [this] { SetAllWindowsStartAndEndFromChild(window_); });
-    window_.addAction(hidden);
+    AddWindowKey(all, QStringLiteral("SetStartAndEndInAllWindowsFromThisOneAction"),
+                 [this] { SetAllWindowsStartAndEndFromChild(window_); }, [] { return true; });
     noDataSeparator_ = menu_->addSeparator();
     Add(menu_, QStringLiteral("NoDataLoadedItem"),
         QStringLiteral("No data loaded - click on \"Read Logger\" to load data into window"), {}, {})

@@ -2,8 +2,8 @@
 
 // A data window's context menu: its tabs, copy, the shown channels, go to, zoom, the markers, and
 // the file, print, e-mail, export and comment commands. Each time it opens its items are enabled
-// and checked for the window's data, tab and logging mode; the shortcuts it shows belong to the
-// main window's commands, which run the same routines.
+// and checked for the window's data, tab and logging mode; each key it shows runs its item, through
+// the main window's command of the same routine or the window's own hidden action.
 
 #include <QHash>
 #include <QObject>
@@ -33,6 +33,8 @@ public:
 private:
     QAction* Add(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
                  std::function<void()> action, int helpContext = 0);
+    void AddWindowKey(const QAction* item, const QString& name, std::function<void()> action,
+                      std::function<bool()> enabled);
     void BuildViewItems();
     void BuildNavigationItems();
     void BuildFileItems();

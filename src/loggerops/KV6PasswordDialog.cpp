@@ -4,15 +4,23 @@
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "controls/PasswordCapsLockWarning.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvw {
+
+namespace {
+constexpr int kMinimumWidth = 320;
+}  // namespace
 
 TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent, std::function<bool()> capsLockOn)
     : QDialog(parent, Qt::Tool),
@@ -54,7 +62,7 @@ TSubmitPasswordDialog::TSubmitPasswordDialog(QWidget* parent, std::function<bool
     layout->addWidget(capsLockWarning_);
     layout->addLayout(buttons);
     messagePanel_->hide();
-    setMinimumWidth(320);
+    setMinimumWidth(kMinimumWidth);
 
     connect(okButton_, &QPushButton::clicked, this, &TSubmitPasswordDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &TSubmitPasswordDialog::reject);
@@ -117,10 +125,26 @@ void TSubmitPasswordDialog::accept()
         QDialog::accept();
 }
 
+int CaptionFitWidth(const QWidget& window)
+{
+    // Window managers draw captions larger and bolder than the dialog's text and cut one that does
+    // not fit between the icon and the title bar's buttons.
+    constexpr double kTitleFontScale = 1.25;
+    constexpr int kTitleBarControls = 4;  // icon, minimise, maximise, close
+    constexpr int kTitleBarMargins = 24;
+    QFont title = window.font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * kTitleFontScale);
+    const int controls = kTitleBarControls * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + controls + kTitleBarMargins;
+}
+
 void TSubmitPasswordDialog::showEvent(QShowEvent* event)
 {
     HideMessage();
     TranslateForm(this);
+    // After the translation: the caption that is shown decides the width.
+    setMinimumWidth(std::max(kMinimumWidth, CaptionFitWidth(*this)));
     QDialog::showEvent(event);
     passphraseEdit_->setFocus();
 }

@@ -24,6 +24,9 @@ using TPassPhraseCheck = std::function<bool(const QString& phrase, QString& mess
 
 inline constexpr int kPassphraseDialogHelp = 20410;
 
+// The width a window needs for its whole caption in a window manager's title bar.
+int CaptionFitWidth(const QWidget& window);
+
 class TSubmitPasswordDialog : public QDialog {
     Q_OBJECT
 public:

@@ -70,14 +70,20 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-QString ReportEventFields(const QString& fileName, const TKV6LoggerDataSet& d)
+QString TripEventFields(const TKV6LoggerDataSet& d)
 {
-    const QFileInfo file(fileName);
-    return QStringLiteral("%1;Name,%2;Path,%3;Logger,%4;Samples,%5;Sample Period,%6;From,%7;Until,%8;")
-        .arg(fileName, file.fileName(), file.absolutePath(), d.FormattedSerialNumber)
+    return QStringLiteral("Logger,%1;Samples,%2;Sample Period,%3;From,%4;Until,%5;")
+        .arg(d.FormattedSerialNumber)
         .arg(d.SamplesLogged)
         .arg(HoursMinutesSecondsText(d.SamplePeriod), DataSetLongDateLongTimeText(d, d.SampleTime(d.StartSample)),
              DataSetLongDateLongTimeText(d, d.SampleTime(d.EndSample)));
+}
+
+QString ReportEventFields(const QString& fileName, const TKV6LoggerDataSet& d)
+{
+    const QFileInfo file(fileName);
+    return QStringLiteral("%1;Name,%2;Path,%3;").arg(fileName, file.fileName(), file.absolutePath()) +
+           TripEventFields(d);
 }
 
 } // namespace
@@ -419,6 +425,17 @@ void TKV6PrintToPrinterOrPDFFileDialog::SavePDFFile()
         DoViewPDFFIleAsPDF(fileName);
 }
 
+// A print that sends nothing is told and kept in the event log, never passed over in silence.
+void TKV6PrintToPrinterOrPDFFileDialog::PrintReport()
+{
+    if (PrintReportStream())
+        return;
+    const QString reason = ReportState().LastErrorText;
+    ShowErrorDialogTwoTexts(QStringLiteral("Error printing report"), reason, kPrintHelp);
+    EventLogError(QStringLiteral("Error printing report: %1;Printer,%2;").arg(reason, SelectedPrinterLabel->text()) +
+                  TripEventFields(window_->DataSet()));
+}
+
 void TKV6PrintToPrinterOrPDFFileDialog::DoPrintToPrinterOrPDFDialog(IDataWindowView& window, bool pdf)
 {
     MakeFormOnce();
@@ -440,7 +457,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::DoPrintToPrinterOrPDFDialog(IDataWindowV
             if (pdf)
                 SavePDFFile();
             else
-                PrintReportStream();
+                PrintReport();
         }
     } catch (const std::exception& error) {
         RecordException(QStringLiteral("DoPrintToPrinterOrPDFDialog"), QString::fromUtf8(error.what()));

@@ -62,6 +62,7 @@ private:
     void ShowPreviewPage(int page);
     void RegenerateAfterChange();
     void SavePDFFile();
+    void PrintReport();
     void ControlsChanged();
 
     QGroupBox* PrintRangeGroup = nullptr;

@@ -91,7 +91,8 @@ bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int first
 // One page as a picture at the given resolution (the preview and checks).
 QImage RenderStreamPageToImage(int page, double dotsPerInch);
 
-void PrintReportStream();
+// False when nothing could be sent to a printer (ReportState().LastErrorText says why).
+bool PrintReportStream();
 bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom);
 bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,

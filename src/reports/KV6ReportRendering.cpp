@@ -132,6 +132,12 @@ bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage,
         printer.setPrinterName(QPrinterInfo::availablePrinterNames().at(index));
     if (ReportOptions().PreparePrinter)
         ReportOptions().PreparePrinter(printer);
+    // Without an installed printer the platform offers a PDF printer with no file: nothing would
+    // come out, and the user would not know.
+    const bool nowhere = printer.outputFileName().isEmpty() &&
+                         (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty());
+    if (nowhere)
+        return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("No printer is installed"));
     return RenderStreamToPrinter(printer, jobTitle, firstPage, lastPage, collate, copies);
 }
 
@@ -151,12 +157,12 @@ QImage RenderStreamPageToImage(int page, double dotsPerInch)
     return image;
 }
 
-void PrintReportStream()
+bool PrintReportStream()
 {
     const TKV6ReportState& state = ReportState();
     const TPageSpan span = ReportPageSpan();
-    RenderStreamToPrinter(QStringLiteral("Kelvanorix Report"), span.First, span.Last, state.Controls.Collate,
-                          state.Controls.Copies);
+    return RenderStreamToPrinter(QStringLiteral("Kelvanorix Report"), span.First, span.Last, state.Controls.Collate,
+                                 state.Controls.Copies);
 }
 
 bool RunningUnderDebugger()

@@ -46,7 +46,8 @@ double OrvoSimCountToValue(const TOrvoSimSensor& sensor, int count);
 int OrvoSimValueToCount(const TOrvoSimSensor& sensor, double value);
 
 struct TOrvoSimIdentity {
-    std::uint32_t serialNumber = 1234567;
+    // The top four bits choose the printed prefix letter: D0000000h | 1234567 prints as S1234567.
+    std::uint32_t serialNumber = 0xD012D687;
     std::uint8_t sensorConfiguration = 0;      // 0 T, 1 T+H, 2 T+T2
     std::uint32_t memorySize = 32768;          // bytes of the sample ring
     std::array<TOrvoSimSensor, 4> sensors{};   // by physical channel 1..3; all none: by the configuration

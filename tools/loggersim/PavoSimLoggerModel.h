@@ -21,7 +21,8 @@ inline constexpr std::uint16_t kPavoSimSampleStart = 0x0DB6;
 inline constexpr std::uint16_t kPavoSimSampleEnd = 0x1FFF;
 
 struct TPavoSimIdentity {
-    std::uint32_t serialNumber = 7654321;
+    // The top four bits choose the printed prefix letter: 70000000h | 7654321 prints as T7654321.
+    std::uint32_t serialNumber = 0x7074CBB1;
     std::int16_t sensorMinimum = -4000;   // hundredths of a degree
     std::int16_t sensorMaximum = 8500;
     std::int16_t minimumOffset = 2000;    // the lowest sample: 20 degrees above the sensor minimum

@@ -13,7 +13,10 @@ namespace kvw {
 
 namespace {
 
-constexpr QSize kBodySize(400, 250);
+// The Summary lets its first lines run into the lowest 30 % of a logger's picture: the case, label,
+// digit and probe keep to the upper part of the body design, and the badge to the picture's
+// upper right, so that nothing drawn meets a line of text.
+constexpr QSize kBodySize(400, 300);
 constexpr QSize kDigitSize(60, 80);
 constexpr QSize kFolderSize(400, 300);
 constexpr QSize kBadgeSize(329, 216);
@@ -108,16 +111,16 @@ void DrawLoggerBodyPicture(QPainter& painter, int index, std::uint32_t caseColou
                                                   : QColor(RedOf(caseColour), GreenOf(caseColour), BlueOf(caseColour));
     c->setPen(QPen(colour.darker(170), 4));
     c->setBrush(colour);
-    c->drawRoundedRect(QRectF(8, 8, 332, 234), 34, 34);
+    c->drawRoundedRect(QRectF(8, 8, 332, 192), 30, 30);
     c->setPen(Qt::NoPen);
     c->setBrush(colour.lighter(125));
-    c->drawRoundedRect(QRectF(20, 16, 308, 26), 12, 12);  // the moulded top edge
+    c->drawRoundedRect(QRectF(20, 16, 308, 22), 10, 10);  // the moulded top edge
     c->setBrush(QColor(40, 200, 60));
-    c->drawEllipse(QPointF(300, 212), 7, 7);  // the LED
+    c->drawEllipse(QPointF(300, 180), 7, 7);  // the LED
     if (index == 11) {  // the humidity case breathes through slots
         c->setBrush(colour.darker(150));
         for (int slot = 0; slot < 5; ++slot)
-            c->drawRoundedRect(QRectF(290, 60 + slot * 24, 34, 9), 4, 4);
+            c->drawRoundedRect(QRectF(290, 50 + slot * 22, 34, 8), 4, 4);
     }
 }
 
@@ -129,24 +132,24 @@ void DrawLabelPicture(QPainter& painter, int index, int x, int y, int width, int
     const TLabelStyle style = LabelStyle(index);
     c->setPen(QPen(QColor(120, 120, 120), 2));
     c->setBrush(QColor(252, 252, 250));
-    c->drawRoundedRect(QRectF(36, 60, 190, 130), 8, 8);
+    c->drawRoundedRect(QRectF(36, 48, 190, 120), 8, 8);
     c->setPen(Qt::NoPen);
     c->setBrush(style.Band);
-    c->drawRect(QRectF(37, 61, 188, 34));
+    c->drawRect(QRectF(37, 49, 188, 30));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(20);
     font.setBold(true);
     c->setFont(font);
     c->setPen(Qt::white);
-    c->drawText(QRectF(37, 61, 188, 34), Qt::AlignCenter, QString::fromLatin1(style.Text));
+    c->drawText(QRectF(37, 49, 188, 30), Qt::AlignCenter, QString::fromLatin1(style.Text));
     c->setPen(QPen(QColor(150, 150, 150), 2));
     for (int line = 0; line < 3; ++line)
-        c->drawLine(QPointF(50, 115 + line * 22), QPointF(212, 115 + line * 22));
+        c->drawLine(QPointF(50, 100 + line * 22), QPointF(212, 100 + line * 22));
     if (index == 9) {  // the medical cross
         c->setPen(Qt::NoPen);
         c->setBrush(QColor(200, 0, 0));
-        c->drawRect(QRectF(178, 130, 12, 36));
-        c->drawRect(QRectF(166, 142, 36, 12));
+        c->drawRect(QRectF(178, 118, 12, 36));
+        c->drawRect(QRectF(166, 130, 36, 12));
     }
 }
 
@@ -155,13 +158,13 @@ void DrawProbePicture(QPainter& painter, int index, int x, int y, int width, int
     if (!IsProbePicture(index) || !Drawable(width, height))
         return;
     TDesignCanvas c(painter, kBodySize, x, y, width, height);
-    QPainterPath cable(QPointF(338, 120));
-    cable.cubicTo(QPointF(372, 120), QPointF(385, 150), QPointF(380, 185));
+    QPainterPath cable(QPointF(338, 104));
+    cable.cubicTo(QPointF(372, 104), QPointF(385, 128), QPointF(380, 156));
     c->setPen(QPen(QColor(30, 30, 30), 8, Qt::SolidLine, Qt::RoundCap));
     c->setBrush(Qt::NoBrush);
     c->drawPath(cable);
     c->setPen(QPen(QColor(190, 190, 200), index == 3 ? 6 : 9, Qt::SolidLine, Qt::RoundCap));
-    c->drawLine(QPointF(380, 185), QPointF(384, 244));
+    c->drawLine(QPointF(380, 156), QPointF(384, 198));
 }
 
 void DrawDigitPicture(QPainter& painter, int index, int x, int y, int width, int height)
@@ -237,32 +240,37 @@ void DrawStatusBadgePicture(QPainter& painter, int index, int x, int y, int widt
     static const std::array<QColor, kStatusCount> colours = {
         QColor(), QColor(), QColor(120, 120, 120), QColor(120, 120, 120), QColor(20, 150, 40),
         QColor(255, 150, 0), QColor(30, 90, 230), QColor(150, 10, 10), QColor(110, 110, 110), QColor(120, 120, 120)};
-    const QPointF centre(262, 150);
-    constexpr double kRadius = 54;
+    // The symbol is drawn at 54 units round its centre and scaled to the disc, which sits on the
+    // picture's upper right (placed at 99, 31 it ends at 356, 186 of a 360 x 270 picture).
+    constexpr double kSymbolRadius = 54;
+    constexpr double kDiscRadius = 36;
+    c->translate(217, 115);
+    c->scale(kDiscRadius / kSymbolRadius, kDiscRadius / kSymbolRadius);
+    const QPointF centre(0, 0);
     c->setPen(QPen(Qt::white, 8));
     c->setBrush(colours.at(static_cast<std::size_t>(index)));
-    c->drawEllipse(centre, kRadius, kRadius);
+    c->drawEllipse(centre, kSymbolRadius, kSymbolRadius);
     c->setPen(QPen(Qt::white, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     c->setBrush(Qt::NoBrush);
     switch (index) {
     case 4:  // ready: a tick
-        c->drawPolyline(QPolygonF({centre + QPointF(-26, 2), centre + QPointF(-6, 22), centre + QPointF(28, -20)}));
+        c->drawPolyline(QPolygonF({QPointF(-26, 2), QPointF(-6, 22), QPointF(28, -20)}));
         break;
     case 5:  // waiting to start: a clock
         c->drawEllipse(centre, 32, 32);
-        c->drawPolyline(QPolygonF({centre + QPointF(0, -20), centre, centre + QPointF(16, 8)}));
+        c->drawPolyline(QPolygonF({QPointF(0, -20), centre, QPointF(16, 8)}));
         break;
     case 6:  // logging: a pulse
-        c->drawPolyline(QPolygonF({centre + QPointF(-34, 0), centre + QPointF(-14, 0), centre + QPointF(-4, -26),
-                                   centre + QPointF(8, 24), centre + QPointF(18, 0), centre + QPointF(34, 0)}));
+        c->drawPolyline(QPolygonF({QPointF(-34, 0), QPointF(-14, 0), QPointF(-4, -26), QPointF(8, 24), QPointF(18, 0),
+                                   QPointF(34, 0)}));
         break;
     case 7:  // stopped: a square
         c->setBrush(Qt::white);
-        c->drawRect(QRectF(centre - QPointF(20, 20), QSizeF(40, 40)));
+        c->drawRect(QRectF(-20, -20, 40, 40));
         break;
     default:  // unconfigured and others: an exclamation mark
-        c->drawLine(centre + QPointF(0, -30), centre + QPointF(0, 6));
-        c->drawPoint(centre + QPointF(0, 28));
+        c->drawLine(QPointF(0, -30), QPointF(0, 6));
+        c->drawPoint(QPointF(0, 28));
         break;
     }
 }

@@ -14,7 +14,7 @@ namespace kvw {
 namespace {
 
 constexpr int kWidth = 360;
-constexpr int kHeight = 225;  // 360 x 250 / 400
+constexpr int kHeight = 270;  // 360 x 300 / 400
 
 QImage Mimic(int caseAppearance, bool locked)
 {
@@ -41,10 +41,10 @@ bool SameRegion(const QImage& a, const QImage& b, const QRect& region)
 
 TEST(LoggerPicture, EveryCaseInItsColourWithItsDigitProbeAndLock)
 {
-    const QPoint body(20, 180);  // on the case, clear of label, digit and lock
+    const QPoint body(20, 150);  // on the case, clear of label, digit and lock
     const QRect digit(static_cast<int>(kWidth * 0.6), static_cast<int>(kHeight * 0.2), kWidth / 4, kWidth / 3);
     const QRect lock(kWidth / 4, static_cast<int>(kHeight * 0.1), kWidth / 4, 113);
-    const QPoint probeTip(345, 215);
+    const QPoint probeTip(345, 170);
     for (int id = 0; id < kCaseIDCount; ++id) {
         const TCaseIDEntry& entry = CaseIDEntry(id);
         const QImage open = Mimic(id, false);
@@ -90,7 +90,7 @@ TEST(LoggerPicture, PlaceholdersDrawNothing)
 
 TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
 {
-    EXPECT_EQ(SummaryHeaderPictureHeight(SummaryGlyph::Logger), 225);
+    EXPECT_EQ(SummaryHeaderPictureHeight(SummaryGlyph::Logger), 270);
     EXPECT_EQ(SummaryHeaderPictureHeight(SummaryGlyph::File), 270);
     EXPECT_EQ(SummaryHeaderPictureHeight(SummaryGlyph::NoData), 1);
     EXPECT_EQ(SummaryGlyphOfSource(2), SummaryGlyph::Logger);
@@ -98,7 +98,7 @@ TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
     EXPECT_EQ(SummaryGlyphOfSource(6), SummaryGlyph::WebFile);
 
     const QPoint origin(10, 5);
-    const QPoint badgeCentre = origin + QPoint(99 + 262, 31 + 150);
+    const QPoint badgeCentre = origin + QPoint(99 + 217, 31 + 115);
     const auto header = [&](int glyph, int badge) {
         QImage image(500, 320, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -113,7 +113,7 @@ TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
     const Case badges[] = {{4, qRgb(20, 150, 40)}, {7, qRgb(150, 10, 10)}};  // ready, stopped
     for (const Case& c : badges) {
         const QImage image = header(SummaryGlyph::Logger, c.badge);
-        EXPECT_EQ(image.pixel(badgeCentre + QPoint(-40, -20)), c.colour) << c.badge;
+        EXPECT_EQ(image.pixel(badgeCentre + QPoint(-20, -10)), c.colour) << c.badge;
         image.save(test::ArtefactPath(QStringLiteral("summary-header-%1.png").arg(c.badge)));
     }
     // The graphics debug frames: grey round the picture, orange round the badge area.
@@ -123,14 +123,14 @@ TEST(LoggerPicture, SummaryHeaderPictureAndBadge)
         QPainter painter(&framed);
         DrawSummaryHeaderPicture(painter, origin.x(), origin.y(), SummaryGlyph::Logger, 4, 5, true, true);
     }
-    EXPECT_EQ(framed.pixel(origin + QPoint(359, 224)), qRgb(128, 128, 128));
+    EXPECT_EQ(framed.pixel(origin + QPoint(359, 269)), qRgb(128, 128, 128));
     EXPECT_EQ(framed.pixel(origin + QPoint(99 + 328, 31 + 215)), qRgb(255, 165, 0));
 
     // Data from a file: the folder and no badge.
     const QImage file = header(SummaryGlyph::File, 0);
     EXPECT_EQ(NearestCaseColourName(AsColour(file.pixel(origin + QPoint(40, 200)))),
               NearestCaseColourName(RGBColour(250, 220, 120)));
-    EXPECT_NE(file.pixel(badgeCentre + QPoint(-40, -20)), qRgb(20, 150, 40));
+    EXPECT_NE(file.pixel(badgeCentre + QPoint(-20, -10)), qRgb(20, 150, 40));
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ TEST(SummaryView, HeaderPictureBySource)
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     test::FillTrip(*window, 1, 10);
     TKV6LoggerDataSet& d = window->DataSet();
-    const QPoint caseSide(8 + 30, 8 + 150);      // on the left of the case, clear of label and badge
-    const QPoint badgeFace(8 + 99 + 262, 8 + 31 + 150 + 35); // below the stopped square
+    const QPoint caseSide(8 + 26, 8 + 140);      // on the left of the case, clear of label and badge
+    const QPoint badgeFace(8 + 99 + 217, 8 + 31 + 115 + 22); // below the stopped square
     const test::TPageRecord file = test::PaintPage(*window->SummaryPage());
     const QColor folder = file.Image.pixelColor(caseSide);
     EXPECT_GT(folder.red(), 200);  // the yellow folder
