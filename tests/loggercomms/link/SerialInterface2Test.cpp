@@ -235,7 +235,7 @@ TEST_F(SerialLinkTest, FlushLinesFollowTheirOwnSwitches) {
         WriteMaster("leftover");
         link.FlushIncomingBuffer(QStringLiteral("switches"));
         const QString text = log.Messages().join(u'|');
-        EXPECT_EQ(text.contains(QStringLiteral("Characters flushed: leftover")), c.Flushed) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Characters flushed: 'leftover'")), c.Flushed) << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("mS. No characters read")), c.Closing) << text.toStdString();
     }
 }
