@@ -21,6 +21,7 @@
 #include "reports/KV6ReportGeneration.h"
 #include "reports/KV6ReportValueRanges.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +136,8 @@ void SaveKVX(TAutoModeRun& run, const TFileTarget& target)
         return;
     if (!target.archive)
         form.Progress(SafeFormat(Translate(QStringLiteral("Saving KVX file %s")), {target.path}));
+    else if (GlobalProgramState().Startup.Diagnostics)
+        form.Progress(SafeFormat(QStringLiteral("Archiving KVX file %s"), {target.path}));
     TKV6InterfaceResult result = KV6Result::OK;
     SaveDatasetToKVXFile(dataSet, target.path, result);
     if (result != KV6Result::OK) {

@@ -19,6 +19,7 @@
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
 
 namespace kvw {
 
@@ -99,7 +100,7 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
         return AutoModeResult::NamedSetNotFound;
     if (!LoadUserNPSFile(kCaller, name, set))
         return AutoModeResult::NamedSetNotLoaded;
-    if (facade.GetDesignatedUseMode() != 0 || GlobalSettings().Prompts.ColourMismatch) {
+    if (CaseIDIsDesignatedUse(facade.GetCaseAppearance()) || GlobalSettings().Prompts.ColourMismatch) {
         if (set.Colour == kNoNPSColour)
             return AutoModeResult::NoColourInNamedSet;
         // The logger reports its case as an appearance index, the set keeps a colour code.
@@ -160,12 +161,32 @@ void StopLoggerInSequence(TAutoModeRun& run)
     }
 }
 
+void ForceStartDelayToExpire(TAutoModeRun& run)
+{
+    constexpr TDateTime kForcedAbove = 10.0 / 86400.0;
+    constexpr TDateTime kForcedDelay = 4.0 / 86400.0;
+    TKV6LoggerInterface& facade = run.facade;
+    if (!GlobalProgramState().Startup.Diagnostics || !IsJov(facade) ||
+        facade.GetStartDelayRemaining() <= kForcedAbove)
+        return;
+    run.form.Progress(QStringLiteral("Forcing start delay to expire"));
+    if (!PassPhraseGivenOK(run))
+        return;
+    facade.InitialiseMemoryWriteInterface();
+    if (facade.LastResultCode() == KV6Result::OK)
+        facade.SetStartDelayAndWrite(kForcedDelay);
+    if (facade.LastResultCode() == KV6Result::OK)
+        facade.ReadStartDelayRemaining();
+}
+
 void ReuseLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     if (!BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
         return;
-    const TDateTime startDelay = facade.GetStartDelay();
+    // A logger without a start delay of its own takes the one of the "Defaults" set.
+    const TDateTime startDelay =
+        facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay;
     const TDateTime samplePeriod = facade.GetSamplePeriod();
     facade.ReuseLogger();
     if (facade.LastResultCode() != KV6Result::OK)

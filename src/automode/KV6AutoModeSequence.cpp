@@ -112,6 +112,9 @@ void WaitOutStartDelay(TAutoModeRun& run)
     TfrmKV6AutoMode& form = run.form;
     TKV6LoggerInterface& facade = run.facade;
     const TLoggerOperationServices& services = LoggerOperationServices();
+    ForceStartDelayToExpire(run);
+    if (!run.OK())
+        return;
     const TDateTime remaining = facade.GetStartDelayRemaining();
     form.Progress(SafeFormat(Translate(QStringLiteral("Start delay remaining is %s.  Waiting...")),
                              {CompactDurationText(remaining)}));

@@ -34,6 +34,8 @@ bool BatteryAcceptedOK(TAutoModeRun& run);
 
 void StopLoggerInSequence(TAutoModeRun& run);
 void ReuseLoggerInSequence(TAutoModeRun& run);
+// Developer diagnostics only: a Jov logger's long start delay is cut to 4 s, so that it need not be waited out.
+void ForceStartDelayToExpire(TAutoModeRun& run);
 void ReadAndDistribute(TAutoModeRun& run);
 void LoadParametersStep(TAutoModeRun& run);
 void StartStep(TAutoModeRun& run);

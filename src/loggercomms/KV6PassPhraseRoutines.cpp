@@ -1,6 +1,7 @@
 #include "loggercomms/KV6PassPhraseRoutines.h"
 
 #include "foundation/BuiltInKeys.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/Libeay32HMAC.h"
 #include "foundation/Windows1252.h"
 
@@ -66,9 +67,8 @@ QString ValidatePassPhrase(const QString& text)
         return QStringLiteral("Passphrase exceeds %1 characters").arg(MaxPassPhraseCharacters);
     for (const QChar c : t)
         if (c.unicode() < 32)
-            return QStringLiteral("Passphrase contains an invalid character: \"%1\" (%2h)")
-                .arg(c)
-                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
+            return SafeFormat(QStringLiteral("Passphrase contains an invalid character: \"%s\" (%2.2xh)"),
+                              {QString(c), int(c.unicode())});
     return QStringLiteral("OK");
 }
 

@@ -43,6 +43,7 @@ bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataFor
     }
     if (facade)
         window->UpdateFromLoggerInterface(*facade);
+    window->LoadChildDisplayLimitControls();
     return found;
 }
 
@@ -59,6 +60,7 @@ void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet)
         return;
     window.UpdateFromLoggerInterface(*facade);
     window.DataSet().DataSource = KV6DataSetSource::Kernel;
+    window.LoadChildDisplayLimitControls();
     window.RefreshChildViews();
 }
 

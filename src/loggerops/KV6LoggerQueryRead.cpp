@@ -2,7 +2,6 @@
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
-#include "distribution/WebTransactionData.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWEventLog.h"
@@ -148,8 +147,8 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
         FinishLoggerDataRead(window);
     // A read whose samples could not be taken into the window is no read either.
     if (read && window.DataSet().DataSource == KV6DataSetSource::Logger) {
+        // The web tracking of reads belongs to the automatic mode, not to a read the user asks for.
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
-        LogWebTransactionRead(window);
     } else {
         CloseLoggerOperationProgressAndShowError(
             routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),

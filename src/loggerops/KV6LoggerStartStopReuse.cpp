@@ -2,7 +2,6 @@
 
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6MDIChildForm.h"
-#include "distribution/WebTransactionData.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/KVWEventLog.h"
@@ -81,7 +80,6 @@ void DoStartLogger()
         return;
     }
     EventLogOK(LoggerStartedEventText(window->DataSet()));
-    LogWebTransactionStart(*window);
 }
 
 void DoStopLogger()
@@ -108,7 +106,6 @@ void DoStopLogger()
         return;
     }
     EventLogOK(LoggerStoppedEventText(window->DataSet()));
-    LogWebTransactionStop(*window);
 }
 
 namespace {
@@ -178,7 +175,6 @@ bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     window.UpdateFromLoggerInterface(facade);
     if (facade.LastResultCode() == KV6Result::OK) {
         EventLogOK(LoggerStoppedEventText(window.DataSet()));
-        LogWebTransactionStop(window);
     } else {  // said here: the re-use below does not run and would not tell it
         ShowResultError(caller, QStringLiteral("Error stopping logger (%s)"), facade.GetResultCodeText(),
                         ModeChangeHelp::Stopping);
@@ -194,10 +190,8 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     const TKV6InterfaceResult reused = facade.LastResultCode();
     const QString reusedText = facade.GetResultCodeText();
     LoadKernelInformationIntoChild(window, false);
-    if (reused == KV6Result::OK) {
+    if (reused == KV6Result::OK)
         EventLogOK(LoggerReusedEventText(window.DataSet()));
-        LogWebTransactionReuse(window);
-    }
     window.SetChildActiveTab(kSummaryTab);
     // A refused re-use is told even when the logger's information was read back afterwards.
     if (reused != KV6Result::OK) {

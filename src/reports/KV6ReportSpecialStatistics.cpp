@@ -58,7 +58,7 @@ void PrintTTVHeading(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, con
                         u'(' + CountText(QStringLiteral("sample"), t.SamplesPerPeriod) + u')');
     r.StatisticsRow(T("Periods Specified"), SafeFormat(QStringLiteral("%8d"), {s.TTVPeriodsToShow}));
     r.StatisticsRow(T("Periods Shown"), SafeFormat(QStringLiteral("%8d"), {static_cast<int>(t.PeriodCount)}));
-    PrintMarkerRows(r, d, channel);
+    PrintStartMarkerRow(r, d, channel);
     r.HalfLineGap();
 }
 

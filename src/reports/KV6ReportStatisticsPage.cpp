@@ -174,10 +174,15 @@ QString StatisticsDurationText(const TKV6LoggerDataSet& d, std::int64_t samples)
     return HoursMinutesSecondsText(static_cast<double>(samples) * d.SamplePeriod);
 }
 
-void PrintMarkerRows(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
+void PrintStartMarkerRow(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
 {
     r.StatisticsUnitRow(T("Start Marker is at Sample", 820), SafeFormat(QStringLiteral("%8d"), {d.StartSample}),
                         SampleAtText(d, channel, d.StartSample));
+}
+
+void PrintMarkerRows(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
+{
+    PrintStartMarkerRow(r, d, channel);
     r.StatisticsUnitRow(T("End Marker is at Sample", 821), SafeFormat(QStringLiteral("%8d"), {d.EndSample}),
                         SampleAtText(d, channel, d.EndSample));
 }

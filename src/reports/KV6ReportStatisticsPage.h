@@ -24,6 +24,8 @@ QString StatisticsValueText(const TKV6LoggerDataSet& dataSet, int channel, doubl
 QString StatisticsPreciseText(const TKV6LoggerDataSet& dataSet, int channel, double value);
 QString StatisticsDurationText(const TKV6LoggerDataSet& dataSet, std::int64_t samples);
 void PrintMarkerRows(TKV6Report& report, const TKV6LoggerDataSet& dataSet, int channel);
+// The first of the two: the TTV statistics run from the start marker and show only it.
+void PrintStartMarkerRow(TKV6Report& report, const TKV6LoggerDataSet& dataSet, int channel);
 // The special statistics of a temperature channel, in their order.
 void PrintSpecialStatistics(TKV6Report& report, const TKV6LoggerDataSet& dataSet, int channel);
 

@@ -54,7 +54,8 @@ void TReportWriter::Execute(const std::function<void()>& body)
 void TReportWriter::BeginPage()
 {
     ++page_;
-    stream_.BeginPage(QSizeF(PageWidth(), PageHeight()), landscape_);
+    pageSize_ = NextPageSize();
+    stream_.BeginPage(pageSize_, landscape_);
     left_ = margins_.Left;
     right_ = PageWidth() - margins_.Right;
     top_ = margins_.Top;

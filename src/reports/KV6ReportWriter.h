@@ -35,8 +35,10 @@ public:
     void SetPaperSize(QSizeF portraitMillimetres) { paper_ = portraitMillimetres; }
     void SetOrientation(bool landscape) { landscape_ = landscape; }
     bool Landscape() const { return landscape_; }
-    double PageWidth() const { return landscape_ ? paper_.height() : paper_.width(); }
-    double PageHeight() const { return landscape_ ? paper_.width() : paper_.height(); }
+    // The page being written, as it is turned, even when the orientation has changed since it
+    // began (its footer belongs on it); before the first page, the page that would begin.
+    double PageWidth() const { return PageSize().width(); }
+    double PageHeight() const { return PageSize().height(); }
     void SetMargins(const TReportMargins& margins) { margins_ = margins; }
     const TReportMargins& Margins() const { return margins_; }
 
@@ -107,6 +109,8 @@ public:
     QStringList WrapLines(const QString& text, double width) const;
 
 private:
+    QSizeF NextPageSize() const { return landscape_ ? paper_.transposed() : paper_; }
+    QSizeF PageSize() const { return printing_ ? pageSize_ : NextPageSize(); }
     void AddText(const QString& text, double x, double y, TReportTextAlign align, bool rotated);
     void BeginPage();
     void EndPage();
@@ -116,6 +120,7 @@ private:
     TReportStream& stream_;
     QSizeF paper_{210, 297};
     bool landscape_ = false;
+    QSizeF pageSize_{210, 297};
     TReportMargins margins_;
     TPageEvent header_, footer_;
     bool printing_ = false;

@@ -1,5 +1,6 @@
 #include "shell/FreezeWatchdog.h"
 
+#include "datafiles/KV6KVXFileDeclarations.h"
 #include "foundation/ProgramFolders.h"
 #include "shell/DiagnosticsReports.h"
 
@@ -128,6 +129,8 @@ void InstallFreezeDetection()
     hooks.PauseFreezeDetection = [] { ProgramWatchdog()->Pause(); };
     hooks.ResumeFreezeDetection = [] { ProgramWatchdog()->Resume(); };
     hooks.SetFreezeDetectionTimeout = [](int milliseconds) { ProgramWatchdog()->SetTimeoutMs(milliseconds); };
+    // A long data file is read on the GUI thread: its reader says the program is alive meanwhile.
+    SetKVXReaderAliveSignal([] { ProgramWatchdog()->Beat(); });
 }
 
 void UninstallFreezeDetection()
@@ -136,6 +139,7 @@ void UninstallFreezeDetection()
     hooks.PauseFreezeDetection = {};
     hooks.ResumeFreezeDetection = {};
     hooks.SetFreezeDetectionTimeout = {};
+    SetKVXReaderAliveSignal({});
     ProgramWatchdog().reset();
 }
 

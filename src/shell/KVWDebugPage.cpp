@@ -68,15 +68,26 @@ TKVWDebugPage::TKVWDebugPage(QWidget* page) : QWidget(page)
         connect(box, &QCheckBox::clicked, this, &TKVWDebugPage::StoreChannels);
         FBoxes[static_cast<std::size_t>(i)] = box;
     }
+    FIgnoreCRCErrors = new QCheckBox(QStringLiteral("Ignore CRC errors"), this);
+    FIgnoreMemoryBoundaryCases = new QCheckBox(QStringLiteral("Ignore memory boundary cases"), this);
+    layout->addWidget(FIgnoreCRCErrors, kChannelCount, 0);
+    layout->addWidget(FIgnoreMemoryBoundaryCases, kChannelCount + 1, 0);
     int row = 0;
     for (const TErrorTest& test : kErrorTests) {
         auto* button = new QPushButton(QString::fromLatin1(test.Title), this);
         connect(button, &QPushButton::clicked, this, test.Show);
         layout->addWidget(button, row++, 1);
     }
-    layout->setRowStretch(kChannelCount, 1);
+    layout->setRowStretch(kChannelCount + 2, 1);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(this);
+}
+
+void TKVWDebugPage::SetOrvoSwitchHandlers(std::function<void(bool)> crcErrors,
+                                          std::function<void(bool)> boundaryCases)
+{
+    connect(FIgnoreCRCErrors, &QCheckBox::clicked, this, std::move(crcErrors));
+    connect(FIgnoreMemoryBoundaryCases, &QCheckBox::clicked, this, std::move(boundaryCases));
 }
 
 void TKVWDebugPage::LoadChannels()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 
@@ -23,8 +24,15 @@ public:
     void StoreChannels();
     QCheckBox* Box(int index) const { return FBoxes[static_cast<std::size_t>(index)]; }
 
+    // The Orvo engine's technician switches: the boxes mirror them, a click hands the new state on.
+    QCheckBox* IgnoreCRCErrorsBox() const { return FIgnoreCRCErrors; }
+    QCheckBox* IgnoreMemoryBoundaryCasesBox() const { return FIgnoreMemoryBoundaryCases; }
+    void SetOrvoSwitchHandlers(std::function<void(bool)> crcErrors, std::function<void(bool)> boundaryCases);
+
 private:
     std::array<QCheckBox*, kChannelCount> FBoxes{};
+    QCheckBox* FIgnoreCRCErrors = nullptr;
+    QCheckBox* FIgnoreMemoryBoundaryCases = nullptr;
 };
 
 }  // namespace kvw

@@ -9,11 +9,13 @@
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
 #include "foundation/ProgramFolders.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWDebugPage.h"
+#include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWInfoPane.h"
 #include "shell/KVWMDIArea.h"
 #include "shell/KVWMainActions.h"
@@ -24,6 +26,7 @@
 #include "shell/kwinit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -95,6 +98,8 @@ TKVMainForm::TKVMainForm(QWidget* parent)
         });
     }
     FDebugPage = new TKVWDebugPage(FInfoPane->Page(TKVWInfoPane::DebugPage));
+    FDebugPage->SetOrvoSwitchHandlers([this](bool flag) { SetOrvoIgnoreCRCErrors(flag); },
+                                      [this](bool flag) { SetOrvoIgnoreMemoryBoundaryCases(flag); });
     // The smallest the window may be, as far as the screen allows.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableSize() : QSize(kMainFormWidth, kMainFormHeight);
@@ -407,6 +412,30 @@ void TKVMainForm::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (FFirstShown)
         FPlacementTimer->start();
+}
+
+namespace {
+
+TKV6OrvoLoggerEngine* OrvoEngine()
+{
+    TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get();
+    return facade ? &facade->OrvoEngine().Engine() : nullptr;
+}
+
+}  // namespace
+
+void TKVMainForm::SetOrvoIgnoreCRCErrors(bool flag)
+{
+    if (TKV6OrvoLoggerEngine* engine = OrvoEngine())
+        engine->IgnoreCRCErrors = flag;
+    FDebugPage->IgnoreCRCErrorsBox()->setChecked(flag);
+}
+
+void TKVMainForm::SetOrvoIgnoreMemoryBoundaryCases(bool flag)
+{
+    if (TKV6OrvoLoggerEngine* engine = OrvoEngine())
+        engine->IgnoreMemoryBoundaryCases = flag;
+    FDebugPage->IgnoreMemoryBoundaryCasesBox()->setChecked(flag);
 }
 
 void TKVMainForm::FirstShow()

@@ -111,6 +111,10 @@ public:
     // unsaved data is still asked about.
     void CloseAtSystemRequest();
 
+    // The Orvo engine's technician switches, mirrored in their boxes on the debug page.
+    void SetOrvoIgnoreCRCErrors(bool flag);
+    void SetOrvoIgnoreMemoryBoundaryCases(bool flag);
+
     // IKVMainFormServices
     void UpdateGraphMouseCursorDateTimePanel(const QString& text) override;
     void UpdateGraphMouseCursorParameterAPanel(const QString& text) override;

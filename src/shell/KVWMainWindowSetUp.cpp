@@ -14,6 +14,7 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/ui/KVWTranslationForms.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/WhenFirstShown.h"
@@ -22,6 +23,7 @@
 #include "shell/ApplicationForms.h"
 #include "shell/EventLogFileDisplay.h"
 #include "shell/HtmlHelp.h"
+#include "shell/KVWDebugPage.h"
 #include "shell/KVWApplicationEvents.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWInfoPane.h"
@@ -115,6 +117,20 @@ void InstallAutoModeParameterWriting()
     };
 }
 
+// "%Error%" and "%ExtError%" in file names and e-mail texts: the logger's last error.
+void InstallLoggerErrorTexts()
+{
+    TProgramServiceHooks& hooks = ProgramServiceHooks();
+    hooks.LoggerInterfaceLastErrorCodeText = [] {
+        const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+        return facade ? facade->GetLastErrorCodeText() : QString();
+    };
+    hooks.LoggerInterfaceLastErrorText = [] {
+        const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+        return facade ? facade->GetLastErrorText() : QString();
+    };
+}
+
 }  // namespace
 
 void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presenter)
@@ -142,6 +158,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
+    InstallLoggerErrorTexts();
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
     InstallWorkerThreadProbes();
@@ -204,7 +221,11 @@ TInitialisationHooks MainWindowInitialisationHooks(TKVMainForm& mainForm)
         mainForm.SetDeferredAutoMode([start] { start(true); });
         return true;
     };
+    hooks.SetOrvoIgnoreCRCErrors = [&mainForm](bool flag) { mainForm.SetOrvoIgnoreCRCErrors(flag); };
+    hooks.SetOrvoIgnoreMemoryBoundaryCases = [&mainForm](bool flag) { mainForm.SetOrvoIgnoreMemoryBoundaryCases(flag); };
     hooks.FinishMainForm = [&mainForm] {
+        // The command line may have switched debug channels on.
+        mainForm.DebugPage().LoadChannels();
         ApplyInformationPaneLayout(mainForm);
         mainForm.UpdateMainFormCaption();
         mainForm.UpdateWallpaper();
@@ -237,6 +258,8 @@ void TearDownMainWindow(TQtUserInterfacePresenter* presenter)
     if (TKV6LoggerInterface* facade = GlobalObjects().LoggerInterface.get())
         facade->CloseLoggerInterfaceIfOpen(QStringLiteral("TKVMainForm.FormDestroy"));
     SetLoggerOperationsInterface(nullptr);
+    ProgramServiceHooks().LoggerInterfaceLastErrorCodeText = {};
+    ProgramServiceHooks().LoggerInterfaceLastErrorText = {};
     UninstallDataWindowServices();
     DataWindowHost() = {};
     if (presenter) {

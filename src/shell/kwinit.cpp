@@ -15,7 +15,10 @@
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "distribution/SMTPEmailQueue.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6LoggerQueryRead.h"
+#include "reports/KV6ReportOptions.h"
 #include "platform/RegistryValues.h"
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KVWMainFormServices.h"
@@ -289,18 +292,7 @@ void ChooseLanguage(const TInitialisationHooks& initialisation)
 {
     LogStartup(QStringLiteral("Initialising foreign language support"));
     LoadInstalledStringTables();
-    TLanguageHooks hooks;
-    hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
-    hooks.TranslateMainForm = initialisation.TranslateMainForm;
-    hooks.CurrentDateNames = [] {
-        const TFormatSettings locale = FormatSettingsFromLocale(QLocale());
-        return TTranslatedDateNames{locale.LongMonthNames, locale.ShortMonthNames, locale.LongDayNames,
-                                    locale.ShortDayNames};
-    };
-    hooks.SetDateNames = [](const TTranslatedDateNames& names) {
-        SetDateNameOverrides({names.LongMonthNames, names.ShortMonthNames, names.LongDayNames, names.ShortDayNames});
-    };
-    InitialiseLanguage(hooks);
+    InitialiseLanguage(ProgramLanguageHooks(initialisation.TranslateMainForm));
     GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     // The help of the language just chosen is what F1 and the Help buttons open.
     if (!LoadHtmlHelp())
@@ -320,13 +312,40 @@ void CheckReleaseSetUp(const TCommandLineOptions& options)
     ShowAlertDialog(warnings + QStringLiteral("\r*********** NOT FOR RELEASE! ***********\r\r"), 0);
 }
 
+void SetOrvoSwitches(const TInitialisationHooks& hooks, bool ignoreCRCErrors, bool ignoreMemoryBoundaryCases)
+{
+    if (hooks.SetOrvoIgnoreCRCErrors)
+        hooks.SetOrvoIgnoreCRCErrors(ignoreCRCErrors);
+    if (hooks.SetOrvoIgnoreMemoryBoundaryCases)
+        hooks.SetOrvoIgnoreMemoryBoundaryCases(ignoreMemoryBoundaryCases);
+}
+
+// What the options switch on holds even when a later option was an error: the parser stops there.
+void ApplyCommandLineSwitches(const TCommandLineOptions& options, const TInitialisationHooks& hooks)
+{
+    StartupFlags& flags = GlobalProgramState().Startup;
+    SetSerialDataDebugFlag(flags.DebugCharacters || options.DebugCharacter);
+    SetNPSDebugFlag(flags.DebugNPS || options.DebugNPS);
+    // The main window's debug boxes take these flags when it first shows.
+    flags.DebugParametersDialog = flags.DebugParametersDialog || options.DebugParametersDialog;
+    flags.DebugPackets = flags.DebugPackets || options.DebugPacket;
+    flags.DebugCommands = flags.DebugCommands || options.DebugCommand;
+    flags.DebugGraphics = flags.DebugGraphics || options.DebugGraphics;
+    SetCommandLinePassPhrase(options.Password);
+    ReportOptions().DebugPrint = options.DebugPrint;
+    EmailDebugLogEnabled() = options.DebugEmail;
+    SetOrvoSwitches(hooks, options.IgnoreOrvoCRC, options.OrvoIgnoreMemoryBoundaryCases);
+    SetFreezeDetectionTimeout(options.FrozenThreadTimeoutSeconds);
+}
+
 void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& hooks)
 {
     LogStartup(QStringLiteral("Processing command-line parameters"));
     TCommandLineOptions& options = CommandLineState();
+    SetCommandLinePassPhrase(QString());
+    SetOrvoSwitches(hooks, false, false);
     options = ParseCommandLineOptions(arguments, [] { RequestHelp(HtmlHelpShowContents); });
-    SetSerialDataDebugFlag(GlobalProgramState().Startup.DebugCharacters || options.DebugCharacter);
-    SetNPSDebugFlag(GlobalProgramState().Startup.DebugNPS || options.DebugNPS);
+    ApplyCommandLineSwitches(options, hooks);
     SetKioskMode(options.Kiosk);
     // The automatic mode starts with the first dispatch, once there is one to start.
     if (options.Auto && !options.ErrorShown && !(hooks.DeferAutoMode && hooks.DeferAutoMode()))
@@ -359,6 +378,22 @@ template <typename Step> void Guarded(const char* name, Step step)
 }
 
 } // namespace
+
+TLanguageHooks ProgramLanguageHooks(std::function<void()> translateMainForm)
+{
+    TLanguageHooks hooks;
+    hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
+    hooks.TranslateMainForm = std::move(translateMainForm);
+    hooks.CurrentDateNames = [] {
+        const TFormatSettings locale = FormatSettingsFromLocale(QLocale());
+        return TTranslatedDateNames{locale.LongMonthNames, locale.ShortMonthNames, locale.LongDayNames,
+                                    locale.ShortDayNames};
+    };
+    hooks.SetDateNames = [](const TTranslatedDateNames& names) {
+        SetDateNameOverrides({names.LongMonthNames, names.ShortMonthNames, names.LongDayNames, names.ShortDayNames});
+    };
+    return hooks;
+}
 
 bool IsSharedProgramFolder(const QString& folder)
 {

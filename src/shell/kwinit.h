@@ -4,6 +4,7 @@
 // them: the installation type, the choice of the settings file, and the options the foundation
 // reads, filled from the settings once they are read.
 
+#include "foundation/KVWTranslationRoutines.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "settings/SettingsFile.h"
@@ -79,7 +80,14 @@ struct TInitialisationHooks
     // Caption and wallpaper once the command line is known, and the hints switched on.
     std::function<void()> FinishMainForm;
     std::function<void()> ShowDistributor; // on the splash screen, once the settings are read
+    // The Orvo engine's technician switches and their boxes (the command line's developer options).
+    std::function<void(bool)> SetOrvoIgnoreCRCErrors;
+    std::function<void(bool)> SetOrvoIgnoreMemoryBoundaryCases;
 };
+
+// What choosing a language changes beside the string tables: the error dialog, the main window's
+// texts and the month and day names of dates, at start-up and whenever the Options change it.
+TLanguageHooks ProgramLanguageHooks(std::function<void()> translateMainForm);
 
 // Prepares the program in its fixed order: folders, event log, settings, the default parameter
 // set, clean-up, language, the command-line actions and the main timer. Every step handles its

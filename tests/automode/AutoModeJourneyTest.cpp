@@ -7,6 +7,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "loggersim/OrvoSimLoggerModel.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -275,50 +276,76 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
     reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
 }
 
-// A set of another colour than the logger's case stops the run before anything is written.
+// A set of another colour than the logger's case stops the run before anything is written: with
+// [Prompts] ColourMismatch on for any logger, and always for a designated-use case.
 TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
 {
-    sim::TSimLoggerSetup fresh;
-    fresh.model = sim::TSimModel::Jov3a;
-    fresh.serialNumber = 1100211;
-    StartLine({fresh});
-    TKV6LoggerInterface reader;
-    QueryUnit(reader, 0);
-    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-    const auto caseColour = static_cast<std::int32_t>(CaseIDColour(reader.GetCaseAppearance()));
-    const double periodBefore = reader.GetSamplePeriod();
-    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
-    line->Present(-1);
+    constexpr std::uint8_t kMedicalRedCase = 13;
+    ASSERT_TRUE(CaseIDIsDesignatedUse(kMedicalRedCase));
+    struct TCase
+    {
+        const char* Name;
+        sim::TSimModel Model;
+        std::uint32_t SerialNumber;
+        bool DesignatedUse;
+        bool ColourMismatchPrompt;
+    };
+    const TCase cases[] = {
+        {"general use, prompt on", sim::TSimModel::Jov3a, 1100211, false, true},
+        {"designated use, prompt off", sim::TSimModel::Orvo, 5100212, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sim::TSimLoggerSetup fresh;
+        fresh.model = c.Model;
+        fresh.serialNumber = c.SerialNumber;
+        StartLine({fresh});
+        if (c.DesignatedUse)
+            line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+                constexpr std::size_t kCaseIDByte = sim::kOrvoSimAddressB + 16 + 421;
+                f.Area(0)[kCaseIDByte] = kMedicalRedCase;
+            });
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        ASSERT_EQ(CaseIDIsDesignatedUse(reader.GetCaseAppearance()), c.DesignatedUse);
+        const auto caseColour = static_cast<std::int32_t>(CaseIDColour(reader.GetCaseAppearance()));
+        const double periodBefore = reader.GetSamplePeriod();
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line->Present(-1);
 
-    TNamedParameterSet set;
-    set.SamplePeriod = periodBefore * 2;
-    for (int id = 1; id < kCaseIDCount; ++id) {
-        const auto other = static_cast<std::int32_t>(CaseIDColour(id));
-        if (!CaseColoursMatch(caseColour, other)) {
-            set.Colour = ColourToNPSColour(other);
-            break;
+        TNamedParameterSet set;
+        set.SamplePeriod = periodBefore * 2;
+        for (int id = 1; id < kCaseIDCount; ++id) {
+            const auto other = static_cast<std::int32_t>(CaseIDColour(id));
+            if (!CaseColoursMatch(caseColour, other)) {
+                set.Colour = ColourToNPSColour(other);
+                break;
+            }
         }
-    }
-    ASSERT_NE(set.Colour, NPSColour::NotSpecified);
-    const QString file = GetUserNPSFileName(QStringLiteral("Other colour"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-    QString errorText, errorKind;
-    ASSERT_TRUE(NPSSaveOK(QStringLiteral("test"), QStringLiteral("Other colour"), file, errorText, errorKind, set))
-        << errorText.toStdString();
-    GlobalSettings().Prompts.ColourMismatch = true;
-    AutoModeSettings& a = GlobalSettings().AutoMode;
-    a.LoadParameters = true;
-    a.NPSID = QStringLiteral("Other colour");
-    script = {0};
-    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    const QString memo = MemoText();
-    EXPECT_TRUE(memo.contains(QStringLiteral("Color mismatch between logger ("))) << memo.toStdString();
-    EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) color mismatch"))) << memo.toStdString();
+        ASSERT_NE(set.Colour, NPSColour::NotSpecified);
+        const QString file = GetUserNPSFileName(QStringLiteral("Other colour"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QString errorText, errorKind;
+        ASSERT_TRUE(NPSSaveOK(QStringLiteral("test"), QStringLiteral("Other colour"), file, errorText, errorKind, set))
+            << errorText.toStdString();
+        GlobalSettings().Prompts.ColourMismatch = c.ColourMismatchPrompt;
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.LoadParameters = true;
+        a.NPSID = QStringLiteral("Other colour");
+        script = {0};
+        Mode().Memo().clear();
+        RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+        const QString memo = MemoText();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Color mismatch between logger ("))) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) color mismatch"))) << memo.toStdString();
 
-    QueryUnit(reader, 0);
-    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-    EXPECT_NEAR(reader.GetSamplePeriod(), periodBefore, 1e-9);
-    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_NEAR(reader.GetSamplePeriod(), periodBefore, 1e-9);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line->Stop();
+    }
 }
 
 TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)

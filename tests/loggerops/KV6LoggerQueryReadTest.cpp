@@ -1,6 +1,9 @@
 // Query and read into a data window, against a simulated Jov logger.
 
 #include "LoggerOpsFixture.h"
+#include "distribution/QueuedJobs.h"
+#include "controls/SpinEdits.h"
+#include "datawindow/KV6DisplayLimitControls.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
@@ -77,17 +80,25 @@ TEST_F(QueryReadTest, AQueryShowsTheSummaryWithCurrentReadings)
     EXPECT_FALSE(facade->LoggerInterfaceIsOpen());
     EXPECT_FALSE(LoggerOperationBusy());
 
-    // Without readings the window's readings stay cleared; the window is used again.
+    // Without readings the window's readings stay cleared; the window is used again, and its
+    // display-limit controls show the logger's limits again, whatever was typed into them.
+    window.LimitControls()->Spin(1)->SetValue(99.0F);
     DoQueryLogger(false);
     ASSERT_EQ(KV6DataWindows().size(), 1u);
     EXPECT_FALSE(window.AdHocValueValid(1));
     EXPECT_FALSE(window.AdHocValueValid(2));
+    EXPECT_NEAR(window.LimitControls()->CelsiusValue(1), window.DataSet().Channel(1).DisplayUpperLimit, 0.05);
+    EXPECT_NE(window.DataSet().Channel(1).DisplayUpperLimit, 99.0);
 }
 
 TEST_F(QueryReadTest, AReadGivesTheRecordedTripAndItsStatistics)
 {
     AttachWithTrip(3);
+    // Web tracking follows the automatic mode's reads only.
+    GlobalSettings().Web.Enable = true;
+    GlobalSettings().Web.LoggerTracking = true;
     DoReadLogger(nullptr, false);
+    EXPECT_EQ(WebTransactionJobQueue().Count(), 0);
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     ASSERT_EQ(KV6DataWindows().size(), 1u);
     const TKV6MDIChildDataForm& window = *KV6DataWindows().front();

@@ -1,4 +1,6 @@
+#include "foundation/StringUtilities.h"
 #include "reports/KV6ReportGeneration.h"
+#include "reports/KV6ReportStream.h"
 #include "reports/KV6ReportValueRanges.h"
 
 #include "ReportTestSupport.h"
@@ -6,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,26 @@ TEST(ReportStatisticsPage, RateOfCoolingTableInMonospacedColumns)
     EXPECT_TRUE(zone2[0].endsWith(QStringLiteral("0:00:00        -"))) << zone2[0].toStdString();
 }
 
+// The brief TTV form shows the start marker only: its periods run from there.
+TEST(ReportStatisticsPage, BriefTTVShowsTheStartMarkerRowOnly)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), false, true, false);
+    StatisticsDisplaySettings& s = GlobalSettings().StatisticsDisplay;
+    s.ShowGeneralStatistics = false;
+    s.ShowBriefTTVStatistics = true;
+    ReportTripWindow window(60);
+    window.displayed = 1;
+    window.Calculate();
+    const QStringList t = Report(window);
+    const qsizetype title = t.indexOf(QRegularExpression(QStringLiteral(".*\\(TTV\\) Statistics \\(Summary\\)$")));
+    const qsizetype totals = t.indexOf(QStringLiteral("Totals"), title);
+    ASSERT_GE(title, 0) << t.join(u'\n').toStdString();
+    const QStringList form = t.mid(title, totals < 0 ? -1 : totals - title);
+    EXPECT_EQ(form.filter(QStringLiteral("Start Marker is at Sample")).size(), 1) << form.join(u'\n').toStdString();
+    EXPECT_TRUE(form.filter(QStringLiteral("End Marker is at Sample")).isEmpty()) << form.join(u'\n').toStdString();
+}
+
 TEST(ReportValuesPage, LinesWrapMarkAndChangeDay)
 {
     ReportSettingsScope scope;
@@ -237,6 +261,73 @@ TEST(ReportCommentsSection, CommentWithoutTextKeepsItsRows)
     EXPECT_EQ(t.mid(at, 4), (QStringList{QStringLiteral("Comments"), QStringLiteral("1"), QStringLiteral("Door opened"),
                                          QStringLiteral("Date and Time:")}));
     EXPECT_TRUE(t.contains(QStringLiteral("Value:")));
+}
+
+// A comment's text fills its column: from the title column's left + 0.2 x W + 4 mm to the
+// section's right, several words a line.
+TEST(ReportCommentsSection, CommentTextFillsItsColumn)
+{
+    ReportSettingsScope scope;
+    OnlySection(scope.Printing(), true, false, false);
+    ReportTripWindow window;
+    const QString words = QStringLiteral("The door of the cold room stood open while the pallets were loaded and "
+                                         "the temperature rose for a quarter of an hour before it was shut again");
+    window.dataSet.Comments.front().Text = TextToCommaText(words);
+    Report(window);
+    const TReportStream& stream = ReportState().Stream;
+    const double sectionLeft = 20, sectionRight = 210 - 15;
+    const double width = sectionRight - sectionLeft;
+    const double textLeft = sectionLeft + 0.115 * width + 4 + 0.2 * width + 4;
+    QStringList lines;
+    for (int p = 0; p < stream.PageCount(); ++p) {
+        const TReportPageRecord& page = stream.Page(p);
+        for (const TReportCommand& c : page.Commands) {
+            if (c.Shape != TReportShape::Text || std::abs(c.X1 - textLeft) > 0.01)
+                continue;
+            const QString& text = page.Texts.at(std::size_t(c.Data));
+            if (words.contains(text))
+                lines << text;
+        }
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.join(u' '), words);
+    EXPECT_LE(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_GE(lines.front().split(u' ').size(), 8) << lines.join(u'|').toStdString();
+}
+
+// A landscape graph page after portrait pages: each page's header and footer lie on that page.
+TEST(ReportPages, HeaderAndFooterFollowEachPagesOwnOrientation)
+{
+    ReportSettingsScope scope;
+    PrintingSettings& p = scope.Printing();
+    p.Summary = true;
+    p.Statistics = false;
+    p.Graph = true;
+    p.GraphFullPageLandscape = true;
+    p.FooterRight = QStringLiteral("Page %Page%");
+    p.HeaderLeft = QStringLiteral("Logger %SN%");
+    ReportTripWindow window;
+    Report(window);
+    const TReportStream& stream = ReportState().Stream;
+    ASSERT_GE(stream.PageCount(), 2);
+    bool landscapeSeen = false;
+    for (int n = 0; n < stream.PageCount(); ++n) {
+        SCOPED_TRACE(n);
+        const TReportPageRecord& page = stream.Page(n);
+        landscapeSeen = landscapeSeen || page.Landscape;
+        int footers = 0;
+        for (const TReportCommand& c : page.Commands) {
+            if (c.Shape != TReportShape::Text)
+                continue;
+            EXPECT_LT(c.Y1, page.Size.height()) << page.Texts.at(std::size_t(c.Data)).toStdString();
+            EXPECT_LE(c.X1, page.Size.width()) << page.Texts.at(std::size_t(c.Data)).toStdString();
+            if (page.Texts.at(std::size_t(c.Data)).startsWith(QStringLiteral("Page ")))
+                ++footers;
+        }
+        EXPECT_EQ(footers, 1);
+        EXPECT_TRUE(stream.PageTexts(n).contains(QStringLiteral("Page %1").arg(n + 1)));
+    }
+    EXPECT_TRUE(landscapeSeen);
 }
 
 TEST(ReportValueRanges, RangeByOptionAndParameter)

@@ -5,6 +5,7 @@
 // cancelled). The logger is the simulator on a pseudo-terminal.
 
 #include "shell/ApplicationForms.h"
+#include "shell/KVWDebugPage.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWInfoPane.h"
 #include "shell/KVWMainActions.h"
@@ -25,6 +26,7 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "distribution/SMTPEmailQueue.h"
+#include "reports/KV6ReportOptions.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
@@ -42,6 +44,7 @@
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
 
+#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -662,6 +665,42 @@ TEST_F(MainWindowCommandWalk, KioskAndHelpFromTheCommandLine)
     EXPECT_FALSE(Actions().Menu(QStringLiteral("RecentFiles"))->menuAction()->isEnabled());
     for (const char* open : {"StopLogger", "AutoMode", "QueryLogger", "ReadLogger"})
         EXPECT_TRUE(Action(QString::fromLatin1(open))->isEnabled()) << open;
+    CloseEventLogAtExit();
+}
+
+// The command line's developer options reach the switches they name and the debug page's boxes;
+// the debug channels' options need no developer switch.
+TEST_F(MainWindowCommandWalk, DeveloperOptionsFromTheCommandLineReachTheirSwitchesAndBoxes)
+{
+    InitialiseKelvanorix({QStringLiteral("kelvanorix"), QStringLiteral("/DebugPacket"), QStringLiteral("/DebugGraphics"),
+                          QStringLiteral("/Grevim"), QStringLiteral("/IGNOREOrvoCRC"),
+                          QStringLiteral("/OrvoIGNOREMEMORYBOUNDARYCASES"), QStringLiteral("/DebugPrint"),
+                          QStringLiteral("/DebugEmail")},
+                         MainWindowInitialisationHooks(Form()));
+    Form().MainTimer()->stop();
+    const TKVWDebugPage& page = Form().DebugPage();
+    EXPECT_TRUE(page.Box(3)->isChecked());  // Packet
+    EXPECT_FALSE(page.Box(4)->isChecked()); // Command
+    EXPECT_TRUE(page.Box(5)->isChecked());  // Graphics
+    EXPECT_TRUE(GlobalProgramState().Startup.DebugPackets);
+    EXPECT_TRUE(page.IgnoreCRCErrorsBox()->isChecked());
+    EXPECT_TRUE(page.IgnoreMemoryBoundaryCasesBox()->isChecked());
+    const TKV6OrvoLoggerEngine& orvo = GlobalObjects().LoggerInterface->OrvoEngine().Engine();
+    EXPECT_TRUE(orvo.IgnoreCRCErrors);
+    EXPECT_TRUE(orvo.IgnoreMemoryBoundaryCases);
+    EXPECT_TRUE(ReportOptions().DebugPrint);
+    EXPECT_TRUE(EmailDebugLogEnabled());
+    CloseEventLogAtExit();
+
+    // A start without them clears them; a box clicked by hand sets the engine's switch as well.
+    InitialiseKelvanorix({QStringLiteral("kelvanorix")}, MainWindowInitialisationHooks(Form()));
+    Form().MainTimer()->stop();
+    EXPECT_FALSE(orvo.IgnoreCRCErrors);
+    EXPECT_FALSE(page.IgnoreMemoryBoundaryCasesBox()->isChecked());
+    EXPECT_FALSE(ReportOptions().DebugPrint);
+    EXPECT_FALSE(EmailDebugLogEnabled());
+    page.IgnoreCRCErrorsBox()->click();
+    EXPECT_TRUE(orvo.IgnoreCRCErrors);
     CloseEventLogAtExit();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
+#include "loggersim/SimLogger.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -553,6 +554,64 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter START specified. Starting logger")));
     EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
     jov.Stop();
+}
+
+// STOP with the pass phrase on the command line: a protected logger of each family stops without
+// asking, a wrong phrase is refused and the logger keeps logging; the phrase reaches no log or file.
+TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger)
+{
+    constexpr int kCOMNumber = 65;
+    constexpr int kLogging = 2;
+    constexpr int kStopped = 3;
+    const QString phrase = QStringLiteral("Tundra81");
+    struct TCase
+    {
+        const char* Name;
+        sim::TSimModel Model;
+        QString Given;
+        int Mode;
+    };
+    const TCase cases[] = {
+        {"Jov3a", sim::TSimModel::Jov3a, phrase, kStopped},
+        {"Orvo", sim::TSimModel::Orvo, phrase, kStopped},
+        {"Pavo", sim::TSimModel::Pavo, phrase, kStopped},
+        {"Orvo, wrong phrase", sim::TSimModel::Orvo, QStringLiteral("Taiga81"), kLogging},
+    };
+    std::vector<sim::TSimLoggerSetup> loggers;
+    for (const TCase& c : cases) {
+        sim::TSimLoggerSetup setup;
+        setup.model = c.Model;
+        setup.trip = sim::SimWaveTrip(40, false);
+        setup.passPhrase = phrase;
+        loggers.push_back(setup);
+    }
+    sim::TSimLine line(loggers);
+    ASSERT_TRUE(line.Start());
+    const QString settings = Path(QStringLiteral("protected.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                  "[Serial Ports]\nCOM%1=%2\n\n[Prompts]\nStopping=0\n")
+                                       .arg(kCOMNumber)
+                                       .arg(line.DevicePath())
+                                       .toUtf8());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        line.Present(i);
+        ASSERT_EQ(line.Mode(i), kLogging);
+        auto run = Run(QStringLiteral("protected-%1").arg(i));
+        run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/PASSWORD"), c.Given,
+                    QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+        EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("Incorrect command-line passphrase")), c.Mode == kLogging)
+            << run->ErrorOutput().toStdString();
+        QString everything = run->ErrorOutput() + run->StartupLog();
+        QDirIterator files(run->DataHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            everything += ReadText(files.next());
+        EXPECT_FALSE(everything.contains(c.Given.mid(2))) << everything.toStdString();
+    }
+    line.Stop();
 }
 
 // REUSE of a stopped logger whose trip was never read. Without a display the question whether to

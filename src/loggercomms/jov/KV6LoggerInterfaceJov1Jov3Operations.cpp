@@ -516,6 +516,8 @@ void TKV6Jov1Jov3LoggerInterface::DoRecalibrationAdjustment()
         return DateTimeToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
     JovDebugLine(QStringLiteral("  Age: %1").arg(now - manufactured));
+    // The logger's birth date is its manufacture date; the trace names it both ways.
+    JovDebugLine(QStringLiteral("  DOB: %1").arg(text(manufactured)));
     JovDebugLine(QStringLiteral("  MFD: %1").arg(text(manufactured)));
     JovDebugLine(QStringLiteral("  REP: %1").arg(period));
     JovDebugLine(QStringLiteral("  GP:  %1").arg(grace));

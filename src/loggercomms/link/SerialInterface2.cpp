@@ -206,7 +206,7 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         return;
     }
     const int still = CharactersInWaiting();
-    if (Switch(SerialDebug::Flush)) {
+    if (Switch(SerialDebug::Trace)) {
         if (still > 0)
             DebugLine(prefix + QStringLiteral(" WARNING: characters still buffered (%1) after purge").arg(still));
         else

@@ -169,6 +169,9 @@ public:
     const TOrvoDecodedSamples& Decoded() const { return decoded_; }
     const std::array<std::uint8_t, 256>& ExtRAM() const { return extRAM_; }
     std::array<std::uint8_t, 2> SafeRangeStates{};
+    // Technicians' switches, kept for the repair tools; reading and decoding do not consult them.
+    bool IgnoreCRCErrors = false;
+    bool IgnoreMemoryBoundaryCases = false;
     TDateTime KernelReadUTC = 0;
     TDateTime ConversionRequestUTC = 0;
 

@@ -11,6 +11,7 @@
 #include "settings/ProgramState.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWGlobalDeclarations.h"
+#include "shell/kwinit.h"
 #include "controls/ControlHelpers.h"
 
 #include <QHBoxLayout>
@@ -82,23 +83,6 @@ QHash<QString, QString> SettingsSnapshot()
     for (const SettingBinding& binding : SettingBindings(GlobalSettings()))
         snapshot.insert(SnapshotKey(binding), SettingStoredText(binding));
     return snapshot;
-}
-
-// The data windows show every setting but the most-recent lists.
-bool DisplayChanged(const TOptionsChanges& changes)
-{
-    return std::any_of(changes.cbegin(), changes.cend(), [](const QString& key) {
-        return !key.startsWith(QLatin1String("History/")) && !key.endsWith(QLatin1String("History"));
-    });
-}
-
-bool AnyChanged(const TOptionsChanges& changes, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        if (changes.contains(QString::fromLatin1(key)))
-            return true;
-    }
-    return false;
 }
 
 void Run(const std::function<void()>& hook)
@@ -333,10 +317,7 @@ void Toptions_form::LanguageChosen(int item)
         const int language = item > 8 ? 1 : item;
         GlobalSettings().GeneralOptions.Language = language;
         LanguageOptions().Language = language;
-        TLanguageHooks hooks;
-        hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
-        hooks.TranslateMainForm = OptionsDialogHooks().TranslateMainForm;
-        InitialiseLanguage(hooks);
+        InitialiseLanguage(ProgramLanguageHooks(OptionsDialogHooks().TranslateMainForm));
     }
     TranslateForm(this);
 }
@@ -367,16 +348,13 @@ TOptionsChanges Toptions_form::ApplyOptions()
         if (before.value(it.key()) != it.value())
             changes.insert(it.key());
     }
-    if (DisplayChanged(changes)) {
-        RecalculateAllKV6MDIChildStatistics();
-        RefreshAllKV6MDIChildren();
-    }
-    if (AnyChanged(changes, {"General Options/COM Port", "General Options/Look for USB Reader"})) {
-        ChooseWorkingCOMPort(GlobalSettings(), GlobalProgramState());
-        Run(OptionsDialogHooks().UpdateCOMPortPanel);
-    }
-    if (AnyChanged(changes, {"Preferences/LockToolbars"}))
-        Run(OptionsDialogHooks().ReinitialiseToolbars);
+    // Every time, not only on a change seen here: fonts, the language and the USB reader's port
+    // change outside the settings the pages store, and a reader may have been plugged in since.
+    RecalculateAllKV6MDIChildStatistics();
+    RefreshAllKV6MDIChildren();
+    ChooseWorkingCOMPort(GlobalSettings(), GlobalProgramState());
+    Run(OptionsDialogHooks().UpdateCOMPortPanel);
+    Run(OptionsDialogHooks().ReinitialiseToolbars);
     return changes;
 }
 

@@ -25,7 +25,7 @@ struct TOptionsDialogHooks
 {
     std::function<void()> CloseLoggerInterface; // before the pages are filled
     std::function<void()> UpdateCOMPortPanel;   // after the working COM port is chosen again
-    std::function<void()> ReinitialiseToolbars; // after [Preferences] LockToolbars changed
+    std::function<void()> ReinitialiseToolbars; // after every Apply
     std::function<void()> TranslateMainForm;    // after the language changed
 };
 TOptionsDialogHooks& OptionsDialogHooks();

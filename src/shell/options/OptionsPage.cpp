@@ -5,9 +5,11 @@
 #include "controls/ControlHelpers.h"
 #include "controls/HistoryComboFrame.h"
 #include "controls/SpinEdits.h"
+#include "shell/HtmlHelp.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,6 +18,10 @@
 #include <QSpinBox>
 
 namespace kvw {
+
+namespace {
+constexpr int kFontDialogHelpContext = 40015;
+}
 
 TOptionsPage::TOptionsPage(IOptionsDialog& dialog, QWidget* parent, const char* name, const char* caption,
                            int helpContext)
@@ -62,7 +68,13 @@ void TOptionsPage::AddFontButton(const char* name, SettingsFont& font)
     Layout()->addRow(button);
     connect(button, &QPushButton::clicked, this, [this, &font] {
         QFontDialog dialog(QFont(font.Name, font.Size), window());
+        dialog.setObjectName(QStringLiteral("Font_Dialog"));
         dialog.setOption(QFontDialog::DontUseNativeDialog);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            buttons->addButton(QDialogButtonBox::Help);
+            connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
+                    [] { HtmlHelpShowContext(kFontDialogHelpContext); });
+        }
         if (dialog.exec() != QDialog::Accepted)
             return;
         font.Name = dialog.selectedFont().family();

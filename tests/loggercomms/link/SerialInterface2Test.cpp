@@ -218,6 +218,28 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     EXPECT_TRUE(limitReached);
 }
 
+// The flushed characters show under the flush switch, the flush's closing line under the trace switch.
+TEST_F(SerialLinkTest, FlushLinesFollowTheirOwnSwitches) {
+    Open();
+    struct Case {
+        int Switch;
+        bool Flushed;
+        bool Closing;
+    };
+    for (const Case c : {Case{SerialDebug::Flush, true, false}, Case{SerialDebug::Trace, false, true}}) {
+        SCOPED_TRACE(c.Switch);
+        TLoggerInterfaceDebugOptions options;
+        options.Switches[std::size_t(c.Switch)] = 1;
+        link.SetDebugOptions(options);
+        test::DebugLines log;
+        WriteMaster("leftover");
+        link.FlushIncomingBuffer(QStringLiteral("switches"));
+        const QString text = log.Messages().join(u'|');
+        EXPECT_EQ(text.contains(QStringLiteral("Characters flushed: 'leftover'")), c.Flushed) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("mS. No characters read")), c.Closing) << text.toStdString();
+    }
+}
+
 // The settling delays around a close are line rest, not fixed sleeps: a line that has rested long
 // enough closes at once, a close straight after traffic still waits, and the rest owed after a
 // close is waited out by the next open.

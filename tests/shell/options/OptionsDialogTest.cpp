@@ -14,10 +14,13 @@
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "support/TestPaths.h"
+#include "shell/kwinit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,7 +187,9 @@ public:
     int Paints = 0;
 };
 
-TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
+// Apply refreshes the data windows, chooses the port and re-initialises the toolbars each time,
+// whether or not a setting the pages store changed (a font chosen in the dialog is not one).
+TEST_F(OptionsDialog, ApplyRunsEveryOneOfItsSideEffects)
 {
     TKV6MDIChildDataForm* window =
         LoadKelvanorixLocalDataFileIntoNewChild(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")));
@@ -196,10 +201,12 @@ TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
     paints.Paints = 0;
 
     form.FormShow();
-    const TOptionsChanges unchanged = form.ApplyOptions();
+    form.ApplyOptions();
     QCoreApplication::processEvents();
-    EXPECT_EQ(paints.Paints, 0) << QStringList(unchanged.values()).join(u',').toStdString(); // nothing refreshed
-    EXPECT_EQ(scope.COMPanelUpdates, 0);
+    EXPECT_GT(paints.Paints, 0);
+    EXPECT_EQ(scope.COMPanelUpdates, 1);
+    EXPECT_EQ(scope.ToolbarReinitialisations, 1);
+    paints.Paints = 0;
 
     Click("taCOMPort", "UseThisCOMPortRadio_0");
     Control<QComboBox>("taCOMPort", "COMPortCombo")->setCurrentIndex(6);
@@ -210,8 +217,8 @@ TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
     EXPECT_TRUE(changes.contains(QStringLiteral("General Options/COM Port")));
     EXPECT_EQ(GlobalSettings().GeneralOptions.COMPort, 7);
     EXPECT_EQ(GlobalProgramState().WorkingCOMPort, 7);
-    EXPECT_EQ(scope.COMPanelUpdates, 1);
-    EXPECT_EQ(scope.ToolbarReinitialisations, 1);
+    EXPECT_EQ(scope.COMPanelUpdates, 2);
+    EXPECT_EQ(scope.ToolbarReinitialisations, 2);
     EXPECT_GT(paints.Paints, 0);
 
     // "Defaults.nps" holds what the pages show, read back from the file.
@@ -219,6 +226,30 @@ TEST_F(OptionsDialog, ApplyRunsTheSideEffectsOfWhatChanged)
     ASSERT_TRUE(ReadNPSFile(QStringLiteral("test"), GetUserNPSFileName(QStringLiteral("Defaults")), saved));
     EXPECT_NEAR(saved.UpperLimit[0], 7.5, 1e-6);
     EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[0], 7.5, 1e-6);
+}
+
+// A font button opens the font dialog with its Help button; the chosen font is kept even when the
+// options dialog is then cancelled.
+TEST_F(OptionsDialog, AFontButtonOpensTheFontDialogWithHelpAndItsFontStaysAfterCancel)
+{
+    GlobalSettings().SummaryDisplay.Text = {QStringLiteral("Tahoma"), 8, 0};
+    bool hadHelp = false;
+    WhileOpen(QStringLiteral("taSummary"), [&] {
+        QTimer::singleShot(0, &form, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("Font_Dialog"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            hadHelp = buttons != nullptr && buttons->button(QDialogButtonBox::Help) != nullptr;
+            QFont chosen(QStringLiteral("Courier New"));
+            chosen.setPointSize(13);
+            dialog->setCurrentFont(chosen);
+            dialog->accept();
+        });
+        Click("taSummary", "change_summary_font_button");
+    }, form.CancelBtn());
+    EXPECT_TRUE(hadHelp);
+    EXPECT_EQ(GlobalSettings().SummaryDisplay.Text.Size, 13);
 }
 
 QStringList StoredSettingTexts()
@@ -418,9 +449,14 @@ TEST_F(OptionsDialog, LanguageActsAtOnceOnlyFromItsPage)
     EXPECT_EQ(GlobalSettings().GeneralOptions.Language, 5);
     EXPECT_EQ(LanguageOptions().Language, 5);
     EXPECT_EQ(scope.MainFormTranslations, 1);
+    // Month and day names follow at once, not at the next start.
+    const TDateTime monday15January2024 = 45306.0;
+    EXPECT_EQ(SafeDateTimeToString(QStringLiteral("dddd d mmmm"), monday15January2024),
+              QStringLiteral("Montag 15 Januar"));
     form.CancelBtn()->click();
     EXPECT_EQ(GlobalSettings().GeneralOptions.Language, 5); // Cancel does not undo it
     LanguageOptions().Language = language;
+    InitialiseLanguage(ProgramLanguageHooks({}));
 }
 
 TEST_F(OptionsDialog, KioskModeGreysEveryPageButCOMPort)
