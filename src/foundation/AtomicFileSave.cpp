@@ -1,5 +1,6 @@
 #include "foundation/AtomicFileSave.h"
 #include "foundation/FileDescriptor.h"
+#include "foundation/SafeFileOpening.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,14 +50,18 @@ QString RandomLetters()
 }
 
 // A device or pipe cannot be replaced by a rename (as root the rename would put a plain file in
-// place of the device): such a target is written in place.
+// place of the device): such a target is written in place. A pipe nobody reads is refused at
+// once instead of waiting for a reader.
 bool WriteInPlace(const QString& name, const QByteArray& bytes, QString* failure)
 {
-    const TDescriptor fd(::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC));
+    const TDescriptor fd(::open(QFile::encodeName(name).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        *failure = ErrnoText(errno);
+        *failure = errno == ENXIO ? QStringLiteral("No reader on the pipe %1").arg(name) : ErrnoText(errno);
         return false;
     }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     return WriteAll(fd.Get(), bytes, failure);
 }
 
@@ -194,6 +199,38 @@ bool IsDeviceOrPipeTarget(const QString& name)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
+// Where a save of `fileName` goes. Anybody who can write to a folder can plant a link or a pipe
+// there: a link is followed only in a folder nobody else writes to, and only to a file of this
+// user's; a device or pipe of another user's in such a folder is refused.
+bool ResolveWriteTarget(const QString& fileName, QString* target, QString* failure)
+{
+    const QFileInfo named(fileName);
+    *target = named.absoluteFilePath();
+    const QByteArray encoded = QFile::encodeName(*target);
+    struct stat entry {};
+    if (::lstat(encoded.constData(), &entry) != 0)
+        return true;  // a new file
+    const bool sharedFolder = FolderOthersCanWrite(named.absolutePath());
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat linked {};
+        if (sharedFolder) {
+            *failure = QStringLiteral("Not following the link %1 in a folder other users can write to").arg(*target);
+            return false;
+        }
+        if (::stat(encoded.constData(), &linked) != 0 || linked.st_uid != ::geteuid()) {
+            *failure = QStringLiteral("Not following the link %1: it leads to no file of this user's").arg(*target);
+            return false;
+        }
+        *target = named.canonicalFilePath();
+        return true;
+    }
+    if (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode) && sharedFolder && entry.st_uid != ::geteuid()) {
+        *failure = QStringLiteral("Not a regular file: %1").arg(*target);
+        return false;
+    }
+    return true;
+}
+
 // Removes the temporary unless a writer holds it; only the user's own files are touched.
 bool RemoveIfStale(const QString& path)
 {
@@ -225,6 +262,16 @@ int RemoveStaleMatching(const QString& folder, const std::function<bool(const QS
 
 } // namespace
 
+QString KeepDamagedCopy(const QString& fileName)
+{
+    const QString kept = fileName + QStringLiteral(".damaged");
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxDataFileBytes, &bytes, nullptr) ||
+        !ReplaceFileContents(kept, bytes, TFileAccess::Private, nullptr))
+        return {};
+    return kept;
+}
+
 bool IsSaveTemporaryName(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.kvwtmp$"),
@@ -255,27 +302,43 @@ bool FileHoldsAlready(const QString& fileName, const QByteArray& bytes, TFileAcc
         return false;
     if (access == TFileAccess::Private && (status.st_uid != ::geteuid() || (status.st_mode & 077) != 0))
         return false;
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    QFile file;
+    return OpenRegularFileForReading(fileName, bytes.size(), file, nullptr) && file.readAll() == bytes;
+}
+
+namespace {
+thread_local QString tLastFailure;
+} // namespace
+
+QString LastFileSaveFailure()
+{
+    return tLastFailure;
+}
+
+void ClearLastFileSaveFailure()
+{
+    tLastFailure.clear();
 }
 
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error)
 {
     QString failure;
-    // A link is followed: the file it names is replaced, the link stays.
-    const QFileInfo named(fileName);
-    QString target = named.absoluteFilePath();
-    if (named.isSymLink())
-        target = named.exists() ? named.canonicalFilePath() : named.symLinkTarget();
-    if (IsDeviceOrPipeTarget(target)) {
-        WriteInPlace(target, bytes, &failure);
-    } else if (QFileInfo(target).isDir()) {
-        failure = QStringLiteral("Is a folder: %1").arg(fileName);
-    } else {
-        RemoveStaleSaveTemporaries(target);
-        TTemporary temporary(target, access);
-        temporary.Save(bytes, &failure);
+    QString target;
+    if (ResolveWriteTarget(fileName, &target, &failure)) {
+        if (IsDeviceOrPipeTarget(target)) {
+            WriteInPlace(target, bytes, &failure);
+        } else if (QFileInfo(target).isDir()) {
+            failure = QStringLiteral("Is a folder: %1").arg(fileName);
+        } else {
+            RemoveStaleSaveTemporaries(target);
+            TTemporary temporary(target, access);
+            temporary.Save(bytes, &failure);
+        }
+        // The system's reason alone does not say which file it was about.
+        if (!failure.isEmpty() && !failure.contains(fileName) && !failure.contains(target))
+            failure = QStringLiteral("Cannot save %1: %2").arg(fileName, failure);
     }
+    tLastFailure = failure;
     if (error != nullptr)
         *error = failure;
     return failure.isEmpty();

@@ -20,6 +20,13 @@ enum class TFileAccess
 // nobody holding its lock. Stale temporaries of the same file are removed first.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
 
+// Why the last save of this thread failed ("Cannot save <file>: No space left on device"), as errno
+// does for the system: result codes that travel up from a save say that it failed, this says why.
+// Empty after a save that worked.
+QString LastFileSaveFailure();
+// Forgets it, so that a failure before any save is not explained by an older one.
+void ClearLastFileSaveFailure();
+
 // True when the plain file `fileName` holds exactly `bytes` and, for a private file, is this user's
 // alone: a save of them would change nothing. Settings saved at every exit mostly are unchanged,
 // and writing and renaming them then only costs the exit its time.
@@ -30,6 +37,10 @@ bool FileHoldsAlready(const QString& fileName, const QByteArray& bytes, TFileAcc
 int RemoveStaleSaveTemporaries(const QString& fileName);
 // The same for every file of `folder` (not its sub-folders).
 int RemoveStaleSaveTemporariesIn(const QString& folder);
+
+// Keeps a copy of the damaged file `fileName` as "<fileName>.damaged" (the owner's alone), before
+// the program rewrites it from what it could read. The copy's name, or empty when none was kept.
+QString KeepDamagedCopy(const QString& fileName);
 
 // True for a name that a save's temporary has.
 bool IsSaveTemporaryName(const QString& name);

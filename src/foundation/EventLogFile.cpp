@@ -1,4 +1,5 @@
 #include "foundation/EventLogFile.h"
+#include "foundation/SafeFileOpening.h"
 
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
@@ -90,9 +91,8 @@ QByteArray CompressEventLogText(const QStringList& lines)
 
 QStringList LoadEventLogLines(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxDataFileBytes, &bytes, nullptr)) return {};
     if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x78 && static_cast<uint8_t>(bytes[1]) == 0x5E)
         bytes = Inflate(bytes);
     return SplitTextLines(DecodeUtf8OrWindows1252(bytes));
@@ -226,14 +226,20 @@ void TEventLogFile::AppendToCurrentFile(const QString& line)
         SaveCurrentFile();  // the whole file again, this line included
         return;
     }
-    if (!FAppendFile.isOpen() || FAppendFile.fileName() != FCurrentFileName) {
+    if (!FAppendFile.isOpen() || FAppendName != FCurrentFileName) {
         CloseAppendFile();
-        FAppendFile.setFileName(FCurrentFileName);
-        if (!FAppendFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            ReportWriteFailure(FCurrentFileName, FAppendFile.errorString());
+        // Never through a link, and only into a file of this user's, made private if it was not.
+        QString failure;
+        TDescriptor fd = OpenPrivateFileForAppend(FCurrentFileName, &failure);
+        FAppendName = FCurrentFileName;
+        if (!fd.Valid() ||
+            !FAppendFile.open(fd.Get(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                              QFileDevice::AutoCloseHandle)) {
+            ReportWriteFailure(FCurrentFileName, fd.Valid() ? FAppendFile.errorString() : failure);
             FUnsaved = true;
             return;
         }
+        fd.Release();
     }
     const QByteArray bytes = line.toUtf8() + kLineEnd;
     if (FAppendFile.write(bytes) != bytes.size()) {

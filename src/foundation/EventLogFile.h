@@ -98,6 +98,7 @@ private:
     TPageCache FCacheA;
     TPageCache FCacheB;
     TOnLineAdded FOnLineAdded;
+    QString FAppendName;     // the name FAppendFile was opened by
     QFile FAppendFile;       // plain logs: every line is appended and flushed as it is written
     bool FUnsaved = false;   // an append failed: the whole file is written again at the next save
 };

@@ -26,6 +26,8 @@ public:
     ~TDescriptor() { Reset(); }
 
     int Get() const { return FDescriptor; }
+    // Hands the descriptor to a new owner, which closes it.
+    int Release() { return std::exchange(FDescriptor, -1); }
     bool Valid() const { return FDescriptor >= 0; }
     void Reset(int descriptor = -1)
     {

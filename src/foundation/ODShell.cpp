@@ -3,6 +3,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
 
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -166,6 +167,13 @@ qsizetype FindSwitch(const QStringList& arguments, const QString& name)
     return -1;
 }
 
+// An argument that carries or announces the pass phrase is never taken as another option's value.
+bool NamesPassPhrase(const QString& argument)
+{
+    static const QRegularExpression option(QStringLiteral("^(--|[-/])PASSWORD"), QRegularExpression::CaseInsensitiveOption);
+    return option.match(argument).hasMatch();
+}
+
 }  // namespace
 
 void ODSInit(const QString& tag, bool datestamp, bool hiRes, bool enabled)
@@ -294,7 +302,7 @@ bool ODSEarlyOptionValue(const QString& name, QString& value)
     value.clear();
     if (found < 0)
         return false;
-    if (found + 1 < arguments.size())
+    if (found + 1 < arguments.size() && !NamesPassPhrase(arguments[found + 1]))
         value = arguments[found + 1];
     ODSLogInfo(QStringLiteral("ODS: early command line option \"%s\" processed, argument was \"%s\""),
                {arguments[found], value});

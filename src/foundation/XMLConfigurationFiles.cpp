@@ -1,6 +1,7 @@
 #include "foundation/XMLConfigurationFiles.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
@@ -127,14 +128,13 @@ TXMLConfiguration::TXMLConfiguration(const QString& rootName) : FRootName(rootNa
 
 void TXMLConfiguration::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile()) return;
+    if (!QFileInfo::exists(fileName)) return;
     FFileName = fileName;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EXMLConfigurationParseError(
-            QStringLiteral("%1: %2").arg(fileName, file.errorString()).toStdString());
+    QByteArray bytes;
     QString error;
-    QDomDocument parsed = ParseDocument(DecodeUtf8OrWindows1252(file.readAll()), error);
+    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, &error))
+        throw EXMLConfigurationParseError(error.toStdString());
+    QDomDocument parsed = ParseDocument(DecodeUtf8OrWindows1252(bytes), error);
     if (!error.isEmpty())
         throw EXMLConfigurationParseError(QStringLiteral("%1: %2").arg(fileName, error).toStdString());
     FDocument = QDomDocument();
@@ -152,7 +152,9 @@ bool TXMLConfiguration::SaveXMLConfig(const QString& fileName, QString& errorTex
 {
     FFileName = fileName;
     QString failure;
-    if (SaveFileUnlessUnchanged(fileName, XMLText(), &failure)) return true;
+    const bool saved = FPrivate ? SavePrivateFileUnlessUnchanged(fileName, XMLText(), &failure)
+                                : SaveFileUnlessUnchanged(fileName, XMLText(), &failure);
+    if (saved) return true;
     errorText = FormatSaveError(QStringLiteral("SaveXMLConfig"), fileName, failure);
     return false;
 }

@@ -30,6 +30,8 @@ public:
     // Written to a temporary file renamed over the old one, so a failed save keeps the old file.
     bool SaveXMLConfig(const QString& fileName, QString& errorText);
     bool SaveToFile(const QString& fileName);
+    // Saves the file as its owner's alone (0600) from then on: files of the program's own.
+    void SetPrivate() { FPrivate = true; }
 
     QDomElement FindKeyNode(const QString& key) const;
     QDomElement AddKeyNode(const QString& key);
@@ -72,6 +74,7 @@ private:
     QDomDocument FDocument;
     QString FRootName;
     QString FFileName;
+    bool FPrivate = false;
 };
 
 int32_t ClampInteger(int32_t value, int32_t minimum, int32_t maximum);

@@ -1,5 +1,6 @@
 // Reading and saving parameter-set files, and the "Defaults" set made from the settings.
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
@@ -254,6 +255,8 @@ bool NPSSaveOKEx(const QString& caller, const QString& name, const QString& file
             // failed load left the configuration empty).
         }
         WriteKeys(config, name, set);
+        if (name == QString::fromLatin1(kDefaultsNPSName))
+            config.SetPrivate(); // the program's own defaults, not a set made to be shared
         QDir().mkpath(QFileInfo(fileName).absolutePath()); // the first set creates its folder
         const bool saved = config.SaveXMLConfig(fileName, errorKind);
         if (saved)
@@ -426,9 +429,12 @@ bool InitialiseDefaultsNPS()
                 TranslateFormat(QStringLiteral("Loaded defaults NPS \"%s\" in %s"), {name, folder}));
             return true;
         }
+        // The exit saves the defaults over it: the damaged file is kept beside it first.
+        const QString kept = KeepDamagedCopy(QDir(folder).filePath(name));
         LogStartupError(
             TranslateFormat(QStringLiteral("Unable to load defaults NPS \"%s\" in %s (Error \"%s\")"),
-                            {name, folder, LastReadFailure()}));
+                            {name, folder, LastReadFailure()}) +
+            (kept.isEmpty() ? QString() : QStringLiteral(". The damaged file is kept as %1").arg(kept)));
         return false;
     }
     LogStartupInfo(TranslateFormat(QStringLiteral("NPS \"%s\" not found in %s"), {name, folder}));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -41,16 +42,30 @@ QString FreshPrivateDirectory(const QString& stem)
     return QFile::decodeName(pattern);
 }
 
-QString DefaultParent()
+bool IsOwnDirectory(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+// The user's runtime folder; without one a folder in the user's own cache, since any name in a
+// shared temporary folder can be taken first by another user (and a single instance found there
+// by nobody). The shared folder is the last resort only.
+}  // namespace
+
+QString PrivateTempParentFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+    if (!runtime.isEmpty() && IsOwnDirectory(runtime)) {
         return runtime;
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache) && IsOwnDirectory(cache)) {
+        return cache;
     }
     return QDir::tempPath();
 }
-
-}  // namespace
 
 QString PrivateTempFolderIn(const QString& parent)
 {
@@ -72,7 +87,7 @@ QString PrivateTempFolder()
     static QString folder;
     const QMutexLocker lock(&mutex);
     if (folder.isEmpty() || !IsOwnPrivateDirectory(QFile::encodeName(folder))) {
-        folder = PrivateTempFolderIn(DefaultParent());
+        folder = PrivateTempFolderIn(PrivateTempParentFolder());
     }
     return folder;
 }

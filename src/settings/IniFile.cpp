@@ -2,6 +2,7 @@
 
 #include "foundation/Windows1252.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/SafeFileOpening.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,18 +86,9 @@ bool IniFile::LoadFromFile(const QString& fileName, QString* error)
 {
     lines_.clear();
     indexValid_ = false;
-    QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QFileInfo(fileName).isDir() ? QStringLiteral("Is a folder") : file.errorString();
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     LoadFromText(DecodeUtf8OrWindows1252(bytes));
     return true;
 }

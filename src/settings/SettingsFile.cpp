@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/StringUtilities.h"
 #include "settings/IniFile.h"
 #include "settings/IniValueText.h"
@@ -56,9 +57,14 @@ public:
         }
     }
 
+    // Invalid values of keys the exit writes back: those would be lost.
+    int InvalidValues() const { return invalidValues_; }
+
 private:
     void Warn(const SettingBinding& b, const QString& stored, const QString& what) const
     {
+        if (b.Access != SettingAccess::ReadOnly)
+            ++invalidValues_;
         const QString shown = b.Secret ? QStringLiteral("(hidden)") : u'"' + stored + u'"';
         LogSettingsLine(hooks_, QStringLiteral("WARNING"),
                         QStringLiteral("Settings [%1] %2: %3 %4").arg(b.Section, b.Key, shown, what));
@@ -111,7 +117,24 @@ private:
 
     const IniFile& ini_;
     const SettingsFileHooks& hooks_;
+    mutable int invalidValues_ = 0;
 };
+
+// The exit writes the settings back: an invalid value would be replaced by its default without a
+// word, so a copy of the file as it was is kept and the user told, once, since the rewrite mends it.
+void KeepDamagedSettingsFile(const QString& fileName, int badValues, const SettingsFileHooks& hooks)
+{
+    const QString kept = KeepDamagedCopy(fileName);
+    QString text = QStringLiteral("The settings file %1 is damaged: %2 values are not valid and their defaults are "
+                                  "used.")
+                       .arg(fileName)
+                       .arg(badValues);
+    text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept.")
+                           : QStringLiteral(" The damaged file is kept as %1.").arg(kept);
+    LogSettingsLine(hooks, QStringLiteral("ALERT"), text);
+    if (hooks.ShowAlert)
+        hooks.ShowAlert(text, 0);
+}
 
 } // namespace
 
@@ -121,7 +144,7 @@ void LogSettingsLine(const SettingsFileHooks& hooks, const QString& level, const
         hooks.Log(level, text);
 }
 
-void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)
+int ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)
 {
     const BindingReader reader(ini, hooks);
     for (const SettingBinding& binding : SettingBindings(settings)) {
@@ -143,6 +166,7 @@ void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const Se
     ReadDistributor(ini, settings);
     ReadSerialPorts(ini, settings, hooks);
     ReadBuiltInKeys(ini, settings, hooks);
+    return reader.InvalidValues();
 }
 
 void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings)
@@ -185,7 +209,9 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     }
     if (settings.UnreadableFileName == Absolute(fileName))
         settings.UnreadableFileName.clear();
-    ReadSettingsFromIni(ini, settings, hooks);
+    const int badValues = ReadSettingsFromIni(ini, settings, hooks);
+    if (exists && badValues > 0)
+        KeepDamagedSettingsFile(Absolute(fileName), badValues, hooks);
     ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
     InstallBuiltInKeys(settings);
     return true;

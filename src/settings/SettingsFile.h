@@ -49,7 +49,8 @@ bool WriteINIFile(const QString& fileName, const ProgramSettings& settings,
                   const SettingsFileHooks& hooks = {});
 
 // The table part of reading and writing, on a file already in memory.
-void ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks = {});
+// The number of values that were not valid (and were left at or moved to a default) is returned.
+int ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks = {});
 void WriteSettingsToIni(IniFile& ini, const ProgramSettings& settings);
 
 } // namespace kvw

@@ -63,6 +63,37 @@ TEST(PrivateTempFolder, TheProcessFolderComesBackAfterACleanUp)
     }
 }
 
+// Without a runtime folder of the user's own, a name in the shared temporary folder could be taken
+// first by another user, and every start would then make a folder of its own: the user's cache is
+// used instead.
+TEST(PrivateTempFolder, WithoutARuntimeFolderTheParentIsTheUsersCache)
+{
+    QTemporaryDir shared;
+    QTemporaryDir cache;
+    QTemporaryDir foreignRuntime;
+    ASSERT_EQ(::chown(QFile::encodeName(foreignRuntime.path()).constData(), 65534, 65534), 0);
+    const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("XDG_CACHE_HOME"), qgetenv("TMPDIR")};
+    const bool had[] = {qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), qEnvironmentVariableIsSet("XDG_CACHE_HOME"),
+                        qEnvironmentVariableIsSet("TMPDIR")};
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path() + QStringLiteral("/made")));
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "runtime folder of another user" : "no runtime folder");
+        if (foreign)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreignRuntime.path()));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(PrivateTempParentFolder(), cache.path() + QStringLiteral("/made"));
+    }
+    const char* names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR"};
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            qputenv(names[i], saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+}
+
 TEST(PrivateTempFolder, RefusesAPlantedLinkOrAForeignFolder)
 {
     QTemporaryDir parent;

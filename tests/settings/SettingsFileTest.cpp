@@ -4,6 +4,7 @@
 #include "settings/DistributorRecord.h"
 #include "settings/IniFile.h"
 #include "settings/SettingBindings.h"
+#include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -92,6 +93,8 @@ TEST(SettingsFile, OneBadValueCostsOnlyThatKeyAndTheFileKeepsTheUsersSettings)
         EXPECT_EQ(log.lines.filter(QString::fromLatin1(key)).size(), 1) << key;
     }
     EXPECT_EQ(log.lines.filter(QStringLiteral("WARNING")).size(), 7);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("ALERT The settings file")).size(), 1);
+    EXPECT_TRUE(QFile::exists(fileName + QStringLiteral(".damaged")));
 
     ASSERT_TRUE(WriteINIFile(fileName, s));
     IniFile file;
@@ -141,6 +144,73 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
     // The guard covers that file only.
     const QString other = dir.filePath(QStringLiteral("other.ini"));
     EXPECT_TRUE(WriteINIFile(other, s, hooks));
+}
+
+// The exit writes the settings back: a file whose values it would replace is copied aside first and
+// the user told once; lines the writer keeps as they are, and keys it never writes, cost nothing.
+TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"NUL bytes in a value", QByteArray("[Preferences]\r\nTop=3\0\0\0\r\n", 25), true},
+        {"a number that is none", "[Preferences]\r\nTop=wide\r\n", true},
+        {"a flag that is none", "[Preferences]\r\nRememberCurrentFolder=maybe\r\n", true},
+        {"a line that is neither key nor section", "[Preferences]\r\nthis is no setting\r\n", false},
+        {"binary garbage", QByteArray("\x01\x02\xff\xfe\x80garbage\x00\x7f", 14), false},
+        {"a key that is never written", "[Parameter Defaults]\r\nLimit Count Threshold=300\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+        test::WriteFileBytes(fileName, c.text);
+        RecordingHooks log;
+        QStringList alerts;
+        SettingsFileHooks hooks = log.Hooks();
+        hooks.ShowAlert = [&alerts](const QString& text, int) { alerts << text; };
+        ProgramSettings s;
+        ASSERT_TRUE(ReadINIFile(fileName, s, hooks));
+        const QString kept = fileName + QStringLiteral(".damaged");
+        if (!c.damaged) {
+            EXPECT_FALSE(QFile::exists(kept));
+            EXPECT_TRUE(alerts.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(test::ReadFileBytes(kept), c.text);
+        EXPECT_EQ(test::FilePermissionBits(kept), 0600u);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.front().contains(kept)) << alerts.front().toStdString();
+        ASSERT_TRUE(WriteINIFile(fileName, s, hooks));
+        ProgramSettings again;
+        alerts.clear();
+        ASSERT_TRUE(ReadINIFile(fileName, again, hooks));
+        EXPECT_TRUE(alerts.isEmpty()) << "the rewritten file is sound";
+        EXPECT_EQ(test::ReadFileBytes(kept), c.text);
+    }
+}
+
+// Whatever sits at the settings' name, reading it neither waits nor reads without end.
+TEST(SettingsFile, AFifoOrAnEndlessDeviceIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("KVW.ini"));
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    test::WriteFileBytes(big, QByteArray(9 << 20, ';'));
+    for (const QString& name : {fifo, QStringLiteral("/dev/zero"), big}) {
+        SCOPED_TRACE(name.toStdString());
+        RecordingHooks log;
+        ProgramSettings s;
+        bool read = true;
+        ASSERT_TRUE(test::FinishesWithoutWaitingOnFifo(fifo, [&] { read = ReadINIFile(name, s, log.Hooks()); }));
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(WriteINIFile(name, s, log.Hooks())) << "a file that was not read is not written over";
+    }
 }
 
 TEST(SettingsFile, WriterKeepsWhatItDoesNotWriteAndSkipsReadOnlySections)

@@ -1,0 +1,178 @@
+#include "foundation/SafeFileOpening.h"
+#include "foundation/AtomicFileSave.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvw {
+
+namespace {
+
+// Non-blocking, so a FIFO without a writer cannot hold the open; the flag is dropped once the
+// descriptor is known to be a regular file.
+TDescriptor OpenChecked(const QString& fileName, qint64 maxBytes, QString* failure)
+{
+    TDescriptor fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0) {
+        *failure = FileFailureText(QStringLiteral("Cannot open"), fileName, errno);
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *failure = QStringLiteral("Not a regular file: %1").arg(fileName);
+        return {};
+    }
+    if (status.st_size > maxBytes) {
+        *failure = QStringLiteral("File too large: %1 (%2 bytes, at most %3)").arg(fileName).arg(status.st_size).arg(maxBytes);
+        return {};
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+QString FileFailureText(const QString& what, const QString& fileName, int error)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, fileName, ErrnoText(error));
+}
+
+bool OpenRegularFileForReading(const QString& fileName, qint64 maxBytes, QFile& file, QString* failure)
+{
+    QString reason;
+    TDescriptor fd = OpenChecked(fileName, maxBytes, &reason);
+    if (fd.Valid()) {
+        file.setFileName(fileName);
+        if (file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            fd.Release();
+            return true;
+        }
+        reason = QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString());
+    }
+    if (failure != nullptr)
+        *failure = reason;
+    return false;
+}
+
+bool ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray* bytes, QString* failure)
+{
+    QString reason;
+    const TDescriptor fd = OpenChecked(fileName, maxBytes, &reason);
+    if (fd.Valid()) {
+        struct stat status {};
+        ::fstat(fd.Get(), &status);
+        // One buffer of the file's size, one byte more to see a file that grew past the limit.
+        QByteArray read(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+        qsizetype done = 0;
+        for (;;) {
+            if (done == read.size()) {
+                if (read.size() > maxBytes)
+                    break;
+                read.resize(std::min<qsizetype>(read.size() * 2, qsizetype(maxBytes) + 1));
+            }
+            const ssize_t got = ::read(fd.Get(), read.data() + done, size_t(read.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                reason = FileFailureText(QStringLiteral("Cannot read"), fileName, errno);
+                break;
+            }
+            if (got == 0)
+                break;
+            done += got;
+        }
+        if (reason.isEmpty() && done > maxBytes)
+            reason = QStringLiteral("File too large: %1 (more than %2 bytes)").arg(fileName).arg(maxBytes);
+        if (reason.isEmpty()) {
+            read.truncate(done);
+            *bytes = std::move(read);
+            return true;
+        }
+    }
+    if (failure != nullptr)
+        *failure = reason;
+    return false;
+}
+
+bool FolderOthersCanWrite(const QString& folder)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return true;
+    // The system's own folders belong to root, who could do anything anyway.
+    const bool trustedOwner = status.st_uid == ::geteuid() || status.st_uid == 0;
+    return !trustedOwner || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
+{
+    TDescriptor fd(::open(QFile::encodeName(fileName).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    struct stat status {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0) {
+        *failure = FileFailureText(QStringLiteral("Cannot open"), fileName, errno);
+        return {};
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        *failure = QStringLiteral("Not a regular file of this user: %1").arg(fileName);
+        return {};
+    }
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0600) != 0) {
+        *failure = FileFailureText(QStringLiteral("Cannot make private"), fileName, errno);
+        return {};
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+// Narrows the entry `name` of the open folder `dir` to `mode` when it is this user's and wider.
+void Narrow(int dir, const char* name, bool folder, mode_t mode)
+{
+    const int fd = ::openat(dir, name, (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
+        (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode)) && (status.st_mode & 077) != 0) {
+        [[maybe_unused]] const int narrowed = ::fchmod(fd, mode);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+bool TightenPrivateFolder(const QString& folder, bool files)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int dir = ::open(encoded.constData(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    struct stat status {};
+    const bool own = ::fstat(dir, &status) == 0 && status.st_uid == ::geteuid();
+    if (own) {
+        if ((status.st_mode & 077) != 0) {
+            [[maybe_unused]] const int narrowed = ::fchmod(dir, 0700);
+        }
+        if (files) {
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                Narrow(dir, QFile::encodeName(name).constData(), false, 0600);
+        }
+        RemoveStaleSaveTemporariesIn(folder);
+    }
+    ::close(dir);
+    return own;
+}
+
+} // namespace kvw

@@ -1,0 +1,204 @@
+#include "foundation/AtomicFileSave.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/SafeFileOpening.h"
+#include "support/PlantedFiles.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kvw {
+namespace {
+
+// Whatever sits at the name, a read never waits and reads only a regular file of a sane size.
+TEST(SafeFileOpening, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("report.kvx"));
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    test::WriteFileBytes(big, QByteArray(101, 'x'));
+    const QString fine = dir.filePath(QStringLiteral("fine.ini"));
+    test::WriteFileBytes(fine, QByteArray(100, 'x'));
+    struct Case
+    {
+        const char* what;
+        QString name;
+        const char* failureStart;  // nullptr: read
+    };
+    const Case cases[] = {
+        {"FIFO", fifo, "Not a regular file"},
+        {"endless device", QStringLiteral("/dev/zero"), "Not a regular file"},
+        {"folder", dir.path(), "Not a regular file"},
+        {"past the limit", big, "File too large"},
+        {"missing", dir.filePath(QStringLiteral("none")), "Cannot open"},
+        {"at the limit", fine, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        QString failure;
+        bool read = false;
+        ASSERT_TRUE(test::FinishesWithoutWaitingOnFifo(fifo, [&] { read = ReadRegularFile(c.name, 100, &bytes, &failure); }));
+        QFile file;
+        QString openFailure;
+        ASSERT_TRUE(test::FinishesWithoutWaitingOnFifo(
+            fifo, [&] { EXPECT_EQ(OpenRegularFileForReading(c.name, 100, file, &openFailure), read); }));
+        if (c.failureStart == nullptr) {
+            EXPECT_TRUE(read) << failure.toStdString();
+            EXPECT_EQ(bytes.size(), 100);
+            EXPECT_EQ(file.readAll().size(), 100);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(failure.startsWith(QLatin1String(c.failureStart))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(c.name)) << failure.toStdString();
+        EXPECT_EQ(openFailure, failure);
+    }
+}
+
+// A name in a folder others can write to may have been planted: a link there is never followed for
+// a write, and a link in the user's own folder only to a file of theirs.
+TEST(SafeFileOpening, SavesFollowNoLinkAnotherUserCouldHavePlanted)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("own"));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString precious = own + QStringLiteral("/precious.kvx");
+    const QString foreign = own + QStringLiteral("/foreign.kvx");
+    test::WriteFileBytes(precious, "precious");
+    test::WriteFileBytes(foreign, "foreign");
+    ASSERT_TRUE(test::GiveToOtherUser(foreign));
+    const QString nowhere = own + QStringLiteral("/made-by-link.kvx");
+    struct Case
+    {
+        const char* what;
+        QString link;
+        QString target;
+        bool plantedByOther;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"shared folder, link to the user's file", shared + QStringLiteral("/report.kvx"), precious, true, false},
+        {"shared folder, the user's own link", shared + QStringLiteral("/mine.kvx"), precious, false, false},
+        {"shared folder, dangling link", shared + QStringLiteral("/dangling.kvx"), nowhere, true, false},
+        {"own folder, link to another user's file", own + QStringLiteral("/to-foreign.kvx"), foreign, false, false},
+        {"own folder, dangling link", own + QStringLiteral("/dangling.kvx"), nowhere, false, false},
+        {"own folder, link to the user's file", own + QStringLiteral("/to-precious.kvx"), precious, false, true},
+    };
+    // A device that takes nothing: the reason reaches the caller with the file's name.
+    QString full;
+    EXPECT_FALSE(ReplaceFileContents(QStringLiteral("/dev/full"), "x", TFileAccess::Shared, &full));
+    EXPECT_EQ(full, QStringLiteral("Cannot save /dev/full: No space left on device"));
+    EXPECT_EQ(LastFileSaveFailure(), full);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = QFileInfo::exists(c.target) ? test::ReadFileBytes(c.target) : QByteArray();
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        if (c.plantedByOther) {
+            ASSERT_TRUE(test::GiveToOtherUser(c.link));
+        }
+        QString error;
+        EXPECT_EQ(ReplaceFileContents(c.link, "attacker's choice", TFileAccess::Shared, &error), c.saved);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        if (c.saved) {
+            EXPECT_EQ(test::ReadFileBytes(c.target), "attacker's choice");
+            continue;
+        }
+        EXPECT_TRUE(error.contains(c.link)) << error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.target) ? test::ReadFileBytes(c.target) : QByteArray(), before);
+    }
+}
+
+// A FIFO at a save's name is written only while somebody reads it; otherwise the save fails at once.
+TEST(SafeFileOpening, SavesDoNotWaitOnAFifo)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("report.kvx"));
+    ASSERT_TRUE(test::MakeFifo(own));
+    const QString sharedFolder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(sharedFolder));
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedFolder).constData(), 01777), 0);
+    const QString planted = sharedFolder + QStringLiteral("/report.kvx");
+    ASSERT_TRUE(test::MakeFifo(planted));
+    ASSERT_TRUE(test::GiveToOtherUser(planted));
+    for (const QString& fifo : {own, planted}) {
+        SCOPED_TRACE(fifo.toStdString());
+        QString error;
+        bool saved = true;
+        ASSERT_TRUE(test::FinishesWithoutWaitingOnFifo(
+            fifo, [&] { saved = ReplaceFileContents(fifo, "data", TFileAccess::Shared, &error); }));
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.contains(fifo)) << error.toStdString();
+    }
+}
+
+// What a save killed at its rename leaves: its temporary, whose lock died with the writer.
+void LeaveTemporaryOfAKilledSave(const QString& name)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// A home made by an earlier version is narrowed at start, and the leftovers of killed saves go,
+// whatever file they belonged to; links, other users' files and the user's own names stay.
+TEST(SafeFileOpening, AnOwnFolderIsNarrowedAndClearedOfKilledSaves)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Event Log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString log = folder + QStringLiteral("/KVW Event Log 1.log");
+    const QString foreign = folder + QStringLiteral("/foreign.log");
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    const QString link = folder + QStringLiteral("/link.log");
+    const QString lookalike = folder + QStringLiteral("/.notes.txt.kept");
+    for (const QString& name : {log, foreign, outside, lookalike}) {
+        test::WriteFileBytes(name, "x");
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
+    }
+    ASSERT_TRUE(test::GiveToOtherUser(foreign));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString killed = folder + QStringLiteral("/.KVW Event Log 1.log.Ab12Cd.kvwtmp");
+    LeaveTemporaryOfAKilledSave(killed);
+
+    ASSERT_TRUE(TightenPrivateFolder(folder, true));
+    EXPECT_EQ(test::FilePermissionBits(folder), 0700u);
+    EXPECT_EQ(test::FilePermissionBits(log), 0600u);
+    EXPECT_EQ(test::FilePermissionBits(lookalike), 0600u);
+    EXPECT_EQ(test::FilePermissionBits(foreign), 0644u);
+    EXPECT_EQ(test::FilePermissionBits(outside), 0644u);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(lookalike));
+
+    // Without `files` only the folder is narrowed: the user's data files keep their modes.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+    ASSERT_TRUE(TightenPrivateFolder(folder, false));
+    EXPECT_EQ(test::FilePermissionBits(folder), 0700u);
+    EXPECT_EQ(test::FilePermissionBits(log), 0644u);
+    EXPECT_FALSE(TightenPrivateFolder(link, true)) << "a link is no folder of the user's";
+}
+
+}  // namespace
+}  // namespace kvw
