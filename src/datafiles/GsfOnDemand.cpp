@@ -9,7 +9,10 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include "datafiles/GsfOnDemand.h"
 #include "foundation/OnDemandLibrary.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -20,6 +23,19 @@ kvw::TOnDemandLibrary& Gsf()
 }
 
 } // namespace
+
+QString kvw::GsfLibraryVersionText()
+{
+    // The version is three exported integers, not a routine.
+    QStringList parts;
+    for (const char* name : {"libgsf_major_version", "libgsf_minor_version", "libgsf_micro_version"}) {
+        const auto* number = static_cast<const int*>(Gsf().Symbol(name));
+        if (number == nullptr)
+            return {};
+        parts << QString::number(*number);
+    }
+    return parts.join(QLatin1Char('.'));
+}
 
 extern "C" {
 

@@ -1,5 +1,7 @@
 #include "distribution/EmailDataFiles.h"
 
+#include "distribution/EmailRoute.h"
+
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
@@ -159,6 +161,11 @@ bool ComposeEmailFileNames(const TKV6LoggerDataSet& dataSet, TEmailFileNames& na
 bool SendEmailByConfiguredRoute(const TKV6LoggerDataSet& dataSet, const QString& attachments, bool showDialog,
                                 QString& message)
 {
+    // A route that cannot send queues nothing: a job would only fail its retries unseen.
+    if (const TEmailRouteProblem problem = EmailRouteProblem()) {
+        message = problem.Text;
+        return false;
+    }
     const EmailSettings& e = GlobalSettings().Email;
     const QString subject = ReplaceEmailSubjectMetaStrings(&dataSet, e.Subject, e.From, e.To, attachments);
     const QString body =

@@ -11,24 +11,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <array>
 #include <exception>
 
 namespace kvw {
 
 namespace {
-
-const std::array<const char*, 28> kMAPIErrorNames = {
-    "SUCCESS",           "USER ABORT",          "FAILURE",
-    "LOGIN FAILURE",     "DISK FULL",           "INSUFFICIENT MEMORY",
-    "BLK TOO SMALL",     "7",                   "TOO MANY SESSIONS",
-    "TOO MANY FILES",    "TOO MANY RECIPIENTS", "ATTACHMENT NOT FOUND",
-    "ATTACHMENT OPEN FAILURE", "ATTACHMENT WRITE FAILURE", "UNKNOWN RECIPIENT",
-    "BAD RECIPTYPE",     "NO MESSAGES",         "INVALID MESSAGE",
-    "TEXT TOO LARGE",    "INVALID SESSION",     "TYPE NOT SUPPORTED",
-    "AMBIGUOUS RECIPIENT", "MESSAGE IN USE",    "NETWORK FAILURE",
-    "INVALID EDITFIELDS", "INVALID RECIPS",     "NOT SUPPORTED",
-    "UNKNOWN ERROR"};
 
 const QString kMailClient = QStringLiteral("xdg-email");
 
@@ -37,7 +24,7 @@ const QString kMailClient = QStringLiteral("xdg-email");
 constexpr int kStartMs = 10000;
 constexpr int kFinishMs = 30000;
 
-// xdg-email's exit codes in the simple-MAPI numbering.
+// xdg-email's exit codes in the numbering of the results.
 int MailClientResult(int exitCode)
 {
     switch (exitCode) {
@@ -56,11 +43,27 @@ int MailClientResult(int exitCode)
 
 }  // namespace
 
-QString MAPIErrorName(int code)
+QString MailClientErrorText(int code)
 {
-    if (code >= 0 && code < static_cast<int>(kMAPIErrorNames.size()))
-        return QString::fromLatin1(kMAPIErrorNames[static_cast<size_t>(code)]);
-    return QStringLiteral("Unknown MAPI error (%1)").arg(code);
+    switch (code) {
+    case MAPIResult::Success:
+        return QStringLiteral("OK");
+    case MAPIResult::UserAbort:
+        return Translate(QStringLiteral("cancelled"));
+    case MAPIResult::AttachmentNotFound:
+        return Translate(QStringLiteral("an attachment was not found"));
+    case MAPIResult::AttachmentOpenFailure:
+        return Translate(QStringLiteral("an attachment could not be read"));
+    case MAPIResult::NotSupported:
+        return Translate(QStringLiteral("no desktop mail client was found (xdg-email)"));
+    default:
+        return Translate(QStringLiteral("the desktop mail client failed"));
+    }
+}
+
+bool MailClientAvailable()
+{
+    return !QStandardPaths::findExecutable(kMailClient).isEmpty();
 }
 
 QStringList MailClientArguments(const QString& recipients, const QString& subject, const QString& body,
@@ -124,7 +127,7 @@ bool SendFilesByMAPI(const QString& fromName, const QString& fromAddress, const 
     const int code = SendMailByMAPI(fromName, fromAddress, recipients, subject, body, attachments, showDialog);
     if (code == MAPIResult::Success || code == MAPIResult::UserAbort)
         return true;
-    message = TranslateFormat(QStringLiteral("Unable to send mail (error %s)"), {MAPIErrorName(code)});
+    message = TranslateFormat(QStringLiteral("Unable to send mail: %s"), {MailClientErrorText(code)});
     return false;
 }
 

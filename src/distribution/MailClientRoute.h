@@ -3,7 +3,7 @@
 // E-mails handed to the user's own mail client: the desktop's "xdg-email" opens the client's
 // compose window with the recipients, subject, body and attachments filled in. Every value goes to
 // it as an argument of its own (no shell), the recipients as one mailto: address, so no text can
-// become an option or a command. Results use the simple-MAPI codes (0 success, 1 user abort).
+// become an option or a command. Results keep the numbering callers know (0 success, 1 user abort).
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,10 @@ inline constexpr int AttachmentOpenFailure = 12;
 inline constexpr int NotSupported = 26;
 }  // namespace MAPIResult
 
-QString MAPIErrorName(int code);
+// What went wrong, in words a user reads ("an attachment was not found").
+QString MailClientErrorText(int code);
+// Whether xdg-email is installed.
+bool MailClientAvailable();
 
 // The arguments xdg-email gets; the recipients are a comma text of addresses.
 QStringList MailClientArguments(const QString& recipients, const QString& subject, const QString& body,

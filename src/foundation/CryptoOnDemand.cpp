@@ -47,12 +47,24 @@ const char* kvw::CryptoLibraryName()
     return KVW_CRYPTO_SONAME;
 }
 
+const char* kvw::CryptoLibraryVersion()
+{
+    const char* version = OpenSSL_version(OPENSSL_VERSION);
+    return version != nullptr ? version : "";
+}
+
 extern "C" {
 
 int OPENSSL_init_crypto(uint64_t options, const OPENSSL_INIT_SETTINGS* settings)
 {
     KVW_ON_DEMAND(Crypto(), OPENSSL_init_crypto);
     return OPENSSL_init_cryptoPtr ? OPENSSL_init_cryptoPtr(options, settings) : 0;
+}
+
+const char* OpenSSL_version(int type)
+{
+    KVW_ON_DEMAND(Crypto(), OpenSSL_version);
+    return OpenSSL_versionPtr ? OpenSSL_versionPtr(type) : nullptr;
 }
 
 void OPENSSL_cleanse(void* data, size_t length)

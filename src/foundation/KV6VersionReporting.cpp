@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include <curl/curl.h>
+#include <gnu/libc-version.h>
 #include <sys/sysinfo.h>
 
 namespace kvw {
@@ -31,55 +32,15 @@ QString OperatingSystemText()
     return WindowsVersionText();
 }
 
-QString WindowsHelpVersionText()
-{
-    return NotAvailable();
-}
-
-QString HTMLViewerVersionText()
-{
-    return QStringLiteral("9.44");
-}
-
-QString Graphics32VersionText()
-{
-    return QStringLiteral("1.9.1");
-}
-
 QString IndyVersionText()
 {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return info != nullptr && info->version != nullptr ? QString::fromLatin1(info->version) : QString();
+    return info != nullptr && info->version != nullptr ? QString::fromLatin1(info->version) : NotAvailable();
 }
 
 QString SensorLibraryVersionText()
 {
     return QStringLiteral("6.01");
-}
-
-QString AsyncFreeVersionText()
-{
-    return QStringLiteral("1.04");
-}
-
-QString MadExceptVersionText()
-{
-    return QStringLiteral("4.0.18");
-}
-
-QString Toolbar2000VersionText()
-{
-    return NotAvailable();
-}
-
-QString PNGComponentsVersionText()
-{
-    return NotAvailable();
-}
-
-QString PNGDelphiVersionText()
-{
-    return QStringLiteral("1.564");
 }
 
 QString CPUNameText()
@@ -113,14 +74,20 @@ QString MemoryStatusText()
         .arg(QString::number(load), QString::number(total, 'f', 0), QString::number(free, 'f', 0));
 }
 
-double CompilerVersionNumber()
+QString CompilerVersionText()
 {
-    return 18.5;
+#if defined(__clang__)
+    return QStringLiteral("Clang " __clang_version__).trimmed();
+#elif defined(__GNUC__)
+    return QStringLiteral("GCC " __VERSION__);
+#else
+    return NotAvailable();
+#endif
 }
 
-double RTLVersionNumber()
+QString RunTimeLibraryVersionText()
 {
-    return 18.0;
+    return QStringLiteral("glibc %1").arg(QString::fromLatin1(gnu_get_libc_version()));
 }
 
 }  // namespace kvw

@@ -9,20 +9,14 @@ namespace kvw {
 // Values of the version list on the options page.
 QString WindowsVersionText();  // the operating system's own description
 QString OperatingSystemText();
-QString WindowsHelpVersionText();
-QString HTMLViewerVersionText();
-QString Graphics32VersionText();
-QString IndyVersionText();  // the version of the internet transfer library in use
+// libcurl's version; asking loads the library (and the TLS libraries it brings).
+QString IndyVersionText();
 QString SensorLibraryVersionText();
-QString AsyncFreeVersionText();
-QString MadExceptVersionText();
-QString Toolbar2000VersionText();
-QString PNGComponentsVersionText();
-QString PNGDelphiVersionText();
 QString CPUNameText();
 int CPUCount();
 QString MemoryStatusText();
-double CompilerVersionNumber();
-double RTLVersionNumber();
+// The compiler that built this program ("GCC 12.2.0") and the C library it runs on ("glibc 2.36").
+QString CompilerVersionText();
+QString RunTimeLibraryVersionText();
 
 }  // namespace kvw

@@ -49,27 +49,27 @@ QString FindLanguageHelp(const QString& name)
     const TProgramFolderOptions& folders = ProgramFolderOptions();
     if (folders.InstallationType <= 1 && ExeFolderIsOnNetworkDrive()) {
         const QString shared = GetSharedDataFolder() + name;
-        LogStartupInfo(QStringLiteral("Kelvanorix is running from a network drive - checking client CommonAppData "
-                                      "current language CHM help file: %1").arg(shared));
+        LogStartupInfo(QStringLiteral("Kelvanorix is running from a network drive - checking shared data folder "
+                                      "current language HTML help: %1").arg(shared));
         if (HelpExists(shared)) {
-            LogStartupInfo(QStringLiteral("Assigning client CommonAppData current language CHM help file: %1").arg(shared));
+            LogStartupInfo(QStringLiteral("Assigning shared data folder current language HTML help: %1").arg(shared));
             return shared;
         }
     }
     // The installation keeps its help in its share folder, not beside the program file.
     const QString beside = GetInstalledDataFolder() + name;
-    LogStartupMessage(QStringLiteral("Checking for EXE folder current language CHM help file: %1").arg(beside));
+    LogStartupMessage(QStringLiteral("Checking for installed current language HTML help: %1").arg(beside));
     if (HelpExists(beside)) {
-        LogStartupMessage(QStringLiteral("Assigning EXE folder current language CHM help file: %1").arg(beside));
+        LogStartupMessage(QStringLiteral("Assigning installed current language HTML help: %1").arg(beside));
         return beside;
     }
     // Help from the desktop is only taken when the user allowed it: the desktop is no place the
     // installation controls.
     if (LanguageOptions().SearchDesktopForHelp) {
         const QString desktop = DesktopFolder() + QStringLiteral("Kelvanorix/") + name;
-        LogStartupMessage(QStringLiteral("Checking for desktop current language CHM help file: %1").arg(desktop));
+        LogStartupMessage(QStringLiteral("Checking for desktop current language HTML help: %1").arg(desktop));
         if (HelpExists(desktop)) {
-            LogStartupMessage(QStringLiteral("Assigning desktop current language CHM help file: %1").arg(desktop));
+            LogStartupMessage(QStringLiteral("Assigning desktop current language HTML help: %1").arg(desktop));
             return desktop;
         }
     }
@@ -98,10 +98,10 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
     }
     if (help.isEmpty() && name != HelpFileNameForCode(QStringLiteral("EN"))) {
         const QString english = GetDefaultCHMHelpFileName();
-        LogStartupAlert(QStringLiteral("CHM help file for current language not found. Checking for default English "
+        LogStartupAlert(QStringLiteral("HTML help for current language not found. Checking for default English "
                                        "language help file: %1").arg(english));
         if (HelpExists(english)) {
-            LogStartupAlert(QStringLiteral("Assigning English language CHM help file: %1").arg(english));
+            LogStartupAlert(QStringLiteral("Assigning English language HTML help: %1").arg(english));
             help = english;
             TellMissingHelp(hooks,
                             QStringLiteral("The Kelvanorix help file for the selected language was not found.  "
@@ -110,7 +110,7 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
         }
     }
     if (help.isEmpty()) {
-        LogStartupError(QStringLiteral("No CHM help file found: %1").arg(QString()));
+        LogStartupError(QStringLiteral("No HTML help found: %1").arg(QString()));
         TellMissingHelp(hooks, TranslateText(QStringLiteral("No Kelvanorix help file was found"), kNoHelpTextId), 0);
     }
     ProgramFolderOptions().CHMHelpFileName = help;

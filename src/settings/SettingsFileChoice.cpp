@@ -16,6 +16,12 @@ const QString kAlert = QStringLiteral("ALERT");
 const QString kError = QStringLiteral("ERROR");
 constexpr int kCreateErrorHelpContext = 50393;
 
+QString ReinstallAdvice()
+{
+    return QStringLiteral("You should install the latest version of Kelvanorix on this computer again "
+                          "(cmake --install, see README)");
+}
+
 QString Paragraphs(const QStringList& paragraphs)
 {
     return paragraphs.join(QStringLiteral("\r\r"));
@@ -166,8 +172,7 @@ void ChooseOnLocalDrive(const SettingsFileSituation& s, SettingsFileChoice& c)
                 QStringLiteral(
                     "Kelvanorix will run, but it will use INI settings file located on this computer at:"),
                 local,
-                QStringLiteral(
-                    "You should run the latest installation program KVW-setup.exe on this computer")});
+                ReinstallAdvice()});
         return UseFile(c, local, SettingsFileOpening::OpenOrCreate, false);
     case InstallationKind::NotInstalled:
         c.Log << qMakePair(kAlert, QStringLiteral("KVW not installed.  \"Just Me\" installation assumed"));
@@ -178,8 +183,7 @@ void ChooseOnLocalDrive(const SettingsFileSituation& s, SettingsFileChoice& c)
                 QStringLiteral(
                     "Kelvanorix will run, but it will use INI settings file located on this computer at:"),
                 local,
-                QStringLiteral(
-                    "You should run the latest installation program KVW-setup.exe on this computer")});
+                ReinstallAdvice()});
         return UseFile(c, local, SettingsFileOpening::OpenOrCreate, false);
     }
 }
@@ -199,31 +203,31 @@ InstallationTypeReading ReadInstallationType(const InstalledValues& values, cons
         {"JustMe", InstallationKind::JustMe, "Local user, Local settings"},
         {"AllUsers", InstallationKind::AllUsers, "All users, Local settings"},
         {"AllUsersShared", InstallationKind::AllUsersShared, "All users, Shared settings"},
-        {"AllUsersRemote", InstallationKind::AllUsersRemote, "All users, Shared settings, remote EXE"},
+        {"AllUsersRemote", InstallationKind::AllUsersRemote, "All users, Shared settings, remote program"},
     };
     InstallationTypeReading reading;
-    reading.Log << qMakePair(kBlank,
-                             QStringLiteral("Reading installation type from registry key %1").arg(location));
+    reading.Log << qMakePair(
+        kBlank, QStringLiteral("Reading installation type from installation values section %1").arg(location));
     if (!values.Present) {
         reading.Log << qMakePair(networkDrive ? kInfo : kAlert,
-                                 QStringLiteral("Registry key \"%1\" not found").arg(location));
+                                 QStringLiteral("Installation values section \"%1\" not found").arg(location));
         return reading;
     }
     if (!values.InstallType) {
-        reading.Log << qMakePair(kAlert, QStringLiteral("Registry value for installation type not found"));
+        reading.Log << qMakePair(kAlert, QStringLiteral("Installation value for installation type not found"));
         return reading;
     }
     for (const Known& known : kKnown) {
         if (values.InstallType->compare(QLatin1String(known.value), Qt::CaseInsensitive) == 0) {
             reading.Type = known.type;
-            reading.Log << qMakePair(kBlank, QStringLiteral("Registry value for \"%1\" installation found")
+            reading.Log << qMakePair(kBlank, QStringLiteral("Installation value for \"%1\" installation found")
                                                  .arg(QLatin1String(known.found)));
             return reading;
         }
     }
     reading.Type = InstallationKind::Unrecognised;
     reading.Log << qMakePair(kError,
-                             QStringLiteral("Registry value for installation type not recognised: \"%1\"")
+                             QStringLiteral("Installation value for installation type not recognised: \"%1\"")
                                  .arg(*values.InstallType));
     return reading;
 }

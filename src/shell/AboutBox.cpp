@@ -124,7 +124,7 @@ void Tabout_box::FormShow()
 {
     TranslateForm(this);
     setWindowTitle(TranslateText(QStringLiteral("About Kelvanorix"), kCaptionId));
-    FTitleLabel->setText(TranslateText(QStringLiteral("Kelvanorix for Windows"), kTitleId));
+    FTitleLabel->setText(TranslateText(QStringLiteral("Kelvanorix for Linux"), kTitleId));
     FOKButton->setText(TranslateText(QStringLiteral("&OK"), kOKId));
     FVersionLabel->setText(LabelLines(AboutVersionText() + QStringLiteral("\r") + GetInstallationTypeText()));
     FSettingsLabel->setText(QStringLiteral("Using settings in ") + GetINIFileName());

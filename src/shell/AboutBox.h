@@ -43,6 +43,7 @@ public:
     void FormShow();
     int exec() override;
 
+    QLabel* TitleLabel() const { return FTitleLabel; }
     QLabel* VersionLabel() const { return FVersionLabel; }
     QLabel* SettingsLabel() const { return FSettingsLabel; }
     QLabel* PlatformLabel() const { return FPlatformLabel; }

@@ -150,9 +150,10 @@ void AddReportAttachments(TDiagnosticsReport& report)
     try {
         const QString archive = report.archiveName;
         const auto settings = TReportAttachmentKind::SettingsFile;
-        AttachFileToReport(report, archive, GetExeFolderINIFileName(), QStringLiteral("kvw (EXE folder).ini"), settings);
+        AttachFileToReport(report, archive, GetExeFolderINIFileName(), QStringLiteral("kvw (program folder).ini"),
+                           settings);
         AttachFileToReport(report, archive, GetExeApplicationDataINIFileName(),
-                           QStringLiteral("kvw (EXE AppData folder).ini"), settings);
+                           QStringLiteral("kvw (program data folder).ini"), settings);
         AttachFileToReport(report, archive, GetLocalDataINIFileName(), QStringLiteral("kvw (userdocs folder).ini"),
                            settings);
         AttachFileToReport(report, archive, GetSharedDataINIFileName(), QStringLiteral("kvw (commondocs folder).ini"),

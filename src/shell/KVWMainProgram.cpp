@@ -51,7 +51,7 @@ void LogOpeningLines(const QStringList& arguments)
     if (DebuggerPresent())
         LogStartupAlert(QStringLiteral("Executable invoked from debugger"));
     else
-        LogStartup(QStringLiteral("Executable invoked from Windows"));
+        LogStartup(QStringLiteral("Executable invoked from Linux"));
     const QString drive = GetExeFolder();
     LogStartup(ExeFolderIsOnNetworkDrive()
                    ? QStringLiteral("Executable invoked from network drive: %1").arg(drive)
@@ -59,16 +59,15 @@ void LogOpeningLines(const QStringList& arguments)
     LogStartup(QStringLiteral("Version: %1").arg(GetEditionBuildText()));
     LogStartup(QStringLiteral("Build Date: %1").arg(BuildDateText()));
     LogStartup(QStringLiteral("Platform: %1").arg(WindowsVersionText()));
-    LogStartup(QStringLiteral("Compilation: Command-line"));
-    LogStartup(QStringLiteral("Default memory manager installed"));
+    LogBuildFacts();
     LogStartup(QStringLiteral("Strict float exception checking OFF"));
-    LogTLSLibraries();
+    LogSharedLibraries();
     LogStartup(QStringLiteral("User: %1").arg(GetLoggedOnUserName()));
     LogStartup(QStringLiteral("Computer: %1").arg(GetLocalComputerName()));
     LogStartup(QStringLiteral("Workgroup: %1").arg(GetUserDomainName()));
     LogCrashReporterSettings();
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvanorix"));
-    LogStartup(QStringLiteral("Assigning default English CHM help: %1").arg(GetDefaultCHMHelpFileName()));
+    LogStartup(QStringLiteral("Assigning default English HTML help: %1").arg(GetDefaultCHMHelpFileName()));
     LogStartup(QStringLiteral("Assigning default English PDF help: %1").arg(GetDefaultPDFHelpFileName()));
 }
 

@@ -1,8 +1,11 @@
 #include "shell/KVWStartupFacts.h"
 
+#include "datafiles/GsfOnDemand.h"
 #include "foundation/CryptoOnDemand.h"
+#include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWStartupLog.h"
 #include "shell/ReportMail.h"
+#include "shell/ZipOnDemand.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -22,26 +25,30 @@ int CollectLibrary(dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
-// The crash layer's own build: the sanitizers check memory where the original reporter did.
-constexpr bool kLeakChecks =
+// The sanitizers of a test build check memory where a release build has no checks.
+constexpr bool kMemoryChecks =
 #if defined(__SANITIZE_ADDRESS__)
     true;
 #else
     false;
 #endif
 
-void LogLibrary(const QString& prefix, const char* found, const char* missing)
+QString OpenSSLVersionText()
 {
-    const QStringList libraries = LoadedLibraries(prefix);
-    if (libraries.isEmpty()) {
-        LogStartupAlert(QString::fromLatin1(missing).arg(prefix + QStringLiteral(".so")));
-        return;
-    }
-    const QFileInfo file(QFileInfo(libraries.first()).canonicalFilePath());
-    LogStartup(QString::fromLatin1(found).arg(file.absoluteFilePath(),
-                                              file.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                              QLocale().toString(file.size())));
+    return QString::fromLatin1(CryptoLibraryVersion());
 }
+
+struct TSharedLibrary
+{
+    const char* Prefix;
+    QString (*Version)();
+};
+
+// libssl comes with libcurl; both OpenSSL libraries carry one version.
+const TSharedLibrary kSharedLibraries[] = {
+    {"libcrypto", OpenSSLVersionText}, {"libssl", OpenSSLVersionText},   {"libcurl", IndyVersionText},
+    {"libgsf", GsfLibraryVersionText}, {"libzip", ZipLibraryVersionText},
+};
 
 }  // namespace
 
@@ -57,26 +64,40 @@ QStringList LoadedLibraries(const QString& prefix)
     return matching;
 }
 
-void LogTLSLibraries()
+void LogBuildFacts()
 {
-    // libcrypto is opened when first used, which a start seldom needs: not loaded yet is no fault.
-    if (LoadedLibraries(QStringLiteral("libcrypto")).isEmpty())
-        LogStartup(QStringLiteral("Indy Lib DLL: %1, opened when first used").arg(QLatin1String(CryptoLibraryName())));
-    else
-        LogLibrary(QStringLiteral("libcrypto"), "Indy Lib DLL: %1, datestamp: %2, size: %3",
-                   "Indy Lib DLL: File %1 not found");
-    LogLibrary(QStringLiteral("libssl"), "Indy SSL DLL: %1, datestamp: %2, size: %3", "Indy SSL DLL: File %1 not found");
+    LogStartup(QStringLiteral("Compiler: %1, C library: %2, Qt: %3")
+                   .arg(CompilerVersionText(), RunTimeLibraryVersionText(), QString::fromLatin1(qVersion())));
+    LogStartup(kMemoryChecks ? QStringLiteral("Memory manager: address sanitizer")
+                             : QStringLiteral("Memory manager: C library"));
+}
+
+void LogSharedLibraries()
+{
+    // Each library is opened when first used, which a start seldom needs: not loaded yet is no fault.
+    for (const TSharedLibrary& library : kSharedLibraries) {
+        const QString prefix = QString::fromLatin1(library.Prefix);
+        const QStringList loaded = LoadedLibraries(prefix);
+        if (loaded.isEmpty()) {
+            LogStartup(QStringLiteral("Shared library %1: opened when first used").arg(prefix));
+            continue;
+        }
+        // Loaded already, so asking its version loads nothing.
+        const QFileInfo file(QFileInfo(loaded.first()).canonicalFilePath());
+        LogStartup(QStringLiteral("Shared library: %1 (%2), datestamp: %3, size: %4")
+                       .arg(file.absoluteFilePath(), library.Version(),
+                            file.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                            QLocale().toString(file.size())));
+    }
 }
 
 void LogCrashReporterSettings()
 {
     LogStartup(QStringLiteral("Diagnostics mail: %1").arg(ReportMailOptions().DiagnosticsAddress));
-    if (kLeakChecks)
-        LogStartupInfo(QStringLiteral("Report memory leaks: enabled"));
+    if (kMemoryChecks)
+        LogStartupInfo(QStringLiteral("Memory checks (leaks, overruns, underruns): enabled"));
     else
-        LogStartupAlert(QStringLiteral("Report memory leaks: DISABLED"));
-    LogStartup(QStringLiteral("Crash on overrun: DISABLED"));
-    LogStartup(QStringLiteral("Crash on underrun: DISABLED"));
+        LogStartup(QStringLiteral("Memory checks (leaks, overruns, underruns): none in this build"));
 }
 
 }  // namespace kvw

@@ -79,7 +79,7 @@ Tsplash_screen::Tsplash_screen(QWidget* parent)
 void Tsplash_screen::ShowSplash()
 {
     TranslateForm(this);
-    FTitleLabel->setText(TranslateText(QStringLiteral("Kelvanorix for Windows"), kTitleId));
+    FTitleLabel->setText(TranslateText(QStringLiteral("Kelvanorix for Linux"), kTitleId));
     FVersionLabel->setText(LabelLines(AboutVersionText()));
     FPlatformLabel->setText(WindowsVersionText());
     FNoticeLabel->setText(MakerNoticeText(QDate::currentDate().year()));

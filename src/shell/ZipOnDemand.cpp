@@ -1,5 +1,7 @@
 // The libzip routines the diagnostics archive calls, with libzip loaded by the first archive.
 // When it cannot be loaded no archive can be opened, which the report shows as for any failure.
+#include "shell/ZipOnDemand.h"
+
 #include "foundation/OnDemandLibrary.h"
 
 #include <zip.h>
@@ -14,7 +16,19 @@ kvw::TOnDemandLibrary& Zip()
 
 } // namespace
 
+QString kvw::ZipLibraryVersionText()
+{
+    const char* version = zip_libzip_version();
+    return version != nullptr ? QString::fromLatin1(version) : QString();
+}
+
 extern "C" {
+
+const char* zip_libzip_version(void)
+{
+    KVW_ON_DEMAND(Zip(), zip_libzip_version);
+    return zip_libzip_versionPtr ? zip_libzip_versionPtr() : nullptr;
+}
 
 void zip_error_init(zip_error_t* error)
 {

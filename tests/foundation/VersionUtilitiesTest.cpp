@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gnu/libc-version.h>
+
 namespace kvw {
 namespace {
 
@@ -68,20 +70,11 @@ TEST(VersionUtilities, WritesVersionTexts)
 
 TEST(VersionReporting, FillsTheVersionList)
 {
-    struct Case {
-        QString value;
-        const char* expected;
-    } const cases[] = {
-        {WindowsHelpVersionText(), "Not available"}, {HTMLViewerVersionText(), "9.44"},
-        {Graphics32VersionText(), "1.9.1"},          {SensorLibraryVersionText(), "6.01"},
-        {AsyncFreeVersionText(), "1.04"},            {MadExceptVersionText(), "4.0.18"},
-        {Toolbar2000VersionText(), "Not available"}, {PNGComponentsVersionText(), "Not available"},
-        {PNGDelphiVersionText(), "1.564"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.value, QString::fromLatin1(c.expected));
-    EXPECT_EQ(QString::number(CompilerVersionNumber(), 'f', 2), QStringLiteral("18.50"));
-    EXPECT_EQ(QString::number(RTLVersionNumber(), 'f', 2), QStringLiteral("18.00"));
+    EXPECT_EQ(SensorLibraryVersionText(), QStringLiteral("6.01"));
+    // The build's own tool chain, never a fixed number.
+    EXPECT_TRUE(CompilerVersionText().contains(QString::number(__GNUC__) + QLatin1Char('.')))
+        << CompilerVersionText().toStdString();
+    EXPECT_EQ(RunTimeLibraryVersionText(), QStringLiteral("glibc ") + QString::fromLatin1(gnu_get_libc_version()));
     EXPECT_TRUE(TextToVersion(IndyVersionText()).major >= 7) << IndyVersionText().toStdString();
     EXPECT_FALSE(WindowsVersionText().isEmpty());
     EXPECT_EQ(OperatingSystemText(), WindowsVersionText());

@@ -210,11 +210,11 @@ class InstalledProgramTest(unittest.TestCase):
         self.assertEqual(code, 0, run.error_output())
 
         help_folder = os.path.join(prefix, "share/kelvanorix/help/en")
-        for line in ['Registry value for "All users, Local settings" installation found',
-                     "Assigning EXE folder current language CHM help file: " + help_folder,
+        for line in ['Installation value for "All users, Local settings" installation found',
+                     "Assigning installed current language HTML help: " + help_folder,
                      "Loaded string table " + os.path.join(prefix, "share/kelvanorix/strings/KVWStrings_EN.txt")]:
             self.assertIn(line, log)
-        for absent in ["not installed", "No CHM help file found", "Help unavailable", "Creating folder " + prefix]:
+        for absent in ["not installed", "No HTML help found", "Help unavailable", "Creating folder " + prefix]:
             self.assertEqual([line for line in log.splitlines() if absent in line], [])
         for dialog in ["is not installed on this computer", "No Kelvanorix help file was found"]:
             self.assertNotIn(dialog, run.error_output())
@@ -247,7 +247,7 @@ class InstalledProgramTest(unittest.TestCase):
         code = run.stop()
         self.assertTrue(reached, run.startup_log() + run.error_output())
         self.assertEqual(code, 0, run.error_output())
-        self.assertIn("ERROR No CHM help file found", run.startup_log())
+        self.assertIn("ERROR No HTML help found", run.startup_log())
         self.assertIn("Help unavailable", run.startup_log())
         self.assertEqual(run.error_output().count("No Kelvanorix help file was found"), 1, run.error_output())
 

@@ -199,21 +199,21 @@ TEST(SettingsFileChoice, InstallationTypeComesFromTheInstalledValue)
     };
     const Case cases[] = {
         {true, QStringLiteral("JustMe"), false, InstallationKind::JustMe, "",
-         "Registry value for \"Local user, Local settings\" installation found"},
+         "Installation value for \"Local user, Local settings\" installation found"},
         {true, QStringLiteral("allusers"), false, InstallationKind::AllUsers, "",
-         "Registry value for \"All users, Local settings\" installation found"},
+         "Installation value for \"All users, Local settings\" installation found"},
         {true, QStringLiteral("ALLUSERSSHARED"), false, InstallationKind::AllUsersShared, "",
-         "Registry value for \"All users, Shared settings\" installation found"},
+         "Installation value for \"All users, Shared settings\" installation found"},
         {true, QStringLiteral("AllUsersRemote"), false, InstallationKind::AllUsersRemote, "",
-         "Registry value for \"All users, Shared settings, remote EXE\" installation found"},
+         "Installation value for \"All users, Shared settings, remote program\" installation found"},
         {true, QStringLiteral("Everybody"), false, InstallationKind::Unrecognised, "ERROR",
-         "Registry value for installation type not recognised: \"Everybody\""},
+         "Installation value for installation type not recognised: \"Everybody\""},
         {true, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
-         "Registry value for installation type not found"},
+         "Installation value for installation type not found"},
         {false, std::nullopt, false, InstallationKind::NotInstalled, "ALERT",
-         "Registry key \"/opt/kvw\" not found"},
+         "Installation values section \"/opt/kvw\" not found"},
         {false, std::nullopt, true, InstallationKind::NotInstalled, "INFO",
-         "Registry key \"/opt/kvw\" not found"},
+         "Installation values section \"/opt/kvw\" not found"},
     };
     for (const Case& c : cases) {
         const InstallationTypeReading reading =

@@ -109,7 +109,7 @@ TEST(DiagnosticsReports, ArchiveHoldsTextShotAndRedactedFilesReadByAnIndependent
     TDiagnosticsReport report = NewDiagnosticsReport(QStringLiteral("KVW Diagnostics Report 2026-01-02 03-04-05"),
                                                      QStringLiteral("UserReport"), {}, QStringLiteral("Report body"));
     report.screenShot = "PNGDATA";
-    AttachFileToReport(report, report.archiveName, ini, QStringLiteral("kvw (EXE folder).ini"),
+    AttachFileToReport(report, report.archiveName, ini, QStringLiteral("kvw (program folder).ini"),
                        TReportAttachmentKind::SettingsFile);
     AttachFileToReport(report, report.archiveName, dir.filePath(QStringLiteral("missing.ini")),
                        QStringLiteral("kvw (userdocs folder).ini"), TReportAttachmentKind::SettingsFile);
@@ -125,7 +125,7 @@ TEST(DiagnosticsReports, ArchiveHoldsTextShotAndRedactedFilesReadByAnIndependent
     const QStringList entries = QString::fromUtf8(listing).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(entries, QStringList({QStringLiteral("KVW Diagnostics Report 2026-01-02 03-04-05.txt\tReport body"),
                                     QStringLiteral("Screen Shot.png\tPNGDATA"),
-                                    QStringLiteral("kvw (EXE folder).ini\t[Email]\\nPassword=***\\nServer=mail\\n"),
+                                    QStringLiteral("kvw (program folder).ini\t[Email]\\nPassword=***\\nServer=mail\\n"),
                                     QStringLiteral("KVW Startup Log 1.log\tstarted\\n")}));
 }
 

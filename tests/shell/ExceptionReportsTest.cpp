@@ -86,7 +86,7 @@ TEST_F(ExceptionReportsTest, UserReportWritesLogAndArchiveAndDeletesThePreview)
     // The report's own log is among its attachments, after the settings files and the protocol log.
     const auto& attachments = ShownReports[0].attachments;
     ASSERT_EQ(attachments.size(), 6u);
-    EXPECT_EQ(attachments[0].sendAs, QStringLiteral("kvw (EXE folder).ini"));
+    EXPECT_EQ(attachments[0].sendAs, QStringLiteral("kvw (program folder).ini"));
     EXPECT_EQ(attachments[3].sendAs, QStringLiteral("kvw (commondocs folder).ini"));
     EXPECT_EQ(attachments[5].sendAs, files[0]);
     EXPECT_TRUE(ShownReports[0].text.contains(QStringLiteral("User requested diagnostics report")));

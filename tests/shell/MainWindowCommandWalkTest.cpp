@@ -153,6 +153,7 @@ protected:
         options.LookForUSBReader = false;
         options.COMPortDelayAfterOpening = false;
         GlobalSettings().Email.UseMAPI = false;  // mails go to the queue, never to a mail client
+        GlobalSettings().EmailAccount.Server = QStringLiteral("127.0.0.1");  // an account that can send
         GlobalSettings().Email.To = {QStringLiteral("cold.store@example.com")};
         GlobalSettings().Prompts.RecalibrateLogger = false;
         ProgramFolderOptions().CHMHelpFileName = Home.filePath(QStringLiteral("help/EN"));

@@ -1,5 +1,6 @@
 // The built program, started as real processes on the offscreen platform.
 
+#include "ForeignPlatformWords.h"
 #include "QStringPrinter.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/file.h>
@@ -202,6 +205,27 @@ TEST_F(ProgramProcessTest, StartsWithItsFormsAndWritesTheSettingsFileWhenClosed)
         QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n")));
     EXPECT_TRUE(settings.contains(QStringLiteral("[Preferences]")));
     EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Application exit")));
+}
+
+TEST_F(ProgramProcessTest, StartupLogTellsThePlatformAndTheBuildItRunsOn)
+{
+    auto run = Run(QStringLiteral("facts"));
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("facts.ini"))});
+    ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run"))) << run->StartupLog().toStdString();
+    ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+    const QString log = run->StartupLog();
+    EXPECT_EQ(test::TextsWithForeignPlatformWords(log.split(QLatin1Char('\n'))), QStringList());
+    EXPECT_TRUE(log.contains(QStringLiteral("Executable invoked from Linux"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Compiler: GCC " __VERSION__ ", C library: glibc %1, Qt: %2")
+                                 .arg(QString::fromLatin1(gnu_get_libc_version()), QString::fromLatin1(qVersion()))))
+        << log.toStdString();
+    // Each library the program opens when first used: its file and version, or not loaded yet.
+    for (const char* library : {"libcrypto", "libssl", "libcurl", "libgsf", "libzip"}) {
+        const QRegularExpression line(
+            QStringLiteral("Shared library(: \\S*/%1[^ ]* \\(.+\\), datestamp| %1: opened when first used)")
+                .arg(QLatin1String(library)));
+        EXPECT_TRUE(line.match(log).hasMatch()) << library;
+    }
 }
 
 TEST_F(ProgramProcessTest, DebugLogNeedsTheDeveloperSwitch)

@@ -47,8 +47,8 @@ TEST(ReportMail, SubjectAndBodyOfBothKinds)
     EXPECT_EQ(ReportMailID(facts, report), id);
     EXPECT_EQ(mail.subject, QStringLiteral("Kelvanorix Exception Report ") + id);
     EXPECT_TRUE(mail.body.startsWith(QStringLiteral("Kelvanorix exception report attached.\r\n\r\nID: ") + id +
-                                     QStringLiteral("\r\nApplication: KVW Retail\r\nEXE Version: 6.01.0.001\r\n"
-                                                    "EXE Date: 01-02-2026 03:04:05\r\n")));
+                                     QStringLiteral("\r\nApplication: KVW Retail\r\nProgram Version: 6.01.0.001\r\n"
+                                                    "Program Date: 01-02-2026 03:04:05\r\n")));
     EXPECT_TRUE(mail.body.contains(QStringLiteral("\r\nException class: std::out_of_range\r\nException: Boom\r\n")));
     EXPECT_TRUE(mail.body.endsWith(QStringLiteral("Workgroup: \r\nComputer: bench\r\nUsername: fred\r\n")));
     EXPECT_EQ(mail.reportText, QStringLiteral("Mail recipient    : ") + ReportMailOptions().DiagnosticsAddress +

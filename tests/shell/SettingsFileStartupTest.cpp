@@ -103,16 +103,16 @@ TEST_F(SettingsFileStartupTest, InstallationTypeChoosesTheFolder)
     };
     const Case cases[] = {
         {"just me", "JustMe", false, local, false, 0,
-         "Registry value for \"Local user, Local settings\" installation found"},
+         "Installation value for \"Local user, Local settings\" installation found"},
         {"all users, any case", "allusers", false, local, false, 0,
-         "Registry value for \"All users, Local settings\" installation found"},
+         "Installation value for \"All users, Local settings\" installation found"},
         {"shared", "AllUsersShared", false, shared, true, 0, "All users, Shared settings"},
-        {"remote", "AllUsersRemote", false, network, true, 0, "All users, Shared settings, remote EXE"},
+        {"remote", "AllUsersRemote", false, network, true, 0, "All users, Shared settings, remote program"},
         {"unrecognised", "Custom", false, local, false, 1,
-         "ERROR Registry value for installation type not recognised"},
+         "ERROR Installation value for installation type not recognised"},
         {"not installed", nullptr, false, local, false, 1,
          "KVW not installed.  \"Just Me\" installation assumed"},
-        {"not installed, warning switched off", nullptr, true, local, false, 0, "Registry key"},
+        {"not installed, warning switched off", nullptr, true, local, false, 0, "Installation values section"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

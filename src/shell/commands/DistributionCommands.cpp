@@ -7,13 +7,17 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "distribution/EmailDataFiles.h"
+#include "distribution/EmailRoute.h"
 #include "distribution/LoadWebFileDialog.h"
 #include "distribution/WebFileLoad.h"
 #include "distribution/WebSaveDataFiles.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
+#include "shell/ApplicationForms.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWMainActions.h"
+#include "shell/options/OptionsForm.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,6 +38,22 @@ constexpr TEmailCommand kEmailCommands[] = {
     {"EmailKVAndPDFFiles", DoEmailKVAndPDFFiles}, {"EmailAllKVFiles", DoEmailAllKVFiles},
     {"EmailAllPDFFiles", DoEmailAllPDFFiles}, {"EmailAllKVAndPDFFiles", DoEmailAllKVAndPDFFiles},
 };
+
+using TOptionsForm = TFormOnFirstUse<Toptions_form>;
+
+// Asked before any file is written: a route that cannot send is told at once, with the options
+// page that sets it offered, and nothing is written or queued.
+bool EmailRouteCheckOK(const TOptionsForm& options)
+{
+    const TEmailRouteProblem problem = EmailRouteProblem();
+    if (!problem)
+        return true;
+    const QString question =
+        problem.Text + QStringLiteral("\r\r") + Translate(QStringLiteral("Open the e-mail options now?"));
+    if (ShowMessageForm(question, TMsgDlgType::mtWarning, Buttons({mbYes, mbNo}), problem.HelpContext) == mrYes)
+        options->do_options_page(problem.OptionsPage);
+    return false;
+}
 
 void SaveDataFileToWeb()
 {
@@ -74,12 +94,13 @@ void LoadFileFromWeb()
 void BindDistributionCommands(const TCommandContext& context)
 {
     TKVWMainActions& actions = context.Actions;
+    const TOptionsForm& options = context.Forms.OptionsForm;
     for (const TEmailCommand& command : kEmailCommands) {
         const auto routine = command.Routine;
         actions.Bind(
             QString::fromLatin1(command.Command),
-            [routine] {
-                if (RequireActiveKV6MDIChildOK())
+            [routine, &options] {
+                if (RequireActiveKV6MDIChildOK() && EmailRouteCheckOK(options))
                     routine();
             },
             &ActiveKV6MDIChildHasData);
@@ -87,8 +108,8 @@ void BindDistributionCommands(const TCommandContext& context)
     QObject::connect(&actions, &TKVWMainActions::CommandStatesUpdated, &actions, [&actions] {
         actions.Menu(QStringLiteral("Email"))->menuAction()->setEnabled(ActiveKV6MDIChildHasData());
     });
-    actions.Bind(QStringLiteral("EmailDataFile"), [] {
-        if (RequireActiveKV6MDIChildOK())
+    actions.Bind(QStringLiteral("EmailDataFile"), [&options] {
+        if (RequireActiveKV6MDIChildOK() && EmailRouteCheckOK(options))
             DoSpeedEmailKVAndPDFDataFiles();
     });
     actions.Bind(QStringLiteral("SaveToWeb"), &SaveDataFileToWeb);
@@ -96,9 +117,15 @@ void BindDistributionCommands(const TCommandContext& context)
     actions.Bind(QStringLiteral("LoadFromWeb"), &LoadFileFromWeb);
 
     TKV6DataWindowHost& host = DataWindowHost();
-    host.EmailKVFile = [](TKV6MDIChildDataForm&) { DoEmailKVFile(); };
-    host.EmailPDFFile = [](TKV6MDIChildDataForm&) { DoEmailPDFFile(); };
-    host.EmailKVAndPDFFiles = [](TKV6MDIChildDataForm&) { DoEmailKVAndPDFFiles(); };
+    const auto emailFromWindow = [&options](void (*routine)()) {
+        return [&options, routine](TKV6MDIChildDataForm&) {
+            if (EmailRouteCheckOK(options))
+                routine();
+        };
+    };
+    host.EmailKVFile = emailFromWindow(DoEmailKVFile);
+    host.EmailPDFFile = emailFromWindow(DoEmailPDFFile);
+    host.EmailKVAndPDFFiles = emailFromWindow(DoEmailKVAndPDFFiles);
     // Web files reopened at start, one after another, all load: each waits for the one before.
     host.StartWebFileLoad = [](const QString& webPath) { StartWebFileLoads({webPath}); };
     SetWebFileDialogHelpHandler([](int helpContext) { RequestHelpContext(helpContext); });

@@ -156,7 +156,9 @@ void BindHelp(const TCommandContext& context)
             ShowErrorDialog(Translate(QStringLiteral("Unable to open browser help file")),
                             kHelpOnTheWebFailedHelpContext);
     });
+    // A child of the main window, so the box opens centred on it; destroyed before the main window.
     TFormOnFirstUse<Tabout_box>& about = context.Forms.AboutBox;
+    about.WhenMade([&mainForm = context.MainForm](Tabout_box& box) { box.setParent(&mainForm, Qt::Dialog); });
     actions.Bind(QStringLiteral("About"), [&about] { about->exec(); });
 }
 

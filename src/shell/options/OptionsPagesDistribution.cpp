@@ -1,5 +1,6 @@
 // Auto Mode, Email, SMTP Email Options, Web, Tracking, Proxy Settings and Web Load and Save pages.
 
+#include "distribution/EmailRoute.h"
 #include "distribution/QueuedJobs.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "foundation/kwmessage.h"
@@ -114,8 +115,8 @@ public:
             TextRow(K::History, "EmailFromCombo", "From:", "Email", "From", kTrim, "Email/FromHistory"),
             TextRow(K::History, "EmailSubjectCombo", "Subject", "Email", "Subject", kTrim, "Email/SubjectHistory"),
             TextRow(K::Memo, "EmailMessageMemo", "Message", "Email", "Message"),
-            RadiosRow("EmailUseMAPIRadio", "", "Use MAPI to send email|Use SMTP to send email", "Email", "UseMAPI",
-                      "1|0", 1),
+            RadiosRow("EmailUseMAPIRadio", "", "Use the desktop mail client (xdg-email)|Use SMTP to send email",
+                      "Email", "UseMAPI", "1|0", 1),
             CheckRow("EmailShowMessageCheckbox", "Display message in email client before sending", "Email",
                      "ShowMessage"),
         });
@@ -225,6 +226,14 @@ public:
     {
         if (!FDialog.ValidateAndApply())
             return;
+        // A server that cannot exist is told now, on the page that sets it, and nothing is queued.
+        if (const TEmailRouteProblem problem = SMTPRouteProblem()) {
+            ShowAlertDialog(problem.Text, problem.HelpContext);
+            const bool ownServer = GlobalSettings().Email.UseThisSMTP;
+            if (QWidget* control = ownServer ? Get("EmailSMTPCombo") : Get("UseKVWSMTPRadio_1"))
+                control->setFocus();
+            return;
+        }
         TTestEmailFacts facts;
         facts.FromName = GetSMTPFromName();
         facts.FromAddress = GetSMTPFromAddress();

@@ -2,6 +2,8 @@
 
 #include "distribution/InternetConnection.h"
 #include "distribution/WebStoreRequests.h"
+#include "datafiles/GsfOnDemand.h"
+#include "foundation/CryptoOnDemand.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
@@ -10,6 +12,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/ExceptionReports.h"
+#include "shell/ZipOnDemand.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/ShellHelpers.h"
@@ -31,6 +34,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
+#include <vector>
 
 namespace kvw {
 
@@ -58,11 +64,47 @@ const TSystemPath kPaths[] = {
     {"RemoteFactoryNPSFilesLabel", "Remote Factory NPS Files", GetExeApplicationDataNPSFolder, true},
     {"TempFilesLabel", "Temp. Files:", GetTempProgramFolder},
     {"ExecutableLabel", "Executable:", GetExeFileName},
-    {"HelpFileLabel", "Help File:", GetCHMHelpFileName},
+    {"HelpFileLabel", "Help Folder:", GetCHMHelpFileName},
     {"StartupLogsLabel", "Startup Logs:", GetStartupLogsFolder},
     {"InstallationLogsLabel", "Installation Logs:", GetInstallationLogsFolder},
     {"ErrorLogsLabel", "Error Logs:", GetErrorLogsFolder},
     {"EventLogLabel", "Event Log:", GetEventLogFolder},
+};
+
+// A path shown whole where the page has room and shortened in the middle only where it has not: it
+// asks the layout for the whole text's width, accepts less, and shortens again at every resize.
+class TPathLabel : public QLabel
+{
+public:
+    explicit TPathLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+    void SetPath(const QString& path)
+    {
+        FPath = path;
+        setProperty("path", path);
+        updateGeometry();
+        SetLabelTextShortened(*this, FPath);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(FPath) + 2 * margin(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        SetLabelTextShortened(*this, FPath);
+    }
+
+private:
+    static constexpr int kMinimumWidth = 60;
+    QString FPath;
 };
 
 class TSystemPage : public TOptionsPage
@@ -73,13 +115,14 @@ public:
         auto* paths = new QGroupBox(QStringLiteral(" File Paths "), this);
         FPaths = new QFormLayout(paths);
         for (const TSystemPath& path : kPaths) {
-            auto* label = new QLabel(paths);
+            auto* label = new TPathLabel(paths);
             label->setObjectName(QString::fromLatin1(path.Name));
             label->setContextMenuPolicy(Qt::CustomContextMenu);
             label->setProperty("path", QString());
             connect(label, &QLabel::customContextMenuRequested, this,
                     [this, label](const QPoint& at) { SystemTabPopup(*label, label->mapToGlobal(at)); });
             FPaths->addRow(QString::fromLatin1(path.Caption), label);
+            FPathLabels.push_back(label);
         }
         Layout()->addRow(paths);
         FCommandLine = new QLabel(this);
@@ -95,11 +138,10 @@ public:
     {
         TOptionsPage::Load(targets);
         const bool diagnostics = GlobalProgramState().Startup.Diagnostics;
-        for (const TSystemPath& path : kPaths) {
-            auto* label = Get<QLabel>(path.Name);
-            const QString text = path.Path();
-            label->setProperty("path", text);
-            SetLabelTextShortened(*label, text);
+        for (size_t i = 0; i < std::size(kPaths); ++i) {
+            const TSystemPath& path = kPaths[i];
+            TPathLabel* label = FPathLabels[i];
+            label->SetPath(path.Path());
             FPaths->setRowVisible(label, !path.DiagnosticsOnly || diagnostics);
         }
         // As the start-up log shows it: the pass phrase stays hidden.
@@ -132,6 +174,7 @@ public:
 
 private:
     QFormLayout* FPaths;
+    std::vector<TPathLabel*> FPathLabels;
     QLabel* FCommandLine;
     QLabel* FConnection;
 };
@@ -206,20 +249,24 @@ public:
     // Label and value rows; a blank label leaves an empty row.
     void InitialiseVersionInfoGrid()
     {
+        const QString help = GetCHMHelpFileName();
         const std::pair<const char*, QString> rows[] = {
             {"Kelvanorix", ProgramFullVersionText()},
-            {"Windows", WindowsVersionText()},
-            {"Windows Help", QStringLiteral("Not available")},
+            {"Operating system", WindowsVersionText()},
+            {"Help pages", QFileInfo(help).isDir() ? help : QString()},
             {"Qt", QString::fromLatin1(qVersion())},
-            {"Internet transfer library", IndyVersionText()},
+            {"libcurl", IndyVersionText()},
+            {"OpenSSL (libcrypto, libssl)", QString::fromLatin1(CryptoLibraryVersion())},
+            {"libgsf", GsfLibraryVersionText()},
+            {"libzip", ZipLibraryVersionText()},
             {"Kelvanorix Sensor Library", SensorLibraryVersionText()},
             {"", QString()},
             {"CPU", CPUNameText()},
             {"CPU Count", QString::number(CPUCount())},
             {"Memory", MemoryStatusText()},
             {"", QString()},
-            {"Compiler", SafeFormat(QStringLiteral("%1.2f"), {CompilerVersionNumber()})},
-            {"Run-time library", SafeFormat(QStringLiteral("%1.2f"), {RTLVersionNumber()})},
+            {"Compiler", CompilerVersionText()},
+            {"C library", RunTimeLibraryVersionText()},
         };
         FGrid->setRowCount(0);
         for (const auto& [label, value] : rows) {
@@ -227,7 +274,8 @@ public:
             FGrid->insertRow(row);
             const QString caption = *label != 0 ? QStringLiteral("  ") + QString::fromLatin1(label) : QString();
             FGrid->setItem(row, 0, new QTableWidgetItem(caption));
-            FGrid->setItem(row, 1, new QTableWidgetItem(value));
+            const bool unknown = *label != 0 && value.isEmpty();
+            FGrid->setItem(row, 1, new QTableWidgetItem(unknown ? QStringLiteral("Not available") : value));
         }
         FGrid->resizeColumnToContents(0);
     }

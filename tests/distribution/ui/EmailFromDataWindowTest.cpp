@@ -11,12 +11,14 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainForm.h"
+#include "shell/options/OptionsForm.h"
 #include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 
 namespace kvw {
 namespace {
@@ -330,8 +333,9 @@ TEST_F(MailClientTest, RefusalsAreToldAndNeverReportedAsSent)
         const char* shown;
     };
     const Case cases[] = {
-        {"no mail client configured", 3, true, "bob@example.com", "Unable to send mail (error NOT SUPPORTED)"},
-        {"attachment refused", 2, true, "bob@example.com", "Unable to send mail (error ATTACHMENT NOT FOUND)"},
+        {"no mail client configured", 3, true, "bob@example.com",
+         "Unable to send mail: no desktop mail client was found (xdg-email)"},
+        {"attachment refused", 2, true, "bob@example.com", "Unable to send mail: an attachment was not found"},
         {"no compose window and no recipients", 0, false, "  ", "No email recipients specified"},
     };
     ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
@@ -344,11 +348,69 @@ TEST_F(MailClientTest, RefusalsAreToldAndNeverReportedAsSent)
         ASSERT_TRUE(Trigger("EmailKVFile"));
         EXPECT_EQ(Shown(), QStringList{QString::fromLatin1(c.shown)});
     }
+    // Without xdg-email anywhere on the path the command says so before writing or handing over anything.
     QFile::remove(FBin.filePath(QStringLiteral("xdg-email")));
+    QFile::remove(ArgumentsFile());
+    qputenv("PATH", FBin.path().toUtf8());
     FPresenter.Requests.clear();
-    GlobalSettings().Email.ShowMessage = true;
+    FPresenter.Answers = {{mrNo}};
     ASSERT_TRUE(Trigger("EmailKVFile"));
-    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Unable to send mail (error NOT SUPPORTED)")}) << "no mail client";
+    ASSERT_EQ(FPresenter.Requests.size(), 1u);
+    EXPECT_TRUE(Shown().first().startsWith(QStringLiteral("The desktop mail client cannot be reached")))
+        << Shown().first().toStdString();
+    EXPECT_EQ(FPresenter.Requests[0].HelpContext, 40850);
+    EXPECT_FALSE(QFile::exists(ArgumentsFile()));
+}
+
+// With no mail server set (the built-in account's placeholder, or an own server left empty) every
+// e-mail command says so at once in one dialog, queues and writes nothing, and offers the page.
+class UnsetAccountTest : public EmailFromDataWindowTest {
+protected:
+    void SetUp() override
+    {
+        EmailFromDataWindowTest::SetUp();
+        GlobalSettings().Email.UseThisSMTP = false;
+        GlobalSettings().EmailAccount = EmailAccountSettings{};
+    }
+};
+
+TEST_F(UnsetAccountTest, EveryEmailCommandTellsAtOnceAndQueuesNothing)
+{
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    const QStringList before = QDir(FFiles.path()).entryList(QDir::Files);
+    for (const char* command : {"EmailKVFile", "EmailPDFFile", "EmailKVAndPDFFiles", "EmailAllKVFiles",
+                                "EmailAllPDFFiles", "EmailAllKVAndPDFFiles", "EmailDataFile"}) {
+        SCOPED_TRACE(command);
+        FPresenter.Requests.clear();
+        FPresenter.Answers = {{mrNo}};
+        ASSERT_TRUE(Trigger(command));
+        ASSERT_EQ(FPresenter.Requests.size(), 1u) << Shown().join(u'|').toStdString();
+        const TMessageRequest& asked = FPresenter.Requests[0];
+        EXPECT_TRUE(asked.Text.startsWith(QStringLiteral("No mail server is set up for sending e-mail.")));
+        EXPECT_TRUE(asked.Text.contains(QStringLiteral("\"Use This SMTP Server\"")));
+        EXPECT_EQ(asked.Buttons, Buttons({mbYes, mbNo}));
+        EXPECT_EQ(asked.HelpContext, 40851);
+        EXPECT_EQ(SMTPEmailJobQueue().Count(), 0);
+    }
+    EXPECT_EQ(QDir(FFiles.path()).entryList(QDir::Files), before) << "no report or data file written";
+
+    // An own server chosen but left empty says that instead; Yes opens the page that sets it.
+    GlobalSettings().Email.UseThisSMTP = true;
+    GlobalSettings().Email.SMTP.clear();
+    FPresenter.Requests.clear();
+    FPresenter.Answers = {{mrYes}};
+    QString page;
+    QTimer::singleShot(0, [&] {
+        if (auto* options = qobject_cast<Toptions_form*>(QApplication::activeModalWidget())) {
+            page = options->ActivePage()->objectName();
+            options->reject();
+        }
+    });
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    ASSERT_EQ(FPresenter.Requests.size(), 1u);
+    EXPECT_TRUE(Shown().first().startsWith(QStringLiteral("No SMTP server is set"))) << Shown().first().toStdString();
+    EXPECT_EQ(page, QStringLiteral("taEmailSMTP"));
+    EXPECT_EQ(SMTPEmailJobQueue().Count(), 0);
 }
 
 }  // namespace

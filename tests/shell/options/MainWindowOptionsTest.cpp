@@ -2,6 +2,10 @@
 // Options and Help menus and from a data window's view options.
 
 #include "OptionsTestScope.h"
+#include "shell/ForeignPlatformWords.h"
+#include "settings/SettingsFileChoice.h"
+#include "shell/AboutBox.h"
+#include "shell/SplashScreen.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "settings/ProgramState.h"
 #include "shell/ApplicationForms.h"
@@ -11,15 +15,20 @@
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <gnu/libc-version.h>
 
 namespace kvw {
 namespace {
@@ -55,6 +64,110 @@ protected:
     TfrmNonModalProgress Progress;
     TApplicationForms Forms;
 };
+
+// Every text a person reads in the widget and its children.
+QStringList ReadableTexts(const QWidget& widget)
+{
+    QStringList texts{widget.windowTitle(), widget.toolTip()};
+    for (const QWidget* child : widget.findChildren<QWidget*>()) {
+        texts << child->toolTip();
+        if (const auto* label = qobject_cast<const QLabel*>(child))
+            texts << label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(child))
+            texts << button->text();
+        else if (const auto* group = qobject_cast<const QGroupBox*>(child))
+            texts << group->title();
+        else if (const auto* table = qobject_cast<const QTableWidget*>(child))
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column)
+                    texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The value of the version grid's row whose label is `label`.
+QString VersionRow(const QTableWidget& grid, const QString& label)
+{
+    for (int row = 0; row < grid.rowCount(); ++row)
+        if (grid.item(row, 0)->text() == QStringLiteral("  ") + label)
+            return grid.item(row, 1)->text();
+    return QStringLiteral("(no row %1)").arg(label);
+}
+
+TEST_F(MainWindowOptions, TextsNameThisPlatformAndTheVersionsOfTheRunningBuild)
+{
+    QStringList texts;
+    Tsplash_screen splash;
+    splash.ShowSplash();
+    EXPECT_EQ(splash.TitleLabel()->text(), QStringLiteral("Kelvanorix for Linux"));
+    texts << ReadableTexts(splash);
+    splash.HideSplash();
+
+    // The about box is the main window's child, so it opens centred on it rather than on the screen.
+    Forms.MainForm->setGeometry(200, 150, 600, 450);
+    Forms.MainForm->show();
+    TriggerWithDialog("About", [&](QWidget& about) {
+        EXPECT_EQ(about.parentWidget(), Forms.MainForm.get());
+        const QPoint offset = about.frameGeometry().center() - Forms.MainForm->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+        EXPECT_EQ(static_cast<Tabout_box&>(about).TitleLabel()->text(), QStringLiteral("Kelvanorix for Linux"));
+        texts << ReadableTexts(about);
+    });
+    Forms.MainForm->hide();
+
+    const QTableWidget* grid = nullptr;
+    TriggerWithDialog("OptionsSystem", [&](QWidget&) {
+        for (const char* page : {"taSystem", "taDiagnostics", "taEmail", "taEmailSMTP"})
+            texts << ReadableTexts(*Options().Page(QString::fromLatin1(page)));
+        grid = Options().Page(QStringLiteral("taDiagnostics"))->Get<QTableWidget>("VersionInfoGrid");
+        // The versions of what this very process runs on, set against what the build compiled with.
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("Qt")), QString::fromLatin1(qVersion()));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("C library")),
+                  QStringLiteral("glibc ") + QString::fromLatin1(gnu_get_libc_version()));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("Compiler")), QStringLiteral("GCC " __VERSION__));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("libcurl")), QStringLiteral(KVW_BUILT_CURL));
+        EXPECT_TRUE(VersionRow(*grid, QStringLiteral("OpenSSL (libcrypto, libssl)"))
+                        .startsWith(QStringLiteral("OpenSSL " KVW_BUILT_OPENSSL)));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("libgsf")), QStringLiteral(KVW_BUILT_GSF));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("libzip")), QStringLiteral(KVW_BUILT_ZIP));
+        Options().Page(QStringLiteral("taDiagnostics"))
+            ->grab()
+            .save(QStringLiteral(KVW_BINARY_DIR "/options-diagnostics-versions.png"));
+    });
+
+    for (const InstallationKind kind : {InstallationKind::NotInstalled, InstallationKind::Unrecognised}) {
+        SettingsFileSituation situation;
+        situation.Type = kind;
+        situation.FileExists = [](const QString&) { return false; };
+        const SettingsFileChoice choice = ChooseSettingsFile(situation);
+        ASSERT_EQ(choice.Notice, SettingsFileNotice::InstallationWarning);
+        texts << choice.NoticeText;
+    }
+    EXPECT_EQ(test::TextsWithForeignPlatformWords(texts), QStringList());
+}
+
+// Paths are shown whole where the page has room, and shortened in the middle only where it has not.
+TEST_F(MainWindowOptions, SystemPagePathsUseTheRoomThereIs)
+{
+    const QString executable = QCoreApplication::applicationFilePath();
+    TriggerWithDialog("OptionsSystem", [&](QWidget& dialog) {
+        auto* label = Options().Page(QStringLiteral("taSystem"))->Get<QLabel>("ExecutableLabel");
+        QApplication::processEvents();
+        EXPECT_GT(label->width(), dialog.width() / 3) << "the path takes the row's room";
+        const int whole = label->fontMetrics().horizontalAdvance(executable);
+        EXPECT_EQ(label->text() == executable, whole <= label->width()) << label->text().toStdString();
+        dialog.grab().save(QStringLiteral(KVW_BINARY_DIR "/options-system-paths.png"));
+
+        label->resize(whole / 3, label->height());
+        EXPECT_TRUE(label->text().contains(QChar(0x2026)) || label->text().contains(QStringLiteral("...")))
+            << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), executable);
+        label->resize(whole + 10, label->height());
+        EXPECT_EQ(label->text(), executable);
+        EXPECT_EQ(label->toolTip(), QString());
+    });
+}
 
 TEST_F(MainWindowOptions, EveryOptionsMenuItemOpensItsPage)
 {

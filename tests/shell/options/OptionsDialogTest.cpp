@@ -490,6 +490,7 @@ TEST_F(OptionsDialog, KioskModeGreysEveryPageButCOMPort)
 TEST_F(OptionsDialog, TestEmailNamesTheServerItGoesThroughButNoPassword)
 {
     GlobalSettings().Email.UseThisSMTP = false;
+    GlobalSettings().EmailAccount.Server = QStringLiteral("127.0.0.1");
     GlobalSettings().Email.To = QStringLiteral("test@example.org");
     GlobalSettings().AutoMode.SequenceNumber = 12;
     form.FormShow();
@@ -508,15 +509,34 @@ TEST_F(OptionsDialog, TestEmailNamesTheServerItGoesThroughButNoPassword)
 
 TEST_F(OptionsDialog, ATestEmailThatCannotBeQueuedSaysWhy)
 {
-    GlobalSettings().Email.UseThisSMTP = false;
-    GlobalSettings().Email.To.clear();
-    form.FormShow();
-    Control<QPushButton>("taEmailSMTP", "SendTestEmailButton")->click();
-    EXPECT_EQ(SMTPEmailJobQueue().Count(), 0);
-    const auto& requests = scope.Windows.Presenter.Requests;
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Text, QStringLiteral("No email recipients specified"));
-    EXPECT_EQ(requests[0].HelpContext, 40851);
+    struct Case {
+        const char* what;
+        bool ownServer;
+        const char* server;  // the own server or the built-in account's
+        const char* to;
+        const char* shownStart;
+    };
+    const Case cases[] = {
+        {"built-in account still the placeholder", false, "smtp.example.invalid", "a@example.org",
+         "No mail server is set up for sending e-mail."},
+        {"own server chosen but empty", true, " ", "a@example.org", "No SMTP server is set"},
+        {"no recipients", false, "127.0.0.1", "", "No email recipients specified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmailSettings& e = GlobalSettings().Email;
+        e.UseThisSMTP = c.ownServer;
+        (c.ownServer ? e.SMTP : GlobalSettings().EmailAccount.Server) = QString::fromLatin1(c.server);
+        e.To = QString::fromLatin1(c.to);
+        scope.Windows.Presenter.Requests.clear();
+        form.FormShow();
+        Control<QPushButton>("taEmailSMTP", "SendTestEmailButton")->click();
+        EXPECT_EQ(SMTPEmailJobQueue().Count(), 0);
+        const auto& requests = scope.Windows.Presenter.Requests;
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].Text.startsWith(QLatin1String(c.shownStart))) << requests[0].Text.toStdString();
+        EXPECT_EQ(requests[0].HelpContext, 40851);
+    }
 }
 
 TEST_F(OptionsDialog, TheStatusLabelsFollowTheSenderEvenWhileHidden)

@@ -18,7 +18,7 @@ TEST(SplashScreen, ShowsTheProgramFactsUntilClickedOrTenSecondsPass)
     splash.ShowSplash();
     EXPECT_TRUE(splash.isVisible());
     EXPECT_EQ(splash.size(), QSize(562, 310));
-    EXPECT_EQ(splash.TitleLabel()->text(), QStringLiteral("Kelvanorix for Windows"));
+    EXPECT_EQ(splash.TitleLabel()->text(), QStringLiteral("Kelvanorix for Linux"));
     EXPECT_EQ(splash.VersionLabel()->text(), LabelLines(AboutVersionText()));
     EXPECT_TRUE(AboutVersionText().startsWith(QStringLiteral("Version 6.1\rKelvanorix Retail")));
     EXPECT_EQ(splash.PlatformLabel()->text(), WindowsVersionText());
