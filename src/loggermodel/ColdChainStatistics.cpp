@@ -31,7 +31,7 @@ const TStatisticsRecord2& MarkedRangeRecord(const TKV6LoggerDataSet& dataSet,
     const std::int32_t first = dataSet.StartSample - 1;
     const std::int32_t last = dataSet.EndSample - 1;
     if (record.Status == 0 && record.FirstIndex == first && record.LastIndex == last &&
-        record.Count == last - first + 1 && record.UpperLimit == channel.DisplayUpperLimit &&
+        record.UpperLimit == channel.DisplayUpperLimit &&
         record.LowerLimit == channel.DisplayLowerLimit)
         return record;
     CalculateStatisticsRecordBasic(first, last, scratch, channel.Samples, channel.DisplayUpperLimit,

@@ -4,6 +4,7 @@
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -47,8 +48,11 @@ void RunPass(IDataWindowView& window, std::size_t which, Range range, std::optio
     }
 }
 
-const auto AllSamplesRange = [](const TKV6LoggerDataSet&, const TKV6LoggerChannel& channel) {
-    return std::pair<std::int64_t, std::int64_t>{1, static_cast<std::int64_t>(channel.Samples.size())};
+// The trip's samples: a channel holding more values than SamplesLogged (a damaged or hand-made
+// file) is measured over those the trip has, as every other page counts them.
+const auto AllSamplesRange = [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel& channel) {
+    return std::pair<std::int64_t, std::int64_t>{
+        1, std::min<std::int64_t>(static_cast<std::int64_t>(channel.Samples.size()), dataSet.SamplesLogged)};
 };
 const auto StartToEndRange = [](const TKV6LoggerDataSet& dataSet, const TKV6LoggerChannel&) {
     return std::pair<std::int64_t, std::int64_t>{dataSet.StartSample, dataSet.EndSample};

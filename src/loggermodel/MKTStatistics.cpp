@@ -2,12 +2,14 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 #include "loggermodel/ValueMemo.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace kvw {
 
@@ -31,11 +33,17 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
         return kelvin > 0 ? std::exp(-energy / kelvin) : std::nan("");
     });
     const std::int64_t first = std::max<std::int64_t>(dataSet.StartSample, 1);
-    for (std::int64_t i = first; i <= last; ++i)
-        sum += term(values(i));
+    std::int64_t count = 0;
+    // Missing samples have no term and do not count.
+    for (std::int64_t i = first; i <= last; ++i) {
+        const double value = values(i);
+        if (IsPresentValue(value)) {
+            sum += term(value);
+            ++count;
+        }
+    }
     if (!std::isfinite(sum))
         return std::nan("");
-    const std::int64_t count = std::max<std::int64_t>(last - first + 1, 0);
     if (count == 0 || sum == 0)
         return 0;
     return energy / -(std::log(sum / static_cast<double>(count)) / kLogOfE);
@@ -75,9 +83,12 @@ void CalculateBCAStatistics(IDataWindowView& window, int channel)
         results.CoolingRiseDetected = false;
         const double rise = GlobalSettings().StatisticsDisplay.MaxProductCoolingRise;
         const TSampleValues values = dataSet.SampleValues(channel);
-        double lowest = values(dataSet.StartSample);
+        std::optional<double> lowestSeen;
         for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
             const double value = values(i);
+            if (!IsPresentValue(value))
+                continue;
+            double& lowest = lowestSeen ? *lowestSeen : lowestSeen.emplace(value);
             if (value < lowest)
                 lowest = value;
             // Only the first rise counts.

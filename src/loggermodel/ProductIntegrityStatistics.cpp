@@ -4,6 +4,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 
 #include <array>
 #include <exception>
@@ -77,6 +78,7 @@ private:
         return static_cast<double>(to - from + 1) * m_DataSet.SamplePeriod;
     }
     double Value(std::int32_t sample) const { return m_Values(sample); }
+    double FirstValue() const;
     std::uint8_t StartState();
     std::uint8_t Step(std::uint8_t state, std::int32_t i, double average);
     void Finish(std::uint8_t state);
@@ -92,9 +94,18 @@ private:
     std::optional<double> m_MarkedMean;
 };
 
+// The first present value of the marked range; the missing marker when there is none.
+double TIntegrityWalk::FirstValue() const
+{
+    for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample; ++i)
+        if (IsPresentValue(Value(i)))
+            return Value(i);
+    return kMissingSampleValue;
+}
+
 std::uint8_t TIntegrityWalk::StartState()
 {
-    const double d = Value(m_DataSet.StartSample);
+    const double d = FirstValue();
     if (d > m_Upper)
         return Ambient;
     m_R.CoolZoneEntrySample = m_DataSet.StartSample;
@@ -109,11 +120,14 @@ std::uint8_t TIntegrityWalk::Run()
 {
     std::uint8_t state = StartState();
     m_R.StartZone = state;
-    double previous = Value(m_DataSet.StartSample);
+    double previous = FirstValue();
     double beforePrevious = previous;
-    // Warmed is final: the rest of the range cannot change the result.
+    // Warmed is final: the rest of the range cannot change the result. Missing samples are passed
+    // over: the average runs over the last three present ones.
     for (std::int32_t i = m_DataSet.StartSample; i <= m_DataSet.EndSample && state != Warmed; ++i) {
         const double v = Value(i);
+        if (!IsPresentValue(v))
+            continue;
         state = Step(state, i, (v + previous + beforePrevious) / 3);
         beforePrevious = previous;
         previous = v;
@@ -212,8 +226,11 @@ double TIntegrityWalk::MarkedMean()
         sum = m_Marked.Total;
         count = m_Marked.Count;
     } else {
-        for (std::int32_t i = start; i <= end; ++i, ++count)
-            sum += Value(i);
+        for (std::int32_t i = start; i <= end; ++i)
+            if (IsPresentValue(Value(i))) {
+                sum += Value(i);
+                ++count;
+            }
     }
     m_MarkedMean = DivideOrZeroBy(static_cast<double>(count), sum);
     return *m_MarkedMean;

@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 #include "loggermodel/ValueMemo.h"
 #include "settings/ProgramSettings.h"
 
@@ -116,18 +117,21 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         for (std::int32_t j = first; j <= last; ++j) {
             const double current = next;
             next = std::min(values(j + 1), kHighestTemperature);
-            const double mean = (current + next) / 2;
-            growth += intervalGrowth(mean);
-            if (!std::isfinite(growth)) {
-                ri.RIFirstBelowSeven = firstBelowSeven;
-                fail();
-                RecordException(QStringLiteral("CalculateRIStatistics"),
-                                QStringLiteral("Invalid floating point operation"));
-                return;
+            // An interval with a missing end adds no growth; the index carries on unchanged.
+            if (IsPresentValue(current) && IsPresentValue(next)) {
+                const double mean = (current + next) / 2;
+                growth += intervalGrowth(mean);
+                if (!std::isfinite(growth)) {
+                    ri.RIFirstBelowSeven = firstBelowSeven;
+                    fail();
+                    RecordException(QStringLiteral("CalculateRIStatistics"),
+                                    QStringLiteral("Invalid floating point operation"));
+                    return;
+                }
+                if (mean < kLowestGrowth && firstBelowSeven == -1)
+                    firstBelowSeven = j;
             }
             riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
-            if (mean < kLowestGrowth && firstBelowSeven == -1)
-                firstBelowSeven = j;
         }
         ri.RIFirstBelowSeven = firstBelowSeven;
         if (count > 0) {

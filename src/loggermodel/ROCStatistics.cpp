@@ -3,6 +3,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
@@ -22,7 +23,9 @@ void WalkStages(const TKV6LoggerDataSet& dataSet, int channel,
     const TSampleValues values = dataSet.SampleValues(channel);
     std::size_t s = 0;
     while (sample <= dataSet.SamplesLogged && sample <= dataSet.EndSample) {
-        if (values(sample) >= thresholds[s]) {
+        // A missing sample ends no stage: its time stays with the stage the product is in.
+        const double value = values(sample);
+        if (!IsPresentValue(value) || value >= thresholds[s]) {
             ++roc.ROCStageSamples[s];
             ++sample;
             continue;

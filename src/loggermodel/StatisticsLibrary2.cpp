@@ -1,6 +1,7 @@
 #include "loggermodel/StatisticsLibrary2.h"
 
 #include "foundation/FormattingUtilities.h"
+#include "loggermodel/Kwformat.h"
 
 #include <cmath>
 #include <exception>
@@ -10,21 +11,33 @@ namespace kvw {
 
 namespace {
 
-// Runs in locals rather than in the record's fields: a store to a field could alias the samples,
-// which would tie every step of the loop to memory.
-void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
+// Index of the first present sample of the record's range, or -1 when every one is missing.
+std::int32_t FirstPresent(const TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
+{
+    for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i)
+        if (IsPresentValue(samples[static_cast<std::size_t>(i)]))
+            return i;
+    return -1;
+}
+
+// Missing samples take no part: they are not counted, and a step runs from one present sample to
+// the next. Runs in locals rather than in the record's fields: a store to a field could alias the
+// samples, which would tie every step of the loop to memory.
+void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
 {
     const double* x = samples.data();
-    const std::int32_t first = r.FirstIndex;
     const double upper = r.UpperLimit;
     const double lower = r.LowerLimit;
     double total = 0, largestStep = 0, largestStepSize = 0;  // the size kept apart, off the loop's chain
     double maximum = x[first], minimum = x[first];
-    std::int32_t largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
+    std::int32_t count = 0, largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
     std::int32_t countAbove = 0, countBelow = 0, countOutside = 0, firstAbove = 0, firstBelow = 0;
     double previous = x[first];  // the first sample's step is 0
     for (std::int32_t i = first; i <= r.LastIndex; ++i) {
         const double value = x[i];
+        if (!IsPresentValue(value)) [[unlikely]]
+            continue;
+        ++count;
         const double step = value - previous;
         previous = value;
         if (std::fabs(step) > largestStepSize) [[unlikely]] {
@@ -49,7 +62,7 @@ void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
             firstBelow = i;
         countOutside += (above || below) ? 1 : 0;
     }
-    r.Count = r.LastIndex - first + 1;
+    r.Count = count;
     r.Total = total;
     r.LargestStep = largestStep;
     r.LargestStepIndex = largestStepIndex;
@@ -89,6 +102,8 @@ void VariancePass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
     const double mean = r.Mean;
     double squares = 0.0;
     for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
+        if (!IsPresentValue(x[i])) [[unlikely]]
+            continue;
         const double d = x[i] - mean;
         squares += d * d;
     }
@@ -100,15 +115,23 @@ void VariancePass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
     }
 }
 
+// The abscissa is the array index, so a missing sample leaves a gap in the line's abscissae.
 void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 {
-    const double meanIndex = (double(r.FirstIndex) + double(r.LastIndex)) / 2.0;
+    double indexTotal = 0.0;
+    for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i)
+        if (IsPresentValue(samples[static_cast<std::size_t>(i)]))
+            indexTotal += i;
+    const double meanIndex = indexTotal / r.Count;
     double sxy = 0.0;
     double sxx = 0.0;
     double syy = 0.0;
     for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
+        const double x = samples[static_cast<std::size_t>(i)];
+        if (!IsPresentValue(x))
+            continue;
         const double dj = i - meanIndex;
-        const double dx = samples[static_cast<std::size_t>(i)] - r.Mean;
+        const double dx = x - r.Mean;
         sxy += dj * dx;
         sxx += dj * dj;
         syy += dx * dx;
@@ -123,13 +146,19 @@ void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
     r.CorrelationSquared = (sxx != 0.0 && syy != 0.0) ? sxy * sxy / (sxx * syy) : 1.0;
 }
 
+// The window runs over the present samples only, the k-th of n taking the k-th weight.
 void HannPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 {
     const std::int32_t n = r.Count;
     double weighted = 0.0;
+    std::int32_t k = 0;
     for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i) {
-        const double w = n >= 2 ? 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * (i - r.FirstIndex) / (n - 1))) : 0.0;
-        weighted += w * (samples[static_cast<std::size_t>(i)] - r.Mean);
+        const double x = samples[static_cast<std::size_t>(i)];
+        if (!IsPresentValue(x))
+            continue;
+        const double w = n >= 2 ? 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * k / (n - 1))) : 0.0;
+        weighted += w * (x - r.Mean);
+        ++k;
     }
     r.HannMean = r.Mean + weighted / n;  // divided by n, not by the sum of the weights
 }
@@ -170,7 +199,11 @@ void CalculateStatisticsRecord(std::int32_t first, std::int32_t last, TStatistic
     if (first < 0 || first >= length || last < 0 || last >= length || last < first)
         return;
     try {
-        MainPass(record, samples);
+        // A range of missing samples only has nothing to measure: it stays uncalculated.
+        const std::int32_t present = FirstPresent(record, samples);
+        if (present < 0)
+            return;
+        MainPass(record, samples, present);
         Summaries(record);
         if (variance)
             VariancePass(record, samples);

@@ -3,6 +3,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/Rounding.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
     double maximum = kNoMaximum, minimum = kNoMinimum;
     double timeBelow = 0, timeAbove = 0, degreesBelow = 0, degreesAbove = 0;
     double sum = 0;
-    std::int64_t taken = 0;
+    std::int64_t taken = 0, present = 0;  // a missing sample takes its time in the period, nothing else
     bool more = true;
     while (taken < t.SamplesPerPeriod) {
         if (sample > end) {
@@ -53,8 +54,12 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
             break;
         }
         const double v = values(sample);
-        sum += v;
         ++taken;
+        ++sample;
+        if (!IsPresentValue(v))
+            continue;
+        sum += v;
+        ++present;
         minimum = std::min(minimum, v);
         maximum = std::max(maximum, v);
         if (v < limits.Lower) {
@@ -65,7 +70,6 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
             timeAbove += samplePeriod;
             degreesAbove += v - limits.Upper;
         }
-        ++sample;
     }
     t.PeriodMaximum[j] = maximum;
     t.PeriodMinimum[j] = minimum;
@@ -73,9 +77,9 @@ bool TakePeriod(const TKV6LoggerDataSet& dataSet, int channel, std::size_t j, TP
     t.PeriodTimeAbove[j] = timeAbove;
     t.PeriodDegreesBelow[j] = degreesBelow;
     t.PeriodDegreesAbove[j] = degreesAbove;
-    t.PeriodMean[j] = taken > 0 ? sum / static_cast<double>(taken) : 0.0;
+    t.PeriodMean[j] = present > 0 ? sum / static_cast<double>(present) : 0.0;
     totals.Sum += sum;
-    totals.Count += taken;
+    totals.Count += present;
     t.Minimum = std::min(t.Minimum, t.PeriodMinimum[j]);
     t.Maximum = std::max(t.Maximum, t.PeriodMaximum[j]);
     t.TimeBelow += t.PeriodTimeBelow[j];

@@ -2,6 +2,11 @@
 
 #include "ColdChainTestWindow.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
+#include "loggermodel/MKTStatistics.h"
+#include "loggermodel/ProductIntegrityStatistics.h"
+#include "loggermodel/RIStatistics.h"
+#include "loggermodel/ROCStatistics.h"
+#include "loggermodel/TTVStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +83,58 @@ TEST(ColdChainStatistics, DivideOrZeroBy)
     EXPECT_EQ(DivideOrZeroBy(4, 2), 0.5);
     EXPECT_EQ(DivideOrZeroBy(0, 2), 0);
     EXPECT_EQ(DivideOrZeroBy(-2, 3), -1.5);
+}
+
+// A missing sample is no reading: the no-value marker must not pass for a deep frost anywhere.
+TEST(ColdChainStatistics, MissingSamplesAreNoReadings)
+{
+    constexpr double M = -123456.78;
+    StatisticsSettingsGuard settings;
+    {
+        ColdChainWindow window({M, 2, M, 8, 25, M});
+        CalculateMKTStatistics(window, 1);
+        EXPECT_FALSE(window.Results().MKTError);
+        EXPECT_NEAR(window.Results().MKT, 17.02, 0.005);  // the MKT of 2, 8 and 25
+    }
+    {
+        ColdChainWindow window({M, 5, M, 6, 7.5});
+        CalculateBCAStatistics(window, 1);
+        EXPECT_FALSE(window.Results().CoolingRiseDetected);  // 7.5 is 2.5 above the lowest, 5
+    }
+    {
+        settings.Display().TTVDuration = 1;
+        settings.Display().TTVMultiplier = 1;  // hours: one period of four quarter hours
+        ColdChainWindow window({4, M, 6, 8}, 15.0 / 1440);
+        CalculateTTVStatistics(window, 1);
+        const TTTVStatistics& t = window.Results().TTVStatistics;
+        ASSERT_EQ(t.PeriodCount, 1);
+        EXPECT_DOUBLE_EQ(t.PeriodMean[0], 6.0);
+        EXPECT_DOUBLE_EQ(t.PeriodMinimum[0], 4.0);
+        EXPECT_DOUBLE_EQ(t.Mean, 6.0);
+        EXPECT_DOUBLE_EQ(t.Minimum, 4.0);
+    }
+    {
+        ColdChainWindow window({20, 20, M, 20, 20});
+        CalculateRIStatistics(window, 1);
+        EXPECT_EQ(window.Results().RIStatistics.RIFirstBelowSeven, -1);
+        EXPECT_GT(window.Results().RIStatistics.RIFinal, 0.0);
+    }
+    {
+        // Cooling from 30 through the first zone: a gap on the way ends no zone early.
+        ColdChainWindow window({60, 58, M, 57, 50, 20});
+        CalculateAllStatistics(window);
+        EXPECT_EQ(window.Results().ROCStatistics.ROCStageEnd[0], 5);
+        EXPECT_EQ(window.Results().ROCStatistics.ROCStageSamples[0], 4);
+    }
+    {
+        ColdChainWindow window({M, 5, 5, M, 5});
+        window.dataSet.Channel(1).DisplayUpperLimit = 8;
+        window.dataSet.Channel(1).DisplayLowerLimit = 2;
+        CalculateAllStatistics(window);
+        const TPIPStatisticsRecord& pi = window.Results().PIPStatistics;
+        EXPECT_EQ(pi.StartZone, pi.EndState);  // in the cool zone throughout
+        EXPECT_DOUBLE_EQ(pi.MeanTemperature, 5.0);
+    }
 }
 
 } // namespace

@@ -195,5 +195,21 @@ TEST(GeneralStatisticsPasses, SpecialStatisticsRunBetweenTheMarkedAndGraphPasses
     ColdChainStatisticsSteps() = saved;
 }
 
+// A channel holding more values than the trip's SamplesLogged is measured over the trip's samples,
+// as the Summary, the graph and the Values page count them.
+TEST(GeneralStatisticsPasses, AllSamplesStopAtSamplesLogged)
+{
+    FakeDataWindow window;
+    FillWindow(window);
+    window.dataSet.SamplesLogged = 3;
+    window.dataSet.EndSample = 3;
+    CalculateAllStatistics(window);
+    const TStatisticsRecord2& all = window.dataSet.Channel(1).Statistics[ChannelStatistics::AllSamples];
+    EXPECT_EQ(all.Status, 0);
+    EXPECT_EQ(all.LastIndex, 2);
+    EXPECT_EQ(all.Count, 3);
+    EXPECT_DOUBLE_EQ(all.Maximum, 103.0);
+}
+
 }  // namespace
 }  // namespace kvw

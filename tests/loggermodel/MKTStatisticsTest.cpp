@@ -72,8 +72,8 @@ TEST(MKTStatistics, NonFiniteCalculationsSetTheError)
     };
     const Case cases[] = {
         {"activation energy 0", 0.0, {5, 6, 7}},         {"absolute zero", 83.14472, {5, -273.15, 7}},
-        {"below absolute zero", 83.14472, {5, -300, 7}}, {"missing value", 83.14472, {5, -123456.78, 7}},
-        {"not a number", 83.14472, {5, nan, 7}},         {"overflow", -1e6, {5, 6, 7}},
+        {"below absolute zero", 83.14472, {5, -300, 7}}, {"not a number", 83.14472, {5, nan, 7}},
+        {"overflow", -1e6, {5, 6, 7}},
     };
     for (const Case& c : cases) {
         StatisticsSettingsGuard settings;

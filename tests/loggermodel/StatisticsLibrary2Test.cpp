@@ -112,5 +112,49 @@ TEST(StatisticsRecord, LimitsTiesAndEqualExtremes)
     EXPECT_EQ(r.Status, 1);
 }
 
+// A missing sample (the no-value marker) is no reading: wherever it stands, the figures are those
+// of the present samples 1, 3, 2 alone, with their own array indexes.
+TEST(StatisticsRecord, MissingSamplesTakeNoPart)
+{
+    constexpr double M = -123456.78;
+    struct Case { const char* where; std::vector<double> samples; int maximumIndex, minimumIndex, stepIndex; };
+    const Case cases[] = {
+        {"start", {M, 1, 3, 2}, 2, 1, 2},
+        {"middle", {1, M, 3, 2}, 2, 0, 2},
+        {"end", {1, 3, 2, M}, 1, 0, 1},
+        {"several", {M, 1, M, M, 3, 2, M}, 4, 1, 4},
+    };
+    for (const Case& c : cases) {
+        TStatisticsRecord2 r;
+        const int last = static_cast<int>(c.samples.size()) - 1;
+        CalculateStatisticsRecord(0, last, r, true, true, true, c.samples, 2.5, 1.5);
+        EXPECT_EQ(r.Status, 0) << c.where;
+        EXPECT_EQ(r.FirstIndex, 0) << c.where;
+        EXPECT_EQ(r.LastIndex, last) << c.where;
+        EXPECT_EQ(r.Count, 3) << c.where;
+        EXPECT_DOUBLE_EQ(r.Total, 6.0) << c.where;
+        EXPECT_DOUBLE_EQ(r.Mean, 2.0) << c.where;
+        EXPECT_DOUBLE_EQ(r.Variance, 1.0) << c.where;
+        EXPECT_DOUBLE_EQ(r.Minimum, 1.0) << c.where;
+        EXPECT_DOUBLE_EQ(r.Maximum, 3.0) << c.where;
+        EXPECT_EQ(r.MinimumIndex, c.minimumIndex) << c.where;
+        EXPECT_EQ(r.MaximumIndex, c.maximumIndex) << c.where;
+        EXPECT_DOUBLE_EQ(r.LargestStep, 2.0) << c.where;  // from 1 to 3, over any gap
+        EXPECT_EQ(r.LargestStepIndex, c.stepIndex) << c.where;
+        EXPECT_EQ(r.CountBelow, 1) << c.where;
+        EXPECT_EQ(r.CountAbove, 1) << c.where;
+        EXPECT_EQ(r.CountWithin, 1) << c.where;
+        EXPECT_DOUBLE_EQ(r.PercentAbove, 100.0 / 3) << c.where;
+        EXPECT_DOUBLE_EQ(r.PercentWithin, 100.0 / 3) << c.where;
+        EXPECT_NEAR(r.HannMean, 2.0 + 1.0 / 3, 1e-12) << c.where;  // weights 0, 1, 0 over the present three
+        EXPECT_GT(r.CorrelationSquared, 0.0) << c.where;
+    }
+
+    // Nothing present: nothing measured, as for an empty range.
+    TStatisticsRecord2 r;
+    CalculateStatisticsRecordBasic(0, 2, r, {M, M, M}, 10, 0);
+    EXPECT_EQ(r, (TStatisticsRecord2{.Status = 1, .FirstIndex = 0, .LastIndex = 2, .UpperLimit = 10}));
+}
+
 }  // namespace
 }  // namespace kvw

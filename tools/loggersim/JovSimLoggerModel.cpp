@@ -55,6 +55,37 @@ void Put16(std::span<std::uint8_t> memory, std::size_t at, std::uint16_t value) 
 void Put32(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) { PutLE(memory, at, value, 4); }
 std::uint32_t Get32(std::span<const std::uint8_t> memory, std::size_t at) { return GetLE(memory, at, 4); }
 
+// Status flags the logger raises while sampling (internal 94).
+constexpr std::uint8_t kFullFlag = 0x01, kLowerTFlag = 0x02, kUpperTFlag = 0x04, kLowerHFlag = 0x40,
+                       kUpperHFlag = 0x80;
+
+// The limit flags of a trip: the logger compares every sample it measures, kept or overwritten
+// later, with its programmed limits, and a flag once raised stays up until the logger is re-used.
+// The temperature limits are those of internal 90/92 (signed hundredths, written by the program
+// together with the bridge counts at 86/88 the logger compares), the humidity limits half units
+// at 122/123.
+std::uint8_t LimitFlags(std::span<const std::uint8_t> internal, const TJovSimTrip& trip, std::uint8_t version)
+{
+    std::uint8_t flags = 0;
+    if (trip.loggingMode != 2) {
+        const double lower = std::int16_t(GetLE(internal, 90, 2)) / 100.0;
+        const double upper = std::int16_t(GetLE(internal, 92, 2)) / 100.0;
+        for (double value : trip.temperatures) {
+            const double measured = JovSimCountToTemperature(JovSimTemperatureToCount(value));
+            flags |= (measured < lower ? kLowerTFlag : 0) | (measured > upper ? kUpperTFlag : 0);
+        }
+    }
+    if (trip.loggingMode != 1) {
+        const double lower = internal[122] / 2.0;
+        const double upper = internal[123] / 2.0;
+        for (double value : trip.humidities) {
+            const double measured = JovSimCountToHumidity(JovSimHumidityToCount(value, version), version);
+            flags |= (measured < lower ? kLowerHFlag : 0) | (measured > upper ? kUpperHFlag : 0);
+        }
+    }
+    return flags;
+}
+
 // The step nearest to the wanted change; the logger then carries on from what it stored.
 std::uint8_t EncodeStep(int wanted, int& current)
 {
@@ -283,7 +314,7 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
     Put32(internal, 44, NegatedBytes(start));
     Put32(internal, 96, NegatedBytes(start + std::uint32_t((samples ? samples - 1 : 0) * trip.periodUnits)));
     Put32(internal, 48, NegatedBytes(std::uint32_t(samples)));
-    internal[94] = full ? 0x01 : 0x00;
+    internal[94] = std::uint8_t((full ? kFullFlag : 0) | LimitFlags(internal, trip, version));
     internal[95] = trip.loopOverwrite ? 0x01 : 0x00;
     Put16(internal, 100, std::uint16_t(std::int16_t(firstT)));
     Put16(internal, 114, std::uint16_t(firstH));

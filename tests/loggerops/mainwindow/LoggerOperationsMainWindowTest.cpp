@@ -11,6 +11,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/views/KV6SummaryView.h"
+#include "datawindow/views/PageTexts.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -279,6 +281,45 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
     EXPECT_TRUE(lines[2].contains("vLogger reused: "));
     EXPECT_TRUE(lines[3].contains("vLogger started: "));
     EXPECT_FALSE(LoggerOperationBusy());
+}
+
+// The Summary's limit lines show the logger's own alarm flags. A logger raises a flag for any
+// sample it takes beyond that limit, so a trip read with a warm spell says "(exceeded)" exactly
+// where the Statistics page counts samples beyond the limit. (The Jov loggers leave the factory
+// with both temperature limits at 0.00 °C, so every sample of theirs lies above.)
+TEST_P(EveryFamily, LimitLinesAgreeWithTheSamplesBeyondTheLimits)
+{
+    const Family& family = GetParam();
+    sim::TSimLoggerSetup setup = Logger(family, 120, true);
+    for (std::size_t k = 40; k < 44; ++k)
+        setup.trip.temperatures[k] = 12.0;  // above the 8.00 °C of the other families
+    Attach({setup});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    const TKV6LoggerDataSet& d = window.DataSet();
+    ASSERT_EQ(d.DataSource, KV6DataSetSource::Logger);
+    window.SetChildActiveTab(0);
+    Grab(QStringLiteral("%1-limits-summary").arg(family.name));
+
+    const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1600}).Strings().join(u'|');
+    for (int channel = 1; channel <= (family.humidity ? 2 : 1); ++channel) {
+        const TKV6LoggerChannel& c = d.Channel(channel);
+        const TStatisticsRecord2& all = c.Statistics[ChannelStatistics::AllSamples];
+        ASSERT_EQ(all.Status, 0) << channel;
+        ASSERT_EQ(c.DisplayUpperLimit, c.UpperLimit) << channel;
+        EXPECT_EQ(c.UpperLimitExceeded, all.CountAbove > 0) << "channel " << channel << " above " << all.CountAbove;
+        EXPECT_EQ(c.LowerLimitExceeded, all.CountBelow > 0) << "channel " << channel << " below " << all.CountBelow;
+        for (const auto& [which, exceeded] : {std::pair{"Upper", c.UpperLimitExceeded}, {"Lower", c.LowerLimitExceeded}}) {
+            const QRegularExpression line(QStringLiteral("\\|%1 %2 Limit\\|[^|]+\\|\\(%3\\)")
+                                              .arg(d.ChannelCaption(channel), QString::fromLatin1(which),
+                                                   exceeded ? QStringLiteral("exceeded") : QStringLiteral("not exceeded")));
+            EXPECT_TRUE(line.match(summary).hasMatch()) << which << " " << channel << ": " << summary.toStdString();
+        }
+    }
+    EXPECT_TRUE(d.Channel(1).UpperLimitExceeded) << "the warm spell";
 }
 
 INSTANTIATE_TEST_SUITE_P(LoggerOperations, EveryFamily, ::testing::ValuesIn(kFamilies),
