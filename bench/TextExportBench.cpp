@@ -1,12 +1,14 @@
 // The text export of a large data set with the default export settings (temperature and humidity,
 // eight groups a line), against a reference in alternating runs: the same text made with
 // std::to_chars and written with write(). The split shows the text made in memory and the file
-// written.
+// written, and beside them the same text made number by number through the printf-style formatter,
+// as the export made it before (the measure of what writing numbers straight saves).
 #include "AlternatingRuns.h"
 
 #include "datafiles/KV6ExportRoutines.h"
 #include "datafiles/KV6TextExportSections.h"
 #include "datafiles/KV6TextExportWriter.h"
+#include "foundation/FormattingUtilities.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
@@ -79,6 +81,23 @@ void ReferenceExport(kvw::TKV6LoggerDataSet& d, const std::string& path)
     ::close(fd);
 }
 
+// The samples' text made with a formatted text per number, a text per group and its UTF-8 copy.
+QByteArray FormattedNumbersText(const kvw::TKV6LoggerDataSet& d)
+{
+    constexpr int kColumns = 8;
+    QByteArray text;
+    const QString separator = QStringLiteral(" ");
+    for (std::int32_t sample = 1; sample <= d.SamplesLogged; ++sample) {
+        QString group = kvw::ExportDisplayTemperature(d.GetSampleValue(1, sample)) + separator +
+                        kvw::ExportNumber("%1.1f", d.GetSampleValue(2, sample));
+        if (d.MarkerCountAtSample(sample) > 0)
+            group += QLatin1Char('*');
+        text += group.toUtf8();
+        text += (sample % kColumns == 0 ? QStringLiteral("\r\n") : separator).toUtf8();
+    }
+    return text;
+}
+
 void TextExport(benchmark::State& state)
 {
     const int samples = int(state.range(0));
@@ -101,8 +120,10 @@ void TextExport(benchmark::State& state)
         out.Open(path);
         runs.Time("text", [&] { kvw::WriteExportSamples(out, window, kvw::GlobalSettings()); });
         runs.Time("write", [&] { out.Close(); });
+        runs.Time("formatted_text", [&] { benchmark::DoNotOptimize(FormattedNumbersText(window.DataSet())); });
     }
     runs.Report(state, "export", "reference");
+    state.counters["formatted_text_to_text"] = runs.Median("formatted_text") / runs.Median("text");
     state.SetItemsProcessed(state.iterations() * samples);
 }
 BENCHMARK(TextExport)->Arg(131072)->Arg(1048576)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
