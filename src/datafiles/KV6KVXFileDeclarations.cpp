@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <string_view>
 
 namespace kvw {
 
@@ -316,105 +314,11 @@ namespace {
 
 constexpr int kSampleDecimals = 3;
 
-// The text from the value's decimal digits, as FixedText writes it: the exact value to 18
-// significant digits, then halves away from zero. Any value, however large.
-char* WriteSampleTextFromDigits(char* out, double value)
-{
-    char digits[32];
-    int count = 0;
-    int exponent = 0;
-    if (value != 0.0) {
-        char buffer[48];
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
-        const char* e = std::find(buffer, result.ptr, 'e');
-        digits[count++] = buffer[0];
-        for (const char* p = buffer + 2; p < e; ++p)
-            digits[count++] = *p;
-        std::from_chars(e[1] == '+' ? e + 2 : e + 1, result.ptr, exponent);
-        ++exponent;
-    }
-    const int keep = exponent + kSampleDecimals;
-    if (keep < 0) {
-        count = 0;
-    } else if (keep < count) {
-        const bool up = digits[keep] >= '5';
-        count = keep;
-        for (int i = count - 1; up && i >= -1; --i) {
-            if (i < 0) {
-                std::memmove(digits + 1, digits, static_cast<std::size_t>(count));
-                digits[0] = '1';
-                ++count;
-                ++exponent;
-                break;
-            }
-            if (digits[i] != '9') {
-                ++digits[i];
-                break;
-            }
-            digits[i] = '0';
-        }
-    }
-    while (count > 0 && digits[count - 1] == '0')
-        --count;
-    if (count == 0)
-        exponent = 0;
-    if (std::signbit(value) && count > 0)
-        *out++ = '-';
-    if (exponent <= 0)
-        *out++ = '0';
-    for (int i = 0; i < exponent; ++i)
-        *out++ = i < count ? digits[i] : '0';
-    *out++ = '.';
-    for (int i = 0; i < kSampleDecimals; ++i) {
-        const int position = exponent + i;
-        *out++ = position >= 0 && position < count ? digits[position] : '0';
-    }
-    return out;
-}
-
-// Below this size a value times 1000 has an ulp of at most 1/2, and its text at most 16 digits.
-constexpr double kLargestBinaryRounded = 4.0e12;
-
-// The value's magnitude in thousandths as WriteSampleTextFromDigits rounds it, worked out in
-// binary where the two cannot differ. The product m x 1000 is exactly s + e (the fma gives the
-// error e of the rounded product s), so its rounding half up is known exactly. Rounding the value
-// to 18 digits first changes that only when the product lies just below a half, within e of it:
-// those, and large or non-finite values, go to the digits (nullopt).
-std::optional<std::int64_t> RoundedThousandths(double value)
-{
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < kLargestBinaryRounded))
-        return std::nullopt;
-    const double scaled = magnitude * 1000.0;
-    const double error = std::fma(magnitude, 1000.0, -scaled);
-    const double whole = std::floor(scaled);
-    const double aboveHalf = (scaled - whole) - 0.5;  // exact: both parts are multiples of the ulp
-    if (aboveHalf == 0 && error < 0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(whole) + (aboveHalf >= 0 ? 1 : 0);
-}
-
-}  // namespace
+} // namespace
 
 char* WriteKVXJSONSampleText(char* out, double value)
 {
-    if (!std::isfinite(value)) {
-        const std::string_view word = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
-        return std::copy(word.begin(), word.end(), out);
-    }
-    const std::optional<std::int64_t> thousandths = RoundedThousandths(value);
-    if (!thousandths)
-        return WriteSampleTextFromDigits(out, value);
-    if (std::signbit(value) && *thousandths != 0)
-        *out++ = '-';
-    out = std::to_chars(out, out + 20, *thousandths / 1000).ptr;
-    const auto fraction = static_cast<int>(*thousandths % 1000);
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + fraction / 100);
-    *out++ = static_cast<char>('0' + fraction / 10 % 10);
-    *out++ = static_cast<char>('0' + fraction % 10);
-    return out;
+    return WriteFixedChars(out, value, kSampleDecimals);
 }
 
 void AppendKVXJSONSampleText(QByteArray& text, double value)

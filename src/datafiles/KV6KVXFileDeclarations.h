@@ -3,6 +3,7 @@
 // What the XML and JSON forms of KVX data files share: the element tables of the header and the
 // body, the text forms of values, the body digest and the digest states.
 
+#include "foundation/FloatDigits.h"
 #include "foundation/Libeay32HMAC.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -122,7 +123,7 @@ QString KVXXMLSampleText(double value);  // -123456.7800
 QString KVXJSONSampleText(double value); // 23.457
 // The same text written to a byte buffer without temporaries: samples are the bulk of a file.
 // The longest text (of the largest double) fits in the given length; returns the text's end.
-inline constexpr int KVXJSONSampleTextMaxLength = 330;
+inline constexpr int KVXJSONSampleTextMaxLength = kFixedCharsCapacity;
 char* WriteKVXJSONSampleText(char* out, double value);
 void AppendKVXJSONSampleText(QByteArray& text, double value);
 QString KVXVersionText(const TVersionNumber& version);

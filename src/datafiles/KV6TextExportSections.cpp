@@ -82,28 +82,44 @@ std::array<bool, 4> SummedChannels(int exported, int shown)
     return use;
 }
 
-QString GroupValues(int exported, const std::array<double, 4>& mean, const QString& separator)
+void WriteGroupValues(TTextExportWriter& out, int exported, const std::array<double, 4>& mean)
 {
+    constexpr int kHumidityDecimals = 1;
     switch (exported) {
-    case 1: return ExportDisplayTemperature(mean[1]);
-    case 2: return ExportNumber("%1.1f", mean[2]);
-    case 3: return ExportDisplayTemperature(mean[1]) + separator + ExportNumber("%1.1f", mean[2]);
-    case 4: return ExportDisplayTemperature(mean[3]);
-    case 5: return ExportDisplayTemperature(mean[1]) + separator + ExportDisplayTemperature(mean[3]);
-    default: return {};
+    case 1: out.WriteDisplayTemperature(mean[1]); break;
+    case 2: out.WriteNumber(mean[2], kHumidityDecimals); break;
+    case 3:
+        out.WriteDisplayTemperature(mean[1]);
+        out.Separator();
+        out.WriteNumber(mean[2], kHumidityDecimals);
+        break;
+    case 4: out.WriteDisplayTemperature(mean[3]); break;
+    case 5:
+        out.WriteDisplayTemperature(mean[1]);
+        out.Separator();
+        out.WriteDisplayTemperature(mean[3]);
+        break;
+    default: break;
     }
 }
 
-QString TimeStamp(TTextExportWriter& out, int form, TDateTime time, const QString& separator)
+void WriteTimeStamp(TTextExportWriter& out, int form, TDateTime time)
 {
+    constexpr int kDayFractionDecimals = 6;
+    constexpr int kDayFractionWidth = 13;
     switch (form) {
-    case 1: return out.Quoted(ShortDateText(time)) + separator + out.Quoted(LongTimeText(time));
-    case 2: return LongTimeText(time).mid(3, 5);
-    case 3: return LongTimeText(time);
-    case 4: return Int(Round((time - kDay1980) * kSecondsPerDay));
-    case 5: return ExportNumber("%13.6f", time);
-    default: return {};
+    case 1:
+        out.QuotedValue(ShortDateText(time));
+        out.Separator();
+        out.QuotedValue(LongTimeText(time));
+        break;
+    case 2: out.Write(LongTimeText(time).mid(3, 5)); break;
+    case 3: out.Write(LongTimeText(time)); break;
+    case 4: out.Write(Int(Round((time - kDay1980) * kSecondsPerDay))); break;
+    case 5: out.WriteNumber(time, kDayFractionDecimals, kDayFractionWidth); break;
+    default: return;
     }
+    out.Separator();
 }
 
 QString SeparatorText(int delimiter)
@@ -156,11 +172,12 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
     const int averaging = std::max(options.Averaging, 1);
     const int columns = std::max(options.Columns, 1);
     const std::array<bool, 4> use = SummedChannels(options.ExportedData, window.GetChildDisplayedParameter());
-    const QString separator = SeparatorText(options.FieldDelimiter);
+    // A cursor over the markers reads what MarkerCountAtSample reads (the first entry not below the
+    // sample) in one pass instead of a scan per sample.
+    auto marker = dataSet.Markers.begin();
     int onLine = 0;
     for (std::int32_t sample = first; sample <= last && out.Result() == KV6Result::OK;) {
-        if (onLine == 0 && options.DateFormat != 0)
-            out.Write(TimeStamp(out, options.DateFormat, dataSet.SampleTime(sample), separator) + separator);
+        if (onLine == 0) WriteTimeStamp(out, options.DateFormat, dataSet.SampleTime(sample));
         std::array<double, 4> sum{}, mean{};
         std::array<int, 4> present{};
         bool marked = false;
@@ -174,12 +191,13 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
                     ++present[std::size_t(channel)];
                 }
             }
-            marked = marked || dataSet.MarkerCountAtSample(sample) > 0;
+            while (marker != dataSet.Markers.end() && marker->SampleNumber < sample) ++marker;
+            marked = marked || (marker != dataSet.Markers.end() && marker->SampleNumber == sample &&
+                                marker->NumberOfMarkers > 0);
         }
         for (std::size_t c = 1; c <= 3; ++c) mean[c] = present[c] > 0 ? sum[c] / present[c] : (use[c] ? kMissingSampleValue : 0.0);
-        QString text = GroupValues(options.ExportedData, mean, separator);
-        if (marked && settings.View.ShowMarkers) text += QLatin1Char('*');
-        out.Write(text);
+        WriteGroupValues(out, options.ExportedData, mean);
+        if (marked && settings.View.ShowMarkers) out.WriteUtf8("*");
         ++onLine;
         if (onLine >= columns || sample > last) {
             out.LineEnd();

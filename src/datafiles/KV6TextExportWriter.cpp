@@ -1,6 +1,7 @@
 #include "datafiles/KV6TextExportWriter.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/FloatDigits.h"
 #include "foundation/FormattingUtilities.h"
 #include "loggermodel/Kwformat.h"
 
@@ -32,7 +33,7 @@ QString ExportDisplayTemperature(double celsius)
 }
 
 TTextExportWriter::TTextExportWriter(bool quoted, const QString& separator)
-    : quote_(quoted ? QStringLiteral("'") : QString()), separator_(separator)
+    : quote_(quoted ? QStringLiteral("'") : QString()), separator_(separator), separatorBytes_(separator.toUtf8())
 {
 }
 
@@ -63,6 +64,26 @@ void TTextExportWriter::Write(const QString& text)
 {
     if (result_ != KV6Result::OK || !open_) return;
     text_ += text.toUtf8();
+}
+
+void TTextExportWriter::WriteUtf8(QByteArrayView text)
+{
+    if (result_ != KV6Result::OK || !open_) return;
+    text_.append(text);
+}
+
+void TTextExportWriter::WriteNumber(double value, int decimals, int width)
+{
+    if (result_ != KV6Result::OK || !open_) return;
+    char buffer[kFixedCharsCapacity];
+    const qsizetype length = WriteFixedChars(buffer, value, decimals) - buffer;
+    if (width > length) text_.append(width - length, ' ');
+    text_.append(buffer, length);
+}
+
+void TTextExportWriter::WriteDisplayTemperature(double celsius)
+{
+    if (IsPresentValue(celsius)) WriteNumber(ToDisplayTemperature(celsius), 2);
 }
 
 TKV6InterfaceResult TTextExportWriter::Close()

@@ -7,6 +7,7 @@
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace kvw {
@@ -26,11 +27,17 @@ public:
     TKV6InterfaceResult Result() const { return result_; }
 
     void Write(const QString& text);
+    // The samples run to millions of numbers: these write them without a text of their own.
+    void WriteUtf8(QByteArrayView text);
+    // As ExportNumber with "%<width>.<decimals>f" (0..9 decimals).
+    void WriteNumber(double value, int decimals, int width = 0);
+    // As ExportDisplayTemperature.
+    void WriteDisplayTemperature(double celsius);
     QString Quoted(const QString& text) const { return quote_ + text + quote_; }
     void Field(const QString& text) { Write(Quoted(text) + separator_); }
     void QuotedValue(const QString& text) { Write(Quoted(text)); }
-    void Separator() { Write(separator_); }
-    void LineEnd() { Write(QStringLiteral("\r\n")); }
+    void Separator() { WriteUtf8(separatorBytes_); }
+    void LineEnd() { WriteUtf8("\r\n"); }
     // The label cut or padded to 16 characters, then " :".
     static QString Label(const QString& text);
     void LabelLine(const QString& label, const QString& value);      // padded label
@@ -39,6 +46,7 @@ public:
 private:
     QString quote_;
     QString separator_;
+    QByteArray separatorBytes_;
     QString fileName_;
     QByteArray text_;
     bool open_ = false;

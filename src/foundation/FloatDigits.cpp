@@ -1,9 +1,12 @@
 #include "foundation/FloatDigits.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace kvw {
 
@@ -146,6 +149,62 @@ QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thou
     if (decimals > 0)
         result += decimalSeparator + QString::fromLatin1(fraction);
     return result;
+}
+
+namespace {
+
+constexpr std::array<double, kMaxFixedCharsDecimals + 1> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4,
+                                                                       1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr std::array<std::int64_t, kMaxFixedCharsDecimals + 1> kIntegerPowersOfTen = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// Below this, a value scaled by its decimals has an ulp of at most 1/2 (2^52 is about 4.5e15).
+constexpr double kLargestBinaryScaled = 4.0e15;
+
+// The value's magnitude in units of its last decimal as FixedText rounds it, worked out in binary
+// where the two cannot differ. The product m x 10^d is exactly s + e (the fma gives the error e of
+// the rounded product s), so its rounding half up is known exactly. Rounding the value to 18 digits
+// first changes that only when the product lies just below a half, within e of it: those, and
+// large or non-finite values, are left to the digits (nullopt).
+std::optional<std::int64_t> RoundedUnits(double value, int decimals)
+{
+    const double power = kPowersOfTen[static_cast<std::size_t>(decimals)];
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kLargestBinaryScaled / power))
+        return std::nullopt;
+    const double scaled = magnitude * power;
+    const double error = std::fma(magnitude, power, -scaled);
+    const double whole = std::floor(scaled);
+    const double aboveHalf = (scaled - whole) - 0.5; // exact: both parts are multiples of the ulp
+    if (aboveHalf == 0 && error < 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole) + (aboveHalf >= 0 ? 1 : 0);
+}
+
+} // namespace
+
+char* WriteFixedChars(char* out, double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, kMaxFixedCharsDecimals);
+    const std::optional<std::int64_t> units = std::isfinite(value) ? RoundedUnits(value, decimals) : std::nullopt;
+    if (!units) {
+        const QString text = FixedText(value, decimals, u'.');
+        for (const QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+        return out;
+    }
+    const std::int64_t unit = kIntegerPowersOfTen[static_cast<std::size_t>(decimals)];
+    if (std::signbit(value) && *units != 0)
+        *out++ = '-';
+    out = std::to_chars(out, out + 20, *units / unit).ptr;
+    if (decimals == 0)
+        return out;
+    *out++ = '.';
+    std::int64_t fraction = *units % unit;
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + decimals;
 }
 
 QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator)

@@ -29,6 +29,13 @@ void RoundDigits(DecimalDigits& d, int count);
 
 // Fixed notation with the given decimals; `thousands` null for no grouping.
 QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thousands = QChar());
+
+// The same text with "." and no grouping, written at `out` without temporaries for files that hold
+// numbers by the million. Takes 0..kMaxFixedCharsDecimals decimals; the longest text (of the
+// largest double) fits in kFixedCharsCapacity. Returns the text's end.
+inline constexpr int kMaxFixedCharsDecimals = 9;
+inline constexpr int kFixedCharsCapacity = 330;
+char* WriteFixedChars(char* out, double value, int decimals);
 // Scientific notation with `precision` significant digits and at least `exponentDigits` exponent digits.
 QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator);
 // The shorter of fixed and scientific notation with at most `precision` significant digits.

@@ -195,6 +195,37 @@ TEST(TextExport, TimeStampsMarkersAndChannelChoice)
     }
 }
 
+// A group is marked when a sample of it is; for a sample listed twice the first entry counts, as
+// everywhere the markers are read.
+TEST(TextExport, MarkersMarkTheGroupsTheirSamplesFallIn)
+{
+    struct Case {
+        const char* name;
+        TMarkerList markers;
+        int averaging, sampleRange;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"any sample of a group", {{3, 1}, {6, 2}}, 2, 0, "4.25 5.63* 4.25* 2.50\r\n\r\n"},
+        {"markers before the range", {{1, 1}, {4, 1}}, 1, 2, "4.50 5.25 6.00* 5.50 3.00\r\n\r\n"},
+        {"first entry of a sample", {{2, 0}, {2, 1}, {5, 1}, {5, 0}}, 1, 0,
+         "4.00 4.50 5.25 6.00 5.50* 3.00 2.50\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportSettingsScope scope;
+        ExportOptionsSettings& o = GlobalSettings().ExportOptions;
+        OnlyValues(o);
+        o.Averaging = c.averaging;
+        o.SampleRange = c.sampleRange;
+        GlobalSettings().View.ShowMarkers = true;
+        ExportTestWindow window;
+        window.dataSet.Markers = c.markers;
+        window.displayed = 1;
+        EXPECT_EQ(ExportText(window).toStdString(), c.expected);
+    }
+}
+
 TEST(TextExport, CommentTextsStopAtElevenLinesAndLabelsAreQuoted)
 {
     ExportSettingsScope scope;
