@@ -193,9 +193,9 @@ TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
     EXPECT_EQ(names.LongDayNames[6], "Samstag");
 
     const QString log = StartupLogText();
-    for (const char* line : {"Reading language ID: \"DE\"", "Checking for EXE folder current language CHM help file: ",
-                             "ALERT CHM help file for current language not found.",
-                             "ALERT Assigning English language CHM help file: ", "PDF help file not found: ",
+    for (const char* line : {"Reading language ID: \"DE\"", "Checking for installed current language HTML help: ",
+                             "ALERT HTML help for current language not found.",
+                             "ALERT Assigning English language HTML help: ", "PDF help file not found: ",
                              "Assigning English PDF help file: ", "Translating main form items"}) {
         EXPECT_TRUE(log.contains(line)) << line;
     }
@@ -222,7 +222,7 @@ TEST_F(TranslationTest, HelpOfTheLanguageOrNone)
     EXPECT_EQ(GetCHMHelpFileName(), "");
     EXPECT_EQ(GetPDFHelpFileName(), InstalledFile("help/KVW_EN.PDF")) << "the English name is used anyway";
     EXPECT_EQ(shown, QStringList{"0 No Kelvanorix help file was found."});
-    EXPECT_TRUE(StartupLogText().contains("ERROR No CHM help file found: "));
+    EXPECT_TRUE(StartupLogText().contains("ERROR No HTML help found: "));
     EXPECT_TRUE(StartupLogText().contains("No PDF help file found: "));
 
     LanguageOptions().SearchDesktopForHelp = true;

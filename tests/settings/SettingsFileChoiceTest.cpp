@@ -221,7 +221,7 @@ TEST(SettingsFileChoice, InstallationTypeComesFromTheInstalledValue)
         EXPECT_EQ(reading.Type, c.type) << c.logged;
         ASSERT_EQ(reading.Log.size(), 2);
         EXPECT_EQ(reading.Log.front().second,
-                  QStringLiteral("Reading installation type from registry key /opt/kvw"));
+                  QStringLiteral("Reading installation type from installation values section /opt/kvw"));
         EXPECT_EQ(reading.Log.back(), qMakePair(QString::fromLatin1(c.level), QString::fromLatin1(c.logged)));
     }
 }

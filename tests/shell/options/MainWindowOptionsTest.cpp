@@ -102,10 +102,10 @@ TEST_F(MainWindowOptions, TextsNameThisPlatformAndTheVersionsOfTheRunningBuild)
     splash.ShowSplash();
     EXPECT_EQ(splash.TitleLabel()->text(), QStringLiteral("Kelvanorix for Linux"));
     texts << ReadableTexts(splash);
-    splash.HideSplash();
+    splash.hide();
 
     // The about box is the main window's child, so it opens centred on it rather than on the screen.
-    Forms.MainForm->setGeometry(200, 150, 600, 450);
+    Forms.MainForm->setGeometry(0, 200, 800, 400); // its centre lies 100 pixels below the screen's
     Forms.MainForm->show();
     TriggerWithDialog("About", [&](QWidget& about) {
         EXPECT_EQ(about.parentWidget(), Forms.MainForm.get());
