@@ -24,8 +24,12 @@ QString SampleCount(std::int64_t count) { return CountText(QStringLiteral("sampl
 
 QString SampleAtText(const TKV6LoggerDataSet& d, int channel, std::int32_t sample)
 {
+    const double value = d.GetSampleValue(channel, sample);
+    // A missing sample has no value to print, only its time.
+    if (!IsPresentValue(value))
+        return u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(sample)) + u')';
     return u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(sample)) + QStringLiteral(",  ") +
-           StatisticsValueText(d, channel, d.GetSampleValue(channel, sample)) + u')';
+           StatisticsValueText(d, channel, value) + u')';
 }
 
 QString ChannelName(const TKV6LoggerDataSet& d, int channel)

@@ -105,7 +105,8 @@ private:
     QString Text(int channel, std::int32_t i) const
     {
         const double v = d_.GetSampleValue(channel, i);
-        return channel == kHumidityChannel ? TwoDecimalsText(v) : TwoDecimalsText(ToDisplayTemperature(v));
+        // A missing temperature prints empty, as the Values tab and the text export show it.
+        return channel == kHumidityChannel ? TwoDecimalsText(v) : DisplayTemperatureText(v);
     }
     QRgb Colour(int channel, std::int32_t i) const
     {

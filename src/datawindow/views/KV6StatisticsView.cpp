@@ -53,8 +53,12 @@ QString TStatisticsPainter::SpreadWithUnit(int channel, double value, int decima
 
 QString TStatisticsPainter::SampleAtText(int channel, std::int32_t sample) const
 {
-    return QStringLiteral("(%1, %2)").arg(DataSetLongDateLongTimeText(d_, d_.SampleTime(sample)),
-                                          ValueWithUnit(channel, d_.GetSampleValue(channel, sample), 2));
+    const QString time = DataSetLongDateLongTimeText(d_, d_.SampleTime(sample));
+    const double value = d_.GetSampleValue(channel, sample);
+    // A missing sample has no value to show, only its time.
+    if (!IsPresentValue(value))
+        return QStringLiteral("(%1)").arg(time);
+    return QStringLiteral("(%1, %2)").arg(time, ValueWithUnit(channel, value, 2));
 }
 
 void TStatisticsPainter::PageFont()
