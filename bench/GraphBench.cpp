@@ -2,7 +2,12 @@
 // window (offscreen). A full repaint redraws every layer and composes them; a scroll or zoom step
 // goes through the scroll bar or the zoom maths and repaints. Each is printed with its ratio to one
 // frame (16 ms) and to a reference from the same run: filling and copying one frame-sized image,
-// the least any repaint must do. The counters split the repaint between the layer groups.
+// the least any repaint must do. The counters split the repaint between the layer groups. The first
+// showing of a new window and a step of resizing one are timed against a full repaint of the same
+// window in alternating runs; the first showing also reports what it adds to the resident memory
+// against the samples plus two frame-sized images.
+
+#include "AlternatingRuns.h"
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"
@@ -19,7 +24,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 namespace kvw {
 namespace {
@@ -34,44 +42,69 @@ std::unique_ptr<TKV6MDIChildDataForm>& WindowHolder()
     return window;
 }
 
+void FillTrip(TKV6LoggerDataSet& d)
+{
+    d.DataSource = KV6DataSetSource::File;
+    d.LoggerType = 1;
+    d.LoggingMode = 3;  // temperature and humidity: two traces
+    d.SamplesLogged = kSamples;
+    d.SamplePeriod = 1.0 / 1440;
+    d.LDSDateOfFirstSample = 44927;
+    d.LDSDateOfLastSample = d.LDSDateOfFirstSample + (kSamples - 1) * d.SamplePeriod;
+    for (int c = 1; c <= kChannelCount; ++c) {
+        TKV6LoggerChannel& ch = d.Channel(c);
+        ch.LoggedParameter = c == 2 ? 2 : 1;
+        ch.Samples.resize(kSamples);
+        for (int i = 0; i < kSamples; ++i)
+            ch.Samples[static_cast<std::size_t>(i)] = (c == 2 ? 50 : 5) + 4 * std::sin(i / 300.0) + std::sin(i * 7.1);
+        ch.DisplayUpperLimit = c == 2 ? 52 : 8;
+        ch.DisplayLowerLimit = c == 2 ? 48 : 2;
+    }
+    d.StartSample = 1;
+    d.EndSample = kSamples;
+    d.CursorSample = kSamples / 2;
+}
+
+const TKV6LoggerDataSet& Trip()
+{
+    static const TKV6LoggerDataSet trip = [] {
+        TKV6LoggerDataSet d;
+        FillTrip(d);
+        return d;
+    }();
+    return trip;
+}
+
+// Shows a window on its graph tab with a graph of the frame's size, as opening a file does.
+void ShowOnGraph(TKV6MDIChildDataForm& w)
+{
+    w.show();
+    w.SetChildActiveTab(ChildTab::Graph);
+    w.resize(kFrame + QSize(200, 200));
+    QApplication::processEvents();
+    const QSize extra = w.size() - w.Graph().GraphImage().size();
+    w.resize(kFrame + extra);
+    QApplication::processEvents();
+    w.SetUpChildViewAfterLoad();
+}
+
 TKV6MDIChildDataForm& Window()
 {
     std::unique_ptr<TKV6MDIChildDataForm>& window = WindowHolder();
     if (window)
         return *window;
-    window = [] {
-        auto w = std::make_unique<TKV6MDIChildDataForm>();
-        w->show();
-        w->SetChildActiveTab(ChildTab::Graph);
-        w->resize(kFrame + QSize(200, 200));
-        QApplication::processEvents();
-        const QSize extra = w->size() - w->Graph().GraphImage().size();
-        w->resize(kFrame + extra);
-        QApplication::processEvents();
-        TKV6LoggerDataSet& d = w->DataSet();
-        d.DataSource = KV6DataSetSource::File;
-        d.LoggerType = 1;
-        d.LoggingMode = 3;  // temperature and humidity: two traces
-        d.SamplesLogged = kSamples;
-        d.SamplePeriod = 1.0 / 1440;
-        d.LDSDateOfFirstSample = 44927;
-        d.LDSDateOfLastSample = d.LDSDateOfFirstSample + (kSamples - 1) * d.SamplePeriod;
-        for (int c = 1; c <= kChannelCount; ++c) {
-            TKV6LoggerChannel& ch = d.Channel(c);
-            ch.LoggedParameter = c == 2 ? 2 : 1;
-            ch.Samples.resize(kSamples);
-            for (int i = 0; i < kSamples; ++i)
-                ch.Samples[static_cast<std::size_t>(i)] = (c == 2 ? 50 : 5) + 4 * std::sin(i / 300.0) + std::sin(i * 7.1);
-            ch.DisplayUpperLimit = c == 2 ? 52 : 8;
-            ch.DisplayLowerLimit = c == 2 ? 48 : 2;
-        }
-        d.StartSample = 1;
-        d.EndSample = kSamples;
-        d.CursorSample = kSamples / 2;
-        w->SetUpChildViewAfterLoad();
-        return w;
-    }();
+    window = std::make_unique<TKV6MDIChildDataForm>();
+    window->DataSet() = Trip();
+    ShowOnGraph(*window);
     return *window;
+}
+
+double ResidentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Composes the graph as a paint of the screen would.
@@ -222,6 +255,68 @@ void Graph_ZoomStep(benchmark::State& state)
     ReportFrames(state, timer);
 }
 
+// A full repaint of a window: every layer redrawn and the frame composed.
+void Repaint(TKV6MDIChildDataForm& window, QImage& frame)
+{
+    window.Graph().RefreshGraph();
+    QPainter painter(&frame);
+    window.Graph().GraphImage().Render(painter);
+}
+
+// A new window with a trip, shown on its graph tab until the frame is composed, against a full
+// repaint of the same window afterwards. The data set is copied into the window before the timing.
+void Graph_FirstShow(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    bench::TAlternatingRuns runs;
+    double growth = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        TKV6MDIChildDataForm window;
+        window.DataSet() = Trip();
+        state.SetIterationTime(runs.Time("first_show", [&] {
+            ShowOnGraph(window);
+            QPainter painter(&frame);
+            window.Graph().GraphImage().Render(painter);
+        }));
+        growth = std::max(growth, ResidentMiB() - before);
+        runs.Time("repaint", [&] { Repaint(window, frame); });
+    }
+    runs.Report(state, "first_show", "repaint");
+    const double samplesMiB = double(kSamples) * kChannelCount * sizeof(double) / (1024.0 * 1024.0);
+    const double imageMiB = double(kFrame.width()) * kFrame.height() * 4 / (1024.0 * 1024.0);
+    state.counters["resident_growth_MiB"] = growth;
+    state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
+    state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
+}
+
+// One step of resizing the window by a few pixels, until the frame is composed.
+void Graph_ResizeStep(benchmark::State& state)
+{
+    QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
+    TKV6MDIChildDataForm& window = Window();
+    const QSize large = window.size();
+    const QSize small = large - QSize(12, 8);
+    bool shrink = true;
+    bench::TAlternatingRuns runs;
+    for (auto _ : state) {
+        const QSize before = window.Graph().GraphImage().size();
+        state.SetIterationTime(runs.Time("resize", [&] {
+            window.resize(shrink ? small : large);
+            QApplication::processEvents();
+            QPainter painter(&frame);
+            window.Graph().GraphImage().Render(painter);
+        }));
+        shrink = !shrink;
+        if (window.Graph().GraphImage().size() == before) {
+            state.SkipWithError("the graph kept its size");
+            break;
+        }
+        runs.Time("repaint", [&] { Repaint(window, frame); });
+    }
+    runs.Report(state, "resize", "repaint");
+}
+
 }  // namespace
 }  // namespace kvw
 
@@ -237,6 +332,10 @@ int main(int argc, char** argv)
                                   std::pair{"Graph_ScrollStep", &kvw::Graph_ScrollStep},
                                   std::pair{"Graph_ZoomStep", &kvw::Graph_ZoomStep}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Graph_FirstShow", &kvw::Graph_FirstShow)
+        ->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Graph_ResizeStep", &kvw::Graph_ResizeStep)
+        ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     kvw::WindowHolder().reset();  // before the application object goes
     return 0;

@@ -5,7 +5,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/mman.h>
+
 namespace kvw {
+
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+
+// The store stays alive while any image over it does (Qt hands the image's cleanup this pointer to
+// a reference of it): a copy of a layer's image may outlive a resize.
+void ReleasePixels(void* pixels)
+{
+    delete static_cast<std::shared_ptr<TGraphLayerPixels>*>(pixels);
+}
+
+}  // namespace
+
+TGraphLayerPixels::TGraphLayerPixels(std::size_t bytes) : size_(bytes)
+{
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data != MAP_FAILED)
+        data_ = static_cast<uchar*>(data);
+}
+
+TGraphLayerPixels::~TGraphLayerPixels()
+{
+    if (data_)
+        ::munmap(data_, size_);
+}
 
 void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixelRatio)
 {
@@ -14,15 +42,34 @@ void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixe
     const QSize device(static_cast<int>(std::ceil(width * devicePixelRatio)),
                        static_cast<int>(std::ceil(height * devicePixelRatio)));
     offset_ = offset;
-    if (image_.size() != device || image_.devicePixelRatio() != devicePixelRatio) {
+    Clear();
+    if (image_.size() != device || image_.devicePixelRatio() != devicePixelRatio)
+        Reshape(device, devicePixelRatio);
+}
+
+void TGraphLayer::Reshape(const QSize& device, qreal devicePixelRatio)
+{
+    // An image written through a copy of it no longer lies over the store, which may then hold
+    // older drawing: such a store is left to the copies and a fresh one taken.
+    if (!image_.isNull() && pixels_ && image_.constBits() != pixels_->Data())
+        pixels_.reset();
+    image_ = QImage();
+    const auto bytes = static_cast<std::size_t>(device.width()) * static_cast<std::size_t>(device.height()) * kBytesPerPixel;
+    if (bytes == 0)
+        return;
+    if (!pixels_ || pixels_->Size() < bytes)
+        pixels_ = std::make_shared<TGraphLayerPixels>(bytes);
+    if (!pixels_->Data()) {
+        // No pages to be had: an image of the heap, filled, as a last resort.
+        pixels_.reset();
         image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(devicePixelRatio);
         image_.fill(Qt::transparent);
-        content_ = QRegion();
-        opaque_.clear();
+        image_.setDevicePixelRatio(devicePixelRatio);
         return;
     }
-    Clear();
+    image_ = QImage(pixels_->Data(), device.width(), device.height(), device.width() * kBytesPerPixel,
+                    QImage::Format_ARGB32_Premultiplied, ReleasePixels, new std::shared_ptr<TGraphLayerPixels>(pixels_));
+    image_.setDevicePixelRatio(devicePixelRatio);
 }
 
 void TGraphLayer::Clear()

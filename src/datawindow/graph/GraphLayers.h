@@ -9,6 +9,8 @@
 #include <QRegion>
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -45,9 +47,28 @@ inline constexpr int Count = 21;
 inline constexpr std::array<int, GraphLayer::Count> kGraphLayerAlphas = {
     128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
 
+// Pixel memory of a layer, taken from the kernel as anonymous pages: zero (transparent) until written
+// and backed only where written, so a fresh window-sized layer costs neither a fill nor memory for
+// the parts it leaves empty.
+class TGraphLayerPixels {
+public:
+    explicit TGraphLayerPixels(std::size_t bytes);
+    ~TGraphLayerPixels();
+    TGraphLayerPixels(const TGraphLayerPixels&) = delete;
+    TGraphLayerPixels& operator=(const TGraphLayerPixels&) = delete;
+
+    uchar* Data() const { return data_; }  // null when the kernel had no pages to give
+    std::size_t Size() const { return size_; }
+
+private:
+    uchar* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class TGraphLayer {
 public:
-    // Sizes the layer (in logical pixels), places it and clears it to transparent.
+    // Sizes the layer (in logical pixels), places it and clears it to transparent. A new size keeps
+    // the layer's memory when it is large enough: clearing what was drawn leaves it all zero.
     void Prepare(int width, int height, QPoint offset = {}, qreal devicePixelRatio = 1.0);
     // Clears without resizing (a layer whose content is switched off).
     void Clear();
@@ -69,7 +90,10 @@ public:
     QRgb PixelAt(int x, int y) const;
 
 private:
-    QImage image_;
+    void Reshape(const QSize& device, qreal devicePixelRatio);
+
+    std::shared_ptr<TGraphLayerPixels> pixels_;
+    QImage image_;  // over pixels_
     QPoint offset_;
     QRect Bounded(const QRect& rect) const;
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,58 @@ protected:
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;
 };
+
+// A layer keeps its memory across sizes: whatever it drew at one size must be gone at the next,
+// and a copy of its image taken before keeps its own pixels.
+TEST(GraphLayer, PreparedAgainAtAnySizeItIsTransparentEverywhere)
+{
+    struct Case {
+        const char* name;
+        QSize first, second;
+        qreal secondRatio;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"same size", {300, 200}, {300, 200}, 1.0, false},
+        {"shrunk", {300, 200}, {120, 90}, 1.0, false},
+        {"grown", {120, 90}, {300, 200}, 1.0, false},
+        {"narrower and taller", {300, 100}, {100, 300}, 1.0, false},
+        {"sharper screen", {300, 200}, {150, 100}, 2.0, false},
+        {"emptied", {300, 200}, {0, 0}, 1.0, false},
+        {"same size, a copy kept", {300, 200}, {300, 200}, 1.0, true},
+        {"shrunk, a copy kept", {300, 200}, {120, 90}, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGraphLayer layer;
+        layer.Prepare(c.first.width(), c.first.height());
+        {
+            QPainter p(&layer.Image());
+            p.fillRect(QRect(QPoint(0, 0), c.first), Qt::red);
+        }
+        layer.Touch(QRect(QPoint(0, 0), c.first));
+        QImage before;
+        if (c.copied)
+            before = layer.Image();
+        layer.Prepare(c.second.width(), c.second.height(), {}, c.secondRatio);
+        const QImage& image = layer.Image();
+        ASSERT_EQ(image.size(), c.second * c.secondRatio);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != 0;
+        EXPECT_EQ(inked, 0);
+        EXPECT_TRUE(layer.IsEmpty());
+        if (!image.isNull()) {
+            QPainter(&layer.Image()).fillRect(0, 0, 1, 1, Qt::blue);
+            layer.Touch(QRect(0, 0, 1, 1));
+            EXPECT_EQ(layer.PixelAt(0, 0), kBlue);
+        }
+        if (c.copied) {
+            EXPECT_EQ(before.pixel(c.first.width() - 1, c.first.height() - 1), kRed);
+        }
+    }
+}
 
 TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
 {
