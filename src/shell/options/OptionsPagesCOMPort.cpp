@@ -6,6 +6,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "controls/ControlHelpers.h"
 #include "shell/options/OptionsForm.h"
@@ -118,6 +119,7 @@ public:
     {
         FPorts.Load(GlobalSettings().SerialPorts.Devices);
         FShownPort = 0;
+        FEdited = false;
         TOptionsPage::Load(targets);
         FillPresentPorts();
         ShowDevice();
@@ -127,14 +129,17 @@ public:
     {
         TakeDevice();
         TOptionsPage::Store(targets);
+        // Devices merely numbered on sight are numbered alike by the next logger operation.
+        if (!FEdited)
+            return;
         SerialPortsSettings& ports = GlobalSettings().SerialPorts;
         const QMap<int, QString> pairs = FPorts.Remembered();
-        if (ports.Devices == pairs)
-            return;
+        // The port in use may keep its number and stand for another device now.
+        const int working = GlobalProgramState().WorkingCOMPort;
+        const bool workingDeviceChanged = ports.Devices.value(working) != pairs.value(working);
         ports.Devices = pairs;
         GlobalComPortMap().Load(pairs);
-        // The port in use may keep its number and stand for another device now.
-        if (OptionsDialogHooks().UpdateCOMPortPanel)
+        if (workingDeviceChanged && OptionsDialogHooks().UpdateCOMPortPanel)
             OptionsDialogHooks().UpdateCOMPortPanel();
     }
 
@@ -176,6 +181,7 @@ private:
         const QString device = FDevice->currentText().trimmed();
         if (device == FPorts.DeviceForCOM(FShownPort) || !DeviceFault(device).isEmpty())
             return;
+        FEdited = true;
         if (device.isEmpty())
             FPorts.Release(FShownPort);
         else
@@ -229,6 +235,7 @@ private:
     TComPortMap FPorts;
     std::vector<TSerialDeviceInfo> FPresent;
     int FShownPort = 0;
+    bool FEdited = false;
 };
 
 }  // namespace
