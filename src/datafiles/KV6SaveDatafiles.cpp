@@ -84,9 +84,11 @@ QString ProposedFileName(const TKV6LoggerDataSet& d)
 {
     const QFileInfo stored(d.DataFileID);
     switch (d.DataSource) {
-    case KV6DataSetSource::Logger:
-        return GlobalSettings().Files.UseTheseSaveSettingsKVXFiles ? FormattedKVXFileName(d)
-                                                                   : GlobalProgramState().LastSaveFileName;
+    case KV6DataSetSource::Logger: {
+        // Before the first save of the run there is no last name: the formatted one is proposed.
+        const QString last = GlobalProgramState().LastSaveFileName;
+        return GlobalSettings().Files.UseTheseSaveSettingsKVXFiles || last.isEmpty() ? FormattedKVXFileName(d) : last;
+    }
     case KV6DataSetSource::LegacyFile:
     case KV6DataSetSource::WebLegacyFile:
         return stored.completeBaseName() + QStringLiteral(".kvx");
@@ -105,7 +107,9 @@ void RunSaveDialog(IKV6DataFileWindow& window, int& dialogResult, TKV6InterfaceR
             if (!PrepareFormattedFolder(folder, dialogResult, result))
                 return;
         } else {
-            folder = IncludeTrailingSlash(GlobalProgramState().LastSaveFolder);
+            // Before the first save of the run, the data folder rather than the file-system root.
+            const QString last = GlobalProgramState().LastSaveFolder;
+            folder = IncludeTrailingSlash(last.isEmpty() ? GlobalSettings().Preferences.SaveKVFilesFolder : last);
         }
     } else {
         folder = IncludeTrailingSlash(QFileInfo(d.DataFileID).absolutePath());
@@ -192,6 +196,7 @@ void SaveChildDataSetToKVXFile(IKV6DataFileWindow& window, const QString& fileNa
     const QFileInfo info(fileName);
     GlobalProgramState().LastSaveFolder = IncludeTrailingSlash(info.absolutePath());
     GlobalProgramState().LastSaveFileName = info.fileName();
+    GlobalSettings().Preferences.SaveKVFilesFolder = GlobalProgramState().LastSaveFolder;
     if (result != KV6Result::OK) {
         ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to save file %s\r\rError: %s"),
                                         {fileName, ResultText(result)}),

@@ -42,7 +42,26 @@ bool FindUSBIds(const QString& deviceFolder, TSerialDeviceInfo& info) {
     return false;
 }
 
+// A UART port names the chip it found in "type"; 0 means nothing answered at its address, as
+// for the legacy ports every PC kernel registers. Kernels without that file leave the legacy
+// driver's ports out.
+bool UARTAnswers(const QString& ttyFolder, const QString& deviceFolder) {
+    const QString type = ReadTrimmed(ttyFolder + QStringLiteral("/type"));
+    if (!type.isEmpty())
+        return type != QLatin1String("0");
+    const QString driver = QFileInfo(deviceFolder + QStringLiteral("/driver")).canonicalFilePath();
+    return QFileInfo(driver).fileName() != QLatin1String("serial8250");
+}
+
 }  // namespace
+
+QString SerialDeviceDescription(const TSerialDeviceInfo& device) {
+    if (!device.usb)
+        return QStringLiteral("serial port");
+    return QStringLiteral("USB %1:%2")
+        .arg(device.vendorId, 4, 16, QLatin1Char('0'))
+        .arg(device.productId, 4, 16, QLatin1Char('0'));
+}
 
 std::vector<TSerialDeviceInfo> EnumerateSerialDevices(const QString& sysClassTty, const QString& deviceFolder) {
     std::vector<TSerialDeviceInfo> devices;
@@ -52,8 +71,7 @@ std::vector<TSerialDeviceInfo> EnumerateSerialDevices(const QString& sysClassTty
         const QString device = ttyClass.filePath(name + QStringLiteral("/device"));
         if (!QFileInfo::exists(device))
             continue;  // virtual terminals and pseudo-terminals have no device
-        const QString driver = QFileInfo(device + QStringLiteral("/driver")).canonicalFilePath();
-        if (QFileInfo(driver).fileName() == QLatin1String("serial8250"))
+        if (!UARTAnswers(ttyClass.filePath(name), device))
             continue;
         TSerialDeviceInfo info;
         info.name = name;
@@ -96,6 +114,11 @@ void TComPortMap::Assign(int number, const QString& devicePath) {
     if (old != 0)
         pairs_.remove(old);
     pairs_.insert(number, devicePath);
+}
+
+void TComPortMap::Release(int number) {
+    std::lock_guard guard(lock_);
+    pairs_.remove(number);
 }
 
 int TComPortMap::AssignNextFree(const QString& devicePath) {

@@ -18,8 +18,11 @@ struct TSerialDeviceInfo {
     std::uint16_t productId = 0;
 };
 
-// Serial devices under a sysfs tty class folder, sorted by name. Legacy 8250 ports without
-// hardware behind them are left out.
+// "USB 0403:6001" for a USB adapter, "serial port" for any other.
+QString SerialDeviceDescription(const TSerialDeviceInfo& device);
+
+// Serial devices under a sysfs tty class folder, sorted by name. UART ports where no chip
+// answered (the legacy ports every PC kernel registers) are left out.
 std::vector<TSerialDeviceInfo> EnumerateSerialDevices(const QString& sysClassTty = QStringLiteral("/sys/class/tty"),
                                                       const QString& deviceFolder = QStringLiteral("/dev"));
 
@@ -41,6 +44,7 @@ public:
     // either the number or the device is replaced.
     void Assign(int number, const QString& devicePath);
     int AssignNextFree(const QString& devicePath);  // the device's number, new or existing
+    void Release(int number);                       // the number stands for no device any more
 
     // Gives every device not yet mapped the next free number.
     void Refresh(const std::vector<TSerialDeviceInfo>& devices);

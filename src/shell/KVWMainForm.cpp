@@ -7,6 +7,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/KVWStartupLog.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/ProgramFolders.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -40,6 +41,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -62,6 +64,8 @@ const QPoint kGoToToolbarClientPoint(400, 400);
 enum TStatusPanel { VersionPanel = 0, CursorTimePanel, CursorValueAPanel, CursorValueBPanel, CursorSamplePanel, COMPortPanel };
 constexpr int kCursorTimeMinimumWidth = 100;
 constexpr int kCursorTimeTextMargin = 8;
+constexpr int kCOMPortPanelWidth = 80;
+constexpr int kPanelTextMargin = 8;
 
 void DispatchQueues()
 {
@@ -100,12 +104,28 @@ TKVMainForm::TKVMainForm(QWidget* parent)
     FDebugPage = new TKVWDebugPage(FInfoPane->Page(TKVWInfoPane::DebugPage));
     FDebugPage->SetOrvoSwitchHandlers([this](bool flag) { SetOrvoIgnoreCRCErrors(flag); },
                                       [this](bool flag) { SetOrvoIgnoreMemoryBoundaryCases(flag); });
-    // The smallest the window may be, as far as the screen allows.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen ? screen->availableSize() : QSize(kMainFormWidth, kMainFormHeight);
-    setMinimumSize(std::min(kMainFormWidth, available.width()), std::min(kMainFormHeight, available.height()));
+    CapMinimumSizeToScreen();
     resize(kMainFormWidth, kMainFormHeight);
     SetMainFormServices(this);
+}
+
+QSize MainFormMinimumSize(const QSize& available, const QMargins& frame)
+{
+    const QSize room = available.shrunkBy(frame);
+    return QSize(std::min(kMainFormWidth, room.width()), std::min(kMainFormHeight, room.height()))
+        .expandedTo(QSize(0, 0));
+}
+
+// The frame is known once the desktop has framed the window, after the first show; moving to
+// another screen changes the room.
+void TKVMainForm::CapMinimumSizeToScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableSize() : QSize(kMainFormWidth, kMainFormHeight);
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize least = MainFormMinimumSize(available, frame);
+    if (least != minimumSize())
+        setMinimumSize(least);
 }
 
 TKVMainForm::~TKVMainForm()
@@ -141,6 +161,10 @@ void TKVMainForm::BuildLayout()
     FInfoPane->hide();
     FStatusBar = new TKVMainStatusBar(this);
     setStatusBar(FStatusBar);
+    connect(FStatusBar, &TKVMainStatusBar::PanelDoubleClicked, this, [this](int panel) {
+        if (panel == COMPortPanel)
+            FActions->Trigger(QStringLiteral("OptionsCOMPort"));
+    });
 }
 
 void TKVMainForm::BuildGoToToolbar()
@@ -370,9 +394,22 @@ void TKVMainForm::ClearGraphMouseCursorInfo()
         FStatusBar->SetPanelText(panel, QString());
 }
 
+// The COM number with the device it stands for, so that a user sees which device a logger
+// operation opens ("COM9 (ttyUSB0)"); a double click opens the page that maps them.
 void TKVMainForm::UpdateCOMPortPanel()
 {
-    FStatusBar->SetPanelText(COMPortPanel, QStringLiteral("COM%1").arg(GlobalProgramState().WorkingCOMPort));
+    const int port = GlobalProgramState().WorkingCOMPort;
+    const QString device = GlobalSettings().SerialPorts.DeviceForCOMPort(port);
+    const QString devFolder = QStringLiteral("/dev/");
+    const QString shown = device.isEmpty()                ? Translate(QStringLiteral("no device"))
+                          : device.startsWith(devFolder) ? device.mid(devFolder.size())
+                                                         : device;
+    const QString text = QStringLiteral("COM%1 (%2)").arg(port).arg(shown);
+    FStatusBar->SetPanelText(COMPortPanel, text);
+    FStatusBar->SetPanelWidth(COMPortPanel,
+                              std::max(kCOMPortPanelWidth, FStatusBar->TextWidth(text) + kPanelTextMargin));
+    const QString tip = device.isEmpty() ? Translate(QStringLiteral("No device stands for this COM port")) : device;
+    FStatusBar->Panel(COMPortPanel)->setToolTip(tip);
 }
 
 void TKVMainForm::UpdateCommandStates()
@@ -388,6 +425,7 @@ QRect TKVMainForm::GetMDIClientRect() const
 void TKVMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    CapMinimumSizeToScreen();
     FAlertFlashTimer->start(kTimerIntervalMs);
     if (!std::exchange(FFirstShown, true))
         FirstShow();
@@ -403,6 +441,7 @@ void TKVMainForm::changeEvent(QEvent* event)
 void TKVMainForm::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    CapMinimumSizeToScreen();
     if (FFirstShown)
         FPlacementTimer->start();
 }
@@ -449,6 +488,9 @@ void TKVMainForm::FirstShow()
     UpdateMainFormCaption();
     UpdateWallpaper();
     UpdateVersionPanel();
+    // Keys start on the window itself: in the go-to-sample box Space would be typed instead of
+    // querying the logger.
+    FMDIArea->setFocus();
     HideProgress(QStringLiteral("TKVMainForm.FormShow"));
 }
 

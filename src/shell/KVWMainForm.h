@@ -27,6 +27,10 @@ class TKVWToolbarPopup;
 class TKVWMainActions;
 class TKVWMDIArea;
 
+// The least size of the main window: its design size (1200 x 800), shrunk where the screen's
+// free area, less the window frame the desktop adds, is smaller, so the whole window fits.
+QSize MainFormMinimumSize(const QSize& available, const QMargins& frame);
+
 class TKVMainForm : public QMainWindow, public IKVMainFormServices {
     Q_OBJECT
 public:
@@ -150,6 +154,7 @@ private:
     void BuildLayout();
     void BuildGoToToolbar();
     void FirstShow();
+    void CapMinimumSizeToScreen();
     void LoadCustomerLogo();
     bool FormCloseQuery();
 

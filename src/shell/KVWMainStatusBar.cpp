@@ -3,9 +3,12 @@
 #include "shell/ProgressPanel.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kvw {
 
@@ -83,6 +86,7 @@ TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
         label->setAlignment(kPanels[static_cast<std::size_t>(i)].Alignment);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        label->installEventFilter(this);
         addWidget(label);
         FLabels[static_cast<std::size_t>(i)] = label;
     }
@@ -104,6 +108,18 @@ TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
     abort->hide();
     FProgress->setGeometry(0, 0, kProgressStripWidth, kStatusBarHeight);
     addWidget(container, 1);
+}
+
+bool TKVMainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto found = std::find(FLabels.begin(), FLabels.end(), watched);
+        if (found != FLabels.end()) {
+            Q_EMIT PanelDoubleClicked(int(found - FLabels.begin()));
+            return true;
+        }
+    }
+    return QStatusBar::eventFilter(watched, event);
 }
 
 QWidget* TKVMainStatusBar::Panel(int index) const

@@ -31,6 +31,12 @@ public:
     TProgressPanel* ProgressPanel() const { return FProgress; }
     QWidget* Panel(int index) const;
 
+Q_SIGNALS:
+    void PanelDoubleClicked(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class TInformationPanel;
 

@@ -89,6 +89,8 @@ void Tsplash_screen::ShowSplash()
     show();
     repaint();
     FTimer1.start();
+    // A question raised during the start must not wait unseen under a window that stays on top.
+    qApp->installEventFilter(this);
 }
 
 void Tsplash_screen::ShowDistributor(const QString& text)
@@ -100,6 +102,7 @@ void Tsplash_screen::ShowDistributor(const QString& text)
 void Tsplash_screen::HideSplash()
 {
     FTimer1.stop();
+    qApp->removeEventFilter(this);
     hide();
 }
 
@@ -119,10 +122,16 @@ void Tsplash_screen::paintEvent(QPaintEvent*)
 
 bool Tsplash_screen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress && (widget == this || isAncestorOf(widget))) {
         HideSplash();
         return true;
     }
+    if (event->type() == QEvent::Show && widget != this && widget->isWindow() &&
+        (widget->isModal() || widget->windowType() == Qt::Dialog))
+        HideSplash();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The splash screen: the program's name, version, platform and distributor over a picture of a
-// logger while the program starts. It hides at the first click or after ten seconds and is not
-// shown again.
+// logger while the program starts. It hides at the first click, when a dialog shows or after ten
+// seconds, and is not shown again.
 
 #include <QTimer>
 #include <QWidget>

@@ -1,3 +1,4 @@
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
@@ -268,6 +269,32 @@ TEST(KVXSave, SaveCommandBySource)
     EXPECT_EQ(dialogResult, SaveDialogResult::OK);
     EXPECT_EQ(window.Data.DataSource, KV6DataSetSource::File);
     EXPECT_TRUE(QFileInfo::exists(scope.Shell.ChosenFile));
+}
+
+// Before anything is saved in this run the dialog opens in the data folder with the formatted
+// name, not at the file-system root with no name.
+TEST(KVXSave, FirstSaveOfALoggerReadProposesTheDataFolderAndFormattedName)
+{
+    test::DataFilesTestScope scope;
+    QTemporaryDir dir;
+    GlobalProgramState().LastSaveFolder.clear();
+    GlobalProgramState().LastSaveFileName.clear();
+    GlobalSettings().Preferences.SaveKVFilesFolder = dir.path();
+    test::TFakeDataFileWindow window;
+    window.Data = LoggerRead();
+    int dialogResult = 0;
+    TKV6InterfaceResult result = 99;
+    SaveKV6DatafileAs(window, dialogResult, result);
+    ASSERT_EQ(scope.Shell.Dialogs.size(), 1u);
+    EXPECT_EQ(scope.Shell.Dialogs[0].InitialFileName, dir.filePath(FormattedKVXFileName(window.Data)));
+    EXPECT_FALSE(FormattedKVXFileName(window.Data).isEmpty());
+
+    // A save remembers its folder as the data folder for the next start.
+    scope.Shell.ChosenFile = dir.filePath(QStringLiteral("sub/chosen.kvx"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    SaveKV6DatafileAs(window, dialogResult, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(GlobalSettings().Preferences.SaveKVFilesFolder, dir.filePath(QStringLiteral("sub/")));
 }
 
 TEST(KVXSave, EmptyWindowIsToldNoDataLoaded)

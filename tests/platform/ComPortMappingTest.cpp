@@ -17,7 +17,9 @@ void WriteText(const QString& path, const QByteArray& text) {
 }
 
 // A sysfs tty class folder: a USB adapter whose ids sit two levels above the tty's device, a
-// legacy 8250 port, a pseudo-terminal without device and an on-board UART on another driver.
+// legacy 8250 port of an older kernel (no "type"), a UART port where no chip answered (type 0)
+// and one with a 16550A (type 4), a pseudo-terminal without device and an on-board UART on
+// another driver.
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +38,12 @@ protected:
         QDir().mkpath(tty + QStringLiteral("/ttyS0"));
         QDir().mkpath(tty + QStringLiteral("/ttyAMA0"));
         QDir().mkpath(tty + QStringLiteral("/pts"));
+        for (const auto& [name, type] : {std::pair{"ttyS1", "0\n"}, std::pair{"ttyS2", "4\n"}}) {
+            const QString port = devices + QStringLiteral("/serial-base/") + QString::fromLatin1(name);
+            QDir().mkpath(port);
+            WriteText(tty + u'/' + QString::fromLatin1(name) + QStringLiteral("/type"), type);
+            QFile::link(port, tty + u'/' + QString::fromLatin1(name) + QStringLiteral("/device"));
+        }
         QFile::link(usb + QStringLiteral("/1-1:1.0/ttyUSB0"), tty + QStringLiteral("/ttyUSB0/device"));
         QFile::link(devices + QStringLiteral("/platform/serial8250/tty/ttyS0"), tty + QStringLiteral("/ttyS0/device"));
         QFile::link(devices + QStringLiteral("/drivers/serial8250"),
@@ -50,15 +58,20 @@ protected:
 
 TEST_F(FakeSysfs, EnumeratesRealSerialDevicesWithTheirUSBIds) {
     const auto devices = EnumerateSerialDevices(sysClassTty, QStringLiteral("/dev"));
-    ASSERT_EQ(devices.size(), 2u);
+    ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].name, QStringLiteral("ttyAMA0"));
     EXPECT_FALSE(devices[0].usb);
-    EXPECT_EQ(devices[1].devicePath, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_TRUE(devices[1].usb);
-    EXPECT_EQ(devices[1].vendorId, 0x0403);
-    EXPECT_EQ(devices[1].productId, 0x6001);
+    EXPECT_EQ(devices[1].devicePath, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(SerialDeviceDescription(devices[1]), QStringLiteral("serial port"));
+    EXPECT_EQ(devices[2].devicePath, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(devices[2].usb);
+    EXPECT_EQ(devices[2].vendorId, 0x0403);
+    EXPECT_EQ(devices[2].productId, 0x6001);
+    EXPECT_EQ(SerialDeviceDescription(devices[2]), QStringLiteral("USB 0403:6001"));
 
     TComPortMap map({{1, QStringLiteral("/dev/ttyAMA0")}});
+    EXPECT_EQ(map.FindUSBReader(devices, 0x0403, 0x6001), 2);
+    map.Release(2);
     EXPECT_EQ(map.FindUSBReader(devices, 0x0403, 0x6001), 2);
     EXPECT_EQ(map.FindUSBReader(devices, 0x0403, 0x6015), 0);
     EXPECT_EQ(map.DeviceForCOM(2), QStringLiteral("/dev/ttyUSB0"));

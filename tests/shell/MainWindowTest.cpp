@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, AfterStartItShowsItsPanelsAndMenusAndAPictureOfItIsKept)
     TKVMainStatusBar& bar = Form().StatusPanels();
     EXPECT_EQ(bar.PanelText(0), QStringLiteral("6.1"));
     EXPECT_EQ(bar.PanelWidth(0), 48);
-    EXPECT_EQ(bar.PanelText(5), QStringLiteral("COM7"));
+    EXPECT_EQ(bar.PanelText(5), QStringLiteral("COM7 (no device)"));
     EXPECT_EQ(bar.height(), 19);
     QStringList menus;
     for (const QAction* menu : Form().Actions().MenuBar()->actions()) {

@@ -640,38 +640,38 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
 
 // REUSE of a stopped logger whose trip was never read. Without a display the question whether to
 // read it first takes its default answer, Yes, and the save dialog takes the name the save settings
-// compose: the trip is kept in a data file before the logger is made ready for its next trip. Where
-// no name can be composed, the logger is left as it was.
+// compose: the trip is kept in a data file before the logger is made ready for its next trip, in
+// the data folder under the formatted name also with the save settings as they come.
 TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogger)
 {
     constexpr int kCOMNumber = 62;
     constexpr int kReady = 0;
     constexpr int kSamples = 48;
+    const auto portOf = [](const sim::TJovLoggerSimulator& logger) {
+        return QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n")
+            .arg(kCOMNumber)
+            .arg(logger.DevicePath());
+    };
+
+    const auto first = LoggerWithTrip(kSamples, 3.0, 0.05, 3); // stopped
+    ASSERT_TRUE(first);
+    const QString plain = Path(QStringLiteral("reuse-plain.ini"));
+    test::WriteFileBytes(plain, portOf(*first).toUtf8());
+    auto plainRun = Run(QStringLiteral("reuse-plain"));
+    plainRun->Start({QStringLiteral("-Settings"), plain, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(plainRun->Finished(2 * kStartTimeoutMs)) << plainRun->StartupLog().toStdString();
+    EXPECT_EQ(LoggerMode(*first), kReady) << plainRun->ErrorOutput().toStdString();
+    EXPECT_TRUE(plainRun->ErrorOutput().contains(QStringLiteral("/reuse-plain/Documents/R")))
+        << plainRun->ErrorOutput().toStdString();
+    first->Stop();
+
     const auto logger = LoggerWithTrip(kSamples, 3.0, 0.05, 3); // stopped
     ASSERT_TRUE(logger);
     sim::TJovLoggerSimulator& jov = *logger;
     const auto mode = [&jov] { return LoggerMode(jov); };
-    const QString port = QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n\n")
-                             .arg(kCOMNumber)
-                             .arg(jov.DevicePath());
-
-    // With the save settings as they come the save proposes no name, so nothing can be saved: the
-    // logger keeps its trip and the run reports that it could not carry out the re-use. The trip
-    // read into the window is still unsaved, so EXIT cannot close the window: the run ends failed.
-    const QString plain = Path(QStringLiteral("reuse-plain.ini"));
-    test::WriteFileBytes(plain, port.toUtf8());
-    auto refused = Run(QStringLiteral("reuse-plain"));
-    refused->Start({QStringLiteral("-Settings"), plain, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(refused->Ended(2 * kStartTimeoutMs)) << refused->ErrorOutput().toStdString();
-    EXPECT_NE(refused->ExitCode(), 0);
-    EXPECT_EQ(mode(), 3) << refused->ErrorOutput().toStdString();
-    EXPECT_TRUE(refused->StartupLog().contains(QStringLiteral("Unable to carry out command-line functions")))
-        << refused->StartupLog().toStdString();
-    EXPECT_TRUE(refused->StartupLog().contains(QStringLiteral("No display: the main window did not close")));
-
     const QString settings = Path(QStringLiteral("reuse.ini"));
-    test::WriteFileBytes(settings, (port + QStringLiteral("[Files]\nUseTheseSaveSettingsKVXFiles=1\n"
-                                                          "UseTheseSaveSettingsKVXFolder=1\n"))
+    test::WriteFileBytes(settings, (portOf(jov) + QStringLiteral("[Files]\nUseTheseSaveSettingsKVXFiles=1\n"
+                                                                 "UseTheseSaveSettingsKVXFolder=1\n"))
                                        .toUtf8());
     auto run = Run(QStringLiteral("reuse"));
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});

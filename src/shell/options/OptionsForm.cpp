@@ -61,7 +61,7 @@ constexpr TNode kNodes[] = {
 };
 
 // Checks run in this order; the first failure stops the pass.
-constexpr const char* kValidationOrder[] = {"taDefaultsLimits", "taDigests"};
+constexpr const char* kValidationOrder[] = {"taCOMPort", "taDefaultsLimits", "taDigests"};
 
 // Enter in these acts on the text, not as OK.
 constexpr const char* kMemosTakingEnter[] = {"EmailMessageMemo", "OptionsNPSUserDataMemo"};

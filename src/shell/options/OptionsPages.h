@@ -16,6 +16,8 @@ using TOptionsPageList = std::vector<TOptionsPage*>;
 
 // General, COM Port, Date Formatting, Language.
 void AddGeneralPages(TOptionsPageList& pages, IOptionsDialog& dialog, QWidget* parent);
+// The COM Port page, which AddGeneralPages places second.
+TOptionsPage* NewCOMPortPage(IOptionsDialog& dialog, QWidget* parent);
 // File Saving, Web Files, Digests, Export, Copy to Clipboard/Excel.
 void AddFilePages(TOptionsPageList& pages, IOptionsDialog& dialog, QWidget* parent);
 // Summary, Statistics, TTV, Refrigeration Index, Rate of Cooling.

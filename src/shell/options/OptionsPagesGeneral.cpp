@@ -1,9 +1,8 @@
-// General, COM Port, Date Formatting and Language pages.
+// General, Date Formatting and Language pages (COM Port has a file of its own).
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
-#include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "controls/ControlHelpers.h"
@@ -17,7 +16,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -28,31 +26,6 @@ namespace kvw {
 namespace {
 
 using K = TOptionKind;
-constexpr int kCOMPortCount = 256;
-
-// The items of the port list and their stored values (port n is item n - 1), made once.
-const QByteArray& COMPortItems()
-{
-    static const QByteArray items = [] {
-        QStringList texts;
-        for (int port = 1; port <= kCOMPortCount; ++port)
-            texts << COMPortItemText(port);
-        return texts.join(QLatin1Char('|')).toUtf8();
-    }();
-    return items;
-}
-
-const QByteArray& COMPortValues()
-{
-    static const QByteArray values = [] {
-        QStringList numbers;
-        for (int port = 1; port <= kCOMPortCount; ++port)
-            numbers << QString::number(port);
-        return numbers.join(QLatin1Char('|')).toLatin1();
-    }();
-    return values;
-}
-
 const QByteArray& TimeZoneItems()
 {
     static const QByteArray items = [] {
@@ -145,72 +118,6 @@ public:
     }
 };
 
-class TCOMPortPage : public TOptionsPage
-{
-public:
-    TCOMPortPage(IOptionsDialog& dialog, QWidget* parent) : TOptionsPage(dialog, parent, "taCOMPort", "COM Port", 40100)
-    {
-        AddRows({
-            RadiosRow("UseThisCOMPortRadio", "", "Use this COM Port|Look for USB Reader", "General Options",
-                      "Look for USB Reader", "0|1"),
-            DropDownRow("COMPortCombo", "Port", COMPortItems().constData(), "General Options", "COM Port",
-                        COMPortValues().constData()),
-        });
-        auto* status = new QLabel(this);
-        status->setObjectName(QStringLiteral("USBCOMPortStatusPanel"));
-        Layout()->addRow(status);
-        auto* present = new QPlainTextEdit(this);
-        present->setObjectName(QStringLiteral("COMPortListMemo"));
-        present->setReadOnly(true);
-        Layout()->addRow(QStringLiteral("Ports present"), present);
-        auto* refresh = new QPushButton(QStringLiteral("Refresh"), this);
-        refresh->setObjectName(QStringLiteral("COMPortListRefreshButton"));
-        Layout()->addRow(refresh);
-        connect(refresh, &QPushButton::clicked, this, &TCOMPortPage::FillPresentPorts);
-        RulesFollow({"UseThisCOMPortRadio"});
-    }
-
-    void Load(const TSettingTargets& targets) override
-    {
-        TOptionsPage::Load(targets);
-        FillPresentPorts();
-    }
-
-    bool EnableRulesInKioskMode() const override { return true; }
-
-    void UpdateEnables() override
-    {
-        if (FDialog.KioskMode())
-            SetControlEnabledGreyed(this, true);
-        const bool lookForReader = Checked("UseThisCOMPortRadio_1");
-        Grey("COMPortCombo", !lookForReader);
-        QString status;
-        if (lookForReader) {
-            const int port = GetFTDICOMPortIndex(GlobalSettings().SerialPorts);
-            status = QStringLiteral(" ") + (port != 0 ? TranslateFormat(QStringLiteral("USB COM Port on COM%d"), {port})
-                                                      : Translate(QStringLiteral("No USB COM Port found")));
-        }
-        Get<QLabel>("USBCOMPortStatusPanel")->setText(status);
-    }
-
-private:
-    // Devices seen now, each under its COM number (a new device gets the next free one).
-    void FillPresentPorts()
-    {
-        SerialPortsSettings& ports = GlobalSettings().SerialPorts;
-        std::vector<int> numbers;
-        for (const TSerialDeviceInfo& device : EnumerateSerialDevices())
-            numbers.push_back(ports.COMPortForDevice(device.devicePath));
-        std::sort(numbers.begin(), numbers.end());
-        QStringList lines;
-        for (int number : numbers) {
-            if (number >= 1 && number <= kCOMPortCount)
-                lines << SafeFormat(QStringLiteral("COM%d"), {number});
-        }
-        Get<QPlainTextEdit>("COMPortListMemo")->setPlainText(lines.join(QLatin1Char('\n')));
-    }
-};
-
 class TDateFormattingPage : public TOptionsPage
 {
 public:
@@ -279,7 +186,7 @@ public:
 void AddGeneralPages(TOptionsPageList& pages, IOptionsDialog& dialog, QWidget* parent)
 {
     pages.push_back(new TGeneralPage(dialog, parent));
-    pages.push_back(new TCOMPortPage(dialog, parent));
+    pages.push_back(NewCOMPortPage(dialog, parent));
     pages.push_back(new TDateFormattingPage(dialog, parent));
     pages.push_back(new TLanguagePage(dialog, parent));
 }

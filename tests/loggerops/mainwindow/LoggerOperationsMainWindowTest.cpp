@@ -235,7 +235,7 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
     EXPECT_TRUE(window.AdHocValueValid(1)) << "the current temperature";
     EXPECT_EQ(window.AdHocValueValid(2), family.humidity);
     EXPECT_FALSE(SummaryHeader(window.DataSet()).Title.isEmpty());
-    EXPECT_EQ(Form().StatusPanels().PanelText(5), QStringLiteral("COM%1").arg(kCOMNumber));
+    EXPECT_EQ(Form().StatusPanels().PanelText(5), QStringLiteral("COM%1 (%2)").arg(kCOMNumber).arg(Line->DevicePath().mid(5)));
     Grab(QStringLiteral("%1-query").arg(family.name));
 
     Answers = {mbYes};

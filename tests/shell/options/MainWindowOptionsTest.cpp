@@ -199,17 +199,22 @@ TEST_F(MainWindowOptions, EveryOptionsMenuItemOpensItsPage)
     }
 }
 
-// OK chooses the COM port again and the main window's status bar shows it.
+// OK chooses the COM port again and the main window's status bar shows it with its device, which
+// may be one not plugged in yet.
 TEST_F(MainWindowOptions, TheCOMPortChosenOnThePageReachesTheStatusBar)
 {
     GlobalSettings().GeneralOptions.LookForUSBReader = false;
+    GlobalSettings().SerialPorts.Devices.clear();
     TriggerWithDialog("OptionsCOMPort", [&](QWidget& dialog) {
-        Options().Page(QStringLiteral("taCOMPort"))->Get<QComboBox>("COMPortCombo")->setCurrentIndex(11);
+        TOptionsPage* page = Options().Page(QStringLiteral("taCOMPort"));
+        page->Get<QComboBox>("COMPortCombo")->setCurrentIndex(11);
+        page->Get<QComboBox>("COMPortDeviceCombo")->setEditText(QStringLiteral("/dev/ttyUSB3"));
         dialog.grab().save(QStringLiteral(KVW_BINARY_DIR "/options-com-port.png"));
         Options().OKBtn()->click();
     });
+    EXPECT_EQ(GlobalSettings().SerialPorts.Devices.value(12), QStringLiteral("/dev/ttyUSB3"));
     EXPECT_EQ(GlobalProgramState().WorkingCOMPort, 12);
-    EXPECT_EQ(Forms.MainForm->StatusPanels().PanelText(5), QStringLiteral("COM12"));
+    EXPECT_EQ(Forms.MainForm->StatusPanels().PanelText(5), QStringLiteral("COM12 (ttyUSB3)"));
 }
 
 TEST_F(MainWindowOptions, AboutBoxShowsTheProgramFactsAndItsHiddenKeys)

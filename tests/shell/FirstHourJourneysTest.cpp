@@ -1,0 +1,313 @@
+// A new user's first steps through the real main window: the logger's device chosen on the COM
+// Port page (reached from the status bar), Query Logger with Space straight after the start, the
+// save question of an unsaved read, a start-up dialog over the splash screen and a window that
+// fits a small screen. The logger is the simulator on a pseudo-terminal; pictures of the COM
+// Port page and the main window are kept in the build folder.
+
+#include "shell/ApplicationForms.h"
+#include "shell/KVWGlobalDeclarations.h"
+#include "shell/KVWMainActions.h"
+#include "shell/KVWMainStatusBar.h"
+#include "shell/KVWMainWindowSetUp.h"
+#include "shell/SplashScreen.h"
+#include "shell/options/OptionsForm.h"
+#include "shell/options/OptionsPage.h"
+
+#include "controls/FileChooser.h"
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/kwmessage.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "foundation/ui/kwmsgdlg.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
+
+#include "support/QStringPrinter.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace kvw::test {
+namespace {
+
+constexpr int kCOMPortPanel = 5;
+constexpr int kChosenCOM = 9;
+
+QString ArtefactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/shell");
+    QDir().mkpath(folder);
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+class FirstHour : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        qputenv("XDG_DATA_HOME", Home.filePath(QStringLiteral("data")).toUtf8());
+        Globals = std::make_unique<TGlobalObjectsScope>();
+        SetUserInterfacePresenter(&Presenter);
+        // Each message is answered with the next button of the list (OK when it is empty).
+        Presenter.SetFormShownHook([this](TMessageForm& form) {
+            Shown << form.MessageLabel()->text();
+            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
+            if (!Answers.empty())
+                Answers.pop_front();
+            QTimer::singleShot(0, &form, [&form, button] {
+                if (QPushButton* b = form.Button(button))
+                    b->click();
+                else
+                    form.reject();
+            });
+        });
+        // A fresh home: COM1 stands for no device yet.
+        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
+        options.COMPort = 1;
+        options.LookForUSBReader = false;
+        options.COMPortDelayAfterOpening = false;
+        GlobalSettings().SerialPorts.Devices.clear();
+        GlobalSettings().Preferences.SaveKVFilesFolder = Home.filePath(QStringLiteral("Documents"));
+        ChooseWorkingCOMPort(GlobalSettings(), GlobalProgramState());
+        Forms = std::make_unique<TApplicationForms>();
+        CreateApplicationForms(*Forms, Presenter.ProgressForm());
+        SetUpMainWindow(*Forms, &Presenter);
+        Form().UpdateCOMPortPanel();  // as the start-up does once the settings are read
+        Form().show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    }
+
+    void TearDown() override
+    {
+        SetFileChooser({});
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        TearDownMainWindow(&Presenter);
+        Forms.reset();
+        if (Line)
+            Line->Stop();
+        SetUserInterfacePresenter(nullptr);
+        Globals.reset();
+        GlobalComPortMap().Load({});
+        GlobalSettings() = {};
+        GlobalProgramState() = {};
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    TKVMainForm& Form() { return *Forms->MainForm; }
+    QString COMPortPanel() { return Form().StatusPanels().PanelText(kCOMPortPanel); }
+
+    // A double click on the status bar's COM-port panel; `steps` run on the options dialog it opens.
+    void OpenCOMPortPageFromStatusBar(const std::function<void(Toptions_form&)>& steps)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Toptions_form*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            steps(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QWidget* panel = Form().StatusPanels().Panel(kCOMPortPanel);
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        EXPECT_TRUE(shown);
+    }
+
+    QTemporaryDir Home;
+    std::unique_ptr<TGlobalObjectsScope> Globals;
+    TQtUserInterfacePresenter Presenter;
+    std::unique_ptr<TApplicationForms> Forms;
+    std::unique_ptr<sim::TSimLine> Line;
+    std::deque<TMsgDlgBtn> Answers;
+    QStringList Shown;
+};
+
+// The user never edits a file: the page reached from the status bar maps COM9 to the logger's
+// device, the status bar names it, and Space queries the logger at once.
+TEST_F(FirstHour, TheLoggerIsReachedThroughTheCOMPortPageAndSpaceQueriesIt)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Pavo;
+    setup.trip = sim::SimWaveTrip(60, false);
+    setup.trip.stopped = true;
+    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    const QString device = Line->DevicePath();
+
+    EXPECT_EQ(COMPortPanel(), QStringLiteral("COM1 (no device)"));
+    EXPECT_NE(QApplication::focusWidget(), Form().findChild<QLineEdit*>(QStringLiteral("GoToSampleBox")))
+        << "Space would be typed into the go-to-sample box";
+
+    OpenCOMPortPageFromStatusBar([&](Toptions_form& options) {
+        EXPECT_EQ(options.ActivePage()->objectName(), QStringLiteral("taCOMPort"));
+        TOptionsPage* page = options.Page(QStringLiteral("taCOMPort"));
+        auto* port = page->Get<QComboBox>("COMPortCombo");
+        auto* deviceBox = page->Get<QComboBox>("COMPortDeviceCombo");
+        ASSERT_TRUE(port && deviceBox);
+        EXPECT_TRUE(deviceBox->isEnabled());
+        port->setCurrentIndex(kChosenCOM - 1);
+        EXPECT_EQ(deviceBox->currentText(), QString());
+        // A typed path that is no device is refused on OK, and the dialog stays.
+        deviceBox->lineEdit()->clear();
+        QTest::keyClicks(deviceBox->lineEdit(), Home.path());
+        options.OKBtn()->click();
+        EXPECT_TRUE(options.isVisible());
+        EXPECT_EQ(Shown.size(), 1);
+        EXPECT_TRUE(Shown.value(0).contains(QStringLiteral("is not a serial device"))) << Shown.value(0).toStdString();
+
+        deviceBox->lineEdit()->clear();
+        QTest::keyClicks(deviceBox->lineEdit(), device);
+        QTest::keyClick(deviceBox->lineEdit(), Qt::Key_Return);
+        if (options.isVisible())
+            options.OKBtn()->click();
+        EXPECT_FALSE(options.isVisible());
+    });
+    EXPECT_EQ(GlobalSettings().SerialPorts.Devices.value(kChosenCOM), device);
+    EXPECT_EQ(GlobalProgramState().WorkingCOMPort, kChosenCOM);
+    EXPECT_EQ(COMPortPanel(), QStringLiteral("COM9 (") + device.mid(5) + u')');
+    EXPECT_EQ(Form().StatusPanels().Panel(kCOMPortPanel)->toolTip(), device);
+
+    // Back in the main window, Space goes to Query Logger from where the keyboard focus starts.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &Form();
+    EXPECT_EQ(focus->window(), &Form());
+    QTest::keyClick(focus, Qt::Key_Space);
+    ASSERT_EQ(KV6DataWindows().size(), 1u) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = *KV6DataWindows().front();
+    EXPECT_EQ(window.DataSet().DataSource, KV6DataSetSource::Kernel);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Logger ") + window.DataSet().FormattedSerialNumber);
+    Form().grab().save(ArtefactPath(QStringLiteral("first-query-through-com9")));
+
+    // The page shows the pair again, with the device the number stands for.
+    OpenCOMPortPageFromStatusBar([&](Toptions_form& options) {
+        TOptionsPage* page = options.Page(QStringLiteral("taCOMPort"));
+        auto* port = page->Get<QComboBox>("COMPortCombo");
+        EXPECT_EQ(port->currentIndex(), kChosenCOM - 1);
+        EXPECT_TRUE(port->currentText().endsWith(device)) << port->currentText().toStdString();
+        EXPECT_EQ(page->Get<QComboBox>("COMPortDeviceCombo")->currentText(), device);
+        const QString memo = page->Get<QPlainTextEdit>("COMPortListMemo")->toPlainText();
+        EXPECT_TRUE(memo.contains(QStringLiteral("COM9\t") + device)) << memo.toStdString();
+        options.grab().save(ArtefactPath(QStringLiteral("options-com-port")));
+    });
+}
+
+// An unsaved read asks before its window closes; Yes opens the save dialog in the data folder
+// with the formatted name, as Save File As does, even before anything was saved.
+TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Orvo;
+    setup.trip = sim::SimWaveTrip(40, true);
+    setup.trip.stopped = true;
+    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("QueryLogger")));
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
+    ASSERT_EQ(KV6DataWindows().size(), 1u) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = *KV6DataWindows().front();
+    ASSERT_EQ(window.DataSet().DataSource, KV6DataSetSource::Logger) << Shown.join('|').toStdString();
+
+    std::vector<TFileDialogRequest> requests;
+    SetFileChooser([&](const TFileDialogRequest& request, QStringList&) {
+        requests.push_back(request);
+        return false;
+    });
+    Shown.clear();
+    Answers = {mbYes};
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("CloseFile")));
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("Data read from logger has not yet been saved.  Save first ?")});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(QDir(requests[0].InitialFolder), QDir(GlobalSettings().Preferences.SaveKVFilesFolder));
+    EXPECT_EQ(requests[0].FileName, FormattedKVXFileName(window.DataSet()));
+    EXPECT_TRUE(requests[0].FileName.endsWith(QStringLiteral(".kvx"))) << requests[0].FileName.toStdString();
+    EXPECT_EQ(KV6DataWindows().size(), 1u) << "a cancelled save keeps the window";
+
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("SaveFileAs")));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].InitialFolder, requests[0].InitialFolder);
+    EXPECT_EQ(requests[1].FileName, requests[0].FileName);
+}
+
+// A question asked while the splash screen shows comes in front of it: the splash goes.
+TEST_F(FirstHour, AStartUpDialogComesInFrontOfTheSplashScreen)
+{
+    Tsplash_screen splash;
+    splash.ShowSplash();
+    ASSERT_TRUE(splash.isVisible());
+    bool splashShownWithDialog = true;
+    Presenter.SetFormShownHook([&](TMessageForm& form) {
+        QTimer::singleShot(0, &form, [&] {
+            splashShownWithDialog = splash.isVisible() && form.isVisible();
+            form.Button(mbOK)->click();
+        });
+    });
+    ShowErrorDialog(QStringLiteral("Command line error"), 0);
+    EXPECT_FALSE(splashShownWithDialog);
+    EXPECT_FALSE(splash.Timer1().isActive());
+
+    // The main window itself does not put the splash away.
+    splash.ShowSplash();
+    Form().hide();
+    Form().show();
+    EXPECT_TRUE(splash.isVisible());
+}
+
+// The least size leaves room for the window's frame on a 1366 x 768 laptop; a large screen keeps
+// the design size.
+TEST(MainFormMinimum, FitsTheScreensFreeAreaWithItsFrame)
+{
+    struct Case {
+        QSize available;
+        QMargins frame;
+        QSize least;
+    } const cases[] = {
+        {{1920, 1050}, {1, 30, 1, 1}, {1200, 800}},
+        {{1366, 740}, {1, 30, 1, 1}, {1200, 709}},
+        {{1366, 768}, {}, {1200, 768}},
+        {{1024, 600}, {4, 24, 4, 4}, {1016, 572}},
+        {{10, 10}, {20, 20, 20, 20}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainFormMinimumSize(c.available, c.frame), c.least) << c.available.width() << 'x' << c.available.height();
+}
+
+TEST_F(FirstHour, TheMainWindowMayBeAsSmallAsTheScreenAllows)
+{
+    const QScreen* screen = Form().screen();
+    ASSERT_NE(screen, nullptr);
+    const QMargins frame = Form().windowHandle()->frameMargins();
+    EXPECT_EQ(Form().minimumSize(), MainFormMinimumSize(screen->availableSize(), frame));
+    const QSize room = screen->availableSize().shrunkBy(frame);
+    Form().resize(room);
+    EXPECT_LE(Form().frameGeometry().width(), screen->availableSize().width());
+    EXPECT_LE(Form().frameGeometry().height(), screen->availableSize().height());
+}
+
+}  // namespace
+}  // namespace kvw::test
