@@ -159,14 +159,38 @@ TKV6InterfaceResult ReadKVXHeader(const TKVXReadNode& header, TKV6LoggerDataSet&
     return KV6Result::OK;
 }
 
+namespace {
+
+void CheckCommentLengths(const std::vector<TKV6CommentEntry>& comments)
+{
+    for (const TKV6CommentEntry& c : comments) {
+        for (const QString* text : {&c.Author, &c.Editor, &c.Title, &c.Text}) {
+            if (text->size() > kLongestKVXCommentText)
+                throw EKVXRangeError(QStringLiteral("A comment of the file holds %1 characters; at most %2 are read")
+                                         .arg(text->size())
+                                         .arg(kLongestKVXCommentText)
+                                         .toStdString());
+        }
+    }
+}
+
+}  // namespace
+
 void ReadKVXBody(const TKVXReadNode& body, TKV6LoggerDataSet& dataSet, const TKVXReadRules& rules)
 {
     const auto groups = [&](const TKVXDataSetField& f) {
         if (f.Kind == TKVXKind::Comments) {
             dataSet.Comments.clear();
             dataSet.ClearModifiedFlags();
-            if (const auto items = body.Items(f.Name, "Comment"))
+            if (const auto items = body.Items(f.Name, "Comment")) {
+                if (items->size() > kMostKVXComments)
+                    throw EKVXRangeError(QStringLiteral("The file holds %1 comments; at most %2 are read")
+                                             .arg(items->size())
+                                             .arg(kMostKVXComments)
+                                             .toStdString());
                 dataSet.Comments = ReadRecords(*items, KVXCommentFields(), 0);
+                CheckCommentLengths(dataSet.Comments);
+            }
         } else if (f.Kind == TKVXKind::Channels) {
             ReadChannels(body, dataSet, rules);
         } else if (f.Kind == TKVXKind::Markers) {

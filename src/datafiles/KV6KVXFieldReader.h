@@ -38,6 +38,11 @@ struct TKVXHeaderNames {
 TKV6InterfaceResult ReadKVXHeader(const TKVXReadNode& header, TKV6LoggerDataSet& dataSet, TKVXHeaderNames& names,
                                   QString& resultText);
 
+// Far past what any trip is given by hand: a file beyond them is refused, since every comment costs
+// its layer, its report lines and its share of each save.
+inline constexpr std::size_t kMostKVXComments = 10000;
+inline constexpr qsizetype kLongestKVXCommentText = 65536;
+
 // Reads the body fields, comments, channels and markers; raises EKVXRangeError for a value
 // outside a range it must lie in.
 void ReadKVXBody(const TKVXReadNode& body, TKV6LoggerDataSet& dataSet, const TKVXReadRules& rules);

@@ -6,6 +6,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/SafeFileOpening.h"
 #include "settings/ProgramSettings.h"
 
 #include <QFile>
@@ -34,8 +35,8 @@ QByteArray TrimDigestKeyText(const QByteArray& key)
 
 std::uint8_t DetectKVXFileEncoding(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, nullptr))
         return KVXEncoding::Unknown;
     const QByteArray head = file.read(kDetectBytes);
     if (head.isEmpty())
@@ -55,6 +56,12 @@ void LoadKVXDataFile(const QString& fileName, const QByteArray& defaultKey, bool
     resultText.clear();
     const QString shortName = QFileInfo(fileName).fileName();
     try {
+        QFile probe;
+        if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, probe, &resultText)) {
+            result = KV6Result::ErrorReadingFile;
+            return;
+        }
+        probe.close();
         const QByteArray preparedKey = PadDigestKeyTo32(TrimDigestKeyText(userKey));
         dataSet.EncodingFormat = DetectKVXFileEncoding(fileName);
         dataSet.DataFileID = QFileInfo(fileName).absoluteFilePath();

@@ -3,6 +3,7 @@
 #include "datafiles/KV6KVXFieldReader.h"
 #include "datafiles/KVXJSONDocument.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/SafeFileOpening.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -220,8 +221,8 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
             result = KVXResult::FileIsEmpty;
             return;
         }
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        QFile file;
+        if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &resultText)) {
             result = KVXResult::ErrorLoadingDataFile;
             return;
         }

@@ -3,6 +3,7 @@
 #include "datafiles/KV6LegacyDataSetFill.h"
 #include "foundation/CRC32.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/Windows1252.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
@@ -231,7 +232,7 @@ TDynamicArrayOfDouble DecodeSamples(const QByteArray& words, bool humidity,
     return values;
 }
 
-void ReadLegacyFile(QFile& file, TLegacyFileReader& reader, TKV6LoggerDataSet& dataSet)
+void ReadLegacyFile(const QString& fileName, TLegacyFileReader& reader, TKV6LoggerDataSet& dataSet)
 {
     auto images = std::make_unique<TKV6Jov1Jov3LoggerMemoryImages>();
     TLegacyHeader header;
@@ -250,7 +251,7 @@ void ReadLegacyFile(QFile& file, TLegacyFileReader& reader, TKV6LoggerDataSet& d
     CheckLegacyFileCRC(blocks, header.CRC, header.CheckByte, dataSet);
     dataSet.DigestStatus = dataSet.LegacyCalculatedCRC == dataSet.LegacyHeaderCRC ? 3 : 2;
     TLegacyFileFacts facts;
-    facts.FileName = QFileInfo(file.fileName()).absoluteFilePath();
+    facts.FileName = QFileInfo(fileName).absoluteFilePath();
     facts.FileVersion = header.Version;
     facts.WriterVersion = header.WriterVersion;
     facts.LoggerTime = header.LoggerTime;
@@ -316,14 +317,15 @@ void LoadDataSetFromLegacyFile(const QString& fileName, TKV6LoggerDataSet& dataS
     dataSet.CompressionFormat = 1;
     dataSet.EncryptionFormat = 1;
     try {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        QString failure;
+        if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &failure)) {
             result = KV6Result::ErrorReadingFile;
-            resultText = SafeFormat("Exception: %s", {file.errorString()});
+            resultText = SafeFormat("Exception: %s", {failure});
             return;
         }
         TLegacyFileReader reader(file, result, resultText);
-        ReadLegacyFile(file, reader, dataSet);
+        ReadLegacyFile(fileName, reader, dataSet);
     } catch (const std::exception& e) {
         result = KV6Result::ErrorReadingFile;
         resultText = SafeFormat("Exception: %s", {QString::fromUtf8(e.what())});

@@ -2,6 +2,7 @@
 
 #include "datafiles/KV6KVXFieldReader.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/Windows1252.h"
 
 #include <QFile>
@@ -222,11 +223,10 @@ void LoadDataSetFromXMLKVXFile(const QString& fileName, const QByteArray& defaul
             result = KVXResult::FileIsEmpty;
             return;
         }
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EXMLError(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        file.close();
+        QByteArray bytes;
+        QString failure;
+        if (!ReadRegularFile(fileName, kMaxDataFileBytes, &bytes, &failure))
+            throw EXMLError(failure.toStdString());
         const TXMLElement document = ParseDocument(bytes);
         dataSet.HashFormat = FormatUnknown;
         dataSet.CompressionFormat = FormatUnknown;

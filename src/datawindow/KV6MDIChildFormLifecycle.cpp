@@ -11,6 +11,7 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
@@ -133,9 +134,13 @@ void TKV6MDIChildDataForm::KeepChildOnScreen()
 bool TKV6MDIChildDataForm::SaveChildDataSetToFile(const QString& fileName, bool quiet)
 {
     TKV6InterfaceResult result = KV6Result::OK;
+    ClearLastFileSaveFailure();
     SaveDatasetToKVXFile(dataSet_, fileName, result);
     if (result != KV6Result::OK) {
-        ShowErrorDialog(QStringLiteral("Unable to save file %1").arg(fileName), kSaveErrorHelpContext);
+        const QString reason = LastFileSaveFailure();
+        ShowErrorDialog(QStringLiteral("Unable to save file %1").arg(fileName) +
+                            (reason.isEmpty() ? QString() : QStringLiteral("\r(%1)").arg(reason)),
+                        kSaveErrorHelpContext);
         return false;
     }
     if (!quiet) {

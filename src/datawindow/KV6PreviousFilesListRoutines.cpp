@@ -1,6 +1,7 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 
 #include "datawindow/KV6MDIChildForm.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/history.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -167,11 +168,8 @@ void TPreviousFilesList::Remember(const TPreviousFilesListEntry& entry)
 
 bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, nullptr))
         return false;
     TCommaTextStringList text;
     text.SetText(QString::fromUtf8(bytes));

@@ -143,6 +143,7 @@ bool SaveQueue(const Queue& queue, const QString& fileName, const QString& root,
 {
     try {
         TXMLConfiguration configuration(root);
+        configuration.SetPrivate(); // the jobs name recipients and accounts
         queue.SaveToConfiguration(configuration, kItemsKey);
         QString error;
         if (configuration.SaveXMLConfig(fileName, error))

@@ -1,9 +1,9 @@
 #include "foundation/EventLogFile.h"
-#include "foundation/SafeFileOpening.h"
 
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ODShell.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationText.h"

@@ -51,6 +51,14 @@ int RegionCode(const QRectF& r, const QPointF& p)
     return code;
 }
 
+// 0001-01-01 up to 9999-12-31, the dates a TDateTime stands for; a NaN reads as the base date.
+TDateTime ValidDateTime(TDateTime value)
+{
+    constexpr TDateTime kFirst = -693593.0;
+    constexpr TDateTime kLast = 2958465.0;
+    return std::isnan(value) ? 0.0 : std::clamp(value, kFirst, kLast);
+}
+
 } // namespace
 
 void SetGraphValueRange(TReportGraphGeometry& g, double top, double bottom)
@@ -111,6 +119,9 @@ void TReportGraphPlotter::SetUpGeometry(const QRectF& box, TDateTime start, TDat
     g_.PlotTop = box.top() + 1;
     g_.PlotBottom =
         box.bottom() - (1 + labels + 2 + LineHeightOf(F::AxisValues) + LineHeightOf(F::LargerAxisValues) + 0.6);
+    // A damaged date in the file must not overflow the time grid's arithmetic.
+    start = ValidDateTime(start);
+    end = ValidDateTime(end);
     // A one-sample record or an empty range would divide by zero: it gets one sample period.
     if (!(end > start))
         end = start + std::max(dataSet_.SamplePeriod, kOneSecond);

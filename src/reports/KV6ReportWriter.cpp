@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kvw {
 
@@ -53,6 +54,11 @@ void TReportWriter::Execute(const std::function<void()>& body)
 
 void TReportWriter::BeginPage()
 {
+    // Far past any real trip's report: a damaged or hostile file must not print without end.
+    if (page_ >= kMostReportPages)
+        throw std::runtime_error(QStringLiteral("The report would have more than %1 pages: it is not made")
+                                     .arg(kMostReportPages)
+                                     .toStdString());
     ++page_;
     pageSize_ = NextPageSize();
     stream_.BeginPage(pageSize_, landscape_);

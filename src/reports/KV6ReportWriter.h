@@ -24,6 +24,8 @@ struct TReportMargins
     double Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
+inline constexpr int kMostReportPages = 10000;
+
 class TReportWriter
 {
 public:

@@ -8,6 +8,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/UserInterfacePresenter.h"
@@ -58,6 +59,13 @@ void TCommandLineActions::Fail(TKV6InterfaceResult result, const QString& contex
     FResult = result;
     FResultContext = context;
     FResultText.clear();
+}
+
+void TCommandLineActions::FailSaving(TKV6InterfaceResult result, const QString& context)
+{
+    Fail(result, context);
+    // The result code alone says "Exception" for a full disk: the file and the system's reason say more.
+    FResultText = LastFileSaveFailure();
 }
 
 bool TCommandLineActions::Run()
@@ -124,15 +132,21 @@ bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
     if (window == nullptr) {
         LogStartupError(QStringLiteral("Active child form not found. Error saving file %1 as PDF").arg(fileName));
         ShowErrorDialog(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(fileName), 0);
+        FAnyFailed = true;
         return false;
     }
     const QFileInfo source(fileName);
     const QString pdfName = source.dir().filePath(source.completeBaseName() + QStringLiteral(".pdf"));
     const auto& render = DataWindowHost().RenderPDFReport;
+    ClearLastFileSaveFailure();
     if (!render || !render(*window, pdfName)) {
         LogStartupError(
             QStringLiteral("Command-line parameter OPEN and SAVEASPDF specified. Error saving file %1 as PDF").arg(fileName));
-        ShowErrorDialog(QStringLiteral("Unable to save PDF report file: \"%1\"").arg(pdfName), 0);
+        const QString reason = LastFileSaveFailure();
+        ShowErrorDialog(QStringLiteral("Unable to save PDF report file: \"%1\"").arg(pdfName) +
+                            (reason.isEmpty() ? QString() : QStringLiteral("\r(%1)").arg(reason)),
+                        0);
+        FAnyFailed = true;
         return false;
     }
     LogStartup(
@@ -164,8 +178,10 @@ void TCommandLineActions::RunLoggerOperation(const QString& logLine, void (*oper
 bool TCommandLineActions::LoadFile(const QString& fileName)
 {
     // The data window's load reports its own failures.
-    if (LoadKelvanorixLocalDataFileIntoNewChild(fileName) == nullptr)
+    if (LoadKelvanorixLocalDataFileIntoNewChild(fileName) == nullptr) {
+        FAnyFailed = true;
         return false;
+    }
     ++FOpenedCount;
     return true;
 }
@@ -184,9 +200,10 @@ void TCommandLineActions::Save()
                                  : AddDefaultExtension(FOptions.SaveName, QStringLiteral(".kvx"));
     LogStartup(QStringLiteral("Command-line parameter SAVE specified. Saving data to file %1").arg(fileName));
     TKV6InterfaceResult result = KV6Result::OK;
+    ClearLastFileSaveFailure();
     SaveDatasetToKVXFile(window->DataSet(), fileName, result);
     if (result != KV6Result::OK) {
-        Fail(result, QStringLiteral("CL Save"));
+        FailSaving(result, QStringLiteral("CL Save"));
         return;
     }
     window->SetDataSetHeldInFile();
@@ -213,9 +230,10 @@ void TCommandLineActions::Export()
     fileName = AddDefaultExtension(fileName, QLatin1Char('.') + extension);
     LogStartup(QStringLiteral("Command-line parameter EXPORT specified. Exporting data to file %1").arg(fileName));
     TKV6InterfaceResult result = KV6Result::OK;
+    ClearLastFileSaveFailure();
     ExportDataSetToTextFile(*window, fileName, result);
     if (result != KV6Result::OK)
-        Fail(result, QStringLiteral("CL Export"));
+        FailSaving(result, QStringLiteral("CL Export"));
 }
 
 QString TCommandLineActions::ComposedKVXFileName(const TKV6LoggerDataSet& dataSet)

@@ -36,6 +36,8 @@ public:
     bool Run();
 
     TKV6InterfaceResult Result() const { return FResult; }
+    // True when any action failed, a file that did not open included: the run's exit status says so.
+    bool AnyFailed() const { return FAnyFailed || !ResultOK(); }
     QString ResultContext() const { return FResultContext; }
     // How many files OPEN loaded into data windows; the last one is the active window.
     int OpenedCount() const { return FOpenedCount; }
@@ -47,9 +49,11 @@ private:
     QString FResultContext;
     QString FResultText; // the logger interface's own text of a failed logger operation
     int FOpenedCount = 0;
+    bool FAnyFailed = false;
 
     bool ResultOK() const { return FResult == KV6Result::OK; }
     void Fail(TKV6InterfaceResult result, const QString& context);
+    void FailSaving(TKV6InterfaceResult result, const QString& context);
     void OpenFiles();
     bool LoadFile(const QString& fileName);
     bool LoadAndSaveAsPDF(const QString& fileName);

@@ -411,6 +411,12 @@ QStringList NormalisedArguments(const QStringList& arguments)
         QString value;
         if (i > 0 && IsJoinedPasswordArgument(argument, &value)) {
             normalised << QStringLiteral("/PASSWORD") << GeneralTokenValue(value);
+        } else if (i > 0 && IsPasswordOption(argument) && i + 1 < arguments.size()) {
+            // "--password" is read as "/PASSWORD"; of "/PASSWORD /PASSWORD phrase" the last names
+            // the phrase, which would otherwise be taken for a file and shown in its error.
+            const QString& next = arguments[i + 1];
+            if (!IsPasswordOption(next) && !IsJoinedPasswordArgument(next))
+                normalised << QStringLiteral("/PASSWORD") << GeneralTokenValue(arguments[++i]);
         } else if (i > 0 && i + 1 < arguments.size() && option.match(argument).hasMatch()) {
             normalised << argument << GeneralTokenValue(arguments[++i]);
         } else {

@@ -14,6 +14,7 @@ struct TCommandLineOptions
 {
     bool Action = false;      // any action option or file was given
     bool ErrorShown = false;  // the first command-line error of this run was shown
+    bool ActionFailed = false;  // a command-line action of this run failed
     bool Developer = false;   // the developer switch came before
     bool Help = false;
     bool Kiosk = false;

@@ -62,7 +62,18 @@ bool EndsCommandLine(const QString& argument)
 
 bool IsBareArgument(const QString& argument)
 {
-    return !IsCommandLineOption(argument) && !IsJoinedPasswordArgument(argument) && !EndsCommandLine(argument);
+    return !IsCommandLineOption(argument) && !IsPasswordOption(argument) && !IsJoinedPasswordArgument(argument) &&
+           !EndsCommandLine(argument);
+}
+
+// The option part of an argument that names the pass phrase ("/PASSWORD", "--password"); empty
+// for any other argument.
+QString PasswordOptionPart(const QString& argument)
+{
+    static const QRegularExpression option(QStringLiteral("^(--|[-/])PASSWORD"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = option.match(argument);
+    return match.hasMatch() ? match.captured(0) : QString();
 }
 
 // The options of the command line in order with their arguments skipped; stops at an ending token.
@@ -74,12 +85,18 @@ template <typename Visit> void WalkOptions(const QStringList& arguments, Visit v
         QString name;
         if (EndsCommandLine(argument))
             return;
-        if (IsJoinedPasswordArgument(argument)) {
+        QString joined;
+        if (IsJoinedPasswordArgument(argument, &joined)) {
             if (!visit(QStringLiteral("PASSWORD"), QString()))
                 return;
+            // "/PASSWORD=" with nothing after it: the bare argument after it may be the phrase.
+            if (HidesFollowingArgument(joined) && i + 1 < arguments.size() && IsBareArgument(arguments[i + 1]))
+                ++i;
             continue;
         }
-        if (!IsCommandLineOption(argument, &name)) {
+        if (IsPasswordOption(argument))
+            name = QStringLiteral("PASSWORD");
+        else if (!IsCommandLineOption(argument, &name)) {
             if (!visit(QString(), argument))
                 return;
             continue;
@@ -88,7 +105,7 @@ template <typename Visit> void WalkOptions(const QStringList& arguments, Visit v
             return;
         const bool takesNext = GeneralToken().contains(name) ||
                                (OptionalArgument().contains(name) && i + 1 < arguments.size() &&
-                                !IsCommandLineOption(arguments[i + 1]) && !EndsCommandLine(arguments[i + 1]));
+                                IsBareArgument(arguments[i + 1]));
         if (!takesNext)
             continue;
         ++i;
@@ -138,13 +155,14 @@ bool IsCommandLineOption(const QString& argument, QString* name)
 
 bool IsPasswordOption(const QString& argument)
 {
-    QString name;
-    return IsCommandLineOption(argument, &name) && name == QStringLiteral("PASSWORD");
+    static const QRegularExpression option(QStringLiteral("^(--|[-/])PASSWORD$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return option.match(argument).hasMatch();
 }
 
 bool IsJoinedPasswordArgument(const QString& argument, QString* value)
 {
-    static const QRegularExpression joined(QStringLiteral("^[-/]PASSWORD(.+)$"),
+    static const QRegularExpression joined(QStringLiteral("^(?:--|[-/])PASSWORD(.+)$"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = joined.match(argument);
@@ -167,15 +185,22 @@ bool HidesFollowingArgument(const QString& passwordValue)
 
 QString CommandLineLogText(const QStringList& arguments)
 {
-    static const QString passwordOption = QStringLiteral("/PASSWORD");
     QStringList shown;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString argument = arguments[i];
-        if (IsJoinedPasswordArgument(argument)) {
-            argument = argument.left(passwordOption.size()) + kRedacted;
-        } else if (IsPasswordOption(argument) && i + 1 < arguments.size()) {
-            const bool hideFollowing = HidesFollowingArgument(arguments[i + 1]);
-            shown << argument << kRedacted;
+        const QString option = PasswordOptionPart(argument);
+        if (!option.isEmpty()) {
+            QString joined;
+            const bool hasJoined = IsJoinedPasswordArgument(argument, &joined);
+            shown << (hasJoined ? option + kRedacted : argument);
+            if (hasJoined && !HidesFollowingArgument(joined))
+                continue;
+            // The phrase is the next argument, which may itself name the option again: that one
+            // is shown as an option and hides what follows it in turn.
+            if (i + 1 >= arguments.size() || !PasswordOptionPart(arguments[i + 1]).isEmpty())
+                continue;
+            const bool hideFollowing = !hasJoined && HidesFollowingArgument(arguments[i + 1]);
+            shown << kRedacted;
             ++i;
             if (hideFollowing && i + 1 < arguments.size() && IsBareArgument(arguments[i + 1])) {
                 shown << kRedacted;

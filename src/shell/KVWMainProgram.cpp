@@ -198,7 +198,10 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     }
     const int loopResult = QApplication::exec();
     TearDownMainWindow(&qtPresenter);
-    return refused ? kCommandLineErrorExitCode : loopResult;
+    // A script tells a failed command-line action by the status, as it does a refused command line.
+    if (refused || (loopResult == 0 && CommandLineOptions().ActionFailed))
+        return kCommandLineErrorExitCode;
+    return loopResult;
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "datawindow/KVWMainFormServices.h"
 #include "distribution/SMTPEmailQueue.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 #include "foundation/XMLConfigurationFiles.h"
@@ -109,13 +111,12 @@ TQueueFileReading ReadSalvaging(Queue& queue, const QString& fileName, int recor
     const QFileInfo info(fileName);
     if (!info.exists())
         return reading;
-    QFile file(fileName);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, &reading.ErrorText)) {
         reading.Unreadable = true;
-        reading.ErrorText = info.isFile() ? file.errorString() : QStringLiteral("not a file");
         return reading;
     }
-    const QString text = DecodeUtf8OrWindows1252(file.readAll());
+    const QString text = DecodeUtf8OrWindows1252(bytes);
     try {
         TXMLConfiguration probe(QStringLiteral("Queue"));
         probe.LoadFromFile(fileName);
@@ -128,10 +129,7 @@ TQueueFileReading ReadSalvaging(Queue& queue, const QString& fileName, int recor
     }
     reading.Damaged = true;
     SalvageRecords(queue, text, recordItems, reading);
-    reading.KeptAs = fileName + QStringLiteral(".damaged");
-    QFile::remove(reading.KeptAs);
-    if (!QFile::copy(fileName, reading.KeptAs))
-        reading.KeptAs.clear();
+    reading.KeptAs = KeepDamagedCopy(fileName);
     return reading;
 }
 

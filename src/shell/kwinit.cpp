@@ -3,6 +3,7 @@
 #include "foundation/AtomicFileSave.h"
 
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/SafeFileOpening.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/KV6VersionReporting.h"
@@ -362,6 +363,7 @@ void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& ho
     actionHooks.DefaultKey = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
     TCommandLineActions actions(options, actionHooks);
     actions.Run();
+    options.ActionFailed = actions.AnyFailed();
     options.Action = false;
 }
 
@@ -402,11 +404,30 @@ bool IsSharedProgramFolder(const QString& folder)
     return (commonIsShared && folder.startsWith(common)) || folder.startsWith(GetExeFolder());
 }
 
+// Folders whose files are all the program's own (logs, settings, queues, its temporaries), as
+// against the user's data and reports.
+bool HoldsProgramFilesOnly(const QString& folder)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    for (const QString& own : {GetEventLogFolder(), GetStartupLogsFolder(), GetInstallationLogsFolder(),
+                               GetErrorLogsFolder(), GetLocalDataFolder(), GetLocalApplicationDataBaseFolder(),
+                               GetUserNPSFolder(), GetTempProgramFolder(), GetPreviewFolder(), GetEmailFilesFolder(),
+                               GetWebSaveFilesFolder(), GetWebFilesFolder()}) {
+        if (QDir::cleanPath(own) == cleaned)
+            return true;
+    }
+    return false;
+}
+
 bool ForceKVWDirectory(const QString& folder)
 {
     try {
         if (QFileInfo(folder).isDir()) {
             LogStartup(QStringLiteral("Folder %1 already exists.").arg(folder));
+            // A folder made by an earlier version may be open to others, and a kill may have left
+            // a save's temporary in it.
+            if (!IsSharedProgramFolder(folder))
+                TightenPrivateFolder(folder, HoldsProgramFilesOnly(folder));
             return true;
         }
         LogStartupAlert(QStringLiteral("Creating folder %1.").arg(folder));

@@ -1,4 +1,7 @@
 #include "KVXTestData.h"
+#include "datafiles/KV6KVXFieldReader.h"
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "support/PlantedFiles.h"
 
 #include "datafiles/KV6KVXFieldAccess.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
@@ -360,6 +363,58 @@ TEST_F(KVXJSONLoad, FailuresGiveTheirCodesAndTexts)
     const TLoad zip = Load(Write(QByteArray(file).replace("\"CompressionFormat\":\"None\"", "\"CompressionFormat\":\"zip\"")));
     EXPECT_EQ(zip.result, KV6Result::OK);
     EXPECT_EQ(zip.dataSet.CompressionFormat, 3);
+}
+
+// Comments beyond sane limits are refused with the reason: each one costs memory and report pages.
+TEST_F(KVXJSONLoad, CommentsBeyondTheLimitsAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::size_t count;
+        qsizetype textLength;
+        QString text;  // empty: loads
+    };
+    const Case cases[] = {
+        {"at the count limit", kMostKVXComments, 10, {}},
+        {"one comment too many", kMostKVXComments + 1, 10,
+         QStringLiteral("Exception (The file holds 10001 comments; at most 10000 are read) loading file")},
+        {"at the length limit", 1, kLongestKVXCommentText, {}},
+        {"a text too long", 1, kLongestKVXCommentText + 1,
+         QStringLiteral("Exception (A comment of the file holds 65537 characters; at most 65536 are read) loading file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();
+        TKV6CommentEntry comment;
+        comment.Text = QString(c.textLength, u'c');
+        dataSet.Comments.assign(c.count, comment);
+        Save(dataSet, DefaultKey());
+        const TLoad load = Load(Path(QStringLiteral("saved.kvx")));
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(load.result, KV6Result::OK) << load.text.toStdString();
+            EXPECT_EQ(load.dataSet.Comments.size(), c.count);
+            continue;
+        }
+        EXPECT_EQ(load.result, 41);
+        EXPECT_EQ(load.text, c.text);
+    }
+}
+
+// Whatever is handed over as a data file, the load neither waits on it nor reads without end.
+TEST_F(KVXJSONLoad, AFifoOrADeviceIsRefusedAtOnce)
+{
+    const QString fifo = Path(QStringLiteral("report.kvx"));
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        TKV6LoggerDataSet dataSet;
+        QString text;
+        TKV6InterfaceResult result = KV6Result::OK;
+        ASSERT_TRUE(test::FinishesWithoutWaitingOnFifo(
+            fifo, [&] { LoadKVXDataFile(name, DefaultKey(), false, text, result, dataSet, {}); }));
+        EXPECT_NE(result, KV6Result::OK);
+        EXPECT_EQ(text, QStringLiteral("Not a regular file: ") + name);
+    }
 }
 
 TEST_F(KVXJSONLoad, MetaDataDumpFollowsTheLoggerClass)

@@ -145,6 +145,43 @@ TEST(SafeFileOpening, SavesDoNotWaitOnAFifo)
     }
 }
 
+// A log is appended only to a plain file of the user's, never through a link at its name, and one
+// left open to others by an earlier version is narrowed.
+TEST(SafeFileOpening, LogsAppendOnlyToTheUsersOwnPlainFile)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    test::WriteFileBytes(outside, "kept");
+    const QString link = dir.filePath(QStringLiteral("link.log"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString loose = dir.filePath(QStringLiteral("loose.log"));
+    test::WriteFileBytes(loose, "old\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(loose).constData(), 0644), 0);
+    const QString foreign = dir.filePath(QStringLiteral("foreign.log"));
+    test::WriteFileBytes(foreign, "theirs");
+    ASSERT_TRUE(test::GiveToOtherUser(foreign));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.log"));
+    struct Case
+    {
+        QString name;
+        bool opens;
+    };
+    for (const Case& c : {Case{link, false}, Case{foreign, false}, Case{loose, true}, Case{fresh, true}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString failure;
+        const TDescriptor fd = OpenPrivateFileForAppend(c.name, &failure);
+        ASSERT_EQ(fd.Valid(), c.opens) << failure.toStdString();
+        if (!c.opens) {
+            EXPECT_TRUE(failure.contains(c.name)) << failure.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(WriteAll(fd.Get(), "line\n", &failure));
+        EXPECT_EQ(test::FilePermissionBits(c.name), 0600u);
+    }
+    EXPECT_EQ(test::ReadFileBytes(outside), "kept");
+    EXPECT_EQ(test::ReadFileBytes(loose), "old\nline\n");
+}
+
 // What a save killed at its rename leaves: its temporary, whose lock died with the writer.
 void LeaveTemporaryOfAKilledSave(const QString& name)
 {

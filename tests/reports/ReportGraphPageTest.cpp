@@ -57,6 +57,22 @@ TEST(ReportGraphPage, LoggerWithoutSamplesGetsTheNoticeInsteadOfAGraph)
     EXPECT_FALSE(AllTexts().contains(QStringLiteral("Time")));
 }
 
+// A damaged file may carry any first-sample date: the graph's time grid must not overflow on it.
+TEST(ReportGraphPage, OutOfRangeFirstSampleDatesPrint)
+{
+    ReportSettingsScope scope;
+    scope.GraphOnly();
+    for (const double first : {1e20, 1e308, -1e308, -1e20}) {
+        SCOPED_TRACE(first);
+        ReportTripWindow window(30);
+        window.dataSet.LDSDateOfFirstSample = first;
+        window.dataSet.LDSDateOfLastSample = window.dataSet.SampleTime(30);
+        window.ZoomToAll();
+        window.Calculate();
+        EXPECT_TRUE(Generate(window, 1));
+    }
+}
+
 TEST(ReportGraphPage, SampleRingsOnlyBelowFiftyVisibleSamples)
 {
     ReportSettingsScope scope;

@@ -92,6 +92,24 @@ TEST(ReportPrimitives, HeaderAndFooterExpandTheirTokensOnEveryPage)
     }
 }
 
+// A report that would run past the page limit is refused rather than made without end.
+TEST(ReportPrimitives, PagesStopAtTheLimit)
+{
+    TReportStream stream;
+    TReportWriter writer{stream};
+    EXPECT_NO_THROW(writer.Execute([&] {
+        for (int page = 1; page < kMostReportPages; ++page)
+            writer.NewPage();
+    }));
+    EXPECT_EQ(stream.PageCount(), kMostReportPages);
+    stream.Clear();
+    EXPECT_THROW(writer.Execute([&] {
+        for (int page = 1; page <= kMostReportPages; ++page)
+            writer.NewPage();
+    }),
+                 std::runtime_error);
+}
+
 TEST(ReportPrimitives, TitleStandsOnceAboveTheFirstHeading)
 {
     ReportSettingsScope scope;

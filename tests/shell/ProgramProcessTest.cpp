@@ -7,6 +7,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
 #include "loggersim/SimLogger.h"
+#include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -499,11 +500,72 @@ TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
     auto run = Run(QStringLiteral("export-nothing"));
     run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("nothing.ini")), QStringLiteral("/EXPORT"),
                 Path(QStringLiteral("x.txt")), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(run->ExitCode(), 1);
     const QString log = run->StartupLog();
     const qsizetype failure = log.indexOf(QStringLiteral("ERROR Unable to carry out command-line functions"));
     EXPECT_TRUE(failure > 0 && log.indexOf(QStringLiteral("(No data loaded)"), failure) > 0) << log.toStdString();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.txt"))));
+}
+
+// A script tells by the exit status whether its actions worked: each failing action ends the run
+// with 1 and says why on standard error. A link or a FIFO another user planted in a shared folder
+// is refused, not followed or waited on.
+TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
+{
+    const QString trip = Path(QStringLiteral("trip.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), trip));
+    const QString settings = Path(QStringLiteral("nologger.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=62\n\n[Serial Ports]\nCOM62=%1\n\n"
+                                                  "[Prompts]\nStarting=0\nStopping=0\nReusing=0\n")
+                                       .arg(Path(QStringLiteral("no-such-port")))
+                                       .toUtf8());
+    const QString shared = Path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString precious = Path(QStringLiteral("precious.kvx"));
+    test::WriteFileBytes(precious, "the user's own");
+    const QString link = shared + QStringLiteral("/report.kvx");
+    ASSERT_TRUE(QFile::link(precious, link));
+    ASSERT_TRUE(test::GiveToOtherUser(link));
+    const QString fifo = shared + QStringLiteral("/handed.kvx");
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    ASSERT_TRUE(test::GiveToOtherUser(fifo));
+    // Folders where a file is to be written: the save, the export and the PDF report fail.
+    const QString folderTarget = Path(QStringLiteral("taken.kvx"));
+    ASSERT_TRUE(QDir().mkpath(folderTarget));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("values.PRN"))));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("trip.pdf"))));
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString saysOnStandardError;
+    };
+    const QString open = QStringLiteral("/OPEN");
+    const Case cases[] = {
+        {"a file that does not load", {open, Path(QStringLiteral("missing.kvx"))}, QStringLiteral("missing.kvx")},
+        {"a FIFO handed over", {open, fifo}, QStringLiteral("handed.kvx")},
+        {"a save into a folder", {open, trip, QStringLiteral("/SAVE"), folderTarget}, folderTarget},
+        {"a save through a planted link", {open, trip, QStringLiteral("/SAVE"), link}, link},
+        {"an export into a folder", {open, trip, QStringLiteral("/EXPORT"), Path(QStringLiteral("values.PRN"))},
+         Path(QStringLiteral("values.PRN"))},
+        {"a PDF report into a folder", {open, trip, QStringLiteral("/SAVEASPDF")}, Path(QStringLiteral("trip.pdf"))},
+        {"STOP without a logger", {QStringLiteral("/STOP")}, QStringLiteral("Unable to carry out")},
+        {"START without a logger", {QStringLiteral("/START")}, QStringLiteral("Unable to carry out")},
+        {"REUSE without a logger", {QStringLiteral("/REUSE")}, QStringLiteral("Unable to carry out")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Run(QStringLiteral("failing-%1").arg(++n));
+        run->WithoutDisplay();
+        run->Start(QStringList{QStringLiteral("-Settings"), settings} + c.arguments + QStringList{QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ExitCode(), 1) << run->ErrorOutput().toStdString();
+        EXPECT_TRUE(run->ErrorOutput().contains(c.saysOnStandardError)) << run->ErrorOutput().toStdString();
+    }
+    EXPECT_EQ(test::ReadFileBytes(precious), "the user's own");
 }
 
 // A Jov logger on a pseudo-terminal holding a trip of `samples` temperatures from `first` in steps
