@@ -2,7 +2,7 @@
 #include "shell/options/OptionsForm.h"
 #include "shell/options/OptionsPage.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "settings/SettingsProgramViews.h"
 

@@ -1,7 +1,7 @@
 // The command-line actions in their order: opening and saving data files, the failure report,
 // exit, minimise and tiling.
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datawindow/KV6DataWindowHost.h"

@@ -1,6 +1,6 @@
 // The command-line parser: options, files and masks, errors and what ends the line.
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
 #include "shell/KV6CommandLineLoadParameters.h"

@@ -1,6 +1,6 @@
 #include "shell/DiagnosticsReports.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

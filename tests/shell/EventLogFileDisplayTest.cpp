@@ -2,7 +2,7 @@
 
 #include "foundation/EventLogFile.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

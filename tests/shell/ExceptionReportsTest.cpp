@@ -4,7 +4,7 @@
 #include "foundation/ProgramFolders.h"
 #include "shell/DeveloperFaultTests.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

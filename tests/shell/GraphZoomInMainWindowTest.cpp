@@ -19,7 +19,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // Steps of the start-up that work on folders: creating the program folders and pruning old files.
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/KVWStartupLog.h"
 #include "shell/kwinit.h"
 

@@ -2,7 +2,7 @@
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainCommandTable.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QAction>
 #include <QApplication>

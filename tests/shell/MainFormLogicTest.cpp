@@ -1,7 +1,7 @@
 #include "shell/KVWMainFormLogic.h"
 #include "shell/KVWToolbars.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

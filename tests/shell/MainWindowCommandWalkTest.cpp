@@ -38,7 +38,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "support/ScopedLocale.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "foundation/ui/KV6ProgressForm.h"
 #include "settings/ProgramSettings.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "support/TestSupport.h"
 

@@ -27,7 +27,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "distribution/LocalServer.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // The built program, started as real processes on the offscreen platform.
 
 #include "ForeignPlatformWords.h"
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggersim/JovSimFirmware.h"

@@ -6,7 +6,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/ScriptedPresenter.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "foundation/UserInterfacePresenter.h"
 #include "shell/ReportMail.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QPlainTextEdit>

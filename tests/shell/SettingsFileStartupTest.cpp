@@ -1,4 +1,4 @@
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/ProgramFolders.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ComPortMapping.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QFont>
 #include <QFontMetrics>

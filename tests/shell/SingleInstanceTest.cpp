@@ -1,6 +1,6 @@
 #include "shell/SingleInstance.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
