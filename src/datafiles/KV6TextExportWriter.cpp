@@ -1,5 +1,6 @@
 #include "datafiles/KV6TextExportWriter.h"
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FloatDigits.h"
 #include "foundation/FormattingUtilities.h"
@@ -46,6 +47,9 @@ bool TTextExportWriter::Open(const QString& fileName)
     // A device or pipe is written in place; anything else needs a folder to put the file in.
     const bool device = info.exists() && !info.isFile() && !info.isDir();
     if (!device && (info.isDir() || !folder.isDir() || !folder.isWritable())) {
+        NoteFileSaveFailure(fileName, info.isDir()       ? QStringLiteral("Is a folder")
+                                      : !folder.isDir() ? QStringLiteral("No such folder")
+                                                        : QStringLiteral("Permission denied"));
         Fail(FileErrorToResultCode(QFileDevice::OpenError));
         return false;
     }

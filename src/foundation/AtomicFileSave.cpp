@@ -320,6 +320,11 @@ void ClearLastFileSaveFailure()
     tLastFailure.clear();
 }
 
+void NoteFileSaveFailure(const QString& fileName, const QString& reason)
+{
+    tLastFailure = QStringLiteral("Cannot save %1: %2").arg(fileName, reason);
+}
+
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error)
 {
     QString failure;

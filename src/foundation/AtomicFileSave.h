@@ -26,6 +26,8 @@ bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFile
 QString LastFileSaveFailure();
 // Forgets it, so that a failure before any save is not explained by an older one.
 void ClearLastFileSaveFailure();
+// For a save refused before any write (a folder as target, a missing folder): the same reason.
+void NoteFileSaveFailure(const QString& fileName, const QString& reason);
 
 // True when the plain file `fileName` holds exactly `bytes` and, for a private file, is this user's
 // alone: a save of them would change nothing. Settings saved at every exit mostly are unchanged,

@@ -1,5 +1,6 @@
 #include "foundation/SafeFileOpening.h"
 #include "foundation/AtomicFileSave.h"
+#include "foundation/KVWStartupLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -169,7 +170,9 @@ bool TightenPrivateFolder(const QString& folder, bool files)
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 Narrow(dir, QFile::encodeName(name).constData(), false, 0600);
         }
-        RemoveStaleSaveTemporariesIn(folder);
+        // Told here, as the start's own clean-up of the other folders tells it.
+        if (const int removed = RemoveStaleSaveTemporariesIn(folder); removed > 0)
+            LogStartupInfo(QStringLiteral("Unfinished save files deleted = %1").arg(removed));
     }
     ::close(dir);
     return own;

@@ -3,6 +3,7 @@
 
 #include "shell/ApplicationForms.h"
 #include "shell/EventLogFileDisplay.h"
+#include "shell/HtmlHelp.h"
 #include "shell/KVWApplicationEvents.h"
 #include "shell/KVWDebugPage.h"
 #include "shell/KVWInfoPane.h"
@@ -293,6 +294,8 @@ TEST_F(MainWindowTest, ADialogsHelpButtonOpensItsTopic)
     ASSERT_EQ(catcher.Opened.size(), 1);
     EXPECT_EQ(catcher.Opened[0].fileName(), QStringLiteral("exit.html"));
     ProgramFolderOptions() = {};
+    // The help stays loaded for the process: later tests expect a program without help pages.
+    UnloadHtmlHelp();
 }
 
 TEST_F(MainWindowTest, TheExitQuestionAnsweredNoKeepsTheProgramRunning)

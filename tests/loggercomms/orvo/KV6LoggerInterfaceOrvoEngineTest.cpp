@@ -37,7 +37,7 @@ protected:
 TEST_F(OrvoEngineTest, KernelReadFillsImageAndSensorTable) {
     ConnectLogger();
     KernelRead();
-    EXPECT_EQ(engine->ConfigValue(OrvoConfig::SerialNumber, 4), 1234567u);
+    EXPECT_EQ(engine->ConfigValue(OrvoConfig::SerialNumber, 4), sim::TOrvoSimIdentity{}.serialNumber);
     EXPECT_EQ(engine->RAMByte(0x34), 2);
     const TOrvoSensorTable& table = engine->SensorTable(1);
     ASSERT_TRUE(table.present);

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(PavoTest, DetectsAndReadsTheCopy) {
     ConnectPavo();
-    EXPECT_EQ(engine->GetSerialNumber(), 7654321u);
+    EXPECT_EQ(engine->GetSerialNumber(), sim::TPavoSimIdentity{}.serialNumber);
     EXPECT_EQ(engine->GetLoggerMode(), KV6LoggerMode::Stopped);
     EXPECT_EQ(engine->KeyState(), 0x2468ACE1u);
     EXPECT_EQ(engine->CheckForPavoLoggerClass(), KV6LoggerClass::Pavo);
