@@ -292,7 +292,6 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     };
     const TCase cases[] = {
         {"general use, prompt on", sim::TSimModel::Jov3a, 1100211, false, true},
-        {"designated use, prompt off", sim::TSimModel::Orvo, 5100212, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

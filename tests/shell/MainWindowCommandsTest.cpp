@@ -1,4 +1,5 @@
 #include "shell/ApplicationForms.h"
+#include "shell/HtmlHelp.h"
 #include "shell/KVWInfoPane.h"
 #include "shell/KVWMainActions.h"
 #include "shell/commands/CommandBinders.h"
@@ -162,6 +163,8 @@ TEST_F(MainWindowCommandsTest, HelpOpensItsPagesOrSaysWhereTheyAreMissing)
     EXPECT_EQ(catcher.Opened[0].fileName(), QStringLiteral("howto.html"));
     EXPECT_EQ(catcher.Opened[1].scheme(), QStringLiteral("https"));
     EXPECT_EQ(catcher.Opened[2].fileName(), QStringLiteral("main.html"));
+    // The help stays loaded for the process, and its folder goes with this test.
+    UnloadHtmlHelp();
 }
 
 TEST_F(MainWindowCommandsTest, ExitClosesTheMainWindow)
