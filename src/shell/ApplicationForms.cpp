@@ -46,12 +46,12 @@ void Apply(QWidget& window, const MainWindowPlacement& placement)
 class TFitOnceFramed : public QObject
 {
 public:
-    static QString Name() { return QStringLiteral("FitOnceFramed"); }
+    static QString ObjectName() { return QStringLiteral("FitOnceFramed"); }
 
     TFitOnceFramed(QWidget& window, bool centred)
         : QObject(&window), FWindow(window), FCentred(centred), FLook(new QTimer(this))
     {
-        setObjectName(Name());
+        setObjectName(ObjectName());
         FLook->setInterval(kFramingLookMs);
         connect(FLook, &QTimer::timeout, this, &TFitOnceFramed::FitWhenFramed);
         window.installEventFilter(this);
@@ -139,7 +139,7 @@ void ApplyMainFormPlacement(QMainWindow& mainForm, const PreferencesSettings& pr
     Apply(mainForm, placement);
     mainForm.setWindowState(placement.Maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     // A window placed again before it was framed fits to the later place only.
-    delete mainForm.findChild<QObject*>(TFitOnceFramed::Name(), Qt::FindDirectChildrenOnly);
+    delete mainForm.findChild<QObject*>(TFitOnceFramed::ObjectName(), Qt::FindDirectChildrenOnly);
     if (frame.isNull() && !placement.Maximised)
         new TFitOnceFramed(mainForm, placement.Centred);
 }
