@@ -36,4 +36,35 @@ MainWindowPlacement PlaceMainWindow(const PreferencesSettings& preferences, cons
     return placement;
 }
 
+namespace {
+
+// The start of a span of `length` moved into [low, low + room), its start first when it cannot fit.
+int MovedInto(int start, int length, int low, int room)
+{
+    return std::max(low, std::min(start, low + room - length));
+}
+
+} // namespace
+
+MainWindowPlacement FitMainWindow(const MainWindowPlacement& placement, const QMargins& frame, const QRect& available)
+{
+    if (available.isEmpty())
+        return placement;
+    MainWindowPlacement fitted = placement;
+    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(0, 0));
+    const QSize size = placement.Geometry.size().boundedTo(room);
+    QRect outer(placement.Geometry.topLeft(), size.grownBy(frame));
+    if (placement.Centred)
+        outer.moveTopLeft(QPoint(available.left() + (available.width() - outer.width()) / 2,
+                                 available.top() + (available.height() - outer.height()) / 2));
+    if (placement.Centred || size != placement.Geometry.size()) {
+        outer.moveTopLeft(QPoint(MovedInto(outer.left(), outer.width(), available.left(), available.width()),
+                                 MovedInto(outer.top(), outer.height(), available.top(), available.height())));
+    } else {
+        outer.moveTopLeft(QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
+    }
+    fitted.Geometry = QRect(outer.topLeft(), size);
+    return fitted;
+}
+
 } // namespace kvw

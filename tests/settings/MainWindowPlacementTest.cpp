@@ -39,5 +39,45 @@ TEST(MainWindowPlacement, KeepsTheWindowOnAMonitorOrCentresIt)
     }
 }
 
+// A 1366 x 768 laptop, its free area with and without a panel, and a title bar of 24 pixels.
+TEST(MainWindowPlacement, FitsTheWindowAndItsFrameIntoTheFreeArea)
+{
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect belowPanel(0, 28, 1366, 740);
+    const QMargins frame(1, 24, 1, 1);
+    struct Case
+    {
+        const char* name;
+        QRect geometry;
+        bool centred, maximised;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first start: centred with its frame", {83, 0, 1200, 768}, true, false, laptop, {82, 0, 1200, 743}},
+        {"stored too tall: shrinks and moves in", {83, 20, 1200, 768}, false, false, laptop, {83, 0, 1200, 743}},
+        {"stored from a larger monitor", {300, 200, 1600, 1000}, false, false, laptop, {0, 0, 1364, 743}},
+        {"fits, hanging past the edge: stays", {1166, 568, 648, 460}, false, false, laptop, {1166, 568, 648, 460}},
+        {"fits, title bar above the screen", {82, -24, 1200, 743}, false, false, laptop, {82, 0, 1200, 743}},
+        {"panel at the top", {83, 0, 1200, 800}, true, false, belowPanel, {82, 28, 1200, 715}},
+        {"large screen: centred with its frame", {360, 125, 1200, 800}, true, false, {0, 0, 1920, 1050},
+         {359, 112, 1200, 800}},
+        {"maximised stays maximised", {83, 0, 1200, 768}, false, true, laptop, {83, 0, 1200, 743}},
+        {"no free area known", {83, 0, 1200, 768}, false, false, QRect(), {83, 0, 1200, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowPlacement placement;
+        placement.Geometry = c.geometry;
+        placement.Centred = c.centred;
+        placement.Maximised = c.maximised;
+        const MainWindowPlacement fitted = FitMainWindow(placement, frame, c.available);
+        EXPECT_EQ(fitted.Geometry, c.expected);
+        EXPECT_EQ(fitted.Maximised, c.maximised);
+        const QRect outer(fitted.Geometry.topLeft(), fitted.Geometry.size().grownBy(frame));
+        EXPECT_TRUE(c.available.isEmpty() || c.available.contains(outer) || fitted.Geometry == c.geometry);
+    }
+}
+
 } // namespace
 } // namespace kvw

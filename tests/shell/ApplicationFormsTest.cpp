@@ -13,7 +13,9 @@
 #include <QScreen>
 #include <QSet>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -178,6 +180,44 @@ TEST(MainFormPlacement, AWindowLargerThanItsStoredSizeIsCentredAtItsOwnSize)
     ApplyMainFormPlacement(window, preferences);
     EXPECT_EQ(window.size(), least);
     EXPECT_LE((window.pos() - (screen.center() - QRect(QPoint(), least).center())).manhattanLength(), 1);
+}
+
+// A window stored larger than the screen, or placed to fill it, shows whole with its frame once
+// shown; a maximised one stays maximised.
+TEST(MainFormPlacement, TheShownWindowFitsTheScreenWithItsFrame)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    struct Case
+    {
+        const char* name;
+        int left, top, formState;
+        QSize least;
+    };
+    const Case cases[] = {
+        {"first start, least size the whole free area", -4, -4, 0, available.size()},
+        {"stored larger than the screen", 40, 30, 0, {0, 0}},
+        {"maximised", 40, 30, 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferencesSettings preferences;
+        preferences.Left = c.left;
+        preferences.Top = c.top;
+        preferences.Width = available.width() + 300;
+        preferences.Height = available.height() + 200;
+        preferences.FormState = c.formState;
+        QMainWindow window;
+        window.setMinimumSize(c.least);
+        ApplyMainFormPlacement(window, preferences);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_FALSE(window.windowHandle()->frameMargins().isNull());
+        EXPECT_EQ(window.isMaximized(), c.formState == 2);
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(c.formState == 2 || available.contains(frame))
+            << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+    }
 }
 
 } // namespace

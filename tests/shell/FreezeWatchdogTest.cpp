@@ -1,9 +1,15 @@
 #include "shell/FreezeWatchdog.h"
 
+#include "datafiles/KV6KVXFileDeclarations.h"
+#include "datafiles/KV6LoadDataFileByExtension.h"
 #include "foundation/ProgramFolders.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +72,39 @@ TEST(FreezeWatchdog, ProgramHooksReachTheRunningWatchdog)
     ResumeFreezeDetection();
     UninstallFreezeDetection();
     EXPECT_FALSE(FreezeDetectionEnabled());
+}
+
+// A long data file is read on the GUI thread: its XML reader says the program is alive at samples
+// 0, 300, 600, ... so that the watchdog is fed meanwhile.
+TEST(FreezeWatchdog, ALongXMLDataFileSaysItIsAliveEveryThreeHundredSamples)
+{
+    QFile fixture(test::FixturePath(QStringLiteral("kvx/full-xml.kvx")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(fixture.readAll());
+    const qsizetype first = text.indexOf(QStringLiteral("<v>"));
+    const qsizetype end = text.indexOf(QStringLiteral("</LoggedSamples>"), first);
+    ASSERT_TRUE(first > 0 && end > first);
+    constexpr int kSamples = 901;
+    QString samples;
+    for (int i = 0; i < kSamples; ++i)
+        samples += QStringLiteral("<v>%1</v>").arg(i % 40);
+    text.replace(first, end - first, samples);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.kvx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+
+    int beats = 0;
+    SetKVXReaderAliveSignal([&beats] { ++beats; });
+    TKV6LoggerDataSet loaded;
+    QString resultText;
+    TKV6InterfaceResult result = 99;
+    LoadLocalDataFile(path, resultText, result, loaded);
+    SetKVXReaderAliveSignal({});
+    ASSERT_EQ(loaded.Channel(1).Samples.size(), std::size_t(kSamples)) << resultText.toStdString();
+    EXPECT_EQ(beats, 4);
 }
 
 TEST(FreezeWatchdog, WatcherThreadSeesABlockedEventLoop)

@@ -673,6 +673,10 @@ TEST_F(MainWindowCommandWalk, KioskAndHelpFromTheCommandLine)
 // the debug channels' options need no developer switch.
 TEST_F(MainWindowCommandWalk, DeveloperOptionsFromTheCommandLineReachTheirSwitchesAndBoxes)
 {
+    int freezeTimeoutMs = 0;
+    ProgramServiceHooks().SetFreezeDetectionTimeout = [&freezeTimeoutMs](int milliseconds) {
+        freezeTimeoutMs = milliseconds;
+    };
     InitialiseKelvanorix({QStringLiteral("kelvanorix"), QStringLiteral("/DebugPacket"), QStringLiteral("/DebugGraphics"),
                           QStringLiteral("/Grevim"), QStringLiteral("/IGNOREOrvoCRC"),
                           QStringLiteral("/OrvoIGNOREMEMORYBOUNDARYCASES"), QStringLiteral("/DebugPrint"),
@@ -691,6 +695,8 @@ TEST_F(MainWindowCommandWalk, DeveloperOptionsFromTheCommandLineReachTheirSwitch
     EXPECT_TRUE(orvo.IgnoreMemoryBoundaryCases);
     EXPECT_TRUE(ReportOptions().DebugPrint);
     EXPECT_TRUE(EmailDebugLogEnabled());
+    EXPECT_EQ(freezeTimeoutMs, 120000);  // the freeze detection's time-out while the program runs
+    ProgramServiceHooks().SetFreezeDetectionTimeout = {};
     CloseEventLogAtExit();
 
     // A start without them clears them; a box clicked by hand sets the engine's switch as well.

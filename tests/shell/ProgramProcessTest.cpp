@@ -73,6 +73,13 @@ public:
         FProcess.setProcessEnvironment(environment);
     }
 
+    void OnPlatform(const QString& platform)
+    {
+        QProcessEnvironment environment = FProcess.processEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        FProcess.setProcessEnvironment(environment);
+    }
+
     int ExitCode() const { return FProcess.exitCode(); }
 
     void Start(const QStringList& arguments, const QString& workingDirectory = {})
@@ -206,6 +213,38 @@ TEST_F(ProgramProcessTest, StartsWithItsFormsAndWritesTheSettingsFileWhenClosed)
         QStringLiteral(";   Initialisation file for Kelvanorix (auto-created)\r\n;\r\n")));
     EXPECT_TRUE(settings.contains(QStringLiteral("[Preferences]")));
     EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Application exit")));
+}
+
+// A 1366 x 768 laptop: the window with its frame (2 pixels each side on this platform) lies wholly
+// on the screen at a first start and after it.
+TEST_F(ProgramProcessTest, OnASmallScreenTheWholeWindowLiesOnTheScreen)
+{
+    const QString screens = Path(QStringLiteral("laptop.json"));
+    QFile screensFile(screens);
+    ASSERT_TRUE(screensFile.open(QIODevice::WriteOnly));
+    screensFile.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768}]})");
+    screensFile.close();
+    const QRect screen(0, 0, 1366, 768);
+    constexpr int kFrame = 2;
+    for (const char* name : {"first", "again"}) {
+        SCOPED_TRACE(name);
+        auto run = Run(QString::fromLatin1(name));
+        run->OnPlatform(QStringLiteral("offscreen:configfile=") + screens);
+        run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("laptop.ini"))});
+        ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run"))) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+        const QString settings = ReadText(Path(QStringLiteral("laptop.ini")));
+        const auto key = [&settings](const char* key) {
+            const QRegularExpression line(QStringLiteral("\\[Preferences\\][^\\[]*\\n%1=(-?\\d+)").arg(QLatin1String(key)));
+            const QRegularExpressionMatch match = line.match(settings);
+            EXPECT_TRUE(match.hasMatch()) << key;
+            return match.captured(1).toInt();
+        };
+        const QRect client(key("Left") + kFrame, key("Top") + kFrame, key("Width"), key("Height"));
+        EXPECT_TRUE(screen.contains(client.marginsAdded(QMargins(kFrame, kFrame, kFrame, kFrame))))
+            << client.x() << ',' << client.y() << ' ' << client.width() << 'x' << client.height();
+        EXPECT_GE(client.width(), 1200);
+    }
 }
 
 TEST_F(ProgramProcessTest, StartupLogTellsThePlatformAndTheBuildItRunsOn)

@@ -364,15 +364,20 @@ namespace {
 struct TJovLive {
     TSimLiveTrip trip;
     std::uint8_t lastMode = 0;
+    std::uint16_t delayUnits = 0;  // the start delay the countdown began with
 };
 
 void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
 {
     auto& internal = firmware.Internal();
     const std::uint8_t mode = internal[33];
-    if (live.lastMode == 0 && (mode == 1 || mode == 2))
-        live.trip.Start(nowMs, 2 * std::int64_t(internal[35] | (internal[36] << 8)),
-                        2 * std::int64_t(internal[38] | (internal[39] << 8)));
+    const auto delayUnits = std::uint16_t(internal[35] | (internal[36] << 8));
+    // A start, or a countdown the computer rewrote during the start delay: the delay runs from now.
+    const bool rewritten = mode == 1 && live.trip.Started() && delayUnits != live.delayUnits;
+    if ((live.lastMode == 0 && (mode == 1 || mode == 2)) || rewritten) {
+        live.trip.Start(nowMs, 2 * std::int64_t(delayUnits), 2 * std::int64_t(internal[38] | (internal[39] << 8)));
+        live.delayUnits = delayUnits;
+    }
     live.lastMode = mode;
     if (mode != 1 && mode != 2) {
         live.trip.Forget();

@@ -12,6 +12,7 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/PageTexts.h"
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
@@ -21,6 +22,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggermodel/MetaStringsRoutines.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
@@ -483,6 +485,42 @@ TEST_F(LoggerMainWindowTest, APortThatIsNotThereIsToldAtOnce)
     EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Unable to open COM%1").arg(kCOMNumber))) << Shown[0].toStdString();
     EXPECT_TRUE(Shown[0].contains("ttyUSB7 does not exist"));
     EXPECT_FALSE(LoggerOperationBusy());
+}
+
+// After a logger operation failed, "%Error%" and "%ExtError%" in a file-name format and in an
+// e-mail's subject and body carry that failure, as the main window set them up at start. The
+// logger stops answering once its samples are being read.
+TEST_F(LoggerMainWindowTest, FileNamesAndEmailTextsCarryTheLastLoggerError)
+{
+    Attach({Logger(kFamilies[2], 2000, true)});
+    // Every progress report of the read reaches the window: the clock moves on a second each look.
+    TLoggerOperationServices services = LoggerOperationServices();
+    services.monotonicMs = [now = std::int64_t(0)]() mutable { return now += 1000; };
+    SetLoggerOperationServices(services);
+    const TKV6LoggerDataSet noData;
+    EXPECT_EQ(ReplaceEmailSubjectMetaStrings(&noData, QStringLiteral("[%Error%]"), {}, {}, {}), "[]");
+    TfrmNonModalProgress* progress = Presenter.ProgressForm();
+    const QMetaObject::Connection cut =
+        QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, [&](int position) {
+            if (position > 0 && progress->Text().startsWith(QStringLiteral("Reading R")))
+                Line->SetFaults({.drop = 1.0});
+        });
+    Command("ReadLogger");
+    QObject::disconnect(cut);
+    ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+    const TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const QString code = facade.GetLastErrorCodeText();
+    const QString text = facade.GetLastErrorText();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(Shown[0], QStringLiteral("Error reading logger (%1)").arg(code));
+
+    GlobalSettings().Files.DefaultKVFilename = QStringLiteral("\"Failed %Error%\"");
+    EXPECT_EQ(FormattedKVXFileName(noData), QStringLiteral("Failed %1.kvx").arg(code));
+    EXPECT_EQ(ReplaceEmailSubjectMetaStrings(&noData, QStringLiteral("Logger: %Error%"), {}, {}, {}),
+              QStringLiteral("Logger: ") + code);
+    const QString body = ReplaceEmailBodyMetaStrings(&noData, QStringLiteral("%Error%\r\n[%ExtError%]"), {}, {}, {});
+    EXPECT_EQ(body.split(QRegularExpression(QStringLiteral("\r?\n"))).mid(0, 2),
+              QStringList({code, u'[' + text + u']'}));
 }
 
 }  // namespace

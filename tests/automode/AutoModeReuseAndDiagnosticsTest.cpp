@@ -1,0 +1,161 @@
+// The automatic mode's re-use of a Jov logger that kept no start delay of its own, and the lines
+// the developer's diagnostics mode adds: the e-mail archive of a kiosk and the start delay cut short.
+
+#include "AutoModeFixture.h"
+
+#include "datawindow/KVWMainFormServices.h"
+#include "distribution/QueuedJobs.h"
+#include "foundation/TimingUtilities.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "settings/ProgramState.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kvw::test {
+namespace {
+
+constexpr double kOneSecondInDays = 1.0 / 86400.0;
+
+class AutoModeReuse : public AutoModeJourney {
+protected:
+    void SetUp() override
+    {
+        UseTestFolders();
+        stopWhenScriptDone = true;
+        defaults = DefaultsNamedParameterSet();
+    }
+
+    void TearDown() override
+    {
+        DefaultsNamedParameterSet() = defaults;
+        SetKioskMode(false);
+        AutoModeJourney::TearDown();
+    }
+
+    void RunOnce(int unit)
+    {
+        line->Present(-1);
+        script = {unit};
+        RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    }
+
+    // The memo keeps every run's lines: those of the last run.
+    QString LastRunMemo()
+    {
+        const QString memo = MemoText();
+        return memo.mid(memo.lastIndexOf(QStringLiteral("Welcome to Kelvanorix Auto Mode.")));
+    }
+
+    TNamedParameterSet defaults;
+};
+
+// The Jov firmware forgets the start delay on re-use: the mode writes back the one the logger kept
+// since its last start, or the "Defaults" set's when the logger kept none (a blank word).
+TEST_F(AutoModeReuse, AJovLoggerKeepsItsStartDelayOrTakesTheDefaults)
+{
+    constexpr std::size_t kSavedStartDelay = 231;  // external memory, two bytes, 2-second units
+    constexpr std::uint8_t kKept = 0x01;           // 0101h units: 514 s whatever the byte order
+    constexpr std::uint8_t kBlank = 0x20;  // a word of spaces: none kept
+    DefaultsNamedParameterSet().StartDelay = 360 * kOneSecondInDays;
+    struct Case {
+        const char* name;
+        std::uint8_t saved;
+        double startDelaySeconds;
+    } const cases[] = {
+        {"kept its own", kKept, 514},
+        {"kept none", kBlank, 360},
+    };
+    StartLine({StoppedJov(1100231), StoppedJov(1100232)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+    for (int unit = 0; unit < 2; ++unit) {
+        const Case& c = cases[unit];
+        SCOPED_TRACE(c.name);
+        line->WithJov(unit, [&c](sim::TJovSimFirmware& f) {
+            f.External()[kSavedStartDelay] = c.saved;
+            f.External()[kSavedStartDelay + 1] = c.saved;
+        });
+        RunOnce(unit);
+        const QString memo = LastRunMemo();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+        ASSERT_EQ(line->Mode(unit), 0);
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, unit);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_NEAR(reader.GetStartDelay() / kOneSecondInDays, c.startDelaySeconds, 0.5);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    }
+}
+
+// A kiosk e-mails its files from an archive folder; only the developer's diagnostics mode tells
+// of the archiving in the progress lines.
+TEST_F(AutoModeReuse, TheArchiveOfAKioskIsToldInDiagnosticsModeOnly)
+{
+    SetKioskMode(true);
+    EmailSettings& e = GlobalSettings().Email;
+    e.UseMAPI = false;
+    e.UseThisSMTP = true;
+    e.SMTP = QStringLiteral("127.0.0.1");
+    e.From = QStringLiteral("kiosk@example.com");
+    e.To = QStringLiteral("office@example.com");
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.EmailKVFile = true;
+    StartLine({StoppedJov(1100233)});
+    for (const bool diagnostics : {false, true}) {
+        SCOPED_TRACE(diagnostics ? "diagnostics" : "plain");
+        GlobalProgramState().Startup.Diagnostics = diagnostics;
+        RunOnce(0);
+        const QString memo = LastRunMemo();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+        const QRegularExpression archiving(QStringLiteral("Archiving KVX file (/\\S+S_1100233\\.kvx)"));
+        const QRegularExpressionMatch match = archiving.match(memo);
+        ASSERT_EQ(match.hasMatch(), diagnostics) << memo.toStdString();
+        if (diagnostics) {
+            EXPECT_TRUE(QFileInfo::exists(match.captured(1))) << match.captured(1).toStdString();
+        }
+        EXPECT_FALSE(memo.contains(QStringLiteral("Saving KVX file"))) << memo.toStdString();
+    }
+    SMTPEmailJobQueue().DeleteAllJobs();
+}
+
+// The developer need not wait out a long start delay: in diagnostics mode a Jov logger with more
+// than 10 s left is set to 4 s first; otherwise its whole delay is waited out.
+TEST_F(AutoModeReuse, DiagnosticsModeCutsALongJovStartDelayShort)
+{
+    StartLine({StoppedJov(1100234)});
+    for (const bool diagnostics : {false, true}) {
+        SCOPED_TRACE(diagnostics ? "diagnostics" : "plain");
+        // A first run re-uses and starts the logger: it counts down its start delay.
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a = AutoModeSettings{};
+        a.LoadParameters = false;
+        a.Timeout = 3;
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+        GlobalProgramState().Startup.Diagnostics = false;
+        RunOnce(0);
+        ASSERT_EQ(line->Mode(0), 1) << LastRunMemo().toStdString();
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, 0);
+        ASSERT_GT(reader.GetStartDelayRemaining(), 10 * kOneSecondInDays);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+
+        // The next run finds it counting down and waits until it logs, then stops and reads it.
+        a.ReuseLogger = a.StartLogger = false;
+        GlobalProgramState().Startup.Diagnostics = diagnostics;
+        RunOnce(0);
+        const QString memo = LastRunMemo();
+        EXPECT_EQ(memo.contains(QStringLiteral("Forcing start delay to expire")), diagnostics) << memo.toStdString();
+        const QRegularExpression remaining(QStringLiteral("Start delay remaining is (.+)\\.  Waiting"));
+        const QRegularExpressionMatch match = remaining.match(memo);
+        ASSERT_TRUE(match.hasMatch()) << memo.toStdString();
+        EXPECT_EQ(match.captured(1) == CompactDurationText(4 * kOneSecondInDays), diagnostics) << match.captured(1).toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+        EXPECT_EQ(line->Mode(0), 3) << memo.toStdString();
+        line->Present(-1);
+    }
+}
+
+}  // namespace
+}  // namespace kvw::test
