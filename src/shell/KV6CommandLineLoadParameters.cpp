@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -426,6 +428,20 @@ QStringList NormalisedArguments(const QStringList& arguments)
     return normalised;
 }
 
+// Takes the pass phrase out of the environment: no program started later inherits it, and no
+// environment token of a text ("%%NAME%%" in user data, file names, e-mails) can reach it. Its
+// bytes are wiped where they stood, so that a dump of the process holds them no longer either.
+QString TakePassPhraseFromEnvironment()
+{
+    char* value = std::getenv(kPassPhraseVariable);
+    if (value == nullptr)
+        return {};
+    QString phrase = QString::fromLocal8Bit(value);
+    std::memset(value, 0, std::strlen(value));
+    qunsetenv(kPassPhraseVariable);
+    return phrase;
+}
+
 } // namespace
 
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp)
@@ -435,6 +451,13 @@ TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const 
     text.fill(QChar(0));
     TCommandLineOptions options = TCommandLineParser(openHelp).Parse();
     ClearTokenBuffer();
+    QString fromEnvironment = TakePassPhraseFromEnvironment();
+    if (options.Password.isEmpty() && !fromEnvironment.isEmpty()) {
+        options.Password = fromEnvironment;
+        LogStartup(QStringLiteral("  Pass phrase taken from the environment variable %1")
+                       .arg(QLatin1String(kPassPhraseVariable)));
+    }
+    fromEnvironment.fill(QChar(0));
     return options;
 }
 
