@@ -382,12 +382,14 @@ QString QuotedLiteral(QString value)
     return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// True when the text is one general token of the command-line syntax and nothing more.
+// True when the text is one general token of the command-line syntax and nothing more. The blank
+// after it ends a complete token; a quote left open runs on through it, as it would through every
+// later argument of the command line.
 bool IsWholeGeneralToken(const QString& text)
 {
-    SetTokenBuffer(text);
+    SetTokenBuffer(text + QLatin1Char(' '));
     ReadNextToken();
-    const bool whole = TokenCurrentChar().unicode() == 0;
+    const bool whole = TokenCurrentChar() == QLatin1Char(' ') && TokenPosition() == text.size() + 2;
     ClearTokenBuffer();
     return whole;
 }

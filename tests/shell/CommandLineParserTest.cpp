@@ -213,6 +213,9 @@ TEST_F(CommandLineParserTest, PassPhraseArgumentsStayWholeAndOutOfErrors)
         {QStringLiteral("a;b|c"), QStringLiteral("a;b|c")},
         {QStringLiteral("'x'#33"), QStringLiteral("x!")},
         {QStringLiteral("'abc'4d"), QStringLiteral("'abc'4d")},
+        // A quote left open would take the later options into the phrase.
+        {QStringLiteral("'abc"), QStringLiteral("'abc")},
+        {QStringLiteral("\"x'"), QStringLiteral("\"x'")},
     };
     for (const TCase& c : cases) {
         ResetCommandLineErrorShown();
