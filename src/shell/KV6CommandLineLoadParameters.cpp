@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -380,12 +382,14 @@ QString QuotedLiteral(QString value)
     return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// True when the text is one general token of the command-line syntax and nothing more.
+// True when the text is one general token of the command-line syntax and nothing more. The blank
+// after it ends a complete token; a quote left open runs on through it, as it would through every
+// later argument of the command line.
 bool IsWholeGeneralToken(const QString& text)
 {
-    SetTokenBuffer(text);
+    SetTokenBuffer(text + QLatin1Char(' '));
     ReadNextToken();
-    const bool whole = TokenCurrentChar().unicode() == 0;
+    const bool whole = TokenCurrentChar() == QLatin1Char(' ') && TokenPosition() == text.size() + 2;
     ClearTokenBuffer();
     return whole;
 }
@@ -426,6 +430,20 @@ QStringList NormalisedArguments(const QStringList& arguments)
     return normalised;
 }
 
+// Takes the pass phrase out of the environment: no program started later inherits it, and no
+// environment token of a text ("%%NAME%%" in user data, file names, e-mails) can reach it. Its
+// bytes are wiped where they stood, so that a dump of the process holds them no longer either.
+QString TakePassPhraseFromEnvironment()
+{
+    char* value = std::getenv(kPassPhraseVariable);
+    if (value == nullptr)
+        return {};
+    QString phrase = QString::fromLocal8Bit(value);
+    std::memset(value, 0, std::strlen(value));
+    qunsetenv(kPassPhraseVariable);
+    return phrase;
+}
+
 } // namespace
 
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp)
@@ -435,6 +453,13 @@ TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const 
     text.fill(QChar(0));
     TCommandLineOptions options = TCommandLineParser(openHelp).Parse();
     ClearTokenBuffer();
+    QString fromEnvironment = TakePassPhraseFromEnvironment();
+    if (options.Password.isEmpty() && !fromEnvironment.isEmpty()) {
+        options.Password = fromEnvironment;
+        LogStartup(QStringLiteral("  Pass phrase taken from the environment variable %1")
+                       .arg(QLatin1String(kPassPhraseVariable)));
+    }
+    fromEnvironment.fill(QChar(0));
     return options;
 }
 

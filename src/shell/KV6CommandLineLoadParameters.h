@@ -64,7 +64,12 @@ using TCommandLineHelp = std::function<void()>;
 // dialog (only the first of a run is shown) and end the parse; every option is logged.
 TCommandLineOptions ParseCommandLineText(const QString& commandLine, const TCommandLineHelp& openHelp = {});
 
-// Parses the process's command line (arguments[0] is the program).
+// A script may give the pass phrase in this environment variable instead of "PASSWORD", which
+// every local user can read in the process list. "PASSWORD" on the command line wins.
+inline constexpr char kPassPhraseVariable[] = "KELVANORIX_PASSWORD";
+
+// Parses the process's command line (arguments[0] is the program), and takes the pass phrase out of
+// the environment variable above.
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp = {});
 
 } // namespace kvw

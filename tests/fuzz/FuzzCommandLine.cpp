@@ -8,6 +8,7 @@
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
 #include "shell/KV6CommandLineLoadParameters.h"
+#include "shell/KVWEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,18 +42,34 @@ struct TGivenValues {
     std::optional<QString> npsName;
 };
 
-// The values after PASSWORD and NPS as the process passes them, walked as the parser pairs them.
+// The values after PASSWORD and NPS as the process passes them, walked as the parser pairs them:
+// a phrase joined to its option ("/PASSWORD=phrase") counts as given too, and of "/PASSWORD"
+// followed by another form of the option the later one names the phrase. A joined phrase in
+// quotes is read in the token syntax, so its value is not known here.
 TGivenValues GivenValues(const QStringList& arguments)
 {
-    static const QRegularExpression option(QStringLiteral("^[-/](PASSWORD|NPS)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nps(QStringLiteral("^[-/]NPS$"), QRegularExpression::CaseInsensitiveOption);
     TGivenValues given;
-    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
-        const QRegularExpressionMatch match = option.match(arguments[i]);
-        if (!match.hasMatch())
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString joined;
+        if (IsJoinedPasswordArgument(argument, &joined)) {
+            const bool quoted = joined.startsWith(QLatin1Char('\'')) || joined.startsWith(QLatin1Char('"'));
+            given.password = quoted ? std::nullopt : std::optional<QString>(joined);
             continue;
-        (match.captured(1).toUpper() == QStringLiteral("NPS") ? given.npsName : given.password) = arguments[i + 1];
-        ++i;
+        }
+        if (i + 1 >= arguments.size())
+            break;
+        const QString& next = arguments[i + 1];
+        if (IsPasswordOption(argument)) {
+            if (!IsPasswordOption(next) && !IsJoinedPasswordArgument(next)) {
+                given.password = next;
+                ++i;
+            }
+        } else if (nps.match(argument).hasMatch()) {
+            given.npsName = next;
+            ++i;
+        }
     }
     return given;
 }

@@ -90,5 +90,55 @@ TEST(SaveKill, AKillAtAnyMomentLeavesTheWholeOldFileOrTheWholeNewOne)
     }
 }
 
+QString SaveLoopRun(const QStringList& arguments, QProcess::ExitStatus* status = nullptr)
+{
+    QProcess loop;
+    loop.start(QStringLiteral(KVW_SAVE_LOOP_PATH), arguments);
+    if (!loop.waitForFinished(kReadyTimeoutMs))
+        return QStringLiteral("did not end");
+    if (status)
+        *status = loop.exitStatus();
+    return QStringLiteral("exit %1 %2").arg(loop.exitCode()).arg(QString::fromUtf8(loop.readAllStandardError()));
+}
+
+// A kill in the instant between the finished temporary and its rename: the old file stays whole,
+// the temporary left is as private as the file it was to become, and the next save removes it.
+TEST(SaveKill, AKillAtTheRenameLeavesTheOldFileAndAPrivateTemporaryTheNextSaveRemoves)
+{
+    struct TCase
+    {
+        const char* Kind;
+        const char* FileName;
+        unsigned LeftoverMode;  // 0: the target's own
+    };
+    const TCase cases[] = {{"kvx", "trip.kvx", 0}, {"settings", "KVW.ini", 0600}, {"queue", "Web Save Queue.cfx", 0600}};
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString folder = root.filePath(QString::fromLatin1(c.Kind));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QLatin1Char('/') + QString::fromLatin1(c.FileName);
+        const QStringList arguments{QString::fromLatin1(c.Kind), target, root.path()};
+        ASSERT_EQ(SaveLoopRun(arguments + QStringList{QStringLiteral("once")}), QStringLiteral("exit 0 "));
+        const QByteArray old = test::ReadFileBytes(target);
+        ASSERT_FALSE(old.isEmpty());
+
+        QProcess::ExitStatus status = QProcess::NormalExit;
+        const QString killed = SaveLoopRun(arguments + QStringList{QStringLiteral("killed-at-rename")}, &status);
+        ASSERT_EQ(status, QProcess::CrashExit) << killed.toStdString();
+        EXPECT_EQ(test::ReadFileBytes(target), old);
+        const QStringList left = Temporaries(folder);
+        ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+        const QString leftover = folder + QLatin1Char('/') + left.front();
+        EXPECT_FALSE(test::ReadFileBytes(leftover).isEmpty());
+        EXPECT_NE(test::ReadFileBytes(leftover), old);
+        EXPECT_EQ(test::FilePermissionBits(leftover), c.LeftoverMode ? c.LeftoverMode : test::FilePermissionBits(target));
+
+        EXPECT_EQ(SaveLoopRun(arguments + QStringList{QStringLiteral("once")}), QStringLiteral("exit 0 "));
+        EXPECT_EQ(Temporaries(folder), QStringList());
+    }
+}
+
 } // namespace
 } // namespace kvw

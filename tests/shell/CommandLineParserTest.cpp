@@ -213,6 +213,9 @@ TEST_F(CommandLineParserTest, PassPhraseArgumentsStayWholeAndOutOfErrors)
         {QStringLiteral("a;b|c"), QStringLiteral("a;b|c")},
         {QStringLiteral("'x'#33"), QStringLiteral("x!")},
         {QStringLiteral("'abc'4d"), QStringLiteral("'abc'4d")},
+        // A quote left open would take the later options into the phrase.
+        {QStringLiteral("'abc"), QStringLiteral("'abc")},
+        {QStringLiteral("\"x'"), QStringLiteral("\"x'")},
     };
     for (const TCase& c : cases) {
         ResetCommandLineErrorShown();
@@ -239,6 +242,37 @@ TEST_F(CommandLineParserTest, APassPhraseJoinedToItsOptionIsItsValue)
         EXPECT_FALSE(options.ErrorShown) << joined;
     }
     EXPECT_TRUE(FPresenter.Requests.empty());
+}
+
+// The environment variable gives the pass phrase without putting it in the process list; it is
+// taken out of the environment whether or not "PASSWORD" names another.
+TEST_F(CommandLineParserTest, ThePassPhraseVariableStandsInForTheOptionAndLeavesTheEnvironment)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Arguments;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"variable alone", {QStringLiteral("/STOP")}, QStringLiteral("from the environment")},
+        {"the option wins", {QStringLiteral("/PASSWORD"), QStringLiteral("given")}, QStringLiteral("given")},
+        {"an empty option", {QStringLiteral("/PASSWORD=")}, QStringLiteral("from the environment")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetCommandLineErrorShown();
+        qputenv(kPassPhraseVariable, "from the environment");
+        const TCommandLineOptions options =
+            ParseCommandLineOptions(QStringList{QStringLiteral("kelvanorix")} + c.Arguments);
+        EXPECT_EQ(options.Password, c.Expected);
+        EXPECT_FALSE(qEnvironmentVariableIsSet(kPassPhraseVariable));
+        EXPECT_FALSE(options.Exit);
+    }
+    qputenv(kPassPhraseVariable, "from the environment");
+    const TCommandLineOptions bare = ParseCommandLineOptions({QStringLiteral("kelvanorix")});
+    EXPECT_EQ(bare.Password, QStringLiteral("from the environment"));
+    EXPECT_FALSE(bare.Action) << "the variable alone asks for no action";
 }
 
 TEST_F(CommandLineParserTest, ABareArgumentAfterAnEmptyPassPhraseIsNeverNamed)

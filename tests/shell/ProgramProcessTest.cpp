@@ -7,6 +7,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
 #include "loggersim/SimLogger.h"
+#include "shell/KV6CommandLineLoadParameters.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
 
@@ -73,12 +74,18 @@ public:
         FProcess.setProcessEnvironment(environment);
     }
 
-    void OnPlatform(const QString& platform)
+    // Sets (or, with a null value, removes) one variable of this run's environment.
+    void SetEnvironment(const QString& name, const QString& value)
     {
         QProcessEnvironment environment = FProcess.processEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
         FProcess.setProcessEnvironment(environment);
     }
+
+    void OnPlatform(const QString& platform) { SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), platform); }
 
     int ExitCode() const { return FProcess.exitCode(); }
 
@@ -401,6 +408,53 @@ TEST_F(ProgramProcessTest, HandOverSocketIsThisUsersOnly)
     EXPECT_TRUE(first->Terminate());
 }
 
+// Without a runtime folder, another user may already hold the program's name in the shared
+// temporary folder: the program keeps its lock and socket in a folder of the user's own, so a
+// further start still finds the running one, and the other user's folder is left alone.
+TEST_F(ProgramProcessTest, ANameTakenByAnotherUserInTheSharedTemporaryFolderKeepsOneInstance)
+{
+    const QString shared = Path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString taken = shared + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
+    ASSERT_TRUE(QDir().mkdir(taken));
+    if (!test::GiveToOtherUser(taken))
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    ::chmod(QFile::encodeName(taken).constData(), 0700);
+    const QString cache = Path(QStringLiteral("cache"));
+    const auto withoutRuntime = [&](ProgramRun& run) {
+        run.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        run.SetEnvironment(QStringLiteral("TMPDIR"), shared);
+        run.SetEnvironment(QStringLiteral("XDG_CACHE_HOME"), cache);
+    };
+
+    auto first = Run(QStringLiteral("first"));
+    withoutRuntime(*first);
+    first->Start({QStringLiteral("-Grevim"), QStringLiteral("-Debug"), QStringLiteral("-Settings"),
+                  Path(QStringLiteral("first.ini"))});
+    ASSERT_TRUE(first->WaitForStartupLine(QStringLiteral("Application.Run"))) << first->StartupLog().toStdString();
+    auto second = Run(QStringLiteral("second"));
+    withoutRuntime(*second);
+    second->Start({});
+    ASSERT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+    EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("KVW not starting because prior instance found")))
+        << second->StartupLog().toStdString();
+    EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("Activation requested by a further start")));
+
+    const QString own = cache + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
+    struct stat socketStat
+    {
+    };
+    EXPECT_EQ(::lstat(QFile::encodeName(own + QStringLiteral("/TKVMainForm.socket")).constData(), &socketStat), 0);
+    EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+    EXPECT_EQ(test::FilePermissionBits(own), 0700u);
+    EXPECT_TRUE(QDir(taken).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(QDir(shared).entryList({QStringLiteral("kelvanorix*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList{QFileInfo(taken).fileName()})
+        << "no folder of a random name in the shared folder either";
+    EXPECT_TRUE(first->Terminate());
+}
+
 TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
 {
     auto a = Run(QStringLiteral("a"));
@@ -681,8 +735,9 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     jov.Stop();
 }
 
-// STOP with the pass phrase on the command line: a protected logger of each family stops without
-// asking, a wrong phrase is refused and the logger keeps logging; the phrase reaches no log or file.
+// STOP with the pass phrase on the command line or in its environment variable: a protected logger
+// of each family stops without asking, a wrong phrase is refused and the logger keeps logging; the
+// phrase reaches no log or file.
 TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger)
 {
     constexpr int kCOMNumber = 65;
@@ -695,12 +750,15 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         sim::TSimModel Model;
         QString Given;
         int Mode;
+        bool FromEnvironment = false;
     };
     const TCase cases[] = {
         {"Jov3a", sim::TSimModel::Jov3a, phrase, kStopped},
         {"Orvo", sim::TSimModel::Orvo, phrase, kStopped},
         {"Pavo", sim::TSimModel::Pavo, phrase, kStopped},
         {"Orvo, wrong phrase", sim::TSimModel::Orvo, QStringLiteral("Taiga81"), kLogging},
+        {"Pavo, phrase from the environment", sim::TSimModel::Pavo, phrase, kStopped, true},
+        {"Jov3a, wrong phrase from the environment", sim::TSimModel::Jov3a, QStringLiteral("Taiga81"), kLogging, true},
     };
     std::vector<sim::TSimLoggerSetup> loggers;
     for (const TCase& c : cases) {
@@ -724,8 +782,12 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         line.Present(i);
         ASSERT_EQ(line.Mode(i), kLogging);
         auto run = Run(QStringLiteral("protected-%1").arg(i));
-        run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/PASSWORD"), c.Given,
-                    QStringLiteral("/EXIT")});
+        QStringList arguments = {QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")};
+        if (c.FromEnvironment)
+            run->SetEnvironment(QString::fromLatin1(kPassPhraseVariable), c.Given);
+        else
+            arguments << QStringLiteral("/PASSWORD") << c.Given;
+        run->Start(arguments);
         ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("Incorrect command-line passphrase")), c.Mode == kLogging)

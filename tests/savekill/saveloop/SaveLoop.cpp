@@ -1,10 +1,11 @@
 // Saves one of the program's files over and over through the program's own writers, so that a test
 // can kill it at any moment of a save.
 //
-// Usage: kvw_save_loop <kvx|settings|queue> <target> <reference folder> [once]
+// Usage: kvw_save_loop <kvx|settings|queue> <target> <reference folder> [once|killed-at-rename]
 // Writes the two versions it alternates between as <reference folder>/0 and /1, prints
 // "ready <milliseconds per save>" and saves version 0, 1, 0, ... until killed. With "once" it saves
-// version 0 a single time and ends.
+// version 0 a single time and ends; with "killed-at-rename" it saves version 1 and kills itself at
+// the instant the finished temporary would be renamed over the target.
 
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
@@ -18,9 +19,27 @@
 #include <QFile>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+
+namespace {
+
+// Set for "killed-at-rename": the target whose replacement ends the process.
+QByteArray killAtRenameOnto;
+
+} // namespace
+
+// Takes the place of the C library's rename for the program's own writers linked in here.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (!killAtRenameOnto.isEmpty() && std::strcmp(to, killAtRenameOnto.constData()) == 0)
+        std::raise(SIGKILL);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace {
 
@@ -113,6 +132,11 @@ int main(int argc, char** argv)
         return 2;
     if (arguments.value(4) == QStringLiteral("once"))
         return save(0) ? 0 : 1;
+    if (arguments.value(4) == QStringLiteral("killed-at-rename")) {
+        killAtRenameOnto = QFile::encodeName(target);
+        save(1);
+        return 4;
+    }
 
     // Each version must give the same bytes whatever it replaces, or "old or new" could not be told.
     std::array<QByteArray, 2> bytes;
