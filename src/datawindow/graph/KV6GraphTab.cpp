@@ -362,8 +362,10 @@ void TKV6GraphTab::KeepGraphSize()
     SyncGraphSize();
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
+    // Of all the statistics only the graph range's follow the visible samples; the samples,
+    // markers and limits the others read have not changed.
     if (d.SamplesLogged > 0)
-        CalculateAllStatistics(window_);
+        CalculateGeneralStatisticsGraphRange(window_);
     PaintChildGraph();
 }
 
