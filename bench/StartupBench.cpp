@@ -6,7 +6,7 @@
 // last lines, and after its last line until the process ended.
 //
 // OpenToExit: `kelvanorix /OPEN trip.kvx /EXIT` against `/EXIT` alone, both fresh processes in
-// alternating runs, for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
+// alternating runs from the same settings (no file left open by an earlier run), for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
 // stretched). The open's cost is the difference of their medians, set against the same file's
 // load in this process (a fresh data set each time): "open_to_load". The split comes from the
 // start-up log: from the open's log line to the last line (loading, the window, its first paint
@@ -199,6 +199,32 @@ bool WriteTrip(const QString& path, int samples)
     return result == 0;
 }
 
+// The settings files as a start left them; put back before each run, so that no run reopens the
+// files an earlier run left open at its exit.
+class TSettingsSnapshot {
+public:
+    explicit TSettingsSnapshot(const QString& dataHome)
+    {
+        for (const char* name : {"KVW.ini", "KVW.pfl"}) {
+            const QString path = dataHome + QStringLiteral("/Kelvanorix/KVW/") + QLatin1String(name);
+            QFile file(path);
+            m_Files.emplace_back(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+    }
+
+    void Restore() const
+    {
+        for (const auto& [path, bytes] : m_Files) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(bytes);
+        }
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> m_Files;
+};
+
 void OpenToExit(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -210,12 +236,18 @@ void OpenToExit(benchmark::State& state)
     }
     const std::vector<std::string> exit{KVW_PROGRAM_PATH, "/EXIT"};
     const std::vector<std::string> open{KVW_PROGRAM_PATH, "/OPEN", trip.toStdString(), "/EXIT"};
-    if (!Run(exit, environment.Pointers()) || !Run(open, environment.Pointers())) {
+    if (!Run(exit, environment.Pointers())) {
         state.SkipWithError("the program did not start or end cleanly");
+        return;
+    }
+    const TSettingsSnapshot settings(environment.DataHome());
+    if (!Run(open, environment.Pointers())) {
+        state.SkipWithError("the program did not open the trip cleanly");
         return;
     }
     kvw::bench::TAlternatingRuns runs;
     for (auto _ : state) {
+        settings.Restore();
         runs.Time("exit", [&] { Run(exit, environment.Pointers()); });
         kvw::TKV6InterfaceResult result = 0;
         runs.Time("kvx_load", [&] {
@@ -224,6 +256,7 @@ void OpenToExit(benchmark::State& state)
             kvw::LoadDataSetFromJSONKVXFile(trip, DefaultKey(), false, text, result, d, {});
         });
         bool ok = true;
+        settings.Restore();
         state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers()); }));
         if (!ok || result != 0) {
             state.SkipWithError("the open or the load failed");

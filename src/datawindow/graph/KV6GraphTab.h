@@ -69,12 +69,12 @@ public:
     QScrollBar& XScrollbar() { return *xBar_; }
     QScrollBar& YScrollbar() { return *yBar_; }
 
-    // Redraws the layers whose inputs changed and schedules a paint.
+    // Redraws the layers whose inputs changed and schedules a paint. A graph nobody can see (its
+    // window not shown yet, or its tab behind another) is drawn when it is next shown.
     void PaintChildGraph();
     // The data, markers or options changed: every layer is redrawn and the scroll bars follow.
-    // Behind another tab the layers are redrawn when the graph's tab is next brought forward.
     void RefreshGraph();
-    // Brings a refresh that waited behind another tab up to date.
+    // Brings a graph that waited to be seen up to date.
     void RefreshPendingGraph();
     // Takes the image's size into the data set; on a change the scroll bars follow, the statistics
     // (whose graph range depends on the size) are recalculated and the graph repainted.
@@ -135,6 +135,9 @@ public:
     void GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifiers modifiers) override;
     void GraphImageResized() override;
     bool GraphContextMenu(QPoint point, QPoint globalPoint) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What the chart's layers are drawn from; each group of layers keys on its part of it, so a
