@@ -235,6 +235,27 @@ TEST_F(GraphLayersWindow, OneSampleAndMissingValues)
     test::SaveGraphArtefact(window, QStringLiteral("missing-values"));
 }
 
+// A window loaded before it is shown, as opening a file does, draws nothing until it is shown;
+// then its graph is drawn at the size it is shown at, cursor included.
+TEST_F(GraphLayersWindow, LoadedWhileHiddenIsDrawnWhenShownAtItsSize)
+{
+    window.resize(983, 609);
+    window.SetChildActiveTab(ChildTab::Graph);
+    test::LoadTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+    for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1, GraphLayer::Cursor})
+        EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
+
+    window.show();
+    const QSize shown = Graph().GraphImage().size();
+    EXPECT_EQ(QSize(window.DataSet().GraphWidthPixels, window.DataSet().GraphHeightPixels), shown);
+    for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1, GraphLayer::Cursor}) {
+        EXPECT_FALSE(Layer(layer).IsEmpty()) << layer;
+        EXPECT_EQ(Layer(layer).Image().size(), shown) << layer;
+    }
+    EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), shown.height())), 0);
+    EXPECT_GT(Ink(GraphLayer::Cursor, QRect(X(1) - 2, 0, 5, shown.height())), 0);
+}
+
 TEST_F(GraphLayersWindow, NoDataShowsTheLegendAndTheNoDataText)
 {
     window.resize(983, 609);
