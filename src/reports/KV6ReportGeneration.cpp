@@ -220,12 +220,7 @@ bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
     if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
                         PagesOfSpan(writer)))
         return false;
-    if (!writer.Finish()) {
-        ReportState().LastErrorText = QStringLiteral("The printer could not be opened");
-        RecordException(QStringLiteral("RenderStreamToPrinter"), ReportState().LastErrorText);
-        return false;
-    }
-    return true;
+    return EndPrintJob(writer);
 }
 
 bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,

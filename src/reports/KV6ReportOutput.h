@@ -64,5 +64,7 @@ private:
 std::unique_ptr<QPrinter> ReportPrinter();
 // The job's name, copies and collation; pages fill the whole paper.
 void StartPrintJob(QPrinter& printer, const QString& jobTitle, bool collate, int copies);
+// Ends a print job drawn by `writer`; false, the reason recorded, when the printer took no page.
+bool EndPrintJob(TPagedDeviceWriter& writer);
 
 } // namespace kvw

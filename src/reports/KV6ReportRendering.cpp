@@ -143,6 +143,13 @@ void StartPrintJob(QPrinter& printer, const QString& jobTitle, bool collate, int
     printer.setFullPage(true);
 }
 
+bool EndPrintJob(TPagedDeviceWriter& writer)
+{
+    if (!writer.Finish())
+        return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("The printer could not be opened"));
+    return true;
+}
+
 bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int firstPage, int lastPage, bool collate,
                            int copies)
 {
