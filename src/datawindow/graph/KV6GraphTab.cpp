@@ -253,7 +253,7 @@ void TKV6GraphTab::DrawPointerTargets()
 void TKV6GraphTab::PaintChildGraph()
 {
     // A window being loaded changes its view several times and takes its size only when shown.
-    if (!isVisible()) {
+    if (!isVisible() || paintsHeld_ > 0) {
         refreshPending_ = true;
         return;
     }
@@ -436,7 +436,7 @@ void TKV6GraphTab::DoGraphPaintboxYScrollbarChange(int position)
 void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 {
     window_.DataSet().CursorSample = sample;
-    if (isVisible())
+    if (isVisible() && paintsHeld_ == 0)
         DrawCursorLayer();
     else
         refreshPending_ = true; // drawn with the rest when shown

@@ -76,6 +76,22 @@ public:
     void RefreshGraph();
     // Brings a graph that waited to be seen up to date.
     void RefreshPendingGraph();
+    // While one lives, the graph's paints wait and run once at its end: a run of view changes
+    // (a load setting the parameter, zoom, cursor and markers) costs one drawing.
+    class TPaintBatch {
+    public:
+        explicit TPaintBatch(TKV6GraphTab& graph) : graph_(graph) { ++graph_.paintsHeld_; }
+        ~TPaintBatch()
+        {
+            if (--graph_.paintsHeld_ == 0)
+                graph_.RefreshPendingGraph();
+        }
+        TPaintBatch(const TPaintBatch&) = delete;
+        TPaintBatch& operator=(const TPaintBatch&) = delete;
+
+    private:
+        TKV6GraphTab& graph_;
+    };
     // Takes the image's size into the data set; on a change the scroll bars follow, the statistics
     // (whose graph range depends on the size) are recalculated and the graph repainted.
     void KeepGraphSize();
@@ -227,6 +243,7 @@ private:
     QPoint draggedLabel_;
     bool commentsStale_ = true;
     bool refreshPending_ = false;
+    int paintsHeld_ = 0; // by paint batches
     QString hint_;
     std::optional<TZoomRectangle> zoomRectangle_;
     int pointerShape_ = GraphPointer::Default;

@@ -1,6 +1,9 @@
 #include "GraphTrip.h"
 
+#include "datawindow/graph/GraphGrid.h"
+#include "datawindow/graph/GraphPaintContext.h"
 #include "datawindow/graph/GraphPainters.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/Kwformat.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace kvw {
 namespace {
@@ -254,6 +258,30 @@ TEST_F(GraphLayersWindow, LoadedWhileHiddenIsDrawnWhenShownAtItsSize)
     }
     EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), shown.height())), 0);
     EXPECT_GT(Ink(GraphLayer::Cursor, QRect(X(1) - 2, 0, 5, shown.height())), 0);
+}
+
+// The time lines go into their layer without the painter; they are its lines pixel for pixel.
+TEST_F(GraphLayersWindow, TimeGridHoldsThePaintersLinesPixelForPixel)
+{
+    for (const int graticule : {GlobalSettings().GraphDisplay.GraticuleColor, 0x0080FF}) {
+        SCOPED_TRACE(graticule);
+        GlobalSettings().GraphDisplay.GraticuleColor = graticule;
+        test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+        const TGraphLayer& layer = Layer(GraphLayer::TimeGrid);
+        const auto display = [&](TDateTime t) { return DataSetToDisplayTime(window.DataSet(), t); };
+        std::vector<TGraphGridLine> lines = TimeGridLines(View(), Graph().Grid(), display);
+        ASSERT_GT(lines.size(), 3U);
+        QImage expected(layer.Image().size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        const TGraphSettings settings = CurrentGraphSettings();
+        for (const TGraphGridLine& line : lines) {
+            painter.setPen(line.Major ? QColor::fromRgba(kMajorGridColour) : settings.Graticule);
+            painter.drawLine(line.Position, 0, line.Position, View().Height - 1);
+        }
+        painter.end();
+        EXPECT_TRUE(layer.Image() == expected);
+    }
 }
 
 TEST_F(GraphLayersWindow, NoDataShowsTheLegendAndTheNoDataText)
