@@ -3,14 +3,23 @@
 // values pages, which list every sample); and the graph page's
 // cost at 16384 and at 131072 samples, which should differ little: the printed trace follows the
 // plot's columns, not the samples.
+//
+// PdfReportMemory: the heap a long report takes while it is written (115 pages at 131072 samples,
+// 896 at 1048576), per page, against a plain QPdfWriter program drawing the same texts at the same
+// places page by page, written to a file in the same run. Its time splits into one generation
+// pass (the report generates twice: once to count its pages, once to draw them) and the rest.
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "reports/KV6ReportFonts.h"
 #include "reports/KV6ReportGeneration.h"
 #include "settings/ProgramSettings.h"
 
+#include "HeapMeter.h"
+
 #include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,7 +27,11 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -135,6 +148,122 @@ BENCHMARK(GraphPagePdf)->Arg(16384)->Arg(131072)->Arg(1048576)->Unit(benchmark::
 } // namespace
 
 namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// The texts of a generated report, page by page, as a plain program would hold them to print.
+struct TPlainText
+{
+    int Font;
+    QPointF Position; // millimetres, the baseline's left end
+    QString Text;
+};
+struct TPlainPage
+{
+    QSizeF Size;
+    std::vector<TPlainText> Texts;
+};
+
+std::vector<TPlainPage> PlainPagesOfReport()
+{
+    const kvw::TReportStream& stream = kvw::ReportState().Stream;
+    std::vector<TPlainPage> pages;
+    for (int index = 0; index < stream.PageCount(); ++index) {
+        const kvw::TReportPageRecord& record = stream.Page(index);
+        const QStringList texts = stream.PageTexts(index);
+        TPlainPage page{record.Size, {}};
+        int n = 0;
+        for (const kvw::TReportCommand& c : record.Commands)
+            if (c.Shape == kvw::TReportShape::Text)
+                page.Texts.push_back({c.Font, QPointF(c.X1, c.Y1), texts.at(n++)});
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+// The reference: each text drawn where the report has it, each page at its size, into a file.
+void WritePlainPdf(const std::vector<TPlainPage>& pages, const std::vector<kvw::TReportFontDef>& fonts,
+                   const QString& file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(1200);
+    const double scale = 1200 / 25.4;
+    std::map<int, QFont> made;
+    QPainter painter;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        writer.setPageSize(QPageSize(pages[p].Size, QPageSize::Millimeter));
+        if (p == 0)
+            painter.begin(&writer);
+        else
+            writer.newPage();
+        for (const TPlainText& t : pages[p].Texts) {
+            auto font = made.find(t.Font);
+            if (font == made.end())
+                font = made.emplace(t.Font, kvw::MakeReportFont(fonts.at(static_cast<std::size_t>(t.Font)))).first;
+            painter.setFont(font->second);
+            painter.drawText(t.Position * scale, t.Text);
+        }
+    }
+    painter.end();
+}
+
+double Seconds(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument: samples per channel; the values pages included. Counters: the heap's growth per page
+// while the report is written and the reference's, and the time against the reference's.
+void PdfReportMemory(benchmark::State& state)
+{
+    kvw::PrintingSettings& p = kvw::GlobalSettings().Printing;
+    const kvw::PrintingSettings saved = p;
+    p.SampleRange = 0;
+    p.Values = true;
+    auto window = std::make_unique<BenchWindow>(static_cast<int>(state.range(0)));
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/report.pdf");
+    const QString plain = folder.path() + QStringLiteral("/plain.pdf");
+    const kvw::TReportGraphRange r = kvw::GetReportGraphRange(*window);
+    // Fonts and glyph caches are made on first use: a first report pays for them.
+    kvw::RenderDataWindowReportToPDFFile(*window, file);
+    const double generate = Seconds([&] {
+        kvw::GenerateFinalPrintImage(window->DataSet(), 5, 0, r.Start, r.End, r.Top, r.Bottom);
+    });
+    const int pages = kvw::GetReportPageCount();
+    const std::vector<kvw::TReportFontDef> fonts = kvw::ReportState().Stream.Fonts();
+    const std::vector<TPlainPage> plainPages = PlainPagesOfReport();
+    kvw::ReportState().Stream.Clear();
+
+    double seconds = 0, referenceSeconds = 0, growth = 0, referenceGrowth = 0;
+    for (auto _ : state) {
+        kvw::bench::ResetHeapPeak();
+        std::size_t before = kvw::bench::HeapLiveBytes();
+        seconds += Seconds([&] {
+            if (!kvw::RenderDataWindowReportToPDFFile(*window, file))
+                state.SkipWithError("the report was not written");
+        });
+        growth = std::max(growth, double(kvw::bench::HeapPeakBytes() - before));
+        kvw::bench::ResetHeapPeak();
+        before = kvw::bench::HeapLiveBytes();
+        referenceSeconds += Seconds([&] { WritePlainPdf(plainPages, fonts, plain); });
+        referenceGrowth = std::max(referenceGrowth, double(kvw::bench::HeapPeakBytes() - before));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["MiB_per_page"] = growth / kMiB / pages;
+    state.counters["ref_MiB_per_page"] = referenceGrowth / kMiB / pages;
+    state.counters["pdf_KiB_per_page"] = static_cast<double>(QFileInfo(file).size()) / 1024 / pages;
+    state.counters["generate_pass_ms"] = generate * 1000;
+    state.counters["rest_ms"] = (seconds / n - 2 * generate) * 1000;
+    state.counters["reference_ms"] = referenceSeconds / n * 1000;
+    state.counters["x_reference"] = seconds / referenceSeconds;
+    p = saved;
+}
+BENCHMARK(PdfReportMemory)->Arg(131072)->Arg(1048576)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Generation alone (the page stream), values pages included.
 void GenerateOnly(benchmark::State& state)
 {

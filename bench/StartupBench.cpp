@@ -4,7 +4,19 @@
 // finds its settings as a user's start does. The split comes from the start-up log's times of
 // the last run: before its first line (loading, the application object), between its first and
 // last lines, and after its last line until the process ended.
+//
+// OpenToExit: `kelvanorix /OPEN trip.kvx /EXIT` against `/EXIT` alone, both fresh processes in
+// alternating runs from the same settings (no file left open by an earlier run), for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
+// stretched). The open's cost is the difference of their medians, set against the same file's
+// load in this process (a fresh data set each time): "open_to_load". The split comes from the
+// start-up log: from the open's log line to the last line (loading, the window, its first paint
+// before the exit) and the rest of the run.
 #include "AlternatingRuns.h"
+
+#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
+#include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,6 +95,27 @@ bool Run(const std::vector<std::string>& arguments, char** environment)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The times of the newest start-up log's lines, with the lines.
+std::vector<std::pair<QDateTime, QString>> LogLines(const QString& dataHome)
+{
+    const QDir folder(dataHome + QStringLiteral("/Kelvanorix/KVW/Startup Logs"));
+    const QStringList names = folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    if (names.isEmpty())
+        return {};
+    QFile file(folder.filePath(names.front()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression stamp(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3})(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    std::vector<std::pair<QDateTime, QString>> lines;
+    for (auto match = stamp.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        lines.emplace_back(QDateTime::fromString(line.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
+                           line.captured(2));
+    }
+    return lines;
+}
+
 // The times of the newest start-up log's first and last lines.
 std::pair<QDateTime, QDateTime> LogSpan(const QString& dataHome)
 {
@@ -139,5 +172,108 @@ void StartToExit(benchmark::State& state)
     runs.Report(state, "start_to_exit", "reference");
 }
 BENCHMARK(StartToExit)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+QByteArray DefaultKey() { return kvw::PadDigestKeyTo32(kvw::GetDefaultDigestKeyText()); }
+
+// The fixture's trip with `samples` samples in each of its eight channels, saved as `path`.
+bool WriteTrip(const QString& path, int samples)
+{
+    kvw::TKV6LoggerDataSet d;
+    QString text;
+    kvw::TKV6InterfaceResult result = 0;
+    kvw::LoadDataSetFromJSONKVXFile(QStringLiteral(KVW_KVX_FIXTURE), DefaultKey(), false, text, result, d, {});
+    if (result != 0 || d.SamplesLogged < 1)
+        return false;
+    for (int c = 1; c <= kvw::kChannelCount; ++c) {
+        std::vector<double>& values = d.Channel(c).Samples;
+        const std::vector<double> pattern = values.empty() ? std::vector<double>{20.0} : values;
+        values.resize(static_cast<std::size_t>(samples));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = pattern[i % pattern.size()] + 0.01 * static_cast<double>(i % 7);
+    }
+    d.SamplesLogged = samples;
+    d.StartSample = 1;
+    d.EndSample = samples;
+    d.DigestStatus = 10;
+    kvw::SaveDatasetToJSONKVXFile(d, DefaultKey(), path, result, false);
+    return result == 0;
+}
+
+// The settings files as a start left them; put back before each run, so that no run reopens the
+// files an earlier run left open at its exit.
+class TSettingsSnapshot {
+public:
+    explicit TSettingsSnapshot(const QString& dataHome)
+    {
+        for (const char* name : {"KVW.ini", "KVW.pfl"}) {
+            const QString path = dataHome + QStringLiteral("/Kelvanorix/KVW/") + QLatin1String(name);
+            QFile file(path);
+            m_Files.emplace_back(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+    }
+
+    void Restore() const
+    {
+        for (const auto& [path, bytes] : m_Files) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(bytes);
+        }
+    }
+
+private:
+    std::vector<std::pair<QString, QByteArray>> m_Files;
+};
+
+void OpenToExit(benchmark::State& state)
+{
+    QTemporaryDir root;
+    TRunEnvironment environment(root.path());
+    const QString trip = root.filePath(QStringLiteral("trip.kvx"));
+    if (!WriteTrip(trip, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the trip could not be written");
+        return;
+    }
+    const std::vector<std::string> exit{KVW_PROGRAM_PATH, "/EXIT"};
+    const std::vector<std::string> open{KVW_PROGRAM_PATH, "/OPEN", trip.toStdString(), "/EXIT"};
+    if (!Run(exit, environment.Pointers())) {
+        state.SkipWithError("the program did not start or end cleanly");
+        return;
+    }
+    const TSettingsSnapshot settings(environment.DataHome());
+    if (!Run(open, environment.Pointers())) {
+        state.SkipWithError("the program did not open the trip cleanly");
+        return;
+    }
+    kvw::bench::TAlternatingRuns runs;
+    for (auto _ : state) {
+        settings.Restore();
+        runs.Time("exit", [&] { Run(exit, environment.Pointers()); });
+        kvw::TKV6InterfaceResult result = 0;
+        runs.Time("kvx_load", [&] {
+            kvw::TKV6LoggerDataSet d;
+            QString text;
+            kvw::LoadDataSetFromJSONKVXFile(trip, DefaultKey(), false, text, result, d, {});
+        });
+        bool ok = true;
+        settings.Restore();
+        state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers()); }));
+        if (!ok || result != 0) {
+            state.SkipWithError("the open or the load failed");
+            return;
+        }
+        const auto lines = LogLines(environment.DataHome());
+        for (const auto& [time, text] : lines)
+            if (text.contains(QStringLiteral("OPEN specified"))) {
+                runs.Add("logged_open_to_last_line", static_cast<double>(time.msecsTo(lines.back().first)) / 1000);
+                break;
+            }
+    }
+    runs.Report(state, "open_exit", "exit");
+    const double opening = runs.Median("open_exit") - runs.Median("exit");
+    state.counters["open_ms"] = opening * 1000;
+    state.counters["open_to_load"] = opening / runs.Median("kvx_load");
+}
+BENCHMARK(OpenToExit)->Arg(16384)->Arg(131072)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

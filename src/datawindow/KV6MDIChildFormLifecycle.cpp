@@ -9,6 +9,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
 #include "foundation/AtomicFileSave.h"
@@ -36,6 +37,7 @@ bool ValidAdHocChannel(int channel) { return channel >= 1 && channel <= 8; }
 
 void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
 {
+    const TKV6GraphTab::TPaintBatch batch(*graph_);
     SetChildGraphParameterSelection(dataSet_.LoggingMode);
     CalculateGeneralStatisticsAllSamples(*this);
     ZoomKV6MDIChildToAll();
@@ -71,6 +73,7 @@ void TKV6MDIChildDataForm::InitialiseChildMarkersAfterLoad()
 void TKV6MDIChildDataForm::UpdateFromLoggerInterface(TKV6LoggerInterface& loggerInterface)
 {
     loggerInterface.CopyLoggerInformationToDataSet(QStringLiteral("UpdateFromLoggerInterface"), dataSet_);
+    const TKV6GraphTab::TPaintBatch batch(*graph_);
     CalculateGeneralStatisticsAllSamples(*this);
     ZoomKV6MDIChildToAll();
     CalculateGeneralStatisticsStartToEnd(*this);

@@ -6,6 +6,7 @@
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "reports/KV6ReportGraphPage.h"
+#include "reports/KV6ReportOutput.h"
 #include "reports/KV6ReportStatisticsPage.h"
 #include "reports/KV6ReportSummaryPage.h"
 #include "reports/KV6ReportValuesPage.h"
@@ -13,6 +14,7 @@
 #include "reports/KV6ReportWriter.h"
 #include "settings/ProgramSettings.h"
 
+#include <QPrinter>
 #include <QSizeF>
 
 #include <exception>
@@ -87,6 +89,7 @@ bool LandscapeGraphOnly()
     return !p.Summary && !p.Statistics && p.Graph && p.GraphFullPageLandscape;
 }
 
+// Generates into the stream as it is set up (kept, counted or passed page by page).
 void Generate(TKV6ReportState& state)
 {
     const PrintingSettings& p = GlobalSettings().Printing;
@@ -97,7 +100,6 @@ void Generate(TKV6ReportState& state)
         state.PaperName = GetDefaultPrinterPaperName();
         state.Orientation = GetDefaultPrinterOrientation();
     }
-    state.Stream.Clear();
     TReportWriter writer(state.Stream);
     writer.SetPaperSize(PaperSize(state.PaperName));
     writer.SetOrientation(LandscapeGraphOnly() || state.Orientation != 0);
@@ -134,8 +136,13 @@ void InitialiseReportState()
     // generated; asking the printing system here would load it at start for nothing.
 }
 
-bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+namespace {
+
+// Generates the report; with a sink, in two passes: the first counts the pages, the second hands
+// each finished page to the sink and forgets it. Afterwards such a stream holds nothing.
+bool GenerateReport(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                    TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom,
+                    const TReportStream::TPageSink& sink)
 {
     TKV6ReportState& state = ReportState();
     state.DataSet = &dataSet;
@@ -155,7 +162,16 @@ bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t disp
         return false;
     }
     try {
-        Generate(state);
+        if (sink) {
+            state.Stream.PassPages([](const TReportStream&, int) {}, 0);
+            Generate(state);
+            state.Stream.PassPages(sink, state.Stream.PageCount());
+            Generate(state);
+            state.Stream.Clear();
+        } else {
+            state.Stream.Clear();
+            Generate(state);
+        }
         state.LastErrorText.clear();
         return true;
     } catch (const std::exception& error) {
@@ -164,6 +180,24 @@ bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t disp
     }
     state.Stream.Clear();
     return false;
+}
+
+// Draws the pages the dialog's page controls choose as they are finished.
+TReportStream::TPageSink PagesOfSpan(TPagedDeviceWriter& writer)
+{
+    return [&writer](const TReportStream& stream, int index) {
+        const TPageSpan span = ReportPageSpan();
+        if (index + 1 >= span.First && index + 1 <= span.Last)
+            writer.Add(stream, index);
+    };
+}
+
+} // namespace
+
+bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+{
+    return GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom, {});
 }
 
 int GetReportPageCount() { return ReportState().Stream.PageCount(); }
@@ -177,21 +211,30 @@ void SetReportOrientation(bool landscape)
 bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
 {
-    if (!GenerateFinalPrintImage(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom))
+    const std::unique_ptr<QPrinter> printer = ReportPrinter();
+    if (!printer)
         return false;
-    const TKV6ReportState& state = ReportState();
-    const TPageSpan span = ReportPageSpan();
-    return RenderStreamToPrinter(QStringLiteral("Kelvanorix Auto Report"), span.First, span.Last,
-                                 state.Controls.Collate, state.Controls.Copies);
+    const TPrintControls& controls = ReportState().Controls;
+    StartPrintJob(*printer, QStringLiteral("Kelvanorix Auto Report"), controls.Collate, controls.Copies);
+    TPagedDeviceWriter writer(*printer);
+    if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
+                        PagesOfSpan(writer)))
+        return false;
+    return EndPrintJob(writer);
 }
 
 bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             const QString& fileName, TDateTime graphStart, TDateTime graphEnd, double graphTop,
                             double graphBottom)
 {
-    if (!GenerateFinalPrintImage(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom))
+    TPDFReportFile file(fileName);
+    if (!file.Open())
         return false;
-    return RenderStreamToPDFFile(fileName);
+    TPagedDeviceWriter writer(file.Device());
+    if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
+                        PagesOfSpan(writer)))
+        return false;
+    return file.Save(writer.Finish());
 }
 
 bool RenderDataWindowReportToPDFFile(IDataWindowView& window, const QString& fileName)

@@ -3,6 +3,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "reports/KV6ReportOptions.h"
+#include "reports/KV6ReportOutput.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace kvw {
 
@@ -54,26 +56,68 @@ TPageSpan ReportPageSpan()
     }
 }
 
+void TPagedDeviceWriter::Add(const TReportStream& stream, int index)
+{
+    if (failed_)
+        return;
+    device_.setPageLayout(PageLayoutOf(stream.Page(index)));
+    if (pages_ == 0) {
+        if (!painter_.begin(&device_)) {
+            failed_ = true;
+            return;
+        }
+        dotsPerInch_ = device_.logicalDpiX();
+    } else {
+        device_.newPage();
+    }
+    RenderReportPage(stream, index, painter_, dotsPerInch_);
+    ++pages_;
+}
+
+bool TPagedDeviceWriter::Finish()
+{
+    if (failed_ || pages_ == 0)
+        return false;
+    return painter_.end();
+}
+
+bool TPDFReportFile::Open()
+{
+    // The system would cut such a name at the character and write somewhere else.
+    if (fileName_.isEmpty() || fileName_.contains(QChar(u'\0')))
+        return Fail(QStringLiteral("RenderStreamToPDFFile"),
+                    QStringLiteral("The file name \"%1\" holds a character a path cannot hold")
+                        .arg(QString(fileName_).replace(QChar(u'\0'), QStringLiteral("\\0"))));
+    document_.open(QIODevice::WriteOnly);
+    writer_.emplace(&document_);
+    writer_->setResolution(kPDFDotsPerInch);
+    writer_->setTitle(QStringLiteral("Kelvanorix Report"));
+    writer_->setCreator(QStringLiteral("Kelvanorix"));
+    return true;
+}
+
+bool TPDFReportFile::Save(bool drawn)
+{
+    writer_.reset();
+    if (!drawn)
+        return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The PDF document could not be drawn"));
+    // Written whole under its name or not at all, so a failed save leaves no torn report behind.
+    QString error;
+    if (!SaveFileAtomically(fileName_, document_.data(), &error))
+        return Fail(QStringLiteral("RenderStreamToPDFFile"),
+                    QStringLiteral("Unable to write %1: %2").arg(fileName_, error));
+    return true;
+}
+
 bool RenderStreamToPagedDevice(QPagedPaintDevice& device, int first, int last)
 {
     const TReportStream& stream = ReportState().Stream;
     first = std::max(1, first);
     last = std::min(last, stream.PageCount());
-    if (first > last)
-        return false;
-    device.setPageLayout(PageLayoutOf(stream.Page(first - 1)));
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    const double dotsPerInch = device.logicalDpiX();
-    for (int page = first; page <= last; ++page) {
-        if (page > first) {
-            device.setPageLayout(PageLayoutOf(stream.Page(page - 1)));
-            device.newPage();
-        }
-        RenderReportPage(stream, page - 1, painter, dotsPerInch);
-    }
-    return painter.end();
+    TPagedDeviceWriter writer(device);
+    for (int page = first; page <= last; ++page)
+        writer.Add(stream, page - 1);
+    return writer.Finish();
 }
 
 bool RenderStreamToPDFFile(const QString& fileName)
@@ -81,41 +125,36 @@ bool RenderStreamToPDFFile(const QString& fileName)
     try {
         if (GetReportPageCount() == 0)
             return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The report holds no pages"));
-        // The system would cut such a name at the character and write somewhere else.
-        if (fileName.isEmpty() || fileName.contains(QChar(u'\0')))
-            return Fail(QStringLiteral("RenderStreamToPDFFile"),
-                        QStringLiteral("The file name \"%1\" holds a character a path cannot hold")
-                            .arg(QString(fileName).replace(QChar(u'\0'), QStringLiteral("\\0"))));
+        TPDFReportFile file(fileName);
+        if (!file.Open())
+            return false;
         const TPageSpan span = ReportPageSpan();
-        QBuffer document;
-        document.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter writer(&document);
-            writer.setResolution(kPDFDotsPerInch);
-            writer.setTitle(QStringLiteral("Kelvanorix Report"));
-            writer.setCreator(QStringLiteral("Kelvanorix"));
-            if (!RenderStreamToPagedDevice(writer, span.First, span.Last))
-                return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The PDF document could not be drawn"));
-        }
-        // Written whole under its name or not at all, so a failed save leaves no torn report behind.
-        QString error;
-        if (!SaveFileAtomically(fileName, document.data(), &error))
-            return Fail(QStringLiteral("RenderStreamToPDFFile"),
-                        QStringLiteral("Unable to write %1: %2").arg(fileName, error));
-        return true;
+        return file.Save(RenderStreamToPagedDevice(file.Device(), span.First, span.Last));
     } catch (const std::exception& error) {
         return Fail(QStringLiteral("RenderStreamToPDFFile"), QString::fromUtf8(error.what()));
     }
+}
+
+void StartPrintJob(QPrinter& printer, const QString& jobTitle, bool collate, int copies)
+{
+    printer.setDocName(jobTitle);
+    printer.setCopyCount(std::max(1, copies));
+    printer.setCollateCopies(collate);
+    printer.setFullPage(true);
+}
+
+bool EndPrintJob(TPagedDeviceWriter& writer)
+{
+    if (!writer.Finish())
+        return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("The printer could not be opened"));
+    return true;
 }
 
 bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int firstPage, int lastPage, bool collate,
                            int copies)
 {
     try {
-        printer.setDocName(jobTitle);
-        printer.setCopyCount(std::max(1, copies));
-        printer.setCollateCopies(collate);
-        printer.setFullPage(true);
+        StartPrintJob(printer, jobTitle, collate, copies);
         if (!RenderStreamToPagedDevice(printer, firstPage, lastPage))
             return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("The printer could not be opened"));
         return true;
@@ -124,21 +163,29 @@ bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int first
     }
 }
 
-bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage, bool collate, int copies)
+std::unique_ptr<QPrinter> ReportPrinter()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const int index = ReportState().PrinterIndex;
     if (!RunningUnderDebugger() && index >= 0 && index < GetPrintersCount())
-        printer.setPrinterName(QPrinterInfo::availablePrinterNames().at(index));
+        printer->setPrinterName(QPrinterInfo::availablePrinterNames().at(index));
     if (ReportOptions().PreparePrinter)
-        ReportOptions().PreparePrinter(printer);
+        ReportOptions().PreparePrinter(*printer);
     // Without an installed printer the platform offers a PDF printer with no file: nothing would
     // come out, and the user would not know.
-    const bool nowhere = printer.outputFileName().isEmpty() &&
-                         (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty());
-    if (nowhere)
-        return Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("No printer is installed"));
-    return RenderStreamToPrinter(printer, jobTitle, firstPage, lastPage, collate, copies);
+    const bool nowhere = printer->outputFileName().isEmpty() &&
+                         (printer->outputFormat() == QPrinter::PdfFormat || printer->printerName().isEmpty());
+    if (nowhere) {
+        Fail(QStringLiteral("RenderStreamToPrinter"), QStringLiteral("No printer is installed"));
+        return nullptr;
+    }
+    return printer;
+}
+
+bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage, bool collate, int copies)
+{
+    const std::unique_ptr<QPrinter> printer = ReportPrinter();
+    return printer && RenderStreamToPrinter(*printer, jobTitle, firstPage, lastPage, collate, copies);
 }
 
 QImage RenderStreamPageToImage(int page, double dotsPerInch)

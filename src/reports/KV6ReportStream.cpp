@@ -19,11 +19,42 @@ void TReportStream::Clear()
 {
     pages_.clear();
     fonts_.clear();
+    spare_ = {};
+    sink_ = nullptr;
+    passed_ = 0;
+    pageCount_ = 0;
+}
+
+void TReportStream::PassPages(TPageSink sink, int pageCount)
+{
+    Clear();
+    sink_ = std::move(sink);
+    pageCount_ = pageCount;
+}
+
+int TReportStream::PageCount() const
+{
+    return pageCount_ > 0 ? pageCount_ : passed_ + static_cast<int>(pages_.size());
+}
+
+void TReportStream::EndPage()
+{
+    if (!sink_ || pages_.empty())
+        return;
+    sink_(*this, passed_);
+    spare_ = std::move(pages_.back());
+    spare_.Commands.clear();
+    spare_.Texts.clear();
+    spare_.Points.clear();
+    pages_.clear();
+    ++passed_;
 }
 
 void TReportStream::BeginPage(QSizeF sizeMillimetres, bool landscape)
 {
-    TReportPageRecord page;
+    // A page passed on leaves its lists for the next, which then grows them no more.
+    TReportPageRecord page = std::move(spare_);
+    spare_ = {};
     page.Size = sizeMillimetres;
     page.Landscape = landscape;
     pages_.push_back(std::move(page));

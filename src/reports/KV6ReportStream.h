@@ -4,6 +4,10 @@
 // millimetres from the paper's top-left corner, then replayed as often as needed on a PDF writer,
 // a printer or an image. Texts that carry the page number or the page count keep a stand-in
 // character until their page is replayed, when both are known.
+//
+// A report written straight to a file or a printer need not be kept: passed page by page, each
+// page goes to a sink as soon as it is finished and is then forgotten, so a long report holds one
+// page at a time. Its page count then comes from an earlier pass that only counted the pages.
 
 #include <QColor>
 #include <QPointF>
@@ -13,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -75,11 +80,25 @@ struct TReportPageRecord
 class TReportStream
 {
 public:
+    // A finished page by its 0-based index, with the stream that holds it while the sink runs.
+    using TPageSink = std::function<void(const TReportStream& stream, int index)>;
+
+    // Empties the stream; it keeps its pages again.
     void Clear();
+    // Empties the stream; from now on each page goes to `sink` once finished and is then dropped.
+    // `pageCount` is the count the page texts print; 0 while it is being counted.
+    void PassPages(TPageSink sink, int pageCount);
 
     void BeginPage(QSizeF sizeMillimetres, bool landscape);
-    int PageCount() const { return static_cast<int>(pages_.size()); }
-    const TReportPageRecord& Page(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
+    // The page is complete (its footer written).
+    void EndPage();
+    // Every page begun, passed ones included, or the count given to PassPages.
+    int PageCount() const;
+    // A page the stream holds: any page when it keeps them, only the current one when it passes them.
+    const TReportPageRecord& Page(int index) const
+    {
+        return pages_.at(static_cast<std::size_t>(index - passed_));
+    }
     const std::vector<TReportFontDef>& Fonts() const { return fonts_; }
 
     int FontIndex(const TReportFontDef& font);
@@ -95,6 +114,10 @@ private:
 
     std::vector<TReportPageRecord> pages_;
     std::vector<TReportFontDef> fonts_;
+    TPageSink sink_;
+    TReportPageRecord spare_; // emptied lists of the page passed last
+    int passed_ = 0;     // pages handed to the sink and dropped
+    int pageCount_ = 0; // announced by PassPages
 };
 
 // The page's texts with the page number and count put in.

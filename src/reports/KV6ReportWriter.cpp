@@ -75,6 +75,7 @@ void TReportWriter::EndPage()
 {
     if (footer_)
         footer_();
+    stream_.EndPage();
 }
 
 void TReportWriter::NewPage()

@@ -172,6 +172,47 @@ TEST(ReportPdf, PrinterInPdfModeAndImageGiveTheSamePages)
     }
 }
 
+// A report written straight to a file is drawn page by page as it is made: the file has every page
+// of the same report kept for the preview, each numbered out of the full count, and a page range
+// chosen in the print dialog writes those pages alone.
+TEST(ReportPdf, ReportWrittenPageByPageMatchesTheKeptReport)
+{
+    ReportSettingsScope scope;
+    PrintingSettings& p = scope.Printing();
+    p.SampleRange = 0;
+    p.Values = true;
+    p.FooterRight = QStringLiteral("Page %Page% of %Pages%");
+    ReportTripWindow window(4000);
+    const TReportGraphRange r = GetReportGraphRange(window);
+    ASSERT_TRUE(GenerateFinalPrintImage(window.dataSet, window.displayed, 0, r.Start, r.End, r.Top, r.Bottom));
+    const int pages = GetReportPageCount();
+    ASSERT_GE(pages, 4);
+    const QStringList lastTexts = ReportState().Stream.PageTexts(pages - 1);
+
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/streamed.pdf");
+    ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file)) << ReportState().LastErrorText.toStdString();
+    ASSERT_EQ(PdfPageCount(file), pages);
+    for (const int page : {1, 2, pages}) {
+        const QString text = PdfText(file, page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << text.toStdString();
+    }
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString last = bare(PdfText(file, pages));
+    for (const QString& text : lastTexts)
+        EXPECT_TRUE(last.contains(bare(text))) << text.toStdString();
+
+    ReportState().Controls.Choice = PrintRangeChoice::Pages;
+    ReportState().Controls.RangeStart = 2;
+    ReportState().Controls.RangeEnd = 3;
+    const bool written = RenderDataWindowReportToPDFFile(window, file);
+    ReportState().Controls = {};
+    ASSERT_TRUE(written);
+    ASSERT_EQ(PdfPageCount(file), 2);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral("Page 2 of %1").arg(pages)));
+    EXPECT_TRUE(PdfText(file, 2).contains(QStringLiteral("Page 3 of %1").arg(pages)));
+}
+
 // Without a window (automatic mode, web upload): the whole record with the logging mode's channels,
 // written and printed alike.
 TEST(ReportPdf, DataSetReportOfTheWholeRecordWrittenAndPrinted)

@@ -105,8 +105,12 @@ int CountValues(const QStringList& texts)
     return static_cast<int>(texts.filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))).size());
 }
 
-QStringList StreamTexts()
+// A report written to a file keeps no pages: the texts are those of the same report kept.
+QStringList StreamTexts(ReportTripWindow& window)
 {
+    const TReportGraphRange r = GetReportGraphRange(window);
+    EXPECT_TRUE(GenerateFinalPrintImage(window.dataSet, window.displayed, ReportSampleRangeSetting(), r.Start, r.End,
+                                        r.Top, r.Bottom));
     QStringList texts;
     for (int p = 0; p < GetReportPageCount(); ++p)
         texts += ReportState().Stream.PageTexts(p);
@@ -130,7 +134,7 @@ TEST(ReportValueRanges, LongTripPrintsAndPlotsTheSamplesOfTheChosenRange)
 
     p.SampleRange = 2;
     ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file)) << ReportState().LastErrorText.toStdString();
-    QStringList texts = StreamTexts();
+    QStringList texts = StreamTexts(window);
     EXPECT_EQ(CountValues(texts), 240);
     EXPECT_TRUE(texts.contains(QStringLiteral("Thursday, 9 May 2024")));
     EXPECT_TRUE(texts.contains(QStringLiteral("18:40:00  ")));
@@ -141,7 +145,7 @@ TEST(ReportValueRanges, LongTripPrintsAndPlotsTheSamplesOfTheChosenRange)
 
     p.SampleRange = 0;
     ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file));
-    texts = StreamTexts();
+    texts = StreamTexts(window);
     EXPECT_EQ(CountValues(texts), 131072);
     const QString whole = PdfText(file, 1);
     EXPECT_TRUE(whole.contains(QStringLiteral("09/03/2024")) && whole.contains(QStringLiteral("28/05/2024")));

@@ -12,7 +12,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace kvw {
 
@@ -164,14 +167,53 @@ bool ChooseGraphValueGrid(TGraphPaintContext& c)
     return choice.Fitted;
 }
 
+namespace {
+
+// A time line is a column of one pixel down the whole layer. On a column still transparent, the
+// painter's line leaves the colour itself (premultiplied): stored directly, that costs one store a
+// row instead of the painter's stroking, which on a window-sized graph is most of a first drawing.
+// A column drawn on already, or a layer of another pixel ratio, goes through the painter.
+class TTimeGridColumns {
+public:
+    explicit TTimeGridColumns(QImage& image)
+        : image_(image), direct_(image.format() == QImage::Format_ARGB32_Premultiplied && image.devicePixelRatio() == 1.0),
+          drawn_(static_cast<std::size_t>(std::max(image.width(), 0)), false)
+    {
+    }
+
+    void Draw(int x, int height, const QColor& colour)
+    {
+        const int rows = std::min(height, image_.height());
+        if (direct_ && x >= 0 && x < image_.width() && !drawn_[static_cast<std::size_t>(x)]) {
+            drawn_[static_cast<std::size_t>(x)] = true;
+            const QRgb pixel = qPremultiply(colour.rgba());
+            uchar* row = image_.bits() + static_cast<qsizetype>(x) * static_cast<qsizetype>(sizeof(QRgb));
+            for (int y = 0; y < rows; ++y, row += image_.bytesPerLine())
+                std::memcpy(row, &pixel, sizeof pixel);
+            return;
+        }
+        if (!painter_.isActive())
+            painter_.begin(&image_);
+        painter_.setPen(colour);
+        painter_.drawLine(x, 0, x, height - 1);
+    }
+
+private:
+    QImage& image_;
+    bool direct_;
+    std::vector<bool> drawn_;
+    QPainter painter_;
+};
+
+}  // namespace
+
 void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
     layer.Prepare(c.View.Width, c.View.Height);
-    QPainter p(&layer.Image());
+    TTimeGridColumns columns(layer.Image());
     const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {
-        p.setPen(line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
-        p.drawLine(line.Position, 0, line.Position, c.View.Height - 1);
+        columns.Draw(line.Position, c.View.Height, line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
         layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
     }
 }

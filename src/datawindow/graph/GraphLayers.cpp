@@ -35,6 +35,21 @@ TGraphLayerPixels::~TGraphLayerPixels()
         ::munmap(data_, size_);
 }
 
+QImage ImageOverPixels(std::shared_ptr<TGraphLayerPixels>& pixels, QSize device, QImage::Format format)
+{
+    const auto bytes = static_cast<std::size_t>(device.width()) * static_cast<std::size_t>(device.height()) * kBytesPerPixel;
+    if (bytes == 0)
+        return {};
+    if (!pixels || pixels->Size() < bytes)
+        pixels = std::make_shared<TGraphLayerPixels>(bytes);
+    if (!pixels->Data()) {
+        pixels.reset();
+        return {};
+    }
+    return QImage(pixels->Data(), device.width(), device.height(), device.width() * kBytesPerPixel, format,
+                  ReleasePixels, new std::shared_ptr<TGraphLayerPixels>(pixels));
+}
+
 void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixelRatio)
 {
     width = std::max(width, 0);
@@ -57,18 +72,12 @@ void TGraphLayer::Reshape(const QSize& device, qreal devicePixelRatio)
     const auto bytes = static_cast<std::size_t>(device.width()) * static_cast<std::size_t>(device.height()) * kBytesPerPixel;
     if (bytes == 0)
         return;
-    if (!pixels_ || pixels_->Size() < bytes)
-        pixels_ = std::make_shared<TGraphLayerPixels>(bytes);
-    if (!pixels_->Data()) {
+    image_ = ImageOverPixels(pixels_, device, QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull()) {
         // No pages to be had: an image of the heap, filled, as a last resort.
-        pixels_.reset();
         image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
         image_.fill(Qt::transparent);
-        image_.setDevicePixelRatio(devicePixelRatio);
-        return;
     }
-    image_ = QImage(pixels_->Data(), device.width(), device.height(), device.width() * kBytesPerPixel,
-                    QImage::Format_ARGB32_Premultiplied, ReleasePixels, new std::shared_ptr<TGraphLayerPixels>(pixels_));
     image_.setDevicePixelRatio(devicePixelRatio);
 }
 

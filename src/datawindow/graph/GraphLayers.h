@@ -65,6 +65,11 @@ private:
     std::size_t size_ = 0;
 };
 
+// An image of `device` pixels over `pixels`, which give way to a larger store when too small (a
+// smaller image keeps the store); null when the kernel had no pages to give. The store lives on
+// while any copy of the image does.
+QImage ImageOverPixels(std::shared_ptr<TGraphLayerPixels>& pixels, QSize device, QImage::Format format);
+
 class TGraphLayer {
 public:
     // Sizes the layer (in logical pixels), places it and clears it to transparent. A new size keeps

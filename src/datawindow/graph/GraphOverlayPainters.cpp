@@ -124,16 +124,19 @@ void DrawGraphZoomRectangleLayer(TGraphLayer& layer, const std::optional<TZoomRe
 
 void DrawGraphCursorLayer(TGraphLayer& layer, TKV6LoggerDataSet& d, const TGraphView& view)
 {
-    layer.Prepare(view.Width, view.Height);
+    layer.Prepare(0, 0);
     d.CursorSample = d.SamplesLogged > 0 ? std::clamp(d.CursorSample, 1, d.SamplesLogged) : 0;
     if (d.CursorSample < d.GraphFirstVisibleSample() || d.CursorSample > d.GraphLastVisibleSample() ||
         d.SamplesLogged < 1 || view.Width <= 0 || view.Height <= 0)
         return;
+    // The layer is the line's own column: a window-sized one would take a page of memory for each
+    // row the line crosses.
     const int x = view.XAtTime(d.SampleTime(d.CursorSample));
+    layer.Prepare(1, view.Height, QPoint(x, 0));
     QPainter p(&layer.Image());
     p.setPen(QColor::fromRgba(kCursorColour));
-    p.drawLine(x, 0, x, view.Height - 1);
-    layer.Touch(QRect(x, 0, 1, view.Height));
+    p.drawLine(0, 0, 0, view.Height - 1);
+    layer.Touch(QRect(0, 0, 1, view.Height));
 }
 
 void DrawGraphPointerTarget(TGraphLayer& layer, const TGraphPaintContext& c, int target, std::int32_t sample)

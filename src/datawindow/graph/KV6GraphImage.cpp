@@ -23,8 +23,12 @@ void TKV6GraphImage::ComposeLowerLayers()
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(width() * ratio), qRound(height() * ratio));
     if (composite_.size() != device) {
-        // Opaque, so that a paint copies it instead of blending it.
-        composite_ = QImage(device, QImage::Format_RGB32);
+        // Opaque, so that a paint copies it instead of blending it. A resize keeps its memory
+        // while it is large enough.
+        composite_ = QImage();
+        composite_ = ImageOverPixels(compositePixels_, device, QImage::Format_RGB32);
+        if (composite_.isNull())
+            composite_ = QImage(device, QImage::Format_RGB32);
         composite_.setDevicePixelRatio(ratio);
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));

@@ -58,7 +58,8 @@ private:
 
     IGraphInput& input_;
     TGraphLayerStack layers_;
-    QImage composite_;
+    std::shared_ptr<TGraphLayerPixels> compositePixels_;
+    QImage composite_; // over compositePixels_
     bool compositeValid_ = false;
 };
 

@@ -252,6 +252,11 @@ void TKV6GraphTab::DrawPointerTargets()
 
 void TKV6GraphTab::PaintChildGraph()
 {
+    // A window being loaded changes its view several times and takes its size only when shown.
+    if (!isVisible() || paintsHeld_ > 0) {
+        refreshPending_ = true;
+        return;
+    }
     QElapsedTimer total;
     total.start();
     timings_ = {};
@@ -303,38 +308,27 @@ void TKV6GraphTab::PaintChildGraph()
     image_->update();
 }
 
-namespace {
-
-// A tab page that is not the current one is hidden by its tab widget's stack.
-bool BehindAnotherTab(const QWidget& widget)
-{
-    for (const QWidget* w = &widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
-        if (qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr)
-            return w->isHidden();
-    }
-    return false;
-}
-
-}  // namespace
-
 void TKV6GraphTab::RefreshGraph()
 {
     ++generation_;
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
-    // Opening a file on the Summary tab need not wait for a graph nobody sees yet.
-    refreshPending_ = BehindAnotherTab(*this);
-    if (!refreshPending_)
-        PaintChildGraph();
+    PaintChildGraph();
     UpdateGraphCursorPanels();
 }
 
 void TKV6GraphTab::RefreshPendingGraph()
 {
-    if (refreshPending_ && !BehindAnotherTab(*this)) {
+    if (refreshPending_ && isVisible()) {
         refreshPending_ = false;
         PaintChildGraph();
     }
+}
+
+void TKV6GraphTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    RefreshPendingGraph();
 }
 
 QSize TKV6GraphTab::ImageSize() const
@@ -362,8 +356,10 @@ void TKV6GraphTab::KeepGraphSize()
     SyncGraphSize();
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();
+    // Of all the statistics only the graph range's follow the visible samples; the samples,
+    // markers and limits the others read have not changed.
     if (d.SamplesLogged > 0)
-        CalculateAllStatistics(window_);
+        CalculateGeneralStatisticsGraphRange(window_);
     PaintChildGraph();
 }
 
@@ -440,7 +436,10 @@ void TKV6GraphTab::DoGraphPaintboxYScrollbarChange(int position)
 void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 {
     window_.DataSet().CursorSample = sample;
-    DrawCursorLayer();
+    if (isVisible() && paintsHeld_ == 0)
+        DrawCursorLayer();
+    else
+        refreshPending_ = true; // drawn with the rest when shown
     UpdateGraphCursorPanels();
     if (hooks_.CursorChanged)
         hooks_.CursorChanged();

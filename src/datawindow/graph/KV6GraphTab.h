@@ -69,13 +69,29 @@ public:
     QScrollBar& XScrollbar() { return *xBar_; }
     QScrollBar& YScrollbar() { return *yBar_; }
 
-    // Redraws the layers whose inputs changed and schedules a paint.
+    // Redraws the layers whose inputs changed and schedules a paint. A graph nobody can see (its
+    // window not shown yet, or its tab behind another) is drawn when it is next shown.
     void PaintChildGraph();
     // The data, markers or options changed: every layer is redrawn and the scroll bars follow.
-    // Behind another tab the layers are redrawn when the graph's tab is next brought forward.
     void RefreshGraph();
-    // Brings a refresh that waited behind another tab up to date.
+    // Brings a graph that waited to be seen up to date.
     void RefreshPendingGraph();
+    // While one lives, the graph's paints wait and run once at its end: a run of view changes
+    // (a load setting the parameter, zoom, cursor and markers) costs one drawing.
+    class TPaintBatch {
+    public:
+        explicit TPaintBatch(TKV6GraphTab& graph) : graph_(graph) { ++graph_.paintsHeld_; }
+        ~TPaintBatch()
+        {
+            if (--graph_.paintsHeld_ == 0)
+                graph_.RefreshPendingGraph();
+        }
+        TPaintBatch(const TPaintBatch&) = delete;
+        TPaintBatch& operator=(const TPaintBatch&) = delete;
+
+    private:
+        TKV6GraphTab& graph_;
+    };
     // Takes the image's size into the data set; on a change the scroll bars follow, the statistics
     // (whose graph range depends on the size) are recalculated and the graph repainted.
     void KeepGraphSize();
@@ -135,6 +151,9 @@ public:
     void GraphMouseWheel(int delta, QPoint point, Qt::KeyboardModifiers modifiers) override;
     void GraphImageResized() override;
     bool GraphContextMenu(QPoint point, QPoint globalPoint) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What the chart's layers are drawn from; each group of layers keys on its part of it, so a
@@ -224,6 +243,7 @@ private:
     QPoint draggedLabel_;
     bool commentsStale_ = true;
     bool refreshPending_ = false;
+    int paintsHeld_ = 0; // by paint batches
     QString hint_;
     std::optional<TZoomRectangle> zoomRectangle_;
     int pointerShape_ = GraphPointer::Default;

@@ -1,6 +1,9 @@
 #include "GraphTrip.h"
 
+#include "datawindow/graph/GraphGrid.h"
+#include "datawindow/graph/GraphPaintContext.h"
 #include "datawindow/graph/GraphPainters.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/Kwformat.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace kvw {
 namespace {
@@ -233,6 +237,52 @@ TEST_F(GraphLayersWindow, OneSampleAndMissingValues)
     EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), h)), 0);
     EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(71) + 2, Y(DaySwing(71))), kGreen);  // a marker restarts the line
     test::SaveGraphArtefact(window, QStringLiteral("missing-values"));
+}
+
+// A window loaded before it is shown, as opening a file does, draws nothing until it is shown;
+// then its graph is drawn at the size it is shown at, cursor included.
+TEST_F(GraphLayersWindow, LoadedWhileHiddenIsDrawnWhenShownAtItsSize)
+{
+    window.resize(983, 609);
+    window.SetChildActiveTab(ChildTab::Graph);
+    test::LoadTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+    for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1, GraphLayer::Cursor})
+        EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
+
+    window.show();
+    const QSize shown = Graph().GraphImage().size();
+    EXPECT_EQ(QSize(window.DataSet().GraphWidthPixels, window.DataSet().GraphHeightPixels), shown);
+    for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1}) {
+        EXPECT_FALSE(Layer(layer).IsEmpty()) << layer;
+        EXPECT_EQ(Layer(layer).Image().size(), shown) << layer;
+    }
+    EXPECT_EQ(Layer(GraphLayer::Cursor).Image().height(), shown.height());
+    EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), shown.height())), 0);
+    EXPECT_GT(Ink(GraphLayer::Cursor, QRect(X(1) - 2, 0, 5, shown.height())), 0);
+}
+
+// The time lines go into their layer without the painter; they are its lines pixel for pixel.
+TEST_F(GraphLayersWindow, TimeGridHoldsThePaintersLinesPixelForPixel)
+{
+    for (const int graticule : {GlobalSettings().GraphDisplay.GraticuleColor, 0x0080FF}) {
+        SCOPED_TRACE(graticule);
+        GlobalSettings().GraphDisplay.GraticuleColor = graticule;
+        test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+        const TGraphLayer& layer = Layer(GraphLayer::TimeGrid);
+        const auto display = [&](TDateTime t) { return DataSetToDisplayTime(window.DataSet(), t); };
+        std::vector<TGraphGridLine> lines = TimeGridLines(View(), Graph().Grid(), display);
+        ASSERT_GT(lines.size(), 3U);
+        QImage expected(layer.Image().size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        const TGraphSettings settings = CurrentGraphSettings();
+        for (const TGraphGridLine& line : lines) {
+            painter.setPen(line.Major ? QColor::fromRgba(kMajorGridColour) : settings.Graticule);
+            painter.drawLine(line.Position, 0, line.Position, View().Height - 1);
+        }
+        painter.end();
+        EXPECT_TRUE(layer.Image() == expected);
+    }
 }
 
 TEST_F(GraphLayersWindow, NoDataShowsTheLegendAndTheNoDataText)

@@ -29,13 +29,10 @@ struct TripChannel {
     double Upper = 8, Lower = 2;
 };
 
-// Fills the window's data set as a file would and sets the views up.
-inline void ShowTrip(TKV6MDIChildDataForm& window, int samples, std::uint8_t loggerType, std::uint8_t loggingMode,
+// Fills the window's data set as a file would and sets the views up, the window shown or not.
+inline void LoadTrip(TKV6MDIChildDataForm& window, int samples, std::uint8_t loggerType, std::uint8_t loggingMode,
                      const std::vector<TripChannel>& channels, double period = kTenMinutes)
 {
-    window.resize(983, 609);
-    window.show();
-    window.SetChildActiveTab(ChildTab::Graph);
     TKV6LoggerDataSet& d = window.DataSet();
     d.ResetForNewContents();
     d.DataSource = KV6DataSetSource::File;
@@ -59,6 +56,16 @@ inline void ShowTrip(TKV6MDIChildDataForm& window, int samples, std::uint8_t log
     d.EndSample = samples;
     d.CursorSample = 1;
     window.SetUpChildViewAfterLoad();
+}
+
+// The same in a shown window on its graph tab.
+inline void ShowTrip(TKV6MDIChildDataForm& window, int samples, std::uint8_t loggerType, std::uint8_t loggingMode,
+                     const std::vector<TripChannel>& channels, double period = kTenMinutes)
+{
+    window.resize(983, 609);
+    window.show();
+    window.SetChildActiveTab(ChildTab::Graph);
+    LoadTrip(window, samples, loggerType, loggingMode, channels, period);
 }
 
 // Display options the graph tests fix: UTC display, Celsius, default graph flags.
