@@ -29,7 +29,7 @@ set(KVW_GUI_TEST_PCH_HEADERS ${KVW_TEST_PCH_HEADERS} <QtWidgets/QApplication> <Q
 
 # Targets of one kind share the precompiled header of the first of them: built once instead of once
 # per target. Their flags agree (the test programs' own -O0 included), and the Qt module definitions
-# in which they differ are read by none of the headers, except Qt Test's, which only widget tests use.
+# in which they differ are read by none of the headers, except Qt Test's (see kvw_add_gtest).
 function(_kvw_precompile target kind)
   if(NOT KVW_PCH)
     return()
@@ -129,14 +129,22 @@ function(kvw_add_gtest name)
     target_link_libraries(${name} PRIVATE kvw_testmain_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} kvw_testsupport GTest::gtest GTest::gmock)
+  # Qt Test's headers read the definitions of the other Qt modules a program links (Network here):
+  # programs that link one more share a header of their own.
+  set(modules "")
+  foreach(link IN LISTS ARG_LINKS)
+    if(link MATCHES "^Qt6::(.+)$" AND NOT link STREQUAL "Qt6::Test")
+      string(APPEND modules "_${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   if(ARG_NO_UNITY)
     _kvw_precompile(${name} test_apart ${KVW_PCH_HEADERS} <gtest/gtest.h>)
   elseif(ARG_GUI AND Qt6::Test IN_LIST ARG_LINKS)
-    _kvw_precompile(${name} qttest ${KVW_GUI_TEST_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
+    _kvw_precompile(${name} qttest${modules} ${KVW_GUI_TEST_PCH_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy>)
   elseif(ARG_GUI)
-    _kvw_precompile(${name} widgettest ${KVW_GUI_TEST_PCH_HEADERS})
+    _kvw_precompile(${name} widgettest${modules} ${KVW_GUI_TEST_PCH_HEADERS})
   else()
-    _kvw_precompile(${name} test ${KVW_TEST_PCH_HEADERS})
+    _kvw_precompile(${name} test${modules} ${KVW_TEST_PCH_HEADERS})
   endif()
   _kvw_keep_apart(${ARG_APART})
   if(KVW_TEST_DRIVERS_O0)
