@@ -71,6 +71,8 @@ protected:
         services.capsLockOn = [this] { return capsLock; };
         SetLoggerOperationServices(services);
         facade = std::make_unique<TKV6LoggerInterface>();
+        // The simulated loggers take start, stop and re-use at once.
+        facade->SetSettleDelay([](std::uint32_t) {});
         SetLoggerOperationsInterface(facade.get());
     }
 

@@ -24,6 +24,8 @@ protected:
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         facade = std::make_unique<TKV6LoggerInterface>();
+        // The simulated loggers take start, stop and re-use at once.
+        facade->SetSettleDelay([](std::uint32_t) {});
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
     }

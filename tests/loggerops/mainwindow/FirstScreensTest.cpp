@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(Data.isValid());
         qputenv("XDG_DATA_HOME", Data.path().toUtf8());
         Globals = std::make_unique<TGlobalObjectsScope>();
-        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
         SetUserInterfacePresenter(&Presenter);
         Presenter.SetFormShownHook([this](TMessageForm& form) {
             Shown << form.MessageLabel()->text();

@@ -95,7 +95,7 @@ protected:
         Globals = std::make_unique<TGlobalObjectsScope>();
         // The Jov logger's two seconds of settling after a command pass at once here; the logger
         // operations' own tests keep them.
-        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
         SetUserInterfacePresenter(&Presenter);
         // Each dialog is answered with the next button of the test's list (OK when it is empty)
         // and its text kept.

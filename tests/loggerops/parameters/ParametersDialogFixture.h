@@ -110,7 +110,7 @@ protected:
         qputenv("XDG_DATA_HOME", Data.path().toUtf8());
         qputenv("XDG_DOCUMENTS_DIR", Data.path().toUtf8());
         Globals = std::make_unique<TGlobalObjectsScope>();
-        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
         SetUserInterfacePresenter(&Presenter);
         Presenter.SetFormShownHook([this](TMessageForm& form) {
             Shown << form.MessageLabel()->text();
