@@ -5,7 +5,7 @@
 // line, and a logger the mode has finished with is taken off. The operator acts on what the window
 // shows (its status bar) and at each of the mode's waits. The mode's waits run on a clock of the
 // test, which moves on by each wait, so its time-outs pass at once; the simulated loggers need no
-// settling time after start, stop and re-use.
+// settling time after start, stop and re-use, nor the pacing of a Jov external write.
 
 #include "automode/KV6AutoModeForm.h"
 #include "datafiles/KV6LoadDataFileByExtension.h"
@@ -110,6 +110,7 @@ protected:
         SetLoggerOperationServices(services);
         facade = std::make_unique<TKV6LoggerInterface>();
         facade->SetSettleDelay([](std::uint32_t) {});
+        facade->JovEngine().SetExternalWritePace(0);
         SetLoggerOperationsInterface(facade.get());
         eventLog = OpenEventLogFile(Home.path(), QStringLiteral("Test Event Log "), 1000, false);
         SetProgramEventLog(eventLog.get());
