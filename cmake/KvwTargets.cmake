@@ -7,6 +7,10 @@
 # kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] [NO_UNITY] LINKS ... [APART file ...])
 #   One GoogleTest executable from every .cpp in the folder (with RECURSE also its subfolders),
 #   registered with CTest.
+# kvw_add_gtest_entry(<program> <entry> FILTER <gtest filter> [SERIAL])
+#   Another CTest entry of a test program made by kvw_add_gtest: it runs the tests the filter
+#   names, and the program's own entry leaves them out. Independent tests that mostly wait on a
+#   line run side by side this way, without a second build of the same sources.
 #
 # With KVW_UNITY the sources of a target are compiled in batches of KVW_UNITY_BATCH files, one
 # compiler run each: the Qt, GoogleTest and sanitizer work shared by the files of a batch is done
@@ -161,4 +165,27 @@ function(kvw_add_gtest name)
     # Real-time exchanges over a pseudo-terminal: keep other test programs off the cores meanwhile.
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
+endfunction()
+
+function(kvw_add_gtest_entry program entry)
+  cmake_parse_arguments(ARG "SERIAL" "FILTER" "" ${ARGN})
+  if(NOT ARG_FILTER)
+    message(FATAL_ERROR "kvw_add_gtest_entry(${entry}) needs a FILTER")
+  endif()
+  get_property(split GLOBAL PROPERTY KVW_GTEST_SPLIT_${program} SET)
+  if(NOT split)
+    get_test_property(${program} ENVIRONMENT environment)
+    set_property(GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program} "${environment}")
+  endif()
+  get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
+  get_test_property(${program} TIMEOUT timeout)
+  add_test(NAME ${entry} COMMAND ${program} --gtest_filter=${ARG_FILTER})
+  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  if(ARG_SERIAL)
+    set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KVW_GTEST_SPLIT_${program} ${ARG_FILTER})
+  get_property(taken GLOBAL PROPERTY KVW_GTEST_SPLIT_${program})
+  list(JOIN taken ":" taken)
+  set_tests_properties(${program} PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=-${taken}")
 endfunction()

@@ -2,8 +2,10 @@
 
 // The real main window and its automatic mode against a line of simulated loggers that an
 // "operator" swaps: while the mode waits for a logger the next one of the script is put on the
-// line, and a logger the mode has finished with is taken off. The mode's waits run on a clock of
-// the test, which moves on by each wait, so its time-outs pass at once.
+// line, and a logger the mode has finished with is taken off. The operator acts on what the window
+// shows (its status bar) and at each of the mode's waits. The mode's waits run on a clock of the
+// test, which moves on by each wait, so its time-outs pass at once; the simulated loggers need no
+// settling time after start, stop and re-use, nor the pacing of a Jov external write.
 
 #include "automode/KV6AutoModeForm.h"
 #include "datafiles/KV6LoadDataFileByExtension.h"
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <atomic>
@@ -106,9 +109,15 @@ protected:
         };
         SetLoggerOperationServices(services);
         facade = std::make_unique<TKV6LoggerInterface>();
+        facade->SetSettleDelay([](std::uint32_t) {});
+        facade->JovEngine().SetExternalWritePace(0);
         SetLoggerOperationsInterface(facade.get());
         eventLog = OpenEventLogFile(Home.path(), QStringLiteral("Test Event Log "), 1000, false);
         SetProgramEventLog(eventLog.get());
+        // A logger goes on the line as soon as the window asks for it, before the mode polls.
+        QObject::disconnect(statusWatch);
+        statusWatch = QObject::connect(Mode().findChild<QStatusBar*>(QStringLiteral("AutoModeStatusBar")),
+                                       &QStatusBar::messageChanged, [this] { ActAsOperator(); });
     }
 
     // Every option off but the time-out; the trips' files go to Documents/Kelvanorix/AutoKV and
@@ -118,7 +127,8 @@ protected:
         AutoModeSettings& a = GlobalSettings().AutoMode;
         a = AutoModeSettings{};
         a.LoadParameters = false;
-        a.Timeout = 3;  // each poll of an empty line takes real time
+        // The shortest wait for a logger: each poll of an empty line takes real time.
+        a.Timeout = 1;
         GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = false;
         GlobalSettings().Files.DefaultKVFolder = QStringLiteral("\"AutoKV\\\"");
         GlobalSettings().Files.DefaultPDFFolder = QStringLiteral("\"AutoPDF\\\"");
@@ -142,6 +152,7 @@ protected:
 
     void TearDown() override
     {
+        QObject::disconnect(statusWatch);
         SetProgramEventLog(nullptr);
         CloseEventLogFile(eventLog);
         SetLoggerOperationServices({});
@@ -206,6 +217,7 @@ protected:
         return lines;
     }
 
+    QMetaObject::Connection statusWatch;
     std::atomic<std::int64_t> fakeMs{0};
     std::unique_ptr<sim::TSimLine> line;
     std::unique_ptr<TKV6LoggerInterface> facade;

@@ -20,7 +20,11 @@ namespace {
 
 class AutoMode : public AutoModeJourney {
 protected:
-    void SetUp() override { UseTestFolders(); }
+    void SetUp() override
+    {
+        UseTestFolders();
+        stopWhenScriptDone = true;
+    }
 
     QString Documents() const { return Home.path(); }
 };
@@ -31,6 +35,7 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
     AutoModeSettings& a = GlobalSettings().AutoMode;
     a.StopLogger = a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = a.ReuseLogger = a.StartLogger = true;
     script = {0, 1};
+    stopWhenScriptDone = false;  // the run ends by itself once no logger comes
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
     grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-two-loggers.png"));
 
@@ -292,6 +297,7 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     };
     const TCase cases[] = {
         {"general use, prompt on", sim::TSimModel::Jov3a, 1100211, false, true},
+        {"designated use, prompt off", sim::TSimModel::Orvo, 0xD04DD2B4, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -71,6 +71,10 @@ protected:
         services.capsLockOn = [this] { return capsLock; };
         SetLoggerOperationServices(services);
         facade = std::make_unique<TKV6LoggerInterface>();
+        // The simulated loggers take start, stop and re-use at once, and store each written byte
+        // at once.
+        facade->SetSettleDelay([](std::uint32_t) {});
+        facade->JovEngine().SetExternalWritePace(0);
         SetLoggerOperationsInterface(facade.get());
     }
 

@@ -203,8 +203,12 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
     while (!packet.empty() && packet.front() == 0x00 && packet.size() > 3 &&
            PacketSimCRC({packet.begin(), packet.end() - 2}) != LittleEndian(&packet[packet.size() - 2], 2))
         packet.erase(packet.begin());
-    if (packet.size() < 3)
+    // Too short to hold a command and its CRC: the check fails as for any damaged packet. This is
+    // what the program's presence test (00h, then 0Dh) hears from a logger of these families.
+    if (packet.size() < 3) {
+        Answer(out, kResultBadCRC, {});
         return;
+    }
     const std::vector<std::uint8_t> body(packet.begin(), packet.end() - 2);
     const std::vector<std::uint8_t> payload(body.begin() + 1, body.end());
     commands_.push_back({body[0], payload});

@@ -87,6 +87,16 @@ TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJov
 
 TKV6LoggerInterface::~TKV6LoggerInterface() = default;
 
+void TKV6LoggerInterface::SetSettleDelay(const std::function<void(std::uint32_t)>& delay)
+{
+    jov_->SetSettleDelay(delay);
+    orvo_->Engine().SetSettleDelay(delay);
+    if (delay)
+        pavo_->Engine().SetSettleDelay([delay](std::uint16_t ms) { delay(ms); });
+    else
+        pavo_->Engine().SetSettleDelay({});
+}
+
 const TKV6LoggerInterfaceDefaults& TKV6LoggerInterface::NoClass()
 {
     static const TKV6LoggerInterfaceDefaults defaults;

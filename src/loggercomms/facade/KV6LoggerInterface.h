@@ -341,6 +341,9 @@ public:
     TKV6Jov1Jov3LoggerInterface& JovEngine() { return *jov_; }
     TKV6PavoLoggerInterface& PavoEngine() { return *pavo_; }
     TKV6OrvoLoggerInterface& OrvoEngine() { return *orvo_; }
+    // The waits each family's logger needs after start, stop and re-use, handed to `delay`
+    // instead; tests of a simulated logger, which needs none, skip them. None restores them.
+    void SetSettleDelay(const std::function<void(std::uint32_t)>& delay);
 
 private:
     bool HasEngine() const;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace kvw {
@@ -150,6 +151,9 @@ public:
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
     // The settle waits after start, stop and re-use; tests skip them.
     void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
+    // The pause the logger needs to store each byte of an external write (15 or 25 ms by its
+    // firmware); a simulated logger stores at once, so its tests may set 0. None: the firmware's.
+    void SetExternalWritePace(std::optional<std::uint32_t> paceMs) { writePaceMs_ = paceMs; }
 
     void ReadKernelInformation();
     void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);
@@ -232,6 +236,7 @@ private:
     std::uint32_t firstByteTimeoutMs_ = kFirstByteTimeoutMs;
     std::uint32_t nextByteTimeoutMs_ = kNextByteTimeoutMs;
     std::uint32_t blockTimeoutExtraMs_ = kBlockTimeoutExtraMs;
+    std::optional<std::uint32_t> writePaceMs_;
     TCommandStatsArray commandStats_;
 };
 

@@ -195,6 +195,8 @@ void TKV6Jov1Jov3LoggerInterface::SetJov1Jov3WriteEnable() {
 }
 
 std::uint32_t TKV6Jov1Jov3LoggerInterface::ExternalWritePaceMs() const {
+    if (writePaceMs_)
+        return *writePaceMs_;
     return VersionByte() >= 200 && VersionByte() <= 213 ? kPaceOldFirmwareMs : kPaceMs;
 }
 

@@ -116,7 +116,11 @@ TOrvoStorageInfo TKV6OrvoLoggerEngine::ReadStorageInfo() {
 // ---- start, stop, re-use ------------------------------------------------------------------------
 
 void TKV6OrvoLoggerEngine::DelayAfterModeCommand() {
-    if (!Failed() && FirmwareVersionValue() <= kSlowCommandFirmware)
+    if (Failed() || FirmwareVersionValue() > kSlowCommandFirmware)
+        return;
+    if (settleDelay_)
+        settleDelay_(kSlowCommandDelayMs);
+    else
         LoggerDelay(kSlowCommandDelayMs);
 }
 

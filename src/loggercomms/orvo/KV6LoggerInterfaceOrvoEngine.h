@@ -99,6 +99,8 @@ public:
     void StartLogger(int timeZoneIndex, TDateTime localNow, double utcOffsetDays);
     void StopLogger();
     void ReuseLogger();
+    // The wait old firmware needs after start, stop and re-use; tests of a simulated logger skip it.
+    void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
 
     bool SubmitDigest(const std::array<std::uint8_t, 16>& digest);
     bool SubmitPassPhrase(const QString& passPhrase);
@@ -199,6 +201,7 @@ private:
     std::array<std::uint8_t, 256> extRAM_{};
     TOrvoDecodedSamples decoded_;
     QString passPhrase_;
+    std::function<void(std::uint32_t)> settleDelay_;
     // One sample read's ring image and its loaded pages.
     std::vector<std::uint8_t> ring_;
     std::vector<bool> pageLoaded_;

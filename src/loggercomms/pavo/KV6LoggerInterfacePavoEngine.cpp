@@ -47,6 +47,10 @@ TKV6PavoLoggerEngine::TKV6PavoLoggerEngine(TPavoLinkServices services)
     ResetResult();
 }
 
+void TKV6PavoLoggerEngine::SetSettleDelay(std::function<void(std::uint16_t)> delay) {
+    services_.loggerDelay = delay ? std::move(delay) : DefaultPavoLinkServices().loggerDelay;
+}
+
 void TKV6PavoLoggerEngine::CountOperation(std::uint8_t command) {
     AddCommandStat(commandStats_, command, Failed() ? CommandStat::Failures : CommandStat::Successes);
 }

@@ -67,6 +67,9 @@ public:
     static constexpr std::uint16_t kModeCommandDelayMs = 2000;
 
     explicit TKV6PavoLoggerEngine(TPavoLinkServices services = DefaultPavoLinkServices());
+    // The wait after start, stop and re-use; tests of a simulated logger skip it. None restores
+    // the logger's own.
+    void SetSettleDelay(std::function<void(std::uint16_t)> delay);
 
     // Protocol.
     bool SendPavoCommandPacket(std::uint8_t command, std::span<const std::uint8_t> payload);

@@ -36,6 +36,11 @@ TEST_F(EveryFamilyTest, EachFamilyGivesBackItsRecordedTrip) {
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
         Attach({Logger(family, 150)});
+        // The presence test the automatic mode polls with hears every family at the port's
+        // opening rate (the 2400-baud Jov loggers are found by identification alone).
+        if (family.model != sim::TSimModel::Jov1 && family.model != sim::TSimModel::Jov3) {
+            EXPECT_TRUE(facade->FastDetect()) << facade->LastResultText().toStdString();
+        }
         ASSERT_EQ(ReadLogger(family.loggerClass), 0) << facade->LastResultText().toStdString();
         EXPECT_EQ(facade->GetLoggerClass(), family.loggerClass);
         EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Stopped);

@@ -41,7 +41,7 @@ protected:
         facade = std::make_unique<TKV6LoggerInterface>(
             services, TJovLinkServices{[this] { return Now(); }, [] { return std::uint16_t(0x1234); }});
         facade->JovEngine().SetClock([this] { return utcNow; });
-        facade->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        facade->SetSettleDelay([](std::uint32_t) {});
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
         ASSERT_TRUE(facade->LoggerInterfaceIsOpen());

@@ -24,6 +24,10 @@ protected:
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         facade = std::make_unique<TKV6LoggerInterface>();
+        // The simulated loggers take start, stop and re-use at once, and store each written byte
+        // at once.
+        facade->SetSettleDelay([](std::uint32_t) {});
+        facade->JovEngine().SetExternalWritePace(0);
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
     }

@@ -96,7 +96,10 @@ protected:
         ASSERT_TRUE(Data.isValid());
         qputenv("XDG_DATA_HOME", Data.path().toUtf8());
         Globals = std::make_unique<TGlobalObjectsScope>();
-        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
+        // external write.
+        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
+        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
         SetUserInterfacePresenter(&Presenter);
         Presenter.SetFormShownHook([this](TMessageForm& form) {
             Shown << form.MessageLabel()->text();

@@ -95,9 +95,10 @@ protected:
         ASSERT_TRUE(Data.isValid());
         qputenv("XDG_DATA_HOME", Data.path().toUtf8());
         Globals = std::make_unique<TGlobalObjectsScope>();
-        // The Jov logger's two seconds of settling after a command pass at once here; the logger
-        // operations' own tests keep them.
-        GlobalObjects().LoggerInterface->JovEngine().SetSettleDelay([](std::uint32_t) {});
+        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
+        // external write.
+        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
+        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
         SetUserInterfacePresenter(&Presenter);
         // Each dialog is answered with the next button of the test's list (OK when it is empty)
         // and its text kept.
