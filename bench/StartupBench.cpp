@@ -119,25 +119,10 @@ std::vector<std::pair<QDateTime, QString>> LogLines(const QString& dataHome)
 // The times of the newest start-up log's first and last lines.
 std::pair<QDateTime, QDateTime> LogSpan(const QString& dataHome)
 {
-    const QDir folder(dataHome + QStringLiteral("/Kelvanorix/KVW/Startup Logs"));
-    const QStringList names = folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
-    if (names.isEmpty())
+    const auto lines = LogLines(dataHome);
+    if (lines.empty())
         return {};
-    QFile file(folder.filePath(names.front()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression stamp(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3})"),
-                                          QRegularExpression::MultilineOption);
-    QDateTime first;
-    QDateTime last;
-    for (auto match = stamp.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
-        const QDateTime time =
-            QDateTime::fromString(match.next().captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        if (!first.isValid())
-            first = time;
-        last = time;
-    }
-    return {first, last};
+    return {lines.front().first, lines.back().first};
 }
 
 void StartToExit(benchmark::State& state)
