@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWStringTable.h"
 #include "foundation/ProgramFolders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatArg.h"
 
 #include <QString>
 

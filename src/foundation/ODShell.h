@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatArg.h"
 #include "foundation/HiResTimers.h"
 
 #include <QLocale>

@@ -1,4 +1,5 @@
 // Comma texts, line texts and the two string-list classes of the string utilities.
+#include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
 

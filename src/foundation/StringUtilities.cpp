@@ -1,6 +1,7 @@
 #include "foundation/StringUtilities.h"
 
 #include "foundation/FloatDigits.h"
+#include "foundation/FormattingUtilities.h"
 
 #include <QLocale>
 

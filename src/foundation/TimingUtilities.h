@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/FormattingUtilities.h"
 
 #include <QString>
 
@@ -9,6 +8,8 @@
 #include <functional>
 
 namespace kvw {
+
+struct TFormatSettings;
 
 // Date-times not above 0.000001 are sentinels: "Never" (zero), "Unknown" or "Invalid".
 bool IsValidDate(TDateTime value);  // 0.000001 < value < 401768 (2999-12-31)

@@ -1,3 +1,4 @@
+#include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
 
 #include "support/ScopedLocale.h"

@@ -1,3 +1,4 @@
+#include "foundation/FormattingUtilities.h"
 #include "foundation/TimingUtilities.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"

@@ -5,6 +5,7 @@
 #include "datawindow/views/KV6TabPages.h"
 #include "datawindow/views/KV6ViewCommon.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"

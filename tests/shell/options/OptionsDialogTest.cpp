@@ -1,6 +1,7 @@
 #include "OptionsTestScope.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6VersionReporting.h"
 #include "foundation/KVWTranslationRoutines.h"
