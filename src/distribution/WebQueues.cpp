@@ -4,7 +4,6 @@
 #include "distribution/WebTransactionData.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
-#include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"

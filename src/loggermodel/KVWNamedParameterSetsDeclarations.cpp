@@ -1,7 +1,6 @@
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include "foundation/FileUtilities.h"
-#include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
 #include "loggermodel/KV6CaseColours.h"

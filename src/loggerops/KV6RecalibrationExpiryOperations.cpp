@@ -1,6 +1,6 @@
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatArg.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/TimingUtilities.h"

@@ -3,7 +3,7 @@
 #include "foundation/AtomicFileSave.h"
 
 #include "foundation/ExceptionRecorder.h"
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/SafeFileOpening.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"

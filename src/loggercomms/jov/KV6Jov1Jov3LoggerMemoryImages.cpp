@@ -1,5 +1,6 @@
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
+#include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/Rounding.h"

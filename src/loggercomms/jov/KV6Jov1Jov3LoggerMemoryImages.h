@@ -8,7 +8,8 @@
 // legacy file reader fills them from a file.
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatArg.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/VersionUtilities.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "loggermodel/KV6CalibrationCorrection.h"

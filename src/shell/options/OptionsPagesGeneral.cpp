@@ -1,6 +1,5 @@
 // General, Date Formatting and Language pages (COM Port has a file of its own).
 
-#include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
 #include "settings/ProgramSettings.h"
