@@ -8,7 +8,6 @@
 #include "datafiles/KV6ExportRoutines.h"
 #include "datafiles/KV6TextExportSections.h"
 #include "datafiles/KV6TextExportWriter.h"
-#include "foundation/FormattingUtilities.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"

@@ -6,7 +6,7 @@
 // file-name date letters outside them. Every value put into a path is one sanitised component; a
 // folder formed under a base folder stays inside it.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // view and markers when it was last closed, so that reopening the file brings the window back as
 // it was. Kept in "KVW.pfl", one comma-text line per entry, most recent first.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "distribution/QueuedJobs.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/StringUtilities.h"
 
 #include <QDateTime>

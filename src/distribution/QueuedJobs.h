@@ -5,7 +5,7 @@
 // that the job a worker thread is performing outlives its removal from the queue until the
 // completion handler has run.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <QStringList>

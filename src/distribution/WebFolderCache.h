@@ -5,7 +5,7 @@
 // listing is tied to the folder it was asked for: its reply fills that folder's cache whatever the
 // user looks at when it arrives.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 // The name,value pairs of a tracking transaction that describe a logger operation's data set.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // The user-visible history of what the program did: a series of text files, each holding at most
 // a fixed number of lines, read back by global line number as one long list.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QFile>
 #include <QString>

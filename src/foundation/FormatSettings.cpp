@@ -1,4 +1,4 @@
-#include "foundation/FormattingUtilities.h"
+#include "foundation/FormatSettings.h"
 
 #include <QLocale>
 #include <memory>

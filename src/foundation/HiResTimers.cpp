@@ -1,5 +1,6 @@
 #include "foundation/HiResTimers.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/Rounding.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/FormatArg.h"
 #include "foundation/HiResTimers.h"
 

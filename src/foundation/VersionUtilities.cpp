@@ -1,5 +1,6 @@
 #include "foundation/VersionUtilities.h"
 
+#include "foundation/DateTimeValue.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 // with the locale's or the user's date patterns, a relative time base shows "Day %d" and a data set
 // whose stored UTC offset is invalid shows "???" for its dates.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 

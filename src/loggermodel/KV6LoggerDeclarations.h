@@ -5,7 +5,7 @@
 // Codes read from a logger or a file may lie outside a table: every name accessor clamps them to
 // the table's "unknown" or "invalid" entry.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QByteArray>
 #include <QString>

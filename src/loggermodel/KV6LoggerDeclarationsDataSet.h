@@ -5,7 +5,7 @@
 // metadata and the graph view. A plain container with public fields named as in the data files;
 // its own operations are small derived values. Fields marked "not stored" live only in memory.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/VersionUtilities.h"
 #include "loggermodel/ColdChainStatisticsRecords.h"
 #include "loggermodel/StatisticsLibrary2.h"

@@ -4,7 +4,7 @@
 // statistics of the protocol engines, and small field encodings of the logger memory images
 // (2010 time codes, 24-bit fields, owner and TSN texts). Pure functions and constant tables.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QFileDevice>
 #include <QString>

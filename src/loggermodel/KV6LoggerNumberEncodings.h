@@ -4,7 +4,7 @@
 // 2-second units, and values stored with every byte negated. Conversions to counts clamp to the
 // field (negative spans give 0, spans past the field give all ones) and round halves to even.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 // (little-endian; "hundredths" is the value times 100 as an integer). Encoders clamp to their
 // field and round halves to even; a value that is not a number stores the field's lowest code.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/VersionUtilities.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // its own XML file (root "KelvanorixNPS") named by the escaped set name + ".nps". The set named
 // "Defaults" holds the program's logging defaults.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <array>

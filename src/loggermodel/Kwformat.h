@@ -4,7 +4,7 @@
 // number fields, durations, the checks of entry fields and a few small text helpers. A logged value
 // of -123456.78 means "no value"; the test is made on the stored value, before any conversion.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // produced it, as "[" + two-letter code + value + "]" (environment tokens "[EV" name "," value "]"),
 // so that a logger read back later shows the value and an edit can restore the token.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <functional>

@@ -7,7 +7,7 @@
 // waits inside pump events, so a second command can arrive while an operation runs and the guard
 // turns it away.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QString>

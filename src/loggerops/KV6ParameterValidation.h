@@ -5,7 +5,7 @@
 // panel. Pure functions of a plain record of the dialog's values, so that the dialog only gathers
 // the values and shows the outcome.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 // parts of it that follow the controls: the enabling by family, the warning panel, the pass-phrase
 // status, the Yolt range and the logger picture.
 
+#include "foundation/DateTimeValue.h"
 #include "loggerops/KV6ParametersDialog.h"
 
 #include "datawindow/KVWMainFormServices.h"

@@ -5,7 +5,7 @@
 // report state beside the stream keeps the paper, the PDF mode and the page choice the print
 // dialog last left, which reports written without the dialog use too.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "reports/KV6ReportStream.h"
 #include "reports/KV6ReportValueRanges.h"
 

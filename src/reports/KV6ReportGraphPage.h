@@ -4,7 +4,7 @@
 // framed graph of the report's time and value range with grid, traces, limit and mean lines,
 // statistics annotations, flags and comment labels.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <cstdint>
 

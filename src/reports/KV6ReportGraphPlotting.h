@@ -5,7 +5,7 @@
 // the drawing primitives of the graph page (round-capped lines, clipping, dashed lines, sample
 // rings, flags, arrow heads and graph texts). One plotter serves one graph page.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "reports/KV6ReportGraphScales.h"
 #include "reports/KV6ReportPrimitives.h"
 

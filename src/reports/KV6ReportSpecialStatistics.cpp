@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "reports/KV6ReportStatisticsPage.h"
 
 #include "foundation/FormattingUtilities.h"

@@ -5,7 +5,7 @@
 // between the start and end markers. The same option chooses the samples of the statistics and
 // values pages.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <cstdint>
 

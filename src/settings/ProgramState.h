@@ -4,7 +4,7 @@
 // flags and what the program remembers between operations of one run. The shell fills it; the
 // lower layers get what they read of it through their own options at start-up.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <array>

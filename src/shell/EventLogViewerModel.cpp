@@ -1,5 +1,6 @@
 #include "shell/EventLogViewerModel.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/EventLogFile.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 // What the event log page shows, without widgets: the parts of one line, the detail rows of the
 // selected line and the top-line arithmetic of scrolling (row r shows line top - r + 1).
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "shell/ReportMail.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionReportingUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6VersionReporting.h"

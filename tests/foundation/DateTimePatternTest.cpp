@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionReportingUtilities.h"
 
 #include "foundation/StackTraceText.h"

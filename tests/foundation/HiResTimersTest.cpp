@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/HiResTimers.h"
 #include "foundation/KV6DelayRoutines.h"
 

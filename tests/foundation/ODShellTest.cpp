@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/ExceptionRecorder.h"
 
 #include "foundation/ODShell.h"

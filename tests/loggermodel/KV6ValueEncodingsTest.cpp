@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "loggermodel/KV6ValueEncodings.h"
 
 #include <gtest/gtest.h>

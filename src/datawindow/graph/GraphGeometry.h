@@ -5,7 +5,7 @@
 // painter, hit test and navigation step uses. Times are data-set date-times in days; values are on
 // the internal scale (degrees Celsius; humidity placed through HumidityToGraphValue).
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <cstdint>
 

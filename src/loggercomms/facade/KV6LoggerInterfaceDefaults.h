@@ -3,7 +3,7 @@
 // What the facade answers while no logger is identified, and the behaviour of an engine whose
 // family cannot be detected yet. Getters are pure; setters store nothing.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"

@@ -7,7 +7,7 @@
 // Getters never talk to a logger: the engine derives from this class and fills the images, the
 // legacy file reader fills them from a file.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/FormatArg.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/VersionUtilities.h"

@@ -1,5 +1,6 @@
 // Jov logger operations: sequences of the link layer's reads and writes over image fields.
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/Windows1252.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"

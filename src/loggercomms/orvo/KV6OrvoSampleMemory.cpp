@@ -3,6 +3,8 @@
 #include "foundation/bitmasks.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoLogEncodingTable.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace kvw {

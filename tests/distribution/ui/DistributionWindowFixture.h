@@ -4,7 +4,7 @@
 // windows opened on copies of a fixture file, and a queue clock the test moves on. Message dialogs
 // are answered by a scripted presenter, which keeps their texts.
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "shell/ApplicationForms.h"

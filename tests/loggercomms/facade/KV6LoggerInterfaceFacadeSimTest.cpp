@@ -1,6 +1,7 @@
 // The facade on the real serial link, over a pseudo-terminal, against the simulated Jov logger.
 
 #include "DebugLines.h"
+#include "foundation/DateTimeValue.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggermodel/StatisticsLibrary2.h"

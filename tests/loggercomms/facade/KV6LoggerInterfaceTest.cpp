@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 
 #include <gtest/gtest.h>

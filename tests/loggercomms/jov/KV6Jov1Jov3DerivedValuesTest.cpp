@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggermodel/KV6LoggerNumberEncodings.h"

@@ -1,4 +1,5 @@
 #include "DebugLines.h"
+#include "foundation/DateTimeValue.h"
 #include "jov/JovLinkFixture.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/jov/SENSLIB2.h"
