@@ -29,23 +29,27 @@ inline constexpr int Trace2 = 6;
 inline constexpr int Trace3 = 7;
 inline constexpr int Markers = 8;
 inline constexpr int Limits = 9;
+// The range shading in two parts, each as wide as it reaches: the tint before the start marker
+// with its line, and the end marker's line with the tint after it. A range that spans the view
+// then takes two columns instead of a window-sized picture crossed by two lines.
 inline constexpr int Shading = 10;
-inline constexpr int ZoomRectangle = 11;
-inline constexpr int MeanAndMKT = 12;
-inline constexpr int RefrigerationIndex = 13;
-inline constexpr int RateOfCooling = 14;
-inline constexpr int RiseAlert = 15;
-inline constexpr int ProductIntegrity = 16;
-inline constexpr int Spare = 17;
-inline constexpr int Cursor = 18;
-inline constexpr int PointerTarget1 = 19;
-inline constexpr int PointerTarget2 = 20;
-inline constexpr int Count = 21;
+inline constexpr int ShadingEnd = 11;
+inline constexpr int ZoomRectangle = 12;
+inline constexpr int MeanAndMKT = 13;
+inline constexpr int RefrigerationIndex = 14;
+inline constexpr int RateOfCooling = 15;
+inline constexpr int RiseAlert = 16;
+inline constexpr int ProductIntegrity = 17;
+inline constexpr int Spare = 18;
+inline constexpr int Cursor = 19;
+inline constexpr int PointerTarget1 = 20;
+inline constexpr int PointerTarget2 = 21;
+inline constexpr int Count = 22;
 }  // namespace GraphLayer
 
 // Master alphas of the fixed layers, in their order.
 inline constexpr std::array<int, GraphLayer::Count> kGraphLayerAlphas = {
-    128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
+    128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
 
 // Pixel memory of a layer, taken from the kernel as anonymous pages: zero (transparent) until written
 // and backed only where written, so a fresh window-sized layer costs neither a fill nor memory for
