@@ -5,7 +5,10 @@
 // the least any repaint must do. The counters split the repaint between the layer groups. The first
 // showing of a new window and a step of resizing one are timed against a full repaint of the same
 // window in alternating runs; the first showing also reports what it adds to the resident memory
-// against the samples plus two frame-sized images.
+// against the samples plus two frame-sized images, split into the graph's layers (their resident
+// pages), the window's data set and the rest (the composed picture, the window's backing store,
+// widgets and fonts); its time splits into the layer groups' drawing and the rest (layout,
+// composing, the first touch of fresh memory).
 
 #include "AlternatingRuns.h"
 
@@ -23,10 +26,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kvw {
@@ -105,6 +113,41 @@ double ResidentMiB()
     long size = 0, resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory of a range of pages, as the kernel counts it.
+double ResidentMiBOf(const uchar* data, std::size_t bytes)
+{
+    if (data == nullptr || bytes == 0)
+        return 0;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / page * page;
+    const std::size_t span = reinterpret_cast<std::uintptr_t>(data) + bytes - first;
+    std::vector<unsigned char> resident((span + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(first), span, resident.data()) != 0)
+        return 0;
+    const auto pages = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    return static_cast<double>(pages) * static_cast<double>(page) / (1024.0 * 1024.0);
+}
+
+// The resident memory of each fixed layer's pixels.
+std::vector<double> LayerResidentMiB(TKV6MDIChildDataForm& window)
+{
+    std::vector<double> layers;
+    for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+        const QImage& image = window.Graph().GraphImage().Layers().Fixed(layer).Image();
+        layers.push_back(ResidentMiBOf(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+    }
+    return layers;
+}
+
+// The samples and per-sample results the window's data set holds.
+double DataSetMiB(const TKV6LoggerDataSet& d)
+{
+    std::size_t bytes = 0;
+    for (int c = 1; c <= kChannelCount; ++c)
+        bytes += d.Channel(c).Samples.capacity() * sizeof(double);
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 // Composes the graph as a paint of the screen would.
@@ -270,16 +313,37 @@ void Graph_FirstShow(benchmark::State& state)
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     bench::TAlternatingRuns runs;
     double growth = 0;
+    std::vector<double> layers(GraphLayer::Count, 0.0);
+    double dataSet = 0;
+    double shown = 0;
+    std::vector<double> growths;
+    Trip();  // made once for every run, not counted in the first
     for (auto _ : state) {
         const double before = ResidentMiB();
         TKV6MDIChildDataForm window;
         window.DataSet() = Trip();
+        double beforeRender = 0;
         state.SetIterationTime(runs.Time("first_show", [&] {
             ShowOnGraph(window);
+            beforeRender = ResidentMiB();
             QPainter painter(&frame);
             window.Graph().GraphImage().Render(painter);
         }));
-        growth = std::max(growth, ResidentMiB() - before);
+        const double grown = ResidentMiB() - before;
+        growths.push_back(grown);
+        if (grown > growth) {
+            growth = grown;
+            layers = LayerResidentMiB(window);
+            dataSet = DataSetMiB(window.DataSet());
+            shown = beforeRender - before;
+        }
+        const TGraphPaintTimings& t = window.Graph().LastPaintTimings();
+        runs.Add("draw_grid", std::chrono::duration<double>(t.Grid).count());
+        runs.Add("draw_labels", std::chrono::duration<double>(t.Labels).count());
+        runs.Add("draw_traces", std::chrono::duration<double>(t.Traces).count());
+        runs.Add("draw_overlays", std::chrono::duration<double>(t.Overlays).count());
+        runs.Add("draw_annotations", std::chrono::duration<double>(t.Annotations).count());
+        runs.Add("draw_total", std::chrono::duration<double>(t.Total).count());
         runs.Time("repaint", [&] { Repaint(window, frame); });
     }
     runs.Report(state, "first_show", "repaint");
@@ -288,6 +352,26 @@ void Graph_FirstShow(benchmark::State& state)
     state.counters["resident_growth_MiB"] = growth;
     state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
     state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
+    // Where the largest growth went: each layer holding a megabyte or more, all layers, the data set.
+    static constexpr std::array<const char*, GraphLayer::Count> kNames = {
+        "legend", "value_grid", "time_grid", "time_labels", "value_labels", "trace1", "trace2", "trace3",
+        "markers", "limits", "shading", "shading_end", "zoom", "mean_mkt", "ri", "roc", "rise_alert",
+        "integrity", "spare", "cursor", "target1", "target2"};
+    double allLayers = 0;
+    for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+        const double mib = layers.at(static_cast<std::size_t>(layer));
+        allLayers += mib;
+        if (mib >= 1.0)
+            state.counters[std::string("layer_") + kNames.at(static_cast<std::size_t>(layer)) + "_MiB"] = mib;
+    }
+    state.counters["layers_MiB"] = allLayers;
+    state.counters["data_set_MiB"] = dataSet;
+    // Composing the first frame: the composed picture of the lower layers.
+    state.counters["compose_MiB"] = growth - shown;
+    state.counters["rest_MiB"] = shown - allLayers - dataSet;
+    // A later window finds the fonts, styles and the heap the first one set up.
+    std::nth_element(growths.begin() + 1, growths.begin() + 1 + growths.size() / 2, growths.end());
+    state.counters["later_window_growth_MiB"] = growths.size() > 1 ? growths[1 + growths.size() / 2 - 1] : growth;
 }
 
 // One step of resizing the window by a few pixels, until the frame is composed.

@@ -234,8 +234,9 @@ namespace {
 // A label layer prepared for text in the Axis font and colour.
 class TAxisTextPainter {
 public:
-    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c)
-        : painter_((layer.Prepare(c.View.Width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c) : TAxisTextPainter(layer, c, c.View.Width) {}
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c, int width)
+        : painter_((layer.Prepare(width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
           lineHeight_(MgHeight(c.Settings.AxisFont))
     {
         painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -273,9 +274,17 @@ void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 
 void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    TAxisTextPainter axis(layer, c);
     const TGraphValueLabels labels = ValueLabels(c.View, c.Grid, c.DisplayedParameter);
-    const int right = std::max(axis.Width(labels.FirstText), axis.Width(labels.SpanBelowText)) + 6;
+    const QFontMetrics metrics(c.Settings.AxisFont);
+    const int right =
+        std::max(metrics.horizontalAdvance(labels.FirstText), metrics.horizontalAdvance(labels.SpanBelowText)) + 6;
+    // The labels stand in a column at the left, right-aligned: the layer is only as wide as their
+    // ink (with a glyph's width to spare), so that it takes no page of memory for every row of
+    // the graph it crosses.
+    int ink = right;
+    for (const TGraphValueLabel& label : labels.Labels)
+        ink = std::max(ink, right - metrics.horizontalAdvance(label.Text) + metrics.boundingRect(label.Text).right() + 1);
+    TAxisTextPainter axis(layer, c, std::min(ink + metrics.maxWidth() + 2, c.View.Width));
     for (const TGraphValueLabel& label : labels.Labels)
         DrawLayerText(axis.Painter(), layer, right - axis.Width(label.Text), label.Y - axis.LineHeight() / 2, label.Text);
 }

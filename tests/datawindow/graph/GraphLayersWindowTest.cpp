@@ -161,6 +161,10 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     ASSERT_NE(four, values.Labels.end());
     EXPECT_EQ(four->Y, Y(4));
     EXPECT_GT(Ink(GraphLayer::ValueLabels, QRect(0, four->Y - 4, 60, 8)), 10);
+    // The value labels' layer is their column, not the graph's width.
+    const int labelsWidth = Layer(GraphLayer::ValueLabels).Image().width();
+    EXPECT_GT(labelsWidth, metrics.horizontalAdvance(four->Text));
+    EXPECT_LT(labelsWidth, View().Width / 4);
     test::SaveGraphArtefact(window, QStringLiteral("day-swing"));
 }
 
