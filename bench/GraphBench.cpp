@@ -370,8 +370,11 @@ void Graph_FirstShow(benchmark::State& state)
     state.counters["compose_MiB"] = growth - shown;
     state.counters["rest_MiB"] = shown - allLayers - dataSet;
     // A later window finds the fonts, styles and the heap the first one set up.
-    std::nth_element(growths.begin() + 1, growths.begin() + 1 + growths.size() / 2, growths.end());
-    state.counters["later_window_growth_MiB"] = growths.size() > 1 ? growths[1 + growths.size() / 2 - 1] : growth;
+    std::vector<double> later(growths.begin() + std::min<std::ptrdiff_t>(1, std::ssize(growths)), growths.end());
+    const auto middle = later.begin() + std::ssize(later) / 2;
+    if (middle != later.end())
+        std::nth_element(later.begin(), middle, later.end());
+    state.counters["later_window_growth_MiB"] = middle != later.end() ? *middle : growth;
 }
 
 // One step of resizing the window by a few pixels, until the frame is composed.
