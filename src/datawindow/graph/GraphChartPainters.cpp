@@ -209,7 +209,8 @@ private:
 
 void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    layer.Prepare(c.View.Width, c.View.Height);
+    // Every line runs down the whole layer, so its rows are all alike.
+    layer.PrepareRepeatedRows(c.View.Width, c.View.Height);
     TTimeGridColumns columns(layer.Image());
     const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {

@@ -79,6 +79,11 @@ public:
     // Sizes the layer (in logical pixels), places it and clears it to transparent. A new size keeps
     // the layer's memory when it is large enough: clearing what was drawn leaves it all zero.
     void Prepare(int width, int height, QPoint offset = {}, qreal devicePixelRatio = 1.0);
+    // The same for a layer whose rows are all alike (lines down its whole height): its image holds a
+    // band of rows that stands for every band of the layer, so that lines down a window-sized layer
+    // take the band's memory, not a page for every row they cross. What is drawn must be drawn down
+    // every row of the image, and the painters draw in device pixels (a ratio of 1).
+    void PrepareRepeatedRows(int width, int height);
     // Clears without resizing (a layer whose content is switched off).
     void Clear();
     QImage& Image() { return image_; }
@@ -97,9 +102,13 @@ public:
     bool IsEmpty() const { return content_.isEmpty() && opaque_.empty(); }
     // The layer's colour (not premultiplied) at a point of the surface; transparent outside the layer.
     QRgb PixelAt(int x, int y) const;
+    // Rows the image's band stands for (its own height unless the rows repeat).
+    int Height() const { return repeatedHeight_ > 0 ? repeatedHeight_ : image_.height(); }
+    bool RowsRepeat() const { return repeatedHeight_ > 0; }
 
 private:
     void Reshape(const QSize& device, qreal devicePixelRatio);
+    QRect LogicalBounds() const;  // in logical pixels, the repeated rows' height included
 
     std::shared_ptr<TGraphLayerPixels> pixels_;
     QImage image_;  // over pixels_
@@ -109,6 +118,7 @@ private:
     QRegion content_;
     std::vector<QRect> opaque_;
     int alpha_ = 255;
+    int repeatedHeight_ = 0;  // the layer's height when its image is a band of repeated rows
 };
 
 class TGraphLayerStack {

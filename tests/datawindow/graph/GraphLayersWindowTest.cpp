@@ -286,8 +286,11 @@ TEST_F(GraphLayersWindow, LoadedWhileHiddenIsDrawnWhenShownAtItsSize)
     EXPECT_EQ(QSize(window.DataSet().GraphWidthPixels, window.DataSet().GraphHeightPixels), shown);
     for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1}) {
         EXPECT_FALSE(Layer(layer).IsEmpty()) << layer;
-        EXPECT_EQ(Layer(layer).Image().size(), shown) << layer;
+        EXPECT_EQ(QSize(Layer(layer).Image().width(), Layer(layer).Height()), shown) << layer;
     }
+    // The time lines' layer holds a band of rows that stands for all of them.
+    EXPECT_TRUE(Layer(GraphLayer::TimeGrid).RowsRepeat());
+    EXPECT_LT(Layer(GraphLayer::TimeGrid).Image().height(), shown.height() / 4);
     EXPECT_EQ(Layer(GraphLayer::Cursor).Image().height(), shown.height());
     EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), shown.height())), 0);
     EXPECT_GT(Ink(GraphLayer::Cursor, QRect(X(1) - 2, 0, 5, shown.height())), 0);
