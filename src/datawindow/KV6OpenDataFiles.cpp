@@ -9,6 +9,7 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/Libeay32HMAC.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
@@ -77,6 +78,19 @@ std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
     DecryptSettingText(web ? files.WebFilesDigestKey : files.LocalFilesDigestKey, userKey);
     const bool useUserKey = web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey;
     auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey = GetDefaultDigestKeyText()] {
+        // A data file's digest is checked with the crypto library, whose first use (loading and
+        // starting it) costs more than reading a file of megabytes: it starts while the file is read.
+        std::future<void> crypto;
+        if (fileName.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive)) {
+            try {
+                crypto = std::async(std::launch::async, [] {
+                    TDigest32 unused{};
+                    SHA256OfText(QByteArray(), unused);
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: the library starts at its first use.
+            }
+        }
         TLoadedFile loaded;
         // Only the local open tells of a file without read permission.
         if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))
