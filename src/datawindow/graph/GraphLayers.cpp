@@ -65,8 +65,8 @@ void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixe
 
 void TGraphLayer::PrepareRepeatedRows(int width, int height)
 {
-    // Enough rows that composing a window-sized layer takes a few dozen copies of the band.
-    constexpr int kBandRows = 64;
+    // Enough rows that composing a line down a window-sized layer takes a few copies of the band.
+    constexpr int kBandRows = 256;
     height = std::max(height, 0);
     Prepare(width, std::min(height, kBandRows));
     repeatedHeight_ = image_.isNull() ? 0 : height;
