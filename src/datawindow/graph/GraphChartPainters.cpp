@@ -169,10 +169,12 @@ bool ChooseGraphValueGrid(TGraphPaintContext& c)
 
 namespace {
 
-// A time line is a column of one pixel down the whole layer. On a column still transparent, the
-// painter's line leaves the colour itself (premultiplied): stored directly, that costs one store a
-// row instead of the painter's stroking, which on a window-sized graph is most of a first drawing.
-// A column drawn on already, or a layer of another pixel ratio, goes through the painter.
+// A time line is a column of one pixel down the whole layer, whose rows are therefore all alike.
+// On a column still transparent, the painter's line leaves the colour itself (premultiplied):
+// stored directly in the first row, that costs one store instead of the painter's stroking. A
+// column drawn on already, or a layer of another pixel ratio, goes through the painter, down every
+// row. Finish then copies the first row, which has seen every line, over the others: whole rows in
+// order instead of a store in every row for each line.
 class TTimeGridColumns {
 public:
     explicit TTimeGridColumns(QImage& image)
@@ -183,13 +185,12 @@ public:
 
     void Draw(int x, int height, const QColor& colour)
     {
-        const int rows = std::min(height, image_.height());
-        if (direct_ && x >= 0 && x < image_.width() && !drawn_[static_cast<std::size_t>(x)]) {
+        if (direct_ && x >= 0 && x < image_.width() && image_.height() > 0 && !drawn_[static_cast<std::size_t>(x)]) {
             drawn_[static_cast<std::size_t>(x)] = true;
             const QRgb pixel = qPremultiply(colour.rgba());
-            uchar* row = image_.bits() + static_cast<qsizetype>(x) * static_cast<qsizetype>(sizeof(QRgb));
-            for (int y = 0; y < rows; ++y, row += image_.bytesPerLine())
-                std::memcpy(row, &pixel, sizeof pixel);
+            std::memcpy(image_.bits() + static_cast<qsizetype>(x) * static_cast<qsizetype>(sizeof(QRgb)), &pixel,
+                        sizeof pixel);
+            copyFirstRow_ = true;
             return;
         }
         if (!painter_.isActive())
@@ -198,9 +199,23 @@ public:
         painter_.drawLine(x, 0, x, height - 1);
     }
 
+    void Finish()
+    {
+        if (painter_.isActive())
+            painter_.end();
+        if (!copyFirstRow_)
+            return;
+        uchar* const bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        const auto bytes = static_cast<std::size_t>(image_.width()) * sizeof(QRgb);
+        for (int y = 1; y < image_.height(); ++y)
+            std::memcpy(bits + y * stride, bits, bytes);
+    }
+
 private:
     QImage& image_;
     bool direct_;
+    bool copyFirstRow_ = false;
     std::vector<bool> drawn_;
     QPainter painter_;
 };
@@ -217,6 +232,7 @@ void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
         columns.Draw(line.Position, c.View.Height, line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
         layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
     }
+    columns.Finish();
 }
 
 void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
