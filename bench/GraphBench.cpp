@@ -5,7 +5,10 @@
 // the least any repaint must do. The counters split the repaint between the layer groups. The first
 // showing of a new window and a step of resizing one are timed against a full repaint of the same
 // window in alternating runs; the first showing also reports what it adds to the resident memory
-// against the samples plus two frame-sized images.
+// against the samples plus two frame-sized images, split into the graph's layers (their resident
+// pages), the window's data set, composing the frame and the rest (the window's backing store,
+// widgets, fonts, statistics); its time splits into showing the empty window and setting up and
+// drawing its data, the latter into the layer groups' drawing and the rest.
 
 #include "AlternatingRuns.h"
 
@@ -23,10 +26,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kvw {
@@ -75,16 +83,35 @@ const TKV6LoggerDataSet& Trip()
     return trip;
 }
 
-// Shows a window on its graph tab with a graph of the frame's size, as opening a file does.
+// What a data window adds round its graph (frame, tab bar, header, scroll bars), measured once on
+// a window of its own.
+QSize FrameExtra()
+{
+    static const QSize extra = [] {
+        TKV6MDIChildDataForm probe;
+        probe.SetChildActiveTab(ChildTab::Graph);
+        probe.resize(kFrame + QSize(200, 200));
+        probe.show();
+        QApplication::processEvents();
+        return probe.size() - probe.Graph().GraphImage().size();
+    }();
+    return extra;
+}
+
+// A window as opening a file leaves it before its data come: on its graph tab, at the size that
+// gives a graph of the frame's size, shown.
+void ShowEmptyOnGraph(TKV6MDIChildDataForm& w)
+{
+    w.SetChildActiveTab(ChildTab::Graph);
+    w.resize(kFrame + FrameExtra());
+    w.show();
+    QApplication::processEvents();
+}
+
+// Shows a window with its data on its graph tab, set up as after a load.
 void ShowOnGraph(TKV6MDIChildDataForm& w)
 {
-    w.show();
-    w.SetChildActiveTab(ChildTab::Graph);
-    w.resize(kFrame + QSize(200, 200));
-    QApplication::processEvents();
-    const QSize extra = w.size() - w.Graph().GraphImage().size();
-    w.resize(kFrame + extra);
-    QApplication::processEvents();
+    ShowEmptyOnGraph(w);
     w.SetUpChildViewAfterLoad();
 }
 
@@ -105,6 +132,52 @@ double ResidentMiB()
     long size = 0, resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The resident memory of files mapped into the process (libraries, fonts and their caches).
+double ResidentFileMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("RssFile:"))
+            return std::stod(line.substr(8)) / 1024.0;
+    return 0;
+}
+
+// Resident memory of a range of pages, as the kernel counts it.
+double ResidentMiBOf(const uchar* data, std::size_t bytes)
+{
+    if (data == nullptr || bytes == 0)
+        return 0;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / page * page;
+    const std::size_t span = reinterpret_cast<std::uintptr_t>(data) + bytes - first;
+    std::vector<unsigned char> resident((span + page - 1) / page);
+    if (::mincore(reinterpret_cast<void*>(first), span, resident.data()) != 0)
+        return 0;
+    const auto pages = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    return static_cast<double>(pages) * static_cast<double>(page) / (1024.0 * 1024.0);
+}
+
+// The resident memory of each fixed layer's pixels.
+std::vector<double> LayerResidentMiB(TKV6MDIChildDataForm& window)
+{
+    std::vector<double> layers;
+    for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+        const QImage& image = window.Graph().GraphImage().Layers().Fixed(layer).Image();
+        layers.push_back(ResidentMiBOf(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+    }
+    return layers;
+}
+
+// The samples and per-sample results the window's data set holds.
+double DataSetMiB(const TKV6LoggerDataSet& d)
+{
+    std::size_t bytes = 0;
+    for (int c = 1; c <= kChannelCount; ++c)
+        bytes += d.Channel(c).Samples.capacity() * sizeof(double);
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 // Composes the graph as a paint of the screen would.
@@ -263,23 +336,51 @@ void Repaint(TKV6MDIChildDataForm& window, QImage& frame)
     window.Graph().GraphImage().Render(painter);
 }
 
-// A new window with a trip, shown on its graph tab until the frame is composed, against a full
-// repaint of the same window afterwards. The data set is copied into the window before the timing.
+// A new window with a trip as opening a file shows it, until the frame is composed, against a full
+// repaint of the same window afterwards: the empty window shown on its graph tab at its size, then
+// its data set up and drawn once there. Copying the data set into the window is not timed.
 void Graph_FirstShow(benchmark::State& state)
 {
     QImage frame(kFrame, QImage::Format_ARGB32_Premultiplied);
     bench::TAlternatingRuns runs;
     double growth = 0;
+    std::vector<double> layers(GraphLayer::Count, 0.0);
+    double dataSet = 0;
+    double shown = 0;
+    std::vector<double> growths;
+    Trip();  // made once for every run, not counted in the first
+    double files = 0;
     for (auto _ : state) {
         const double before = ResidentMiB();
+        const double filesBefore = ResidentFileMiB();
         TKV6MDIChildDataForm window;
-        window.DataSet() = Trip();
-        state.SetIterationTime(runs.Time("first_show", [&] {
-            ShowOnGraph(window);
+        double seconds = runs.Time("show_empty", [&] { ShowEmptyOnGraph(window); });
+        window.DataSet() = Trip();  // the copy is not timed
+        double beforeRender = 0;
+        seconds += runs.Time("set_up_and_draw", [&] {
+            window.SetUpChildViewAfterLoad();
+            beforeRender = ResidentMiB();
             QPainter painter(&frame);
             window.Graph().GraphImage().Render(painter);
-        }));
-        growth = std::max(growth, ResidentMiB() - before);
+        });
+        runs.Add("first_show", seconds);
+        state.SetIterationTime(seconds);
+        const double grown = ResidentMiB() - before;
+        growths.push_back(grown);
+        if (grown > growth) {
+            growth = grown;
+            layers = LayerResidentMiB(window);
+            dataSet = DataSetMiB(window.DataSet());
+            shown = beforeRender - before;
+            files = ResidentFileMiB() - filesBefore;
+        }
+        const TGraphPaintTimings& t = window.Graph().LastPaintTimings();
+        runs.Add("draw_grid", std::chrono::duration<double>(t.Grid).count());
+        runs.Add("draw_labels", std::chrono::duration<double>(t.Labels).count());
+        runs.Add("draw_traces", std::chrono::duration<double>(t.Traces).count());
+        runs.Add("draw_overlays", std::chrono::duration<double>(t.Overlays).count());
+        runs.Add("draw_annotations", std::chrono::duration<double>(t.Annotations).count());
+        runs.Add("draw_total", std::chrono::duration<double>(t.Total).count());
         runs.Time("repaint", [&] { Repaint(window, frame); });
     }
     runs.Report(state, "first_show", "repaint");
@@ -288,6 +389,37 @@ void Graph_FirstShow(benchmark::State& state)
     state.counters["resident_growth_MiB"] = growth;
     state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
     state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
+    // Where the largest growth went: each layer holding a megabyte or more, all layers, the data set.
+    const std::map<int, const char*> names = {
+        {GraphLayer::Legend, "legend"},         {GraphLayer::ValueGrid, "value_grid"},
+        {GraphLayer::TimeGrid, "time_grid"},    {GraphLayer::TimeLabels, "time_labels"},
+        {GraphLayer::ValueLabels, "value_labels"}, {GraphLayer::Trace1, "trace1"},
+        {GraphLayer::Trace2, "trace2"},         {GraphLayer::Trace3, "trace3"},
+        {GraphLayer::Markers, "markers"},       {GraphLayer::Limits, "limits"},
+        {GraphLayer::Shading, "shading"}};
+    double allLayers = 0;
+    for (int layer = 0; layer < GraphLayer::Count; ++layer) {
+        const double mib = layers.at(static_cast<std::size_t>(layer));
+        allLayers += mib;
+        if (mib >= 1.0) {
+            const auto name = names.find(layer);
+            state.counters["layer_" + (name != names.end() ? std::string(name->second) : std::to_string(layer)) +
+                           "_MiB"] = mib;
+        }
+    }
+    state.counters["layers_MiB"] = allLayers;
+    state.counters["data_set_MiB"] = dataSet;
+    // Composing the first frame: the composed picture of the lower layers.
+    state.counters["compose_MiB"] = growth - shown;
+    state.counters["rest_MiB"] = shown - allLayers - dataSet;
+    // Of the rest, the files a first window maps (fonts, libraries) and its own memory.
+    state.counters["rest_files_MiB"] = files;
+    // A later window finds the fonts, styles and the heap the first one set up.
+    std::vector<double> later(growths.begin() + std::min<std::ptrdiff_t>(1, std::ssize(growths)), growths.end());
+    const auto middle = later.begin() + std::ssize(later) / 2;
+    if (middle != later.end())
+        std::nth_element(later.begin(), middle, later.end());
+    state.counters["later_window_growth_MiB"] = middle != later.end() ? *middle : growth;
 }
 
 // One step of resizing the window by a few pixels, until the frame is composed.

@@ -9,8 +9,9 @@
 // alternating runs from the same settings (no file left open by an earlier run), for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
 // stretched). The open's cost is the difference of their medians, set against the same file's
 // load in this process (a fresh data set each time): "open_to_load". The split comes from the
-// start-up log: from the open's log line to the last line (loading, the window, its first paint
-// before the exit) and the rest of the run.
+// start-up log: from the open's log line to the file loaded into its window, from there to the
+// event loop's start (the main form shown with the window, the graph's first drawing) and on to
+// the last line (the exit's saving).
 #include "AlternatingRuns.h"
 
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
@@ -247,12 +248,25 @@ void OpenToExit(benchmark::State& state)
             state.SkipWithError("the open or the load failed");
             return;
         }
+        // The open's log lines: its start, the file loaded into its window (the load, the window and
+        // the statistics), the window's first showing with the main form (layout and the graph's
+        // first drawing) and the exit's saving of settings after the event loop ran.
         const auto lines = LogLines(environment.DataHome());
-        for (const auto& [time, text] : lines)
-            if (text.contains(QStringLiteral("OPEN specified"))) {
-                runs.Add("logged_open_to_last_line", static_cast<double>(time.msecsTo(lines.back().first)) / 1000);
-                break;
-            }
+        const auto at = [&lines](const char* text) {
+            for (const auto& [time, line] : lines)
+                if (line.contains(QLatin1String(text)))
+                    return time;
+            return QDateTime();
+        };
+        const QDateTime opened = at("OPEN specified");
+        const QDateTime loaded = at("Loaded datafile");
+        const QDateTime running = at("Application.Run");
+        if (opened.isValid() && loaded.isValid() && running.isValid()) {
+            runs.Add("logged_open_to_last_line", static_cast<double>(opened.msecsTo(lines.back().first)) / 1000);
+            runs.Add("logged_open_to_loaded", static_cast<double>(opened.msecsTo(loaded)) / 1000);
+            runs.Add("logged_loaded_to_run", static_cast<double>(loaded.msecsTo(running)) / 1000);
+            runs.Add("logged_run_to_last_line", static_cast<double>(running.msecsTo(lines.back().first)) / 1000);
+        }
     }
     runs.Report(state, "open_exit", "exit");
     const double opening = runs.Median("open_exit") - runs.Median("exit");

@@ -9,6 +9,7 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/Libeay32HMAC.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
@@ -16,6 +17,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <future>
+#include <system_error>
+#include <utility>
 
 namespace kvw {
 
@@ -46,18 +51,72 @@ const char* const kUserKeyWeb =
     "Kelvanorix programYou may need to try a different key.\r\rIf you are certain that the key is correct then the "
     "file could be\rdamaged, or it may have been tampered with.\r";
 
-// Loads with the key settings of local or web files into the window's data set.
-TKV6InterfaceResult LoadIntoWindow(TKV6MDIChildDataForm& window, const QString& fileName, bool web,
-                                   QString& detail)
+// A file without read permission exists but cannot be opened: say so instead of a format error.
+bool ReadableOrTold(const QString& fileName, TKV6InterfaceResult& result, QString& detail)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.isReadable())
+        return true;
+    result = KV6Result::ErrorOpeningFile;
+    detail = QStringLiteral("Permission denied");
+    return false;
+}
+
+// A file's load into a data set of its own. It runs on a second thread while the window that
+// will show it is made on this one: the two are the larger part of an open and neither needs the
+// other. The settings are read here, on the thread that owns them.
+struct TLoadedFile {
+    TKV6LoggerDataSet DataSet;
+    TKV6InterfaceResult Result = KV6Result::OK;
+    QString Detail;
+};
+
+std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
 {
     const FilesSettings& files = GlobalSettings().Files;
     QByteArray userKey;
     DecryptSettingText(web ? files.WebFilesDigestKey : files.LocalFilesDigestKey, userKey);
-    TKV6InterfaceResult result = KV6Result::OK;
-    LoadDataFileByExtension(fileName, GetDefaultDigestKeyText(),
-                            web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey, detail, result,
-                            window.DataSet(), userKey);
-    return result;
+    const bool useUserKey = web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey;
+    auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey = GetDefaultDigestKeyText()] {
+        // A data file's digest is checked with the crypto library, whose first use (loading and
+        // starting it) costs more than reading a file of megabytes: it starts while the file is read.
+        std::future<void> crypto;
+        if (fileName.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive)) {
+            try {
+                crypto = std::async(std::launch::async, [] {
+                    TDigest32 unused{};
+                    SHA256OfText(QByteArray(), unused);
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: the library starts at its first use.
+            }
+        }
+        TLoadedFile loaded;
+        // Only the local open tells of a file without read permission.
+        if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))
+            LoadDataFileByExtension(fileName, defaultKey, useUserKey, loaded.Detail, loaded.Result, loaded.DataSet,
+                                    userKey);
+        return loaded;
+    };
+    try {
+        return std::async(std::launch::async, std::move(load));
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, std::move(load));  // no thread to be had: loaded when asked
+    }
+}
+
+// The window's data become the loaded ones; the window keeps its graph size, as a refill does.
+TKV6InterfaceResult TakeLoad(TKV6MDIChildDataForm& window, std::future<TLoadedFile>& pending, QString& detail)
+{
+    TLoadedFile loaded = pending.get();
+    detail = std::move(loaded.Detail);
+    if (loaded.Result == KV6Result::OK) {
+        TKV6LoggerDataSet& d = window.DataSet();
+        loaded.DataSet.GraphWidthPixels = d.GraphWidthPixels;
+        loaded.DataSet.GraphHeightPixels = d.GraphHeightPixels;
+        d = std::move(loaded.DataSet);
+    }
+    return loaded.Result;
 }
 
 // The integrity messages; the data stay in the window whatever they say.
@@ -87,17 +146,6 @@ void FinishLoad(TKV6MDIChildDataForm& window)
     window.show();
 }
 
-// A file without read permission exists but cannot be opened: say so instead of a format error.
-bool ReadableOrTold(const QString& fileName, TKV6InterfaceResult& result, QString& detail)
-{
-    const QFileInfo info(fileName);
-    if (!info.isFile() || info.isReadable())
-        return true;
-    result = KV6Result::ErrorOpeningFile;
-    detail = QStringLiteral("Permission denied");
-    return false;
-}
-
 }  // namespace
 
 QString LegacyCRCAlertText(quint32 headerCRC, quint32 calculatedCRC)
@@ -121,13 +169,12 @@ QString DigestMismatchWarningText(const QString& fileNamePart, bool userKey, boo
 
 TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fileName)
 {
-    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
-    if (window == nullptr)
+    if (DataWindowHost().MDIArea == nullptr)
         return nullptr;
+    std::future<TLoadedFile> pending = StartLoad(fileName, false);
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     QString detail;
-    TKV6InterfaceResult result = KV6Result::OK;
-    if (ReadableOrTold(fileName, result, detail))
-        result = LoadIntoWindow(*window, fileName, false, detail);
+    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
     const QString namePart = QFileInfo(fileName).fileName();
     if (result != KV6Result::OK) {
         window->DiscardChild();
@@ -154,11 +201,12 @@ void LoadDataFilesIntoNewChildren(const QStringList& fileNames)
 
 TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPath, const QString& localFileName)
 {
-    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
-    if (window == nullptr)
+    if (DataWindowHost().MDIArea == nullptr)
         return nullptr;
+    std::future<TLoadedFile> pending = StartLoad(localFileName, true);
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     QString detail;
-    const TKV6InterfaceResult result = LoadIntoWindow(*window, localFileName, true, detail);
+    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
     if (result != KV6Result::OK) {
         window->DiscardChild();
         ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load web file (%s:%s)"), {ResultText(result), detail}), 0);

@@ -100,6 +100,12 @@ const EVP_MD* EVP_sha256(void)
     return EVP_sha256Ptr ? EVP_sha256Ptr() : nullptr;
 }
 
+EVP_MD* EVP_MD_fetch(OSSL_LIB_CTX* libraryContext, const char* algorithm, const char* properties)
+{
+    KVW_ON_DEMAND(Crypto(), EVP_MD_fetch);
+    return EVP_MD_fetchPtr ? EVP_MD_fetchPtr(libraryContext, algorithm, properties) : nullptr;
+}
+
 int EVP_Digest(const void* data, size_t count, unsigned char* digest, unsigned int* size, const EVP_MD* type,
                ENGINE* engine)
 {

@@ -10,12 +10,27 @@
 
 namespace kvw {
 
+namespace {
+
+// SHA-256 as fetched once for the process: a digest given the library's built-in name fetches the
+// implementation again each time, which costs more than hashing a pass phrase round's short text.
+const EVP_MD* SHA256Method()
+{
+    static const EVP_MD* const method = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched != nullptr ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
+} // namespace
+
 bool SHA256OfText(const QByteArray& text, TDigest32& digest)
 {
     digest.fill(0);
     unsigned int length = 0;
     TDigest32 result{};
-    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), result.data(), &length, EVP_sha256(),
+    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()), result.data(), &length, SHA256Method(),
                    nullptr) != 1 ||
         length != DigestSize)
         return false;

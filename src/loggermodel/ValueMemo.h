@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,9 +30,15 @@ struct TValueMemoEntry
 // A walk keeps its table for the thread's next run, with the parameters of the function its
 // entries came from: a pass over the same trip (markers moved, the view changed) then reads the
 // values it worked out before, and fresh pages on every run would cost more than the calls saved.
+// An empty slot is all zero and the table comes zeroed from the allocator, which maps fresh pages
+// for a table of this size: only the pages of the slots a trip's values reach are ever written.
 struct TValueMemoTable
 {
-    std::vector<TValueMemoEntry> Entries;
+    struct TFree
+    {
+        void operator()(TValueMemoEntry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<TValueMemoEntry[], TFree> Entries;
     std::vector<std::uint64_t> Parameters; // their bits
 };
 
@@ -52,9 +61,10 @@ public:
             return Calculate(value);
         TValueMemoEntry& entry =
             m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
-        if (entry.Key == std::bit_cast<std::uint64_t>(value)) [[likely]]
+        const std::uint64_t key = std::bit_cast<std::uint64_t>(value) ^ kEmpty;
+        if (entry.Key == key) [[likely]]
             return entry.Result;
-        entry = {std::bit_cast<std::uint64_t>(value), Calculate(value)};
+        entry = {key, Calculate(value)};
         return entry.Result;
     }
 
@@ -63,7 +73,8 @@ private:
     // 128 degrees before values share slots again: the span of a logger's sensor.
     static constexpr std::size_t kSlots = std::size_t{1} << 15;
     static constexpr double kLargestScaled = 1e15;
-    // A NaN's bits: a number never has them, and not-a-number values skip the table.
+    // A NaN's bits: a number never has them, and not-a-number values skip the table. Keys are
+    // stored as their bits xor these, so that an empty slot is all zero.
     static constexpr std::uint64_t kEmpty = 0x7FF8DEADBEEF0001ULL;
 
     static TValueMemoEntry* Prepared(TValueMemoTable& table, std::initializer_list<double> parameters)
@@ -71,11 +82,13 @@ private:
         std::vector<std::uint64_t> bits;
         for (const double parameter : parameters)
             bits.push_back(std::bit_cast<std::uint64_t>(parameter));
-        if (table.Entries.size() != kSlots || bits != table.Parameters) {
-            table.Entries.assign(kSlots, TValueMemoEntry{kEmpty, 0});
+        if (!table.Entries || bits != table.Parameters) {
+            table.Entries.reset(static_cast<TValueMemoEntry*>(std::calloc(kSlots, sizeof(TValueMemoEntry))));
+            if (!table.Entries)
+                throw std::bad_alloc();
             table.Parameters = std::move(bits);
         }
-        return table.Entries.data();
+        return table.Entries.get();
     }
 
     // Out of line and marked rare, so that a walk keeps its sums in registers: a call on the

@@ -61,6 +61,19 @@ TEST(OpeningDataFiles, KVXAndLegacyFilesOpenInNewWindows)
     EXPECT_TRUE(scope.Presenter.Requests.empty());
 }
 
+// A file is loaded into a data set of its own while its window is made, and the window takes it
+// over keeping only its graph size: so a new window must hold nothing else of its own.
+TEST(OpeningDataFiles, ANewWindowHoldsANewDataSetButItsGraphSize)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    ASSERT_NE(window, nullptr);
+    TKV6LoggerDataSet fresh;
+    fresh.GraphWidthPixels = window->DataSet().GraphWidthPixels;
+    fresh.GraphHeightPixels = window->DataSet().GraphHeightPixels;
+    EXPECT_TRUE(window->DataSet() == fresh);
+}
+
 TEST(OpeningDataFiles, FailedLoadsAreToldAndLeaveNoWindow)
 {
     test::DataWindowTestScope scope;

@@ -169,10 +169,12 @@ bool ChooseGraphValueGrid(TGraphPaintContext& c)
 
 namespace {
 
-// A time line is a column of one pixel down the whole layer. On a column still transparent, the
-// painter's line leaves the colour itself (premultiplied): stored directly, that costs one store a
-// row instead of the painter's stroking, which on a window-sized graph is most of a first drawing.
-// A column drawn on already, or a layer of another pixel ratio, goes through the painter.
+// A time line is a column of one pixel down the whole layer, whose rows are therefore all alike.
+// On a column still transparent, the painter's line leaves the colour itself (premultiplied):
+// stored directly in the first row, that costs one store instead of the painter's stroking. A
+// column drawn on already, or a layer of another pixel ratio, goes through the painter, down every
+// row. Finish then copies the first row, which has seen every line, over the others: whole rows in
+// order instead of a store in every row for each line.
 class TTimeGridColumns {
 public:
     explicit TTimeGridColumns(QImage& image)
@@ -183,13 +185,12 @@ public:
 
     void Draw(int x, int height, const QColor& colour)
     {
-        const int rows = std::min(height, image_.height());
-        if (direct_ && x >= 0 && x < image_.width() && !drawn_[static_cast<std::size_t>(x)]) {
+        if (direct_ && x >= 0 && x < image_.width() && image_.height() > 0 && !drawn_[static_cast<std::size_t>(x)]) {
             drawn_[static_cast<std::size_t>(x)] = true;
             const QRgb pixel = qPremultiply(colour.rgba());
-            uchar* row = image_.bits() + static_cast<qsizetype>(x) * static_cast<qsizetype>(sizeof(QRgb));
-            for (int y = 0; y < rows; ++y, row += image_.bytesPerLine())
-                std::memcpy(row, &pixel, sizeof pixel);
+            std::memcpy(image_.bits() + static_cast<qsizetype>(x) * static_cast<qsizetype>(sizeof(QRgb)), &pixel,
+                        sizeof pixel);
+            copyFirstRow_ = true;
             return;
         }
         if (!painter_.isActive())
@@ -198,9 +199,23 @@ public:
         painter_.drawLine(x, 0, x, height - 1);
     }
 
+    void Finish()
+    {
+        if (painter_.isActive())
+            painter_.end();
+        if (!copyFirstRow_)
+            return;
+        uchar* const bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
+        const auto bytes = static_cast<std::size_t>(image_.width()) * sizeof(QRgb);
+        for (int y = 1; y < image_.height(); ++y)
+            std::memcpy(bits + y * stride, bits, bytes);
+    }
+
 private:
     QImage& image_;
     bool direct_;
+    bool copyFirstRow_ = false;
     std::vector<bool> drawn_;
     QPainter painter_;
 };
@@ -209,13 +224,15 @@ private:
 
 void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    layer.Prepare(c.View.Width, c.View.Height);
+    // Every line runs down the whole layer, so its rows are all alike.
+    layer.PrepareRepeatedRows(c.View.Width, c.View.Height);
     TTimeGridColumns columns(layer.Image());
     const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {
         columns.Draw(line.Position, c.View.Height, line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
         layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
     }
+    columns.Finish();
 }
 
 void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
@@ -234,8 +251,9 @@ namespace {
 // A label layer prepared for text in the Axis font and colour.
 class TAxisTextPainter {
 public:
-    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c)
-        : painter_((layer.Prepare(c.View.Width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c) : TAxisTextPainter(layer, c, c.View.Width) {}
+    TAxisTextPainter(TGraphLayer& layer, const TGraphPaintContext& c, int width)
+        : painter_((layer.Prepare(width, c.View.Height), &layer.Image())), metrics_(c.Settings.AxisFont),
           lineHeight_(MgHeight(c.Settings.AxisFont))
     {
         painter_.setRenderHint(QPainter::TextAntialiasing);
@@ -273,9 +291,17 @@ void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 
 void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
-    TAxisTextPainter axis(layer, c);
     const TGraphValueLabels labels = ValueLabels(c.View, c.Grid, c.DisplayedParameter);
-    const int right = std::max(axis.Width(labels.FirstText), axis.Width(labels.SpanBelowText)) + 6;
+    const QFontMetrics metrics(c.Settings.AxisFont);
+    const int right =
+        std::max(metrics.horizontalAdvance(labels.FirstText), metrics.horizontalAdvance(labels.SpanBelowText)) + 6;
+    // The labels stand in a column at the left, right-aligned: the layer is only as wide as their
+    // ink (with a glyph's width to spare), so that it takes no page of memory for every row of
+    // the graph it crosses.
+    int ink = right;
+    for (const TGraphValueLabel& label : labels.Labels)
+        ink = std::max(ink, right - metrics.horizontalAdvance(label.Text) + metrics.boundingRect(label.Text).right() + 1);
+    TAxisTextPainter axis(layer, c, std::min(ink + metrics.maxWidth() + 2, c.View.Width));
     for (const TGraphValueLabel& label : labels.Labels)
         DrawLayerText(axis.Painter(), layer, right - axis.Width(label.Text), label.Y - axis.LineHeight() / 2, label.Text);
 }

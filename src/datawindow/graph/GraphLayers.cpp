@@ -54,12 +54,22 @@ void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixe
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    repeatedHeight_ = 0;
     const QSize device(static_cast<int>(std::ceil(width * devicePixelRatio)),
                        static_cast<int>(std::ceil(height * devicePixelRatio)));
     offset_ = offset;
     Clear();
     if (image_.size() != device || image_.devicePixelRatio() != devicePixelRatio)
         Reshape(device, devicePixelRatio);
+}
+
+void TGraphLayer::PrepareRepeatedRows(int width, int height)
+{
+    // Enough rows that composing a line down a window-sized layer takes a few copies of the band.
+    constexpr int kBandRows = 256;
+    height = std::max(height, 0);
+    Prepare(width, std::min(height, kBandRows));
+    repeatedHeight_ = image_.isNull() ? 0 : height;
 }
 
 void TGraphLayer::Reshape(const QSize& device, qreal devicePixelRatio)
@@ -107,11 +117,16 @@ void TGraphLayer::Clear()
     opaque_.clear();
 }
 
-QRect TGraphLayer::Bounded(const QRect& rect) const
+QRect TGraphLayer::LogicalBounds() const
 {
     const qreal ratio = image_.devicePixelRatio();
-    const QRect bounds(0, 0, static_cast<int>(image_.width() / ratio), static_cast<int>(image_.height() / ratio));
-    return rect.normalized().adjusted(-1, -1, 1, 1) & bounds;
+    return QRect(0, 0, static_cast<int>(image_.width() / ratio),
+                 RowsRepeat() ? repeatedHeight_ : static_cast<int>(image_.height() / ratio));
+}
+
+QRect TGraphLayer::Bounded(const QRect& rect) const
+{
+    return rect.normalized().adjusted(-1, -1, 1, 1) & LogicalBounds();
 }
 
 void TGraphLayer::Touch(const QRect& rect)
@@ -123,16 +138,19 @@ void TGraphLayer::Touch(const QRect& rect)
 
 void TGraphLayer::TouchOpaque(const QRect& rect)
 {
-    const qreal ratio = image_.devicePixelRatio();
-    const QRect drawn =
-        rect.normalized() & QRect(0, 0, static_cast<int>(image_.width() / ratio), static_cast<int>(image_.height() / ratio));
+    const QRect drawn = rect.normalized() & LogicalBounds();
     if (!drawn.isEmpty())
         opaque_.push_back(drawn);
 }
 
 QRgb TGraphLayer::PixelAt(int x, int y) const
 {
-    const QPoint p = QPoint(x, y) - offset_;
+    QPoint p = QPoint(x, y) - offset_;
+    if (RowsRepeat()) {
+        if (p.y() < 0 || p.y() >= repeatedHeight_)
+            return qRgba(0, 0, 0, 0);
+        p.setY(p.y() % image_.height());
+    }
     const qreal ratio = image_.devicePixelRatio();
     const QPoint device(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio));
     return image_.valid(device) ? qUnpremultiply(image_.pixel(device)) : qRgba(0, 0, 0, 0);
@@ -231,6 +249,25 @@ void TGraphLayerStack::Compose(QPainter& painter, const TGraphLayer& layer, QIma
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
         painter.drawImage(QRectF(r.translated(layer.Offset())), layer.Image(), source);
     };
+    // Repeated rows are composed a band at a time, each piece of the rectangle from the band's
+    // rows it stands for (their ratio is 1).
+    const auto composeRepeated = [&](const QRect& r) {
+        const int band = layer.Image().height();
+        for (int y = r.top(); y <= r.bottom();) {
+            const int rows = std::min(band - y % band, r.bottom() + 1 - y);
+            painter.drawImage(QRect(r.x(), y, r.width(), rows).translated(layer.Offset()), layer.Image(),
+                              QRect(r.x(), y % band, r.width(), rows));
+            y += rows;
+        }
+    };
+    if (layer.RowsRepeat()) {
+        for (const QRect& r : layer.Content())
+            composeRepeated(r);
+        for (const QRect& r : layer.OpaqueContent())
+            composeRepeated(r);
+        painter.setOpacity(1.0);
+        return;
+    }
     for (const QRect& r : layer.Content())
         compose(r);
     const bool direct = target && layer.Alpha() == 255 && ratio == 1.0 && target->devicePixelRatio() == 1.0;

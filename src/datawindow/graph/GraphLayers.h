@@ -29,23 +29,27 @@ inline constexpr int Trace2 = 6;
 inline constexpr int Trace3 = 7;
 inline constexpr int Markers = 8;
 inline constexpr int Limits = 9;
+// The range shading in two parts, each as wide as it reaches: the tint before the start marker
+// with its line, and the end marker's line with the tint after it. A range that spans the view
+// then takes two columns instead of a window-sized picture crossed by two lines.
 inline constexpr int Shading = 10;
-inline constexpr int ZoomRectangle = 11;
-inline constexpr int MeanAndMKT = 12;
-inline constexpr int RefrigerationIndex = 13;
-inline constexpr int RateOfCooling = 14;
-inline constexpr int RiseAlert = 15;
-inline constexpr int ProductIntegrity = 16;
-inline constexpr int Spare = 17;
-inline constexpr int Cursor = 18;
-inline constexpr int PointerTarget1 = 19;
-inline constexpr int PointerTarget2 = 20;
-inline constexpr int Count = 21;
+inline constexpr int ShadingEnd = 11;
+inline constexpr int ZoomRectangle = 12;
+inline constexpr int MeanAndMKT = 13;
+inline constexpr int RefrigerationIndex = 14;
+inline constexpr int RateOfCooling = 15;
+inline constexpr int RiseAlert = 16;
+inline constexpr int ProductIntegrity = 17;
+inline constexpr int Spare = 18;
+inline constexpr int Cursor = 19;
+inline constexpr int PointerTarget1 = 20;
+inline constexpr int PointerTarget2 = 21;
+inline constexpr int Count = 22;
 }  // namespace GraphLayer
 
 // Master alphas of the fixed layers, in their order.
 inline constexpr std::array<int, GraphLayer::Count> kGraphLayerAlphas = {
-    128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
+    128, 50, 50, 200, 200, 255, 255, 255, 200, 150, 255, 255, 128, 150, 150, 255, 150, 150, 255, 255, 255, 255};
 
 // Pixel memory of a layer, taken from the kernel as anonymous pages: zero (transparent) until written
 // and backed only where written, so a fresh window-sized layer costs neither a fill nor memory for
@@ -75,6 +79,11 @@ public:
     // Sizes the layer (in logical pixels), places it and clears it to transparent. A new size keeps
     // the layer's memory when it is large enough: clearing what was drawn leaves it all zero.
     void Prepare(int width, int height, QPoint offset = {}, qreal devicePixelRatio = 1.0);
+    // The same for a layer whose rows are all alike (lines down its whole height): its image holds a
+    // band of rows that stands for every band of the layer, so that lines down a window-sized layer
+    // take the band's memory, not a page for every row they cross. What is drawn must be drawn down
+    // every row of the image, and the painters draw in device pixels (a ratio of 1).
+    void PrepareRepeatedRows(int width, int height);
     // Clears without resizing (a layer whose content is switched off).
     void Clear();
     QImage& Image() { return image_; }
@@ -93,9 +102,13 @@ public:
     bool IsEmpty() const { return content_.isEmpty() && opaque_.empty(); }
     // The layer's colour (not premultiplied) at a point of the surface; transparent outside the layer.
     QRgb PixelAt(int x, int y) const;
+    // Rows the image's band stands for (its own height unless the rows repeat).
+    int Height() const { return repeatedHeight_ > 0 ? repeatedHeight_ : image_.height(); }
+    bool RowsRepeat() const { return repeatedHeight_ > 0; }
 
 private:
     void Reshape(const QSize& device, qreal devicePixelRatio);
+    QRect LogicalBounds() const;  // in logical pixels, the repeated rows' height included
 
     std::shared_ptr<TGraphLayerPixels> pixels_;
     QImage image_;  // over pixels_
@@ -105,6 +118,7 @@ private:
     QRegion content_;
     std::vector<QRect> opaque_;
     int alpha_ = 255;
+    int repeatedHeight_ = 0;  // the layer's height when its image is a band of repeated rows
 };
 
 class TGraphLayerStack {

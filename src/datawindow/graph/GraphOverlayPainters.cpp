@@ -60,9 +60,10 @@ void DashedFrame(QPainter& p, int width, int height, int on, int off)
 
 }  // namespace
 
-void DrawGraphRangeShadingLayer(TGraphLayer& layer, const TGraphPaintContext& c)
+void DrawGraphRangeShadingLayers(TGraphLayer& start, TGraphLayer& end, const TGraphPaintContext& c)
 {
-    layer.Prepare(c.View.Width, c.View.Height);
+    start.Prepare(0, 0);
+    end.Prepare(0, 0);
     const TKV6LoggerDataSet& d = c.DataSet;
     if (d.SamplesLogged < 1)
         return;
@@ -76,18 +77,25 @@ void DrawGraphRangeShadingLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     const bool startRight = d.StartSample > lastVisible;
     const bool endLeft = d.EndSample < firstVisible;
     const bool endRight = d.EndSample > lastVisible;
-    QPainter p(&layer.Image());
     if (endLeft || startRight) {
-        Tint(p, layer, QRect(0, 0, w, h));
+        start.Prepare(w, h);
+        QPainter p(&start.Image());
+        Tint(p, start, QRect(0, 0, w, h));
         return;
     }
-    if (!startLeft) {
-        Tint(p, layer, QRect(0, 0, xs, h));
-        RangeLine(p, layer, xs, h);
+    // Each part is drawn in its own layer's coordinates: the end part's layer starts at its line.
+    if (!startLeft && xs >= 0) {
+        start.Prepare(std::min(xs + 1, w), h);
+        QPainter p(&start.Image());
+        Tint(p, start, QRect(0, 0, xs, h));
+        RangeLine(p, start, xs, h);
     }
-    if (!endRight) {
-        Tint(p, layer, QRect(xe + 1, 0, w - xe - 1, h));
-        RangeLine(p, layer, xe, h);
+    if (!endRight && xe < w) {
+        const int left = std::max(xe, 0);
+        end.Prepare(w - left, h, QPoint(left, 0));
+        QPainter p(&end.Image());
+        Tint(p, end, QRect(xe + 1 - left, 0, w - xe - 1, h));
+        RangeLine(p, end, xe - left, h);
     }
 }
 

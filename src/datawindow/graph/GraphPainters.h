@@ -72,7 +72,9 @@ void DrawGraphMarkerLayer(TGraphLayer& layer, const TGraphPaintContext& context)
 void DrawGraphLimitLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 
 // Range shading, zoom rectangle, cursor and pointer targets.
-void DrawGraphRangeShadingLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+// The tint outside the start and end markers and their lines: up to the start marker on `start`,
+// from the end marker on `end`, each layer only as wide as its part.
+void DrawGraphRangeShadingLayers(TGraphLayer& start, TGraphLayer& end, const TGraphPaintContext& context);
 void DrawGraphZoomRectangleLayer(TGraphLayer& layer, const std::optional<TZoomRectangle>& rectangle);
 // Clamps CursorSample to 1..SamplesLogged and stores it back.
 void DrawGraphCursorLayer(TGraphLayer& layer, TKV6LoggerDataSet& dataSet, const TGraphView& view);

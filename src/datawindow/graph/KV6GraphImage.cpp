@@ -33,7 +33,7 @@ void TKV6GraphImage::ComposeLowerLayers()
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));
     QPainter painter(&composite_);
-    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::Shading, &composite_);
+    layers_.ComposeFixed(painter, GraphLayer::Legend, GraphLayer::ShadingEnd, &composite_);
     compositeValid_ = true;
 }
 

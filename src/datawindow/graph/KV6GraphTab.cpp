@@ -205,7 +205,7 @@ void TKV6GraphTab::DrawDataLayers(TGraphPaintContext& c)
     RunGraphPainter("DrawGraphMarkerLayer", [&] { DrawGraphMarkerLayer(layers.Fixed(GraphLayer::Markers), c); });
     RunGraphPainter("DrawGraphLimitLayer", [&] { DrawGraphLimitLayer(layers.Fixed(GraphLayer::Limits), c); });
     RunGraphPainter("DrawGraphRangeShadingLayer",
-               [&] { DrawGraphRangeShadingLayer(layers.Fixed(GraphLayer::Shading), c); });
+               [&] { DrawGraphRangeShadingLayers(layers.Fixed(GraphLayer::Shading), layers.Fixed(GraphLayer::ShadingEnd), c); });
     timings_.Overlays = Lap(timer);
     timer.restart();
     DrawAnnotationLayers(c);

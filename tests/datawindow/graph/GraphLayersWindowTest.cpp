@@ -161,6 +161,10 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     ASSERT_NE(four, values.Labels.end());
     EXPECT_EQ(four->Y, Y(4));
     EXPECT_GT(Ink(GraphLayer::ValueLabels, QRect(0, four->Y - 4, 60, 8)), 10);
+    // The value labels' layer is their column, not the graph's width.
+    const int labelsWidth = Layer(GraphLayer::ValueLabels).Image().width();
+    EXPECT_GT(labelsWidth, metrics.horizontalAdvance(four->Text));
+    EXPECT_LT(labelsWidth, View().Width / 4);
     test::SaveGraphArtefact(window, QStringLiteral("day-swing"));
 }
 
@@ -170,12 +174,18 @@ TEST_F(GraphLayersWindow, ShadingOutsideTheMarkersAndTheCursorLine)
     window.SetChildStartAndEndSamples(20, 100);
     window.SetChildCursorSample(50);
     const int row = 40;
-    const TGraphLayer& shading = Layer(GraphLayer::Shading);
-    EXPECT_EQ(shading.PixelAt(X(20) - 5, row), 0x200000FFU);
-    EXPECT_EQ(shading.PixelAt(X(20), row), 0xFF40E0D0U);
-    EXPECT_EQ(shading.PixelAt((X(20) + X(100)) / 2, row), kNothing);
-    EXPECT_EQ(shading.PixelAt(X(100), row), 0xFF40E0D0U);
-    EXPECT_EQ(shading.PixelAt(X(100) + 5, row), 0x200000FFU);
+    // The part up to the start marker and the part from the end marker, each on its own layer.
+    const TGraphLayer& before = Layer(GraphLayer::Shading);
+    const TGraphLayer& after = Layer(GraphLayer::ShadingEnd);
+    EXPECT_EQ(before.PixelAt(X(20) - 5, row), 0x200000FFU);
+    EXPECT_EQ(before.PixelAt(X(20), row), 0xFF40E0D0U);
+    EXPECT_EQ(after.PixelAt(X(20), row), kNothing);
+    for (const TGraphLayer* shading : {&before, &after})
+        EXPECT_EQ(shading->PixelAt((X(20) + X(100)) / 2, row), kNothing);
+    EXPECT_EQ(before.PixelAt(X(100), row), kNothing);
+    EXPECT_EQ(after.PixelAt(X(100), row), 0xFF40E0D0U);
+    EXPECT_EQ(after.PixelAt(X(100) + 5, row), 0x200000FFU);
+    EXPECT_EQ(Graph().GraphImage().ComposedPixel(X(100), row), 0xFF40E0D0U);
     EXPECT_EQ(Layer(GraphLayer::Cursor).PixelAt(X(50), row), kMagenta);
     EXPECT_EQ(Graph().GraphImage().ComposedPixel(X(50), row), kMagenta);
 
@@ -185,6 +195,28 @@ TEST_F(GraphLayersWindow, ShadingOutsideTheMarkersAndTheCursorLine)
     window.SetChildCursorSample(5000);
     EXPECT_EQ(window.DataSet().CursorSample, 145);
     test::SaveGraphArtefact(window, QStringLiteral("markers"));
+}
+
+// Markers at both ends of a zoomed-out trip leave nothing to tint: the shading layers hold the two
+// marker lines and no more pixels than their columns. Zoomed in past a marker, its part tints the
+// view up to the edge.
+TEST_F(GraphLayersWindow, ShadingLayersAreOnlyAsWideAsTheirParts)
+{
+    test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
+    const int w = View().Width;
+    const int row = 40;
+    EXPECT_EQ(Layer(GraphLayer::Shading).Image().width(), X(1) + 1);
+    EXPECT_EQ(Layer(GraphLayer::ShadingEnd).Image().width(), w - X(145));
+    EXPECT_EQ(Layer(GraphLayer::Shading).PixelAt(X(1), row), 0xFF40E0D0U);
+    EXPECT_EQ(Graph().GraphImage().ComposedPixel(X(145), row), 0xFF40E0D0U);
+
+    window.SetChildStartAndEndSamples(60, 70);
+    window.SetChildGraphLDSDateTimeAtLeft(window.DataSet().SampleTime(65));
+    window.RefreshChildViews();
+    ASSERT_LT(X(70), w);
+    EXPECT_TRUE(Layer(GraphLayer::Shading).IsEmpty());
+    EXPECT_EQ(Layer(GraphLayer::ShadingEnd).Offset(), QPoint(X(70), 0));
+    EXPECT_EQ(Layer(GraphLayer::ShadingEnd).PixelAt(w - 1, row), 0x200000FFU);
 }
 
 TEST_F(GraphLayersWindow, HumidityInFahrenheitLinesUpWithItsAxisLabel)
@@ -254,8 +286,11 @@ TEST_F(GraphLayersWindow, LoadedWhileHiddenIsDrawnWhenShownAtItsSize)
     EXPECT_EQ(QSize(window.DataSet().GraphWidthPixels, window.DataSet().GraphHeightPixels), shown);
     for (const int layer : {GraphLayer::TimeGrid, GraphLayer::Trace1}) {
         EXPECT_FALSE(Layer(layer).IsEmpty()) << layer;
-        EXPECT_EQ(Layer(layer).Image().size(), shown) << layer;
+        EXPECT_EQ(QSize(Layer(layer).Image().width(), Layer(layer).Height()), shown) << layer;
     }
+    // The time lines' layer holds a band of rows that stands for all of them.
+    EXPECT_TRUE(Layer(GraphLayer::TimeGrid).RowsRepeat());
+    EXPECT_LT(Layer(GraphLayer::TimeGrid).Image().height(), shown.height());
     EXPECT_EQ(Layer(GraphLayer::Cursor).Image().height(), shown.height());
     EXPECT_GT(Ink(GraphLayer::Trace1, QRect(X(30), 0, X(40) - X(30), shown.height())), 0);
     EXPECT_GT(Ink(GraphLayer::Cursor, QRect(X(1) - 2, 0, 5, shown.height())), 0);
