@@ -1,5 +1,6 @@
 #include "foundation/EventLogFile.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ODShell.h"

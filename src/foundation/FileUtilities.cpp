@@ -1,6 +1,7 @@
 #include "foundation/FileUtilities.h"
 
 #include "foundation/AtomicFileSave.h"
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/Windows1252.h"
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <QStringList>
+
+class QDateTime;
 
 namespace kvw {
 

@@ -1,5 +1,6 @@
 #include "foundation/ProgramFolders.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"

@@ -1,5 +1,6 @@
 #include "foundation/TimezoneUtilities.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/LevenshteinRoutines.h"
 #include "foundation/Rounding.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/DateTimeValue.h"
+#include "foundation/DateTimeType.h"
 
 #include <QString>
 #include <QTimeZone>

@@ -1,5 +1,6 @@
 #include "foundation/TimingUtilities.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
 #include "foundation/StringUtilities.h"

@@ -1,5 +1,6 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 
+#include "foundation/DateTimeValue.h"
 #include <QDateTime>
 
 #include <memory>

@@ -1,5 +1,6 @@
 // The data-set tokens of the meta strings and the file-name and folder formats built on them.
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"

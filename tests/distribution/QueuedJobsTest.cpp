@@ -1,5 +1,6 @@
 #include "distribution/QueuedJobs.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "../support/ScopedLocale.h"

@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/RegistryValues.h"

@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/LevenshteinRoutines.h"
 
 #include "foundation/TimezoneUtilities.h"

@@ -1,5 +1,6 @@
 // Values of a Jov logger that follow from several image fields, the version byte and the clock.
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/Rounding.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"

@@ -2,6 +2,7 @@
 
 #include "OptionsTestScope.h"
 #include "datawindow/KV6FileDialogs.h"
+#include "foundation/DateTimeValue.h"
 #include "foundation/ScopedTimeZone.h"
 #include "controls/HistoryComboFrame.h"
 #include "controls/NamedParameterSelectionFrame.h"
