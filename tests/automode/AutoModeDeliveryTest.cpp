@@ -44,17 +44,13 @@ protected:
         SetInternetConnectionProvider([] { return 2; });
         queueNow = LocalNow();
         SetQueueClock([this] { return queueNow; });
-        EmailSettings& e = GlobalSettings().Email;
-        e.UseMAPI = false;
-        e.UseThisSMTP = true;
-        e.SMTP = QStringLiteral("127.0.0.1");
+        EmailSettings& e = UseLocalSMTP(QStringLiteral("Ann Smith <ann@example.com>"),
+                                        QStringLiteral("bob@example.com, carol@example.com"));
         e.Port = smtp.Port();
         e.Security = QStringLiteral("None");
         e.Authentication = false;
         e.ConnectTimeout = 10;
         e.DisableSMTPSend = false;
-        e.From = QStringLiteral("Ann Smith <ann@example.com>");
-        e.To = QStringLiteral("bob@example.com, carol@example.com");
         ProgramSettings& s = GlobalSettings();
         s.Web.Enable = true;
         s.Web.LoggerTracking = true;

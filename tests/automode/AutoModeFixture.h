@@ -135,6 +135,17 @@ protected:
         GlobalSettings().Files.DefaultKVFilename = QStringLiteral("\"S\"L");
         GlobalSettings().Files.DefaultPDFFilename = QStringLiteral("\"S\"L");
     }
+    // E-mail through this system's own SMTP settings to a server on this machine.
+    static EmailSettings& UseLocalSMTP(const QString& from, const QString& to)
+    {
+        EmailSettings& e = GlobalSettings().Email;
+        e.UseMAPI = false;
+        e.UseThisSMTP = true;
+        e.SMTP = QStringLiteral("127.0.0.1");
+        e.From = from;
+        e.To = to;
+        return e;
+    }
     // The data file loads, verified, and holds the trip logger `unit` recorded.
     void ExpectTripFile(const QString& file, int unit)
     {

@@ -192,12 +192,7 @@ TEST_F(AutoMode, MemoKeepsBelowTenThousandLines)
 TEST_F(AutoMode, QueuesUploadsAndEmailOfEachTrip)
 {
     StartLine({StoppedJov(1100207)});
-    EmailSettings& e = GlobalSettings().Email;
-    e.UseMAPI = false;
-    e.UseThisSMTP = true;
-    e.SMTP = QStringLiteral("127.0.0.1");
-    e.From = QStringLiteral("Ann Smith <ann@example.com>");
-    e.To = QStringLiteral("bob@example.com");
+    UseLocalSMTP(QStringLiteral("Ann Smith <ann@example.com>"), QStringLiteral("bob@example.com"));
     AutoModeSettings& a = GlobalSettings().AutoMode;
     a.ReadLogger = a.WebSaveKVFile = a.WebSaveReportAsPDF = a.EmailKVFile = a.EmailPDF = true;
     script = {0};

@@ -94,12 +94,7 @@ TEST_F(AutoModeReuse, AJovLoggerKeepsItsStartDelayOrTakesTheDefaults)
 TEST_F(AutoModeReuse, TheArchiveOfAKioskIsToldInDiagnosticsModeOnly)
 {
     SetKioskMode(true);
-    EmailSettings& e = GlobalSettings().Email;
-    e.UseMAPI = false;
-    e.UseThisSMTP = true;
-    e.SMTP = QStringLiteral("127.0.0.1");
-    e.From = QStringLiteral("kiosk@example.com");
-    e.To = QStringLiteral("office@example.com");
+    UseLocalSMTP(QStringLiteral("kiosk@example.com"), QStringLiteral("office@example.com"));
     AutoModeSettings& a = GlobalSettings().AutoMode;
     a.ReadLogger = a.EmailKVFile = true;
     StartLine({StoppedJov(1100233)});
