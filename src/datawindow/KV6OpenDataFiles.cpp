@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 
 #include <future>
 #include <system_error>

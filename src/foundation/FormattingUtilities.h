@@ -6,14 +6,8 @@
 
 #include <QByteArray>
 #include <QChar>
-#include <QLocale>
 #include <QString>
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace kvw {
 
