@@ -8,7 +8,10 @@
 // OpenToExit: `kelvanorix /OPEN trip.kvx /EXIT` against `/EXIT` alone, both fresh processes in
 // alternating runs from the same settings (no file left open by an earlier run), for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
 // stretched). The open's cost is the difference of their medians, set against the same file's
-// load in this process (a fresh data set each time): "open_to_load". The split comes from the
+// load in this process (a fresh data set each time): "open_to_load", and against one load of it in
+// a fresh process (bench/kvx_load_once), which meets the first-use costs the open meets:
+// "open_to_fresh_load". The open's memory is its peak resident size over the exit's alone, set
+// against the samples and two images of the main window's size. The split comes from the
 // start-up log: from the open's log line to the file loaded into its window, from there to the
 // event loop's start (the main form shown with the window, the graph's first drawing) and on to
 // the last line (the exit's saving).
@@ -23,15 +26,19 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -80,8 +87,9 @@ private:
     QString m_DataHome;
 };
 
-// Runs the program to its end; false when it could not start or did not end with code 0.
-bool Run(const std::vector<std::string>& arguments, char** environment)
+// Runs the program to its end; false when it could not start or did not end with code 0. The
+// process's peak resident memory goes to `peakKiB` when asked for.
+bool Run(const std::vector<std::string>& arguments, char** environment, long* peakKiB = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -91,8 +99,11 @@ bool Run(const std::vector<std::string>& arguments, char** environment)
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment) != 0)
         return false;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
         return false;
+    if (peakKiB != nullptr)
+        *peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -211,6 +222,22 @@ private:
     std::vector<std::pair<QString, QByteArray>> m_Files;
 };
 
+double MedianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ssize(values) / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The main window's size as the last run saved it.
+QSize MainWindowSize(const QString& dataHome)
+{
+    const QSettings ini(dataHome + QStringLiteral("/Kelvanorix/KVW/KVW.ini"), QSettings::IniFormat);
+    return {ini.value(QStringLiteral("Preferences/Width")).toInt(), ini.value(QStringLiteral("Preferences/Height")).toInt()};
+}
+
 void OpenToExit(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -222,6 +249,8 @@ void OpenToExit(benchmark::State& state)
     }
     const std::vector<std::string> exit{KVW_PROGRAM_PATH, "/EXIT"};
     const std::vector<std::string> open{KVW_PROGRAM_PATH, "/OPEN", trip.toStdString(), "/EXIT"};
+    const QString loadTime = root.filePath(QStringLiteral("load.ms"));
+    const std::vector<std::string> loadOnce{KVW_LOAD_ONCE_PATH, trip.toStdString(), loadTime.toStdString()};
     if (!Run(exit, environment.Pointers())) {
         state.SkipWithError("the program did not start or end cleanly");
         return;
@@ -232,9 +261,20 @@ void OpenToExit(benchmark::State& state)
         return;
     }
     kvw::bench::TAlternatingRuns runs;
+    std::vector<double> exitPeaks;
+    std::vector<double> openPeaks;
     for (auto _ : state) {
         settings.Restore();
-        runs.Time("exit", [&] { Run(exit, environment.Pointers()); });
+        long peakKiB = 0;
+        runs.Time("exit", [&] { Run(exit, environment.Pointers(), &peakKiB); });
+        exitPeaks.push_back(static_cast<double>(peakKiB) / 1024);
+        if (!Run(loadOnce, environment.Pointers())) {
+            state.SkipWithError("the load in a fresh process failed");
+            return;
+        }
+        QFile loadFile(loadTime);
+        if (loadFile.open(QIODevice::ReadOnly))
+            runs.Add("fresh_load", loadFile.readAll().toDouble() / 1000);
         kvw::TKV6InterfaceResult result = 0;
         runs.Time("kvx_load", [&] {
             kvw::TKV6LoggerDataSet d;
@@ -243,7 +283,8 @@ void OpenToExit(benchmark::State& state)
         });
         bool ok = true;
         settings.Restore();
-        state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers()); }));
+        state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers(), &peakKiB); }));
+        openPeaks.push_back(static_cast<double>(peakKiB) / 1024);
         if (!ok || result != 0) {
             state.SkipWithError("the open or the load failed");
             return;
@@ -272,6 +313,18 @@ void OpenToExit(benchmark::State& state)
     const double opening = runs.Median("open_exit") - runs.Median("exit");
     state.counters["open_ms"] = opening * 1000;
     state.counters["open_to_load"] = opening / runs.Median("kvx_load");
+    // The goal's reference: the same load where the open meets it, in a fresh process.
+    state.counters["open_to_fresh_load"] = opening / runs.Median("fresh_load");
+    state.counters["open_minus_two_fresh_loads_ms"] = (opening - 2 * runs.Median("fresh_load")) * 1000;
+    // The open window's memory: the open's peak over the exit's, against the samples and two images
+    // of the main window (its backing store and the graph's composed picture are each about as large).
+    const QSize window = MainWindowSize(environment.DataHome());
+    const double samplesMiB = double(state.range(0)) * kvw::kChannelCount * sizeof(double) / (1024.0 * 1024.0);
+    const double imageMiB = double(window.width()) * window.height() * 4 / (1024.0 * 1024.0);
+    const double growth = MedianOf(openPeaks) - MedianOf(exitPeaks);
+    state.counters["open_peak_growth_MiB"] = growth;
+    state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
+    state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
 }
 BENCHMARK(OpenToExit)->Arg(16384)->Arg(131072)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

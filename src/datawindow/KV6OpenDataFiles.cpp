@@ -6,6 +6,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "datawindow/graph/GraphPaintContext.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
@@ -174,6 +175,7 @@ TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fil
         return nullptr;
     std::future<TLoadedFile> pending = StartLoad(fileName, false);
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    PrepareGraphFonts();
     QString detail;
     const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
     const QString namePart = QFileInfo(fileName).fileName();
@@ -206,6 +208,7 @@ TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPa
         return nullptr;
     std::future<TLoadedFile> pending = StartLoad(localFileName, true);
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    PrepareGraphFonts();
     QString detail;
     const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
     if (result != KV6Result::OK) {

@@ -62,18 +62,34 @@ private:
     bool FLoaded = false;
 };
 
-// The style Qt chose, with the overflow-button pictures asked of it when first drawn.
-class TDeferredExtensionIconStyle : public QProxyStyle {
+// Pictures every toolbar or data window asks for when made, though few are ever drawn.
+bool DeferredStandardIcon(QStyle::StandardPixmap standardIcon)
+{
+    switch (standardIcon) {
+    case QStyle::SP_ToolBarHorizontalExtensionButton:
+    case QStyle::SP_ToolBarVerticalExtensionButton:
+    case QStyle::SP_TitleBarMenuButton:
+    case QStyle::SP_TitleBarMinButton:
+    case QStyle::SP_TitleBarMaxButton:
+    case QStyle::SP_TitleBarCloseButton:
+    case QStyle::SP_TitleBarNormalButton:
+    case QStyle::SP_TitleBarShadeButton:
+    case QStyle::SP_TitleBarUnshadeButton:
+    case QStyle::SP_TitleBarContextHelpButton: return true;
+    default: return false;
+    }
+}
+
+// The style Qt chose, with the overflow-button and window-menu pictures asked of it when first drawn.
+class TDeferredStandardIconStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const override
     {
-        const bool extension = standardIcon == SP_ToolBarHorizontalExtensionButton ||
-                               standardIcon == SP_ToolBarVerticalExtensionButton;
         // The option is kept by value, as the caller's lives only for this call; only a plain one is
         // taken. The asking widget holds the button the picture is for, so it outlives its drawing.
-        if (!extension || (option != nullptr && option->type != QStyleOption::SO_Default))
+        if (!DeferredStandardIcon(standardIcon) || (option != nullptr && option->type != QStyleOption::SO_Default))
             return QProxyStyle::standardIcon(standardIcon, option, widget);
         const QPointer<QStyle> base(baseStyle());
         const std::optional<QStyleOption> asked = option != nullptr ? std::optional(*option) : std::nullopt;
@@ -98,13 +114,13 @@ QIcon DeferredIcon(const QString& file, const QString& themeName)
         [file] { return QFile::exists(file); }));
 }
 
-void DeferToolBarExtensionIcons()
+void DeferUnshownStandardIcons()
 {
     // A fresh base made by name, as the proxy owns its base and the application the style it has;
     // a style no factory makes (or this one, asked twice) is left as it is.
     QStyle* const base = QStyleFactory::create(QApplication::style()->name());
     if (base != nullptr)
-        QApplication::setStyle(new TDeferredExtensionIconStyle(base));
+        QApplication::setStyle(new TDeferredStandardIconStyle(base));
 }
 
 } // namespace kvw

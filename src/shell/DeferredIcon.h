@@ -10,10 +10,11 @@ namespace kvw {
 // menus at start, and reading every picture then would cost the start more than its main window.
 QIcon DeferredIcon(const QString& file, const QString& themeName);
 
-// Makes the application's style hand out the toolbars' overflow-button pictures unread. Every
-// toolbar asks for one when made, and reading the first makes Qt load every image-format plugin
-// to learn the picture's format, though the button shows only when a toolbar runs out of room.
+// Makes the application's style hand out the toolbars' overflow-button pictures and the data
+// windows' window-menu pictures unread. Every toolbar and data window asks for them when made, and
+// reading the first makes Qt load every image-format plugin to learn the picture's format, though
+// an overflow button shows only when a toolbar runs out of room and the window menu when opened.
 // Call once the application object exists; the style stays the one Qt chose, or the user asked for.
-void DeferToolBarExtensionIcons();
+void DeferUnshownStandardIcons();
 
 } // namespace kvw

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
     kvw::TExceptionReportingApplication application(argc, argv);
-    kvw::DeferToolBarExtensionIcons();
+    kvw::DeferUnshownStandardIcons();
     // The desktop finds the entry, and with it the icon, by this name; the theme's icon comes first.
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvanorix"));
     QApplication::setWindowIcon(

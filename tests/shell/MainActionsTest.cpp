@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -60,17 +62,34 @@ std::vector<QImage> OverflowPictures()
     return pictures;
 }
 
-// The overflow buttons' pictures, handed out unread, still draw what the style itself gives.
-TEST(DeferredExtensionIcons, OverflowButtonsDrawTheStylesPictures)
+// The window menu of an MDI window: its entries' pictures (restore, minimise, maximise, close).
+std::vector<QImage> WindowMenuPictures()
+{
+    QMdiArea area;
+    QMdiSubWindow* window = area.addSubWindow(new QWidget);
+    std::vector<QImage> pictures;
+    for (const QAction* action : window->systemMenu()->actions()) {
+        if (!action->icon().isNull())
+            pictures.push_back(action->icon().pixmap(16, 16).toImage());
+    }
+    return pictures;
+}
+
+// The overflow buttons' and window menus' pictures, handed out unread, still draw what the style
+// itself gives.
+TEST(DeferredStandardIcons, OverflowButtonsAndWindowMenusDrawTheStylesPictures)
 {
     const std::vector<QImage> plain = OverflowPictures();
     ASSERT_EQ(plain.size(), 3u);
+    const std::vector<QImage> plainMenu = WindowMenuPictures();
+    ASSERT_EQ(plainMenu.size(), 4u);
     const QString styleName = QApplication::style()->name();
-    DeferToolBarExtensionIcons();
+    DeferUnshownStandardIcons();
     const auto* deferring = qobject_cast<const QProxyStyle*>(QApplication::style());
     ASSERT_NE(deferring, nullptr);
     EXPECT_EQ(deferring->baseStyle()->name(), styleName);
     EXPECT_EQ(OverflowPictures(), plain);
+    EXPECT_EQ(WindowMenuPictures(), plainMenu);
     QApplication::setStyle(QStyleFactory::create(styleName));
 }
 

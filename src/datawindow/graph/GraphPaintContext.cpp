@@ -4,6 +4,8 @@
 #include "loggermodel/KV6CaseColours.h"
 #include "settings/ProgramSettings.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace kvw {
@@ -60,6 +62,15 @@ TGraphSettings CurrentGraphSettings()
     graph.ShowDateInCommentTitle = g.ShowDateInCommentTitle;
     graph.ShowTemperatureInCommentTitle = g.ShowTemperatureInCommentTitle;
     return graph;
+}
+
+void PrepareGraphFonts()
+{
+    for (const QFont& font : {GraphFont(24, true, true), GraphFont(8, false, true), GraphFont(8),
+                              CurrentGraphSettings().AxisFont}) {
+        const QFontMetrics metrics(font);
+        (void)metrics.boundingRect(QStringLiteral("Kelvanorix 0123456789 :./-"));
+    }
 }
 
 double ChannelGraphValue(const TGraphPaintContext& context, int channel, double value)

@@ -60,6 +60,10 @@ struct TGraphSettings {
 
 // The snapshot of the program's settings.
 TGraphSettings CurrentGraphSettings();
+// Finds and reads the faces of the fonts a data window's first drawing writes in (the legend's,
+// the comments' and the axes'), so that the drawing does not wait for them: an open does it while
+// its file loads. GUI thread.
+void PrepareGraphFonts();
 // A colour setting (blue * 65536 + green * 256 + red) as an opaque colour.
 QColor SettingsColour(int windowsColour);
 
