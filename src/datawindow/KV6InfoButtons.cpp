@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <map>
+#include <utility>
+
 namespace kvw {
 
 namespace {
@@ -163,19 +166,29 @@ TDataFileFacts FileFacts(const QString& fileName)
     return facts;
 }
 
+QImage DrawInfoButtonPicture(const QString& list, int index)
+{
+    if (list == QLatin1String("Battery"))
+        return BatteryPicture(index);
+    if (list == QLatin1String("Comments"))
+        return CommentsPicture(index);
+    if (list == QLatin1String("Digest"))
+        return DigestPicture(index);
+    if (list == QLatin1String("Saturation"))
+        return SaturationPicture(index);
+    return InformationPicture();
+}
+
 }  // namespace
 
 QIcon InfoButtonPicture(const QString& list, int index)
 {
-    if (list == QLatin1String("Battery"))
-        return QIcon(QPixmap::fromImage(BatteryPicture(index)));
-    if (list == QLatin1String("Comments"))
-        return QIcon(QPixmap::fromImage(CommentsPicture(index)));
-    if (list == QLatin1String("Digest"))
-        return QIcon(QPixmap::fromImage(DigestPicture(index)));
-    if (list == QLatin1String("Saturation"))
-        return QIcon(QPixmap::fromImage(SaturationPicture(index)));
-    return QIcon(QPixmap::fromImage(InformationPicture()));
+    // Each picture is drawn once: every window asks for its pictures again at each update.
+    static std::map<std::pair<QString, int>, QImage> drawn;
+    const auto [entry, added] = drawn.try_emplace({list, index});
+    if (added)
+        entry->second = DrawInfoButtonPicture(list, index);
+    return QIcon(QPixmap::fromImage(entry->second));
 }
 
 TKV6InfoButtons::TKV6InfoButtons(TKV6MDIChildDataForm& window, QWidget* parent) : QWidget(parent), window_(window)

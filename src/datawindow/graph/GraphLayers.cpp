@@ -65,8 +65,9 @@ void TGraphLayer::Prepare(int width, int height, QPoint offset, qreal devicePixe
 
 void TGraphLayer::PrepareRepeatedRows(int width, int height)
 {
-    // Enough rows that composing a line down a window-sized layer takes a few copies of the band.
-    constexpr int kBandRows = 256;
+    // The band is written whole at each drawing, and a fresh window's first drawing pays for every
+    // page of it; composing a line down the window from 64 rows costs no more than from 256.
+    constexpr int kBandRows = 64;
     height = std::max(height, 0);
     Prepare(width, std::min(height, kBandRows));
     repeatedHeight_ = image_.isNull() ? 0 : height;
