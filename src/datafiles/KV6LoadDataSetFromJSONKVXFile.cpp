@@ -4,6 +4,7 @@
 #include "datafiles/KVXJSONDocument.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/SafeFileOpening.h"
+#include "platform/PrefaultPages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +193,7 @@ TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByte
 std::optional<QByteArray> ReadWholeFile(QFile& file)
 {
     QByteArray bytes(file.size(), Qt::Uninitialized);
+    PrefaultPagesForWriting(bytes.data(), static_cast<std::size_t>(bytes.size()));
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 read = file.read(bytes.data() + done, bytes.size() - done);

@@ -2,6 +2,7 @@
 
 #include "datafiles/KV6KVXFileDeclarations.h"
 #include "foundation/Windows1252.h"
+#include "platform/PrefaultPages.h"
 
 #include <QStringDecoder>
 
@@ -263,6 +264,7 @@ private:
             return false;
         std::vector<double> values;
         values.reserve(static_cast<std::size_t>(std::count(p, close, ',')) + 1);
+        PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
         const auto skipBlanks = [&p, end] {
             while (p < end && TKVXJSONDocument::IsBlank(*p))
                 ++p;

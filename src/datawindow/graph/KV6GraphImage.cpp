@@ -1,6 +1,7 @@
 #include "datawindow/graph/KV6GraphImage.h"
 
 #include "datawindow/graph/GraphPainters.h"
+#include "platform/PrefaultPages.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -29,6 +30,8 @@ void TKV6GraphImage::ComposeLowerLayers()
         composite_ = ImageOverPixels(compositePixels_, device, QImage::Format_RGB32);
         if (composite_.isNull())
             composite_ = QImage(device, QImage::Format_RGB32);
+        // Every page is written by the fill below.
+        PrefaultPagesForWriting(composite_.bits(), static_cast<std::size_t>(composite_.sizeInBytes()));
         composite_.setDevicePixelRatio(ratio);
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));
