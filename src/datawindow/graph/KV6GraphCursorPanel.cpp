@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 
 #include <array>
 
@@ -19,6 +20,18 @@ namespace kvw {
 namespace {
 
 const QColor kGrey(128, 128, 128);
+
+// A value's colour as its label's text colour; a panel left empty has no colour and shows black.
+// The palette, not a style sheet: the panels change with every cursor move.
+void SetTextColour(QLabel& label, const QColor& colour)
+{
+    const QColor wanted = colour.isValid() ? colour : QColor(Qt::black);
+    QPalette palette = label.palette();
+    if (palette.color(QPalette::WindowText) == wanted)
+        return;
+    palette.setColor(QPalette::WindowText, wanted);
+    label.setPalette(palette);
+}
 
 bool HasData(const TKV6LoggerDataSet& d)
 {
@@ -106,8 +119,8 @@ void TKV6GraphCursorPanel::UpdateGraphCursorPanels(const TKV6LoggerDataSet& d, i
     first_->setText(texts.First);
     spacer_->setText(texts.Spacer);
     second_->setText(texts.Second);
-    first_->setStyleSheet(QStringLiteral("color: %1").arg(texts.FirstColour.name()));
-    second_->setStyleSheet(QStringLiteral("color: %1").arg(texts.SecondColour.name()));
+    SetTextColour(*first_, texts.FirstColour);
+    SetTextColour(*second_, texts.SecondColour);
     setToolTip(QString(texts.Hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 

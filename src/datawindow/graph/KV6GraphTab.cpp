@@ -319,6 +319,10 @@ void TKV6GraphTab::RefreshGraph()
 
 void TKV6GraphTab::RefreshPendingGraph()
 {
+    if (panelsPending_ && paintsHeld_ == 0) {
+        panelsPending_ = false;
+        UpdateGraphCursorPanels();
+    }
     if (refreshPending_ && isVisible()) {
         refreshPending_ = false;
         PaintChildGraph();
@@ -448,6 +452,10 @@ void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 
 void TKV6GraphTab::UpdateGraphCursorPanels()
 {
+    if (paintsHeld_ > 0) {
+        panelsPending_ = true;
+        return;
+    }
     cursorPanel_->UpdateGraphCursorPanels(window_.DataSet(), window_.GetChildDisplayedParameter(),
                                           CurrentGraphSettings());
 }

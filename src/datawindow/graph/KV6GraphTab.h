@@ -76,8 +76,9 @@ public:
     void RefreshGraph();
     // Brings a graph that waited to be seen up to date.
     void RefreshPendingGraph();
-    // While one lives, the graph's paints wait and run once at its end: a run of view changes
-    // (a load setting the parameter, zoom, cursor and markers) costs one drawing.
+    // While one lives, the graph's paints and its cursor panels' updates wait and run once at its
+    // end: a run of view changes (a load setting the parameter, zoom, cursor and markers) costs one
+    // drawing and one update.
     class TPaintBatch {
     public:
         explicit TPaintBatch(TKV6GraphTab& graph) : graph_(graph) { ++graph_.paintsHeld_; }
@@ -243,6 +244,7 @@ private:
     QPoint draggedLabel_;
     bool commentsStale_ = true;
     bool refreshPending_ = false;
+    bool panelsPending_ = false; // by paint batches
     int paintsHeld_ = 0; // by paint batches
     QString hint_;
     std::optional<TZoomRectangle> zoomRectangle_;

@@ -20,10 +20,12 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace kvw {
@@ -465,6 +468,19 @@ TEST_F(GraphPointerWindow, CursorPanelsFollowTheCursor)
     EXPECT_EQ(texts.DateTime, DataSetShortDateLongTimeZoneText(d, d.SampleTime(3)));
     EXPECT_TRUE(texts.First.startsWith(QLatin1Char(' ')));
     EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  3")));
+    // The value shows in its limit colour.
+    const auto labels = Graph().CursorPanel().findChildren<QLabel*>();
+    const auto first = std::find_if(labels.begin(), labels.end(),
+                                    [&texts](const QLabel* label) { return label->text() == texts.First; });
+    ASSERT_NE(first, labels.end());
+    EXPECT_EQ((*first)->palette().color(QPalette::WindowText), texts.FirstColour);
+    // Within a paint batch the panels wait for its end.
+    {
+        const TKV6GraphTab::TPaintBatch batch(Graph());
+        window->SetChildCursorSample(5);
+        EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  3")));
+    }
+    EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  5")));
 }
 
 }  // namespace
