@@ -27,11 +27,13 @@ void TKV6GraphImage::ComposeLowerLayers()
         // Opaque, so that a paint copies it instead of blending it. A resize keeps its memory
         // while it is large enough.
         composite_ = QImage();
+        const TGraphLayerPixels* const before = compositePixels_.get();
         composite_ = ImageOverPixels(compositePixels_, device, QImage::Format_RGB32);
+        // A new store's pages are all written by the fill below: taken at once, not a fault each.
+        if (compositePixels_ && compositePixels_.get() != before)
+            PrefaultPagesForWriting(composite_.bits(), static_cast<std::size_t>(composite_.sizeInBytes()));
         if (composite_.isNull())
             composite_ = QImage(device, QImage::Format_RGB32);
-        // Every page is written by the fill below.
-        PrefaultPagesForWriting(composite_.bits(), static_cast<std::size_t>(composite_.sizeInBytes()));
         composite_.setDevicePixelRatio(ratio);
     }
     composite_.fill(QColor::fromRgba(kGraphBackground));
