@@ -6,8 +6,9 @@
 // last lines, and after its last line until the process ended.
 //
 // OpenToExit: `kelvanorix /OPEN trip.kvx /EXIT` against `/EXIT` alone, both fresh processes in
-// alternating runs from the same settings (no file left open by an earlier run), for a trip of eight channels of 16384 and of 131072 samples (the fixture's trip
-// stretched). The open's cost is the difference of their medians, set against the same file's
+// alternating runs from the same settings (no file left open by an earlier run), for a trip of
+// eight channels of 16384 and of 131072 samples (the fixture's header with samples as a logger
+// records them). The open's cost is the difference of their medians, set against the same file's
 // load in this process (a fresh data set each time): "open_to_load", and against one load of it in
 // a fresh process (bench/kvx_load_once), which meets the first-use costs the open meets:
 // "open_to_fresh_load". The open's memory is its peak resident size over the exit's alone, set
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,7 +174,9 @@ BENCHMARK(StartToExit)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillis
 
 QByteArray DefaultKey() { return kvw::PadDigestKeyTo32(kvw::GetDefaultDigestKeyText()); }
 
-// The fixture's trip with `samples` samples in each of its eight channels, saved as `path`.
+// The fixture's trip with `samples` samples in each of its eight channels, saved as `path`: a
+// cold-chain temperature (a humidity in channel 2) that drifts and jitters as the graph bench's
+// does, so that the window opens on what a logger records.
 bool WriteTrip(const QString& path, int samples)
 {
     kvw::TKV6LoggerDataSet d;
@@ -183,10 +187,11 @@ bool WriteTrip(const QString& path, int samples)
         return false;
     for (int c = 1; c <= kvw::kChannelCount; ++c) {
         std::vector<double>& values = d.Channel(c).Samples;
-        const std::vector<double> pattern = values.empty() ? std::vector<double>{20.0} : values;
         values.resize(static_cast<std::size_t>(samples));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = pattern[i % pattern.size()] + 0.01 * static_cast<double>(i % 7);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const auto x = static_cast<double>(i);
+            values[i] = std::round(100 * ((c == 2 ? 50 : 5) + 4 * std::sin(x / 300) + std::sin(x * 7.1))) / 100;
+        }
     }
     d.SamplesLogged = samples;
     d.StartSample = 1;

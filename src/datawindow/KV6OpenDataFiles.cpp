@@ -73,31 +73,39 @@ struct TLoadedFile {
     QString Detail;
 };
 
+// A data file's digest is checked with the crypto library, whose first use (loading and starting
+// it) costs more than reading a file of megabytes: for a .kvx file it starts while the file is read.
+// Started here, before the window is made: making the window loads plugins for its pictures, and
+// a thread is only made once a library being loaded is in.
+std::shared_future<void> StartCryptoLibrary(const QString& fileName)
+{
+    if (!fileName.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive))
+        return {};
+    try {
+        return std::async(std::launch::async, [] {
+                   TDigest32 unused{};
+                   SHA256OfText(QByteArray(), unused);
+               }).share();
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: the library starts at its first use
+    }
+}
+
 std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
 {
     const FilesSettings& files = GlobalSettings().Files;
     QByteArray userKey;
     DecryptSettingText(web ? files.WebFilesDigestKey : files.LocalFilesDigestKey, userKey);
     const bool useUserKey = web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey;
-    auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey = GetDefaultDigestKeyText()] {
-        // A data file's digest is checked with the crypto library, whose first use (loading and
-        // starting it) costs more than reading a file of megabytes: it starts while the file is read.
-        std::future<void> crypto;
-        if (fileName.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive)) {
-            try {
-                crypto = std::async(std::launch::async, [] {
-                    TDigest32 unused{};
-                    SHA256OfText(QByteArray(), unused);
-                });
-            } catch (const std::system_error&) {
-                // No thread to be had: the library starts at its first use.
-            }
-        }
+    auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey = GetDefaultDigestKeyText(),
+                 crypto = StartCryptoLibrary(fileName)] {
         TLoadedFile loaded;
         // Only the local open tells of a file without read permission.
         if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))
             LoadDataFileByExtension(fileName, defaultKey, useUserKey, loaded.Detail, loaded.Result, loaded.DataSet,
                                     userKey);
+        if (crypto.valid())
+            crypto.wait();  // no thread outlives the load
         return loaded;
     };
     try {
