@@ -19,6 +19,16 @@ namespace kvw::bench {
 
 enum class TRunClock { Wall, ThreadCpu };
 
+// The median of a series (its upper middle when even); 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ssize(values) / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 class TAlternatingRuns {
 public:
     explicit TAlternatingRuns(TRunClock clock = TRunClock::Wall) : m_Clock(clock) {}
@@ -40,11 +50,7 @@ public:
     double Median(const std::string& name) const
     {
         const auto found = m_Times.find(name);
-        if (found == m_Times.end() || found->second.empty())
-            return 0;
-        std::vector<double> times = found->second;
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
+        return found == m_Times.end() ? 0 : bench::Median(found->second);
     }
 
     // Counters: "<work>_to_<reference>" (the ratio of medians), and every name's median in ms.

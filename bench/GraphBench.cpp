@@ -415,11 +415,8 @@ void Graph_FirstShow(benchmark::State& state)
     // Of the rest, the files a first window maps (fonts, libraries) and its own memory.
     state.counters["rest_files_MiB"] = files;
     // A later window finds the fonts, styles and the heap the first one set up.
-    std::vector<double> later(growths.begin() + std::min<std::ptrdiff_t>(1, std::ssize(growths)), growths.end());
-    const auto middle = later.begin() + std::ssize(later) / 2;
-    if (middle != later.end())
-        std::nth_element(later.begin(), middle, later.end());
-    state.counters["later_window_growth_MiB"] = middle != later.end() ? *middle : growth;
+    const std::vector<double> later(growths.begin() + std::min<std::ptrdiff_t>(1, std::ssize(growths)), growths.end());
+    state.counters["later_window_growth_MiB"] = later.empty() ? growth : bench::Median(later);
 }
 
 // One step of resizing the window by a few pixels, until the frame is composed.

@@ -33,7 +33,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -227,15 +226,6 @@ private:
     std::vector<std::pair<QString, QByteArray>> m_Files;
 };
 
-double MedianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + std::ssize(values) / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // The main window's size as the last run saved it.
 QSize MainWindowSize(const QString& dataHome)
 {
@@ -326,7 +316,7 @@ void OpenToExit(benchmark::State& state)
     const QSize window = MainWindowSize(environment.DataHome());
     const double samplesMiB = double(state.range(0)) * kvw::kChannelCount * sizeof(double) / (1024.0 * 1024.0);
     const double imageMiB = double(window.width()) * window.height() * 4 / (1024.0 * 1024.0);
-    const double growth = MedianOf(openPeaks) - MedianOf(exitPeaks);
+    const double growth = kvw::bench::Median(openPeaks) - kvw::bench::Median(exitPeaks);
     state.counters["open_peak_growth_MiB"] = growth;
     state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
     state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
