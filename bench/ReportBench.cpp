@@ -6,8 +6,10 @@
 //
 // PdfReportMemory: the heap a long report takes while it is written (115 pages at 131072 samples,
 // 896 at 1048576), per page, against a plain QPdfWriter program drawing the same texts at the same
-// places page by page, written to a file in the same run. Its time splits into one generation
-// pass (the report generates twice: once to count its pages, once to draw them) and the rest.
+// places page by page, written to a file in the same run. The report to a file generates twice:
+// once to count its pages (leaving out what moves no line), once to draw each page as it is made.
+// Its time is set beside one generation that keeps its pages and the drawing of those kept pages
+// into a PDF, each timed alone.
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -233,6 +236,12 @@ void PdfReportMemory(benchmark::State& state)
         kvw::GenerateFinalPrintImage(window->DataSet(), 5, 0, r.Start, r.End, r.Top, r.Bottom);
     });
     const int pages = kvw::GetReportPageCount();
+    const double replay = Seconds([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.path() + QStringLiteral("/kept.pdf"));
+        kvw::RenderStreamToPrinter(printer, QStringLiteral("Kelvanorix Report"), 1, pages, false, 1);
+    });
     const std::vector<kvw::TReportFontDef> fonts = kvw::ReportState().Stream.Fonts();
     const std::vector<TPlainPage> plainPages = PlainPagesOfReport();
     kvw::ReportState().Stream.Clear();
@@ -256,8 +265,9 @@ void PdfReportMemory(benchmark::State& state)
     state.counters["MiB_per_page"] = growth / kMiB / pages;
     state.counters["ref_MiB_per_page"] = referenceGrowth / kMiB / pages;
     state.counters["pdf_KiB_per_page"] = static_cast<double>(QFileInfo(file).size()) / 1024 / pages;
-    state.counters["generate_pass_ms"] = generate * 1000;
-    state.counters["rest_ms"] = (seconds / n - 2 * generate) * 1000;
+    state.counters["report_ms"] = seconds / n * 1000;
+    state.counters["kept_generation_ms"] = generate * 1000;
+    state.counters["kept_pages_drawn_ms"] = replay * 1000;
     state.counters["reference_ms"] = referenceSeconds / n * 1000;
     state.counters["x_reference"] = seconds / referenceSeconds;
     p = saved;

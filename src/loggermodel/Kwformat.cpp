@@ -1,6 +1,8 @@
 #include "loggermodel/Kwformat.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/FloatDigits.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
@@ -24,6 +26,13 @@ constexpr QChar kDegreeSign(0x00B0);
 QString Fmt(const char* format, const FormatArgs& args)
 {
     return SafeFormat(QString::fromLatin1(format), args);
+}
+
+// What Fmt("%1.<decimals>f", {value}) gives, without reading a format: the values pages and the
+// Values tab print such texts by the hundred thousand.
+QString DecimalsText(double value, int decimals)
+{
+    return FixedText(value, decimals, CurrentFormatSettings()->DecimalSeparator);
 }
 
 // Empty for a missing value, else the format of the (converted) value.
@@ -122,7 +131,7 @@ QString Value3Text(double value)
 }
 QString DisplayTemperatureText(double celsius)
 {
-    return PresentOrEmpty("%1.2f", celsius, ToDisplayTemperature(celsius));
+    return IsPresentValue(celsius) ? DecimalsText(ToDisplayTemperature(celsius), 2) : QString();
 }
 QString DisplayTemperature3Text(double celsius)
 {
@@ -179,7 +188,7 @@ QString FahrenheitLeftText(double celsius)
 }
 QString HumidityValueText(double value)
 {
-    return Fmt("%1.2f", {value});
+    return DecimalsText(value, 2);
 }
 QString Humidity3ValueText(double value)
 {
@@ -199,7 +208,7 @@ QString OneDecimalText(double value)
 }
 QString TwoDecimalsText(double value)
 {
-    return Fmt("%1.2f", {value});
+    return DecimalsText(value, 2);
 }
 QString TwoDecimalsLeftText(double value)
 {

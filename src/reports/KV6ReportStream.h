@@ -94,6 +94,8 @@ public:
     void EndPage();
     // Every page begun, passed ones included, or the count given to PassPages.
     int PageCount() const;
+    // The pass that only counts the pages: nothing it records is ever drawn.
+    bool CountingPages() const { return sink_ && pageCount_ == 0; }
     // A page the stream holds: any page when it keeps them, only the current one when it passes them.
     const TReportPageRecord& Page(int index) const
     {

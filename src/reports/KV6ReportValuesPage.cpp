@@ -268,6 +268,9 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     const std::int32_t last = betweenMarkers ? std::min(d.EndSample, d.SamplesLogged) : d.SamplesLogged;
     const bool transitions = p.ShowDateTime && p.ShowDayTransitions;
     const TDisplayClock clock(d);
+    // The values and the times before them move no line; the fonts chosen for them do (a new line
+    // is as high as the font in use).
+    const bool counting = w.CountingPages();
     int count = 0;
     int day = 0;
     double x = 0;
@@ -294,7 +297,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             r.SelectFont(TReportFont::SmallDateTime);
             r.EnsureReportLines(1);
             x = w.SectionLeft();
-            if (p.ShowDateTime) {
+            if (p.ShowDateTime && !counting) {
                 const TDateTime t = d.SampleTime(i);
                 w.PrintLeft((transitions ? clock.LongTime(i) : DataSetShortDateLongTimeText(d, t)) +
                                 QStringLiteral("  "),
@@ -307,11 +310,13 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             continue;
         x += l.Cell;
         r.SelectFont(TReportFont::Value);
-        DrawCell(w, cells.Sample(i), x);
+        if (!counting)
+            DrawCell(w, cells.Sample(i), x);
         if (const std::int32_t markers = d.MarkerCountAtSample(i); markers > 0) {
             r.SelectFont(TReportFont::SmallValue);
             r.SelectValuesMarkerColour();
-            w.PrintLeft(markers > 1 ? QStringLiteral("*%1").arg(markers) : QStringLiteral("*"), x);
+            if (!counting)
+                w.PrintLeft(markers > 1 ? QStringLiteral("*%1").arg(markers) : QStringLiteral("*"), x);
         }
         if (count == l.Fit && l.Used > l.Fit) {
             r.SelectFont(TReportFont::Value);

@@ -49,6 +49,8 @@ public:
     // Runs the body over fresh pages: the first page begins before it, the last ends after it.
     void Execute(const std::function<void()>& body);
     bool Printing() const { return printing_; }
+    // Only the page breaks count: texts that move no line may be left out.
+    bool CountingPages() const { return stream_.CountingPages(); }
     void NewPage();
     int CurrentPage() const { return page_; }
 

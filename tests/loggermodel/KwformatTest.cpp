@@ -2,10 +2,14 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/FormattingUtilities.h"
 #include "support/QStringPrinter.h"
 #include "loggermodel/DisplaySettingsScope.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
+#include <QLocale>
+
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -59,6 +63,28 @@ TEST(Kwformat, TemperatureTextsFollowTheDisplayUnitAndHideMissingValues)
         DisplaySettingsScope scope;
         DisplaySettingsScope::SetFahrenheit(c.fahrenheit);
         EXPECT_EQ(c.text(), c.expected) << c.name;
+    }
+}
+
+// The number texts of the values pages and the Values tab are written without reading a format:
+// each is what the format gives, in a locale with a decimal comma as well.
+TEST(Kwformat, TwoDecimalTextsAreTheFormatsTexts)
+{
+    const std::vector<double> values = {0, -0.0, 0.005, -0.005, 2.675, 1.005, -1.995, 21.456, 99.999, -40,
+                                        1e15, -123456.78, 1e300, std::nan(""), INFINITY, -INFINITY};
+    for (const char* locale : {"C", "de_DE"}) {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        DisplaySettingsScope scope;
+        for (const double v : values) {
+            const QString format = SafeFormat(QStringLiteral("%1.2f"), {v});
+            EXPECT_EQ(TwoDecimalsText(v), format) << locale << ' ' << v;
+            EXPECT_EQ(HumidityValueText(v), format) << locale << ' ' << v;
+            if (IsPresentValue(v)) {
+                EXPECT_EQ(DisplayTemperatureText(v), format) << locale << ' ' << v;
+            }
+        }
+        QLocale::setDefault(saved);
     }
 }
 
