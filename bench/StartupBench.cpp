@@ -12,7 +12,8 @@
 // load in this process (a fresh data set each time): "open_to_load", and against one load of it in
 // a fresh process (bench/kvx_load_once), which meets the first-use costs the open meets:
 // "open_to_fresh_load". The open's memory is its peak resident size over the exit's alone, set
-// against the samples and two images of the main window's size. The split comes from the
+// against the samples and two images of the main window's size, in all and without the files
+// mapped (read as each run exits, which it is traced to). The split comes from the
 // start-up log: from the open's log line to the file loaded into its window, from there to the
 // event loop's start (the main form shown with the window, the graph's first drawing) and on to
 // the last line (the exit's saving).
@@ -38,9 +39,9 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -88,23 +89,69 @@ private:
     QString m_DataHome;
 };
 
-// Runs the program to its end; false when it could not start or did not end with code 0. The
-// process's peak resident memory goes to `peakKiB` when asked for.
-bool Run(const std::vector<std::string>& arguments, char** environment, long* peakKiB = nullptr)
+// A run's memory as the kernel has it when the process exits: its peak resident size, and the
+// files (libraries, fonts) mapped in at that moment, so that the peak's private part can be told
+// from pages it shares with the page cache.
+struct TRunMemory {
+    double peakMiB = 0;
+    double filesMiB = 0;
+};
+
+TRunMemory ReadRunMemory(pid_t pid)
+{
+    TRunMemory memory;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2)
+            continue;
+        const double mib = words[1].toDouble() / 1024;
+        if (words[0] == "VmHWM:")
+            memory.peakMiB = mib;
+        else if (words[0] == "RssFile:" || words[0] == "RssShmem:")
+            memory.filesMiB += mib;
+    }
+    return memory;
+}
+
+// Runs the program to its end; false when it could not start or did not end with code 0. With
+// `memory`, the program is traced to its exit to read its memory there: a child's own rusage
+// would carry this process's peak, as a child begins in a copy of its parent.
+bool Run(const std::vector<std::string>& arguments, char** environment, TRunMemory* memory = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment) != 0)
+    const pid_t pid = fork();
+    if (pid < 0)
         return false;
+    if (pid == 0) {
+        if (memory != nullptr)
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execve(argv[0], argv.data(), environment);
+        _exit(127);
+    }
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return false;
-    if (peakKiB != nullptr)
-        *peakKiB = usage.ru_maxrss;
+    if (memory != nullptr && WIFSTOPPED(status)) {
+        // Stopped at its exec: on to its exit, passing on every other signal it meets.
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+        int signal = 0;
+        while (WIFSTOPPED(status)) {
+            if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+                *memory = ReadRunMemory(pid);
+            else if (WSTOPSIG(status) != SIGTRAP)
+                signal = WSTOPSIG(status);
+            ptrace(PTRACE_CONT, pid, nullptr, signal);
+            signal = 0;
+            if (waitpid(pid, &status, 0) != pid)
+                return false;
+        }
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -256,13 +303,13 @@ void OpenToExit(benchmark::State& state)
         return;
     }
     kvw::bench::TAlternatingRuns runs;
-    std::vector<double> exitPeaks;
-    std::vector<double> openPeaks;
+    std::vector<double> exitPeaks, openPeaks, exitPrivate, openPrivate;
     for (auto _ : state) {
         settings.Restore();
-        long peakKiB = 0;
-        runs.Time("exit", [&] { Run(exit, environment.Pointers(), &peakKiB); });
-        exitPeaks.push_back(static_cast<double>(peakKiB) / 1024);
+        TRunMemory memory;
+        runs.Time("exit", [&] { Run(exit, environment.Pointers(), &memory); });
+        exitPeaks.push_back(memory.peakMiB);
+        exitPrivate.push_back(memory.peakMiB - memory.filesMiB);
         if (!Run(loadOnce, environment.Pointers())) {
             state.SkipWithError("the load in a fresh process failed");
             return;
@@ -278,8 +325,9 @@ void OpenToExit(benchmark::State& state)
         });
         bool ok = true;
         settings.Restore();
-        state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers(), &peakKiB); }));
-        openPeaks.push_back(static_cast<double>(peakKiB) / 1024);
+        state.SetIterationTime(runs.Time("open_exit", [&] { ok = Run(open, environment.Pointers(), &memory); }));
+        openPeaks.push_back(memory.peakMiB);
+        openPrivate.push_back(memory.peakMiB - memory.filesMiB);
         if (!ok || result != 0) {
             state.SkipWithError("the open or the load failed");
             return;
@@ -312,14 +360,21 @@ void OpenToExit(benchmark::State& state)
     state.counters["open_to_fresh_load"] = opening / runs.Median("fresh_load");
     state.counters["open_minus_two_fresh_loads_ms"] = (opening - 2 * runs.Median("fresh_load")) * 1000;
     // The open window's memory: the open's peak over the exit's, against the samples and two images
-    // of the main window (its backing store and the graph's composed picture are each about as large).
+    // of the main window (its backing store and the graph's composed picture are each about as large);
+    // and the same of the peaks' private parts (less the files mapped at the exit: library code and
+    // fonts the page cache holds for every program).
     const QSize window = MainWindowSize(environment.DataHome());
     const double samplesMiB = double(state.range(0)) * kvw::kChannelCount * sizeof(double) / (1024.0 * 1024.0);
     const double imageMiB = double(window.width()) * window.height() * 4 / (1024.0 * 1024.0);
+    const double budget = samplesMiB + 2 * imageMiB;
     const double growth = kvw::bench::Median(openPeaks) - kvw::bench::Median(exitPeaks);
+    const double privateGrowth = kvw::bench::Median(openPrivate) - kvw::bench::Median(exitPrivate);
+    state.counters["exit_peak_MiB"] = kvw::bench::Median(exitPeaks);
     state.counters["open_peak_growth_MiB"] = growth;
-    state.counters["budget_MiB"] = samplesMiB + 2 * imageMiB;
-    state.counters["growth_to_budget"] = growth / (samplesMiB + 2 * imageMiB);
+    state.counters["open_private_peak_growth_MiB"] = privateGrowth;
+    state.counters["budget_MiB"] = budget;
+    state.counters["growth_to_budget"] = growth / budget;
+    state.counters["private_growth_to_budget"] = privateGrowth / budget;
 }
 BENCHMARK(OpenToExit)->Arg(16384)->Arg(131072)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
