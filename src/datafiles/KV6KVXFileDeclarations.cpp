@@ -357,11 +357,18 @@ bool ParseKVXNumber(const QString& text, double& value)
 TKV6InterfaceResult DigestKVXBody(const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
                                   std::uint8_t hashFormat)
 {
+    return DigestKVXBodyInSteps(bodyText, keyText, digest, hashFormat, {});
+}
+
+TKV6InterfaceResult DigestKVXBodyInSteps(const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
+                                         std::uint8_t hashFormat,
+                                         const std::function<void(qsizetype done)>& stepDone)
+{
     digest.fill(0);
     QByteArray digestKey;
     if (!GetKVXDigestKey(keyText, digestKey))
         return KV6Result::Exception;
-    const bool ok = CalculateDataFileDigest(bodyText, hashFormat, digestKey, digest);
+    const bool ok = CalculateDataFileDigest(bodyText, hashFormat, digestKey, digest, stepDone);
     digestKey.fill('\0');
     return ok ? KV6Result::OK : KV6Result::Exception;
 }

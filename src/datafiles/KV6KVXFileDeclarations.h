@@ -137,6 +137,10 @@ bool ParseKVXNumber(const QString& text, double& value);
 // when no digest could be computed (a digest that was never computed must not be compared).
 TKV6InterfaceResult DigestKVXBody(const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
                                   std::uint8_t hashFormat);
+// The same, telling `stepDone` how much of the body it has read as CalculateDataFileDigest does.
+TKV6InterfaceResult DigestKVXBodyInSteps(const QByteArray& bodyText, const QByteArray& keyText, TDigest32& digest,
+                                         std::uint8_t hashFormat,
+                                         const std::function<void(qsizetype done)>& stepDone);
 
 // Works out a body's digest as DigestKVXBody does; a reader may have it ready.
 using TKVXBodyDigester = std::function<TKV6InterfaceResult(

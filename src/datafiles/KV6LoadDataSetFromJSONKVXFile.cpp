@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace kvw {
 
@@ -79,6 +82,10 @@ constexpr qsizetype kDigestAheadFrom = 256 * 1024;
 // header first and end with the body, so the body's likely place is found from both ends of the
 // text before the parse; the digest is taken only when the parse finds the body exactly there and
 // the header asks for that digest under that key.
+// Once the digest has read the text, the text of the samples the parse has read into numbers is
+// let go of as the parse goes on: a large file's load then holds its numbers and little more of
+// its text, instead of both whole. Should the parse find the body elsewhere after all, that text is
+// gone and the file is loaded again without the digest ahead (NeedsWholeText).
 class TDigestAhead {
 public:
     TDigestAhead(const QByteArray& bytes, const QByteArray& keyText) : FKey(keyText)
@@ -86,10 +93,13 @@ public:
         if (bytes.size() < kDigestAheadFrom || !LikelyBodyPlace(bytes))
             return;
         try {
-            FDigest = std::async(std::launch::async, [bytes, start = FStart, size = FSize, keyText] {
+            FDigest = std::async(std::launch::async, [this, bytes, start = FStart, size = FSize, keyText] {
                 TDigestResult ahead;
                 const QByteArray body = QByteArray::fromRawData(bytes.constData() + start, size);
-                ahead.result = DigestKVXBody(body, keyText, ahead.digest, HashFormatSHA256);
+                ahead.result = DigestKVXBodyInSteps(body, keyText, ahead.digest, HashFormatSHA256,
+                                                    [this](qsizetype done) {
+                                                        FDigested.store(done, std::memory_order_release);
+                                                    });
                 return ahead;
             });
         } catch (const std::system_error&) {
@@ -110,8 +120,34 @@ public:
                 return ahead.result;
             }
         }
+        if (FLetGo) {
+            FNeedsWholeText = true;
+            return KV6Result::Exception;
+        }
         return DigestKVXBody(bodyText, keyText, digest, hashFormat);
     }
+
+    // The parse read the samples at [start, end) of `bytes` into numbers: their text goes as soon as
+    // the digest ahead has read it.
+    void NumbersRead(const QByteArray& bytes, std::uint32_t start, std::uint32_t end)
+    {
+        if (!FDigest.valid() || start < FStart)
+            return;  // numbers before the body (none in a file as written) keep their text
+        FRead.emplace_back(start, end);
+        const qsizetype digested = FStart + FDigested.load(std::memory_order_acquire);
+        for (auto& [first, last] : FRead) {
+            const qsizetype upTo = std::min<qsizetype>(last, digested);
+            if (upTo > first) {
+                DiscardPages(bytes.constData() + first, static_cast<std::size_t>(upTo - first));
+                first = static_cast<std::uint32_t>(upTo);
+                FLetGo = true;
+            }
+        }
+        std::erase_if(FRead, [](const auto& span) { return span.first >= span.second; });
+    }
+
+    // The body was not where it was looked for and a part of the text it needs is gone.
+    bool NeedsWholeText() const { return FNeedsWholeText; }
 
 private:
     struct TDigestResult {
@@ -147,7 +183,11 @@ private:
     QByteArray FKey;
     qsizetype FStart = -1;
     qsizetype FSize = 0;
-    std::future<TDigestResult> FDigest;
+    std::atomic<qsizetype> FDigested{0};  // bytes of the body the digest ahead has read
+    std::future<TDigestResult> FDigest;  // waited for before the members above go
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FRead;  // not yet let go of
+    bool FLetGo = false;
+    bool FNeedsWholeText = false;
 };
 
 TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByteArray& defaultKey,
@@ -223,27 +263,39 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
             result = KVXResult::FileIsEmpty;
             return;
         }
-        QFile file;
-        if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &resultText)) {
-            result = KVXResult::ErrorLoadingDataFile;
-            return;
-        }
-        const std::optional<QByteArray> bytes = ReadWholeFile(file);
-        if (!bytes) {
-            result = KVXResult::ErrorLoadingDataFile;
-            return;
-        }
-        file.close();
         // The check of a user key without text computes no digest.
         const bool digestAhead = !useUserKey || !userKey.trimmed().isEmpty();
-        TDigestAhead ahead(digestAhead ? *bytes : QByteArray(), useUserKey ? userKey : defaultKey);
-        Doc document;
-        if (!document.Parse(*bytes, SignalKVXReaderAlive)) {
-            resultText = QLatin1String(KVXRootNotFound);
-            result = KVXResult::ErrorLoadingDataFile;
-            return;
+        // Kept for a second read, which only a file large enough for the digest ahead may need.
+        const TKV6LoggerDataSet before = digestAhead && info.size() >= kDigestAheadFrom ? dataSet : TKV6LoggerDataSet();
+        for (const bool ahead : {digestAhead, false}) {
+            QFile file;
+            if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &resultText)) {
+                result = KVXResult::ErrorLoadingDataFile;
+                return;
+            }
+            const std::optional<QByteArray> bytes = ReadWholeFile(file);
+            if (!bytes) {
+                result = KVXResult::ErrorLoadingDataFile;
+                return;
+            }
+            file.close();
+            TDigestAhead digest(ahead ? *bytes : QByteArray(), useUserKey ? userKey : defaultKey);
+            Doc document;
+            const auto numbersRead = [&digest, &bytes](std::uint32_t start, std::uint32_t end) {
+                digest.NumbersRead(*bytes, start, end);
+            };
+            if (!document.Parse(*bytes, SignalKVXReaderAlive, numbersRead)) {
+                resultText = QLatin1String(KVXRootNotFound);
+                result = KVXResult::ErrorLoadingDataFile;
+                return;
+            }
+            result = ReadDocument(document, digest, defaultKey, useUserKey, userKey, dataSet, resultText);
+            if (!digest.NeedsWholeText())
+                break;
+            // Read again, parsed and digested as one: the second text is all that counts.
+            dataSet = before;
+            resultText.clear();
         }
-        result = ReadDocument(document, ahead, defaultKey, useUserKey, userKey, dataSet, resultText);
         if (result == KV6Result::OK)
             dataSet.DataSource = KV6DataSetSource::File;
     } catch (const std::exception& e) {

@@ -97,9 +97,9 @@ double TakeWordNumber(const char*& p, const char* end)
 
 class TKVXJSONDocument::Parser {
 public:
-    Parser(TKVXJSONDocument& document, void (*alive)())
+    Parser(TKVXJSONDocument& document, void (*alive)(), const NumbersRead& numbersRead)
         : doc_(document), data_(document.bytes_.constData()), size_(static_cast<std::uint32_t>(document.bytes_.size())),
-          alive_(alive)
+          alive_(alive), numbersRead_(numbersRead)
     {
     }
 
@@ -119,6 +119,7 @@ private:
     const char* data_;
     std::uint32_t size_;
     void (*alive_)();
+    const NumbersRead& numbersRead_;
     std::uint32_t pos_ = 0;
 
     void SkipBlanks()
@@ -293,11 +294,13 @@ private:
         node.childCount = static_cast<std::uint32_t>(values.size());
         node.firstChild = static_cast<std::uint32_t>(doc_.numbers_.size());
         doc_.numbers_.push_back(std::move(values));
+        if (numbersRead_)
+            numbersRead_(node.start, node.end);
         return true;
     }
 };
 
-bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)())
+bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const NumbersRead& numbersRead)
 {
     bytes_ = bytes;
     nodes_.clear();
@@ -305,7 +308,7 @@ bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)())
     numbers_.clear();
     if (bytes.size() >= static_cast<qsizetype>(NoNode))
         return false;
-    Parser parser(*this, alive);
+    Parser parser(*this, alive, numbersRead);
     const bool ok = parser.ParseRoot();
     if (!ok) {
         nodes_.clear();

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,11 @@ public:
     // False when the bytes are no JSON object (with trailing blanks allowed). `alive`, when
     // given, is called at every AliveInterval-th element of each array of numbers, so that a
     // long parse can tell a freeze detection that it goes on.
+    // `numbersRead`, when given, is told the bytes [start, end) of each array read into numbers as
+    // soon as it is read: nothing reads them again.
     static constexpr std::uint32_t AliveInterval = 300;
-    bool Parse(const QByteArray& bytes, void (*alive)() = nullptr);
+    using NumbersRead = std::function<void(std::uint32_t start, std::uint32_t end)>;
+    bool Parse(const QByteArray& bytes, void (*alive)() = nullptr, const NumbersRead& numbersRead = {});
 
     const QByteArray& Bytes() const { return bytes_; }
     Index Root() const { return 0; }

@@ -1,6 +1,7 @@
 #include "datawindow/KV6OpenDataFiles.h"
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datafiles/KVXDigestKeyCache.h"
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "datawindow/KV6MDIChildForm.h"
@@ -74,17 +75,24 @@ struct TLoadedFile {
 };
 
 // A data file's digest is checked with the crypto library, whose first use (loading and starting
-// it) costs more than reading a file of megabytes: for a .kvx file it starts while the file is read.
-// Started here, before the window is made: making the window loads plugins for its pictures, and
-// a thread is only made once a library being loaded is in.
-std::shared_future<void> StartCryptoLibrary(const QString& fileName)
+// it) costs more than reading a file of megabytes: for a .kvx file it starts while the file is read,
+// and derives the digest's key from `keyText` (kept for the process), so that the digest can read
+// the body as soon as the file is in. Started here, before the window is made: making the window
+// loads plugins for its pictures, and a thread is only made once a library being loaded is in.
+std::shared_future<void> StartCryptoLibrary(const QString& fileName, const QByteArray& keyText)
 {
     if (!fileName.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive))
         return {};
     try {
-        return std::async(std::launch::async, [] {
-                   TDigest32 unused{};
-                   SHA256OfText(QByteArray(), unused);
+        return std::async(std::launch::async, [keyText] {
+                   if (keyText.trimmed().isEmpty()) {
+                       TDigest32 unused{};
+                       SHA256OfText(QByteArray(), unused);
+                       return;
+                   }
+                   QByteArray digestKey;
+                   GetKVXDigestKey(keyText, digestKey);
+                   digestKey.fill('\0');
                }).share();
     } catch (const std::system_error&) {
         return {};  // no thread to be had: the library starts at its first use
@@ -97,8 +105,9 @@ std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
     QByteArray userKey;
     DecryptSettingText(web ? files.WebFilesDigestKey : files.LocalFilesDigestKey, userKey);
     const bool useUserKey = web ? files.WebFilesUseProvidedKey : files.LocalFilesUseProvidedKey;
-    auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey = GetDefaultDigestKeyText(),
-                 crypto = StartCryptoLibrary(fileName)] {
+    const QByteArray defaultKey = GetDefaultDigestKeyText();
+    std::shared_future<void> crypto = StartCryptoLibrary(fileName, useUserKey ? userKey : defaultKey);
+    auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey, crypto = std::move(crypto)] {
         TLoadedFile loaded;
         // Only the local open tells of a file without read permission.
         if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))

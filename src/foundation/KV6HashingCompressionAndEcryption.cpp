@@ -211,7 +211,7 @@ QByteArray GetDefaultDigestKeyText()
 }
 
 bool CalculateDataFileDigest(const QByteArray& message, std::uint8_t hashFormat, const QByteArray& key,
-                             TDigest32& digest)
+                             TDigest32& digest, const std::function<void(qsizetype done)>& stepDone)
 {
     digest.fill(0);
     switch (hashFormat) {
@@ -222,7 +222,8 @@ bool CalculateDataFileDigest(const QByteArray& message, std::uint8_t hashFormat,
         return true;
     }
     case HashFormatSHA256:
-        return HMACSHA256OfText(key, message, digest);
+        return stepDone ? HMACSHA256OfBytesInSteps(key, message, digest, 64 * 1024, stepDone)
+                        : HMACSHA256OfText(key, message, digest);
     default:
         return false;
     }

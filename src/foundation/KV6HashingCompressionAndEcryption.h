@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kvw {
 
@@ -60,8 +61,10 @@ inline constexpr qsizetype MaxDecompressedSize = 16 * 1024 * 1024;
 
 // Each returns its success; on failure the destination (or digest) is empty (or zero) and must
 // not be used. Format 1 ("None") is no transform and fails like an unknown format.
+// The digest, given `stepDone`, tells it how much of the message it has read as it goes (see
+// HMACSHA256OfBytesInSteps).
 bool CalculateDataFileDigest(const QByteArray& message, std::uint8_t hashFormat, const QByteArray& key,
-                             TDigest32& digest);
+                             TDigest32& digest, const std::function<void(qsizetype done)>& stepDone = {});
 bool CompressDataStream(const QByteArray& source, std::uint8_t compressionFormat, QByteArray& destination);
 bool DecompressDataStream(const QByteArray& source, std::uint8_t compressionFormat, QByteArray& destination,
                           qsizetype maxSize = MaxDecompressedSize);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/core_names.h>
 #include <openssl/hmac.h>
 
 namespace kvw {
@@ -59,6 +61,40 @@ bool HMACSHA256OfBytes(const QByteArray& key, const QByteArray& message, TDigest
 bool HMACSHA256OfText(const QByteArray& key, const QByteArray& message, TDigest32& digest)
 {
     return HMACSHA256OfBytes(key, message, digest);
+}
+
+bool HMACSHA256OfBytesInSteps(const QByteArray& key, const QByteArray& message, TDigest32& digest, qsizetype step,
+                              const std::function<void(qsizetype done)>& stepDone)
+{
+    digest.fill(0);
+    if (step < 1 || !EnsureOpenSSLAlgorithms())
+        return false;
+    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (mac == nullptr)
+        return false;
+    const std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> context(EVP_MAC_CTX_new(mac), EVP_MAC_CTX_free);
+    char digestName[] = "SHA256";
+    const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                     OSSL_PARAM_construct_end()};
+    static const unsigned char emptyKey = 0; // the library wants a pointer even for an empty key
+    const auto* keyData = key.isEmpty() ? &emptyKey : reinterpret_cast<const unsigned char*>(key.constData());
+    if (!context || EVP_MAC_init(context.get(), keyData, static_cast<size_t>(key.size()), parameters) != 1)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message.constData());
+    for (qsizetype done = 0; done < message.size();) {
+        const qsizetype size = std::min(step, message.size() - done);
+        if (EVP_MAC_update(context.get(), bytes + done, static_cast<size_t>(size)) != 1)
+            return false;
+        done += size;
+        if (stepDone)
+            stepDone(done);
+    }
+    TDigest32 result{};
+    size_t length = 0;
+    if (EVP_MAC_final(context.get(), result.data(), &length, result.size()) != 1 || length != DigestSize)
+        return false;
+    digest = result;
+    return true;
 }
 
 QString DigestToText(const TDigest32& digest)

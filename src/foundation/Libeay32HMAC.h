@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace kvw {
 
@@ -19,6 +20,10 @@ bool SHA256OfText(const QByteArray& text, TDigest32& digest);
 // HMAC with SHA-256; the key and the message are taken as bytes, either may be empty.
 bool HMACSHA256OfBytes(const QByteArray& key, const QByteArray& message, TDigest32& digest);
 bool HMACSHA256OfText(const QByteArray& key, const QByteArray& message, TDigest32& digest);
+// The same over the message in steps of `step` bytes, telling `stepDone` after each how many bytes
+// it has taken in: another thread may then change or drop those bytes.
+bool HMACSHA256OfBytesInSteps(const QByteArray& key, const QByteArray& message, TDigest32& digest, qsizetype step,
+                              const std::function<void(qsizetype done)>& stepDone);
 
 // 64 upper-case hexadecimal digits in byte order.
 QString DigestToText(const TDigest32& digest);

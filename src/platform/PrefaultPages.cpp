@@ -7,7 +7,10 @@
 
 namespace kvw {
 
-void PrefaultPagesForWriting(void* data, std::size_t bytes)
+namespace {
+
+// Asks `advice` of the whole pages inside [data, data + bytes), if there are any.
+void AdviseWholePages(const void* data, std::size_t bytes, int advice)
 {
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (data == nullptr || page == 0)
@@ -17,9 +20,21 @@ void PrefaultPagesForWriting(void* data, std::size_t bytes)
     const std::uintptr_t end = (start + bytes) / page * page;
     if (end <= first)
         return;
-    // The result is not looked at: a kernel without the request (before 5.14) or short of memory
-    // leaves the pages to come one by one at their first write, which is all a failure can mean.
-    (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    // The result is not looked at: a request the kernel does not know (populating came with 5.14)
+    // or cannot meet leaves the pages as they were, which is all a failure can mean.
+    (void)::madvise(reinterpret_cast<void*>(first), end - first, advice);
+}
+
+}  // namespace
+
+void PrefaultPagesForWriting(void* data, std::size_t bytes)
+{
+    AdviseWholePages(data, bytes, MADV_POPULATE_WRITE);
+}
+
+void DiscardPages(const void* data, std::size_t bytes)
+{
+    AdviseWholePages(data, bytes, MADV_DONTNEED);
 }
 
 }  // namespace kvw

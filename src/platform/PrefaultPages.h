@@ -10,4 +10,9 @@ namespace kvw {
 // pages come at their first write as they would have.
 void PrefaultPagesForWriting(void* data, std::size_t bytes);
 
+// Gives back the pages that lie wholly inside [data, data + bytes) of private memory (a heap
+// block), for a part of a buffer that will not be read again; they read as zeros afterwards.
+// Only a hint as well: where the system cannot, the pages stay as they are.
+void DiscardPages(const void* data, std::size_t bytes);
+
 }  // namespace kvw

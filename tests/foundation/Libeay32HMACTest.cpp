@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace kvw {
 namespace {
 
@@ -65,6 +68,17 @@ TEST(Digests, HMACSHA256MatchesTheStandardExamples)
         TDigest32 digest{};
         ASSERT_TRUE(HMACSHA256OfText(c.key, c.message, digest));
         EXPECT_EQ(HexOf(digest), QLatin1String(c.expected)) << c.message.left(20).constData();
+        // In steps, each step told as it is taken in.
+        for (const qsizetype step : {1, 7, 64}) {
+            std::vector<qsizetype> told;
+            ASSERT_TRUE(HMACSHA256OfBytesInSteps(c.key, c.message, digest, step,
+                                                 [&told](qsizetype done) { told.push_back(done); }));
+            EXPECT_EQ(HexOf(digest), QLatin1String(c.expected)) << c.message.left(20).constData() << ' ' << step;
+            std::vector<qsizetype> expected;
+            for (qsizetype done = step; done < c.message.size() + step; done += step)
+                expected.push_back(std::min(done, c.message.size()));
+            EXPECT_EQ(told, expected) << step;
+        }
     }
 }
 

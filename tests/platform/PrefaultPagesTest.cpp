@@ -38,5 +38,29 @@ TEST(PrefaultPages, MakesPagesPresentAndKeepsWhatTheyHold)
     ::munmap(mapped, pages * page);
 }
 
+// Discarded, the whole pages of a range are no longer present and read as zeros; the bytes of the
+// pages it only touches stay.
+TEST(PrefaultPages, DiscardedPagesAreGivenBack)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t pages = 8;
+    void* mapped = ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    std::memset(bytes, 0xA5, pages * page);
+    DiscardPages(bytes + page - 1, 5 * page + 2);  // pages 1 to 5, and a byte of pages 0 and 6
+    std::vector<unsigned char> present(pages);
+    ASSERT_EQ(::mincore(bytes, pages * page, present.data()), 0);
+    for (std::size_t i = 0; i < pages; ++i) {
+        const bool discarded = i >= 1 && i <= 5;
+        EXPECT_EQ(present[i] & 1U, discarded ? 0U : 1U) << i;
+        EXPECT_EQ(bytes[i * page + page / 2], discarded ? 0 : 0xA5) << i;
+    }
+    EXPECT_EQ(bytes[page - 1], 0xA5);
+    EXPECT_EQ(bytes[6 * page], 0xA5);
+    DiscardPages(nullptr, page);
+    ::munmap(mapped, pages * page);
+}
+
 }  // namespace
 }  // namespace kvw
