@@ -7,9 +7,9 @@
 // PdfReportMemory: the heap a long report takes while it is written (115 pages at 131072 samples,
 // 896 at 1048576), per page, against a plain QPdfWriter program drawing the same texts at the same
 // places page by page, written to a file in the same run. The report to a file generates twice:
-// once to count its pages (leaving out what moves no line), once to draw each page as it is made.
-// Its time is set beside one generation that keeps its pages and the drawing of those kept pages
-// into a PDF, each timed alone.
+// once to count its pages (leaving out what moves no line), once to draw each page as it is made;
+// its time splits into the two passes and the rest (opening and closing the file), and is set beside
+// one generation that keeps its pages, timed alone.
 #include "loggermodel/ColdChainStatistics.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -236,17 +235,11 @@ void PdfReportMemory(benchmark::State& state)
         kvw::GenerateFinalPrintImage(window->DataSet(), 5, 0, r.Start, r.End, r.Top, r.Bottom);
     });
     const int pages = kvw::GetReportPageCount();
-    const double replay = Seconds([&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.path() + QStringLiteral("/kept.pdf"));
-        kvw::RenderStreamToPrinter(printer, QStringLiteral("Kelvanorix Report"), 1, pages, false, 1);
-    });
     const std::vector<kvw::TReportFontDef> fonts = kvw::ReportState().Stream.Fonts();
     const std::vector<TPlainPage> plainPages = PlainPagesOfReport();
     kvw::ReportState().Stream.Clear();
 
-    double seconds = 0, referenceSeconds = 0, growth = 0, referenceGrowth = 0;
+    double seconds = 0, referenceSeconds = 0, growth = 0, referenceGrowth = 0, counting = 0, drawing = 0;
     for (auto _ : state) {
         kvw::bench::ResetHeapPeak();
         std::size_t before = kvw::bench::HeapLiveBytes();
@@ -255,6 +248,8 @@ void PdfReportMemory(benchmark::State& state)
                 state.SkipWithError("the report was not written");
         });
         growth = std::max(growth, double(kvw::bench::HeapPeakBytes() - before));
+        counting += std::chrono::duration<double>(kvw::ReportState().CountingPass).count();
+        drawing += std::chrono::duration<double>(kvw::ReportState().DrawingPass).count();
         kvw::bench::ResetHeapPeak();
         before = kvw::bench::HeapLiveBytes();
         referenceSeconds += Seconds([&] { WritePlainPdf(plainPages, fonts, plain); });
@@ -266,8 +261,10 @@ void PdfReportMemory(benchmark::State& state)
     state.counters["ref_MiB_per_page"] = referenceGrowth / kMiB / pages;
     state.counters["pdf_KiB_per_page"] = static_cast<double>(QFileInfo(file).size()) / 1024 / pages;
     state.counters["report_ms"] = seconds / n * 1000;
+    state.counters["counting_pass_ms"] = counting / n * 1000;
+    state.counters["drawing_pass_ms"] = drawing / n * 1000;
+    state.counters["rest_ms"] = (seconds - counting - drawing) / n * 1000;
     state.counters["kept_generation_ms"] = generate * 1000;
-    state.counters["kept_pages_drawn_ms"] = replay * 1000;
     state.counters["reference_ms"] = referenceSeconds / n * 1000;
     state.counters["x_reference"] = seconds / referenceSeconds;
     p = saved;

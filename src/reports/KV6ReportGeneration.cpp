@@ -163,10 +163,14 @@ bool GenerateReport(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedPara
     }
     try {
         if (sink) {
+            const auto start = std::chrono::steady_clock::now();
             state.Stream.PassPages([](const TReportStream&, int) {}, 0);
             Generate(state);
+            const auto counted = std::chrono::steady_clock::now();
             state.Stream.PassPages(sink, state.Stream.PageCount());
             Generate(state);
+            state.CountingPass = counted - start;
+            state.DrawingPass = std::chrono::steady_clock::now() - counted;
             state.Stream.Clear();
         } else {
             state.Stream.Clear();

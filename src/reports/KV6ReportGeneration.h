@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 class QPagedPaintDevice;
@@ -60,6 +61,10 @@ struct TKV6ReportState
     bool RememberedCollate = false;
     TPrintControls Controls;
     QString LastErrorText; // why the last generation or rendering failed
+    // A report drawn as it is made: its pass that counted the pages, and the pass that made and drew
+    // them (for the benches).
+    std::chrono::steady_clock::duration CountingPass{};
+    std::chrono::steady_clock::duration DrawingPass{};
 };
 
 TKV6ReportState& ReportState();
