@@ -269,7 +269,9 @@ void PdfReportMemory(benchmark::State& state)
     state.counters["x_reference"] = seconds / referenceSeconds;
     p = saved;
 }
-BENCHMARK(PdfReportMemory)->Arg(131072)->Arg(1048576)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Five reports of the shorter trip, for a time that a single run on a busy machine would not give.
+BENCHMARK(PdfReportMemory)->Arg(131072)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PdfReportMemory)->Arg(1048576)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Generation alone (the page stream), values pages included.
 void GenerateOnly(benchmark::State& state)

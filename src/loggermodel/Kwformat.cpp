@@ -32,7 +32,13 @@ QString Fmt(const char* format, const FormatArgs& args)
 // Values tab print such texts by the hundred thousand.
 QString DecimalsText(double value, int decimals)
 {
-    return FixedText(value, decimals, CurrentFormatSettings()->DecimalSeparator);
+    char text[kFixedCharsCapacity];
+    const char* const end = WriteFixedChars(text, value, decimals);
+    QString result = QString::fromLatin1(text, end - text);
+    const QChar point = CurrentFormatSettings()->DecimalSeparator;
+    if (point != u'.')
+        result.replace(u'.', point);
+    return result;
 }
 
 // Empty for a missing value, else the format of the (converted) value.
