@@ -13,53 +13,81 @@
 namespace kvw {
 namespace {
 
+// A fresh private mapping of eight pages, with which of them are present.
+class TPages {
+public:
+    static constexpr std::size_t Count = 8;
+    const std::size_t Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+
+    TPages()
+        : mapped_(::mmap(nullptr, Count * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+    }
+    ~TPages()
+    {
+        if (Mapped())
+            ::munmap(mapped_, Count * Page);
+    }
+    TPages(const TPages&) = delete;
+    TPages& operator=(const TPages&) = delete;
+
+    bool Mapped() const { return mapped_ != MAP_FAILED; }
+    unsigned char* Bytes() const { return static_cast<unsigned char*>(mapped_); }
+    std::size_t Size() const { return Count * Page; }
+    // Asked before the bytes are read: reading a page brings it in.
+    std::vector<bool> Present() const
+    {
+        std::vector<unsigned char> present(Count);
+        EXPECT_EQ(::mincore(mapped_, Size(), present.data()), 0);
+        std::vector<bool> result;
+        for (const unsigned char p : present)
+            result.push_back((p & 1U) != 0);
+        return result;
+    }
+
+private:
+    void* mapped_;
+};
+
 // Made present, the pages of a fresh mapping read as zero; what a buffer already holds stays, and
 // so do the bytes around a range that starts and ends inside pages.
 TEST(PrefaultPages, MakesPagesPresentAndKeepsWhatTheyHold)
 {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t pages = 8;
-    void* mapped = ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* bytes = static_cast<unsigned char*>(mapped);
-    PrefaultPagesForWriting(bytes, pages * page);
-    std::vector<unsigned char> present(pages);
-    ASSERT_EQ(::mincore(bytes, pages * page, present.data()), 0);
-    for (std::size_t i = 0; i < pages; ++i)
-        EXPECT_TRUE(present[i] & 1U) << i;
-    EXPECT_EQ(std::accumulate(bytes, bytes + pages * page, 0U), 0U);
+    const TPages pages;
+    ASSERT_TRUE(pages.Mapped());
+    unsigned char* bytes = pages.Bytes();
+    const std::size_t page = pages.Page;
+    PrefaultPagesForWriting(bytes, pages.Size());
+    EXPECT_EQ(pages.Present(), std::vector<bool>(TPages::Count, true));
+    EXPECT_EQ(std::accumulate(bytes, bytes + pages.Size(), 0U), 0U);
 
-    std::iota(bytes, bytes + pages * page, static_cast<unsigned char>(1));
-    const std::vector<unsigned char> before(bytes, bytes + pages * page);
+    std::iota(bytes, bytes + pages.Size(), static_cast<unsigned char>(1));
+    const std::vector<unsigned char> before(bytes, bytes + pages.Size());
     PrefaultPagesForWriting(bytes + 100, 5 * page);
     PrefaultPagesForWriting(bytes + 1, 10);
     PrefaultPagesForWriting(nullptr, page);
     EXPECT_EQ(std::memcmp(bytes, before.data(), before.size()), 0);
-    ::munmap(mapped, pages * page);
 }
 
 // Discarded, the whole pages of a range are no longer present and read as zeros; the bytes of the
 // pages it only touches stay.
 TEST(PrefaultPages, DiscardedPagesAreGivenBack)
 {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t pages = 8;
-    void* mapped = ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* bytes = static_cast<unsigned char*>(mapped);
-    std::memset(bytes, 0xA5, pages * page);
+    const TPages pages;
+    ASSERT_TRUE(pages.Mapped());
+    unsigned char* bytes = pages.Bytes();
+    const std::size_t page = pages.Page;
+    std::memset(bytes, 0xA5, pages.Size());
     DiscardPages(bytes + page - 1, 5 * page + 2);  // pages 1 to 5, and a byte of pages 0 and 6
-    std::vector<unsigned char> present(pages);
-    ASSERT_EQ(::mincore(bytes, pages * page, present.data()), 0);
-    for (std::size_t i = 0; i < pages; ++i) {
+    const std::vector<bool> present = pages.Present();
+    for (std::size_t i = 0; i < TPages::Count; ++i) {
         const bool discarded = i >= 1 && i <= 5;
-        EXPECT_EQ(present[i] & 1U, discarded ? 0U : 1U) << i;
+        EXPECT_EQ(present[i], !discarded) << i;
         EXPECT_EQ(bytes[i * page + page / 2], discarded ? 0 : 0xA5) << i;
     }
     EXPECT_EQ(bytes[page - 1], 0xA5);
     EXPECT_EQ(bytes[6 * page], 0xA5);
     DiscardPages(nullptr, page);
-    ::munmap(mapped, pages * page);
 }
 
 }  // namespace
