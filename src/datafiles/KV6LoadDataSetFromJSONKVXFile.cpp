@@ -265,8 +265,8 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
         }
         // The check of a user key without text computes no digest.
         const bool digestAhead = !useUserKey || !userKey.trimmed().isEmpty();
-        // Kept for a second read, which only a file large enough for the digest ahead may need.
-        const TKV6LoggerDataSet before = digestAhead && info.size() >= kDigestAheadFrom ? dataSet : TKV6LoggerDataSet();
+        // As the caller handed it over, for a second read (the caller's is fresh: the copy is small).
+        const TKV6LoggerDataSet before = dataSet;
         for (const bool ahead : {digestAhead, false}) {
             QFile file;
             if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &resultText)) {
