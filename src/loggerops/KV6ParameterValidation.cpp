@@ -6,6 +6,7 @@
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/Kwformat.h"
 
 #include <QLocale>
 
@@ -45,6 +46,20 @@ bool LogsChannel1Temperature(int mode)
 bool LogsChannel3Temperature(int mode)
 {
     return mode == 4 || mode == 5;
+}
+
+bool LogsChannel(int mode, int channel)
+{
+    switch (channel) {
+    case 1:
+        return LogsChannel1Temperature(mode);
+    case 2:
+        return mode == 2 || mode == 3;
+    case 3:
+        return LogsChannel3Temperature(mode);
+    default:
+        return false;
+    }
 }
 
 void CheckSamplePeriod(const TParameterValues& v, bool even, std::vector<TValidationFailure>& out)
@@ -128,6 +143,24 @@ void CheckChannelLimits(const TParameterValues& v, int channel, std::vector<TVal
                        ParameterHelp::LowerLimit,
                        second ? TParameterControl::LowerLimit3 : TParameterControl::LowerLimit1});
     }
+}
+
+// A lower limit above the upper one would raise an alarm at every sample.
+void CheckLimitOrder(const TParameterValues& v, int channel, std::vector<TValidationFailure>& out)
+{
+    const auto i = std::size_t(channel - 1);
+    if (v.Lower[i] <= v.Upper[i] + kLimitTolerance)
+        return;
+    static const char* const kChannelNames[] = {"Temperature [1]", "Humidity [2]", "Temperature [3]"};
+    static const TParameterControl kLowerControls[] = {TParameterControl::LowerLimit1, TParameterControl::LowerLimit2,
+                                                      TParameterControl::LowerLimit3};
+    const bool humidity = channel == 2;
+    const auto text = [&](double value) {
+        return humidity ? HumidityWithUnitText(value) : ParameterTemperatureText(value, v.Fahrenheit);
+    };
+    out.push_back({SafeFormat(Translate(QStringLiteral("The lower limit of %s (%s) is above its upper limit (%s)")),
+                              {Translate(QString::fromLatin1(kChannelNames[i])), text(v.Lower[i]), text(v.Upper[i])}),
+                   ParameterHelp::LowerLimit, kLowerControls[i]});
 }
 
 void CheckYoltRange(const TParameterValues& v, std::vector<TValidationFailure>& out)
@@ -236,6 +269,7 @@ int ParameterControlPage(TParameterControl control)
     switch (control) {
     case TParameterControl::UpperLimit1:
     case TParameterControl::LowerLimit1:
+    case TParameterControl::LowerLimit2:
     case TParameterControl::UpperLimit3:
     case TParameterControl::LowerLimit3:
     case TParameterControl::AlarmDelay1:
@@ -292,7 +326,14 @@ std::vector<TValidationFailure> ValidateParameters(const TParameterValues& v)
             CheckChannelLimits(v, 1, out);
         if (LogsChannel3Temperature(v.LoggingMode))
             CheckChannelLimits(v, 3, out);
+    } else {
+        return out;
     }
+    // Pavo loggers log channel 1 alone.
+    const int mode = v.LoggerClass == KV6LoggerClass::Pavo ? 1 : v.LoggingMode;
+    for (int channel = 1; channel <= 3; ++channel)
+        if (LogsChannel(mode, channel))
+            CheckLimitOrder(v, channel, out);
     return out;
 }
 

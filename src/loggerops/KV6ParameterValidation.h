@@ -38,6 +38,7 @@ enum class TParameterControl {
     Confirm,
     UpperLimit1,
     LowerLimit1,
+    LowerLimit2,
     UpperLimit3,
     LowerLimit3,
     AlarmDelay1,

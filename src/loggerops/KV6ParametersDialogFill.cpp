@@ -427,6 +427,8 @@ QWidget* TProgramParametersForm::ControlWidget(TParameterControl control) const
         return FChannels[0].UpperTemperature->frRealValueEntry()->ValueSpin();
     case TParameterControl::LowerLimit1:
         return FChannels[0].LowerTemperature->frRealValueEntry()->ValueSpin();
+    case TParameterControl::LowerLimit2:
+        return FChannels[1].LowerHumidity;
     case TParameterControl::UpperLimit3:
         return FChannels[2].UpperTemperature->frRealValueEntry()->ValueSpin();
     case TParameterControl::LowerLimit3:

@@ -126,6 +126,29 @@ TEST(ParameterValidation, EachCheckFailsOnTheValuesThatShouldRaiseIt)
          "Upper temperature limit is above maximum range of logger (40.60 °C)", C::UpperLimit1, 907804},
         {"Yolt lower", kPavo, [](auto& v) { v.Lower[0] = -11; },
          "Lower temperature limit is below minimum range of logger (-10.00 °C)", C::LowerLimit1, 907805},
+        {"lower limit above the upper", kJov,
+         [](auto& v) {
+             v.Upper[0] = 8;
+             v.Lower[0] = 9;
+         },
+         "The lower limit of Temperature [1] (9.00 °C) is above its upper limit (8.00 °C)", C::LowerLimit1, 907805},
+        {"equal limits", kOrvo, [](auto& v) { v.Upper[0] = v.Lower[0] = 5; }, "", C::None, 0},
+        {"humidity limits crossed", kOrvo,
+         [](auto& v) {
+             v.LoggingMode = 3;
+             v.Upper[1] = 30;
+             v.Lower[1] = 70;
+         },
+         "The lower limit of Humidity [2] (70", C::LowerLimit2, 907805},
+        {"second channel crossed", kOrvo,
+         [](auto& v) {
+             v.LoggingMode = 5;
+             v.Lower[2] = 31;
+         },
+         "The lower limit of Temperature [3] (31.00 °C) is above its upper limit (30.00 °C)", C::LowerLimit3, 907805},
+        {"a channel not logged is not checked", kOrvo, [](auto& v) { v.Lower[2] = 31; }, "", C::None, 0},
+        {"Pavo limits crossed", kPavo, [](auto& v) { v.Lower[0] = 31; },
+         "The lower limit of Temperature [1] (31.00 °C)", C::LowerLimit1, 907805},
         {"passphrase not confirmed", kJov, [](auto& v) { v.Passphrase = "secret"; }, "Password is not verified",
          C::Confirm, 50250},
         {"confirm without passphrase", kOrvo, [](auto& v) { v.Confirm = "secret"; }, "Password is not verified",
