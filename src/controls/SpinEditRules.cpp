@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -30,8 +30,9 @@ QString FixedSignificantText(double value, int decimals, QChar decimalSeparator)
     RoundDigits(d, std::min(kShownDigits, d.exponent + decimals));
     double rounded = 0.0;
     if (!d.isZero()) {
+        // Read back with from_chars: the C library's reading would follow the process's numeric locale.
         const std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
-        rounded = std::strtod(text.c_str(), nullptr);
+        std::from_chars(text.data(), text.data() + text.size(), rounded);
         if (d.negative)
             rounded = -rounded;
     }
