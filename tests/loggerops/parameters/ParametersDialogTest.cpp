@@ -40,6 +40,19 @@ TEST_F(ParametersDialogTest, RefusedOrCancelledWritesLeaveTheLoggerAsItWas)
         {"upper limit above the sensor", kJov,
          [](auto& f) { f.Channel(1).UpperTemperature->SetCelsiusValue(200.0F); }, {},
          "Upper temperature limit is above maximum range of logger", "ValueSpin"},
+        {"lower limit above the upper", kOrvo,
+         [](auto& f) {
+             f.Channel(1).UpperTemperature->SetCelsiusValue(8.0F);
+             f.Channel(1).LowerTemperature->SetCelsiusValue(9.0F);
+         },
+         {}, "The lower limit of Temperature [1] (9.00 °C) is above its upper limit (8.00 °C)", "ValueSpin"},
+        {"humidity limits crossed", kOrvo,
+         [](auto& f) {
+             f.LoggingRadio(3)->setChecked(true);
+             f.Channel(2).UpperHumidity->SetValue(30.0F);
+             f.Channel(2).LowerHumidity->SetValue(70.0F);
+         },
+         {}, "The lower limit of Humidity [2] (70", "Channel2LowerLimit"},
         {"Orvo start at a date: No", kOrvo,
          [](auto& f) {
              f.StartAtDateAndTimeRadio()->setChecked(true);
