@@ -11,6 +11,9 @@
 #   Another CTest entry of a test program made by kvw_add_gtest: it runs the tests the filter
 #   names, and the program's own entry leaves them out. Independent tests that mostly wait on a
 #   line run side by side this way, without a second build of the same sources.
+# kvw_add_gtest_locale(<program> <entry> LOCALE <locale> [TZ <zone>] [FILTER <gtest filter>])
+#   The program's tests, or those the filter names, once more with LANG and LC_ALL naming another
+#   locale, so that the C library's numeric settings and Qt's default locale both follow it.
 #
 # With KVW_UNITY the sources of a target are compiled in batches of KVW_UNITY_BATCH files, one
 # compiler run each: the Qt, GoogleTest and sanitizer work shared by the files of a batch is done
@@ -188,4 +191,29 @@ function(kvw_add_gtest_entry program entry)
   get_property(taken GLOBAL PROPERTY KVW_GTEST_SPLIT_${program})
   list(JOIN taken ":" taken)
   set_tests_properties(${program} PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=-${taken}")
+endfunction()
+
+function(kvw_add_gtest_locale program entry)
+  cmake_parse_arguments(ARG "" "LOCALE;TZ;FILTER" "" ${ARGN})
+  if(NOT ARG_LOCALE)
+    message(FATAL_ERROR "kvw_add_gtest_locale(${entry}) needs a LOCALE")
+  endif()
+  # The program's own environment before any kvw_add_gtest_entry narrowed its filter.
+  get_property(split GLOBAL PROPERTY KVW_GTEST_SPLIT_${program} SET)
+  if(split)
+    get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
+  else()
+    get_test_property(${program} ENVIRONMENT environment)
+  endif()
+  get_test_property(${program} TIMEOUT timeout)
+  list(APPEND environment LANG=${ARG_LOCALE} LC_ALL=${ARG_LOCALE})
+  if(ARG_TZ)
+    list(APPEND environment TZ=${ARG_TZ})
+  endif()
+  set(command ${program})
+  if(ARG_FILTER)
+    list(APPEND command --gtest_filter=${ARG_FILTER})
+  endif()
+  add_test(NAME ${entry} COMMAND ${command})
+  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
 endfunction()
