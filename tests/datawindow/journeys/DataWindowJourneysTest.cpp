@@ -22,13 +22,19 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <array>
+#include <functional>
+#include <optional>
+
 namespace kvw {
 namespace {
 
 using test::MainWindowJourney;
 
-// A temperature and humidity trip of 48 hourly samples, saved by the program into the home folder.
-QString SaveTrip(const QString& folder, const QString& name)
+// A temperature and humidity trip of 48 hourly samples, saved by the program into the home folder;
+// `adjust` changes it before it is saved.
+QString SaveTrip(const QString& folder, const QString& name,
+                 const std::function<void(TKV6LoggerDataSet&)>& adjust = {})
 {
     TKV6LoggerDataSet d;
     d.DataSource = KV6DataSetSource::Logger;
@@ -55,6 +61,8 @@ QString SaveTrip(const QString& folder, const QString& name)
     d.Channel(2).LoggedParameter = 2;
     d.Channel(1).DisplayLowerLimit = 2.0;
     d.Channel(1).DisplayUpperLimit = 6.0;
+    if (adjust)
+        adjust(d);
     const QString fileName = folder + QLatin1Char('/') + name;
     TKV6InterfaceResult result = KV6Result::UnknownError;
     SaveDatasetToKVXFile(d, fileName, result);
@@ -399,6 +407,85 @@ TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)
     EXPECT_EQ(Actions().Action(QStringLiteral("Window0"))->text(), QStringLiteral("&0: File: %1").arg(trip));
     EXPECT_EQ(Actions().Action(QStringLiteral("Window1"))->text(), QStringLiteral("&1: Logger: "));
     SaveGrab("two-windows");
+}
+
+// Display limits under a German locale, the C library's numeric settings included: the boxes above
+// the pages show a file's limits, take a limit typed with a decimal comma, and the saved file
+// reopens with the same limits.
+class GermanJourney : public test::MainWindowJourney {
+protected:
+    void SetUp() override
+    {
+        german_.emplace("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+        ASSERT_TRUE(german_->Active()) << "scripts/setup makes the de_DE.UTF-8 locale";
+    }
+    void TearDown() override { german_.reset(); }
+
+    // Lower and upper temperature, lower and upper humidity, as the boxes show them.
+    static std::array<QString, 4> LimitTexts(const TKV6MDIChildDataForm& window)
+    {
+        std::array<QString, 4> texts;
+        for (int i = 0; i < 4; ++i)
+            texts.at(std::size_t(i)) = window.LimitControls()->Spin(i)->text();
+        return texts;
+    }
+
+    static bool ShownAsDiffering(const TKV6MDIChildDataForm& window, int index)
+    {
+        return window.LimitControls()->Spin(index)->palette().color(QPalette::Base) != QPalette().color(QPalette::Base);
+    }
+
+private:
+    std::optional<test::ScopedProcessLocale> german_;
+};
+
+TEST_F(GermanJourney, DisplayLimitsShowTypeAndReopenUnchanged)
+{
+    // Display limits as programmed into the logger.
+    const QString trip = SaveTrip(Home.path(), QStringLiteral("trip.kvx"), [](TKV6LoggerDataSet& d) {
+        d.Channel(1).LowerLimit = d.Channel(1).DisplayLowerLimit = 2.5;
+        d.Channel(1).UpperLimit = d.Channel(1).DisplayUpperLimit = 8.5;
+        d.Channel(2).LowerLimit = d.Channel(2).DisplayLowerLimit = 30.0;
+        d.Channel(2).UpperLimit = d.Channel(2).DisplayUpperLimit = 70.0;
+    });
+    AnswerFileDialog({trip});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    ASSERT_NE(window, nullptr);
+    for (const int tab : {ChildTab::Graph, ChildTab::Statistics, ChildTab::Values}) {
+        window->SetChildActiveTab(tab);
+        const std::array<QString, 4> expected{"2,50", "8,50", "30,00", "70,00"};
+        EXPECT_EQ(LimitTexts(*window), expected) << "tab " << tab;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(ShownAsDiffering(*window, i)) << "box " << i << " matches the logger's limit";
+    }
+    SaveGrab("german-limits");
+
+    // The user types a new upper temperature limit the German way.
+    TFSpinEdit* upper = window->LimitControls()->Spin(1);
+    upper->selectAll();
+    QTest::keyClicks(upper, QStringLiteral("9,5"));
+    EXPECT_DOUBLE_EQ(window->DataSet().Channel(1).DisplayUpperLimit, 9.5);
+    EXPECT_TRUE(ShownAsDiffering(*window, 1)) << "differs from the logger's 8.50";
+
+    const QString copy = Home.filePath(QStringLiteral("copy.kvx"));
+    AnswerFileDialog({copy});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFileAs")));
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CloseFile")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(KV6DataWindows().empty());
+
+    TKV6MDIChildDataForm* reopened = LoadKelvanorixLocalDataFileIntoNewChild(copy);
+    ASSERT_NE(reopened, nullptr);
+    reopened->SetChildActiveTab(ChildTab::Values);
+    const std::array<QString, 4> expected{"2,50", "9,50", "30,00", "70,00"};
+    EXPECT_EQ(LimitTexts(*reopened), expected);
+    const TKV6LoggerDataSet& d = reopened->DataSet();
+    EXPECT_DOUBLE_EQ(d.Channel(1).DisplayLowerLimit, 2.5);
+    EXPECT_DOUBLE_EQ(d.Channel(1).DisplayUpperLimit, 9.5);
+    EXPECT_DOUBLE_EQ(d.Channel(2).DisplayLowerLimit, 30.0);
+    EXPECT_DOUBLE_EQ(d.Channel(2).DisplayUpperLimit, 70.0);
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
