@@ -239,6 +239,16 @@ bool CommandLineNamesAction(const QStringList& arguments)
     return action;
 }
 
+bool CommandLineNamesActionOption(const QStringList& arguments)
+{
+    bool action = false;
+    WalkOptions(arguments, [&action](const QString& option, const QString&) {
+        action = Actions().contains(option);
+        return !action;
+    });
+    return action;
+}
+
 bool CommandLineHasExit(const QStringList& arguments)
 {
     bool exit = false;
