@@ -13,6 +13,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/AboutBox.h"
+#include "shell/DesktopOpener.h"
 #include "shell/ApplicationForms.h"
 #include "shell/KVWEntry.h"
 #include "shell/KV6CommandLineLoadParameters.h"
@@ -264,6 +265,10 @@ int RunMainProgram(const QStringList& arguments)
                            "give it in the environment variable %1 (or with /PASSWORD)")
                 .arg(QLatin1String(kPassPhraseVariable)));
     }
+
+    // Help pages, PDF previews and spreadsheets open with the desktop's programs; a missing one is told.
+    TDesktopOpener opener;
+    opener.Install();
 
     TInstanceGuard guard;
     int exitCode = 0;
