@@ -27,7 +27,7 @@ QString CommandLineUsageText()
         "  /SAVE [file]         save the active data window (a name is composed when none is given)\n"
         "  /EXPORT [file]       export the active data window as text\n"
         "  /REUSE               re-use the logger (its trip is read and saved first)\n"
-        "  /NPS name            name a parameter set; /DEFAULTS the default set\n"
+        "  /NPS name, /DEFAULTS name a parameter set (logged; nothing is loaded)\n"
         "  /START               start the logger\n"
         "  /EXIT                close the program once the actions are done\n"
         "  /TILEHORIZ, /TILEVERT  tile the data windows\n"

@@ -239,14 +239,16 @@ bool CommandLineNamesAction(const QStringList& arguments)
     return action;
 }
 
-bool CommandLineNamesActionOption(const QStringList& arguments)
+bool CommandLineActsBeyondOpening(const QStringList& arguments)
 {
-    bool action = false;
-    WalkOptions(arguments, [&action](const QString& option, const QString&) {
-        action = Actions().contains(option);
-        return !action;
+    static const QSet<QString> beyond =
+        UpperSet({"READ", "SAVE", "SAVEASPDF", "EXPORT", "STOP", "REUSE", "START", "EXIT"});
+    bool acts = false;
+    WalkOptions(arguments, [&acts](const QString& option, const QString&) {
+        acts = beyond.contains(option);
+        return !acts;
     });
-    return action;
+    return acts;
 }
 
 bool CommandLineHasExit(const QStringList& arguments)

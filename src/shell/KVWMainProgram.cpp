@@ -142,7 +142,7 @@ bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard, i
         return true;
     // Only file names can be handed over: a script's actions (saves, exports, reports, logger
     // operations) run here, beside the running instance, so that its exit status is theirs.
-    if (CommandLineNamesActionOption(arguments)) {
+    if (CommandLineActsBeyondOpening(arguments)) {
         LogStartupAlert(QStringLiteral("Prior instance of KVW detected: the command-line actions run in this process"));
         return true;
     }
