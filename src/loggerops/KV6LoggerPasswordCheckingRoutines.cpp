@@ -179,9 +179,10 @@ bool CheckForPasswordInLogger(QString& phrase)
         return SubmitGivenPassPhrase(*facade, phrase, true);
     }
     if (!State().unanswerableReason.isEmpty()) {
+        // The caller reports the interface's reason (the command line once, with its own failure).
         static const QString routine = QStringLiteral("CheckForPasswordInLogger");
         facade->SetLoggerError(routine, KV6Result::Canceled, State().unanswerableReason);
-        CloseLoggerOperationProgressAndShowError(routine, State().unanswerableReason, PasswordHelp::DialogFailed);
+        CloseLoggerOperationProgress(routine);
         return false;
     }
     int response = PasswordResponse::Cancelled;
