@@ -52,10 +52,12 @@ bool PlatformReady(const QStringList& arguments)
 QtMessageHandler gPreviousMessageHandler = nullptr;
 
 // The offscreen platform warns of every window feature it lacks ("This plugin does not support
-// propagateSizeHints()"): noise to a script that reads standard error for what went wrong.
+// propagateSizeHints()"), and a session without a runtime folder (cron, ssh) hears that Qt chose
+// one: noise to a script that reads standard error for what went wrong.
 void DropOffscreenPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.startsWith(QStringLiteral("This plugin does not support")))
+    if (message.startsWith(QStringLiteral("This plugin does not support")) ||
+        message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     if (gPreviousMessageHandler)
         gPreviousMessageHandler(type, context, message);
@@ -73,9 +75,10 @@ int main(int argc, char** argv)
         return kNeedsDisplayExitCode;
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
-    kvw::TExceptionReportingApplication application(argc, argv);
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+    // Before the application object: the platform plugin and its paths speak while it is made.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         gPreviousMessageHandler = qInstallMessageHandler(DropOffscreenPlatformNoise);
+    kvw::TExceptionReportingApplication application(argc, argv);
     kvw::DeferUnshownStandardIcons();
     // The desktop finds the entry, and with it the icon, by this name; the theme's icon comes first.
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvanorix"));
