@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -57,8 +58,9 @@ struct TMailClientWait {
     TMailClientWait& operator=(const TMailClientWait&) = delete;
 };
 
-// xdg-email may wait for the mail client to start: the window goes on painting and answering
-// meanwhile. True when the process finished within the time.
+// xdg-email may wait for the mail client to start: the window goes on painting, its timers and
+// queues go on, and the busy pointer tells why clicks wait (taken meanwhile, they could close the
+// window the e-mail came from). True when the process finished within the time.
 bool FinishedWhileTheWindowGoesOn(QProcess& process, int timeoutMs)
 {
     if (process.state() != QProcess::NotRunning) {
@@ -68,8 +70,10 @@ bool FinishedWhileTheWindowGoesOn(QProcess& process, int timeoutMs)
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(timeoutMs);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         if (process.state() != QProcess::NotRunning)
-            loop.exec();
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QGuiApplication::restoreOverrideCursor();
     }
     return process.state() == QProcess::NotRunning;
 }
