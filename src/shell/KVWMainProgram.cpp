@@ -281,6 +281,7 @@ int RunMainProgram(const QStringList& arguments)
             LogStartupError(
                 QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
             RecordException(QStringLiteral("Main Program"), QString::fromLocal8Bit(e.what()));
+            exitCode = kCommandLineErrorExitCode;
         }
     }
     SetUserInterfacePresenter(nullptr);
