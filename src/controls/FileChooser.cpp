@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <cstdio>
 
 namespace kvw {
 
@@ -72,7 +73,9 @@ bool DefaultAnswerFileChooser(const TFileDialogRequest& request, QStringList& ch
                                                   request.DefaultExtension));
     const bool taken = request.Save && !request.Folder && !request.FileName.isEmpty() && proposed.dir().exists() &&
                        !proposed.isDir() && !(request.OverwritePrompt && proposed.exists());
-    qWarning().noquote() << request.Title << "->" << (taken ? proposed.absoluteFilePath() : QStringLiteral("cancelled"));
+    const QString answer = taken ? QStringLiteral("no display: taking \"%1\"").arg(proposed.absoluteFilePath())
+                                 : QStringLiteral("no display: no file chosen");
+    std::fputs(QStringLiteral("%1: %2\n").arg(request.Title, answer).toLocal8Bit().constData(), stderr);
     if (!taken)
         return false;
     chosen = QStringList{proposed.absoluteFilePath()};

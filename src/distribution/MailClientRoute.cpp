@@ -6,9 +6,12 @@
 #include "settings/ProgramSettings.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
@@ -39,6 +42,40 @@ int MailClientResult(int exitCode)
     default:
         return MAPIResult::Failure;
     }
+}
+
+bool& MailClientWaiting()
+{
+    static bool waiting = false;
+    return waiting;
+}
+
+// Marks the wait for xdg-email, so that a second e-mail asked for meanwhile is refused, not nested.
+struct TMailClientWait {
+    TMailClientWait() { MailClientWaiting() = true; }
+    ~TMailClientWait() { MailClientWaiting() = false; }
+    TMailClientWait(const TMailClientWait&) = delete;
+    TMailClientWait& operator=(const TMailClientWait&) = delete;
+};
+
+// xdg-email may wait for the mail client to start: the window goes on painting, its timers and
+// queues go on, and the busy pointer tells why clicks wait (taken meanwhile, they could close the
+// window the e-mail came from). True when the process finished within the time.
+bool FinishedWhileTheWindowGoesOn(QProcess& process, int timeoutMs)
+{
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    return process.state() == QProcess::NotRunning;
 }
 
 }  // namespace
@@ -94,17 +131,20 @@ int SendMailByMAPI(const QString& /*fromName*/, const QString& /*fromAddress*/, 
         // Parented to the application, so that a client still running at the time-out stays alive.
         auto* process = new QProcess(QCoreApplication::instance());
         process->setStandardInputFile(QProcess::nullDevice());
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->start(program, MailClientArguments(recipients, subject, body, SplitCommaItems(attachments)));
         if (!process->waitForStarted(kStartMs)) {
-            process->deleteLater();
+            delete process;
             return MAPIResult::NotSupported;
         }
-        if (!process->waitForFinished(kFinishMs))
+        const TMailClientWait wait;
+        if (!FinishedWhileTheWindowGoesOn(*process, kFinishMs)) {
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
             return MAPIResult::Success;
-        if (process->exitStatus() != QProcess::NormalExit)
-            return MAPIResult::Failure;
-        return MailClientResult(process->exitCode());
+        }
+        const int result = process->exitStatus() != QProcess::NormalExit ? MAPIResult::Failure
+                                                                         : MailClientResult(process->exitCode());
+        process->deleteLater();
+        return result;
     } catch (const std::exception& e) {
         RecordException(QStringLiteral("SendMailByMAPI"), QString::fromLocal8Bit(e.what()));
         return MAPIResult::Failure;
@@ -122,6 +162,11 @@ bool SendFilesByMAPI(const QString& fromName, const QString& fromAddress, const 
     }
     if (!showDialog && GlobalSettings().Email.To.trimmed().isEmpty()) {
         message = Translate(QStringLiteral("No email recipients specified"));
+        return false;
+    }
+    if (MailClientWaiting()) {
+        message = Translate(QStringLiteral("The desktop mail client is still starting with the previous e-mail; "
+                                           "try again once its window has opened"));
         return false;
     }
     const int code = SendMailByMAPI(fromName, fromAddress, recipients, subject, body, attachments, showDialog);

@@ -132,7 +132,13 @@ public:
             curl_easy_setopt(h, CURLOPT_PASSWORD, pass.constData());
         }
         FAttempt.Code = curl_easy_perform(h);
-        if (FAttempt.Code != CURLE_OK) {
+        if (FAttempt.Code == CURLE_USE_SSL_FAILED) {
+            // curl's own words ("Requested SSL level failed") do not tell the user what to change.
+            FAttempt.ErrorText = QStringLiteral("The e-mail server does not offer STARTTLS, which the Security setting "
+                                                "\"%1\" requires; choose the security the server offers, or another "
+                                                "server")
+                                     .arg(c.Security == TEmailSecurity::SSL ? QStringLiteral("SSL") : QStringLiteral("TLS"));
+        } else if (FAttempt.Code != CURLE_OK) {
             const QString detail = QString::fromUtf8(errorBuffer.data()).trimmed();
             FAttempt.ErrorText = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(FAttempt.Code)) : detail;
             if (!FLastReply.isEmpty() && FAttempt.Code != CURLE_LOGIN_DENIED)

@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <cstdio>
+
 namespace kvw {
 
 namespace {
@@ -17,7 +19,55 @@ TConsolePresenter& ConsolePresenter()
 IUserInterfacePresenter* GPresenter = nullptr;
 std::function<void(const QString&)> GDebugLog;
 
+QString KindWord(TMsgDlgType kind)
+{
+    switch (kind) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtError: return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Question");
+    }
+    return {};
+}
+
+QString ButtonWord(int modalResult)
+{
+    switch (modalResult) {
+    case mrOk: return QStringLiteral("OK");
+    case mrCancel: return QStringLiteral("Cancel");
+    case mrAbort: return QStringLiteral("Abort");
+    case mrRetry: return QStringLiteral("Retry");
+    case mrIgnore: return QStringLiteral("Ignore");
+    case mrYes: return QStringLiteral("Yes");
+    case mrNo: return QStringLiteral("No");
+    case mrAll: return QStringLiteral("All");
+    case mrNoToAll: return QStringLiteral("No to All");
+    case mrYesToAll: return QStringLiteral("Yes to All");
+    default: return QStringLiteral("Close");
+    }
+}
+
+int AnswerButtonCount(TMsgDlgButtons buttons)
+{
+    int count = 0;
+    for (int b = 0; b < kMsgDlgBtnCount; ++b)
+        count += HasButton(buttons, static_cast<TMsgDlgBtn>(b)) && b != mbHelp ? 1 : 0;
+    return count;
+}
+
 }  // namespace
+
+QString ConsoleMessageText(const TMessageRequest& request, const TMessageAnswer& answer)
+{
+    QString text = request.Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString title = request.Title.isEmpty() ? KindWord(request.Kind) : request.Title;
+    QString line = title + QStringLiteral(": ") + text;
+    // A question shows which answer the run took, in the button's own word.
+    if (AnswerButtonCount(request.Buttons) > 1)
+        line += QStringLiteral("\n  (no display: answered \"%1\")").arg(ButtonWord(answer.Result));
+    return line + QLatin1Char('\n');
+}
 
 int ButtonModalResult(TMsgDlgBtn button)
 {
@@ -43,7 +93,7 @@ TMessageAnswer DefaultMessageAnswer(const TMessageRequest& request)
 TMessageAnswer TConsolePresenter::ShowMessage(const TMessageRequest& request)
 {
     const TMessageAnswer answer = DefaultMessageAnswer(request);
-    qWarning().noquote() << request.Title << request.Text << "->" << answer.Result;
+    std::fputs(ConsoleMessageText(request, answer).toLocal8Bit().constData(), stderr);
     if (PresenterDebugLogEnabled())
         PresenterDebugLog(QStringLiteral("No display: \"%1\" answered %2").arg(request.Text).arg(answer.Result));
     return answer;

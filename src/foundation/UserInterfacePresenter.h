@@ -105,6 +105,10 @@ public:
     virtual IProgressWindow* ProgressWindow() = 0;
 };
 
+// A dialog as a run without a display writes it on standard error: its title or kind, its text,
+// and for a question the answer taken, in words.
+QString ConsoleMessageText(const TMessageRequest& request, const TMessageAnswer& answer);
+
 // The presenter of a run without a display: messages go to the standard error stream and the
 // debug log, every dialog takes its default answer.
 class TConsolePresenter : public IUserInterfacePresenter {

@@ -21,6 +21,7 @@ struct TPasswordState {
     QString commandLinePhrase;
     std::function<void(TSubmitPasswordDialog&)> shownHook;
     std::function<void(int)> help;
+    QString unanswerableReason;
 };
 
 TPasswordState& State()
@@ -58,6 +59,11 @@ void SetCommandLinePassPhrase(const QString& phrase)
 const QString& CommandLinePassPhrase()
 {
     return State().commandLinePhrase;
+}
+
+void SetPassPhraseDialogUnanswerable(const QString& reason)
+{
+    State().unanswerableReason = reason;
 }
 
 void SetPasswordDialogShownHook(std::function<void(TSubmitPasswordDialog&)> hook)
@@ -171,6 +177,13 @@ bool CheckForPasswordInLogger(QString& phrase)
     if (!CommandLinePassPhrase().isEmpty()) {
         phrase = CommandLinePassPhrase();
         return SubmitGivenPassPhrase(*facade, phrase, true);
+    }
+    if (!State().unanswerableReason.isEmpty()) {
+        // The caller reports the interface's reason (the command line once, with its own failure).
+        static const QString routine = QStringLiteral("CheckForPasswordInLogger");
+        facade->SetLoggerError(routine, KV6Result::Canceled, State().unanswerableReason);
+        CloseLoggerOperationProgress(routine);
+        return false;
     }
     int response = PasswordResponse::Cancelled;
     PromptUserForPassword(phrase, WakeUpLoggerAndSubmitPassword, response);

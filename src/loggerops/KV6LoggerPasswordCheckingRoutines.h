@@ -31,6 +31,11 @@ inline constexpr int CheckFailed = 3;
 void SetCommandLinePassPhrase(const QString& phrase);
 const QString& CommandLinePassPhrase();
 
+// Where nobody could answer the pass-phrase dialog (a run without a display), a logger that needs
+// its phrase and was given none fails at once with this reason instead of waiting on a dialog
+// nobody sees. Empty: the dialog is shown.
+void SetPassPhraseDialogUnanswerable(const QString& reason);
+
 // Shown with each pass-phrase dialog just before it runs (tests answer it there).
 void SetPasswordDialogShownHook(std::function<void(TSubmitPasswordDialog&)> hook);
 // Opens help for the dialog's Help button.

@@ -15,6 +15,7 @@
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
 #include "settings/ProgramSettings.h"
 
@@ -30,6 +31,11 @@ constexpr TKV6InterfaceResult kNoDataLoaded = 161;
 constexpr TKV6InterfaceResult kAlreadyStopped = 99;
 constexpr int kManyFiles = 10;
 constexpr int kCommandLineFailureHelpContext = 100019;
+
+void ReadLogger()
+{
+    DoReadLogger(nullptr, false);
+}
 
 bool SavableSource(std::uint8_t source)
 {
@@ -76,8 +82,13 @@ bool TCommandLineActions::Run()
         FHooks.MinimizeMainWindow();
     if (FOptions.Stop)
         Stop();
+    if (FOptions.Read && ResultOK())
+        RunLoggerOperation(QStringLiteral("Command-line parameter READ specified. Reading logger"), ReadLogger);
     if (FOptions.Open && ResultOK())
         OpenFiles();
+    // A report of files that were never named would be a success without a file.
+    if (FOptions.SaveAsPDF && !FOptions.Open && ResultOK())
+        Fail(kNoDataLoaded, QStringLiteral("CL SaveAsPDF"));
     if (FOptions.Save && ResultOK())
         Save();
     if (FOptions.Export && ResultOK())
@@ -151,6 +162,7 @@ bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
     }
     LogStartup(
         QStringLiteral("Command-line parameter OPEN and SAVEASPDF specified. Loading file %1 and saving as PDF").arg(fileName));
+    TellWritten(pdfName);
     return true;
 }
 
@@ -210,6 +222,7 @@ void TCommandLineActions::Save()
     window->DataSet().ClearModifiedFlags();
     window->UpdateChildCaption();
     window->RefreshChildViews();
+    TellWritten(fileName);
 }
 
 void TCommandLineActions::Export()
@@ -232,8 +245,17 @@ void TCommandLineActions::Export()
     TKV6InterfaceResult result = KV6Result::OK;
     ClearLastFileSaveFailure();
     ExportDataSetToTextFile(*window, fileName, result);
-    if (result != KV6Result::OK)
+    if (result != KV6Result::OK) {
         FailSaving(result, QStringLiteral("CL Export"));
+        return;
+    }
+    TellWritten(fileName);
+}
+
+void TCommandLineActions::TellWritten(const QString& fileName) const
+{
+    if (FHooks.FileWritten)
+        FHooks.FileWritten(QFileInfo(fileName).absoluteFilePath());
 }
 
 QString TCommandLineActions::ComposedKVXFileName(const TKV6LoggerDataSet& dataSet)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The command-line actions, run once by the initialisation in their fixed order: MINIMIZE, STOP,
-// OPEN (with SAVEASPDF), SAVE, EXPORT, REUSE, NPS or DEFAULTS, START, the report of a failure, EXIT,
+// READ, OPEN (with SAVEASPDF), SAVE, EXPORT, REUSE, NPS or DEFAULTS, START, the report of a failure, EXIT,
 // and the tiling.
 // A failing action leaves its result code; the later actions that need success are skipped and
 // the code is reported once.
@@ -24,6 +24,8 @@ struct TCommandLineActionHooks
     std::function<void()> CloseMainWindow;
     // Tiles the data windows (side by side when true) and zooms each graph shown to all samples.
     std::function<void(bool sideBySide)> TileDataWindows;
+    // Told the full name of each file SAVE, EXPORT and SAVEASPDF wrote.
+    std::function<void(const QString& fileName)> FileWritten;
     QByteArray DefaultKey; // the default data-file key, 32 characters
 };
 
@@ -61,6 +63,7 @@ private:
     void RunLoggerOperation(const QString& logLine, void (*operation)());
     void Save();
     void Export();
+    void TellWritten(const QString& fileName) const;
     static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
     void ReportFailure();
     void Exit();

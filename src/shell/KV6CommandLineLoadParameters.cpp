@@ -404,25 +404,50 @@ QString GeneralTokenValue(const QString& value)
     return quoted && IsWholeGeneralToken(value) ? value : QuotedLiteral(value);
 }
 
-// The pass phrase joined to its option ("/PASSWORD=phrase") becomes the option and its value.
-QStringList NormalisedArguments(const QStringList& arguments)
+// What a value that looks like a switch ("/NPS /PASSWORD phrase": the set name forgotten) or a missing
+// value is refused with; taken as the value, it would push the pass phrase into a file name's place.
+QString MissingValueText(const QString& option)
+{
+    if (option.compare(QStringLiteral("NPS"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("/NPS command line option must be followed by a parameter set name");
+    return QStringLiteral("/PASSWORD command line option must be followed by the passphrase (a passphrase that starts "
+                          "with \"/\" or \"-\" is given as /PASSWORD=phrase or in the environment variable %1)")
+        .arg(QLatin1String(kPassPhraseVariable));
+}
+
+bool LooksLikeSwitch(const QString& value)
+{
+    return IsCommandLineOption(value) || IsPasswordOption(value) || IsJoinedPasswordArgument(value);
+}
+
+// The pass phrase joined to its option ("/PASSWORD=phrase") becomes the option and its value. A
+// value that is missing or looks like a switch leaves `refusal` set.
+QStringList NormalisedArguments(const QStringList& arguments, QString& refusal)
 {
     static const QRegularExpression option(QStringLiteral("^[-/](PASSWORD|NPS)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     QStringList normalised;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    for (qsizetype i = 0; i < arguments.size() && refusal.isEmpty(); ++i) {
         const QString& argument = arguments[i];
         QString value;
         if (i > 0 && IsJoinedPasswordArgument(argument, &value)) {
             normalised << QStringLiteral("/PASSWORD") << GeneralTokenValue(value);
-        } else if (i > 0 && IsPasswordOption(argument) && i + 1 < arguments.size()) {
+        } else if (i > 0 && IsPasswordOption(argument)) {
             // "--password" is read as "/PASSWORD"; of "/PASSWORD /PASSWORD phrase" the last names
             // the phrase, which would otherwise be taken for a file and shown in its error.
-            const QString& next = arguments[i + 1];
-            if (!IsPasswordOption(next) && !IsJoinedPasswordArgument(next))
+            const bool last = i + 1 >= arguments.size();
+            const QString next = last ? QString() : arguments[i + 1];
+            if (!last && (IsPasswordOption(next) || IsJoinedPasswordArgument(next)))
+                continue;
+            if (last || LooksLikeSwitch(next))
+                refusal = MissingValueText(QStringLiteral("PASSWORD"));
+            else
                 normalised << QStringLiteral("/PASSWORD") << GeneralTokenValue(arguments[++i]);
-        } else if (i > 0 && i + 1 < arguments.size() && option.match(argument).hasMatch()) {
-            normalised << argument << GeneralTokenValue(arguments[++i]);
+        } else if (i > 0 && option.match(argument).hasMatch()) {
+            if (i + 1 >= arguments.size() || LooksLikeSwitch(arguments[i + 1]))
+                refusal = MissingValueText(argument.mid(1));
+            else
+                normalised << argument << GeneralTokenValue(arguments[++i]);
         } else {
             normalised << argument;
         }
@@ -448,11 +473,20 @@ QString TakePassPhraseFromEnvironment()
 
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp)
 {
-    QString text = CommandLineFromArguments(NormalisedArguments(arguments));
-    LoadCommandLineTokensFrom(text);
+    QString refusal;
+    QString text = CommandLineFromArguments(NormalisedArguments(arguments, refusal));
+    TCommandLineOptions options;
+    if (refusal.isEmpty()) {
+        LoadCommandLineTokensFrom(text);
+        options = TCommandLineParser(openHelp).Parse();
+        ClearTokenBuffer();
+    } else {
+        LogStartupError(QStringLiteral("Command-line error: %1").arg(refusal));
+        options.ErrorShown = true;
+        options.FrozenThreadTimeoutSeconds = kFrozenThreadTimeoutSeconds;
+        ShowCommandLineError(refusal, 0);
+    }
     text.fill(QChar(0));
-    TCommandLineOptions options = TCommandLineParser(openHelp).Parse();
-    ClearTokenBuffer();
     QString fromEnvironment = TakePassPhraseFromEnvironment();
     if (options.Password.isEmpty() && !fromEnvironment.isEmpty()) {
         options.Password = fromEnvironment;

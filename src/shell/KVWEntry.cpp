@@ -239,6 +239,18 @@ bool CommandLineNamesAction(const QStringList& arguments)
     return action;
 }
 
+bool CommandLineActsBeyondOpening(const QStringList& arguments)
+{
+    static const QSet<QString> beyond =
+        UpperSet({"READ", "SAVE", "SAVEASPDF", "EXPORT", "STOP", "REUSE", "START", "EXIT"});
+    bool acts = false;
+    WalkOptions(arguments, [&acts](const QString& option, const QString&) {
+        acts = beyond.contains(option);
+        return !acts;
+    });
+    return acts;
+}
+
 bool CommandLineHasExit(const QStringList& arguments)
 {
     bool exit = false;
@@ -267,7 +279,7 @@ QString NeedsDisplayText()
         "  scripts/run -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
         "  scripts/run trip1.kvx trip2.kvx /EXIT\n"
         "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
-        "Add /EXIT to end once the actions are done.\n");
+        "Add /EXIT to end once the actions are done; --help lists every switch.\n");
 }
 
 QStringList AbsoluteFileNames(const QStringList& fileNames)

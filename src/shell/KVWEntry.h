@@ -41,6 +41,9 @@ QStringList CommandLinePreScan(const QStringList& arguments);
 
 // True when the command line names an action or a file to open.
 bool CommandLineNamesAction(const QStringList& arguments);
+// True when the command line asks for more than opening files and arranging windows: a save, an
+// export, a report, a logger operation or the exit, which a running instance cannot carry out for it.
+bool CommandLineActsBeyondOpening(const QStringList& arguments);
 // True when the command line asks the program to close once its actions are done.
 bool CommandLineHasExit(const QStringList& arguments);
 

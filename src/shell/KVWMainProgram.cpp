@@ -9,13 +9,17 @@
 #include "foundation/kwmessage.h"
 #include "foundation/ui/KVWStartupLogDisplay.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 #include "shell/AboutBox.h"
+#include "shell/DesktopOpener.h"
 #include "shell/ApplicationForms.h"
 #include "shell/KVWEntry.h"
+#include "shell/KV6CommandLineLoadParameters.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainWindowSetUp.h"
+#include "shell/KVWProgramExit.h"
 #include "shell/KVWStartupFacts.h"
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
@@ -27,6 +31,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -77,8 +82,9 @@ bool ShiftHeld()
 }
 
 // The second start: hands its file names, or a request to come to the front, to the running
-// instance. Names that cannot be handed over are told to the user, never dropped in silence.
-void HandOverToRunningInstance(const QStringList& arguments, const QString& socketName)
+// instance. Names that cannot be handed over are told to the user, never dropped in silence, and
+// end the run with a failure.
+int HandOverToRunningInstance(const QStringList& arguments, const QString& socketName)
 {
     LogStartupAlert(QStringLiteral("Prior instance of KVW detected"));
     GlobalObjects().CommandLineFileList = CommandLinePreScan(arguments);
@@ -88,7 +94,7 @@ void HandOverToRunningInstance(const QStringList& arguments, const QString& sock
         SendToRunningInstance(socketName, kHandOverActivate, {});
         Presenter().Beep();
         ShowErrorDialog(QStringLiteral("Kelvanorix is already running"), kAlreadyRunningHelpContext);
-        return;
+        return 0;
     }
     LogStartup(QStringLiteral("Command line file parameters found"));
     TSecondInvocationDummyForm dummy;
@@ -98,11 +104,12 @@ void HandOverToRunningInstance(const QStringList& arguments, const QString& sock
     LogStartup(QStringLiteral("Closing second instance dummy form"));
     dummy.close();
     if (result == THandOverResult::Delivered)
-        return;
+        return 0;
     LogStartupError(QStringLiteral("Prior instance of KVW did not take the file parameters"));
     ShowErrorDialog(QStringLiteral("Kelvanorix is already running, but it did not take these files:\r\r") +
                         files.join(QLatin1Char('\r')),
                     kAlreadyRunningHelpContext);
+    return kCommandLineErrorExitCode;
 }
 
 // The running instance's side: its lock and its listening socket.
@@ -113,8 +120,8 @@ struct TInstanceGuard
     QString SocketName;
 };
 
-// False when this process is a second start and must end.
-bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard)
+// False when this process is a second start and must end with `exitCode`.
+bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard, int& exitCode)
 {
     const QString folder = SingleInstanceFolder();
     guard.SocketName = SingleInstanceSocketName(folder);
@@ -133,7 +140,13 @@ bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard)
     }
     if (GlobalProgramState().Startup.AllowMultiple || ShiftHeld() || DebuggerPresent())
         return true;
-    HandOverToRunningInstance(arguments, guard.SocketName);
+    // Only file names can be handed over: a script's actions (saves, exports, reports, logger
+    // operations) run here, beside the running instance, so that its exit status is theirs.
+    if (CommandLineActsBeyondOpening(arguments)) {
+        LogStartupAlert(QStringLiteral("Prior instance of KVW detected: the command-line actions run in this process"));
+        return true;
+    }
+    exitCode = HandOverToRunningInstance(arguments, guard.SocketName);
     return false;
 }
 
@@ -182,10 +195,16 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     LogStartup(QStringLiteral("Calling initialise"));
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
     hooks.ShowDistributor = [&splash] { splash.ShowDistributor(AboutDistributorText(GlobalSettings().Distributor)); };
-    if (!HasDisplay())
+    if (!HasDisplay()) {
         hooks.CloseMainWindow = [&mainForm] {
             QTimer::singleShot(0, &mainForm, [&mainForm] { CloseWithoutDisplay(mainForm); });
         };
+        // A script learns where its files went on standard output, one full name a line.
+        hooks.FileWritten = [](const QString& fileName) {
+            std::fputs((fileName + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+            std::fflush(stdout);
+        };
+    }
     InitialiseKelvanorix(arguments, hooks);
     CreateStartupLogDisplayWhenShown(*mainForm.StartupLogTab());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
@@ -199,7 +218,7 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     const int loopResult = QApplication::exec();
     TearDownMainWindow(&qtPresenter);
     // A script tells a failed command-line action by the status, as it does a refused command line.
-    if (refused || (loopResult == 0 && CommandLineOptions().ActionFailed))
+    if (refused || (loopResult == 0 && (CommandLineOptions().ActionFailed || ExitSavesFailed())))
         return kCommandLineErrorExitCode;
     return loopResult;
 }
@@ -237,14 +256,23 @@ int RunMainProgram(const QStringList& arguments)
 
     // Dialogs need someone to answer them: without a display every dialog takes its default answer.
     TQtUserInterfacePresenter qtPresenter;
-    if (HasDisplay())
+    if (HasDisplay()) {
         SetUserInterfacePresenter(&qtPresenter);
-    else
+    } else {
         SetFileChooser(DefaultAnswerFileChooser);
+        SetPassPhraseDialogUnanswerable(
+            QStringLiteral("The logger is protected by a passphrase, and without a display nobody can enter it: "
+                           "give it in the environment variable %1 (or with /PASSWORD)")
+                .arg(QLatin1String(kPassPhraseVariable)));
+    }
+
+    // Help pages, PDF previews and spreadsheets open with the desktop's programs; a missing one is told.
+    TDesktopOpener opener;
+    opener.Install();
 
     TInstanceGuard guard;
     int exitCode = 0;
-    if (EnsureSingleInstance(arguments, guard)) {
+    if (EnsureSingleInstance(arguments, guard, exitCode)) {
         try {
             if (!GlobalProgramState().Startup.NoSplash)
                 splash.ShowSplash();
@@ -253,10 +281,12 @@ int RunMainProgram(const QStringList& arguments)
             LogStartupError(
                 QStringLiteral("Exception (Main Program): %1").arg(QString::fromLocal8Bit(e.what())));
             RecordException(QStringLiteral("Main Program"), QString::fromLocal8Bit(e.what()));
+            exitCode = kCommandLineErrorExitCode;
         }
     }
     SetUserInterfacePresenter(nullptr);
     SetFileChooser({});
+    SetPassPhraseDialogUnanswerable({});
     return exitCode;
 }
 

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kExitSaveFailedHelpContext = 0;
 
+bool& SavesFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 }  // namespace
 
 void SaveProgramAtExit(TKVMainForm& form)
@@ -27,10 +33,16 @@ void SaveProgramAtExit(TKVMainForm& form)
     StoreInformationPaneLayout(form);
     failed += SaveSettingsAtExit();
     SavePreviousFilesListAtExit();
+    SavesFailed() = !failed.isEmpty();
     if (failed.isEmpty())
         return;
     ShowErrorDialog(QStringLiteral("Kelvanorix could not save, while closing:\r\r") + failed.join(QLatin1Char('\r')),
                     kExitSaveFailedHelpContext);
+}
+
+bool ExitSavesFailed()
+{
+    return SavesFailed();
 }
 
 }  // namespace kvw

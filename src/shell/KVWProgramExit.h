@@ -10,5 +10,7 @@ namespace kvw {
 class TKVMainForm;
 
 void SaveProgramAtExit(TKVMainForm& form);
+// True when the last exit's saves left something unsaved: the run's exit status tells a script.
+bool ExitSavesFailed();
 
 }  // namespace kvw

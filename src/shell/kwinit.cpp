@@ -361,6 +361,7 @@ void RunCommandLine(const QStringList& arguments, const TInitialisationHooks& ho
     actionHooks.MinimizeMainWindow = hooks.MinimizeMainWindow;
     actionHooks.CloseMainWindow = hooks.CloseMainWindow;
     actionHooks.TileDataWindows = hooks.TileDataWindows;
+    actionHooks.FileWritten = hooks.FileWritten;
     actionHooks.DefaultKey = PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed());
     TCommandLineActions actions(options, actionHooks);
     actions.Run();

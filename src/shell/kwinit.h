@@ -69,6 +69,8 @@ struct TInitialisationHooks
     std::function<void()> MinimizeMainWindow;
     std::function<void()> CloseMainWindow;
     std::function<void(bool sideBySide)> TileDataWindows;
+    // Names a file a command-line action wrote (a run without a display prints it for its script).
+    std::function<void(const QString& fileName)> FileWritten;
     std::function<void(bool visible)> ShowInformationPanel;
     // The event-log page follows the log once it is open.
     std::function<void()> CreateEventLogDisplay;

@@ -6,6 +6,7 @@
 #include "shell/FreezeWatchdog.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
+#include "shell/CommandLineUsage.h"
 #include "shell/KVWMainProgram.h"
 #include "shell/SendDiagnosticsReportDialog.h"
 
@@ -17,11 +18,16 @@ namespace {
 constexpr int kNeedsDisplayExitCode = 2;
 
 // Without a display the program can still run its command-line actions on the offscreen platform.
-bool PlatformReady(int argc, char** argv)
+QStringList Arguments(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool PlatformReady(const QStringList& arguments)
+{
     const bool display =
         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -43,14 +49,35 @@ bool PlatformReady(int argc, char** argv)
     return false;
 }
 
+QtMessageHandler gPreviousMessageHandler = nullptr;
+
+// The offscreen platform warns of every window feature it lacks ("This plugin does not support
+// propagateSizeHints()"), and a session without a runtime folder (cron, ssh) hears that Qt chose
+// one: noise to a script that reads standard error for what went wrong.
+void DropOffscreenPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("This plugin does not support")) ||
+        message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (gPreviousMessageHandler)
+        gPreviousMessageHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!PlatformReady(argc, argv))
+    if (kvw::IsUsageRequest(Arguments(argc, argv))) {
+        std::fputs(kvw::CommandLineUsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!PlatformReady(Arguments(argc, argv)))
         return kNeedsDisplayExitCode;
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
+    // Before the application object: the platform plugin and its paths speak while it is made.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        gPreviousMessageHandler = qInstallMessageHandler(DropOffscreenPlatformNoise);
     kvw::TExceptionReportingApplication application(argc, argv);
     kvw::DeferUnshownStandardIcons();
     // The desktop finds the entry, and with it the icon, by this name; the theme's icon comes first.

@@ -191,6 +191,22 @@ TEST_F(SMTPEmailQueueTest, CertificateNotTrustedFailsTheConnectionAndRetries)
     EXPECT_EQ(job->DueTime, FNow + job->RetryInterval);
 }
 
+// Security asked for on a server that offers no STARTTLS: nothing goes out in the clear, and the
+// job's result tells the user in words what to change.
+TEST_F(SMTPEmailQueueTest, SecurityOnAServerWithoutStartTLSSaysSoInWords)
+{
+    QTemporaryDir out;
+    LocalSMTPServer server(out.path(), {});
+    GlobalSettings().Email.Port = server.Port();
+    GlobalSettings().Email.Security = QStringLiteral("TLS");
+    const auto job = QueueJob();
+    SendOnce();
+    EXPECT_EQ(server.MessageCount(), 0);
+    EXPECT_TRUE(job->ResultDisplayText().contains(
+        QStringLiteral("does not offer STARTTLS, which the Security setting \"TLS\" requires")))
+        << job->ResultDisplayText().toStdString();
+}
+
 TEST_F(SMTPEmailQueueTest, LoginRefusalsReconnectThenTryTheSecondAccount)
 {
     struct Case {

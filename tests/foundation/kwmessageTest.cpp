@@ -237,5 +237,30 @@ TEST_F(MessageDialogs, WrappersHideTheProgressFirstAndHeadlessRunsTakeTheDefault
     }
 }
 
+// Without a display a script reads the dialogs on standard error: words, never answer numbers.
+TEST(ConsoleMessageTextTest, TellsTheMessageAndTheAnswerTakenInWords)
+{
+    struct Case {
+        TMsgDlgType kind;
+        TMsgDlgButtons buttons;
+        QString title;
+        QString expected;
+    } const cases[] = {
+        {TMsgDlgType::mtError, Buttons({mbOK, mbHelp}), {}, QStringLiteral("Error: Unable to save\n(disk full)\n")},
+        {TMsgDlgType::mtConfirmation, Buttons({mbYes, mbNo, mbHelp}), QStringLiteral("Confirm"),
+         QStringLiteral("Confirm: Unable to save\n(disk full)\n  (no display: answered \"Yes\")\n")},
+        {TMsgDlgType::mtWarning, Buttons({mbAbort, mbRetry, mbIgnore}), {},
+         QStringLiteral("Warning: Unable to save\n(disk full)\n  (no display: answered \"Retry\")\n")},
+    };
+    for (const Case& c : cases) {
+        TMessageRequest request;
+        request.Text = QStringLiteral("Unable to save\r\n(disk full)");
+        request.Kind = c.kind;
+        request.Buttons = c.buttons;
+        request.Title = c.title;
+        EXPECT_EQ(ConsoleMessageText(request, DefaultMessageAnswer(request)), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace kvw

@@ -286,5 +286,48 @@ TEST_F(CommandLineParserTest, ABareArgumentAfterAnEmptyPassPhraseIsNeverNamed)
     EXPECT_TRUE(ShownError().endsWith(QStringLiteral("File not found: \"********\""))) << ShownError().toStdString();
 }
 
+// A forgotten value ("/NPS /PASSWORD phrase") is refused: taking the next switch as the value would
+// leave the phrase in a file name's place, named in the log and the error.
+TEST_F(CommandLineParserTest, AValueThatLooksLikeASwitchIsRefused)
+{
+    const QString phrase = QStringLiteral("Sesame42");
+    struct TCase
+    {
+        const char* Name;
+        QStringList Arguments;
+        const char* Refusal;
+    };
+    const TCase cases[] = {
+        {"set name forgotten", {QStringLiteral("/NPS"), QStringLiteral("/PASSWORD"), phrase}, "/NPS command line"},
+        {"set name forgotten, joined phrase", {QStringLiteral("-nps"), QStringLiteral("/PASSWORD=") + phrase},
+         "/NPS command line"},
+        {"set name at the end", {QStringLiteral("/EXIT"), QStringLiteral("/NPS")}, "/NPS command line"},
+        {"phrase forgotten", {QStringLiteral("/PASSWORD"), QStringLiteral("/STOP"), QStringLiteral("/EXIT")},
+         "/PASSWORD command line"},
+        {"phrase at the end", {QStringLiteral("/STOP"), QStringLiteral("--password")}, "/PASSWORD command line"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetCommandLineErrorShown();
+        FPresenter.Requests.clear();
+        const TCommandLineOptions options =
+            ParseCommandLineOptions(QStringList{QStringLiteral("kelvanorix")} + c.Arguments);
+        EXPECT_TRUE(options.ErrorShown);
+        EXPECT_FALSE(options.Exit);
+        EXPECT_TRUE(options.OpenList.isEmpty());
+        EXPECT_TRUE(ShownError().contains(QString::fromLatin1(c.Refusal))) << ShownError().toStdString();
+        EXPECT_FALSE(ShownError().contains(phrase));
+    }
+    // A set name and a phrase given in full still stand.
+    ResetCommandLineErrorShown();
+    FPresenter.Requests.clear();
+    const TCommandLineOptions given = ParseCommandLineOptions(
+        {QStringLiteral("kelvanorix"), QStringLiteral("/NPS"), QStringLiteral("Cold room"), QStringLiteral("/PASSWORD"),
+         phrase, QStringLiteral("/EXIT")});
+    EXPECT_FALSE(given.ErrorShown) << ShownError().toStdString();
+    EXPECT_EQ(given.NPSName, QStringLiteral("Cold room"));
+    EXPECT_EQ(given.Password, phrase);
+}
+
 } // namespace
 } // namespace kvw

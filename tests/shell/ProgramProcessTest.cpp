@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -164,10 +165,17 @@ public:
         return FErrors;
     }
 
+    QString StandardOutput()
+    {
+        FOutput += QString::fromUtf8(FProcess.readAllStandardOutput());
+        return FOutput;
+    }
+
 private:
     QString FDataHome;
     QProcess FProcess;
     QString FErrors;
+    QString FOutput;
 };
 
 class ProgramProcessTest : public testing::Test
@@ -329,6 +337,28 @@ TEST_F(ProgramProcessTest, WithoutADisplayActionsRunOffscreenAndAPlainStartExpla
     EXPECT_TRUE(ReadText(Path(QStringLiteral("actions.ini"))).contains(QStringLiteral("[Preferences]")));
 }
 
+// A Linux user asks for the switches the usual ways: they are printed, with or without a display,
+// before the program starts anything.
+TEST_F(ProgramProcessTest, UsageSwitchesPrintTheSwitchesAndEnd)
+{
+    int n = 0;
+    for (const char* request : {"--help", "-h", "/?"}) {
+        for (const bool display : {true, false}) {
+            SCOPED_TRACE(std::string(request) + (display ? ", offscreen chosen" : ", no display"));
+            auto run = Run(QStringLiteral("usage-%1").arg(++n));
+            if (!display)
+                run->WithoutDisplay();
+            run->Start({QString::fromLatin1(request)});
+            ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+            const QString usage = run->StandardOutput();
+            for (const char* word : {"/SAVEASPDF", "/PASSWORD", "KELVANORIX_PASSWORD", "--help", "Exit status"})
+                EXPECT_TRUE(usage.contains(QString::fromLatin1(word))) << word << usage.toStdString();
+            EXPECT_TRUE(run->ErrorOutput().isEmpty()) << run->ErrorOutput().toStdString();
+            EXPECT_TRUE(run->StartupLog().isEmpty());
+        }
+    }
+}
+
 TEST_F(ProgramProcessTest, SettingsFileMigratesTheOlderSamplePeriodKey)
 {
     QFile file(Path(QStringLiteral("old.ini")));
@@ -361,6 +391,49 @@ TEST_F(ProgramProcessTest, SecondStartHandsBothNamesOverAsAbsolutePathsAndEnds)
     EXPECT_TRUE(first->Terminate());
 }
 
+// A script beside a running window: only bare names could be handed over, so a command line with
+// actions carries them out in its own process and its exit status is theirs; nothing is handed to
+// the running window and dropped there.
+TEST_F(ProgramProcessTest, ASecondStartWithActionsCarriesThemOutAndTellsItsStatus)
+{
+    const QString trip = Path(QStringLiteral("trip.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), trip));
+    auto first = StartFirst();
+    struct TCase
+    {
+        const char* Name;
+        QStringList Arguments;
+        int ExitCode;
+        QString Written;
+    };
+    const QString open = QStringLiteral("/OPEN");
+    const QString save = QStringLiteral("/SAVE");
+    const TCase cases[] = {
+        {"open and save", {open, trip, save, Path(QStringLiteral("one"))}, 0, Path(QStringLiteral("one.kvx"))},
+        {"a bare name and a save", {trip, save, Path(QStringLiteral("two"))}, 0, Path(QStringLiteral("two.kvx"))},
+        {"open and a PDF report", {open, trip, QStringLiteral("/SAVEASPDF")}, 0, Path(QStringLiteral("trip.pdf"))},
+        {"a file that does not open", {open, Path(QStringLiteral("missing.kvx")), save, Path(QStringLiteral("three"))},
+         1, {}},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto second = Run(QStringLiteral("second-%1").arg(++n));
+        second->Start(c.Arguments + QStringList{QStringLiteral("/EXIT")});
+        ASSERT_TRUE(second->Ended()) << second->ErrorOutput().toStdString();
+        EXPECT_EQ(second->ExitCode(), c.ExitCode) << second->ErrorOutput().toStdString();
+        if (!c.Written.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(c.Written));
+            EXPECT_TRUE(second->StandardOutput().contains(c.Written)) << second->StandardOutput().toStdString();
+        }
+        EXPECT_TRUE(second->StartupLog().contains(QStringLiteral("the command-line actions run in this process")));
+    }
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("three.kvx"))));
+    EXPECT_FALSE(first->ErrorOutput().contains(QStringLiteral("file names received")))
+        << first->ErrorOutput().toStdString();
+    EXPECT_TRUE(first->Terminate());
+}
+
 TEST_F(ProgramProcessTest, SecondStartWithoutNamesSaysAlreadyRunning)
 {
     auto first = StartFirst();
@@ -373,6 +446,24 @@ TEST_F(ProgramProcessTest, SecondStartWithoutNamesSaysAlreadyRunning)
     EXPECT_FALSE(second->StartupLog().contains(QStringLiteral("Creating main form")));
     EXPECT_TRUE(first->WaitForErrorOutput(QStringLiteral("Activation requested by a further start")));
     EXPECT_TRUE(first->Terminate());
+}
+
+// An instance that holds the lock but takes no names (hung, or still starting): the second start
+// tells the names it could not hand over and fails, rather than ending as if they were opened.
+TEST_F(ProgramProcessTest, NamesTheRunningInstanceDidNotTakeFailTheSecondStart)
+{
+    const QString folder = Runtime() + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    QLockFile held(folder + QStringLiteral("/TKVMainForm.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    auto second = Run(QStringLiteral("second"));
+    second->Start({Path(QStringLiteral("a.kvx"))});
+    ASSERT_TRUE(second->Ended()) << second->ErrorOutput().toStdString();
+    EXPECT_EQ(second->ExitCode(), 1);
+    EXPECT_TRUE(second->ErrorOutput().contains(QStringLiteral("did not take these files")))
+        << second->ErrorOutput().toStdString();
+    EXPECT_TRUE(second->ErrorOutput().contains(Path(QStringLiteral("a.kvx"))));
 }
 
 TEST_F(ProgramProcessTest, AllowMultipleLetsASecondInstanceRun)
@@ -569,10 +660,18 @@ TEST_F(ProgramProcessTest, OpenWithSaveAsPDFWritesTheReportAndExportWritesTheTex
     const QString source = Path(QStringLiteral("trip.kvx"));
     ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), source));
     const QString exported = Path(QStringLiteral("trip values"));
+    const QString saved = Path(QStringLiteral("kept"));
     auto run = Run(QStringLiteral("pdf-export"));
     run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("pdf.ini")), QStringLiteral("/OPEN"), source,
-                QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXPORT"), exported, QStringLiteral("/EXIT")});
+                QStringLiteral("/SAVEASPDF"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXPORT"), exported,
+                QStringLiteral("/EXIT")});
     ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+    // The script reads the files written on standard output; standard error holds no toolkit noise.
+    EXPECT_EQ(run->StandardOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              QStringList({Path(QStringLiteral("trip.pdf")), saved + QStringLiteral(".kvx"),
+                           exported + QStringLiteral(".PRN")}));
+    EXPECT_FALSE(run->ErrorOutput().contains(QStringLiteral("propagateSizeHints"))) << run->ErrorOutput().toStdString();
+    EXPECT_TRUE(QFile::exists(saved + QStringLiteral(".kvx")));
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {Path(QStringLiteral("trip.pdf")), QStringLiteral("-")});
@@ -648,6 +747,10 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
         {"STOP without a logger", {QStringLiteral("/STOP")}, QStringLiteral("Unable to carry out")},
         {"START without a logger", {QStringLiteral("/START")}, QStringLiteral("Unable to carry out")},
         {"REUSE without a logger", {QStringLiteral("/REUSE")}, QStringLiteral("Unable to carry out")},
+        {"READ without a logger", {QStringLiteral("/READ")}, QStringLiteral("Unable to carry out")},
+        {"a PDF report of no file", {QStringLiteral("/SAVEASPDF")}, QStringLiteral("No data loaded")},
+        {"the set name forgotten", {QStringLiteral("/NPS"), QStringLiteral("/PASSWORD"), QStringLiteral("Sesame42")},
+         QStringLiteral("/NPS command line option must be followed")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -658,8 +761,20 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
         ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ExitCode(), 1) << run->ErrorOutput().toStdString();
         EXPECT_TRUE(run->ErrorOutput().contains(c.saysOnStandardError)) << run->ErrorOutput().toStdString();
+        EXPECT_FALSE(run->ErrorOutput().contains(QStringLiteral("Sesame42")));
+        EXPECT_FALSE(run->StartupLog().contains(QStringLiteral("Sesame42")));
     }
     EXPECT_EQ(test::ReadFileBytes(precious), "the user's own");
+
+    // Settings that cannot be saved at the exit (a folder stands at their name) fail the run too.
+    const QString folderSettings = Path(QStringLiteral("settings-folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folderSettings));
+    auto unsaved = Run(QStringLiteral("unsaved-settings"));
+    unsaved->WithoutDisplay();
+    unsaved->Start({QStringLiteral("-Settings"), folderSettings, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(unsaved->Ended()) << unsaved->ErrorOutput().toStdString();
+    EXPECT_EQ(unsaved->ExitCode(), 1);
+    EXPECT_TRUE(unsaved->ErrorOutput().contains(folderSettings)) << unsaved->ErrorOutput().toStdString();
 }
 
 // A Jov logger on a pseudo-terminal holding a trip of `samples` temperatures from `first` in steps
@@ -736,6 +851,35 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     jov.Stop();
 }
 
+// READ takes the logger's trip into a data window, which SAVE then keeps.
+TEST_F(ProgramProcessTest, ReadFromTheCommandLineGivesTheTripToSave)
+{
+    constexpr int kCOMNumber = 67;
+    constexpr int kSamples = 36;
+    const auto logger = LoggerWithTrip(kSamples, 5.0, 0.1, 3); // stopped
+    ASSERT_TRUE(logger);
+    const QString settings = Path(QStringLiteral("read.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\n\n[Serial Ports]\nCOM%1=%2\n")
+                                       .arg(kCOMNumber)
+                                       .arg(logger->DevicePath())
+                                       .toUtf8());
+    const QString saved = Path(QStringLiteral("read.kvx"));
+    auto run = Run(QStringLiteral("read"));
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved,
+                QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(run->StandardOutput().trimmed(), saved);
+    TKV6LoggerDataSet readBack;
+    QString text;
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    LoadDataSetFromJSONKVXFile(saved, PadDigestKeyTo32(GetDefaultDigestKeyText().trimmed()), false, text, result,
+                               readBack, {});
+    ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
+    EXPECT_EQ(readBack.Channels[0].Samples.size(), std::size_t(kSamples));
+    logger->Stop();
+}
+
 // STOP with the pass phrase on the command line or in its environment variable: a protected logger
 // of each family stops without asking, a wrong phrase is refused and the logger keeps logging; the
 // phrase reaches no log or file.
@@ -798,6 +942,60 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         while (files.hasNext())
             everything += ReadText(files.next());
         EXPECT_FALSE(everything.contains(c.Given.mid(2))) << everything.toStdString();
+    }
+    line.Stop();
+}
+
+// Without a display nobody can enter a pass phrase: each logger operation of the command line on a
+// protected logger given none ends at once, says why and how to give it, and leaves the logger as
+// it was.
+TEST_F(ProgramProcessTest, WithoutADisplayAProtectedLoggerWithoutItsPhraseFailsAtOnce)
+{
+    constexpr int kCOMNumber = 66;
+    constexpr int kStartDelay = 1; // a start needs no pass phrase
+    constexpr int kLogging = 2;
+    struct TCase
+    {
+        const char* Operation;
+        bool Logging;
+        int ExitCode;
+        int Mode;
+    };
+    const TCase cases[] = {
+        {"/STOP", true, 1, kLogging},
+        {"/REUSE", true, 1, kLogging},
+        {"/START", false, 0, kStartDelay},
+    };
+    std::vector<sim::TSimLoggerSetup> loggers;
+    for (const TCase& c : cases) {
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Pavo;
+        if (c.Logging)
+            setup.trip = sim::SimWaveTrip(40, false);
+        setup.passPhrase = QStringLiteral("Tundra81");
+        loggers.push_back(setup);
+    }
+    sim::TSimLine line(loggers);
+    ASSERT_TRUE(line.Start());
+    const QString settings = Path(QStringLiteral("unanswered.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                  "[Serial Ports]\nCOM%1=%2\n\n"
+                                                  "[Prompts]\nStarting=0\nStopping=0\nReusing=0\n")
+                                       .arg(kCOMNumber)
+                                       .arg(line.DevicePath())
+                                       .toUtf8());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Operation);
+        line.Present(i);
+        auto run = Run(QStringLiteral("unanswered-%1").arg(i));
+        run->WithoutDisplay();
+        run->Start({QStringLiteral("-Settings"), settings, QString::fromLatin1(c.Operation), QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ExitCode(), c.ExitCode) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ErrorOutput().contains(QString::fromLatin1(kPassPhraseVariable)), c.ExitCode != 0)
+            << run->ErrorOutput().toStdString();
     }
     line.Stop();
 }

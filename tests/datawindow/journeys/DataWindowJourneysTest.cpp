@@ -11,6 +11,7 @@
 #include "datawindow/KV6ViewCommands.h"
 #include "foundation/ProgramFolders.h"
 #include "shell/CommandLineActions.h"
+#include "shell/DesktopOpener.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <array>
@@ -364,6 +366,31 @@ TEST_F(MainWindowJourney, ExportAndCopyToExcelWriteTheTrip)
     EXPECT_TRUE(cells.contains("\"value\": 45.0")) << cells.left(600).toStdString();
     EXPECT_TRUE(cells.contains("\"value\": 4.5"));
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// The workbook opens with the desktop's spreadsheet program after Copy to Excel; with none there
+// (xdg-open finds no method) the user is told what failed and what to install.
+TEST_F(MainWindowJourney, CopyToExcelWithoutASpreadsheetProgramSaysWhatToInstall)
+{
+    GlobalSettings().GraphDisplay.OpenSpreadsheetAfterCopy = true;
+    const QString standIn = Home.filePath(QStringLiteral("xdg-open"));
+    test::WriteFileBytes(standIn, "#!/bin/sh\necho \"xdg-open: no method available for opening $1\" >&2\nexit 3\n");
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TDesktopOpener opener(standIn);
+    opener.Install();
+    QSignalSpy finished(&opener, &TDesktopOpener::Finished);
+    ASSERT_NE(LoadKelvanorixLocalDataFileIntoNewChild(SaveTrip(Home.path(), QStringLiteral("trip.kvx"))), nullptr);
+    Actions().UpdateCommandStates();
+
+    const QString workbook = Home.filePath(QStringLiteral("trip.xls"));
+    AnswerFileDialog({workbook});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyToExcel")));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    EXPECT_TRUE(QFileInfo(workbook).size() > 0);
+    ASSERT_EQ(DialogTexts().size(), 1) << DialogTexts().join(QLatin1Char('|')).toStdString();
+    const QString told = DialogTexts().front();
+    for (const QString& part : {workbook, QStringLiteral("no method available"), QStringLiteral("spreadsheet program")})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
 }
 
 TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)

@@ -362,6 +362,32 @@ TEST_F(MailClientTest, RefusalsAreToldAndNeverReportedAsSent)
     EXPECT_FALSE(QFile::exists(ArgumentsFile()));
 }
 
+// xdg-email may wait for the mail client to start: the window goes on meanwhile (here the stand-in
+// finishes only once a timer of the window's thread has run), and a second e-mail asked for while
+// the first waits is refused in words rather than started inside it.
+TEST_F(MailClientTest, TheWindowGoesOnWhileTheMailClientStarts)
+{
+    const QString started = FBin.filePath(QStringLiteral("client started"));
+    const QString script = FBin.filePath(QStringLiteral("xdg-email"));
+    test::WriteFileBytes(script, QStringLiteral("#!/bin/sh\ni=0\nwhile [ ! -e '%1' ] && [ $i -lt 100 ]; do "
+                                                "sleep 0.05; i=$((i+1)); done\n[ -e '%1' ] || exit 4\n")
+                                     .arg(started)
+                                     .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    GlobalSettings().Email.To = QStringLiteral("bob@example.com");
+    QStringList shownMeanwhile;
+    QTimer::singleShot(0, &Form(), [&] {
+        Trigger("EmailKVFile");
+        shownMeanwhile = Shown();
+        test::WriteFileBytes(started, "");
+    });
+    ASSERT_TRUE(Trigger("EmailKVFile"));
+    EXPECT_EQ(shownMeanwhile, QStringList{QStringLiteral("The desktop mail client is still starting with the previous "
+                                                         "e-mail; try again once its window has opened")});
+    EXPECT_EQ(Shown(), shownMeanwhile) << "the first e-mail went to the client";
+}
+
 // With no mail server set (the built-in account's placeholder, or an own server left empty) every
 // e-mail command says so at once in one dialog, queues and writes nothing, and offers the page.
 class UnsetAccountTest : public EmailFromDataWindowTest {
