@@ -105,8 +105,10 @@ private:
     QString Text(int channel, std::int32_t i) const
     {
         const double v = d_.GetSampleValue(channel, i);
-        // A missing temperature prints empty, as the Values tab and the text export show it.
-        return channel == kHumidityChannel ? TwoDecimalsText(v) : DisplayTemperatureText(v);
+        // A missing reading prints empty, as the Values tab and the text export show it.
+        if (!IsPresentValue(v))
+            return QString();
+        return channel == kHumidityChannel ? HumidityValueText(v) : DisplayTemperatureText(v);
     }
     QRgb Colour(int channel, std::int32_t i) const
     {
