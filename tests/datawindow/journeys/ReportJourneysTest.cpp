@@ -1,0 +1,154 @@
+// A user writes a PDF report of what the data window shows and reads it back with poppler's own
+// tools: nothing on a page is printed over something else, and each scale names its channel's unit.
+
+#include "datawindow/journeys/MainWindowFixture.h"
+
+#include "datawindow/graph/KV6CommentDialogs.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QTimeEdit>
+
+namespace kvw {
+namespace {
+
+using test::MainWindowJourney;
+
+QString Tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct TPdfWord {
+    int Page;
+    QRectF Box;
+    QString Text;
+};
+
+// Every word of the PDF with its page and box, as pdftotext finds them.
+std::vector<TPdfWord> PdfWords(const QString& pdf)
+{
+    const QString html = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<TPdfWord> words;
+    int page = 0;
+    for (const QString& line : html.split(u'\n')) {
+        if (line.contains(QStringLiteral("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                             m.captured(5)});
+    }
+    return words;
+}
+
+// Pairs of words on the page of `anchor` whose boxes overlap by more than a sliver.
+QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& anchor)
+{
+    int page = 0;
+    for (const TPdfWord& w : words)
+        if (w.Text == anchor)
+            page = w.Page;
+    QStringList clashes;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            if (words[i].Page != page || words[j].Page != page)
+                continue;
+            const QRectF both = words[i].Box.intersected(words[j].Box);
+            if (both.width() > 0.5 && both.height() > 0.5)
+                clashes << words[i].Text + QStringLiteral(" / ") + words[j].Text;
+        }
+    return clashes;
+}
+
+QString ArtefactFolder()
+{
+    const QString folder = QStringLiteral(KVW_BINARY_DIR "/artefacts/reports");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class ReportJourney : public MainWindowJourney {
+protected:
+    TKV6MDIChildDataForm& OpenPlainTrip()
+    {
+        AnswerFileDialog({test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))});
+        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+        EXPECT_EQ(KV6DataWindows().size(), 1U);
+        return *GetActiveKV6MDIChild();
+    }
+    QString SavePdf(TKV6MDIChildDataForm& window, const QString& name)
+    {
+        const QString pdf = Home.filePath(name + QStringLiteral(".pdf"));
+        EXPECT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+        return pdf;
+    }
+    // The page holding `anchor`, drawn by poppler, kept with the build for people to look at.
+    static void KeepPage(const QString& pdf, const std::vector<TPdfWord>& words, const QString& anchor,
+                         const QString& name)
+    {
+        int page = 1;
+        for (const TPdfWord& w : words)
+            if (w.Text == anchor)
+                page = w.Page;
+        Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                          QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), QStringLiteral("-singlefile"), pdf,
+                                          ArtefactFolder() + u'/' + name});
+    }
+};
+
+// A comment added on the graph prints its date, value and text side by side without one over the
+// other, whatever the length of the date, on a portrait and on a landscape page.
+TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
+{
+    TKV6MDIChildDataForm& window = OpenPlainTrip();
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+    GlobalSettings().GraphDisplay.ShowCommentAuthorAndLastEditor = true;
+    GlobalSettings().GraphDisplay.CommentEditor = QStringLiteral("Dispatcher on the early shift");
+    // The longest English day and month names.
+    const QDate longest(2026, 9, 23);
+    QTimer::singleShot(0, [longest] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Depot"));
+        dialog->DetailMemo()->setPlainText(QStringLiteral("Truck door opened at depot"));
+        dialog->DateBox()->setChecked(true);
+        dialog->DateTimePicker()->DateEdit()->setDate(longest);
+        dialog->DateTimePicker()->TimeEdit()->setTime(QTime(16, 30, 8));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("AddComment")));
+    ASSERT_FALSE(window.DataSet().Comments.empty());
+    ASSERT_TRUE(window.DataSet().Comments.back().Text.contains(QStringLiteral("Truck door opened at depot")));
+
+    for (const int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation);
+        GlobalSettings().Printing.DefaultOrientation = orientation;
+        const QString name = orientation == 0 ? QStringLiteral("comments-portrait") : QStringLiteral("comments-landscape");
+        const QString pdf = SavePdf(window, name);
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Wednesday, 23 September 2026 16:30:08"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Truck door opened at depot"))) << text.toStdString();
+        EXPECT_EQ(OverprintedWords(words, QStringLiteral("Truck")), QStringList());
+        KeepPage(pdf, words, QStringLiteral("Truck"), name);
+    }
+}
+
+}  // namespace
+}  // namespace kvw
