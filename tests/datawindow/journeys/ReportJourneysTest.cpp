@@ -3,6 +3,7 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
+#include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -84,6 +85,45 @@ QString ArtefactFolder()
 
 class ReportJourney : public MainWindowJourney {
 protected:
+    // A temperature and humidity trip of `samples` quarter-hours, saved by the program.
+    TKV6MDIChildDataForm& OpenTemperatureAndHumidityTrip(int samples)
+    {
+        TKV6LoggerDataSet d;
+        d.DataSource = KV6DataSetSource::Logger;
+        d.FactoryConfigOK = true;
+        d.DigestStatus = 10;
+        d.LoggerDescription = QStringLiteral("Jov3 T/RH");
+        d.SerialNumber = 7654321;
+        d.FormattedSerialNumber = QStringLiteral("S7654321");
+        d.LoggerClass = 1;
+        d.LoggerType = 1;
+        d.LoggerMode = 4;
+        d.LoggingMode = 3;
+        d.SamplesLogged = samples;
+        d.SamplePeriod = 1.0 / 96;
+        d.LDSDateOfFirstSample = 46000.0;
+        d.LDSDateOfLastSample = 46000.0 + (samples - 1) / 96.0;
+        d.StartSample = 1;
+        d.EndSample = samples;
+        for (int i = 0; i < samples; ++i) {
+            d.Channel(1).Samples.push_back(4.0 + 2.0 * std::sin(i / 10.0));
+            d.Channel(2).Samples.push_back(55.0 + 10.0 * std::cos(i / 15.0));
+        }
+        d.Channel(1).LoggedParameter = 1;
+        d.Channel(2).LoggedParameter = 2;
+        d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 2.0;
+        d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 8.0;
+        d.Channel(2).DisplayLowerLimit = d.Channel(2).LowerLimit = 40.0;
+        d.Channel(2).DisplayUpperLimit = d.Channel(2).UpperLimit = 70.0;
+        const QString file = Home.filePath(QStringLiteral("humid.kvx"));
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        SaveDatasetToKVXFile(d, file, result);
+        EXPECT_EQ(result, KV6Result::OK);
+        AnswerFileDialog({file});
+        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+        EXPECT_EQ(KV6DataWindows().size(), 1U);
+        return *GetActiveKV6MDIChild();
+    }
     TKV6MDIChildDataForm& OpenPlainTrip()
     {
         AnswerFileDialog({test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))});
@@ -147,6 +187,38 @@ TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
         EXPECT_TRUE(text.contains(QStringLiteral("Truck door opened at depot"))) << text.toStdString();
         EXPECT_EQ(OverprintedWords(words, QStringLiteral("Truck")), QStringList());
         KeepPage(pdf, words, QStringLiteral("Truck"), name);
+    }
+}
+
+// The printed graph of a temperature and humidity trip has one value scale for both channels: its
+// labels name both units, in Celsius and in Fahrenheit, and none runs into the axis title.
+TEST_F(ReportJourney, TheSharedScaleOfTemperatureAndHumidityNamesBothUnits)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(200);
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+    GlobalSettings().Printing.Summary = false;
+    GlobalSettings().Printing.Statistics = false;
+    for (const bool fahrenheit : {false, true}) {
+        SCOPED_TRACE(fahrenheit);
+        GlobalSettings().GeneralOptions.Units = fahrenheit ? 1 : 0;
+        const QString unit = fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+        const QString name = fahrenheit ? QStringLiteral("graph-humidity-fahrenheit") : QStringLiteral("graph-humidity");
+        const QString pdf = SavePdf(window, name);
+        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QRegularExpression label(QStringLiteral("(-?\\d+(?:\\.\\d+)?) (°[CF])(, %RH)?"));
+        QStringList values;
+        for (auto it = label.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_EQ(m.captured(2), unit) << m.captured(0).toStdString();
+            EXPECT_FALSE(m.captured(3).isEmpty()) << "a scale label without the humidity unit: " << m.captured(0).toStdString();
+            values << m.captured(1);
+        }
+        // The scale reaches from the lowest temperature (2 °C, 35.6 °F) to the highest humidity.
+        EXPECT_TRUE(values.contains(QStringLiteral("60"))) << text.toStdString();
+        EXPECT_TRUE(values.contains(fahrenheit ? QStringLiteral("40") : QStringLiteral("5"))) << text.toStdString();
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        EXPECT_EQ(OverprintedWords(words, QStringLiteral("%RH")), QStringList());
+        KeepPage(pdf, words, QStringLiteral("%RH"), name);
     }
 }
 
