@@ -115,7 +115,7 @@ protected:
         d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 8.0;
         d.Channel(2).DisplayLowerLimit = d.Channel(2).LowerLimit = 40.0;
         d.Channel(2).DisplayUpperLimit = d.Channel(2).UpperLimit = 70.0;
-        const QString file = Home.filePath(QStringLiteral("humid.kvx"));
+        const QString file = Home.filePath(QStringLiteral("humid-%1.kvx").arg(samples));
         TKV6InterfaceResult result = KV6Result::UnknownError;
         SaveDatasetToKVXFile(d, file, result);
         EXPECT_EQ(result, KV6Result::OK);
@@ -220,6 +220,60 @@ TEST_F(ReportJourney, TheSharedScaleOfTemperatureAndHumidityNamesBothUnits)
         EXPECT_EQ(OverprintedWords(words, QStringLiteral("%RH")), QStringList());
         KeepPage(pdf, words, QStringLiteral("%RH"), name);
     }
+}
+
+QStringList Numbers(const QString& text, const QString& pattern)
+{
+    QStringList numbers;
+    for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(0);
+    return numbers;
+}
+
+// Values on a half of the last printed decimal, exact in binary or not, and those one unit in the
+// last place either side, as a logger read holds them (a file keeps three decimals): the Values
+// tab, the text export and the printed values round each the same way, to the nearest of its exact
+// binary value and halves away from zero. The export's humidity keeps its one decimal.
+TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInThePDF)
+{
+    std::vector<double> temperatures, humidities;
+    for (const double t : {0.125, -0.125, 20.125, 5.725, 5.985, 6.075, -3.335, 1.005, 2.675})
+        for (const double v : {std::nextafter(t, -1e9), t, std::nextafter(t, 1e9)})
+            temperatures.push_back(v);
+    for (const double h : {45.125, 45.25, 55.75, 64.875, 50.05, 49.95, 50.005, 50.015, 99.995})
+        for (const double v : {std::nextafter(h, -1e9), h, std::nextafter(h, 1e9)})
+            humidities.push_back(v);
+    ASSERT_EQ(temperatures.size(), humidities.size());
+    const int count = int(temperatures.size());
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(count);
+    TKV6LoggerDataSet& d = window.DataSet();
+    d.Channel(1).Samples = temperatures;
+    d.Channel(2).Samples = humidities;
+    QStringList twoDecimals, exported;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t k = std::size_t(i);
+        twoDecimals << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 2);
+        exported << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 1);
+    }
+    ASSERT_TRUE(twoDecimals.contains(QStringLiteral("20.13")) && twoDecimals.contains(QStringLiteral("20.12")));
+
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    SaveGrab("halves-and-neighbours-values");
+    const QStringList screen = test::PaintPage(*window.ValuesPage(), {1000, 1400}).Strings();
+    EXPECT_EQ(screen.filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))), twoDecimals);
+
+    const QString export_ = Home.filePath(QStringLiteral("neighbours.prn"));
+    AnswerFileDialog({export_});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+    const QString text = QString::fromUtf8(test::ReadFileBytes(export_));
+    EXPECT_EQ(Numbers(text, QStringLiteral("-?\\d+\\.\\d+")), exported) << text.toStdString();
+
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    const QString printed = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, QStringLiteral("neighbours")),
+                                                               QStringLiteral("-")});
+    EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+\\.\\d\\d\\b")), twoDecimals) << printed.toStdString();
 }
 
 }  // namespace
