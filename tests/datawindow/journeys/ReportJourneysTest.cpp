@@ -256,24 +256,36 @@ TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInT
         exported << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 1);
     }
     ASSERT_TRUE(twoDecimals.contains(QStringLiteral("20.13")) && twoDecimals.contains(QStringLiteral("20.12")));
-
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
-    SaveGrab("halves-and-neighbours-values");
-    const QStringList screen = test::PaintPage(*window.ValuesPage(), {1000, 1400}).Strings();
-    EXPECT_EQ(screen.filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))), twoDecimals);
-
-    const QString export_ = Home.filePath(QStringLiteral("neighbours.prn"));
-    AnswerFileDialog({export_});
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
-    const QString text = QString::fromUtf8(test::ReadFileBytes(export_));
-    EXPECT_EQ(Numbers(text, QStringLiteral("-?\\d+\\.\\d+")), exported) << text.toStdString();
-
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
     printing.Values = true;
-    const QString printed = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, QStringLiteral("neighbours")),
-                                                               QStringLiteral("-")});
-    EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+\\.\\d\\d\\b")), twoDecimals) << printed.toStdString();
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+
+    // Under German the pages show a decimal comma; the export file keeps the point.
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german);
+        const test::ScopedLocale locale(german ? QLocale(QLocale::German, QLocale::Germany)
+                                               : QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const QString name = german ? QStringLiteral("neighbours-de") : QStringLiteral("neighbours");
+        const QString number = german ? QStringLiteral("-?\\d+,\\d\\d") : QStringLiteral("-?\\d+\\.\\d\\d");
+        QStringList shown = twoDecimals;
+        if (german)
+            shown.replaceInStrings(QStringLiteral("."), QStringLiteral(","));
+
+        SaveGrab(german ? "halves-and-neighbours-values-de" : "halves-and-neighbours-values");
+        const QStringList screen = test::PaintPage(*window.ValuesPage(), {1000, 1400}).Strings();
+        EXPECT_EQ(screen.filter(QRegularExpression(u'^' + number + u'$')), shown);
+
+        const QString export_ = Home.filePath(name + QStringLiteral(".prn"));
+        AnswerFileDialog({export_});
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+        const QString text = QString::fromUtf8(test::ReadFileBytes(export_));
+        EXPECT_EQ(Numbers(text, QStringLiteral("-?\\d+[.,]\\d+")), exported) << text.toStdString();
+
+        const QString printed =
+            Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, name), QStringLiteral("-")});
+        EXPECT_EQ(Numbers(printed, number + QStringLiteral("\\b")), shown) << printed.toStdString();
+    }
 }
 
 }  // namespace
