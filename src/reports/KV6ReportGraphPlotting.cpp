@@ -282,7 +282,8 @@ std::vector<TReportGraphPlotter::TValueLabel> TReportGraphPlotter::ValueLabels(c
         if (y < g_.PlotTop - 1e-6 || y > g_.PlotBottom + 1e-6)
             continue;
         const double shown = std::fabs(v) < minor * 1e-6 ? 0.0 : v;
-        labels.push_back({v, IsMajorGridPosition(v, major), SafeFormat(QStringLiteral("%1.*f %s"), {decimals, shown, unit})});
+        labels.push_back(
+            {v, IsMajorGridPosition(v, major), SafeFormat(QStringLiteral("%1.*f %s"), {decimals, shown, unit})});
     }
     return labels;
 }
@@ -290,8 +291,10 @@ std::vector<TReportGraphPlotter::TValueLabel> TReportGraphPlotter::ValueLabels(c
 void TReportGraphPlotter::FitValueLabels(const QString& unit)
 {
     double widest = 0;
-    for (const TValueLabel& label : ValueLabels(unit))
-        widest = std::max(widest, WidthIn(label.Major ? TReportFont::LargerAxisValues : TReportFont::AxisValues, label.Text));
+    for (const TValueLabel& label : ValueLabels(unit)) {
+        const TReportFont font = label.Major ? TReportFont::LargerAxisValues : TReportFont::AxisValues;
+        widest = std::max(widest, WidthIn(font, label.Text));
+    }
     const double needed = g_.Box.left() + 1 + LineHeightOf(TReportFont::AxisLabels) + 2 + widest + 0.6;
     if (!(needed > g_.PlotLeft) || !(needed < g_.PlotRight))
         return;

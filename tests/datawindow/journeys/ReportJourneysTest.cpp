@@ -5,10 +5,13 @@
 
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
+#include "loggermodel/Kwformat.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -86,7 +89,7 @@ QString ArtefactFolder()
 class ReportJourney : public MainWindowJourney {
 protected:
     // A temperature and humidity trip of `samples` quarter-hours, saved by the program.
-    TKV6MDIChildDataForm& OpenTemperatureAndHumidityTrip(int samples)
+    TKV6MDIChildDataForm& OpenTemperatureAndHumidityTrip(int samples, const std::vector<std::int32_t>& missingHumidity = {})
     {
         TKV6LoggerDataSet d;
         d.DataSource = KV6DataSetSource::Logger;
@@ -109,6 +112,8 @@ protected:
             d.Channel(1).Samples.push_back(4.0 + 2.0 * std::sin(i / 10.0));
             d.Channel(2).Samples.push_back(55.0 + 10.0 * std::cos(i / 15.0));
         }
+        for (const std::int32_t i : missingHumidity)
+            d.Channel(2).Samples.at(std::size_t(i - 1)) = kMissingSampleValue;
         d.Channel(1).LoggedParameter = 1;
         d.Channel(2).LoggedParameter = 2;
         d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 2.0;
@@ -286,6 +291,37 @@ TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInT
             Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, name), QStringLiteral("-")});
         EXPECT_EQ(Numbers(printed, number + QStringLiteral("\\b")), shown) << printed.toStdString();
     }
+}
+
+// A humidity the logger marked as missing is no reading: the Values tab, the text export, the
+// printed values and the values copied to the clipboard leave it empty, never print the marker.
+TEST_F(ReportJourney, AMissingHumidityPrintsNowhereAsANumber)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(6, {3});
+    ASSERT_FALSE(IsPresentValue(window.DataSet().GetSampleValue(2, 3)));
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    GlobalSettings().CopyToClipboard.IncludeDate = false;
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    SaveGrab("missing-humidity-values");
+    const QString screen = test::PaintPage(*window.ValuesPage(), {1000, 600}).Strings().join(u'|');
+    const QString export_ = Home.filePath(QStringLiteral("gap.prn"));
+    AnswerFileDialog({export_});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+    const QString exported = QString::fromUtf8(test::ReadFileBytes(export_));
+    const QString printed =
+        Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, QStringLiteral("gap")), QStringLiteral("-")});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyValuesToClipboard")));
+    const QString copied = QGuiApplication::clipboard()->text();
+
+    const double t3 = window.DataSet().GetSampleValue(1, 3);
+    const QString t = test::ExactlyRoundedText(t3, 2);
+    for (const auto& [surface, text] : {std::pair{"screen", screen}, {"export", exported}, {"pdf", printed}, {"clipboard", copied}}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("123456"))) << surface << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(t)) << surface << ": the temperature beside the gap, " << text.toStdString();
+    }
+    EXPECT_EQ(copied.split(QStringLiteral("\r\n")).at(2), t + u'\t') << copied.toStdString();
 }
 
 }  // namespace
