@@ -324,5 +324,34 @@ TEST_F(ReportJourney, AMissingHumidityPrintsNowhereAsANumber)
     EXPECT_EQ(copied.split(QStringLiteral("\r\n")).at(2), t + u'\t') << copied.toStdString();
 }
 
+// Printed values as wide as a cell allows (an ultra-low freezer in Fahrenheit) stand apart, each
+// a word of its own, and a marked sample's "*" sits after its value, clear of the next one.
+TEST_F(ReportJourney, APrintedValuesMarkClearsTheNextValue)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(40);
+    TKV6LoggerDataSet& d = window.DataSet();
+    d.Channel(1).Samples.assign(40, -80.0);
+    d.Markers = {{5, 1}, {17, 2}};
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ChannelTemperature")));
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 1);
+    GlobalSettings().GeneralOptions.Units = 1;
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    const QString pdf = SavePdf(window, QStringLiteral("marks"));
+    const std::vector<TPdfWord> words = PdfWords(pdf);
+    EXPECT_EQ(OverprintedWords(words, QStringLiteral("-112.00")), QStringList());
+    QStringList values, marks;
+    for (const TPdfWord& w : words) {
+        if (w.Text.contains(QStringLiteral("112")))
+            values << w.Text;
+        if (w.Text.startsWith(u'*'))
+            marks << w.Text;
+    }
+    EXPECT_EQ(values, QStringList(40, QStringLiteral("-112.00")));
+    EXPECT_EQ(marks, (QStringList{QStringLiteral("*"), QStringLiteral("*2")}));
+    KeepPage(pdf, words, QStringLiteral("-112.00"), QStringLiteral("values-marks"));
+}
+
 }  // namespace
 }  // namespace kvw
