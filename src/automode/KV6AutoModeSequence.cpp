@@ -16,7 +16,6 @@
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "settings/ProgramSettings.h"
 
-#include <QLocale>
 #include <QProgressBar>
 
 namespace kvw {
@@ -93,9 +92,9 @@ void TakeAdHocReadings(TAutoModeRun& run)
                                                                                    : QStringLiteral("temperature"));
         if (facade.LastResultCode() == KV6Result::OK) {
             const double value = facade.GetConversionValue(r.kind);
-            const QString text = r.kind == KV6ParameterKind::Humidity
-                                     ? QLocale().toString(value, 'f', 1) + QLatin1Char(' ') + HumidityUnitText()
-                                     : DisplayTemperatureWithUnit(value);
+            // As the Summary shows the same reading.
+            const QString text = r.kind == KV6ParameterKind::Humidity ? HumidityWithUnitText(value)
+                                                                      : DisplayTemperatureWithUnit(value);
             run.form.Progress(SafeFormat(Translate(QString::fromLatin1(r.result)), {text}));
         } else {
             run.form.Progress(SafeFormat(Translate(QString::fromLatin1(r.error)), {facade.GetResultCodeText()}));

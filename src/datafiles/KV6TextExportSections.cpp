@@ -82,16 +82,22 @@ std::array<bool, 4> SummedChannels(int exported, int shown)
     return use;
 }
 
-void WriteGroupValues(TTextExportWriter& out, int exported, const std::array<double, 4>& mean)
+void WriteHumidity(TTextExportWriter& out, double mean)
 {
     constexpr int kHumidityDecimals = 1;
+    if (IsPresentValue(mean)) out.WriteNumber(mean, kHumidityDecimals);
+}
+
+// A group of missing readings leaves its field empty, as for a temperature.
+void WriteGroupValues(TTextExportWriter& out, int exported, const std::array<double, 4>& mean)
+{
     switch (exported) {
     case 1: out.WriteDisplayTemperature(mean[1]); break;
-    case 2: out.WriteNumber(mean[2], kHumidityDecimals); break;
+    case 2: WriteHumidity(out, mean[2]); break;
     case 3:
         out.WriteDisplayTemperature(mean[1]);
         out.Separator();
-        out.WriteNumber(mean[2], kHumidityDecimals);
+        WriteHumidity(out, mean[2]);
         break;
     case 4: out.WriteDisplayTemperature(mean[3]); break;
     case 5:

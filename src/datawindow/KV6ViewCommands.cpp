@@ -31,6 +31,9 @@ constexpr std::array<double, 3> kPlacementFractions = {0.25, 0.5, 0.75};
 QString ChannelValueText(const TKV6LoggerDataSet& d, int channel, std::int32_t i)
 {
     const double v = d.GetSampleValue(channel, i);
+    // A missing reading is copied as an empty field, never as the marker's number.
+    if (!IsPresentValue(v))
+        return QString();
     return SafeFormat(QStringLiteral("%1.2f"), {channel == kHumidityChannel ? v : ToDisplayTemperature(v)});
 }
 

@@ -10,6 +10,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kvw {
 
@@ -18,6 +19,8 @@ namespace {
 const QString kTahoma = QStringLiteral("Tahoma");
 constexpr double kSeparatorPen = 0.3;
 constexpr int kGreyScreenColour = 0x808080; // the number's screen colour, as settings store colours
+constexpr double kColumnGap = 4;             // millimetres between a column's widest text and the next
+constexpr double kNarrowestTextColumn = 40;  // millimetres; narrower, the text goes below the details
 
 QString T(const char* text) { return ReportText(text); }
 
@@ -84,51 +87,105 @@ private:
         r_.HalfSummaryAnnotationLine();
     }
 
-    void Row(const QString& label, const QString& value)
+    struct TDetailRow
     {
-        w_.SetFont({kTahoma, 8, 0}, label_);
-        w_.PrintLeft(label, w_.SectionLeft());
-        w_.SetFontColour(data_);
-        w_.PrintLeft(value, c_.TitleLeft);
-        w_.NewLine();
+        QString Label, Value;
+    };
+
+    std::vector<TDetailRow> PositionRows(const TKV6CommentEntry& comment) const
+    {
+        std::vector<TDetailRow> rows;
+        if (comment.DateTimeEnable)
+            rows.push_back({T("Date and Time:"), DataSetLongDateLongTimeText(d_, comment.LDSDateTimePosition)});
+        else
+            rows.push_back({T("Horiz. Position:"), QString::number(comment.XPosition)});
+        if (comment.ValueEnable)
+            rows.push_back({T("Value:"), d_.FormatValueWithUnits(DisplayUnitIsFahrenheit(), comment.ValuePosition)});
+        else
+            rows.push_back({T("Vert. Position:"), QString::number(comment.YPosition)});
+        return rows;
+    }
+
+    static std::vector<TDetailRow> AuthorshipRows(const TKV6CommentEntry& comment)
+    {
+        std::vector<TDetailRow> rows;
+        if (IsValidDate(comment.UTCDateTimeCreated)) {
+            rows.push_back({T("Authored by:"), comment.Author});
+            rows.push_back({T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeCreated)});
+        }
+        if (IsValidDate(comment.UTCDateTimeEdited)) {
+            rows.push_back({T("Edited by:"), comment.Editor});
+            rows.push_back({T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeEdited)});
+        }
+        return rows;
+    }
+
+    // Where the detail values and the comment's text start. The fixed columns suit short values; a
+    // long date (a long day or month name, another language) or label pushes the next column right,
+    // and a text that would then be squeezed goes below the details instead of over them.
+    struct TDetailColumns
+    {
+        double ValueLeft, TextLeft;
+        bool TextBeside;
+    };
+
+    TDetailColumns DetailColumns(const std::vector<TDetailRow>& rows) const
+    {
+        double label = 0, value = 0;
+        for (const TDetailRow& row : rows) {
+            label = std::max(label, w_.TextWidth(row.Label));
+            value = std::max(value, w_.TextWidth(row.Value));
+        }
+        TDetailColumns columns{};
+        columns.ValueLeft = std::max(c_.TitleLeft, w_.SectionLeft() + label + kColumnGap);
+        const double textLeft = std::max(c_.TextLeft, columns.ValueLeft + value + kColumnGap);
+        columns.TextBeside = c_.Right - textLeft >= kNarrowestTextColumn;
+        columns.TextLeft = columns.TextBeside ? textLeft : columns.ValueLeft;
+        return columns;
+    }
+
+    void Rows(const std::vector<TDetailRow>& rows, double valueLeft)
+    {
+        for (const TDetailRow& row : rows) {
+            w_.SetFont({kTahoma, 8, 0}, label_);
+            w_.PrintLeft(row.Label, w_.SectionLeft());
+            w_.SetFontColour(data_);
+            w_.PrintLeft(row.Value, valueLeft);
+            w_.NewLine();
+        }
     }
 
     void Details(const TKV6CommentEntry& comment)
     {
         const ProgramSettings& s = GlobalSettings();
         const bool authors = s.GraphDisplay.ShowCommentAuthorAndLastEditor;
+        const std::vector<TDetailRow> position = PositionRows(comment);
+        const std::vector<TDetailRow> authorship = authors ? AuthorshipRows(comment) : std::vector<TDetailRow>();
         const QString text = CommaTextToText(comment.Text);
+        const bool printText = s.Printing.CommentsDetail && !IsAllBlanks(text);
         const int mostLines = std::max(1, s.Printing.PrintMaxCommentDetailLines);
         w_.SetFont({kTahoma, 8, 0}, label_);
         const double line = w_.LineHeight();
-        const double textHeight = std::min(r_.TextBlockHeight(text, c_.TextLeft, c_.Right), mostLines * line);
-        r_.EnsureReportSpace(std::max((authors ? 7 : 3) * line, textHeight));
+        std::vector<TDetailRow> all = position;
+        all.insert(all.end(), authorship.begin(), authorship.end());
+        const TDetailColumns columns = DetailColumns(all);
+        const double textHeight =
+            printText ? std::min(r_.TextBlockHeight(text, columns.TextLeft, c_.Right), mostLines * line) : 0;
+        const double detailsHeight = (authors ? 7 : 3) * line;
+        r_.EnsureReportSpace(columns.TextBeside ? std::max(detailsHeight, textHeight) : detailsHeight + textHeight);
         const double top = w_.YPos();
-        if (comment.DateTimeEnable)
-            Row(T("Date and Time:"), DataSetLongDateLongTimeText(d_, comment.LDSDateTimePosition));
-        else
-            Row(T("Horiz. Position:"), QString::number(comment.XPosition));
-        if (comment.ValueEnable)
-            Row(T("Value:"), d_.FormatValueWithUnits(DisplayUnitIsFahrenheit(), comment.ValuePosition));
-        else
-            Row(T("Vert. Position:"), QString::number(comment.YPosition));
+        Rows(position, columns.ValueLeft);
         r_.HalfLineGap();
         if (authors) {
-            if (IsValidDate(comment.UTCDateTimeCreated)) {
-                Row(T("Authored by:"), comment.Author);
-                Row(T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeCreated));
-            }
-            if (IsValidDate(comment.UTCDateTimeEdited)) {
-                Row(T("Edited by:"), comment.Editor);
-                Row(T("On:"), UTCToDisplayLongDateTimeText(comment.UTCDateTimeEdited));
-            }
+            Rows(authorship, columns.ValueLeft);
             r_.HalfSummaryAnnotationLine();
         }
         const double detailsBottom = w_.YPos();
-        if (s.Printing.CommentsDetail && !IsAllBlanks(text)) {
-            w_.SetYPos(top);
+        if (printText) {
+            if (columns.TextBeside)
+                w_.SetYPos(top);
             w_.SetFont({kTahoma, 8, 0}, data_);
-            r_.TextBlock(TReportTextAlign::Left, text, mostLines * line, c_.TextLeft, c_.Right);
+            r_.TextBlock(TReportTextAlign::Left, text, mostLines * line, columns.TextLeft, c_.Right);
         }
         w_.SetYPos(std::max(detailsBottom, w_.YPos()));
         w_.SetXPos(w_.SectionLeft());

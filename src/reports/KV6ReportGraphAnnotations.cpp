@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace kvw {
 
@@ -308,9 +309,12 @@ public:
         }
     }
 
+    // A missing reading has no trace to hatch down to.
     double TraceY(double x) const
     {
         const std::int32_t i = p_.PlotGraphSampleAtX(x);
+        if (!IsPresentValue(d_.GetSampleValue(channel_, i)))
+            return -std::numeric_limits<double>::infinity();
         return p_.PlotGraphYAtSample(channel_, i);
     }
 

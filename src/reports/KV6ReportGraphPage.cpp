@@ -32,6 +32,17 @@ QString ValueAxisTitle(std::uint8_t code)
     }
 }
 
+// The one value scale serves every channel drawn: with temperature and humidity its labels name
+// both units, as on the screen's graph.
+QString ValueScaleUnit(std::uint8_t code)
+{
+    switch (code) {
+    case 2: return HumidityUnitText();
+    case 3: return TemperatureUnitText() + QStringLiteral(", ") + HumidityUnitText();
+    default: return TemperatureUnitText();
+    }
+}
+
 struct TGraphRows
 {
     bool Serial = false;
@@ -87,15 +98,17 @@ void DrawGraph(TReportGraphPlotter& plotter, std::uint8_t code)
     const ProgramSettings& s = GlobalSettings();
     TReportWriter& w = plotter.Writer();
     const TReportGraphGeometry& g = plotter.Geometry();
-    plotter.ChooseTimeSteps();
+    const QString unit = ValueScaleUnit(code);
     plotter.ChooseValueSteps();
+    plotter.FitValueLabels(unit);
+    plotter.ChooseTimeSteps();
     w.DrawRectangle(g.Box, qRgb(0, 0, 255), 0.01, ReportOptions().DebugPrint, true, qRgb(255, 255, 255));
     plotter.Report().SelectFont(TReportFont::AxisLabels);
     plotter.PlotTextCentred(QStringLiteral("Time"), (g.PlotLeft + g.PlotRight) / 2,
                             g.Box.bottom() - 1 - w.LineHeight());
     plotter.PlotTextRotated(ValueAxisTitle(code), g.Box.left() + 1, (g.PlotTop + g.PlotBottom) / 2);
     plotter.DrawTimeGrid();
-    plotter.DrawValueGrid(code == 2 ? HumidityUnitText() : TemperatureUnitText());
+    plotter.DrawValueGrid(unit);
     plotter.SetClipping(true);
     for (const int channel : {1, kHumidityChannel, 3})
         if (SelectionShowsChannel(code, channel))

@@ -263,17 +263,17 @@ void TReportGraphPlotter::DrawTimeGrid()
     }
 }
 
-void TReportGraphPlotter::DrawValueGrid(const QString& unit)
+std::vector<TReportGraphPlotter::TValueLabel> TReportGraphPlotter::ValueLabels(const QString& unit) const
 {
+    std::vector<TValueLabel> labels;
     const double minor = ToDisplayTemperatureDelta(g_.ValueSteps.Minor);
     const double major = ToDisplayTemperatureDelta(g_.ValueSteps.Major);
     if (!(minor > 0))
-        return;
+        return labels;
     const int decimals = ValueStepDecimals(minor);
     const double bottom = ToDisplayTemperature(g_.ValueTop - g_.ValueSpan);
     const double top = ToDisplayTemperature(g_.ValueTop);
     const double first = std::floor(bottom / minor) * minor;
-    const QRgb colour = GridColour();
     for (int n = 0; n < kMostGridLines; ++n) {
         const double v = first + n * minor;
         if (v > top + minor * 1e-6)
@@ -281,15 +281,38 @@ void TReportGraphPlotter::DrawValueGrid(const QString& unit)
         const double y = PlotGraphYAtLoggedValue(FromDisplayTemperature(v));
         if (y < g_.PlotTop - 1e-6 || y > g_.PlotBottom + 1e-6)
             continue;
-        const bool isMajor = IsMajorGridPosition(v, major);
-        if (isMajor)
+        const double shown = std::fabs(v) < minor * 1e-6 ? 0.0 : v;
+        labels.push_back(
+            {v, IsMajorGridPosition(v, major), SafeFormat(QStringLiteral("%1.*f %s"), {decimals, shown, unit})});
+    }
+    return labels;
+}
+
+void TReportGraphPlotter::FitValueLabels(const QString& unit)
+{
+    double widest = 0;
+    for (const TValueLabel& label : ValueLabels(unit)) {
+        const TReportFont font = label.Major ? TReportFont::LargerAxisValues : TReportFont::AxisValues;
+        widest = std::max(widest, WidthIn(font, label.Text));
+    }
+    const double needed = g_.Box.left() + 1 + LineHeightOf(TReportFont::AxisLabels) + 2 + widest + 0.6;
+    if (!(needed > g_.PlotLeft) || !(needed < g_.PlotRight))
+        return;
+    g_.PlotLeft = needed;
+    g_.MillimetresPerDay = g_.PlotWidth() / (g_.EndTime - g_.StartTime);
+}
+
+void TReportGraphPlotter::DrawValueGrid(const QString& unit)
+{
+    const QRgb colour = GridColour();
+    for (const TValueLabel& label : ValueLabels(unit)) {
+        const double y = PlotGraphYAtLoggedValue(FromDisplayTemperature(label.Value));
+        if (label.Major)
             PlotDashedHorizontal(colour, kMajorGridPen, g_.PlotLeft, g_.PlotRight, y, 0.1, 1);
         else
             PlotDashedHorizontal(colour, kMinorGridPen, g_.PlotLeft, g_.PlotRight, y, 0.5, 0.5);
-        report_.SelectFont(isMajor ? TReportFont::LargerAxisValues : TReportFont::AxisValues);
-        const double shown = std::fabs(v) < minor * 1e-6 ? 0.0 : v;
-        PlotTextRight(SafeFormat(QStringLiteral("%1.*f %s"), {decimals, shown, unit}), g_.PlotLeft - 2,
-                      y - 0.7 * Writer().LineHeight());
+        report_.SelectFont(label.Major ? TReportFont::LargerAxisValues : TReportFont::AxisValues);
+        PlotTextRight(label.Text, g_.PlotLeft - 2, y - 0.7 * Writer().LineHeight());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <vector>
 
 namespace kvw {
 
@@ -66,6 +67,10 @@ public:
 
     void ChooseTimeSteps();
     void ChooseValueSteps();
+    // Moves the plot's left edge right when the value labels with this unit are wider than the
+    // room kept for them, so that none runs into the axis title; after ChooseValueSteps, before
+    // ChooseTimeSteps (the time steps follow the plot's width).
+    void FitValueLabels(const QString& unit);
     void DrawTimeGrid();
     void DrawValueGrid(const QString& unit);
 
@@ -95,6 +100,14 @@ public:
     void PlotTextRotated(const QString& text, double x, double centreY);
 
 private:
+    struct TValueLabel
+    {
+        double Value = 0; // display units
+        bool Major = false;
+        QString Text;
+    };
+    // The labels of the value grid lines that lie within the plot, bottom first.
+    std::vector<TValueLabel> ValueLabels(const QString& unit) const;
     void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, int dayNumber, bool relative);
     void DrawGlyph(const QRectF& panel, TFlagGlyph glyph, QRgb colour);
 

@@ -13,6 +13,7 @@
 #include "settings/ProgramSettings.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 
 namespace kvw {
@@ -169,14 +170,19 @@ void PrintRateOfCooling(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
                                     {zones, Duration(d, roc.ROCSamplesAfterFirstStage)}));
 }
 
-// The largest rise above the lowest value so far, over the marked samples.
+// The largest rise above the lowest value so far, over the marked samples. A missing sample is no
+// reading: it neither lowers the minimum nor rises above it, as in the alert's own search.
 double LargestRise(const TKV6LoggerDataSet& d, int channel)
 {
-    double lowest = 0, rise = 0;
-    for (std::int32_t i = d.StartSample; i <= d.EndSample && i <= d.SamplesLogged; ++i) {
-        const double v = d.GetSampleValue(channel, i);
-        lowest = i == d.StartSample ? v : std::min(lowest, v);
-        rise = std::max(rise, v - lowest);
+    const TSampleValues values = d.SampleValues(channel);
+    std::optional<double> lowest;
+    double rise = 0;
+    for (std::int32_t i = std::max(d.StartSample, 1); i <= d.EndSample && i <= d.SamplesLogged; ++i) {
+        const double v = values(i);
+        if (!IsPresentValue(v))
+            continue;
+        lowest = lowest ? std::min(*lowest, v) : v;
+        rise = std::max(rise, v - *lowest);
     }
     return rise;
 }

@@ -105,8 +105,10 @@ private:
     QString Text(int channel, std::int32_t i) const
     {
         const double v = d_.GetSampleValue(channel, i);
-        // A missing temperature prints empty, as the Values tab and the text export show it.
-        return channel == kHumidityChannel ? TwoDecimalsText(v) : DisplayTemperatureText(v);
+        // A missing reading prints empty, as the Values tab and the text export show it.
+        if (!IsPresentValue(v))
+            return QString();
+        return channel == kHumidityChannel ? HumidityValueText(v) : DisplayTemperatureText(v);
     }
     QRgb Colour(int channel, std::int32_t i) const
     {
@@ -203,10 +205,22 @@ QString ValuesHeading(std::uint8_t code)
 struct TValuesLayout
 {
     double Cell = 1;
+    double Mark = 0;   // room for a marker's mark after its value, at the cell's right
     double Column = 0; // the date and time before the values
     int Fit = 1;
     int Used = 1;
 };
+
+QString MarkText(int markers) { return markers > 1 ? QStringLiteral("*%1").arg(markers) : QStringLiteral("*"); }
+
+// In the writer's current font; 0 without markers.
+double WidestMarkWidth(TReportWriter& w, const TKV6LoggerDataSet& d)
+{
+    int most = 0;
+    for (const auto& marker : d.Markers)
+        most = std::max(most, marker.NumberOfMarkers);
+    return most > 0 ? w.TextWidth(MarkText(most)) : 0.0;
+}
 
 TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuilder& cells)
 {
@@ -214,7 +228,12 @@ TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuild
     TReportWriter& w = r.Writer();
     TValuesLayout l;
     r.SelectFont(TReportFont::Value);
-    l.Cell = std::max(0.1, CellWidth(w, cells.Template()));
+    // Room for the widest value and a blank before it, so that two values as wide as the cells allow
+    // never run into one number, and for the widest marker mark, which follows its value.
+    l.Cell = CellWidth(w, cells.Template()) + w.TextWidth(QStringLiteral(" "));
+    r.SelectFont(TReportFont::SmallValue);
+    l.Mark = WidestMarkWidth(w, d);
+    l.Cell = std::max(0.1, l.Cell + l.Mark);
     r.SelectFont(TReportFont::SmallDateTime);
     const TDateTime first = d.SampleTime(1);
     if (p.ShowDateTime)
@@ -274,18 +293,19 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     int count = 0;
     int day = 0;
     double x = 0;
+    // Every line of values is as high as the values' font, also one that ends in a marker's mark.
+    const auto nextLine = [&] {
+        r.SelectFont(TReportFont::Value);
+        r.EnsureReportLines(1);
+        w.NewLine();
+        count = 0;
+    };
     for (std::int32_t i = first; i <= last; ++i) {
-        if (count == l.Used) {
-            r.EnsureReportLines(1);
-            w.NewLine();
-            count = 0;
-        }
+        if (count == l.Used)
+            nextLine();
         if (transitions && (i == first || clock.Day(i) != day)) {
-            if (count > 0) {
-                r.EnsureReportLines(1);
-                w.NewLine();
-                count = 0;
-            }
+            if (count > 0)
+                nextLine();
             r.HalfLineGap();
             r.SelectFont(TReportFont::DateTime);
             r.EnsureReportLines(1);
@@ -310,21 +330,24 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             continue;
         x += l.Cell;
         r.SelectFont(TReportFont::Value);
+        const double valueRight = x - l.Mark;
         if (!counting)
-            DrawCell(w, cells.Sample(i), x);
+            DrawCell(w, cells.Sample(i), valueRight);
         if (const std::int32_t markers = d.MarkerCountAtSample(i); markers > 0) {
             r.SelectFont(TReportFont::SmallValue);
             r.SelectValuesMarkerColour();
             if (!counting)
-                w.PrintLeft(markers > 1 ? QStringLiteral("*%1").arg(markers) : QStringLiteral("*"), x);
+                w.PrintLeft(MarkText(markers), valueRight);
         }
         if (count == l.Fit && l.Used > l.Fit) {
             r.SelectFont(TReportFont::Value);
             w.PrintLeft(QStringLiteral(" ..."), x);
         }
     }
-    if (count > 0)
+    if (count > 0) {
+        r.SelectFont(TReportFont::Value);
         w.NewLine();
+    }
     r.HalfLineGap();
 }
 

@@ -263,8 +263,8 @@ TEST(ReportCommentsSection, CommentWithoutTextKeepsItsRows)
     EXPECT_TRUE(t.contains(QStringLiteral("Value:")));
 }
 
-// A comment's text fills its column: from the title column's left + 0.2 x W + 4 mm to the
-// section's right, several words a line.
+// A comment's text fills its column: from the title column's left + 0.2 x W + 4 mm (or further
+// right, clear of a wider detail value) to the section's right, several words a line.
 TEST(ReportCommentsSection, CommentTextFillsItsColumn)
 {
     ReportSettingsScope scope;
@@ -279,17 +279,22 @@ TEST(ReportCommentsSection, CommentTextFillsItsColumn)
     const double width = sectionRight - sectionLeft;
     const double textLeft = sectionLeft + 0.115 * width + 4 + 0.2 * width + 4;
     QStringList lines;
+    std::vector<double> lefts;
     for (int p = 0; p < stream.PageCount(); ++p) {
         const TReportPageRecord& page = stream.Page(p);
         for (const TReportCommand& c : page.Commands) {
-            if (c.Shape != TReportShape::Text || std::abs(c.X1 - textLeft) > 0.01)
+            if (c.Shape != TReportShape::Text || c.X1 < textLeft - 0.01)
                 continue;
             const QString& text = page.Texts.at(std::size_t(c.Data));
-            if (words.contains(text))
+            if (words.contains(text)) {
                 lines << text;
+                lefts.push_back(c.X1);
+            }
         }
     }
     ASSERT_FALSE(lines.isEmpty());
+    for (const double left : lefts)
+        EXPECT_NEAR(left, lefts.front(), 0.01);
     EXPECT_EQ(lines.join(u' '), words);
     EXPECT_LE(lines.size(), 3) << lines.join(u'|').toStdString();
     EXPECT_GE(lines.front().split(u' ').size(), 8) << lines.join(u'|').toStdString();

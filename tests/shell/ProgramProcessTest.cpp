@@ -688,6 +688,38 @@ TEST_F(ProgramProcessTest, OpenWithSaveAsPDFWritesTheReportAndExportWritesTheTex
                                  .arg(exported)));
 }
 
+// A sample the logger marked as missing is no reading: the printed report's cooling alerts, its
+// values page and the text export leave it out, as a user who prints a trip with a gap sees them.
+TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
+{
+    const QString source = Path(QStringLiteral("gap.kvx"));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), source));
+    const QString settings = Path(QStringLiteral("gap.ini"));
+    test::WriteFileBytes(settings, "[Statistics Display]\nShow Product Cooling Alerts=1\n\n[Printing]\nValues=1\n");
+    const QString exported = Path(QStringLiteral("gap values"));
+    auto run = Run(QStringLiteral("gap"));
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/OPEN"), source, QStringLiteral("/SAVEASPDF"),
+                QStringLiteral("/EXPORT"), exported, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("gap.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    // 1024.00 after the lowest present reading, 23.46; the gap between them does not count.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Maximum Rise +1000\\.54 °C")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Alert Occurred At"))) << text.toStdString();
+    const QString values = text.mid(text.indexOf(QStringLiteral("Values (°C)")));
+    EXPECT_TRUE(values.contains(QStringLiteral("23.46"))) << values.toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("1024.00"))) << values.toStdString();
+    const QString exportText = ReadText(exported + QStringLiteral(".PRN"));
+    EXPECT_TRUE(exportText.contains(QStringLiteral("1024.00"))) << exportText.toStdString();
+    for (const QString& printed : {text, exportText}) {
+        EXPECT_FALSE(printed.contains(QStringLiteral("-123456"))) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(QStringLiteral("124480"))) << printed.toStdString();
+    }
+}
+
 TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
 {
     auto run = Run(QStringLiteral("export-nothing"));

@@ -2,6 +2,9 @@
 #include "support/TestPaths.h"
 
 #include <QFile>
+#include <charconv>
+#include <cmath>
+#include <string>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,6 +48,29 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << fileName.toStdString();
     file.write(bytes);
+}
+
+QString ExactlyRoundedText(double value, int decimals)
+{
+    // A double's exact expansion has at most 1074 decimals; 80 hold every value a test prints.
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, 80).ptr;
+    std::string text(digits, end);
+    const std::size_t point = text.find('.');
+    bool carry = text[point + 1 + std::size_t(decimals)] >= '5';
+    text.resize(point + 1 + std::size_t(decimals));
+    for (std::size_t i = text.size(); carry && i-- > 0;) {
+        if (text[i] == '.')
+            continue;
+        carry = text[i] == '9';
+        text[i] = carry ? '0' : char(text[i] + 1);
+    }
+    if (carry)
+        text.insert(text.begin(), '1');
+    if (decimals == 0)
+        text.pop_back();
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
+    return QString::fromStdString(std::signbit(value) && !zero ? '-' + text : text);
 }
 
 unsigned FilePermissionBits(const QString& fileName)

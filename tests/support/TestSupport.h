@@ -19,6 +19,9 @@ int RunPython(const QString& script, const QStringList& arguments, QByteArray* o
 QByteArray ReadFileBytes(const QString& fileName);
 // Creates or replaces a file with `bytes`; a file that cannot be opened fails the test.
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes);
+// A correct reader's fixed-point text of a double: its exact binary value's decimal digits rounded
+// half away from zero at `decimals` (0..9); "." as the decimal point.
+QString ExactlyRoundedText(double value, int decimals);
 // Permission bits (rwx for owner, group and others) of a file.
 unsigned FilePermissionBits(const QString& fileName);
 

@@ -168,7 +168,8 @@ QString TValuesPainter::ValueText(int channel, std::int32_t i) const
     const bool humidity = channel == kHumidityChannel;
     auto& texts = humidity ? humidityTexts_ : temperatureTexts_;
     const auto [at, added] = texts.try_emplace(std::bit_cast<std::uint64_t>(v));
-    if (added)
+    // A missing reading shows as an empty cell in either channel, never as the marker's number.
+    if (added && IsPresentValue(v))
         at->second = humidity ? HumidityValueText(v) + decorations_.Percent
                               : DisplayTemperatureText(v) + decorations_.Degree + decorations_.Unit;
     return at->second;

@@ -11,6 +11,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/views/KV6SummaryView.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/views/PageTexts.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "foundation/EventLogFile.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -49,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -522,6 +525,65 @@ TEST_F(LoggerMainWindowTest, FileNamesAndEmailTextsCarryTheLastLoggerError)
     const QString body = ReplaceEmailBodyMetaStrings(&noData, QStringLiteral("%Error%\r\n[%ExtError%]"), {}, {}, {});
     EXPECT_EQ(body.split(QRegularExpression(QStringLiteral("\r?\n"))).mid(0, 2),
               QStringList({code, u'[' + text + u']'}));
+}
+
+QStringList Numbers(const QString& text, const QString& pattern)
+{
+    QStringList numbers;
+    for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(0);
+    return numbers;
+}
+
+// Read from a Jov3a logger, every temperature and humidity of the trip prints alike on the Values
+// tab, in the text export and in the printed values, sample by sample; the humidities are steps of
+// 1/32, so many lie exactly on a half of the last decimal. The export keeps its one decimal for
+// humidity.
+TEST_F(LoggerMainWindowTest, EveryReadValuePrintsAlikeOnScreenInTheExportAndInThePDF)
+{
+    sim::TSimLoggerSetup setup = Logger(kFamilies[2], 400, true);
+    setup.trip.periodSeconds = 300;
+    Attach({setup});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    const TKV6LoggerDataSet& d = window.DataSet();
+    ASSERT_EQ(d.SamplesLogged, 400);
+    QStringList twoDecimals, exported;
+    int halves = 0;
+    for (std::int32_t i = 1; i <= d.SamplesLogged; ++i) {
+        const double t = d.GetSampleValue(1, i), h = d.GetSampleValue(2, i);
+        twoDecimals << test::ExactlyRoundedText(t, 2) << test::ExactlyRoundedText(h, 2);
+        exported << test::ExactlyRoundedText(t, 2) << test::ExactlyRoundedText(h, 1);
+        halves += test::ExactlyRoundedText(h * 1000, 0).endsWith(u'5') ? 1 : 0;
+    }
+    ASSERT_GT(halves, 20) << "humidities on an exact half";
+
+    window.SetChildActiveTab(ChildTab::Values);
+    Grab(QStringLiteral("Jov3a-values"));
+    const test::TPageRecord screen = test::PaintPage(*window.ValuesPage(), {1000, 3000});
+    EXPECT_EQ(screen.Strings().filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))), twoDecimals);
+
+    GlobalSettings().Prompts.ExportFilename = false;
+    GlobalSettings().Preferences.ExportFilesFolder = Data.path() + u'/';
+    Form().Actions().UpdateCommandStates();
+    Command("Export");
+    const QStringList files = QDir(Data.path()).entryList({QStringLiteral("*.PRN")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(u'|').toStdString();
+    const QString text = QString::fromUtf8(test::ReadFileBytes(Data.filePath(files.front())));
+    EXPECT_EQ(Numbers(text, QStringLiteral("-?\\d+\\.\\d+")), exported);
+
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    const QString pdf = Data.filePath(QStringLiteral("read.pdf"));
+    ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+\\.\\d\\d\\b")), twoDecimals);
 }
 
 }  // namespace

@@ -1,0 +1,357 @@
+// A user writes a PDF report of what the data window shows and reads it back with poppler's own
+// tools: nothing on a page is printed over something else, and each scale names its channel's unit.
+
+#include "datawindow/journeys/MainWindowFixture.h"
+
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
+#include "loggermodel/Kwformat.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QTimeEdit>
+
+namespace kvw {
+namespace {
+
+using test::MainWindowJourney;
+
+QString Tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct TPdfWord {
+    int Page;
+    QRectF Box;
+    QString Text;
+};
+
+// Every word of the PDF with its page and box, as pdftotext finds them.
+std::vector<TPdfWord> PdfWords(const QString& pdf)
+{
+    const QString html = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<TPdfWord> words;
+    int page = 0;
+    for (const QString& line : html.split(u'\n')) {
+        if (line.contains(QStringLiteral("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                             m.captured(5)});
+    }
+    return words;
+}
+
+// Pairs of words on the page of `anchor` whose boxes overlap by more than a sliver.
+QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& anchor)
+{
+    int page = 0;
+    for (const TPdfWord& w : words)
+        if (w.Text == anchor)
+            page = w.Page;
+    QStringList clashes;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            if (words[i].Page != page || words[j].Page != page)
+                continue;
+            const QRectF both = words[i].Box.intersected(words[j].Box);
+            if (both.width() > 0.5 && both.height() > 0.5)
+                clashes << words[i].Text + QStringLiteral(" / ") + words[j].Text;
+        }
+    return clashes;
+}
+
+QString ArtefactFolder()
+{
+    const QString folder = QStringLiteral(KVW_BINARY_DIR "/artefacts/reports");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class ReportJourney : public MainWindowJourney {
+protected:
+    // A temperature and humidity trip of `samples` quarter-hours, saved by the program.
+    TKV6MDIChildDataForm& OpenTemperatureAndHumidityTrip(int samples, const std::vector<std::int32_t>& missingHumidity = {})
+    {
+        TKV6LoggerDataSet d;
+        d.DataSource = KV6DataSetSource::Logger;
+        d.FactoryConfigOK = true;
+        d.DigestStatus = 10;
+        d.LoggerDescription = QStringLiteral("Jov3 T/RH");
+        d.SerialNumber = 7654321;
+        d.FormattedSerialNumber = QStringLiteral("S7654321");
+        d.LoggerClass = 1;
+        d.LoggerType = 1;
+        d.LoggerMode = 4;
+        d.LoggingMode = 3;
+        d.SamplesLogged = samples;
+        d.SamplePeriod = 1.0 / 96;
+        d.LDSDateOfFirstSample = 46000.0;
+        d.LDSDateOfLastSample = 46000.0 + (samples - 1) / 96.0;
+        d.StartSample = 1;
+        d.EndSample = samples;
+        for (int i = 0; i < samples; ++i) {
+            d.Channel(1).Samples.push_back(4.0 + 2.0 * std::sin(i / 10.0));
+            d.Channel(2).Samples.push_back(55.0 + 10.0 * std::cos(i / 15.0));
+        }
+        for (const std::int32_t i : missingHumidity)
+            d.Channel(2).Samples.at(std::size_t(i - 1)) = kMissingSampleValue;
+        d.Channel(1).LoggedParameter = 1;
+        d.Channel(2).LoggedParameter = 2;
+        d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 2.0;
+        d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 8.0;
+        d.Channel(2).DisplayLowerLimit = d.Channel(2).LowerLimit = 40.0;
+        d.Channel(2).DisplayUpperLimit = d.Channel(2).UpperLimit = 70.0;
+        const QString file = Home.filePath(QStringLiteral("humid-%1.kvx").arg(samples));
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        SaveDatasetToKVXFile(d, file, result);
+        EXPECT_EQ(result, KV6Result::OK);
+        AnswerFileDialog({file});
+        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+        EXPECT_EQ(KV6DataWindows().size(), 1U);
+        return *GetActiveKV6MDIChild();
+    }
+    TKV6MDIChildDataForm& OpenPlainTrip()
+    {
+        AnswerFileDialog({test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))});
+        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+        EXPECT_EQ(KV6DataWindows().size(), 1U);
+        return *GetActiveKV6MDIChild();
+    }
+    QString SavePdf(TKV6MDIChildDataForm& window, const QString& name)
+    {
+        const QString pdf = Home.filePath(name + QStringLiteral(".pdf"));
+        EXPECT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+        return pdf;
+    }
+    // The page holding `anchor`, drawn by poppler, kept with the build for people to look at.
+    static void KeepPage(const QString& pdf, const std::vector<TPdfWord>& words, const QString& anchor,
+                         const QString& name)
+    {
+        int page = 1;
+        for (const TPdfWord& w : words)
+            if (w.Text == anchor)
+                page = w.Page;
+        Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                          QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), QStringLiteral("-singlefile"), pdf,
+                                          ArtefactFolder() + u'/' + name});
+    }
+};
+
+// A comment added on the graph prints its date, value and text side by side without one over the
+// other, whatever the length of the date, on a portrait and on a landscape page.
+TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
+{
+    TKV6MDIChildDataForm& window = OpenPlainTrip();
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+    GlobalSettings().GraphDisplay.ShowCommentAuthorAndLastEditor = true;
+    GlobalSettings().GraphDisplay.CommentEditor = QStringLiteral("Dispatcher on the early shift");
+    // The longest English day and month names.
+    const QDate longest(2026, 9, 23);
+    QTimer::singleShot(0, [longest] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Depot"));
+        dialog->DetailMemo()->setPlainText(QStringLiteral("Truck door opened at depot"));
+        dialog->DateBox()->setChecked(true);
+        dialog->DateTimePicker()->DateEdit()->setDate(longest);
+        dialog->DateTimePicker()->TimeEdit()->setTime(QTime(16, 30, 8));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("AddComment")));
+    ASSERT_FALSE(window.DataSet().Comments.empty());
+    ASSERT_TRUE(window.DataSet().Comments.back().Text.contains(QStringLiteral("Truck door opened at depot")));
+
+    for (const int orientation : {0, 1}) {
+        SCOPED_TRACE(orientation);
+        GlobalSettings().Printing.DefaultOrientation = orientation;
+        const QString name = orientation == 0 ? QStringLiteral("comments-portrait") : QStringLiteral("comments-landscape");
+        const QString pdf = SavePdf(window, name);
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Wednesday, 23 September 2026 16:30:08"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Truck door opened at depot"))) << text.toStdString();
+        EXPECT_EQ(OverprintedWords(words, QStringLiteral("Truck")), QStringList());
+        KeepPage(pdf, words, QStringLiteral("Truck"), name);
+    }
+}
+
+// The printed graph of a temperature and humidity trip has one value scale for both channels: its
+// labels name both units, in Celsius and in Fahrenheit, and none runs into the axis title.
+TEST_F(ReportJourney, TheSharedScaleOfTemperatureAndHumidityNamesBothUnits)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(200);
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+    GlobalSettings().Printing.Summary = false;
+    GlobalSettings().Printing.Statistics = false;
+    for (const bool fahrenheit : {false, true}) {
+        SCOPED_TRACE(fahrenheit);
+        GlobalSettings().GeneralOptions.Units = fahrenheit ? 1 : 0;
+        const QString unit = fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C");
+        const QString name = fahrenheit ? QStringLiteral("graph-humidity-fahrenheit") : QStringLiteral("graph-humidity");
+        const QString pdf = SavePdf(window, name);
+        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QRegularExpression label(QStringLiteral("(-?\\d+(?:\\.\\d+)?) (°[CF])(, %RH)?"));
+        QStringList values;
+        for (auto it = label.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_EQ(m.captured(2), unit) << m.captured(0).toStdString();
+            EXPECT_FALSE(m.captured(3).isEmpty()) << "a scale label without the humidity unit: " << m.captured(0).toStdString();
+            values << m.captured(1);
+        }
+        // The scale reaches from the lowest temperature (2 °C, 35.6 °F) to the highest humidity.
+        EXPECT_TRUE(values.contains(QStringLiteral("60"))) << text.toStdString();
+        EXPECT_TRUE(values.contains(fahrenheit ? QStringLiteral("40") : QStringLiteral("5"))) << text.toStdString();
+        const std::vector<TPdfWord> words = PdfWords(pdf);
+        EXPECT_EQ(OverprintedWords(words, QStringLiteral("%RH")), QStringList());
+        KeepPage(pdf, words, QStringLiteral("%RH"), name);
+    }
+}
+
+QStringList Numbers(const QString& text, const QString& pattern)
+{
+    QStringList numbers;
+    for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(0);
+    return numbers;
+}
+
+// Values on a half of the last printed decimal, exact in binary or not, and those one unit in the
+// last place either side, as a logger read holds them (a file keeps three decimals): the Values
+// tab, the text export and the printed values round each the same way, to the nearest of its exact
+// binary value and halves away from zero. The export's humidity keeps its one decimal.
+TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInThePDF)
+{
+    std::vector<double> temperatures, humidities;
+    for (const double t : {0.125, -0.125, 20.125, 5.725, 5.985, 6.075, -3.335, 1.005, 2.675})
+        for (const double v : {std::nextafter(t, -1e9), t, std::nextafter(t, 1e9)})
+            temperatures.push_back(v);
+    for (const double h : {45.125, 45.25, 55.75, 64.875, 50.05, 49.95, 50.005, 50.015, 99.995})
+        for (const double v : {std::nextafter(h, -1e9), h, std::nextafter(h, 1e9)})
+            humidities.push_back(v);
+    ASSERT_EQ(temperatures.size(), humidities.size());
+    const int count = int(temperatures.size());
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(count);
+    TKV6LoggerDataSet& d = window.DataSet();
+    d.Channel(1).Samples = temperatures;
+    d.Channel(2).Samples = humidities;
+    QStringList twoDecimals, exported;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t k = std::size_t(i);
+        twoDecimals << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 2);
+        exported << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 1);
+    }
+    ASSERT_TRUE(twoDecimals.contains(QStringLiteral("20.13")) && twoDecimals.contains(QStringLiteral("20.12")));
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+
+    // Under German the pages show a decimal comma; the export file keeps the point.
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german);
+        const test::ScopedLocale locale(german ? QLocale(QLocale::German, QLocale::Germany)
+                                               : QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const QString name = german ? QStringLiteral("neighbours-de") : QStringLiteral("neighbours");
+        const QString number = german ? QStringLiteral("-?\\d+,\\d\\d") : QStringLiteral("-?\\d+\\.\\d\\d");
+        QStringList shown = twoDecimals;
+        if (german)
+            shown.replaceInStrings(QStringLiteral("."), QStringLiteral(","));
+
+        SaveGrab(german ? "halves-and-neighbours-values-de" : "halves-and-neighbours-values");
+        const QStringList screen = test::PaintPage(*window.ValuesPage(), {1000, 1400}).Strings();
+        EXPECT_EQ(screen.filter(QRegularExpression(u'^' + number + u'$')), shown);
+
+        const QString export_ = Home.filePath(name + QStringLiteral(".prn"));
+        AnswerFileDialog({export_});
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+        const QString text = QString::fromUtf8(test::ReadFileBytes(export_));
+        EXPECT_EQ(Numbers(text, QStringLiteral("-?\\d+[.,]\\d+")), exported) << text.toStdString();
+
+        const QString printed =
+            Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, name), QStringLiteral("-")});
+        EXPECT_EQ(Numbers(printed, number + QStringLiteral("\\b")), shown) << printed.toStdString();
+    }
+}
+
+// A humidity the logger marked as missing is no reading: the Values tab, the text export, the
+// printed values and the values copied to the clipboard leave it empty, never print the marker.
+TEST_F(ReportJourney, AMissingHumidityPrintsNowhereAsANumber)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(6, {3});
+    ASSERT_FALSE(IsPresentValue(window.DataSet().GetSampleValue(2, 3)));
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    GlobalSettings().CopyToClipboard.IncludeDate = false;
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    SaveGrab("missing-humidity-values");
+    const QString screen = test::PaintPage(*window.ValuesPage(), {1000, 600}).Strings().join(u'|');
+    const QString export_ = Home.filePath(QStringLiteral("gap.prn"));
+    AnswerFileDialog({export_});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+    const QString exported = QString::fromUtf8(test::ReadFileBytes(export_));
+    const QString printed =
+        Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), SavePdf(window, QStringLiteral("gap")), QStringLiteral("-")});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyValuesToClipboard")));
+    const QString copied = QGuiApplication::clipboard()->text();
+
+    const double t3 = window.DataSet().GetSampleValue(1, 3);
+    const QString t = test::ExactlyRoundedText(t3, 2);
+    for (const auto& [surface, text] : {std::pair{"screen", screen}, {"export", exported}, {"pdf", printed}, {"clipboard", copied}}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("123456"))) << surface << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(t)) << surface << ": the temperature beside the gap, " << text.toStdString();
+    }
+    EXPECT_EQ(copied.split(QStringLiteral("\r\n")).at(2), t + u'\t') << copied.toStdString();
+}
+
+// Printed values as wide as a cell allows (an ultra-low freezer in Fahrenheit) stand apart, each
+// a word of its own, and a marked sample's "*" sits after its value, clear of the next one.
+TEST_F(ReportJourney, APrintedValuesMarkClearsTheNextValue)
+{
+    TKV6MDIChildDataForm& window = OpenTemperatureAndHumidityTrip(40);
+    TKV6LoggerDataSet& d = window.DataSet();
+    d.Channel(1).Samples.assign(40, -80.0);
+    d.Markers = {{5, 1}, {17, 2}};
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ChannelTemperature")));
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 1);
+    GlobalSettings().GeneralOptions.Units = 1;
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.Values = true;
+    const QString pdf = SavePdf(window, QStringLiteral("marks"));
+    const std::vector<TPdfWord> words = PdfWords(pdf);
+    EXPECT_EQ(OverprintedWords(words, QStringLiteral("-112.00")), QStringList());
+    QStringList values, marks;
+    for (const TPdfWord& w : words) {
+        if (w.Text.contains(QStringLiteral("112")))
+            values << w.Text;
+        if (w.Text.startsWith(u'*'))
+            marks << w.Text;
+    }
+    EXPECT_EQ(values, QStringList(40, QStringLiteral("-112.00")));
+    EXPECT_EQ(marks, (QStringList{QStringLiteral("*"), QStringLiteral("*2")}));
+    KeepPage(pdf, words, QStringLiteral("-112.00"), QStringLiteral("values-marks"));
+}
+
+}  // namespace
+}  // namespace kvw
