@@ -9,6 +9,7 @@
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/KV6TabPages.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/graph/GraphPainters.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "datawindow/views/KV6ValuesView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
@@ -221,7 +222,8 @@ void TKV6MDIChildDataForm::ZoomChildGraphToRange(double topValue, double bottomV
                                                  TDateTime startTime)
 {
     graph_->SyncGraphSize();
-    StoreGraphView(dataSet_, ZoomToRange(GraphViewOf(dataSet_), topValue, bottomValue, endTime, startTime));
+    const TZoomBorders borders = GraphDataBorders(CurrentGraphSettings().AxisFont, GetChildDisplayedParameter());
+    StoreGraphView(dataSet_, ZoomToRange(GraphViewOf(dataSet_), topValue, bottomValue, endTime, startTime, borders));
 }
 
 int TKV6MDIChildDataForm::GetGraphXAtLDSDateTime(TDateTime time) const
