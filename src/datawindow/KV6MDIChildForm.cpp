@@ -68,6 +68,7 @@ void TKV6MDIChildDataForm::BuildTabs()
     TGraphWindowHooks hooks;
     hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
     hooks.CommentsChanged = [this] { RefreshChildViews(); };
+    hooks.SizeChanged = [this] { RefitGraphIfKept(); };
     graph_->SetHooks(std::move(hooks));
     graphPage_->SetBody(graph_);
     tabPages_[ChildTab::Summary] = summaryPage_;
@@ -250,6 +251,17 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
 {
     ZoomChildGraphToRange(GetChildDisplayedMaximum(), GetChildDisplayedMinimum(), dataSet_.LDSDateOfLastSample,
                           dataSet_.LDSDateOfFirstSample);
+    fittedView_ = GraphViewOf(dataSet_);
+}
+
+// A window is often zoomed to its trip before it has its final size (a new window, a hidden tab):
+// while the user has not moved that view, it follows the surface, so the whole trip stays in view.
+void TKV6MDIChildDataForm::RefitGraphIfKept()
+{
+    if (fittedView_ && GraphViewOf(dataSet_) == *fittedView_)
+        ZoomKV6MDIChildToAll();
+    else
+        fittedView_.reset();
 }
 
 void TKV6MDIChildDataForm::RefreshChildViews()

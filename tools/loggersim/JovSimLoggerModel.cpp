@@ -391,6 +391,8 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
         live.trip.Forget();
         return;
     }
+    if (!live.trip.Started())
+        return;  // a trip recorded before the simulator ran keeps its memory as it is
     const std::int64_t firstSampleMs = live.trip.startedMs + 1000 * live.trip.delaySeconds;
     if (!live.trip.DelayOver(nowMs)) {
         // The countdown word holds the delay still to run, in 2-second units rounded up.

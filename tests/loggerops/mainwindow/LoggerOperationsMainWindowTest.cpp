@@ -13,6 +13,11 @@
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/PageTexts.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/graph/GraphPaintContext.h"
+#include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
@@ -35,6 +40,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,6 +333,89 @@ TEST_P(EveryFamily, LimitLinesAgreeWithTheSamplesBeyondTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(LoggerOperations, EveryFamily, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// A trip read from the logger opens on the Graph tab with its whole trace in view: every sample
+// right of the value labels and above the time labels, the flags above the highest whole, and the
+// program's name clear of the value labels.
+TEST_P(EveryFamily, AReadTripOpensWithItsWholeTraceInView)
+{
+    const Family& family = GetParam();
+    Attach({Logger(family, 120, true)});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    window.SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    Grab(QStringLiteral("%1-read-graph").arg(family.name));
+
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const TGraphView view = GraphViewOf(d);
+    ASSERT_GT(view.Width, 200);
+    const TGraphLayerStack& layers = window.Graph().GraphImage().Layers();
+    const auto inkBox = [&](int layer) {
+        QRect box;
+        for (int y = 0; y < view.Height; ++y)
+            for (int x = 0; x < view.Width; ++x)
+                if (qAlpha(layers.Fixed(layer).PixelAt(x, y)) > 0)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect valueLabels = inkBox(GraphLayer::ValueLabels);
+    EXPECT_FALSE(inkBox(GraphLayer::Legend).intersects(valueLabels));
+    const int axisLine = QFontMetrics(CurrentGraphSettings().AxisFont).boundingRect(QStringLiteral("Mg")).height();
+    const int flag = GraphFlagPicture(5).height();
+    EXPECT_GT(view.XAtTime(d.LDSDateOfLastSample), view.Width - 60) << "the trip fills the width it opens in";
+    for (int channel : {1, 2}) {
+        if (d.Channel(channel).Samples.empty())
+            continue;
+        for (std::int32_t sample = 1; sample <= d.SamplesLogged; ++sample) {
+            const double value = d.GetSampleValue(channel, sample);  // Celsius: humidity stands at its number
+            const int x = view.XAtTime(d.SampleTime(sample));
+            const int y = view.YAtValue(value);
+            ASSERT_TRUE(x > valueLabels.right() + 2 && x < view.Width - 2) << "channel " << channel << " sample " << sample;
+            ASSERT_TRUE(y >= flag && y + 2 < view.Height - 2 * axisLine - 9)
+                << "channel " << channel << " sample " << sample << " y " << y;
+        }
+    }
+}
+
+// A temperature and humidity Jov3 stopped after 300 one-minute samples with a marker after the
+// hundredth: the query, the read and the saved file tell one count, one start and one first sample.
+TEST_F(LoggerMainWindowTest, AQueryTheReadAndTheSavedFileAgreeOnTheTrip)
+{
+    sim::TSimLoggerSetup setup = Logger(kFamilies[1], 300, true);
+    setup.trip.markersAfter = {100};
+    Attach({setup});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    const TKV6LoggerDataSet query = Window().DataSet();
+    EXPECT_EQ(query.SamplesLogged, 300);
+
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6LoggerDataSet& read = Window().DataSet();
+    ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger);
+    const QString file = Data.filePath(QStringLiteral("trip.kvx"));
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    SaveDatasetToKVXFile(read, file, result);
+    ASSERT_EQ(result, KV6Result::OK);
+    TKV6LoggerDataSet saved;
+    QString text;
+    LoadLocalDataFile(file, text, result, saved);
+    ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
+
+    constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
+    for (const TKV6LoggerDataSet* look : {&read, &saved}) {
+        EXPECT_EQ(look->SamplesLogged, query.SamplesLogged);
+        EXPECT_NEAR(look->LDSDateStarted, query.LDSDateStarted, kSeconds);
+        EXPECT_NEAR(look->LDSDateOfFirstSample, query.LDSDateOfFirstSample, kSeconds);
+        EXPECT_NEAR(look->LDSDateOfLastSample, query.LDSDateOfLastSample, kSeconds);
+    }
+    EXPECT_NEAR(query.LDSDateOfFirstSample - query.LDSDateStarted, 1.0 / 1440, kSeconds)
+        << "the first sample falls when the one-minute start delay has run out";
+}
 
 // A protected logger asks for its phrase; a wrong one is refused and the logger keeps logging; no
 // phrase reaches the debug or the event log.
