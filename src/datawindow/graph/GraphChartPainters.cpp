@@ -86,8 +86,8 @@ void DrawChannelNotes(QPainter& p, TGraphLayer& layer, const TGraphPaintContext&
 // Where the value-label column ends: room for a label of -123.45 with the unit shown.
 int ValueLabelColumnRight(const QFont& axisFont, int displayedParameter)
 {
-    return QFontMetrics(axisFont).horizontalAdvance(QStringLiteral("-123.45") + ValueLabelUnitText(displayedParameter)) +
-           6;
+    const QString widest = QStringLiteral("-123.45") + ValueLabelUnitText(displayedParameter);
+    return QFontMetrics(axisFont).horizontalAdvance(widest) + 6;
 }
 
 constexpr int kClearance = 6;

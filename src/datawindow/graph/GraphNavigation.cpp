@@ -95,10 +95,9 @@ TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDa
 {
     // A surface too small for the borders keeps the plain 10-pixel ones.
     const TZoomBorders fallback;
-    const TZoomBorders& b =
-        view.Width - borders.Left - borders.Right > 2 * kZoomBorder && view.Height - borders.Top - borders.Bottom > 2 * kZoomBorder
-            ? borders
-            : fallback;
+    const bool room = view.Width - borders.Left - borders.Right > 2 * kZoomBorder &&
+                      view.Height - borders.Top - borders.Bottom > 2 * kZoomBorder;
+    const TZoomBorders& b = room ? borders : fallback;
     const double width = view.Width - b.Left - b.Right - 1;
     const double height = view.Height - b.Top - b.Bottom;
     view.PixelsPerDay = FittingScale(width / std::max(std::fabs(endTime - startTime), kGraphOneMinute),

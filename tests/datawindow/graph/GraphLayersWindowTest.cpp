@@ -44,7 +44,10 @@ protected:
     int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
     int Y(double value) { return View().YAtValue(value); }
     int Ink(int layer, const QRect& box) { return test::LayerInk(window, layer, box); }
-    TZoomBorders Borders() { return GraphDataBorders(CurrentGraphSettings().AxisFont, window.GetChildDisplayedParameter()); }
+    TZoomBorders Borders()
+    {
+        return GraphDataBorders(CurrentGraphSettings().AxisFont, window.GetChildDisplayedParameter());
+    }
 
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;

@@ -77,8 +77,8 @@ TEST_F(ZoomAll, ShowsEverySampleOfAFileClearOfLabelsAndNothingAfterItsEnd)
     // The channel's fourth value lies after the trip's end: no line runs there.
     const int end = view.XAtTime(d.SampleTime(3));
     const int flagWidth = GraphFlagPicture(1).width();
-    EXPECT_EQ(test::LayerInk(window, GraphLayer::Trace1, QRect(end + flagWidth, 0, view.Width - end - flagWidth, view.Height)),
-              0);
+    const QRect afterEnd(end + flagWidth, 0, view.Width - end - flagWidth, view.Height);
+    EXPECT_EQ(test::LayerInk(window, GraphLayer::Trace1, afterEnd), 0);
     // An Up key from there moves the view by a grid step, not back to 350.
     const double top = d.GraphLoggedValueAtTop;
     ASSERT_GT(top, 1024);

@@ -373,7 +373,8 @@ TEST_P(EveryFamily, AReadTripOpensWithItsWholeTraceInView)
             const double value = d.GetSampleValue(channel, sample);  // Celsius: humidity stands at its number
             const int x = view.XAtTime(d.SampleTime(sample));
             const int y = view.YAtValue(value);
-            ASSERT_TRUE(x > valueLabels.right() + 2 && x < view.Width - 2) << "channel " << channel << " sample " << sample;
+            ASSERT_TRUE(x > valueLabels.right() + 2 && x < view.Width - 2)
+                << "channel " << channel << " sample " << sample;
             ASSERT_TRUE(y >= flag && y + 2 < view.Height - 2 * axisLine - 9)
                 << "channel " << channel << " sample " << sample << " y " << y;
         }
