@@ -21,6 +21,7 @@
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/kwmsgdlg.h"
@@ -55,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -416,6 +418,63 @@ TEST_F(LoggerMainWindowTest, AQueryTheReadAndTheSavedFileAgreeOnTheTrip)
     }
     EXPECT_NEAR(query.LDSDateOfFirstSample - query.LDSDateStarted, 1.0 / 1440, kSeconds)
         << "the first sample falls when the one-minute start delay has run out";
+}
+
+// A Jov3a started from the menus with its one-minute start delay tells one start at a query in the
+// delay, a query while it logs, after the stop and in the read. The logger's clock and the
+// program's run on together.
+TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
+{
+    std::atomic<std::int64_t> shiftMs{0};
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.humiditySensor = true;
+    Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [&] { return sim::SteadyMs() + shiftMs.load(); });
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+    const auto now = [&] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
+    GlobalObjects().LoggerInterface->JovEngine().SetClock(now);
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+
+    Answers = {mbYes};
+    Command("StartLogger");
+    ASSERT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    const TDateTime startedAt = now();
+    constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
+    const auto expectStart = [&](const char* look) {
+        EXPECT_NEAR(Window().DataSet().LDSDateStarted, startedAt, kSeconds) << look;
+    };
+
+    shiftMs += 30'000;
+    Shown.clear();
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::StartDelay);
+    expectStart("query in the start delay");
+
+    shiftMs += 270'000;  // the delay and four periods have run out
+    Command("QueryLogger");
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::Logging);
+    expectStart("query while logging");
+    EXPECT_EQ(Window().DataSet().SamplesLogged, 5);
+
+    Answers = {mbYes};
+    Command("StopLogger");
+    shiftMs += 600'000;
+    Command("QueryLogger");
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::Stopped);
+    expectStart("query after the stop");
+    const TKV6LoggerDataSet stopped = Window().DataSet();
+
+    Shown.clear();
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    expectStart("read");
+    const TKV6LoggerDataSet& read = Window().DataSet();
+    EXPECT_EQ(read.SamplesLogged, stopped.SamplesLogged);
+    EXPECT_EQ(read.SamplesLogged, 5);
+    EXPECT_NEAR(read.LDSDateOfFirstSample, startedAt + 1.0 / 1440, kSeconds);
+    EXPECT_NEAR(stopped.LDSDateOfFirstSample, read.LDSDateOfFirstSample, kSeconds);
 }
 
 // A protected logger asks for its phrase; a wrong one is refused and the logger keeps logging; no
