@@ -9,6 +9,7 @@
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/KV6TabPages.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/graph/GraphPainters.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "datawindow/views/KV6ValuesView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
@@ -67,6 +68,7 @@ void TKV6MDIChildDataForm::BuildTabs()
     TGraphWindowHooks hooks;
     hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
     hooks.CommentsChanged = [this] { RefreshChildViews(); };
+    hooks.SizeChanged = [this] { RefitGraphIfKept(); };
     graph_->SetHooks(std::move(hooks));
     graphPage_->SetBody(graph_);
     tabPages_[ChildTab::Summary] = summaryPage_;
@@ -221,7 +223,8 @@ void TKV6MDIChildDataForm::ZoomChildGraphToRange(double topValue, double bottomV
                                                  TDateTime startTime)
 {
     graph_->SyncGraphSize();
-    StoreGraphView(dataSet_, ZoomToRange(GraphViewOf(dataSet_), topValue, bottomValue, endTime, startTime));
+    const TZoomBorders borders = GraphDataBorders(CurrentGraphSettings().AxisFont, GetChildDisplayedParameter());
+    StoreGraphView(dataSet_, ZoomToRange(GraphViewOf(dataSet_), topValue, bottomValue, endTime, startTime, borders));
 }
 
 int TKV6MDIChildDataForm::GetGraphXAtLDSDateTime(TDateTime time) const
@@ -248,6 +251,17 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
 {
     ZoomChildGraphToRange(GetChildDisplayedMaximum(), GetChildDisplayedMinimum(), dataSet_.LDSDateOfLastSample,
                           dataSet_.LDSDateOfFirstSample);
+    fittedView_ = GraphViewOf(dataSet_);
+}
+
+// A window is often zoomed to its trip before it has its final size (a new window, a hidden tab):
+// while the user has not moved that view, it follows the surface, so the whole trip stays in view.
+void TKV6MDIChildDataForm::RefitGraphIfKept()
+{
+    if (fittedView_ && GraphViewOf(dataSet_) == *fittedView_)
+        ZoomKV6MDIChildToAll();
+    else
+        fittedView_.reset();
 }
 
 void TKV6MDIChildDataForm::RefreshChildViews()

@@ -4,6 +4,7 @@
 // set for its whole life; the views only paint what the data set and the window's state give.
 
 #include "datafiles/KV6DataFileHost.h"
+#include "datawindow/graph/GraphGeometry.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QTabWidget;
@@ -71,6 +73,7 @@ public:
     void SetChildGraphPixelsPerLoggedValue(double pixels);
     void ZoomChildGraphToRange(double topValue, double bottomValue, TDateTime endTime, TDateTime startTime);
     void ZoomKV6MDIChildToAll();
+    void RefitGraphIfKept();
     // Pixel positions on the graph, limited to -32768..32768 before rounding.
     int GetGraphXAtLDSDateTime(TDateTime time) const;
     int GetGraphYAtLoggedValue(double value) const;
@@ -156,6 +159,7 @@ private:
     static constexpr std::size_t kAdHocChannels = 8;
 
     TKV6LoggerDataSet dataSet_;
+    std::optional<TGraphView> fittedView_;  // the view Zoom All last set
     bool dataSaved_ = false;
     bool discarded_ = false;
     bool closed_ = false;

@@ -2,6 +2,9 @@
 
 #include "datawindow/KV6MDIChildSelection.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "datawindow/graph/GraphPaintContext.h"
+#include "datawindow/graph/GraphPainters.h"
+#include "datawindow/graph/GraphPictures.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -96,13 +99,18 @@ TEST_F(DataWindow, ZoomOfDegenerateRecordsAndClampedPixels)
         double valueSpan;
     };
     const Case cases[] = {{5, 5, 45000.5, 45000.5, 1.0 / 1440, 0.1}, {10, 0, 45001, 45000, 1.0, 10.0}};
+    // The samples keep clear of the value labels, the time labels and the flags.
+    const TZoomBorders b = GraphDataBorders(CurrentGraphSettings().AxisFont, window.GetChildDisplayedParameter());
+    EXPECT_GT(b.Left, 40);
+    EXPECT_GT(b.Bottom, 30);
+    EXPECT_GE(b.Top, GraphFlagPicture(5).height());
     for (const Case& c : cases) {
         window.ZoomChildGraphToRange(c.top, c.bottom, c.end, c.start);
         const TKV6LoggerDataSet& d = window.DataSet();
         ASSERT_GT(d.GraphWidthPixels, 21);
-        EXPECT_DOUBLE_EQ(d.GraphPixelsPerDay, (d.GraphWidthPixels - 21) / c.timeSpan);
-        EXPECT_DOUBLE_EQ(d.GraphPixelsPerLoggedValue, (d.GraphHeightPixels - 20) / c.valueSpan);
-        EXPECT_EQ(window.GetGraphXAtLDSDateTime(c.start), 10); // a 10-pixel border at the left
+        EXPECT_DOUBLE_EQ(d.GraphPixelsPerDay, (d.GraphWidthPixels - b.Left - b.Right - 1) / c.timeSpan);
+        EXPECT_DOUBLE_EQ(d.GraphPixelsPerLoggedValue, (d.GraphHeightPixels - b.Top - b.Bottom) / c.valueSpan);
+        EXPECT_EQ(window.GetGraphXAtLDSDateTime(c.start), b.Left);
     }
     struct Pixel {
         double time;

@@ -303,7 +303,8 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
 
     const std::size_t samples = std::max(trip.temperatures.size(), trip.humidities.size());
     const std::uint32_t activation = NegatedBytes(Get32(internal, 40));
-    const std::uint32_t start = activation > samples * trip.periodUnits
+    const std::uint32_t start = trip.startUnits ? *trip.startUnits
+                                : activation > samples * trip.periodUnits
                                     ? activation - std::uint32_t(samples * trip.periodUnits) - 30
                                     : 0;
     internal[33] = std::uint8_t(trip.loggerMode);
@@ -362,29 +363,43 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
 namespace {
 
 struct TJovLive {
+    TSimRunningCounter clock{.at = 40, .msPerUnit = 2000};  // the span since activation
     TSimLiveTrip trip;
     std::uint8_t lastMode = 0;
-    std::uint16_t delayUnits = 0;  // the start delay the countdown began with
+    std::uint16_t countdownUnits = 0;  // what the logger last left in its countdown word
 };
+
+std::uint16_t Word(std::span<const std::uint8_t> internal, std::size_t at)
+{
+    return std::uint16_t(internal[at] | (internal[at + 1] << 8));
+}
 
 void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
 {
     auto& internal = firmware.Internal();
+    live.clock.Tick(internal, nowMs);
     const std::uint8_t mode = internal[33];
-    const auto delayUnits = std::uint16_t(internal[35] | (internal[36] << 8));
+    const std::uint16_t countdown = Word(internal, 35);
     // A start, or a countdown the computer rewrote during the start delay: the delay runs from now.
-    const bool rewritten = mode == 1 && live.trip.Started() && delayUnits != live.delayUnits;
+    const bool rewritten = mode == 1 && live.trip.Started() && countdown != live.countdownUnits;
     if ((live.lastMode == 0 && (mode == 1 || mode == 2)) || rewritten) {
-        live.trip.Start(nowMs, 2 * std::int64_t(delayUnits), 2 * std::int64_t(internal[38] | (internal[39] << 8)));
-        live.delayUnits = delayUnits;
+        live.trip.Start(nowMs, 2 * std::int64_t(countdown), 2 * std::int64_t(Word(internal, 38)));
+        live.countdownUnits = countdown;
     }
     live.lastMode = mode;
     if (mode != 1 && mode != 2) {
         live.trip.Forget();
         return;
     }
-    if (!live.trip.DelayOver(nowMs))
+    if (!live.trip.Started())
+        return;  // a trip recorded before the simulator ran keeps its memory as it is
+    const std::int64_t firstSampleMs = live.trip.startedMs + 1000 * live.trip.delaySeconds;
+    if (!live.trip.DelayOver(nowMs)) {
+        // The countdown word holds the delay still to run, in 2-second units rounded up.
+        live.countdownUnits = std::uint16_t((firstSampleMs - nowMs + 1999) / 2000);
+        Put16(internal, 35, live.countdownUnits);
         return;
+    }
     internal[33] = live.lastMode = 2;
     const int due = live.trip.SamplesDue(nowMs);
     if (due <= live.trip.recorded)
@@ -398,6 +413,7 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
     trip.memoryPages = internal[34];
     trip.loopOverwrite = (internal[95] & 0x01) != 0;
     trip.periodUnits = int(live.trip.periodSeconds / 2);
+    trip.startUnits = live.clock.UnitsAt(firstSampleMs);
     const std::uint8_t trips = internal[37]; // counted by the start already
     JovSimRecordTrip(firmware, trip);
     internal[37] = trips;

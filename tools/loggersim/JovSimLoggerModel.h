@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TJovSimTrip
     bool loopOverwrite = false;       // keep going past the end of the memory
     int periodUnits = 30;             // 2-second units
     int loggerMode = 2;               // 0 Ready, 1 start delay, 2 logging, 3 stopped
+    // The first sample's time as a span since activation (2-second units); none: the trip ended
+    // a period and a minute before the activation counter's present value.
+    std::optional<std::uint32_t> startUnits;
 };
 
 // What the logger holds after recording: the values it can give back (its counts turned into

@@ -264,17 +264,27 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     live.recorded = due;
 }
 
+struct TOrvoLive {
+    TSimLiveTrip trip;
+    TSimRunningCounter sinceStart{.at = kSinceStart};
+};
+
 void InstallLiveTrip(TPacketSimFirmware& f) {
-    auto live = std::make_shared<TSimLiveTrip>();
+    auto live = std::make_shared<TOrvoLive>();
     f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
         const std::uint8_t before = f.Mode();
         OrvoSimModeCommand(f, command, payload);
         if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0)
-            live->Start(f.NowMs(), SpanSeconds32(Config(f, kStartDelay, 4)), SpanSeconds16(Config(f, kSamplePeriod, 2)));
+            live->trip.Start(f.NowMs(), SpanSeconds32(Config(f, kStartDelay, 4)),
+                             SpanSeconds16(Config(f, kSamplePeriod, 2)));
         else if (command != TPacketSimFirmware::kStart)
-            live->Forget();
+            live->trip.Forget();
+        live->sinceStart.Tick(RAM(f), f.NowMs());
     });
-    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) { LiveTick(f, *live, nowMs); });
+    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) {
+        LiveTick(f, live->trip, nowMs);
+        live->sinceStart.Tick(RAM(f), nowMs);
+    });
 }
 
 }  // namespace

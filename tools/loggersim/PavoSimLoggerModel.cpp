@@ -122,17 +122,27 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     live.recorded = due;
 }
 
+struct TPavoLive {
+    TSimLiveTrip trip;
+    TSimRunningCounter sinceActivation{.at = kSinceActivation};
+};
+
 void InstallLiveTrip(TPacketSimFirmware& f) {
-    auto live = std::make_shared<TSimLiveTrip>();
+    auto live = std::make_shared<TPavoLive>();
     f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
         const std::uint8_t before = f.Mode();
         PavoSimModeCommand(f, command, payload);
         if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0)
-            live->Start(f.NowMs(), SpanSeconds16(Param(f, kStartDelay, 2)), SpanSeconds16(Param(f, kSamplePeriod, 2)));
+            live->trip.Start(f.NowMs(), SpanSeconds16(Param(f, kStartDelay, 2)),
+                             SpanSeconds16(Param(f, kSamplePeriod, 2)));
         else if (command != TPacketSimFirmware::kStart)
-            live->Forget();
+            live->trip.Forget();
+        live->sinceActivation.Tick(RAM(f), f.NowMs());
     });
-    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) { LiveTick(f, *live, nowMs); });
+    f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) {
+        LiveTick(f, live->trip, nowMs);
+        live->sinceActivation.Tick(RAM(f), nowMs);
+    });
 }
 
 }  // namespace

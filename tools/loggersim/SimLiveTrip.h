@@ -4,7 +4,10 @@
 // every period. The family models turn what is due into a recorded trip when the logger is next
 // spoken to, so that a logger started from the program can be found logging, stopped and read.
 
+#include "SimEncodings.h"
+
 #include <cstdint>
+#include <span>
 
 namespace kvw::sim {
 
@@ -31,6 +34,29 @@ struct TSimLiveTrip {
     // Seconds since the last sample due.
     std::int64_t SinceLastSample(std::int64_t nowMs) const {
         return ElapsedSeconds(nowMs) - delaySeconds - std::int64_t(SamplesDue(nowMs) - 1) * periodSeconds;
+    }
+};
+
+// A running time a logger keeps in its RAM as a byte-negated count of seconds (or of 2-second
+// units): its clock advances it whatever the mode, so every date the computer counts back from it
+// stays put between looks. A value the logger's model writes there (a new trip, a start) is taken
+// up from the moment it is seen.
+struct TSimRunningCounter {
+    std::size_t at = 0;
+    std::int64_t msPerUnit = 1000;
+    std::int64_t anchorMs = -1;
+    std::uint32_t unitsAtAnchor = 0;
+    std::uint32_t lastWritten = 0;
+
+    std::uint32_t UnitsAt(std::int64_t ms) const { return unitsAtAnchor + std::uint32_t((ms - anchorMs) / msPerUnit); }
+    void Tick(std::span<std::uint8_t> ram, std::int64_t nowMs) {
+        const std::uint32_t stored = NegatedBytes(GetLE(ram, at, 4));
+        if (anchorMs < 0 || stored != lastWritten) {
+            anchorMs = nowMs;
+            unitsAtAnchor = stored;
+        }
+        lastWritten = UnitsAt(nowMs);
+        PutLE(ram, at, NegatedBytes(lastWritten), 4);
     }
 };
 

@@ -83,7 +83,27 @@ void DrawChannelNotes(QPainter& p, TGraphLayer& layer, const TGraphPaintContext&
     }
 }
 
+// Where the value-label column ends: room for a label of -123.45 with the unit shown.
+int ValueLabelColumnRight(const QFont& axisFont, int displayedParameter)
+{
+    const QString widest = QStringLiteral("-123.45") + ValueLabelUnitText(displayedParameter);
+    return QFontMetrics(axisFont).horizontalAdvance(widest) + 6;
+}
+
+constexpr int kClearance = 6;
+
 }  // namespace
+
+TZoomBorders GraphDataBorders(const QFont& axisFont, int displayedParameter)
+{
+    const QSize flag = GraphFlagPicture(0).size();
+    TZoomBorders borders;
+    borders.Left = ValueLabelColumnRight(axisFont, displayedParameter) + kClearance;
+    borders.Top = flag.height() + kClearance;
+    borders.Right = flag.width() + kClearance;
+    borders.Bottom = 2 * MgHeight(axisFont) + 9 + kClearance;  // the date and time rows
+    return borders;
+}
 
 void RecordPainterFailure(const char* name, const std::exception& failure)
 {
@@ -116,13 +136,15 @@ void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     p.setFont(GraphFont(24, true, true));
     const int h24 = MgHeight(p.font());
     p.setPen(Argb(0x800000FF));
-    DrawLayerText(p, layer, 20, 20, QStringLiteral("Kelvanorix"));
+    // Right of the value-label column, so that the labels stay readable.
+    const int x = std::max(20, ValueLabelColumnRight(c.Settings.AxisFont, c.DisplayedParameter) + 14);
+    DrawLayerText(p, layer, x, 20, QStringLiteral("Kelvanorix"));
     p.setFont(GraphFont(8, false, true));
     const int h8 = MgHeight(p.font());
     p.setPen(Argb(0xCC0000FF));
-    DrawLayerText(p, layer, 20, h24 + 26,
+    DrawLayerText(p, layer, x, h24 + 26,
                   SafeFormat(QStringLiteral("%s v%s"), {QStringLiteral("Retail"), ProgramShortVersionText()}));
-    DrawChannelNotes(p, layer, c, 36, h24 + h8 + 42);
+    DrawChannelNotes(p, layer, c, x + 16, h24 + h8 + 42);
 }
 
 void DrawGraphNoDataText(TGraphLayer& layer, int width, int height)

@@ -31,14 +31,16 @@ int TGraphView::YAtValue(double value) const
     return GraphPixel((TopValue - value) * PixelsPerValue);
 }
 
+// A scale below one pixel a unit is one Zoom All chose to show a wide range whole: it converts as
+// it stands. Only a scale that is not positive is taken as one pixel a unit.
 double TGraphView::PixelsToDays(double pixels) const
 {
-    return pixels / std::max(1.0, PixelsPerDay);
+    return pixels / (PixelsPerDay > 0 ? PixelsPerDay : 1.0);
 }
 
 double TGraphView::PixelsToValue(double pixels) const
 {
-    return pixels / std::max(1.0, PixelsPerValue);
+    return pixels / (PixelsPerValue > 0 ? PixelsPerValue : 1.0);
 }
 
 TGraphView GraphViewOf(const TKV6LoggerDataSet& d)

@@ -30,7 +30,7 @@ struct TGraphView {
     // Pixel positions, limited to -32768..32768 before rounding (halves to even).
     int XAtTime(TDateTime time) const;
     int YAtValue(double value) const;
-    // A pixel distance as days or value units (the scale taken as at least 1).
+    // A pixel distance as days or value units (a scale that is not positive taken as 1).
     double PixelsToDays(double pixels) const;
     double PixelsToValue(double pixels) const;
     TDateTime TimeAtX(double x) const { return LeftTime + PixelsToDays(x); }

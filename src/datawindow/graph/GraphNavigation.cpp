@@ -20,6 +20,24 @@ int LimitedScrollPosition(double position)
     return static_cast<int>(Round(std::min(position, double(kScrollMaximum - kScrollEndMargin))));
 }
 
+// A zoom by a factor never crosses a scale limit the wrong way: from a scale Zoom All set beyond
+// a limit, zooming further out keeps the scale and zooming in moves it towards the limits.
+double ScaledWithin(double current, double factor, double lowest, double highest)
+{
+    const double scaled = current * factor;
+    if (std::isnan(scaled))
+        return lowest;
+    return std::clamp(scaled, std::min(lowest, current), std::max(highest, current));
+}
+
+// A scale that fits a range: at most the highest, and below the lowest only as far as the range needs.
+double FittingScale(double pixels, double lowest, double highest)
+{
+    if (std::isnan(pixels))
+        return lowest;
+    return std::clamp(pixels, std::min(lowest, pixels), highest);
+}
+
 }  // namespace
 
 double ClampPixelsPerDay(double pixels)
@@ -72,20 +90,30 @@ TGraphView CentreOnValue(TGraphView view, double value)
     return view;
 }
 
-TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime)
+TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime,
+                       const TZoomBorders& borders)
 {
-    view.PixelsPerDay = ClampPixelsPerDay((view.Width - 2 * kZoomBorder - 1) /
-                                          std::max(std::fabs(endTime - startTime), kGraphOneMinute));
-    view.LeftTime = startTime - view.PixelsToDays(kZoomBorder);
-    view.PixelsPerValue = ClampPixelsPerValue((view.Height - 2 * kZoomBorder) /
-                                              std::max(std::fabs(topValue - bottomValue), kMinimumValueSpan));
-    return CentreOnValue(view, (topValue + bottomValue) / 2);
+    // A surface too small for the borders keeps the plain 10-pixel ones.
+    const TZoomBorders fallback;
+    const bool room = view.Width - borders.Left - borders.Right > 2 * kZoomBorder &&
+                      view.Height - borders.Top - borders.Bottom > 2 * kZoomBorder;
+    const TZoomBorders& b = room ? borders : fallback;
+    const double width = view.Width - b.Left - b.Right - 1;
+    const double height = view.Height - b.Top - b.Bottom;
+    view.PixelsPerDay = FittingScale(width / std::max(std::fabs(endTime - startTime), kGraphOneMinute),
+                                     kMinimumPixelsPerDay, kMaximumPixelsPerDay);
+    view.LeftTime = std::min(startTime, endTime) - view.PixelsToDays(b.Left);
+    view.PixelsPerValue = FittingScale(height / std::max(std::fabs(topValue - bottomValue), kMinimumValueSpan),
+                                       kMinimumPixelsPerValue, kMaximumPixelsPerValue);
+    // The middle value in the middle of the room between the top and bottom borders.
+    view.TopValue = (topValue + bottomValue) / 2 + (b.Top + height / 2) / view.PixelsPerValue;
+    return view;
 }
 
 TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor)
 {
     const double before = view.PixelsPerDay;
-    view.PixelsPerDay = ClampPixelsPerDay(before * factor);
+    view.PixelsPerDay = ScaledWithin(before, factor, kMinimumPixelsPerDay, kMaximumPixelsPerDay);
     // The scale actually reached decides the shift, so a limited zoom still keeps the time in place.
     view.LeftTime = time - (time - view.LeftTime) * before / view.PixelsPerDay;
     return view;
@@ -94,7 +122,7 @@ TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor)
 TGraphView ZoomAboutCentreValue(TGraphView view, double factor)
 {
     const double centre = view.ValueAtCentre();
-    view.PixelsPerValue = ClampPixelsPerValue(view.PixelsPerValue * factor);
+    view.PixelsPerValue = ScaledWithin(view.PixelsPerValue, factor, kMinimumPixelsPerValue, kMaximumPixelsPerValue);
     return CentreOnValue(view, centre);
 }
 
@@ -103,8 +131,8 @@ TGraphView WheelZoom(TGraphView view, double x, double y, bool zoomIn)
     const TDateTime time = view.TimeAtX(x);
     const double value = view.ValueAtY(y);
     const double factor = zoomIn ? kWheelZoomFactor : 1.0 / kWheelZoomFactor;
-    view.PixelsPerDay = ClampPixelsPerDay(view.PixelsPerDay * factor);
-    view.PixelsPerValue = ClampPixelsPerValue(view.PixelsPerValue * factor);
+    view.PixelsPerDay = ScaledWithin(view.PixelsPerDay, factor, kMinimumPixelsPerDay, kMaximumPixelsPerDay);
+    view.PixelsPerValue = ScaledWithin(view.PixelsPerValue, factor, kMinimumPixelsPerValue, kMaximumPixelsPerValue);
     view.LeftTime = time - x / view.PixelsPerDay;
     view.TopValue = value + y / view.PixelsPerValue;
     return view;
@@ -148,16 +176,17 @@ std::optional<TGraphView> ZoomToRectangle(const TGraphView& view, const TZoomRec
     return SetValueAtBottom(zoomed, view.ValueAtY(r.Bottom()));
 }
 
-TGraphView LimitTopValue(TGraphView view)
+TGraphView LimitTopValue(TGraphView view, double highestTop)
 {
-    view.TopValue = std::min(std::max(view.TopValue, view.ValueSpan() + kAbsoluteZero), kHighestTopValue);
+    view.TopValue = std::min(std::max(view.TopValue, view.ValueSpan() + kAbsoluteZero),
+                             std::max(kHighestTopValue, highestTop));
     return view;
 }
 
-TGraphView MoveTopValueBy(TGraphView view, double delta)
+TGraphView MoveTopValueBy(TGraphView view, double delta, double highestTop)
 {
     view.TopValue += delta;
-    return LimitTopValue(view);
+    return LimitTopValue(view, highestTop);
 }
 
 TScrollRange XScrollRange(const TGraphView& view, TDateTime firstSample, TDateTime lastSample)
@@ -250,7 +279,7 @@ TScrollResult ApplyYScrollChange(const TGraphView& view, const TScrollRange& r, 
     case TScrollMove::ToPosition: moved.TopValue = TopValueAtYScroll(r, position); break;
     default: moved.TopValue -= SpansOf(move) * view.ValueSpan(); break;
     }
-    moved = LimitTopValue(moved);
+    moved = LimitTopValue(moved, r.High);
     if (move != TScrollMove::ToFirst && move != TScrollMove::ToLast && move != TScrollMove::ToPosition)
         kept = YScrollPosition(moved, r);
     return {moved, kept};

@@ -35,8 +35,15 @@ TGraphView SetTimeNearRight(TGraphView view, TDateTime time);  // at nine tenths
 TGraphView CentreOnTime(TGraphView view, TDateTime time);
 TGraphView CentreOnValue(TGraphView view, double value);
 
-// A value and time range with a 10-pixel border, centred vertically on the middle value.
-TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime);
+// Room kept round a range zoomed to, in pixels: by default 10 on each side; the data window keeps
+// its value labels, time labels and sample flags clear of the samples.
+struct TZoomBorders {
+    int Left = 10, Top = 10, Right = 10, Bottom = 10;
+};
+// A value and time range within the borders. The scale limits yield where the range needs less
+// than their smallest scale, so that the whole range is always shown.
+TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime,
+                       const TZoomBorders& borders = {});
 // Horizontal zoom by a factor (above 1 zooms in) keeping the time at its place on the screen.
 TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor);
 // Vertical zoom by a factor about the centre value.
@@ -62,9 +69,10 @@ TZoomRectangle NormalisedZoomRectangle(int x1, int y1, int x2, int y2);
 // The view of a released zoom rectangle; none when it is narrower or lower than 10 pixels.
 std::optional<TGraphView> ZoomToRectangle(const TGraphView& view, const TZoomRectangle& rectangle);
 
-// Vertical moves by the scroll bar or the keys: the top at most 350, the bottom not below -273.15.
-TGraphView MoveTopValueBy(TGraphView view, double delta);
-TGraphView LimitTopValue(TGraphView view);
+// Vertical moves by the scroll bar or the keys: the top at most 350 (or the highest top the data
+// shown needs), the bottom not below -273.15.
+TGraphView MoveTopValueBy(TGraphView view, double delta, double highestTop = kHighestTopValue);
+TGraphView LimitTopValue(TGraphView view, double highestTop = kHighestTopValue);
 
 // The scroll bars. Horizontally the first sample stands 5 % from the left edge at one end and the
 // last sample 5 % from the right edge at the other; vertically the data maximum 5 % below the top

@@ -53,6 +53,10 @@ void DrawGraphFlagAtSample(QPainter& painter, TGraphLayer& layer, const TGraphPa
 // A dashed horizontal line, 4 pixels on and 8 off, from x1 to x2.
 void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y);
 
+// The room a first view or Zoom All keeps round the samples: clear of the value labels at the
+// left, the date and time rows at the bottom, and the flags above a sample and right of the last.
+TZoomBorders GraphDataBorders(const QFont& axisFont, int displayedParameter);
+
 // Background, legend and grid.
 void DrawGraphLegendLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 void DrawGraphNoDataText(TGraphLayer& layer, int width, int height);

@@ -110,7 +110,9 @@ void DrawGraphTraceLayer(TGraphLayer& layer, const TGraphPaintContext& c, int ch
     const TTraceDraw t{c, channel, c.Settings.Channel.at(static_cast<std::size_t>(channel - 1)), ch.DisplayUpperLimit,
                        ch.DisplayLowerLimit};
     const std::int32_t first = std::max(d.GraphFirstVisibleSample() - 1, 1);
-    const std::int32_t last = std::min(d.GraphLastVisibleSample() + 1, static_cast<std::int32_t>(ch.Samples.size()));
+    // Values a channel holds beyond the trip's count are no samples of it.
+    const std::int32_t last = std::min({d.GraphLastVisibleSample() + 1, static_cast<std::int32_t>(ch.Samples.size()),
+                                        d.SamplesLogged});
     const std::vector<TTraceColumn> columns =
         DecimateTrace(c.View, {ch.Samples, d.LDSDateOfFirstSample, d.SamplePeriod}, first, last, index);
 

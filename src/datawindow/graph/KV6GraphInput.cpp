@@ -76,7 +76,7 @@ bool TKV6GraphTab::GraphKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool ctrl = !shift && (modifiers & Qt::ControlModifier);  // Shift wins over Ctrl
     const TGraphView view = View();
     const auto moveTop = [&](double delta) {
-        SetView(MoveTopValueBy(view, delta), false);
+        SetView(MoveTopValueBy(view, delta, YRange().High), false);
         AdjustGraphYScrollbarPosition();
         PaintChildGraph();
         return true;

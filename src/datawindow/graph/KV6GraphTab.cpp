@@ -357,6 +357,8 @@ void TKV6GraphTab::KeepGraphSize()
     const TKV6LoggerDataSet& d = window_.DataSet();
     if (QSize(d.GraphWidthPixels, d.GraphHeightPixels) == ImageSize())
         return;
+    if (hooks_.SizeChanged)
+        hooks_.SizeChanged();
     SyncGraphSize();
     AdjustGraphXScrollbarPosition();
     AdjustGraphYScrollbarPosition();

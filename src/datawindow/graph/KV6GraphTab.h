@@ -37,6 +37,8 @@ struct TGraphWindowHooks {
     std::function<void()> CommentsChanged;
     // Opens the help topic of a context number (the comment dialogs' Help buttons).
     std::function<void(int context)> ShowHelp;
+    // The surface changed size: a view Zoom All set and the user kept is fitted to the new size.
+    std::function<void()> SizeChanged;
 };
 
 // Time spent in the last PaintChildGraph, by layer group.

@@ -261,8 +261,14 @@ int TKV6Jov1Jov3LoggerMemoryImages::GetSamplesLogged() const
         return decoded;
     if (GetFull())
         return GetSampleCapacity();
-    const int stored = PointerCount();
-    return rule && stored > 1 ? stored - 1 : stored;
+    int stored = PointerCount();
+    if (rule && stored > 1)
+        --stored;
+    // The write pointer also moves past marker bytes, which hold no sample: until the samples are
+    // decoded, the logger's own timing of its trip is the count, so that a query tells the number
+    // a read then finds.
+    const int timed = TimeCount();
+    return timed >= 1 ? std::min(stored, timed) : stored;
 }
 
 bool TKV6Jov1Jov3LoggerMemoryImages::GetOverwriting() const

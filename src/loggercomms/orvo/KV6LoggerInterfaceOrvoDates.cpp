@@ -43,7 +43,8 @@ int TKV6OrvoLoggerEngine::GetSamplesLogged() const {
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetLDSDateOfActivation() const {
-    return UTCNow() - ByteNegatedSeconds32ToDateTime(RAMValue(0x39, 4));
+    const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : UTCNow();
+    return reference - ByteNegatedSeconds32ToDateTime(RAMValue(0x39, 4));
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetLDSDateStarted() const {

@@ -57,6 +57,7 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
     if (Failed())
         return;
+    const TDateTime countersRead = UTCNow();
     StatusHeader()[18] = RAMByte(kOrvoStatusFlagsRAM);
     StatusHeader()[19] = RAMByte(kOrvoStatusFlagsRAM + 1);
     ReadOrvoMemoryBlock(caller + QStringLiteral("/IData"), OrvoArea::IntRAM, 0x80, 2, SafeRangeStates);
@@ -89,7 +90,8 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
         if (Failed())
             return;
     }
-    KernelReadUTC = NowUTC();
+    KernelReadUTC = UTCNow();
+    CountersReadUTC = countersRead;
     swSensorTables_.clear();
     for (int k = 1; k <= kOrvoPhysicalChannels && !Failed(); ++k)
         if (sensorTables_[std::size_t(k)].present)

@@ -175,6 +175,9 @@ public:
     bool IgnoreCRCErrors = false;
     bool IgnoreMemoryBoundaryCases = false;
     TDateTime KernelReadUTC = 0;
+    // When the running times of the RAM were read: the logger's dates count back from then, not
+    // from whenever they are asked for (0 until a kernel read: the current time).
+    TDateTime CountersReadUTC = 0;
     TDateTime ConversionRequestUTC = 0;
 
 protected:

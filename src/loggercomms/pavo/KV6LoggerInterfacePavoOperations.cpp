@@ -58,6 +58,7 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     if (Failed())
         return;
+    const TDateTime countersRead = ClockUTC ? ClockUTC() : services_.nowUTC();
     // The block begins with the stored pass phrase: keep it out of the traces.
     traceRedacted_ = true;
     Port()->SetByteTraceRedacted(true);
@@ -67,6 +68,7 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     if (Failed())
         return;
     KernelReadUTC = services_.nowUTC();
+    CountersReadUTC = countersRead;
     Samples.clear();
     MinimumSaturation = MaximumSaturation = false;
 }

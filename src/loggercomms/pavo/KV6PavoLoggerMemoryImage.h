@@ -129,6 +129,9 @@ public:
     TDateTime GetTimeTillNextSample() const;
     TDateTime GetStartDelayRemaining() const;
     std::function<TDateTime()> ClockUTC;  // NowUTC unless a test sets it
+    // When the running times of the RAM were read: the logger's dates count back from then, not
+    // from whenever they are asked for (0 until a kernel read: the current time).
+    TDateTime CountersReadUTC = 0;
 
     void ClearControlFlags() { PutParamValue(PavoParam::ControlFlags, 2, 0); }
     void SetUnitsFahrenheit(bool on) { SetControlBit(0, on); }

@@ -21,8 +21,8 @@ bool TKV6PavoLoggerMemoryImage::LoggingOrStopped() const {
 }
 
 TDateTime TKV6PavoLoggerMemoryImage::GetLDSDateOfActivation() const {
-    const TDateTime now = ClockUTC ? ClockUTC() : NowUTC();
-    return now - ByteNegatedSeconds32ToDateTime(RAMValue(0x3C, 4));
+    const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : ClockUTC ? ClockUTC() : NowUTC();
+    return reference - ByteNegatedSeconds32ToDateTime(RAMValue(0x3C, 4));
 }
 
 TDateTime TKV6PavoLoggerMemoryImage::GetLDSDateOfLastSample() const {

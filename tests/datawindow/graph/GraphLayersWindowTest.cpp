@@ -44,6 +44,10 @@ protected:
     int X(std::int32_t sample) { return View().XAtTime(window.DataSet().SampleTime(sample)); }
     int Y(double value) { return View().YAtValue(value); }
     int Ink(int layer, const QRect& box) { return test::LayerInk(window, layer, box); }
+    TZoomBorders Borders()
+    {
+        return GraphDataBorders(CurrentGraphSettings().AxisFont, window.GetChildDisplayedParameter());
+    }
 
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;
@@ -106,7 +110,7 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     test::ShowTrip(window, 145, 0, 1, {{1, 1, DaySwing}});
     const TKV6LoggerDataSet& d = window.DataSet();
     ASSERT_GT(d.GraphWidthPixels, 900);
-    EXPECT_EQ(X(1), 10);  // zoomed to all with a 10-pixel border
+    EXPECT_EQ(X(1), Borders().Left);  // zoomed to all, clear of the value labels
 
     // Trace points at the samples' x and y, coloured by the display limits.
     EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(36), Y(DaySwing(36))), kRed);    // 9: above 8
@@ -253,7 +257,8 @@ TEST_F(GraphLayersWindow, DualTemperatureDrawsBothChannelsInTheirColours)
 TEST_F(GraphLayersWindow, OneSampleAndMissingValues)
 {
     test::ShowTrip(window, 1, 0, 1, {{1, 1, [](int) { return 4.0; }}});
-    EXPECT_DOUBLE_EQ(window.DataSet().GraphPixelsPerDay, (window.DataSet().GraphWidthPixels - 21) * 1440.0);
+    EXPECT_DOUBLE_EQ(window.DataSet().GraphPixelsPerDay,
+                     (window.DataSet().GraphWidthPixels - Borders().Left - Borders().Right - 1) * 1440.0);
     // The point's own column carries the first- and last-sample flags; the marker shows round it.
     EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1) + 2, Y(4)), kGreen);
     EXPECT_EQ(Layer(GraphLayer::Trace1).PixelAt(X(1) - 2, Y(4)), kGreen);

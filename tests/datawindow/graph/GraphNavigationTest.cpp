@@ -72,6 +72,51 @@ TEST(GraphNavigation, ZoomToRangeOfDegenerateRecords)
     EXPECT_NEAR(day.ValueAtCentre(), 5, 1e-9);
 }
 
+// Zoom All shows every sample: a range wider than the smallest scale allows gets a scale of its
+// own, the samples land on the borders kept for labels and flags, and a zoom from such a scale
+// never jumps back across the limit.
+TEST(GraphNavigation, ZoomToRangeShowsAnyRangeWithinItsBorders)
+{
+    const TGraphView v = SampleView();
+    const TZoomBorders borders{70, 21, 18, 45};
+    struct Case {
+        const char* name;
+        double top, bottom;
+        TDateTime start, end;
+    };
+    const Case cases[] = {{"a day of fridge values", 8, 2, 45000, 45001},
+                          {"a reading of 1024 among room temperatures", 1024, 23.457, 45000, 45000.02},
+                          {"two years", 30, -30, 45000, 45730},
+                          {"below absolute zero and above the top limit", 900, -400, 45000, 45000.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGraphView z = ZoomToRange(v, c.top, c.bottom, c.end, c.start, borders);
+        EXPECT_EQ(z.XAtTime(c.start), borders.Left);
+        EXPECT_EQ(z.XAtTime(c.end), v.Width - 1 - borders.Right);
+        EXPECT_EQ(z.YAtValue(c.top), borders.Top);
+        EXPECT_EQ(z.YAtValue(c.bottom), v.Height - borders.Bottom);
+    }
+
+    const TGraphView wide = ZoomToRange(v, 1024, 23.457, 45730, 45000, borders);
+    ASSERT_LT(wide.PixelsPerValue, kMinimumPixelsPerValue);
+    ASSERT_LT(wide.PixelsPerDay, kMinimumPixelsPerDay);
+    EXPECT_DOUBLE_EQ(ZoomAboutCentreValue(wide, 1 / kMenuZoomFactor).PixelsPerValue, wide.PixelsPerValue);
+    EXPECT_DOUBLE_EQ(ZoomAboutTime(wide, 45100, 1 / kMenuZoomFactor).PixelsPerDay, wide.PixelsPerDay);
+    const TGraphView out = WheelZoom(wide, 300, 200, false);
+    EXPECT_DOUBLE_EQ(out.PixelsPerValue, wide.PixelsPerValue);
+    EXPECT_DOUBLE_EQ(out.PixelsPerDay, wide.PixelsPerDay);
+    EXPECT_DOUBLE_EQ(ZoomAboutCentreValue(wide, kMenuZoomFactor).PixelsPerValue,
+                     wide.PixelsPerValue * kMenuZoomFactor);
+
+    // A surface too small for the borders keeps 10 pixels on each side.
+    TGraphView tiny = v;
+    tiny.Width = 60;
+    tiny.Height = 50;
+    const TGraphView small = ZoomToRange(tiny, 10, 0, 45001, 45000, borders);
+    EXPECT_EQ(small.XAtTime(45000), 10);
+    EXPECT_EQ(small.YAtValue(10), 10);
+}
+
 TEST(GraphNavigation, ZoomsKeepTheirFixedPoint)
 {
     const TGraphView v = SampleView();
@@ -153,6 +198,10 @@ TEST(GraphNavigation, VerticalMovesStopAtTheirLimits)
     for (int i = 0; i < 200; ++i)
         v = MoveTopValueBy(v, -v.ValueSpan());
     EXPECT_NEAR(v.ValueAtBottom(), kAbsoluteZero, 1e-9);
+    // Data shown above 350 can be scrolled to.
+    for (int i = 0; i < 300; ++i)
+        v = MoveTopValueBy(v, v.ValueSpan(), 1100);
+    EXPECT_DOUBLE_EQ(v.TopValue, 1100);
 }
 
 TEST(GraphNavigation, ScrollBarMapping)

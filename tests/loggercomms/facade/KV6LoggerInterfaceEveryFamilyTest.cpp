@@ -3,6 +3,8 @@
 
 #include "facade/SimLineFixture.h"
 
+#include "foundation/UTCDateAndTimeUtilities.h"
+
 namespace kvw::test {
 namespace {
 
@@ -78,6 +80,105 @@ TEST_F(EveryFamilyTest, AStartedLoggerLogsUntilItIsStopped) {
         facade->ReadLoggerSamplesNoDump({}, nullptr);
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         EXPECT_GE(facade->GetSamples(1).size(), 5u);
+        TearDown();
+    }
+}
+
+// What the program makes of a logger's clock and memory at one look.
+struct TripLook {
+    int samples = 0;
+    TDateTime firstSample = 0, started = 0;
+};
+
+// A stopped trip with a marker in it, looked at by a query and ten minutes later by a read: the
+// logger's clock has run on in between, its trip has not. The program's clocks run with the
+// simulator's.
+TEST_F(EveryFamilyTest, AStoppedTripReadsTheSameAtEveryLook) {
+    constexpr double kSecond = 1.0 / 86400;
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        sim::TSimLoggerSetup setup = Logger(family, 300);
+        if (family.model != sim::TSimModel::Pavo)
+            setup.trip.markersAfter = {100};
+        Attach({setup});
+        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
+        facade->JovEngine().SetClock(now);
+        facade->OrvoEngine().Engine().ClockUTC = now;
+        facade->PavoEngine().Engine().ClockUTC = now;
+        const auto look = [&] {
+            return TripLook{facade->GetSamplesLogged(), facade->GetLDSDateOfFirstSample(), facade->GetLDSDateStarted()};
+        };
+        facade->SetPreferredLoggerClass(family.loggerClass);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        const TripLook query = look();
+
+        shiftMs += 600'000;
+        ASSERT_EQ(ReadLogger(family.loggerClass), 0) << facade->LastResultText().toStdString();
+        const TripLook read = look();
+        EXPECT_EQ(read.samples, 300);
+        EXPECT_EQ(query.samples, read.samples);
+        // Within the logger's own resolution (2 s for a Jov).
+        EXPECT_NEAR(query.firstSample, read.firstSample, 2.5 * kSecond);
+        EXPECT_NEAR(query.started, read.started, 2.5 * kSecond);
+        EXPECT_NEAR(read.firstSample - read.started, facade->GetStartDelay(), 2.5 * kSecond)
+            << "the first sample falls when the start delay has run out";
+        TearDown();
+    }
+}
+
+// A logger started from the program keeps the moment it started through the start delay, its
+// logging, the stop and the read; after the stop, a query and the read agree on the trip.
+TEST_F(EveryFamilyTest, AStartedLoggerKeepsItsStartThroughQueryStopAndRead) {
+    constexpr double kSecond = 1.0 / 86400;
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        Attach({Logger(family, 0)});
+        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
+        facade->JovEngine().SetClock(now);
+        facade->OrvoEngine().Engine().ClockUTC = now;
+        facade->PavoEngine().Engine().ClockUTC = now;
+        facade->SetPreferredLoggerClass(family.loggerClass);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        facade->StartLogger();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        const TDateTime startedAt = now();
+        const TDateTime delay = facade->GetStartDelay();
+        const TDateTime period = facade->GetSamplePeriod();
+        ASSERT_GT(period, 0);
+
+        shiftMs += std::int64_t(delay * 86400'000 / 2);  // half the start delay
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::StartDelay);
+        if (family.loggerClass == KV6LoggerClass::Jov1Jov3 || family.loggerClass == KV6LoggerClass::Jov3a) {
+            // Only a Jov tells its start while it counts the delay down.
+            EXPECT_NEAR(facade->GetLDSDateStarted(), startedAt, 2.5 * kSecond) << "in the start delay";
+        }
+
+        shiftMs += std::int64_t((delay / 2 + 4.5 * period) * 86400'000);
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Logging);
+        EXPECT_NEAR(facade->GetLDSDateStarted(), startedAt, 2.5 * kSecond) << "logging";
+        EXPECT_EQ(facade->GetSamplesLogged(), 5);
+        EXPECT_NEAR(facade->GetLDSDateOfFirstSample(), startedAt + delay, 2.5 * kSecond);
+
+        facade->StopLogger();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        shiftMs += 600'000;
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Stopped);
+        const TripLook query{facade->GetSamplesLogged(), facade->GetLDSDateOfFirstSample(), facade->GetLDSDateStarted()};
+        facade->ReadLoggerSamplesNoDump({}, nullptr);
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        EXPECT_EQ(query.samples, 5);
+        EXPECT_EQ(facade->GetSamplesLogged(), 5);
+        EXPECT_NEAR(query.started, startedAt, 2.5 * kSecond) << "stopped";
+        EXPECT_NEAR(facade->GetLDSDateStarted(), startedAt, 2.5 * kSecond) << "read";
+        EXPECT_NEAR(query.firstSample, startedAt + delay, 2.5 * kSecond);
+        EXPECT_NEAR(facade->GetLDSDateOfFirstSample(), startedAt + delay, 2.5 * kSecond);
         TearDown();
     }
 }

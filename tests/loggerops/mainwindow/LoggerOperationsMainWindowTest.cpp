@@ -14,9 +14,15 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/views/PageTexts.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datafiles/KV6SaveDatafiles.h"
+#include "datawindow/graph/GraphPaintContext.h"
+#include "datawindow/graph/GraphPictures.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/kwmsgdlg.h"
@@ -36,6 +42,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +58,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -330,6 +338,147 @@ TEST_P(EveryFamily, LimitLinesAgreeWithTheSamplesBeyondTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(LoggerOperations, EveryFamily, ::testing::ValuesIn(kFamilies),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// A trip read from the logger opens on the Graph tab with its whole trace in view: every sample
+// right of the value labels and above the time labels, the flags above the highest whole, and the
+// program's name clear of the value labels.
+TEST_P(EveryFamily, AReadTripOpensWithItsWholeTraceInView)
+{
+    const Family& family = GetParam();
+    Attach({Logger(family, 120, true)});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    window.SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    Grab(QStringLiteral("%1-read-graph").arg(family.name));
+
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const TGraphView view = GraphViewOf(d);
+    ASSERT_GT(view.Width, 200);
+    const TGraphLayerStack& layers = window.Graph().GraphImage().Layers();
+    const auto inkBox = [&](int layer) {
+        QRect box;
+        for (int y = 0; y < view.Height; ++y)
+            for (int x = 0; x < view.Width; ++x)
+                if (qAlpha(layers.Fixed(layer).PixelAt(x, y)) > 0)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect valueLabels = inkBox(GraphLayer::ValueLabels);
+    EXPECT_FALSE(inkBox(GraphLayer::Legend).intersects(valueLabels));
+    const int axisLine = QFontMetrics(CurrentGraphSettings().AxisFont).boundingRect(QStringLiteral("Mg")).height();
+    const int flag = GraphFlagPicture(5).height();
+    EXPECT_GT(view.XAtTime(d.LDSDateOfLastSample), view.Width - 60) << "the trip fills the width it opens in";
+    for (int channel : {1, 2}) {
+        if (d.Channel(channel).Samples.empty())
+            continue;
+        for (std::int32_t sample = 1; sample <= d.SamplesLogged; ++sample) {
+            const double value = d.GetSampleValue(channel, sample);  // Celsius: humidity stands at its number
+            const int x = view.XAtTime(d.SampleTime(sample));
+            const int y = view.YAtValue(value);
+            ASSERT_TRUE(x > valueLabels.right() + 2 && x < view.Width - 2)
+                << "channel " << channel << " sample " << sample;
+            ASSERT_TRUE(y >= flag && y + 2 < view.Height - 2 * axisLine - 9)
+                << "channel " << channel << " sample " << sample << " y " << y;
+        }
+    }
+}
+
+// A temperature and humidity Jov3 stopped after 300 one-minute samples with a marker after the
+// hundredth: the query, the read and the saved file tell one count, one start and one first sample.
+TEST_F(LoggerMainWindowTest, AQueryTheReadAndTheSavedFileAgreeOnTheTrip)
+{
+    sim::TSimLoggerSetup setup = Logger(kFamilies[1], 300, true);
+    setup.trip.markersAfter = {100};
+    Attach({setup});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    const TKV6LoggerDataSet query = Window().DataSet();
+    EXPECT_EQ(query.SamplesLogged, 300);
+
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6LoggerDataSet& read = Window().DataSet();
+    ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger);
+    const QString file = Data.filePath(QStringLiteral("trip.kvx"));
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    SaveDatasetToKVXFile(read, file, result);
+    ASSERT_EQ(result, KV6Result::OK);
+    TKV6LoggerDataSet saved;
+    QString text;
+    LoadLocalDataFile(file, text, result, saved);
+    ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
+
+    constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
+    for (const TKV6LoggerDataSet* look : {&read, &saved}) {
+        EXPECT_EQ(look->SamplesLogged, query.SamplesLogged);
+        EXPECT_NEAR(look->LDSDateStarted, query.LDSDateStarted, kSeconds);
+        EXPECT_NEAR(look->LDSDateOfFirstSample, query.LDSDateOfFirstSample, kSeconds);
+        EXPECT_NEAR(look->LDSDateOfLastSample, query.LDSDateOfLastSample, kSeconds);
+    }
+    EXPECT_NEAR(query.LDSDateOfFirstSample - query.LDSDateStarted, 1.0 / 1440, kSeconds)
+        << "the first sample falls when the one-minute start delay has run out";
+}
+
+// A Jov3a started from the menus with its one-minute start delay tells one start at a query in the
+// delay, a query while it logs, after the stop and in the read. The logger's clock and the
+// program's run on together.
+TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
+{
+    std::atomic<std::int64_t> shiftMs{0};
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.humiditySensor = true;
+    Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [&] { return sim::SteadyMs() + shiftMs.load(); });
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+    const auto now = [&] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
+    GlobalObjects().LoggerInterface->JovEngine().SetClock(now);
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+
+    Answers = {mbYes};
+    Command("StartLogger");
+    ASSERT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    const TDateTime startedAt = now();
+    constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
+    const auto expectStart = [&](const char* look) {
+        EXPECT_NEAR(Window().DataSet().LDSDateStarted, startedAt, kSeconds) << look;
+    };
+
+    shiftMs += 30'000;
+    Shown.clear();
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::StartDelay);
+    expectStart("query in the start delay");
+
+    shiftMs += 270'000;  // the delay and four periods have run out
+    Command("QueryLogger");
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::Logging);
+    expectStart("query while logging");
+    EXPECT_EQ(Window().DataSet().SamplesLogged, 5);
+
+    Answers = {mbYes};
+    Command("StopLogger");
+    shiftMs += 600'000;
+    Command("QueryLogger");
+    ASSERT_EQ(Window().DataSet().LoggerMode, KV6LoggerMode::Stopped);
+    expectStart("query after the stop");
+    const TKV6LoggerDataSet stopped = Window().DataSet();
+
+    Shown.clear();
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    expectStart("read");
+    const TKV6LoggerDataSet& read = Window().DataSet();
+    EXPECT_EQ(read.SamplesLogged, stopped.SamplesLogged);
+    EXPECT_EQ(read.SamplesLogged, 5);
+    EXPECT_NEAR(read.LDSDateOfFirstSample, startedAt + 1.0 / 1440, kSeconds);
+    EXPECT_NEAR(stopped.LDSDateOfFirstSample, read.LDSDateOfFirstSample, kSeconds);
+}
 
 // A protected logger asks for its phrase; a wrong one is refused and the logger keeps logging; no
 // phrase reaches the debug or the event log.
