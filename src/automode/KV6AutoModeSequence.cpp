@@ -172,6 +172,8 @@ void ReuseStep(TAutoModeRun& run)
     } else if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging) {
         run.Fail(AutoModeResult::CannotReuse);
     } else if (mode == KV6LoggerMode::Stopped) {
+        if (!ChangesAllowedOK(run))
+            return;
         run.form.Progress(Translate(QStringLiteral("Reusing logger.")));
         ReuseLoggerInSequence(run);
         if (run.OK())
