@@ -228,6 +228,9 @@ void ProcessLogger(TAutoModeRun& run)
     run.facade.SetLoggerResultOK();
     run.passPhraseGiven = false;
     run.batteryAccepted = false;
+    run.changesChecked = false;
+    run.skipParameters = false;
+    run.parameters.reset();
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();

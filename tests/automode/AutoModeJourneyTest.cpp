@@ -99,6 +99,7 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
 
     const QString memo = MemoText();
     EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Loading parameter set \"Defaults\" from file.")), 3) << memo.toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Loading parameters from \"Defaults\".")), 3) << memo.toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 3) << memo.toStdString();
     EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
