@@ -279,7 +279,8 @@ void LoadParametersStep(TAutoModeRun& run)
         form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameters from \"%s\".")), {settings.NPSID}));
     const auto& write = AutoModeSteps().writeParameters;
     QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
-    const TKV6InterfaceResult result = write ? write(facade, *run.parameters, errorText) : KV6Result::CommandNotSupported;
+    const TKV6InterfaceResult result =
+        write ? write(facade, *run.parameters, errorText) : KV6Result::CommandNotSupported;
     if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);

@@ -56,7 +56,8 @@ QString DigestStatusLines(const TKV6LoggerDataSet& dataSet)
     case 6:
         return Lines({" WARNING: This file contains a digest but this", " installation of Kelvanorix does not have a",
                       " corresponding passphrase specified in the file", " options so the digest in the file cannot be",
-                      " checked for integrity.", "", " Go to Options/File Saving/Digests and enter the passphrase if you know it."});
+                      " checked for integrity.", "",
+                      " Go to Options/File Saving/Digests and enter the passphrase if you know it."});
     case 7:
         return Lines({" WARNING: This file contains a digest but the digest does",
                       " not match the one calculated when the file was saved.", "",

@@ -103,7 +103,8 @@ void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outc
                                             {job.ResultDetail, job.Attempts}));
             job.DueTime = QueueNow() + job.RetryInterval;
             job.SetState(TQueuedJobState::WaitingForRetry);
-            TellOutcome(job, QStringLiteral("Email to %s not sent yet (%s): it will be tried again"), {job.ResultDetail});
+            TellOutcome(job, QStringLiteral("Email to %s not sent yet (%s): it will be tried again"),
+                        {job.ResultDetail});
         } else {
             EventLogError(TranslateFormat(QStringLiteral("Email job failed. Files attached: %d;"), {AttachmentCount(job)}) +
                           TranslateFormat(QStringLiteral("Result,%s;"), {job.ResultDetail}) +

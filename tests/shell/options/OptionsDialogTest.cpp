@@ -113,7 +113,9 @@ TEST_F(OptionsDialog, OpensOnThePageAskedForWithItsNodeSelected)
 // Linux user writes a folder.
 TEST_F(OptionsDialog, PagesNamedByOtherTextsExistAndFoldersShowWithSlashes)
 {
-    const QRegularExpression pagePath(QStringLiteral("Options/([A-Z][\\w]*(?: [A-Z(][\\w)]*)*(?:/[A-Z][\\w]*(?: [A-Z][\\w]*)*)*)"));
+    // "Options/" and page captions: capitalised words, a "/" between a page and the one under it.
+    const QRegularExpression pagePath(
+        QStringLiteral("Options/([A-Z][\\w]*(?: [A-Z(][\\w)]*)*(?:/[A-Z][\\w]*(?: [A-Z][\\w]*)*)*)"));
     const auto pageExists = [this](const QStringList& path) {
         QTreeWidgetItem* node = nullptr;
         for (const QString& caption : path) {
@@ -145,8 +147,8 @@ TEST_F(OptionsDialog, PagesNamedByOtherTextsExistAndFoldersShowWithSlashes)
 
     GlobalSettings().Files = FilesSettings{};
     form.FormShow();
-    const QString pdfFolder = Control("taFileSaving", "DefaultPDFFolderCombo")->findChild<THistoryCombo*>()->currentText();
-    EXPECT_EQ(pdfFolder, QStringLiteral("\"Reports/\""));
+    const auto* pdfFolder = Control("taFileSaving", "DefaultPDFFolderCombo")->findChild<THistoryCombo*>();
+    EXPECT_EQ(pdfFolder->currentText(), QStringLiteral("\"Reports/\""));
 }
 
 TEST_F(OptionsDialog, ControlsFollowTheirEnableRules)
