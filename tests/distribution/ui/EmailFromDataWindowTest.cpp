@@ -320,10 +320,18 @@ TEST_F(EmailFromDataWindowTest, JobWaitsThroughServerFaultsAndIsSentOnceTheyClea
             server.reset();  // nothing listens on the port any more
         GlobalSettings().Email.Port = port;
         c.fault(out.path(), port);
+        FPresenter.PanelMessages.clear();
         ASSERT_TRUE(Trigger("EmailKVFile"));
         SendAttempt();
         EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Waiting for retry"));
         EXPECT_TRUE(Cell(0, Model::ResultColumn).startsWith(QLatin1String("Error - "))) << Cell(0, 7).toStdString();
+        // The status bar says the mail did not go, and that it will be tried again.
+        ASSERT_EQ(FPresenter.PanelMessages.size(), 2) << FPresenter.PanelMessages.join(u'|').toStdString();
+        EXPECT_EQ(FPresenter.PanelMessages[0], QStringLiteral("Email to bob@example.com queued for sending"));
+        const QString told = FPresenter.PanelMessages[1];
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Email to bob@example.com not sent yet (")) &&
+                    told.endsWith(QStringLiteral("): it will be tried again")))
+            << told.toStdString();
         SaveGrab(QueueViewer(), QStringLiteral("email-queue-retry-%1.png").arg(QString::fromLatin1(c.what).replace(u' ', u'-')));
         // Within the retry interval nothing is tried again.
         for (int i = 0; i < 5; ++i)
