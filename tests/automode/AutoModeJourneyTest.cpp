@@ -94,8 +94,18 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
     ASSERT_TRUE(InitialiseDefaultsNPS());
     ASSERT_LE(DefaultsNamedParameterSet().Colour, NPSColour::NotSpecified);
     script = {0, 1, 2};
+    // The operator scrolls back through the log while the second logger is awaited.
+    bool scrolledBack = false;
+    onPoll = [&](const QString& status) {
+        QScrollBar* scroll = Mode().Memo().verticalScrollBar();
+        if (!scrolledBack && status.startsWith(QStringLiteral("Ready")) && scroll->maximum() > 0) {
+            scroll->setValue(0);
+            scrolledBack = true;
+        }
+    };
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
     grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-shipped-options.png"));
+    ASSERT_TRUE(scrolledBack);
 
     const QString memo = MemoText();
     EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
@@ -112,7 +122,7 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
         EXPECT_EQ(line->Mode(unit), 1) << "counting down its start delay";
     }
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.pdf")).size(), 3);
-    // The log shows its newest line.
+    // The log shows its newest line again.
     const QScrollBar* scroll = Mode().Memo().verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0);
     EXPECT_EQ(scroll->value(), scroll->maximum());
