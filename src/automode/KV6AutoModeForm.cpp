@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -177,6 +178,8 @@ void TfrmKV6AutoMode::AddMemoLine(const QString& text)
     memo_->appendPlainText(QStringLiteral("%1  %2 %3")
                                .arg(memoLineNumber_)
                                .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")), text));
+    // The newest line stays in sight, even after the operator scrolled back or the first lines went.
+    memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 
 QString TfrmKV6AutoMode::StatusText() const
@@ -194,6 +197,10 @@ void TfrmKV6AutoMode::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     askAboutLockedLoggers = true;
     askAboutReuseWithoutSaving = true;
+    // The window is kept between shows: the last run's outcome is history in the log, not the
+    // state of this one.
+    statusBar_->clearMessage();
+    ClearError();
     AddMemoLine(Translate(QStringLiteral("Welcome to Kelvanorix Auto Mode.")));
     AddMemoLine(Translate(QStringLiteral("To begin, click on START and insert a logger into the reader.")));
     AddMemoLine(Translate(QStringLiteral("Auto Mode operation can be configured from the Options/Auto Mode tab.")));

@@ -26,7 +26,6 @@ namespace kvw {
 namespace {
 
 const QString kCaller = QStringLiteral("AutoMode");
-constexpr std::int32_t kNoNPSColour = 6;
 
 bool IsJov(const TKV6LoggerInterface& facade)
 {
@@ -88,21 +87,26 @@ bool SkipLockedLogger(TAutoModeRun& run)
         // Yes stands for this and every later logger of this show.
         form.askAboutLockedLoggers = false;
     }
-    form.Progress(Translate(QStringLiteral("Load of parameters skipped as  logger is locked")));
     return true;
 }
 
 // The user's named set for the mode, checked against the logger's case colour where that is asked.
+// A designated-use case needs a set of its own colour; any other logger is checked only with
+// [Prompts] ColourMismatch on, and then only a set that has a colour can mismatch: the "Defaults"
+// set a first start makes has none, and must not stop every logger of an out-of-the-box run.
 TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedParameterSet& set)
 {
     TKV6LoggerInterface& facade = run.facade;
+    run.form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameter set \"%s\" from file.")), {name}));
     if (!UserNPSFileExists(name))
         return AutoModeResult::NamedSetNotFound;
     if (!LoadUserNPSFile(kCaller, name, set))
         return AutoModeResult::NamedSetNotLoaded;
-    if (CaseIDIsDesignatedUse(facade.GetCaseAppearance()) || GlobalSettings().Prompts.ColourMismatch) {
-        if (set.Colour == kNoNPSColour)
-            return AutoModeResult::NoColourInNamedSet;
+    const bool designatedUse = CaseIDIsDesignatedUse(facade.GetCaseAppearance());
+    const bool noColour = set.Colour <= NPSColour::NotSpecified;
+    if (designatedUse && noColour)
+        return AutoModeResult::NoColourInNamedSet;
+    if ((designatedUse || GlobalSettings().Prompts.ColourMismatch) && !noColour) {
         // The logger reports its case as an appearance index, the set keeps a colour code.
         const auto caseColour = static_cast<std::int32_t>(CaseIDColour(facade.GetCaseAppearance()));
         if (!CaseColoursMatch(caseColour, NPSColourToColour(set.Colour))) {
@@ -111,9 +115,31 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
             return AutoModeResult::ColourMismatch;
         }
     }
-    run.form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameters from \"%s\".")), {name}));
     SetNPSNameInUserData(set.UserData, name);
     return KV6Result::OK;
+}
+
+// The set the parameters step will write, or the refusal of it.
+bool ParametersTakenOK(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    if (facade.GetLoggerLocked()) {
+        run.skipParameters = SkipLockedLogger(run);
+        return run.skipParameters;
+    }
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    if (settings.LoadDefaults) {
+        run.parameters = DefaultsNamedParameterSet();
+        return true;
+    }
+    TNamedParameterSet set;
+    const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
+    if (loaded != KV6Result::OK) {
+        run.Fail(loaded);
+        return false;
+    }
+    run.parameters = std::move(set);
+    return true;
 }
 
 }  // namespace
@@ -132,6 +158,26 @@ bool PassPhraseGivenOK(TAutoModeRun& run)
     return true;
 }
 
+bool ChangesAllowedOK(TAutoModeRun& run)
+{
+    if (run.changesChecked)
+        return run.OK();
+    run.changesChecked = true;
+    if (!run.OK())
+        return false;
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    const TKV6LoggerMode mode = run.facade.GetLoggerMode();
+    const bool stops = mode == KV6LoggerMode::StartDelay || (mode == KV6LoggerMode::Logging && settings.StopLogger);
+    if (settings.LoadParameters && !ParametersTakenOK(run))
+        return false;
+    const bool programs = settings.LoadParameters && !run.skipParameters;
+    if ((settings.ReuseLogger || programs || settings.StartLogger) && !BatteryAcceptedOK(run))
+        return false;
+    if ((stops || settings.ReuseLogger || programs) && !PassPhraseGivenOK(run))
+        return false;
+    return run.OK();
+}
+
 bool BatteryAcceptedOK(TAutoModeRun& run)
 {
     if (run.batteryAccepted)
@@ -147,7 +193,7 @@ bool BatteryAcceptedOK(TAutoModeRun& run)
 void StopLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (facade.LastResultCode() != KV6Result::OK || !PassPhraseGivenOK(run))
+    if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run))
         return;
     facade.StopLogger();
     if (facade.LastResultCode() != KV6Result::OK)
@@ -169,6 +215,8 @@ void ForceStartDelayToExpire(TAutoModeRun& run)
     if (!GlobalProgramState().Startup.Diagnostics || !IsJov(facade) ||
         facade.GetStartDelayRemaining() <= kForcedAbove)
         return;
+    if (!ChangesAllowedOK(run))
+        return;
     run.form.Progress(QStringLiteral("Forcing start delay to expire"));
     if (!PassPhraseGivenOK(run))
         return;
@@ -182,7 +230,7 @@ void ForceStartDelayToExpire(TAutoModeRun& run)
 void ReuseLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (!BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+    if (!ChangesAllowedOK(run) || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
         return;
     // A logger without a start delay of its own takes the one of the "Defaults" set.
     const TDateTime startDelay =
@@ -212,32 +260,27 @@ void LoadParametersStep(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     TfrmKV6AutoMode& form = run.form;
-    if (facade.GetLoggerLocked()) {
-        SkipLockedLogger(run);
+    if (!ChangesAllowedOK(run))
+        return;
+    if (run.skipParameters) {
+        form.Progress(Translate(QStringLiteral("Load of parameters skipped as  logger is locked")));
         return;
     }
     if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
         run.Fail(AutoModeResult::CannotProgramUnlessReady);
         return;
     }
-    const AutoModeSettings& settings = GlobalSettings().AutoMode;
-    TNamedParameterSet set;
-    if (settings.LoadDefaults) {
-        form.Progress(Translate(QStringLiteral("Loading default parameters.")));
-        set = DefaultsNamedParameterSet();
-    } else {
-        form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameter set \"%s\" from file.")), {settings.NPSID}));
-        const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
-        if (loaded != KV6Result::OK) {
-            run.Fail(loaded);
-            return;
-        }
-    }
-    if (!BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+    if (!run.parameters || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
         return;
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    if (settings.LoadDefaults)
+        form.Progress(Translate(QStringLiteral("Loading default parameters.")));
+    else
+        form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameters from \"%s\".")), {settings.NPSID}));
     const auto& write = AutoModeSteps().writeParameters;
     QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
-    const TKV6InterfaceResult result = write ? write(facade, set, errorText) : KV6Result::CommandNotSupported;
+    const TKV6InterfaceResult result =
+        write ? write(facade, *run.parameters, errorText) : KV6Result::CommandNotSupported;
     if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);
@@ -258,6 +301,8 @@ void StartStep(TAutoModeRun& run)
         run.Fail(AutoModeResult::StartNotPossibleWhenStopped);
         return;
     }
+    if (!ChangesAllowedOK(run))
+        return;
     run.ReadKernel();
     if (!run.OK())
         return;

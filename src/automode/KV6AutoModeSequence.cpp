@@ -171,6 +171,8 @@ void ReuseStep(TAutoModeRun& run)
     } else if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging) {
         run.Fail(AutoModeResult::CannotReuse);
     } else if (mode == KV6LoggerMode::Stopped) {
+        if (!ChangesAllowedOK(run))
+            return;
         run.form.Progress(Translate(QStringLiteral("Reusing logger.")));
         ReuseLoggerInSequence(run);
         if (run.OK())
@@ -225,6 +227,9 @@ void ProcessLogger(TAutoModeRun& run)
     run.facade.SetLoggerResultOK();
     run.passPhraseGiven = false;
     run.batteryAccepted = false;
+    run.changesChecked = false;
+    run.skipParameters = false;
+    run.parameters.reset();
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();

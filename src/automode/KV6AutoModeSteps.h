@@ -3,6 +3,9 @@
 // The steps of one logger's turn in the automatic mode, shared by the sequence's files.
 
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+
+#include <optional>
 
 namespace kvw {
 
@@ -18,6 +21,12 @@ struct TAutoModeRun {
     // Asked at most once a logger: its pass phrase was taken, its battery state accepted.
     bool passPhraseGiven = false;
     bool batteryAccepted = false;
+    // Whatever could refuse the logger's turn was asked before the first step that changes it.
+    bool changesChecked = false;
+    // A locked logger whose parameters the operator agreed to leave as they are.
+    bool skipParameters = false;
+    // The parameters the mode writes into the logger, taken and checked by that first step.
+    std::optional<TNamedParameterSet> parameters;
 
     // The mode runs and no step has failed.
     bool OK() const;
@@ -26,6 +35,10 @@ struct TAutoModeRun {
     void ReadKernel();
 };
 
+// Before the first step that changes a logger: the parameters to be written (their set and its
+// colour), the locked-logger question, the battery and the pass phrase, each only when a step of
+// this turn needs it; a refusal fails the turn while the logger is still as it was found.
+bool ChangesAllowedOK(TAutoModeRun& run);
 // The pass phrase of a protected logger (the command line's, or asked of the operator) before the
 // mode stops, re-uses or programs it; a refusal or a cancel fails the step.
 bool PassPhraseGivenOK(TAutoModeRun& run);

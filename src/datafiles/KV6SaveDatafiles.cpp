@@ -84,11 +84,10 @@ QString ProposedFileName(const TKV6LoggerDataSet& d)
 {
     const QFileInfo stored(d.DataFileID);
     switch (d.DataSource) {
-    case KV6DataSetSource::Logger: {
-        // Before the first save of the run there is no last name: the formatted one is proposed.
-        const QString last = GlobalProgramState().LastSaveFileName;
-        return GlobalSettings().Files.UseTheseSaveSettingsKVXFiles || last.isEmpty() ? FormattedKVXFileName(d) : last;
-    }
+    case KV6DataSetSource::Logger:
+        // A trip read from a logger is named after itself: the last save's name belongs to another
+        // trip, and Enter on it would write over that one.
+        return FormattedKVXFileName(d);
     case KV6DataSetSource::LegacyFile:
     case KV6DataSetSource::WebLegacyFile:
         return stored.completeBaseName() + QStringLiteral(".kvx");

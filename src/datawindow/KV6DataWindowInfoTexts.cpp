@@ -56,7 +56,8 @@ QString DigestStatusLines(const TKV6LoggerDataSet& dataSet)
     case 6:
         return Lines({" WARNING: This file contains a digest but this", " installation of Kelvanorix does not have a",
                       " corresponding passphrase specified in the file", " options so the digest in the file cannot be",
-                      " checked for integrity.", "", " Go to Options/Digests and enter the passphrase if you know it."});
+                      " checked for integrity.", "",
+                      " Go to Options/File Saving/Digests and enter the passphrase if you know it."});
     case 7:
         return Lines({" WARNING: This file contains a digest but the digest does",
                       " not match the one calculated when the file was saved.", "",
@@ -64,12 +65,12 @@ QString DigestStatusLines(const TKV6LoggerDataSet& dataSet)
     case 8:
         return Lines({" WARNING: This file contains a digest but the digest ",
                       " does not match the one calculated with the passphrase",
-                      " supplied in Options/Digest.  If you believe ",
+                      " supplied in Options/File Saving/Digests.  If you believe ",
                       " the passphrase specified locally is correct it may be",
                       " that the file is damaged or has been tampered with."});
     case 9:
         return Lines({" This file contains a digest and the digest ", " matches the one calculated with the key supplied ",
-                      " in Options/Saved file format.  The integrity of ",
+                      " in Options/File Saving/Digests.  The integrity of ",
                       " the file can be guaranteed to the level of confidence ", " of the digest used (HMAC SHA256)."});
     case 10: break;
     default: return Lines({" WARNING: This file has an unknown digest status."});

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
 
 #include <algorithm>
 #include <functional>
@@ -96,6 +97,11 @@ TKV6MDIChildDataForm* CreateKV6MDIChildDataForm()
         return nullptr;
     auto* window = new TKV6MDIChildDataForm;
     area->addSubWindow(window);
+    // The frame's own close keys (Ctrl+F4 among them) would make the main window's Close File
+    // ambiguous, and then neither runs; Close File asks about unsaved data as well.
+    if (QMenu* menu = window->systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
     window->show();
     area->setActiveSubWindow(window);
     return window;

@@ -3,6 +3,7 @@
 #include "distribution/EmailRoute.h"
 
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
+#include "datawindow/KV6ChildSaveCheck.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KVWMainFormServices.h"
@@ -103,6 +104,16 @@ QString WithPDFExtension(const QString& fileName)
     return info.completeBaseName() + QStringLiteral(".pdf");
 }
 
+// A data file whose window holds edits not yet in it is attached as it stands on disk: the user is
+// asked to save first, as closing the window asks. False when the user cancelled.
+bool EditsSavedOrDeclined(TKV6MDIChildDataForm& window)
+{
+    const std::uint8_t source = window.DataSet().DataSource;
+    if (source != src::File && source != src::LegacyFile)
+        return true;  // the file attached is written from the window's data set
+    return CheckIfKV6MDIChildNeedsSaving(window) != ChildAnswer::Cancel;
+}
+
 // The windows an e-mail run takes: the active one, or every data window in the main window's order.
 std::vector<TKV6MDIChildDataForm*> ChosenWindows(bool allWindows)
 {
@@ -137,7 +148,9 @@ bool ComposeEmailFileNames(const TKV6LoggerDataSet& dataSet, TEmailFileNames& na
         const QFileInfo file(dataSet.DataFileID);
         names.KVXFolder = IncludeTrailingSlash(file.absolutePath());
         names.KVXFile = file.absoluteFilePath();
-        names.PDFFolder = names.KVXFolder;
+        // The report goes where reports go: the file's own folder may be a received mail's or
+        // another user's, not a place to write into unasked.
+        names.PDFFolder = FormattedPDFFolder(dataSet);
         names.PDFFile = names.PDFFolder + WithPDFExtension(file.fileName());
         return true;
     }
@@ -175,7 +188,11 @@ bool SendEmailByConfiguredRoute(const TKV6LoggerDataSet& dataSet, const QString&
     const QString recipients = PlainListToCommaText(e.To);
     if (e.UseMAPI)
         return SendFilesByMAPI(fromName, fromAddress, recipients, subject, body, attachments, showDialog, message);
-    return QueueSMTPEmailWithAttachments(fromName, fromAddress, recipients, subject, body, attachments, message);
+    if (!QueueSMTPEmailWithAttachments(fromName, fromAddress, recipients, subject, body, attachments, message))
+        return false;
+    // Sending happens later on the queue's thread, which tells how it went.
+    ShowInformationPanelMessage(TranslateFormat(QStringLiteral("Email to %s queued for sending"), {e.To.trimmed()}));
+    return true;
 }
 
 void DoEmailFiles(bool attachKVX, bool attachPDF, bool allWindows)
@@ -185,6 +202,8 @@ void DoEmailFiles(bool attachKVX, bool attachPDF, bool allWindows)
         QString attachments;
         const TKV6MDIChildDataForm* last = nullptr;
         for (TKV6MDIChildDataForm* window : ChosenWindows(allWindows)) {
+            if (!EditsSavedOrDeclined(*window))
+                return;
             TEmailFileNames names;
             if (!ComposeEmailFileNames(window->DataSet(), names))
                 return;
@@ -226,6 +245,8 @@ void DoSpeedEmailKVAndPDFDataFiles()
         return;
     const TFreezeDetectionPause pause;
     try {
+        if (!EditsSavedOrDeclined(*window))
+            return;
         const int choice = GlobalSettings().Email.SpeedButton;
         QString message = QStringLiteral("OK");
         TEmailFileNames names;

@@ -7,6 +7,7 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "foundation/kwmessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/WindowsUtilities.h"
@@ -65,6 +66,16 @@ int AttachmentCount(const TQueuedSMTPEmailJob& job)
     return CommaTextCount(job.AttachmentNames);
 }
 
+// The user who queued a mail learns how it went without opening the queue viewer.
+void TellOutcome(const TQueuedSMTPEmailJob& job, const QString& text, const FormatArgs& more = {})
+{
+    TCommaTextStringList recipients;
+    recipients.SetCommaText(job.Recipients);
+    FormatArgs args{recipients.join(QStringLiteral(", "))};
+    args.insert(args.end(), more.begin(), more.end());
+    ShowInformationPanelMessage(TranslateFormat(text, args));
+}
+
 void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outcome)
 {
     // A job deleted while it was being sent keeps its deletion mark; the next tick removes it.
@@ -75,6 +86,7 @@ void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outc
         job.DeleteAttachmentCopies();
         job.SetResult(TQueuedEmailJobResult::AttachmentNotFound, outcome.ResultDetail);
         job.SetState(TQueuedJobState::Finished);
+        TellOutcome(job, QStringLiteral("Email to %s failed: %s"), {outcome.ResultDetail});
         break;
     case TSMTPEmailThreadResult::OK:
         EventLogOK(TranslateFormat(QStringLiteral("Email sent. Files attached: %d;"), {AttachmentCount(job)}) +
@@ -82,6 +94,7 @@ void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outc
         job.DeleteAttachmentCopies();
         job.SetResult(TQueuedEmailJobResult::OK, QString());
         job.SetState(TQueuedJobState::Finished);
+        TellOutcome(job, QStringLiteral("Email to %s sent"));
         break;
     default:
         job.SetResult(TQueuedEmailJobResult::Error, outcome.ResultDetail.left(kResultDetailLength));
@@ -90,12 +103,15 @@ void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outc
                                             {job.ResultDetail, job.Attempts}));
             job.DueTime = QueueNow() + job.RetryInterval;
             job.SetState(TQueuedJobState::WaitingForRetry);
+            TellOutcome(job, QStringLiteral("Email to %s not sent yet (%s): it will be tried again"),
+                        {job.ResultDetail});
         } else {
             EventLogError(TranslateFormat(QStringLiteral("Email job failed. Files attached: %d;"), {AttachmentCount(job)}) +
                           TranslateFormat(QStringLiteral("Result,%s;"), {job.ResultDetail}) +
                           TranslateFormat(QStringLiteral("Attempts,%d;"), {job.Attempts}) + JobDescription(job));
             job.SetState(TQueuedJobState::Finished);
             job.DeleteAttachmentCopies();
+            TellOutcome(job, QStringLiteral("Email to %s failed: %s"), {job.ResultDetail});
         }
         break;
     }

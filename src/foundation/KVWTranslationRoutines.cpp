@@ -77,15 +77,21 @@ QString FindLanguageHelp(const QString& name)
     return {};
 }
 
-// Missing help is told once, not at every start.
-void TellMissingHelp(const TLanguageHooks& hooks, const QString& text, int helpContext)
+// Missing help is told once, not at every start. Help in English for want of a translation is a
+// notice: a dialog before any window would stop a first start for something that can wait.
+enum class THelpLoss { Translation, All };
+
+void TellMissingHelp(const TLanguageHooks& hooks, const QString& text, int helpContext, THelpLoss loss)
 {
     TLanguageOptions& options = LanguageOptions();
     if (options.MissingHelpTold == text) {
         return;
     }
     options.MissingHelpTold = text;
-    if (hooks.ShowError) {
+    if (loss == THelpLoss::Translation) {
+        if (hooks.ShowNotice)
+            hooks.ShowNotice(text);
+    } else if (hooks.ShowError) {
         hooks.ShowError(text, helpContext);
     }
 }
@@ -107,12 +113,13 @@ void ChooseHelpFile(const TLanguageHooks& hooks, const QString& code)
             TellMissingHelp(hooks,
                             QStringLiteral("The Kelvanorix help file for the selected language was not found.  "
                                            "English language help will be used instead."),
-                            kHelpNotFoundContext);
+                            kHelpNotFoundContext, THelpLoss::Translation);
         }
     }
     if (help.isEmpty()) {
         LogStartupError(QStringLiteral("No HTML help found: %1").arg(QString()));
-        TellMissingHelp(hooks, TranslateText(QStringLiteral("No Kelvanorix help file was found"), kNoHelpTextId), 0);
+        TellMissingHelp(hooks, TranslateText(QStringLiteral("No Kelvanorix help file was found"), kNoHelpTextId), 0,
+                        THelpLoss::All);
     }
     ProgramFolderOptions().CHMHelpFileName = help;
 }

@@ -57,6 +57,8 @@ TTranslatedDateNames EnglishDateNames();
 // translation and the program's date names. Any of them may be left empty.
 struct TLanguageHooks {
     std::function<void(const QString& text, int helpContext)> ShowError;
+    // A notice that needs no answer (help shown in English for want of a translation).
+    std::function<void(const QString& text)> ShowNotice;
     std::function<void()> TranslateMainForm;
     std::function<TTranslatedDateNames()> CurrentDateNames;
     std::function<void(const TTranslatedDateNames&)> SetDateNames;

@@ -320,7 +320,8 @@ struct FilesSettings
     QString DefaultKVFilename = QStringLiteral("L YYYY-MM-DD hh-nn-ss");
     QString DefaultPDFFilename = QStringLiteral("L YYYY-MM-DD hh-nn-ss");
     QString DefaultKVFolder;
-    QString DefaultPDFFolder = QStringLiteral("\"Reports\\\"");
+    // A Linux user reads "/" as the separator; the folder formats take a backslash as well.
+    QString DefaultPDFFolder = QStringLiteral("\"Reports/\"");
     QStringList DefaultKVFilenameHistory;
     QStringList DefaultPDFFilenameHistory;
     QStringList DefaultKVFolderHistory;

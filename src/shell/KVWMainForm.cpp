@@ -147,6 +147,16 @@ void TKVMainForm::BuildLayout()
         popup->popup(FMDIArea->mapToGlobal(at));
     });
     connect(FMDIArea, &QMdiArea::subWindowActivated, FActions, &TKVWMainActions::UpdateCommandStates);
+    // With the last data window gone the keys return to the window itself; left without a focus,
+    // the next activation would hand them to the go-to-sample box, where Space types a blank
+    // instead of querying the logger.
+    connect(FMDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window == nullptr)
+            QTimer::singleShot(0, this, [this] {
+                if (FMDIArea->subWindowList().isEmpty())
+                    FMDIArea->setFocus();
+            });
+    });
     FInfoPane = new TKVWInfoPane;
     connect(FInfoPane, &TKVWInfoPane::CloseRequested, this, [this] { SetInfoPaneVisible(false); });
     FSplitter = new QSplitter(Qt::Horizontal);

@@ -1,6 +1,7 @@
 #include "shell/KVWToolbars.h"
 
 #include "foundation/Rounding.h"
+#include "foundation/ui/kwmsgdlg.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainActions.h"
 
@@ -132,6 +133,8 @@ void FloatToolbar(QMainWindow& window, QToolBar& toolbar, QPoint globalPosition)
         toolbar.setParent(&window, Qt::Tool);
     }
     toolbar.adjustSize();
+    // A floating toolbar is a small window: its title would be cut to a few letters.
+    toolbar.resize(std::max(toolbar.width(), WindowTitleWidth(toolbar.windowTitle())), toolbar.height());
     globalPosition = KeepOnScreen(globalPosition, toolbar.size());
     toolbar.move(globalPosition);
     toolbar.show();

@@ -387,6 +387,7 @@ TLanguageHooks ProgramLanguageHooks(std::function<void()> translateMainForm)
 {
     TLanguageHooks hooks;
     hooks.ShowError = [](const QString& text, int helpContext) { ShowErrorDialog(text, helpContext); };
+    hooks.ShowNotice = [](const QString& text) { ShowInformationPanelMessage(text); };
     hooks.TranslateMainForm = std::move(translateMainForm);
     hooks.CurrentDateNames = [] {
         const TFormatSettings locale = FormatSettingsFromLocale(QLocale());

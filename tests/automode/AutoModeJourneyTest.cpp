@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScrollBar>
 
 namespace kvw::test {
 namespace {
@@ -75,6 +76,56 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
     EXPECT_EQ(events.filter(QStringLiteral("Report file saved to: ")).size(), 2);
     EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
     EXPECT_TRUE(KV6DataWindows().empty());  // the work window lives only while the mode is shown
+}
+
+// A first run as shipped: the "Defaults" set a first start makes (it has no colour), the colour
+// prompt on, and the operator ticks read, save, PDF report, re-use and start. Three loggers in
+// turn are each read, saved, re-used, programmed and started.
+TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
+{
+    StartLine({StoppedJov(1100221), StoppedJov(1100222), LoggingJov(1100223)});
+    GlobalSettings().Files = FilesSettings{};
+    GlobalSettings().Prompts = PromptsSettings{};
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a = AutoModeSettings{};
+    a.Timeout = 1;
+    a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = a.ReuseLogger = a.StartLogger = true;
+    a.StopLogger = true;  // the third is still logging
+    ASSERT_TRUE(InitialiseDefaultsNPS());
+    ASSERT_LE(DefaultsNamedParameterSet().Colour, NPSColour::NotSpecified);
+    script = {0, 1, 2};
+    // The operator scrolls back through the log while the second logger is awaited.
+    bool scrolledBack = false;
+    onPoll = [&](const QString& status) {
+        QScrollBar* scroll = Mode().Memo().verticalScrollBar();
+        if (!scrolledBack && status.startsWith(QStringLiteral("Ready")) && scroll->maximum() > 0) {
+            scroll->setValue(0);
+            scrolledBack = true;
+        }
+    };
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-shipped-options.png"));
+    ASSERT_TRUE(scrolledBack);
+
+    const QString memo = MemoText();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Loading parameter set \"Defaults\" from file.")), 3) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Loading parameters from \"Defaults\".")), 3) << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 3) << memo.toStdString();
+    EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+    const QStringList kvx = FilesUnder(Documents(), QStringLiteral("*.kvx"));
+    ASSERT_EQ(kvx.size(), 3) << kvx.join(u' ').toStdString();
+    for (int unit = 0; unit < 3; ++unit) {
+        const QStringList own = kvx.filter(QString::number(line->Setup(unit).serialNumber));
+        ASSERT_EQ(own.size(), 1) << kvx.join(u' ').toStdString();
+        ExpectTripFile(own[0], unit);
+        EXPECT_EQ(line->Mode(unit), 1) << "counting down its start delay";
+    }
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.pdf")).size(), 3);
+    // The log shows its newest line again.
+    const QScrollBar* scroll = Mode().Memo().verticalScrollBar();
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
 }
 
 TEST_F(AutoMode, CommandLineRouteStartsAtOnce)
@@ -348,13 +399,13 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     }
 }
 
-TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)
+// A set that cannot be had ends the run before the logger is changed: its trip is saved and it is
+// neither re-used nor started. Shown again, the window starts without the last run's error.
+TEST_F(AutoMode, MissingNamedParameterSetEndsTheRunBeforeTheLoggerIsReused)
 {
-    sim::TSimLoggerSetup fresh;
-    fresh.model = sim::TSimModel::Jov3a;
-    fresh.serialNumber = 1100208;
-    StartLine({fresh});
+    StartLine({StoppedJov(1100208)});
     AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
     a.LoadParameters = true;
     a.NPSID = QStringLiteral("No such set");
     script = {0};
@@ -362,8 +413,16 @@ TEST_F(AutoMode, MissingNamedParameterSetEndsTheRun)
     const QString memo = MemoText();
     EXPECT_TRUE(memo.contains(QStringLiteral("Loading parameter set \"No such set\" from file."))) << memo.toStdString();
     EXPECT_TRUE(memo.contains(QStringLiteral("Error: (Auto Mode) Named Parameter Set not found"))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Reusing logger."))) << memo.toStdString();
     EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors")));
-    EXPECT_EQ(line->Mode(0), 0);
+    EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
+    EXPECT_EQ(line->Mode(0), 3) << "still stopped, its trip kept";
+    EXPECT_FALSE(Mode().ErrorText().isEmpty());
+
+    line->Present(-1);
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, false);
+    EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+    EXPECT_TRUE(Mode().StatusText().isEmpty()) << Mode().StatusText().toStdString();
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST(KVXSave, SaveCommandBySource)
     const Case cases[] = {
         {KV6DataSetSource::LegacyFile, dir.filePath(QStringLiteral("trip 1.kv")), true, dir.filePath(QStringLiteral("trip 1.kvx"))},
         {KV6DataSetSource::WebFile, QStringLiteral("/store/web.kvx"), true, dir.filePath(QStringLiteral("web.kvx"))},
-        {KV6DataSetSource::Logger, QString(), true, dir.filePath(QStringLiteral("last.kvx"))},
+        {KV6DataSetSource::Logger, QString(), true, dir.filePath(FormattedKVXFileName(LoggerRead()))},
         {KV6DataSetSource::File, dir.filePath(QStringLiteral("local.kvx")), false, QString()},
     };
     for (const Case& c : cases) {

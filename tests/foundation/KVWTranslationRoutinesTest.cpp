@@ -176,7 +176,9 @@ TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
     TTranslatedDateNames names;
     TLanguageHooks hooks;
     bool translatedForm = false;
-    hooks.ShowError = [&](const QString& text, int context) { shown << QString("%1 %2").arg(context).arg(text); };
+    QStringList errors;
+    hooks.ShowError = [&](const QString& text, int context) { errors << QString("%1 %2").arg(context).arg(text); };
+    hooks.ShowNotice = [&](const QString& text) { shown << text; };
     hooks.TranslateMainForm = [&] { translatedForm = true; };
     hooks.CurrentDateNames = [] { return EnglishDateNames(); };
     hooks.SetDateNames = [&](const TTranslatedDateNames& n) { names = n; };
@@ -186,7 +188,8 @@ TEST_F(TranslationTest, StartUpTakesTheLocaleAndTellsMissingHelpOnce)
     EXPECT_EQ(GetCHMHelpFileName(), InstalledFile("help/en"));
     EXPECT_EQ(GetPDFHelpFileName(), InstalledFile("help/KVW_EN.PDF"));
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("50425 The Kelvanorix help file for the selected language was not found."));
+    EXPECT_TRUE(shown[0].startsWith("The Kelvanorix help file for the selected language was not found."));
+    EXPECT_EQ(errors, QStringList()) << "a notice, no dialog before any window";
     EXPECT_TRUE(translatedForm);
     EXPECT_EQ(names.LongMonthNames[0], "Januar");
     EXPECT_EQ(names.ShortDayNames[0], "So");

@@ -221,21 +221,24 @@ class InstalledProgramTest(unittest.TestCase):
         self.assertEqual(tree(prefix), before, "nothing is written into the installation")
         self.assertTrue(os.path.isfile(os.path.join(run.data_folder(), "KVW.ini")))
 
-    def start_and_stop(self, home, language):
-        """The error output of one start that reached the message loop and ended well."""
+    def started_run(self, home, language):
+        """One start that reached the message loop and ended well."""
         run = ProgramRun(self.program, home, cwd=home, language=language)
         reached = run.wait_for_line("Application.Run")
         code = run.stop()
         self.assertTrue(reached, run.startup_log() + run.error_output())
         self.assertEqual(code, 0, run.error_output())
-        return run.error_output()
+        return run
 
-    def test_help_of_another_language_is_told_missing_once_not_at_every_start(self):
+    def test_help_of_another_language_is_a_notice_told_once_not_at_every_start(self):
         fallback = "The Kelvanorix help file for the selected language was not found."
         home = self.fresh_home("german-user")
-        self.assertIn(fallback, self.start_and_stop(home, "de_DE.UTF-8"))
-        self.assertNotIn(fallback, self.start_and_stop(home, "de_DE.UTF-8"))
-        self.assertNotIn("help", self.start_and_stop(self.fresh_home("c-locale-user"), "C.UTF-8"))
+        # Without a display a notice is a line of its own, a dialog its title, text and answer.
+        told = self.started_run(home, "de_DE.UTF-8").error_output()
+        self.assertIn(fallback, told)
+        self.assertNotIn("Error " + fallback, told, "no dialog before any window")
+        self.assertNotIn(fallback, self.started_run(home, "de_DE.UTF-8").error_output())
+        self.assertNotIn("help", self.started_run(self.fresh_home("c-locale-user"), "C.UTF-8").error_output())
 
     def test_missing_help_folder_is_told_and_the_program_starts(self):
         prefix = os.path.join(self.work, "no-help")

@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -133,6 +135,16 @@ protected:
         QWidget* panel = Form().StatusPanels().Panel(kCOMPortPanel);
         QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
         EXPECT_TRUE(shown);
+    }
+
+    // A key as the user presses it in the main window, wherever its keyboard focus is.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &Form();
+        ASSERT_EQ(focus->window(), &Form());
+        QTest::keyClick(focus, key, modifiers);
     }
 
     QTemporaryDir Home;
@@ -252,6 +264,104 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].InitialFolder, requests[0].InitialFolder);
     EXPECT_EQ(requests[1].FileName, requests[0].FileName);
+}
+
+// A save under a name of one's own is not proposed for the next trip: each trip read, from Ctrl+S
+// and from the question before its window closes, proposes its own formatted name.
+TEST_F(FirstHour, EachTripReadProposesItsOwnName)
+{
+    std::vector<sim::TSimLoggerSetup> loggers(2);
+    for (std::size_t i = 0; i < loggers.size(); ++i) {
+        loggers[i].model = sim::TSimModel::Jov3a;
+        loggers[i].serialNumber = 1300401 + std::uint32_t(i);
+        loggers[i].trip = sim::SimWaveTrip(30, false);
+        loggers[i].trip.stopped = true;
+    }
+    Line = std::make_unique<sim::TSimLine>(loggers);
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    std::vector<TFileDialogRequest> requests;
+    QString chosen;  // empty: the dialog is cancelled
+    SetFileChooser([&](const TFileDialogRequest& request, QStringList& files) {
+        requests.push_back(request);
+        if (chosen.isEmpty())
+            return false;
+        files = QStringList{chosen};
+        return true;
+    });
+    const auto readUnit = [&](int unit) -> TKV6MDIChildDataForm& {
+        Line->Present(unit);
+        EXPECT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
+        TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+        EXPECT_NE(window, nullptr) << Shown.join('|').toStdString();
+        EXPECT_EQ(window->DataSet().DataSource, KV6DataSetSource::Logger) << Shown.join('|').toStdString();
+        // The toolbar's commands follow the window's state on their refresh.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form().Actions().Action(QStringLiteral("SaveFile"))->isEnabled(); }));
+        return *window;
+    };
+    const QString ownName = Home.filePath(QStringLiteral("Documents/jov1-trip.kvx"));
+
+    TKV6MDIChildDataForm& first = readUnit(0);
+    ASSERT_EQ(first.DataSet().DataSource, KV6DataSetSource::Logger);
+    chosen = ownName;
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].FileName, FormattedKVXFileName(first.DataSet()));
+    ASSERT_TRUE(QFileInfo::exists(ownName));
+    const QByteArray firstTrip = [&] {
+        QFile f(ownName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    TKV6MDIChildDataForm& second = readUnit(1);
+    ASSERT_EQ(second.DataSet().DataSource, KV6DataSetSource::Logger);
+    const QString secondName = FormattedKVXFileName(second.DataSet());
+    EXPECT_NE(secondName, QStringLiteral("jov1-trip.kvx"));
+    chosen.clear();
+    Answers = {mbYes};
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("CloseFile")));
+    PressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].FileName, secondName) << i;
+        EXPECT_EQ(QDir(requests[i].InitialFolder), QDir(Home.filePath(QStringLiteral("Documents")))) << i;
+    }
+    QFile f(ownName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), firstTrip) << "the first trip's file is untouched";
+}
+
+// Closing the last data window with Ctrl+F4 gives the keys back to the main window: Space queries
+// the logger again rather than typing a blank into the go-to-sample box.
+TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    setup.trip = sim::SimWaveTrip(30, false);
+    setup.trip.stopped = true;
+    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
+    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
+    ASSERT_EQ(KV6DataWindows().size(), 1u) << Shown.join('|').toStdString();
+    // The user works in the window, then closes it and drops the unsaved read.
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    QWidget* inside = KV6DataWindows().front()->widget();
+    QTest::mouseClick(inside, Qt::LeftButton, {}, inside->rect().center());
+    Shown.clear();
+    Answers = {mbNo};
+    PressKey(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(Shown, QStringList{QStringLiteral("Data read from logger has not yet been saved.  Save first ?")});
+    ASSERT_TRUE(KV6DataWindows().empty());
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), Form().GoToSampleBox());
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(KV6DataWindows().size(), 1u) << Shown.join('|').toStdString();
+    EXPECT_TRUE(Form().GoToSampleBox()->text().isEmpty());
 }
 
 // A question asked while the splash screen shows comes in front of it: the splash goes.

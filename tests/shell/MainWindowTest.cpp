@@ -40,6 +40,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
@@ -463,9 +465,14 @@ TEST_F(MainWindowTest, TheGoToSampleBoxTakesWholeNumbersOnly)
     std::vector<std::int32_t> samples;
     Form().SetGoToSampleRoutine([&samples](std::int32_t sample) { samples.push_back(sample); });
     Form().show();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelvanorix"));
     Form().ShowGotoSampleDialog();
     QToolBar& toolbar = *Form().Actions().Toolbar(QStringLiteral("GotoSampleToolbar"));
     EXPECT_TRUE(toolbar.isWindow());
+    // Small as it is, the window leaves room for its title and the program's name after it.
+    const QString title = toolbar.windowTitle().trimmed() + QStringLiteral(" \u2014 Kelvanorix");
+    EXPECT_GT(toolbar.width(), QFontMetrics(QGuiApplication::font()).horizontalAdvance(title));
+    QGuiApplication::setApplicationDisplayName(QString());
     QLineEdit* box = Form().GoToSampleBox();
     box->setText(QStringLiteral(" 42 "));
     QTest::keyClick(box, Qt::Key_Return);

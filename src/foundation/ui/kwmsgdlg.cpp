@@ -57,6 +57,21 @@ QString MessageDisplayText(const QString& text)
     return shown;
 }
 
+int WindowTitleWidth(const QString& title)
+{
+    QString shown = title;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != title)
+        shown += QStringLiteral(" \u2014 ") + program;
+    // Title bars mostly use a bold face of the desktop's font.
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Close, maximise and minimise buttons with their margins, a few line heights wide.
+    constexpr int kButtonsInLineHeights = 6;
+    return metrics.horizontalAdvance(shown) + kButtonsInLineHeights * metrics.height();
+}
+
 QFont TMessageForm::DialogFont()
 {
     QFont font(QStringLiteral("Tahoma"));
@@ -107,7 +122,7 @@ void TMessageForm::BuildLayout(const TMessageRequest& request)
     for (int b = 0; b < kMsgDlgBtnCount; ++b)
         if (HasButton(request.Buttons, static_cast<TMsgDlgBtn>(b))) ++buttonCount;
     const int rowWidth = buttonCount * buttonWidth + std::max(0, buttonCount - 1) * dx(kButtonSpacing);
-    clientWidth = std::max(clientWidth, rowWidth + 2 * dx(kHorizontalMargin));
+    clientWidth = std::max({clientWidth, rowWidth + 2 * dx(kHorizontalMargin), WindowTitleWidth(request.Title)});
     int clientHeight = textRect.height() + buttonHeight + dy(kVerticalSpacing) + 2 * dy(kVerticalMargin);
 
     FIcon = new QLabel(this);

@@ -15,6 +15,10 @@ class QPushButton;
 
 namespace kvw {
 
+// The least width of a window whose title bar shows its whole title: the title as the desktop shows
+// it (the platform puts the program's name after it) and room for the window manager's buttons.
+int WindowTitleWidth(const QString& title);
+
 class TMessageForm : public QDialog {
     Q_OBJECT
 public:

@@ -3,7 +3,13 @@
 
 #include "DistributionWindowFixture.h"
 
+#include "datafiles/KV6LoadDataFileByExtension.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
+#include "datawindow/graph/KV6GraphTab.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
+#include "foundation/ui/kwmsgdlg.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "distribution/QueuedJobs.h"
 #include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
 #include "distribution/QueuedSMTPEmailJobsModel.h"
@@ -25,7 +31,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace kvw {
@@ -63,7 +73,11 @@ protected:
         e.From = QStringLiteral("Ann Smith <ann@example.com>");
         e.To = QStringLiteral("bob@example.com");
         e.Subject = QStringLiteral("Trip files");
+        // Reports made for a mail go to the reports folder, here one of the test's own.
+        GlobalSettings().Files.DefaultPDFFolder = u'"' + ReportsPath(QString()) + u'"';
     }
+
+    QString ReportsPath(const QString& name) const { return FData.filePath(QStringLiteral("Reports/")) + name; }
 
     const Model& Jobs() { return QueueViewer().Model(); }
     QString Cell(int row, int column) { return Jobs().CellText(row, column); }
@@ -135,7 +149,8 @@ TEST_F(EmailFromDataWindowTest, ActiveOrAllDataFilesArriveByteEqualWhileTheViewe
     EXPECT_EQ(both[1].first, QStringLiteral("Trip 1.kvx"));
     EXPECT_EQ(both[0].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 1.kvx"))));
 
-    // The data file and its report: the report is written beside the file and sent as it stands.
+    // The data file and its report: the report is written in the reports folder, not beside the
+    // file, and sent as it stands.
     ASSERT_TRUE(Trigger("EmailKVAndPDFFiles"));
     EXPECT_EQ(Shown(), QStringList());
     SendAttempt(2);
@@ -144,7 +159,8 @@ TEST_F(EmailFromDataWindowTest, ActiveOrAllDataFilesArriveByteEqualWhileTheViewe
     ASSERT_EQ(report.size(), 2u);
     EXPECT_EQ(report[0].first, QStringLiteral("Trip 2.kvx"));
     EXPECT_EQ(report[1].first, QStringLiteral("Trip 2.pdf"));
-    EXPECT_EQ(report[1].second, test::ReadFileBytes(TripPath(QStringLiteral("Trip 2.pdf"))));
+    EXPECT_EQ(report[1].second, test::ReadFileBytes(ReportsPath(QStringLiteral("Trip 2.pdf"))));
+    EXPECT_FALSE(QFile::exists(TripPath(QStringLiteral("Trip 2.pdf"))));
     EXPECT_TRUE(PDFChecks(report[1].second));
 
     // The toolbar button attaches what [Email] SpeedButton names: here the report alone.
@@ -156,6 +172,73 @@ TEST_F(EmailFromDataWindowTest, ActiveOrAllDataFilesArriveByteEqualWhileTheViewe
     ASSERT_EQ(speed.size(), 1u);
     EXPECT_EQ(speed[0].first, QStringLiteral("Trip 2.pdf"));
     EXPECT_EQ(Shown(), QStringList());
+}
+
+// A received trip with a comment added: e-mailing it asks to save first, as closing it would; the
+// file that arrives holds the comment, and the status bar tells the mail queued, then sent.
+TEST_F(EmailFromDataWindowTest, AnEditedTripIsSavedBeforeItIsMailedAndTheMailIsTold)
+{
+    QTemporaryDir out;
+    LocalSMTPServer server(out.path(), {});
+    GlobalSettings().Email.Port = server.Port();
+    TKV6MDIChildDataForm* window = OpenTrip(QStringLiteral("Received trip.kvx"));
+    ASSERT_NE(window, nullptr);
+    const QString received = TripPath(QStringLiteral("Received trip.kvx"));
+    window->SetChildActiveTab(ChildTab::Graph);
+    QWidget* graph = &window->Graph().GraphImage();
+    QTest::mouseClick(graph, Qt::LeftButton, {}, graph->rect().center());
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TitleEdit()->setText(QStringLiteral("Door opened at dock 3"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Trigger("AddComment"));
+    ASSERT_FALSE(window->DataSet().Comments.empty());
+
+    // The real question dialog, pictured and answered Yes.
+    TQtUserInterfacePresenter dialogs;
+    dialogs.SetMainWindow(&Form());
+    dialogs.SetInformationPanel([this](const QString& text) { Form().ShowTimedInformation(text); });
+    QStringList asked;
+    dialogs.SetFormShownHook([&](TMessageForm& form) {
+        asked << form.MessageLabel()->text();
+        QTimer::singleShot(0, &form, [&form] {
+            SaveGrab(form, QStringLiteral("email-save-first-question.png"));
+            form.Button(mbYes)->click();
+        });
+    });
+    SetUserInterfacePresenter(&dialogs);
+    ASSERT_TRUE(Trigger("EmailKVAndPDFFiles"));
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(Form().InformationPanelText().contains(QStringLiteral("Email to bob@example.com queued for sending")))
+        << Form().InformationPanelText().toStdString();
+    SendAttempt();
+    EXPECT_TRUE(Form().InformationPanelText().contains(QStringLiteral("Email to bob@example.com sent")))
+        << Form().InformationPanelText().toStdString();
+    SetUserInterfacePresenter(&FPresenter);
+
+    ASSERT_EQ(server.MessageCount(), 1);
+    const auto files = Attachments(server.Message(1));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first, QStringLiteral("Received trip.kvx"));
+    EXPECT_EQ(files[0].second, test::ReadFileBytes(received)) << "the file as saved";
+    QTemporaryDir readBack;
+    const QString copy = readBack.filePath(QStringLiteral("mailed.kvx"));
+    QFile mailed(copy);
+    ASSERT_TRUE(mailed.open(QIODevice::WriteOnly));
+    mailed.write(files[0].second);
+    mailed.close();
+    TKV6LoggerDataSet loaded;
+    QString text;
+    TKV6InterfaceResult result = 99;
+    LoadLocalDataFile(copy, text, result, loaded);
+    ASSERT_EQ(result, 0) << text.toStdString();
+    ASSERT_FALSE(loaded.Comments.empty());
+    EXPECT_EQ(loaded.Comments.back().Title, QStringLiteral("Door opened at dock 3"));
+    // The report is made where reports go; nothing new appears beside the received file.
+    EXPECT_EQ(files[1].second, test::ReadFileBytes(ReportsPath(QStringLiteral("Received trip.pdf"))));
+    EXPECT_EQ(QDir(FFiles.path()).entryList(QDir::Files), QStringList{QStringLiteral("Received trip.kvx")});
 }
 
 TEST_F(EmailFromDataWindowTest, ViewerPausesResumesAndDeletesJobs)
@@ -237,10 +320,18 @@ TEST_F(EmailFromDataWindowTest, JobWaitsThroughServerFaultsAndIsSentOnceTheyClea
             server.reset();  // nothing listens on the port any more
         GlobalSettings().Email.Port = port;
         c.fault(out.path(), port);
+        FPresenter.PanelMessages.clear();
         ASSERT_TRUE(Trigger("EmailKVFile"));
         SendAttempt();
         EXPECT_EQ(Cell(0, Model::StatusColumn), QStringLiteral("Waiting for retry"));
         EXPECT_TRUE(Cell(0, Model::ResultColumn).startsWith(QLatin1String("Error - "))) << Cell(0, 7).toStdString();
+        // The status bar says the mail did not go, and that it will be tried again.
+        ASSERT_EQ(FPresenter.PanelMessages.size(), 2) << FPresenter.PanelMessages.join(u'|').toStdString();
+        EXPECT_EQ(FPresenter.PanelMessages[0], QStringLiteral("Email to bob@example.com queued for sending"));
+        const QString told = FPresenter.PanelMessages[1];
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Email to bob@example.com not sent yet (")) &&
+                    told.endsWith(QStringLiteral("): it will be tried again")))
+            << told.toStdString();
         SaveGrab(QueueViewer(), QStringLiteral("email-queue-retry-%1.png").arg(QString::fromLatin1(c.what).replace(u' ', u'-')));
         // Within the retry interval nothing is tried again.
         for (int i = 0; i < 5; ++i)

@@ -107,6 +107,16 @@ TEST_F(QtPresenter, FormLayoutFollowsTheTextAndTheButtonRow)
     TMessageForm withBox(boxed);
     EXPECT_EQ(withBox.height(), one.height() + 24);
     EXPECT_EQ(withBox.CheckBox()->x(), 10);
+
+    // The title bar shows the title and the program's name whole, however short the message.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelvanorix"));
+    TMessageRequest titled = small;
+    titled.Title = QStringLiteral("Error");
+    TMessageForm error(titled);
+    const QFontMetrics metrics(QGuiApplication::font());
+    EXPECT_GT(error.width(), metrics.horizontalAdvance(QStringLiteral("Error \u2014 Kelvanorix")));
+    EXPECT_GE(error.width(), WindowTitleWidth(titled.Title));
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 }  // namespace

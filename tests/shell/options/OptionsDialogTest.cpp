@@ -12,7 +12,9 @@
 #include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
+#include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "support/TestPaths.h"
 #include "shell/kwinit.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -106,6 +109,48 @@ TEST_F(OptionsDialog, OpensOnThePageAskedForWithItsNodeSelected)
 }
 
 // Each enable rule: what is clicked or set, the control it governs and whether that is enabled.
+// Texts that send the user to the options name pages that exist; the reports folder shows as a
+// Linux user writes a folder.
+TEST_F(OptionsDialog, PagesNamedByOtherTextsExistAndFoldersShowWithSlashes)
+{
+    // "Options/" and page captions: capitalised words, a "/" between a page and the one under it.
+    const QRegularExpression pagePath(
+        QStringLiteral("Options/([A-Z][\\w]*(?: [A-Z(][\\w)]*)*(?:/[A-Z][\\w]*(?: [A-Z][\\w]*)*)*)"));
+    const auto pageExists = [this](const QStringList& path) {
+        QTreeWidgetItem* node = nullptr;
+        for (const QString& caption : path) {
+            QTreeWidgetItem* next = nullptr;
+            const int count = node ? node->childCount() : form.Treeview1()->topLevelItemCount();
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem* item = node ? node->child(i) : form.Treeview1()->topLevelItem(i);
+                if (item->text(0) == caption)
+                    next = item;
+            }
+            if (!next)
+                return false;
+            node = next;
+        }
+        return node != nullptr;
+    };
+    int named = 0;
+    for (std::uint8_t status = 0; status <= 10; ++status) {
+        TKV6LoggerDataSet d;
+        d.DataSource = KV6DataSetSource::File;
+        d.DigestStatus = status;
+        const QString hint = DigestInfoButtonState(d, 10).Hint;
+        for (const QRegularExpressionMatch& m : pagePath.globalMatch(hint)) {
+            ++named;
+            EXPECT_TRUE(pageExists(m.captured(1).split(u'/'))) << int(status) << ": " << m.captured(0).toStdString();
+        }
+    }
+    EXPECT_GE(named, 3);
+
+    GlobalSettings().Files = FilesSettings{};
+    form.FormShow();
+    const auto* pdfFolder = Control("taFileSaving", "DefaultPDFFolderCombo")->findChild<THistoryCombo*>();
+    EXPECT_EQ(pdfFolder->currentText(), QStringLiteral("\"Reports/\""));
+}
+
 TEST_F(OptionsDialog, ControlsFollowTheirEnableRules)
 {
     form.FormShow();
