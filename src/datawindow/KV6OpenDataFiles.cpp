@@ -182,6 +182,13 @@ void ShowSampleCountMessage(const TKV6LoggerDataSet& d, const QString& namePart,
 {
     if (!statedSamples)
         return;
+    if (*statedSamples < 0) {
+        ShowAlertDialog(SafeFormat(QStringLiteral("This file states a negative number of samples (%d).\r\rFile: %s\r\r"
+                                                  "The file is possibly damaged. It is shown without samples."),
+                                   {*statedSamples, namePart}),
+                        kDamagedFileHelpContext);
+        return;
+    }
     ShowAlertDialog(SafeFormat(QStringLiteral("This file states that it holds %d samples, but it holds %d.\r\r"
                                               "File: %s\r\rThe file is possibly damaged. Only the samples it "
                                               "holds are shown, exported and reported."),

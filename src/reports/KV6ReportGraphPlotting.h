@@ -95,7 +95,7 @@ public:
     void PlotTextRotated(const QString& text, double x, double centreY);
 
 private:
-    void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, int dayNumber, bool relative);
+    void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, std::int64_t dayNumber, bool relative);
     void DrawGlyph(const QRectF& panel, TFlagGlyph glyph, QRgb colour);
 
     TKV6Report& report_;

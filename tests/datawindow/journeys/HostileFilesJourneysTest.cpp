@@ -71,6 +71,8 @@ TEST_F(HostileFiles, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANum
 {
     const QStringList files = CorpusFiles();
     ASSERT_GE(files.size(), 20);
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Values = printing.Comments = true;
     int opened = 0;
     for (const QString& file : files) {
         const QString name = QFileInfo(file).completeBaseName();
@@ -123,7 +125,7 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
     const Case cases[] = {
         {"hostile-count-20", "This file states that it holds 20 samples, but it holds 4.", 4},
         {"hostile-count-max", "This file states that it holds 2147483647 samples, but it holds 4.", 4},
-        {"hostile-count-negative", "This file states that it holds -2147483648 samples, but it holds 0.", 0},
+        {"hostile-count-negative", "This file states a negative number of samples (-2147483648).", 0},
         {"hostile-count-0", "", 0},
         {"hostile-period-negative", "The sample period (-2 days) is not a time between samples", -1},
         {"hostile-period-not-a-number", "The sample period (nan days) is not a time between samples", -1},
@@ -136,7 +138,7 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
         TKV6MDIChildDataForm* window =
             LoadKelvanorixLocalDataFileIntoNewChild(folder + QString::fromLatin1(c.file) + QStringLiteral(".kvx"));
         const QString told = DialogTexts().join(u'|');
-        EXPECT_EQ(told.count(QStringLiteral("samples, but it holds")), *c.told && c.samples >= 0 ? 1 : 0) << told.toStdString();
+        EXPECT_EQ(told.count(QStringLiteral("This file states")), *c.told && c.samples >= 0 ? 1 : 0) << told.toStdString();
         if (*c.told) {
             EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
         }
