@@ -4,6 +4,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Rounding.h"
+#include "foundation/TerminationRequest.h"
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kvw {
@@ -278,6 +280,9 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     double x = 0;
     for (std::int32_t i = first; i <= last; ++i) {
         if (count == l.Used) {
+            // Pages of values hold the GUI thread: a request to end stops the report on a new line.
+            if (TerminationRequested())
+                throw std::runtime_error("The report was stopped by a request to end the program");
             r.EnsureReportLines(1);
             w.NewLine();
             count = 0;
