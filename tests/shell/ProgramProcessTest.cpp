@@ -725,6 +725,9 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
     const Case cases[] = {
         {"a file that does not load", {open, Path(QStringLiteral("missing.kvx"))}, QStringLiteral("missing.kvx")},
         {"a FIFO handed over", {open, fifo}, QStringLiteral("handed.kvx")},
+        {"a trip whose sample period runs backwards",
+         {open, test::FixturePath(QStringLiteral("fuzz/kvx_json/hostile-period-negative.kvx"))},
+         QStringLiteral("is not a time between samples")},
         {"a save into a folder", {open, trip, QStringLiteral("/SAVE"), folderTarget}, folderTarget},
         {"a save through a planted link", {open, trip, QStringLiteral("/SAVE"), link}, link},
         {"an export into a folder", {open, trip, QStringLiteral("/EXPORT"), Path(QStringLiteral("values.PRN"))},
