@@ -191,6 +191,22 @@ TEST_F(HostileFiles, ValuesThatAreNotNumbersAreNoReadings)
         EXPECT_FALSE(ShowsANonNumber(text)) << where << text.toStdString();
     }
     SaveGrab("hostile-limits-summary");
+    window->DiscardChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Values too large to sum: the statistics block says it has none, on the page and in the report.
+    window = LoadKelvanorixLocalDataFileIntoNewChild(folder + QStringLiteral("hostile-samples-huge.kvx"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->DataSet().Channel(1).Statistics[ChannelStatistics::AllSamples].Status, 0);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewStatistics")));
+    const QString page = test::PaintPage(*window->StatisticsPage(), {1000, 1400}).Strings().join(u'\n');
+    const QString hugePdf = Home.filePath(QStringLiteral("huge.pdf"));
+    ASSERT_TRUE(DataWindowHost().RenderPDFReport(*window, hugePdf));
+    for (const auto& [where, text] : {std::pair{"page", page}, {"report", PdfText(hugePdf)}}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("No statistics: the values of these samples are too large")))
+            << where << text.toStdString();
+        EXPECT_FALSE(ShowsANonNumber(text)) << where << text.toStdString();
+    }
 }
 
 }  // namespace
