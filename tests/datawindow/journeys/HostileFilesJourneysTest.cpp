@@ -147,6 +147,8 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
             continue;
         EXPECT_EQ(window->DataSet().SamplesLogged, c.samples);
         ShowEveryTab(*window);
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewGraph")));
+        SaveGrab(c.file);
         if (c.samples == 0) {
             EXPECT_FALSE(DataWindowHost().RenderPDFReport(*window, Home.filePath(QStringLiteral("none.pdf"))));
         }
