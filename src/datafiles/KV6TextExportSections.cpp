@@ -5,6 +5,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/Rounding.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/TerminationRequest.h"
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
@@ -183,6 +184,11 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
     auto marker = dataSet.Markers.begin();
     int onLine = 0;
     for (std::int32_t sample = first; sample <= last && out.Result() == KV6Result::OK;) {
+        // A long export holds the GUI thread: a request to end is looked at on every line.
+        if (onLine == 0 && TerminationRequested()) {
+            out.Abort();
+            break;
+        }
         if (onLine == 0) WriteTimeStamp(out, options.DateFormat, dataSet.SampleTime(sample));
         std::array<double, 4> sum{}, mean{};
         std::array<int, 4> present{};

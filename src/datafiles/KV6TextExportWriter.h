@@ -25,6 +25,8 @@ public:
     // the first failure otherwise.
     TKV6InterfaceResult Close();
     TKV6InterfaceResult Result() const { return result_; }
+    // Stops the export: Close then writes nothing and gives Aborted.
+    void Abort() { Fail(KV6Result::Aborted); }
 
     void Write(const QString& text);
     // The samples run to millions of numbers: these write them without a text of their own.

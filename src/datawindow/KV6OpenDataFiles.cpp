@@ -22,6 +22,7 @@
 #include <QMdiArea>
 
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -72,6 +73,7 @@ struct TLoadedFile {
     TKV6LoggerDataSet DataSet;
     TKV6InterfaceResult Result = KV6Result::OK;
     QString Detail;
+    std::optional<std::int32_t> StatedSamples;  // a count of samples the file does not hold
 };
 
 // A data file's digest is checked with the crypto library, whose first use (loading and starting
@@ -99,6 +101,20 @@ std::shared_future<void> StartCryptoLibrary(const QString& fileName, const QByte
     }
 }
 
+// What a file states that no trip can be is refused with the reason; samples that are not numbers
+// are missing ones; a count past the samples held is lowered to them.
+void CheckLoadedTrip(TLoadedFile& loaded)
+{
+    QString fault = TripTimesFault(loaded.DataSet);
+    if (!fault.isEmpty()) {
+        loaded.Result = KV6Result::DataFormatError;
+        loaded.Detail = std::move(fault);
+        return;
+    }
+    MarkNonNumericSamplesMissing(loaded.DataSet);
+    loaded.StatedSamples = FitSamplesLoggedToSamples(loaded.DataSet);
+}
+
 std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
 {
     const FilesSettings& files = GlobalSettings().Files;
@@ -113,6 +129,8 @@ std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
         if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))
             LoadDataFileByExtension(fileName, defaultKey, useUserKey, loaded.Detail, loaded.Result, loaded.DataSet,
                                     userKey);
+        if (loaded.Result == KV6Result::OK)
+            CheckLoadedTrip(loaded);
         if (crypto.valid())
             crypto.wait();  // no thread outlives the load
         return loaded;
@@ -125,10 +143,12 @@ std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
 }
 
 // The window's data become the loaded ones; the window keeps its graph size, as a refill does.
-TKV6InterfaceResult TakeLoad(TKV6MDIChildDataForm& window, std::future<TLoadedFile>& pending, QString& detail)
+TKV6InterfaceResult TakeLoad(TKV6MDIChildDataForm& window, std::future<TLoadedFile>& pending, QString& detail,
+                             std::optional<std::int32_t>& statedSamples)
 {
     TLoadedFile loaded = pending.get();
     detail = std::move(loaded.Detail);
+    statedSamples = loaded.StatedSamples;
     if (loaded.Result == KV6Result::OK) {
         TKV6LoggerDataSet& d = window.DataSet();
         loaded.DataSet.GraphWidthPixels = d.GraphWidthPixels;
@@ -154,6 +174,26 @@ void ShowIntegrityMessages(const TKV6LoggerDataSet& d, const QString& namePart, 
                           : QStringLiteral("LoadKelvanorixLocalDataFileIntoNewChild"),
                       DigestMismatchWarningText(namePart, d.DigestStatus == kDigestUserKeyMismatch, web),
                       kDigestMismatchHelpContext, prompts.WarnIfFileDigestDoesntMatch);
+}
+
+// Told once, as the file opens: the pages, the export and the report then agree on the samples held.
+void ShowSampleCountMessage(const TKV6LoggerDataSet& d, const QString& namePart,
+                            const std::optional<std::int32_t>& statedSamples)
+{
+    if (!statedSamples)
+        return;
+    if (*statedSamples < 0) {
+        ShowAlertDialog(SafeFormat(QStringLiteral("This file states a negative number of samples (%d).\r\rFile: %s\r\r"
+                                                  "The file is possibly damaged. It is shown without samples."),
+                                   {*statedSamples, namePart}),
+                        kDamagedFileHelpContext);
+        return;
+    }
+    ShowAlertDialog(SafeFormat(QStringLiteral("This file states that it holds %d samples, but it holds %d.\r\r"
+                                              "File: %s\r\rThe file is possibly damaged. Only the samples it "
+                                              "holds are shown, exported and reported."),
+                               {*statedSamples, d.SamplesLogged, namePart}),
+                    kDamagedFileHelpContext);
 }
 
 void FinishLoad(TKV6MDIChildDataForm& window)
@@ -194,7 +234,8 @@ TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fil
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     PrepareGraphFonts();
     QString detail;
-    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
+    std::optional<std::int32_t> statedSamples;
+    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail, statedSamples);
     const QString namePart = QFileInfo(fileName).fileName();
     if (result != KV6Result::OK) {
         window->DiscardChild();
@@ -204,6 +245,7 @@ TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fil
         return nullptr;
     }
     ShowIntegrityMessages(window->DataSet(), namePart, false);
+    ShowSampleCountMessage(window->DataSet(), namePart, statedSamples);
     window->InitialiseChildMarkersAfterLoad();
     RestoreChildFromPreviousFilesList(PreviousFilesList(), *window);
     AddToRecentFiles(fileName);
@@ -227,14 +269,17 @@ TKV6MDIChildDataForm* LoadKelvanorixWebDataFileIntoNewChild(const QString& webPa
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     PrepareGraphFonts();
     QString detail;
-    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail);
+    std::optional<std::int32_t> statedSamples;
+    const TKV6InterfaceResult result = TakeLoad(*window, pending, detail, statedSamples);
     if (result != KV6Result::OK) {
         window->DiscardChild();
         ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load web file (%s:%s)"), {ResultText(result), detail}), 0);
         return nullptr;
     }
     TKV6LoggerDataSet& d = window->DataSet();
-    ShowIntegrityMessages(d, webPath.mid(webPath.lastIndexOf(QLatin1Char('/')) + 1), true);
+    const QString webName = webPath.mid(webPath.lastIndexOf(QLatin1Char('/')) + 1);
+    ShowIntegrityMessages(d, webName, true);
+    ShowSampleCountMessage(d, webName, statedSamples);
     d.DataWebFileID = webPath;
     if (d.DataSource == src::File)
         d.DataSource = src::WebFile;

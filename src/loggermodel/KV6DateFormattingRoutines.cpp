@@ -5,6 +5,7 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/Rounding.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
@@ -154,7 +155,7 @@ QString DisplayLongDateLongTimeText(TDateTime value)
 
 QString DisplayDayNumberText(double days)
 {
-    return SafeFormat(QStringLiteral("Day %d"), {static_cast<std::int64_t>(std::trunc(days + 0.99999999))});
+    return SafeFormat(QStringLiteral("Day %d"), {Trunc(days + 0.99999999)});
 }
 
 QString DataSetLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)

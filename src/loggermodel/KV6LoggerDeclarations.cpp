@@ -3,6 +3,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
+#include "foundation/Rounding.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ QByteArray PadTextWithNuls16(const QString& text)
 
 QString DayNumberText(double days)
 {
-    return SafeFormat(QStringLiteral("Day %d"), {static_cast<std::int64_t>(std::trunc(days + 0.99999999))});
+    return SafeFormat(QStringLiteral("Day %d"), {Trunc(days + 0.99999999)});
 }
 
 QString HoursMinutesSecondsText(double days)

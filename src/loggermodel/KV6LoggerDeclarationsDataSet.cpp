@@ -7,6 +7,8 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/MetaStringsRoutines.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -401,6 +403,54 @@ void NormaliseDataSetMarkers(TKV6LoggerDataSet& dataSet)
     dataSet.EndSample = limit(dataSet.EndSample);
     if (dataSet.EndSample < dataSet.StartSample)
         std::swap(dataSet.StartSample, dataSet.EndSample);
+}
+
+std::int32_t HeldSampleCount(const TKV6LoggerDataSet& dataSet)
+{
+    std::size_t most = 0;
+    for (const TKV6LoggerChannel& channel : dataSet.Channels)
+        most = std::max(most, channel.Samples.size());
+    return static_cast<std::int32_t>(std::min<std::size_t>(most, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::optional<std::int32_t> FitSamplesLoggedToSamples(TKV6LoggerDataSet& dataSet)
+{
+    const std::int32_t stated = dataSet.SamplesLogged;
+    const bool lowered = stated < 0 || stated > HeldSampleCount(dataSet);
+    if (lowered)
+        dataSet.SamplesLogged = std::clamp(stated, 0, HeldSampleCount(dataSet));
+    const auto count = static_cast<std::size_t>(dataSet.SamplesLogged);
+    for (TKV6LoggerChannel& channel : dataSet.Channels)
+        if (!channel.Samples.empty() && channel.Samples.size() < count)
+            channel.Samples.resize(count, kMissingSampleValue);
+    if (!lowered)
+        return std::nullopt;
+    NormaliseDataSetMarkers(dataSet);
+    dataSet.CursorSample = std::clamp(dataSet.CursorSample, std::min(dataSet.SamplesLogged, 1), dataSet.SamplesLogged);
+    return stated;
+}
+
+std::size_t MarkNonNumericSamplesMissing(TKV6LoggerDataSet& dataSet)
+{
+    std::size_t marked = 0;
+    for (TKV6LoggerChannel& channel : dataSet.Channels)
+        for (double& sample : channel.Samples)
+            if (!std::isfinite(sample)) {
+                sample = kMissingSampleValue;
+                ++marked;
+            }
+    return marked;
+}
+
+QString TripTimesFault(const TKV6LoggerDataSet& dataSet)
+{
+    if (!std::isfinite(dataSet.SamplePeriod) || dataSet.SamplePeriod < 0)
+        return QStringLiteral("The sample period (%1 days) is not a time between samples")
+            .arg(QLocale::c().toString(dataSet.SamplePeriod));
+    if (!std::isfinite(dataSet.LDSDateOfFirstSample))
+        return QStringLiteral("The time of the first sample (%1) is not a date")
+            .arg(QLocale::c().toString(dataSet.LDSDateOfFirstSample));
+    return {};
 }
 
 }  // namespace kvw

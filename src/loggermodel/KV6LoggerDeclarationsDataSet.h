@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kvw {
@@ -335,5 +336,21 @@ public:
 
 // StartSample and EndSample within 1..SamplesLogged and in order (0 when there are no samples).
 void NormaliseDataSetMarkers(TKV6LoggerDataSet& dataSet);
+
+// The samples a data set holds: as many as its longest channel.
+std::int32_t HeldSampleCount(const TKV6LoggerDataSet& dataSet);
+
+// A file's count of samples is only a claim: every consumer loops to SamplesLogged, and a count past
+// the samples held would read invented zeros. A count above the samples held (or below 0) is lowered
+// to them, a channel holding fewer is filled up with missing values, and the markers are put within
+// the count. Gives the count the data set stated when it was lowered.
+std::optional<std::int32_t> FitSamplesLoggedToSamples(TKV6LoggerDataSet& dataSet);
+
+// Samples that are not numbers (NaN, infinite) are no readings: they become missing values. The count.
+std::size_t MarkNonNumericSamplesMissing(TKV6LoggerDataSet& dataSet);
+
+// Why the trip's times cannot be worked out (a first sample or period that is not a number, a
+// negative period), or empty.
+QString TripTimesFault(const TKV6LoggerDataSet& dataSet);
 
 }  // namespace kvw

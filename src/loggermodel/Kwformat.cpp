@@ -5,6 +5,7 @@
 #include "foundation/FormatSettings.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "foundation/Rounding.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -69,7 +70,8 @@ bool DisplayUnitIsFahrenheit()
 
 bool IsPresentValue(double value)
 {
-    return !(std::fabs(value - kMissingSampleValue) <= kMissingTolerance);
+    // A value that is not a number is no reading either: it never shows as a figure.
+    return std::isfinite(value) && !(std::fabs(value - kMissingSampleValue) <= kMissingTolerance);
 }
 
 double CelsiusToFahrenheit(double celsius)
@@ -283,6 +285,10 @@ QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool wit
 
 QString SampleRateText(double period)
 {
+    // No logger samples faster than once a millisecond: a shorter (or negative) period has no rate
+    // worth a figure, and a denormal one would give an infinite rate.
+    if (!std::isfinite(period) || period < 0.0 || (period > 0.0 && period < kOneMillisecondDays))
+        return QStringLiteral("----");
     const bool none = period == 0.0;
     const double perHour = none ? 0.0 : (1.0 / 24.0) / period;
     const double perDay = none ? 0.0 : 1.0 / period;
@@ -475,7 +481,7 @@ QString HHMMSSText(TDateTime value)
 
 QString DayOfTripText(double days)
 {
-    return Fmt("Day %d", {static_cast<std::int64_t>(std::trunc(days + 1.0))});
+    return Fmt("Day %d", {Trunc(days + 1.0)});
 }
 
 QString ShortDateOrEmptyText(TDateTime value)

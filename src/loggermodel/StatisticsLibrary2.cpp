@@ -1,6 +1,7 @@
 #include "loggermodel/StatisticsLibrary2.h"
 
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "loggermodel/Kwformat.h"
 
 #include <cmath>
@@ -227,6 +228,14 @@ void CalculateStatisticsRecordBasic(std::int32_t first, std::int32_t last, TStat
                                     const TDynamicArrayOfDouble& samples, double upperLimit, double lowerLimit)
 {
     CalculateStatisticsRecord(first, last, record, false, false, true, samples, upperLimit, lowerLimit);
+}
+
+QString StatisticsUnavailableText(const TStatisticsRecord2& record)
+{
+    if (record.ErrorText.isEmpty())
+        return Translate(QStringLiteral("No statistics: these samples hold no readings"));
+    return SafeFormat(Translate(QStringLiteral("No statistics: the values of these samples are too large (%s)")),
+                      {record.ErrorText});
 }
 
 }  // namespace kvw

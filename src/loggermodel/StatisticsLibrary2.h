@@ -62,4 +62,7 @@ void CalculateStatisticsRecord(std::int32_t first, std::int32_t last, TStatistic
 void CalculateStatisticsRecordBasic(std::int32_t first, std::int32_t last, TStatisticsRecord2& record,
                                     const TDynamicArrayOfDouble& samples, double upperLimit, double lowerLimit);
 
+// What the pages say in place of a record with Status 1: that it could not be calculated, and why.
+QString StatisticsUnavailableText(const TStatisticsRecord2& record);
+
 }  // namespace kvw

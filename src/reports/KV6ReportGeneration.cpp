@@ -1,5 +1,6 @@
 #include "reports/KV6ReportGeneration.h"
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/UserInterfacePresenter.h"
@@ -236,8 +237,11 @@ bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
         return false;
     TPagedDeviceWriter writer(file.Device());
     if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
-                        PagesOfSpan(writer)))
+                        PagesOfSpan(writer))) {
+        if (!ReportState().LastErrorText.isEmpty())  // the caller tells why, as for a failed write
+            NoteFileSaveFailure(fileName, ReportState().LastErrorText);
         return false;
+    }
     return file.Save(writer.Finish());
 }
 

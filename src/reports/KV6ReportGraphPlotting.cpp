@@ -3,6 +3,7 @@
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Rounding.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
@@ -201,7 +202,8 @@ void TReportGraphPlotter::ChooseValueSteps()
     g_.ValueSteps = {FromDisplayTemperatureDelta(display.Minor), FromDisplayTemperatureDelta(display.Major)};
 }
 
-void TReportGraphPlotter::DrawTimeLabels(double x, TDateTime labelTime, bool newDay, int dayNumber, bool relative)
+void TReportGraphPlotter::DrawTimeLabels(double x, TDateTime labelTime, bool newDay, std::int64_t dayNumber,
+                                         bool relative)
 {
     const bool seconds = g_.TimeSteps.Minor() < 59 * kOneSecond;
     QString label = seconds ? HHMMSSText(labelTime) : HHMMText(labelTime);
@@ -239,7 +241,7 @@ void TReportGraphPlotter::DrawTimeGrid()
     if (local > startLocal)
         local -= minor;
     const QRgb colour = GridColour();
-    int lastDay = 0;
+    std::int64_t lastDay = 0;
     bool labelled = false;
     lastTimeLabelRight_ = lastDayLabelRight_ = -1e9;
     for (int n = 0; n < kMostGridLines; ++n, local += minor) {
@@ -256,7 +258,8 @@ void TReportGraphPlotter::DrawTimeGrid()
             PlotDashedVertical(colour, kMinorGridPen, g_.PlotBottom, g_.PlotTop, x, 0.5, 0.5);
         const TDateTime labelTime = DataSetToDisplayTime(dataSet_, t);
         const bool relative = t < kUnixEpoch;
-        const int day = relative ? static_cast<int>(std::trunc(t)) + 1 : static_cast<int>(std::trunc(labelTime));
+        // Whole days of a file's dates, which may lie far beyond any calendar.
+        const std::int64_t day = relative ? Trunc(t) + 1 : Trunc(labelTime);
         DrawTimeLabels(x, labelTime, !labelled || day != lastDay, day, relative);
         labelled = true;
         lastDay = day;

@@ -108,7 +108,7 @@ private:
     };
     // The labels of the value grid lines that lie within the plot, bottom first.
     std::vector<TValueLabel> ValueLabels(const QString& unit) const;
-    void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, int dayNumber, bool relative);
+    void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, std::int64_t dayNumber, bool relative);
     void DrawGlyph(const QRectF& panel, TFlagGlyph glyph, QRgb colour);
 
     TKV6Report& report_;

@@ -12,6 +12,8 @@
 #include "reports/KV6ReportValueRanges.h"
 #include "settings/ProgramSettings.h"
 
+#include <cmath>
+
 namespace kvw {
 
 namespace {
@@ -113,8 +115,14 @@ void PrintGeneralBlocks(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, 
 {
     const auto& records = d.Channel(channel).Statistics;
     const TStatisticsRecord2& all = records.at(ChannelStatistics::AllSamples);
-    if (all.Status == 0)
+    if (all.Status == 0) {
         PrintGeneralBlock(r, d, channel, all, T("Statistics for All Samples", 988));
+    } else if (!d.Channel(channel).Samples.empty()) {
+        // A block that cannot be calculated is told, not left out without a word.
+        r.NoticeParagraph(d.ChannelCaption(channel) + QStringLiteral(" - ") + T("Statistics for All Samples", 988));
+        r.NoticeParagraph(StatisticsUnavailableText(all));
+        r.HalfLineGap();
+    }
     const TStatisticsRecord2& marked = records.at(ChannelStatistics::StartToEnd);
     if (sampleRange == ReportSampleRange::BetweenMarkers && marked.Status == 0 && !SpansAllSamples(d, marked))
         PrintGeneralBlock(r, d, channel, marked, T("Statistics for Samples Between Start and End Markers", 989));
@@ -157,6 +165,8 @@ void PrintKernelOnly(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
 
 QString StatisticsValueText(const TKV6LoggerDataSet& d, int channel, double value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("-");  // a limit or a sum that is not a number is no figure
     switch (d.Channel(channel).LoggedParameter) {
     case 1: return DisplayTemperatureWithUnit(value);
     case 2: return SafeFormat(QStringLiteral("%1.2f %s"), {value, HumidityUnitText()});
@@ -166,6 +176,8 @@ QString StatisticsValueText(const TKV6LoggerDataSet& d, int channel, double valu
 
 QString StatisticsPreciseText(const TKV6LoggerDataSet& d, int channel, double value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("-");  // a limit or a sum that is not a number is no figure
     switch (d.Channel(channel).LoggedParameter) {
     case 1: return DisplayTemperature3WithUnit(value);
     case 2: return SafeFormat(QStringLiteral("%1.3f %s"), {value, HumidityUnitText()});

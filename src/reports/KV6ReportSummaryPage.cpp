@@ -187,6 +187,8 @@ void PrintAlarmDelays(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t co
 
 QString LimitValueText(const TKV6LoggerChannel& c, double value)
 {
+    if (!IsPresentValue(value))
+        return {};
     if (c.LoggedParameter == 1)
         return DisplayTemperatureWithUnit(value);
     if (c.LoggedParameter == 2)
@@ -200,8 +202,10 @@ void PrintChannelLimits(TKV6Report& r, const TKV6LoggerDataSet& d, const QString
     const TStatisticsRecord2& all = c.Statistics.at(ChannelStatistics::AllSamples);
     const bool started = d.LoggerMode > Mode::StartDelay;
     const auto row = [&](const QString& label, double limit, bool exceeded, std::int32_t firstIndex) {
-        const QString state = !started ? QString() : exceeded ? T("(exceeded)") : T("(not exceeded)");
-        const bool when = started && exceeded && !c.Samples.empty() && all.Status == 0;
+        // A limit that is not a number was never set: nothing can have exceeded it.
+        const bool set = IsPresentValue(limit);
+        const QString state = !started || !set ? QString() : exceeded ? T("(exceeded)") : T("(not exceeded)");
+        const bool when = started && set && exceeded && !c.Samples.empty() && all.Status == 0;
         r.TwoPairRow(SafeFormat(label, {name}), LimitValueText(c, limit), state,
                      when ? LongDateTime(d, d.SampleTime(firstIndex + 1)) : QString());
     };

@@ -3,6 +3,8 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Rounding.h"
+#include "foundation/TerminationRequest.h"
 #include "foundation/TimingUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kvw {
@@ -255,7 +258,8 @@ public:
         const TDateTime first = d.SampleTime(1);
         shift_ = DataSetToDisplayTime(d, first) - first;
     }
-    int Day(std::int32_t sample) const { return static_cast<int>(std::floor(d_.SampleTime(sample) + shift_)); }
+    // Whole days from a file's dates, which may lie far beyond any calendar.
+    std::int64_t Day(std::int32_t sample) const { return SaturatedInt64(std::floor(d_.SampleTime(sample) + shift_)); }
     QString LongTime(std::int32_t sample) const { return LongTimeText(d_.SampleTime(sample) + shift_); }
 
 private:
@@ -291,7 +295,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     // is as high as the font in use).
     const bool counting = w.CountingPages();
     int count = 0;
-    int day = 0;
+    std::int64_t day = 0;
     double x = 0;
     // Every line of values is as high as the values' font, also one that ends in a marker's mark.
     const auto nextLine = [&] {
@@ -301,8 +305,12 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
         count = 0;
     };
     for (std::int32_t i = first; i <= last; ++i) {
-        if (count == l.Used)
+        if (count == l.Used) {
+            // Pages of values hold the GUI thread: a request to end stops the report on a new line.
+            if (TerminationRequested())
+                throw std::runtime_error("The report was stopped by a request to end the program");
             nextLine();
+        }
         if (transitions && (i == first || clock.Day(i) != day)) {
             if (count > 0)
                 nextLine();

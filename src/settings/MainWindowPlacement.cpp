@@ -7,14 +7,22 @@ namespace kvw {
 namespace {
 // So much of the window stays on its monitor however far right or down it was stored.
 constexpr int kVisibleMargin = 200;
+// Further than any desktop reaches: a stored place or size beyond it (a hand-edited settings file)
+// is taken as this, so that the sums of places and sizes below stay within an int.
+constexpr int kFarthestPixel = 1 << 24;
+
+int WithinReach(int pixels)
+{
+    return std::clamp(pixels, -kFarthestPixel, kFarthestPixel);
+}
 } // namespace
 
 MainWindowPlacement PlaceMainWindow(const PreferencesSettings& preferences, const QList<QRect>& monitors)
 {
     MainWindowPlacement placement;
     placement.Maximised = preferences.FormState == 2;
-    const QSize size(preferences.Width, preferences.Height);
-    const QPoint corner(preferences.Left, preferences.Top);
+    const QSize size(std::max(WithinReach(preferences.Width), 0), std::max(WithinReach(preferences.Height), 0));
+    const QPoint corner(WithinReach(preferences.Left), WithinReach(preferences.Top));
     placement.Geometry = QRect(corner, size);
     if (monitors.isEmpty())
         return placement;

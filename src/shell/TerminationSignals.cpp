@@ -1,5 +1,7 @@
 #include "shell/TerminationSignals.h"
 
+#include "foundation/TerminationRequest.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -42,6 +44,7 @@ void EndModalDialogs(const QPointer<QObject>& context, std::function<void()> the
 
 extern "C" void OnTerminationSignal(int)
 {
+    NoteTerminationRequest();  // long work on the GUI thread stops at it before the close can run
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
@@ -57,6 +60,7 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject
     connect(FNotifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+        ClearTerminationRequest();
         if (FOnSignal)
             FOnSignal();
     });

@@ -2,6 +2,7 @@
 
 #include "datafiles/KV6ExportRoutines.h"
 #include "foundation/ScriptedPresenter.h"
+#include "foundation/TerminationRequest.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -284,6 +285,24 @@ TEST(TextExport, FailuresGiveTheFileResultCodes)
         ExportDataSetToTextFile(window, c.path, result);
         EXPECT_EQ(result, c.expected);
     }
+}
+
+// A request to end (a termination signal) stops a long export on its next line: nothing is written
+// and the export says it was aborted.
+TEST(TextExport, ARequestToEndStopsTheExportAndWritesNothing)
+{
+    ExportSettingsScope scope;
+    ExportTestWindow window;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    NoteTerminationRequest();
+    TKV6InterfaceResult result = 99;
+    ExportDataSetToTextFile(window, path, result);
+    ClearTerminationRequest();
+    EXPECT_EQ(result, KV6Result::Aborted);
+    EXPECT_FALSE(QFile::exists(path));
+    ExportDataSetToTextFile(window, path, result);
+    EXPECT_EQ(result, KV6Result::OK);
 }
 
 // An export replaces its file in one step and takes away what a save of it cut off earlier left.

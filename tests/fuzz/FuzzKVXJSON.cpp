@@ -1,5 +1,5 @@
-// The JSON form of KVX files: any bytes load or fail with a result, and what loads saves and
-// reads back to the same file text.
+// The JSON form of KVX files: any bytes load or fail with a result, what loads saves and reads back
+// to the same file text, and what loads opens as a sound trip.
 
 #include "FuzzSupport.h"
 
@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString resultText;
     TKV6InterfaceResult result = KV6Result::OK;
     LoadDataSetFromJSONKVXFile(path, fuzz::DataFileKey(), false, resultText, result, dataSet, {});
-    if (result == KV6Result::OK)
-        fuzz::ExpectKVXSaveLoadStable(dataSet, "JSON KVX");
+    if (result != KV6Result::OK)
+        return 0;
+    fuzz::ExpectKVXSaveLoadStable(dataSet, "JSON KVX");
+    fuzz::ExpectOpenedTripSound(dataSet, "JSON KVX");
     return 0;
 }

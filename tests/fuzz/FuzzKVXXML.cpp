@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString resultText;
     TKV6InterfaceResult result = KV6Result::OK;
     LoadDataSetFromXMLKVXFile(path, fuzz::DataFileKey(), false, resultText, result, dataSet, {});
-    if (result == KV6Result::OK)
-        fuzz::ExpectKVXSaveLoadStable(dataSet, "XML KVX");
+    if (result != KV6Result::OK)
+        return 0;
+    fuzz::ExpectKVXSaveLoadStable(dataSet, "XML KVX");
+    fuzz::ExpectOpenedTripSound(dataSet, "XML KVX");
     return 0;
 }

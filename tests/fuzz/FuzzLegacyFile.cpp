@@ -25,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KVW_FUZZ_EXPECT(marker.NumberOfMarkers > 0,
                         QStringLiteral("a marker entry of %1 markers").arg(marker.NumberOfMarkers));
     fuzz::ExpectKVXSaveLoadStable(dataSet, "legacy file");
+    fuzz::ExpectOpenedTripSound(dataSet, "legacy file");
     return 0;
 }

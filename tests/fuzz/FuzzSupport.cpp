@@ -4,11 +4,13 @@
 #include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +119,32 @@ void ExpectKVXSaveLoadStable(const TKV6LoggerDataSet& loaded, const char* reader
          source + QStringLiteral(": saving what was reread changes the file at byte %1: %2 becomes %3")
                       .arg(at)
                       .arg(around(firstText), around(secondText)));
+}
+
+void ExpectOpenedTripSound(const TKV6LoggerDataSet& loaded, const char* reader)
+{
+    const QString source = QString::fromLatin1(reader);
+    TKV6LoggerDataSet d = loaded;
+    if (!TripTimesFault(d).isEmpty())
+        return;
+    MarkNonNumericSamplesMissing(d);
+    FitSamplesLoggedToSamples(d);
+    KVW_FUZZ_EXPECT(d.SamplesLogged >= 0 && d.SamplesLogged <= HeldSampleCount(d),
+                    source + QStringLiteral(": %1 samples counted, %2 held").arg(d.SamplesLogged).arg(HeldSampleCount(d)));
+    for (const TKV6LoggerChannel& channel : d.Channels) {
+        KVW_FUZZ_EXPECT(channel.Samples.empty() || channel.Samples.size() >= static_cast<std::size_t>(d.SamplesLogged),
+                        source + QStringLiteral(": a channel holds fewer samples than the trip counts"));
+        KVW_FUZZ_EXPECT(std::all_of(channel.Samples.begin(), channel.Samples.end(),
+                                    [](double v) { return std::isfinite(v); }),
+                        source + QStringLiteral(": a sample that is not a number is left"));
+    }
+    NormaliseDataSetMarkers(d);
+    KVW_FUZZ_EXPECT(d.StartSample <= d.EndSample && d.EndSample <= d.SamplesLogged,
+                    source + QStringLiteral(": markers %1..%2 outside the trip").arg(d.StartSample).arg(d.EndSample));
+    // Texts that convert dates and periods to integers: the sanitizers watch the conversions.
+    (void)DayOfTripText(d.LastSampleTime() - d.FirstSampleTime());
+    (void)SampleRateText(d.SamplePeriod);
+    (void)DurationHoursText(d.SampleRangeDuration(1, d.SamplesLogged));
 }
 
 }  // namespace kvw::fuzz

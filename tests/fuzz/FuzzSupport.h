@@ -49,4 +49,9 @@ QByteArray DataFileKey();
 // and the second text must equal the first, and the channels must keep their sample counts.
 void ExpectKVXSaveLoadStable(const TKV6LoggerDataSet& loaded, const char* reader);
 
+// What opening a data set in a window makes of it: refused for times that are not numbers, else its
+// samples all numbers or missing, its count within the samples held, its markers within the count,
+// and its times and rates texts without an integer conversion that does not fit.
+void ExpectOpenedTripSound(const TKV6LoggerDataSet& loaded, const char* reader);
+
 }  // namespace kvw::fuzz

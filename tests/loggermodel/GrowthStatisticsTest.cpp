@@ -240,20 +240,27 @@ TEST(RIStatistics, SettingChangesGiveTheIndexOfAFreshCalculation)
 TEST(RIStatistics, NonFiniteValuesSetTheError)
 {
     StatisticsSettingsGuard settings;
+    ColdChainWindow window({20, 20}, std::numeric_limits<double>::infinity());
+    CalculateRIStatistics(window, 1);
+    const TRIStatisticsRecord& ri = window.Results().RIStatistics;
+    EXPECT_TRUE(ri.RIError);
+    EXPECT_TRUE(ri.RIValues.empty());
+    EXPECT_EQ(ri.RIFinal, 0);
+    EXPECT_EQ(LastHandledException().routine, "CalculateRIStatistics");
+    // A sample that is not a number is no reading: its intervals add no growth, as a missing one's.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const std::vector<double>& values :
          {std::vector<double>{20, nan, 20}, std::vector<double>{nan, 20}}) {
-        ColdChainWindow window(values, kHour);
-        CalculateRIStatistics(window, 1);
-        const TRIStatisticsRecord& ri = window.Results().RIStatistics;
-        EXPECT_TRUE(ri.RIError);
-        EXPECT_TRUE(ri.RIValues.empty());
-        EXPECT_EQ(ri.RIFinal, 0);
-        EXPECT_EQ(LastHandledException().routine, "CalculateRIStatistics");
+        std::vector<double> missing = values;
+        for (double& v : missing)
+            v = std::isnan(v) ? kMissingSampleValue : v;
+        ColdChainWindow withNaN(values, kHour);
+        ColdChainWindow withMissing(missing, kHour);
+        CalculateRIStatistics(withNaN, 1);
+        CalculateRIStatistics(withMissing, 1);
+        EXPECT_FALSE(withNaN.Results().RIStatistics.RIError);
+        EXPECT_EQ(withNaN.Results().RIStatistics.RIFinal, withMissing.Results().RIStatistics.RIFinal);
     }
-    ColdChainWindow window({20, 20}, std::numeric_limits<double>::infinity());
-    CalculateRIStatistics(window, 1);
-    EXPECT_TRUE(window.Results().RIStatistics.RIError);
 }
 
 TEST(RIStatistics, ChartScale)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kvw {
 namespace {
@@ -369,6 +370,78 @@ TEST(LoggerDataSet, TimeBasesFollowTheStoredOffsetClass)
     EXPECT_EQ(ds.TimeFromNowText(-1.0), QStringLiteral("Never"));
     EXPECT_EQ(ds.TimeFromNowText(1000.0), QStringLiteral("Now"));
     EXPECT_TRUE(ds.RelativeToNowText(1000.0).endsWith(QLatin1String(" ago")));
+}
+
+// A file's count of samples is only a claim: a count past the samples held (or below 0) comes down
+// to them, with the markers and cursor inside it; a channel holding fewer is filled up with missing
+// values; a count below the samples held stays the trip's.
+TEST(LoggerDataSet, CountOfSamplesComesDownToTheSamplesHeld)
+{
+    constexpr double M = kMissingSampleValue;
+    struct Case {
+        const char* name;
+        std::int32_t stated;
+        std::vector<double> first, second;
+        std::optional<std::int32_t> told;
+        std::int32_t count;
+        std::vector<double> secondAfter;
+    };
+    const Case cases[] = {
+        {"agrees", 4, {1, 2, 3, 4}, {}, std::nullopt, 4, {}},
+        {"trip shorter than a channel", 3, {1, 2, 3, 4}, {}, std::nullopt, 3, {}},
+        {"count past the samples", 20, {1, 2, 3, 4}, {}, 20, 4, {}},
+        {"largest count", std::numeric_limits<std::int32_t>::max(), {1, 2, 3, 4}, {}, 2147483647, 4, {}},
+        {"negative count", -5, {1, 2}, {}, -5, 0, {}},
+        {"no samples at all", 7, {}, {}, 7, 0, {}},
+        {"a shorter channel is filled up", 3, {1, 2, 3}, {5}, std::nullopt, 3, {5, M, M}},
+        {"filled up to the longest", 9, {1, 2, 3}, {5, 6}, 9, 3, {5, 6, M}},
+    };
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet d;
+        d.SamplesLogged = c.stated;
+        d.StartSample = 2;
+        d.EndSample = c.stated;
+        d.CursorSample = c.stated;
+        d.Channel(1).Samples = c.first;
+        d.Channel(2).Samples = c.second;
+        EXPECT_EQ(FitSamplesLoggedToSamples(d), c.told) << c.name;
+        EXPECT_EQ(d.SamplesLogged, c.count) << c.name;
+        EXPECT_EQ(d.Channel(2).Samples, c.secondAfter) << c.name;
+        if (c.told) {
+            EXPECT_LE(d.EndSample, c.count) << c.name;
+            EXPECT_LE(d.StartSample, d.EndSample) << c.name;
+            EXPECT_EQ(d.CursorSample, c.count) << c.name;
+        }
+    }
+}
+
+// Samples that are not numbers are no readings; times that are not numbers, or a period that runs
+// backwards, leave no trip to show and are told.
+TEST(LoggerDataSet, ValuesThatAreNotNumbers)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    TKV6LoggerDataSet d;
+    d.SamplePeriod = 1.0 / 24;
+    d.LDSDateOfFirstSample = 45000;
+    d.Channel(1).Samples = {1, kNaN, kInf, -kInf, 5};
+    d.Channel(3).Samples = {1e20, std::numeric_limits<double>::denorm_min()};
+    EXPECT_EQ(MarkNonNumericSamplesMissing(d), 3U);
+    EXPECT_EQ(d.Channel(1).Samples, (std::vector<double>{1, kMissingSampleValue, kMissingSampleValue,
+                                                         kMissingSampleValue, 5}));
+    EXPECT_EQ(d.Channel(3).Samples, (std::vector<double>{1e20, std::numeric_limits<double>::denorm_min()}));
+    EXPECT_EQ(TripTimesFault(d), QString());
+
+    const std::pair<double, double> faults[] = {{kNaN, 45000}, {kInf, 45000}, {-1.0 / 24, 45000}, {1.0 / 24, kNaN},
+                                                {1.0 / 24, -kInf}};
+    for (const auto& [period, first] : faults) {
+        d.SamplePeriod = period;
+        d.LDSDateOfFirstSample = first;
+        EXPECT_FALSE(TripTimesFault(d).isEmpty()) << period << " " << first;
+    }
+    d.SamplePeriod = 0;  // a trip that never sampled
+    d.LDSDateOfFirstSample = 1e20;
+    EXPECT_EQ(TripTimesFault(d), QString());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -137,6 +138,27 @@ TEST(Kwformat, SampleRateUsesTheFirstUnitReachingOne)
     EXPECT_EQ(SampleRateText(2.0 / 24.0), QStringLiteral("12.0 / day"));
     EXPECT_EQ(SampleRateText(2.0), QStringLiteral("3.5 / week"));
     EXPECT_EQ(SampleRateText(0.0), QStringLiteral("0.0 / week"));
+}
+
+// Hostile files hold values that are not numbers, denormal periods and dates far beyond any trip:
+// no text shows such a value as a figure, and none is converted to an integer it does not fit.
+TEST(Kwformat, ValuesThatAreNotNumbersShowNoFigure)
+{
+    DisplaySettingsScope scope;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (const double value : {kNaN, kInf, -kInf}) {
+        EXPECT_FALSE(IsPresentValue(value)) << value;
+        EXPECT_EQ(DisplayTemperatureText(value), QString()) << value;
+        EXPECT_EQ(DisplayTemperatureWithUnit(value), QStringLiteral(" ") + kDegC) << value;
+    }
+    for (const double period : {std::numeric_limits<double>::denorm_min(), 1e-300, -1.0 / 24, kNaN, kInf})
+        EXPECT_EQ(SampleRateText(period), QStringLiteral("----")) << period;
+    const std::pair<double, const char*> days[] = {
+        {kNaN, "Day 0"}, {1e20, "Day 9223372036854775807"}, {-1e20, "Day -9223372036854775808"},
+        {kInf, "Day 9223372036854775807"}, {2.5, "Day 3"}};
+    for (const auto& [day, text] : days)
+        EXPECT_EQ(DayOfTripText(day), QString::fromLatin1(text)) << day;
 }
 
 TEST(Kwformat, DurationsNeverMixHoursOfOneSecondWithMinutesOfAnother)

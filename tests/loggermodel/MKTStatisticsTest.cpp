@@ -72,8 +72,7 @@ TEST(MKTStatistics, NonFiniteCalculationsSetTheError)
     };
     const Case cases[] = {
         {"activation energy 0", 0.0, {5, 6, 7}},         {"absolute zero", 83.14472, {5, -273.15, 7}},
-        {"below absolute zero", 83.14472, {5, -300, 7}}, {"not a number", 83.14472, {5, nan, 7}},
-        {"overflow", -1e6, {5, 6, 7}},
+        {"below absolute zero", 83.14472, {5, -300, 7}}, {"overflow", -1e6, {5, 6, 7}},
     };
     for (const Case& c : cases) {
         StatisticsSettingsGuard settings;
@@ -87,6 +86,13 @@ TEST(MKTStatistics, NonFiniteCalculationsSetTheError)
     }
     // The error does not stick once the values are usable again.
     StatisticsSettingsGuard settings;
+    // A value that is not a number is no reading: it is left out as a missing one is.
+    ColdChainWindow withNaN({5, nan, 7});
+    ColdChainWindow withMissing({5, kMissingSampleValue, 7});
+    CalculateMKTStatistics(withNaN, 1);
+    CalculateMKTStatistics(withMissing, 1);
+    EXPECT_FALSE(withNaN.Results().MKTError);
+    EXPECT_EQ(withNaN.Results().MKT, withMissing.Results().MKT);
     ColdChainWindow window({20});
     window.dataSet.Channel(1).ColdChain.MKTError = true;
     CalculateMKTStatistics(window, 1);

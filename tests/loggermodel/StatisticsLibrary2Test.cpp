@@ -67,8 +67,9 @@ TEST(StatisticsRecord, EdgesOfTheRangeAndOfTheValues)
         {"last past the end", {1, 2, 3}, 0, 3, 1},
         {"negative first", {1, 2, 3}, -1, 1, 1},
         {"one sample", {4.5}, 0, 0, 0},
-        {"not a number", {1, std::nan(""), 3}, 0, 2, 1},
-        {"infinite", {1, std::numeric_limits<double>::infinity()}, 0, 1, 1},
+        // Values that are not numbers are no readings, like missing ones.
+        {"not a number", {1, std::nan(""), 3}, 0, 2, 0},
+        {"infinite", {1, std::numeric_limits<double>::infinity()}, 0, 1, 0},
         {"overflowing sum", {1e308, 1e308}, 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -84,7 +85,7 @@ TEST(StatisticsRecord, EdgesOfTheRangeAndOfTheValues)
     EXPECT_EQ(r.StandardDeviation, 0.0);
     EXPECT_EQ(r.MaximumDeviation, 0.0);
 
-    CalculateStatisticsRecordBasic(0, 1, r, {1, std::nan("")}, 10, 0);
+    CalculateStatisticsRecordBasic(0, 1, r, {1e308, 1e308}, 10, 0);
     EXPECT_EQ(r.ErrorText, QStringLiteral("Exception Invalid floating point operation at 00000000"));
 
     CalculateStatisticsRecordBasic(0, 2, r, {}, 10, 0);

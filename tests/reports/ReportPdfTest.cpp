@@ -2,6 +2,7 @@
 #include "reports/KV6ReportOptions.h"
 
 #include "ReportTestSupport.h"
+#include "foundation/TerminationRequest.h"
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
 
@@ -278,6 +279,25 @@ TEST(ReportPdf, BadTargetsLeaveNoFileAndSayWhy)
     EXPECT_FALSE(RenderDataWindowReportToPDFFile(empty, file));
     EXPECT_EQ(ReportState().LastErrorText, QStringLiteral("The trip holds no samples to report"));
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Pages of values hold the GUI thread: a request to end (a termination signal) stops the report,
+// which then writes no file and says why.
+TEST(ReportPdf, ARequestToEndStopsAReportOfValues)
+{
+    ReportSettingsScope scope;
+    GlobalSettings().Printing.Values = true;
+    ReportTripWindow window(500);
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/values.pdf");
+    NoteTerminationRequest();
+    const bool rendered = RenderDataWindowReportToPDFFile(window, file);
+    ClearTerminationRequest();
+    EXPECT_FALSE(rendered);
+    EXPECT_TRUE(ReportState().LastErrorText.contains(QStringLiteral("request to end")))
+        << ReportState().LastErrorText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(RenderDataWindowReportToPDFFile(window, file));
 }
 
 } // namespace

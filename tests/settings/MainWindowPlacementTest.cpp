@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 namespace kvw {
 namespace {
 
@@ -37,6 +40,27 @@ TEST(MainWindowPlacement, KeepsTheWindowOnAMonitorOrCentresIt)
         EXPECT_EQ(placement.Maximised, c.maximised);
         EXPECT_EQ(placement.Centred, c.centred);
     }
+}
+
+// A hand-edited settings file may hold any integer: the place and size are held within reach of a
+// desktop, with no overflow on the way.
+TEST(MainWindowPlacement, ExtremeStoredPlacesAndSizesStayOnTheMonitor)
+{
+    const QList<QRect> one{QRect(0, 0, 1920, 1080)};
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    const int values[] = {kMost, kLeast, kMost - 1, kLeast + 1, 0, -1};
+    for (const int left : values)
+        for (const int size : values) {
+            SCOPED_TRACE(testing::Message() << left << " " << size);
+            PreferencesSettings preferences;
+            preferences.Left = preferences.Top = left;
+            preferences.Width = preferences.Height = size;
+            const MainWindowPlacement placement = PlaceMainWindow(preferences, one);
+            const MainWindowPlacement fitted = FitMainWindow(placement, QMargins(1, 24, 1, 1), one.front());
+            EXPECT_LE(std::abs(placement.Geometry.left()), 1 << 24);
+            EXPECT_TRUE(one.front().contains(fitted.Geometry.topLeft())) << fitted.Geometry.left();
+        }
 }
 
 // A 1366 x 768 laptop, its free area with and without a panel, and a title bar of 24 pixels.

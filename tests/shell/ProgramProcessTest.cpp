@@ -3,6 +3,7 @@
 #include "ForeignPlatformWords.h"
 #include "support/QStringPrinter.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "datafiles/KV6SaveDatafiles.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
@@ -24,6 +25,7 @@
 #include <QThread>
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -720,6 +722,89 @@ TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
     }
 }
 
+// A temperature trip of four hourly samples saved by the program, its file counting `count`.
+void SaveFourSampleTrip(const QString& fileName, std::int32_t count)
+{
+    TKV6LoggerDataSet d;
+    d.DataSource = KV6DataSetSource::Logger;
+    d.FactoryConfigOK = true;
+    d.LoggerDescription = QStringLiteral("Jov1 T");
+    d.SerialNumber = 1234567;
+    d.FormattedSerialNumber = QStringLiteral("S1234567");
+    d.LoggerClass = 1;
+    d.LoggerMode = 4;
+    d.LoggingMode = 1;
+    d.SamplesLogged = count;
+    d.SamplePeriod = 1.0 / 24;
+    d.LDSDateOfFirstSample = 45444.0;
+    d.LDSDateOfLastSample = 45444.0 + 3 / 24.0;
+    d.StartSample = 1;
+    d.EndSample = count;
+    d.Channel(1).LoggedParameter = 1;
+    d.Channel(1).Samples = {11.25, 12.5, 13.75, 15.25};
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    SaveDatasetToKVXFile(d, fileName, result);
+    ASSERT_EQ(result, KV6Result::OK);
+}
+
+// A file's count of samples is only a claim. A file counting far more samples than the four it
+// holds is told once, exports and reports its four at once, and the run then ends on SIGTERM.
+TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSamplesHeld)
+{
+    int n = 0;
+    for (const std::int32_t count : {20, 100000000, std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(count);
+        const QString name = QStringLiteral("counted-%1").arg(++n);
+        const QString source = Path(name + QStringLiteral(".kvx"));
+        SaveFourSampleTrip(source, count);
+        const QString exported = Path(name + QStringLiteral(" values"));
+        auto run = Run(name);
+        run->WithoutDisplay();
+        run->Start({QStringLiteral("-Settings"), Path(name + QStringLiteral(".ini")), QStringLiteral("/OPEN"), source,
+                    QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXPORT"), exported});
+        const QString told = QStringLiteral("This file states that it holds %1 samples, but it holds 4.").arg(count);
+        ASSERT_TRUE(run->WaitForErrorOutput(told)) << run->ErrorOutput().toStdString();
+        ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Command-line parameter EXPORT specified")));
+        const QDeadlineTimer deadline(kStartTimeoutMs);
+        while (!QFile::exists(exported + QStringLiteral(".PRN")) && !deadline.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ErrorOutput().count(told), 1);
+
+        const QString text = ReadText(exported + QStringLiteral(".PRN"));
+        EXPECT_LT(text.size(), 4096);
+        for (const char* value : {"11.25", "12.50", "13.75", "15.25"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(value))) << value << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)0\\.00(\\s|$)")))) << text.toStdString();
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {Path(name + QStringLiteral(".pdf")), QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+        const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        EXPECT_TRUE(report.contains(QStringLiteral("15.25"))) << report.toStdString();
+        if (count > 4096) {
+            EXPECT_FALSE(report.contains(QString::number(count))) << report.toStdString();
+            EXPECT_FALSE(report.contains(QLocale(QLocale::English).toString(count))) << report.toStdString();
+        }
+    }
+}
+
+// A trip that counts no samples has no report: the run fails and says why.
+TEST_F(ProgramProcessTest, AReportOfATripWithoutSamplesIsRefusedWithTheReason)
+{
+    const QString source = Path(QStringLiteral("none.kvx"));
+    SaveFourSampleTrip(source, 0);
+    auto run = Run(QStringLiteral("none"));
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), Path(QStringLiteral("none.ini")), QStringLiteral("/OPEN"), source,
+                QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(run->ExitCode(), 1);
+    EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("The trip holds no samples to report")))
+        << run->ErrorOutput().toStdString();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("none.pdf"))));
+}
+
 TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
 {
     auto run = Run(QStringLiteral("export-nothing"));
@@ -771,6 +856,9 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
     const Case cases[] = {
         {"a file that does not load", {open, Path(QStringLiteral("missing.kvx"))}, QStringLiteral("missing.kvx")},
         {"a FIFO handed over", {open, fifo}, QStringLiteral("handed.kvx")},
+        {"a trip whose sample period runs backwards",
+         {open, test::FixturePath(QStringLiteral("fuzz/kvx_json/hostile-period-negative.kvx"))},
+         QStringLiteral("is not a time between samples")},
         {"a save into a folder", {open, trip, QStringLiteral("/SAVE"), folderTarget}, folderTarget},
         {"a save through a planted link", {open, trip, QStringLiteral("/SAVE"), link}, link},
         {"an export into a folder", {open, trip, QStringLiteral("/EXPORT"), Path(QStringLiteral("values.PRN"))},

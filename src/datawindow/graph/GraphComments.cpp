@@ -105,10 +105,17 @@ QString BuildCommentHintText(const TKV6LoggerDataSet& d, const TKV6CommentEntry&
 
 TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int textWidth, int maxDisplayWidth)
 {
-    const int w = view.Width;
-    const int h = view.Height;
+    // Widths, sizes and stored positions may be any integer (hand-edited settings, hostile files):
+    // each is held to the graph's pixel range first, so that no sum below can overflow.
+    const auto pixels = [](int v) {
+        constexpr int kLimit = static_cast<int>(kGraphPixelLimit);
+        return std::clamp(v, -kLimit, kLimit);
+    };
+    const int w = pixels(view.Width);
+    const int h = pixels(view.Height);
     TCommentPlacement place;
-    place.MiddleTiles = std::min((textWidth + 2) / kCommentTileWidth, (maxDisplayWidth + 2) / kCommentTileWidth);
+    place.MiddleTiles = std::max(0, std::min((pixels(textWidth) + 2) / kCommentTileWidth,
+                                             (pixels(maxDisplayWidth) + 2) / kCommentTileWidth));
     const int r = (place.MiddleTiles + 2) * kCommentTileWidth;
     place.TextRoom = place.MiddleTiles * kCommentTileWidth + 13;
     bool offLeft = false, offRight = false, offTop = false, offBottom = false;
@@ -135,15 +142,17 @@ TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int 
     place.Arrow = true;
     const int far = w - 15;
     const int low = h - 15;
+    const int ax = pixels(e.XPosition);
+    const int ay = pixels(e.YPosition);
     QPoint at;
     if (offTop)
         at = offLeft ? (place.Direction = 7, QPoint(2, 2)) : offRight ? (place.Direction = 1, QPoint(far, 2))
-                                                                    : (place.Direction = 0, QPoint(e.XPosition - 6, 2));
+                                                                    : (place.Direction = 0, QPoint(ax - 6, 2));
     else if (offBottom)
         at = offLeft ? (place.Direction = 5, QPoint(2, low)) : offRight ? (place.Direction = 3, QPoint(far, low))
-                                                                     : (place.Direction = 4, QPoint(e.XPosition - 6, low));
+                                                                     : (place.Direction = 4, QPoint(ax - 6, low));
     else
-        at = offLeft ? (place.Direction = 6, QPoint(2, e.YPosition - 6)) : (place.Direction = 2, QPoint(far, e.YPosition - 6));
+        at = offLeft ? (place.Direction = 6, QPoint(2, ay - 6)) : (place.Direction = 2, QPoint(far, ay - 6));
     place.Rect = QRect(at, QSize(kCommentArrowSize, kCommentArrowSize));
     return place;
 }

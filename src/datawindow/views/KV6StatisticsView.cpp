@@ -13,6 +13,8 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/Kwformat.h"
 
+#include <cmath>
+
 namespace kvw {
 
 namespace {
@@ -39,6 +41,8 @@ TStatisticsPainter::TStatisticsPainter(TKV6MDIChildDataForm& window, TChildFormP
 
 QString TStatisticsPainter::ValueWithUnit(int channel, double value, int decimals) const
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("-");  // a limit or a sum that is not a number is no figure
     if (channel == kHumidityChannel)
         return SafeFormat(QStringLiteral("%1.*f %s"), {decimals, value, HumidityUnitText()});
     return DisplayTemperatureDecimalsWithUnit(decimals, value);
@@ -46,6 +50,8 @@ QString TStatisticsPainter::ValueWithUnit(int channel, double value, int decimal
 
 QString TStatisticsPainter::SpreadWithUnit(int channel, double value, int decimals) const
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("-");
     if (channel == kHumidityChannel)
         return ValueWithUnit(channel, value, decimals);
     // A spread of temperatures converts as a difference, not as a temperature.
@@ -160,6 +166,10 @@ void TStatisticsPainter::Table(int channel, std::size_t range, const QString& ti
     const TStatisticsRecord2& r = d_.Channel(channel).Statistics.at(range);
     const QString kind = channel == kHumidityChannel ? QStringLiteral("Humidity - ") : QStringLiteral("Temperature - ");
     Heading(kind + Translate(title), channel);
+    if (r.Status != 0) {
+        Line(StatisticsUnavailableText(r));
+        return;
+    }
     // The record's indexes count from 0, sample numbers from 1.
     const std::int32_t first = r.FirstIndex + 1;
     const std::int32_t last = r.LastIndex + 1;

@@ -320,7 +320,7 @@ void TSummaryBody::LimitLines(int channel)
     const auto line = [&](const char* which, double limit, bool exceeded, std::int32_t count, std::int32_t index) {
         QString state;
         QString when;
-        if (started) {
+        if (started && IsPresentValue(limit)) {  // a limit that is not a number was never set
             state = exceeded ? Translate(QStringLiteral("(exceeded)")) : Translate(QStringLiteral("(not exceeded)"));
             if (exceeded && !c.Samples.empty() && count > 0)
                 when = DataSetDisplayLongDateTimeText(d_, d_.SampleTime(index + 1));

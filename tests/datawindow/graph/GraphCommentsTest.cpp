@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 
 namespace kvw {
@@ -57,6 +58,29 @@ TEST(GraphComments, PlacementOfLabelsAndArrows)
     EXPECT_EQ(place.Rect.topLeft(), QPoint(1001 - r - 13 - 4, 0 - 27));
     // A wide title is limited by the display width.
     EXPECT_EQ(PlaceComment(free, kView, 500, 120).MiddleTiles, (120 + 2) / 16);
+}
+
+// Stored positions from a hostile file, hostile anchors and a hand-edited display width at the
+// ends of their types: the label or arrow lies within reach of the surface, with no overflow.
+TEST(GraphComments, PlacementOfValuesAtTheEndsOfTheirTypes)
+{
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const QRect reach(-40000, -40000, 80000, 80000);
+    for (const bool time : {false, true})
+        for (const bool value : {false, true})
+            for (const int stored : {kMost, kLeast})
+                for (const int width : {kMost, kLeast, 0})
+                    for (const double anchor : {kNaN, 1e20, -1e20}) {
+                        SCOPED_TRACE(testing::Message() << time << value << " " << stored << " " << width << " "
+                                                        << anchor);
+                        TKV6CommentEntry e = Anchored(time, value, anchor, anchor);
+                        e.XPosition = e.YPosition = stored;
+                        const TCommentPlacement place = PlaceComment(e, kView, width, width);
+                        EXPECT_GE(place.MiddleTiles, 0);
+                        EXPECT_TRUE(reach.contains(place.Rect.topLeft())) << place.Rect.x() << " " << place.Rect.y();
+                    }
 }
 
 TEST(GraphComments, EditorIsRecordedExceptForTheAuthorsFirstDay)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kvw {
 namespace {
 
@@ -132,6 +134,32 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
     const auto dayTwo = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return !l.Date.isEmpty() && l.Date != QStringLiteral("Day 1"); });
     ASSERT_NE(dayTwo, labels.end());
     EXPECT_EQ(dayTwo->Date, QStringLiteral("Day 2"));
+}
+
+// A view or a grid a hostile file leads to: tops and times that are not numbers or lie far beyond
+// any calendar give grids and labels without an integer conversion that does not fit.
+TEST_F(GraphGrid, HostileTopsAndTimesGiveGridsWithoutOverflow)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    TTimeLabelText text;
+    text.Width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
+    text.ToDisplayTime = [](TDateTime t) { return t; };
+    for (const bool fahrenheit : {false, true})
+        for (const double top : {kNaN, kInf, -kInf, 1e20, -1e300}) {
+            UseFahrenheit(fahrenheit);
+            const TValueGridChoice g = ChooseGraphValueGrid({45000, 1024, top, 76.8, 800, 600}, fahrenheit);
+            EXPECT_GT(g.Step, 0) << top;
+        }
+    for (const double time : {1e20, -1e20, 1e300, 1.0, 0.5}) {
+        const TGraphView view{time, 1024, 10, 10, 800, 600};
+        TGraphGrid grid;
+        grid.TimeMajor = 1;
+        grid.TimeStep = 0.25;
+        grid.TimeFirst = time;
+        for (const TGraphTimeLabel& label : TimeLabels(view, grid, text))
+            EXPECT_FALSE(label.Time.isEmpty()) << time;
+    }
 }
 
 TEST_F(GraphGrid, ValueLabelsInTheDisplayUnit)

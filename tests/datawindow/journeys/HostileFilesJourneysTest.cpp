@@ -1,0 +1,215 @@
+// A user opens files an attacker or a damaged disk made: counts that outrun the samples, values
+// that are not numbers, denormal and negative periods, dates and places at the ends of their
+// types. Each is refused with its reason or opens, draws, exports and reports without undefined
+// behaviour (the sanitizer build checks every float-to-integer conversion), and no page, export or
+// report shows a value that is not a number as a figure.
+
+#include "datawindow/journeys/MainWindowFixture.h"
+
+#include "datafiles/KV6ExportRoutines.h"
+#include "datawindow/KV6OpenDataFiles.h"
+#include "foundation/AtomicFileSave.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace kvw {
+namespace {
+
+using test::MainWindowJourney;
+
+// The hand-made seeds of the data-file fuzz targets: the hostile values and the older edge cases.
+QStringList CorpusFiles()
+{
+    QStringList files;
+    for (const char* folder : {"fuzz/kvx_json", "fuzz/kvx_xml"}) {
+        const QDir dir(test::FixturePath(QString::fromLatin1(folder)));
+        for (const QString& name : dir.entryList({QStringLiteral("*.kvx")}, QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+    }
+    return files;
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return QStringLiteral("pdftotext did not finish");
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A value that is not a number, printed as C++ or the number formatter would print it.
+bool ShowsANonNumber(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("(^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return text.contains(word);
+}
+
+class HostileFiles : public MainWindowJourney {
+protected:
+    // Every tab drawn as the user would see it, and the texts of the text pages.
+    QString ShowEveryTab(TKV6MDIChildDataForm& window)
+    {
+        QString texts;
+        for (const char* command : {"ViewGraph", "ViewSummary", "ViewStatistics", "ViewValues"}) {
+            EXPECT_TRUE(Actions().Trigger(QString::fromLatin1(command))) << command;
+            QCoreApplication::processEvents();
+            window.grab();
+        }
+        for (TKV6TextTabPage* page : {window.SummaryPage(), window.StatisticsPage(), window.ValuesPage()})
+            texts += test::PaintPage(*page, {1000, 1400}).Strings().join(u'|');
+        return texts;
+    }
+};
+
+TEST_F(HostileFiles, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANumber)
+{
+    const QStringList files = CorpusFiles();
+    ASSERT_GE(files.size(), 20);
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = printing.Statistics = printing.Values = printing.Comments = true;
+    int opened = 0;
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        Presenter.Requests.clear();
+        TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(file);
+        if (window == nullptr) {
+            // Refused: the error names the reason.
+            const QString told = DialogTexts().join(u'|');
+            EXPECT_TRUE(told.contains(QStringLiteral("Unable to load file"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("Detail: \r")) || told.endsWith(QStringLiteral("Detail: ")))
+                << told.toStdString();
+            continue;
+        }
+        ++opened;
+        const QString pages = ShowEveryTab(*window);
+        EXPECT_FALSE(ShowsANonNumber(pages)) << pages.toStdString();
+
+        const QString exported = Home.filePath(name + QStringLiteral(".prn"));
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        ExportDataSetToTextFile(*window, exported, result);
+        EXPECT_EQ(result, KV6Result::OK);
+        const QByteArray exportText = test::ReadFileBytes(exported);
+        EXPECT_LT(exportText.size(), 64 * 1024);
+        EXPECT_FALSE(ShowsANonNumber(QString::fromUtf8(exportText))) << exportText.toStdString();
+
+        const QString pdf = Home.filePath(name + QStringLiteral(".pdf"));
+        ClearLastFileSaveFailure();
+        if (DataWindowHost().RenderPDFReport(*window, pdf)) {
+            const QString report = PdfText(pdf);
+            EXPECT_FALSE(ShowsANonNumber(report)) << report.toStdString();
+        } else {
+            EXPECT_FALSE(LastFileSaveFailure().isEmpty());  // a refusal says why
+        }
+        window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GE(opened, 10);
+}
+
+// The hostile values one by one, as the user is told of them and meets them.
+TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
+{
+    const QString folder = test::FixturePath(QStringLiteral("fuzz/kvx_json/"));
+    struct Case {
+        const char* file;
+        const char* told;  // in a dialog as the file opens; empty: nothing of the kind
+        std::int32_t samples;  // -1: refused
+    };
+    const Case cases[] = {
+        {"hostile-count-20", "This file states that it holds 20 samples, but it holds 4.", 4},
+        {"hostile-count-max", "This file states that it holds 2147483647 samples, but it holds 4.", 4},
+        {"hostile-count-negative", "This file states a negative number of samples (-2147483648).", 0},
+        {"hostile-count-0", "", 0},
+        {"hostile-period-negative", "The sample period (-2 days) is not a time between samples", -1},
+        {"hostile-period-not-a-number", "The sample period (nan days) is not a time between samples", -1},
+        {"hostile-first-sample-not-a-date", "The time of the first sample (inf) is not a date", -1},
+        {"hostile-period-denormal", "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Presenter.Requests.clear();
+        TKV6MDIChildDataForm* window =
+            LoadKelvanorixLocalDataFileIntoNewChild(folder + QString::fromLatin1(c.file) + QStringLiteral(".kvx"));
+        const QString told = DialogTexts().join(u'|');
+        EXPECT_EQ(told.count(QStringLiteral("This file states")), *c.told && c.samples >= 0 ? 1 : 0) << told.toStdString();
+        if (*c.told) {
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
+        ASSERT_EQ(window != nullptr, c.samples >= 0) << told.toStdString();
+        if (window == nullptr)
+            continue;
+        EXPECT_EQ(window->DataSet().SamplesLogged, c.samples);
+        ShowEveryTab(*window);
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewGraph")));
+        SaveGrab(c.file);
+        if (c.samples == 0) {
+            EXPECT_FALSE(DataWindowHost().RenderPDFReport(*window, Home.filePath(QStringLiteral("none.pdf"))));
+        }
+        window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Samples that are not numbers are missing readings: the statistics are those of the others; a
+// limit that is not a number shows no figure and is never "exceeded" or "not exceeded".
+TEST_F(HostileFiles, ValuesThatAreNotNumbersAreNoReadings)
+{
+    const QString folder = test::FixturePath(QStringLiteral("fuzz/kvx_json/"));
+    TKV6MDIChildDataForm* window =
+        LoadKelvanorixLocalDataFileIntoNewChild(folder + QStringLiteral("hostile-samples-not-numbers.kvx"));
+    ASSERT_NE(window, nullptr);
+    const std::vector<double>& samples = window->DataSet().Channel(1).Samples;
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), kMissingSampleValue), 2);
+    const TStatisticsRecord2& all = window->DataSet().Channel(1).Statistics[ChannelStatistics::AllSamples];
+    EXPECT_EQ(all.Status, 0);  // the trip's three samples hold one reading
+    EXPECT_EQ(all.Maximum, 21.5);
+    EXPECT_EQ(all.Minimum, 21.5);
+    GlobalSettings().Printing.Statistics = true;
+    const QString pdf = Home.filePath(QStringLiteral("samples.pdf"));
+    ASSERT_TRUE(DataWindowHost().RenderPDFReport(*window, pdf));
+    const QString statistics = PdfText(pdf);
+    EXPECT_TRUE(statistics.contains(QStringLiteral("21.50"))) << statistics.toStdString();  // the block is there
+    window->DiscardChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = LoadKelvanorixLocalDataFileIntoNewChild(folder + QStringLiteral("hostile-limits-not-numbers.kvx"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
+    const QStringList summary = test::PaintPage(*window->SummaryPage(), {1000, 1400}).Strings();
+    const QString limitsPdf = Home.filePath(QStringLiteral("limits.pdf"));
+    GlobalSettings().Printing.Summary = true;
+    ASSERT_TRUE(DataWindowHost().RenderPDFReport(*window, limitsPdf));
+    const QString report = PdfText(limitsPdf);
+    for (const auto& [where, text] : {std::pair{"summary", summary.join(u'\n')}, {"report", report}}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Limit"))) << where << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("exceeded"))) << where << text.toStdString();
+        EXPECT_FALSE(ShowsANonNumber(text)) << where << text.toStdString();
+    }
+    SaveGrab("hostile-limits-summary");
+    window->DiscardChild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Values too large to sum: the statistics block says it has none, on the page and in the report.
+    window = LoadKelvanorixLocalDataFileIntoNewChild(folder + QStringLiteral("hostile-samples-huge.kvx"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->DataSet().Channel(1).Statistics[ChannelStatistics::AllSamples].Status, 0);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewStatistics")));
+    const QString page = test::PaintPage(*window->StatisticsPage(), {1000, 1400}).Strings().join(u'\n');
+    const QString hugePdf = Home.filePath(QStringLiteral("huge.pdf"));
+    ASSERT_TRUE(DataWindowHost().RenderPDFReport(*window, hugePdf));
+    for (const auto& [where, text] : {std::pair{"page", page}, {"report", PdfText(hugePdf)}}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("No statistics: the values of these samples are too large")))
+            << where << text.toStdString();
+        EXPECT_FALSE(ShowsANonNumber(text)) << where << text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kvw
