@@ -6,6 +6,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/FloatDigits.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/StringCollections.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "settings/ProgramSettings.h"
@@ -89,20 +90,20 @@ uint8_t ReadByteField(const QStringList& items, int index, uint8_t maximum)
 
 QString ReadTextField(const QStringList& items, int index)
 {
-    return index < items.size() ? UnescapeQueueText(items.at(index)) : QString();
+    return index < items.size() ? UnescapeCollectionText(items.at(index)) : QString();
 }
 
 template <typename Job>
 QString EncodeJob(const Job& job)
 {
     TCommaTextStringList items;
-    items << EscapeQueueText(job.Name) << FloatField(job.QueuedTime) << FloatField(job.SentTime)
+    items << EscapeCollectionText(job.Name) << FloatField(job.QueuedTime) << FloatField(job.SentTime)
           << FloatField(job.RetryInterval) << FloatField(job.DueTime)
           << QString::number(job.MaxAttempts) << QString::number(job.Attempts)
           << QString::number(job.State) << QString::number(job.Result)
-          << EscapeQueueText(job.ResultDetail);
+          << EscapeCollectionText(job.ResultDetail);
     for (const auto field : TJobTextFields<Job>::Fields)
-        items << EscapeQueueText(job.*field);
+        items << EscapeCollectionText(job.*field);
     return items.CommaText();
 }
 
@@ -161,47 +162,6 @@ bool OlderThan(TDateTime time, double ageDays, TDateTime now)
 }
 
 }  // namespace
-
-QString EscapeQueueText(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\') {
-            result += QStringLiteral("\\\\");
-        } else if (c == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            result += QStringLiteral("\\r");
-        } else if (c == u'\n') {
-            result += QStringLiteral("\\r");
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
-QString UnescapeQueueText(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (c == u'\\' && next == u'r') {
-            result += QStringLiteral("\r\n");
-            ++i;
-        } else if (c == u'\\' && next == u'\\') {
-            result += c;
-            ++i;
-        } else {
-            result += c;  // a lone backslash, as older files hold in paths, stays
-        }
-    }
-    return result;
-}
 
 QString EncodeQueuedJob(const TQueuedSMTPEmailJob& job) { return EncodeJob(job); }
 QString EncodeQueuedJob(const TQueuedWebSaveJob& job) { return EncodeJob(job); }
