@@ -263,7 +263,12 @@ void ProcessEmailJobsInProgress()
     ProcessEmailJobsInProgress(SMTPEmailJobQueue());
 }
 
-int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
+namespace {
+
+// Takes out, newest first, every job older than the purge age that is not paused; `remove` does
+// what the queue's kind needs to let a job go.
+template <class TQueue, class TRemove>
+int PurgeOldJobs(TQueue& queue, double purgeAge, TRemove remove)
 {
     int purged = 0;
     const TDateTime now = QueueNow();
@@ -271,41 +276,34 @@ int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
         const auto& job = queue.Item(i);
         if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
             continue;
-        job->DeleteAttachmentCopies();
-        queue.MarkJobDeleting(i);
+        remove(i, *job);
         ++purged;
     }
     return purged;
+}
+
+}  // namespace
+
+int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
+{
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, TQueuedSMTPEmailJob& job) {
+        job.DeleteAttachmentCopies();
+        queue.MarkJobDeleting(i);
+    });
 }
 
 int PurgeWebSaveQueueOfOldJobs(TWebSaveJobQueue& queue, double purgeAge)
 {
-    int purged = 0;
-    const TDateTime now = QueueNow();
-    for (int i = queue.Count() - 1; i >= 0; --i) {
-        const auto& job = queue.Item(i);
-        if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
-            continue;
-        if (!job->LocalFile.isEmpty())
-            QFile::remove(job->LocalFile);
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, const TQueuedWebSaveJob& job) {
+        if (!job.LocalFile.isEmpty())
+            QFile::remove(job.LocalFile);
         queue.DeleteJob(i);
-        ++purged;
-    }
-    return purged;
+    });
 }
 
 int PurgeWebTransactionQueueOfOldJobs(TWebTransactionJobQueue& queue, double purgeAge)
 {
-    int purged = 0;
-    const TDateTime now = QueueNow();
-    for (int i = queue.Count() - 1; i >= 0; --i) {
-        const auto& job = queue.Item(i);
-        if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
-            continue;
-        queue.DeleteJob(i);
-        ++purged;
-    }
-    return purged;
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, const TQueuedWebTransactionJob&) { queue.DeleteJob(i); });
 }
 
 int PurgeSMTPEmailQueueOfOldJobs()
