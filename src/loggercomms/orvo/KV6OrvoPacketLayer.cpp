@@ -269,17 +269,8 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
 
 void TKV6OrvoPacketLayer::EvaluatePacket(const std::vector<std::uint8_t>& stored, TOrvoResponsePacket& response) {
     const int row = currentCommand_;
-    const std::size_t length = stored.size();
-    if (length >= 1)
-        response.Result = stored[0];
-    if (length >= 4) {
-        response.DataLength = std::uint16_t(length - 3);
-        std::copy(stored.begin() + 1, stored.end() - 2, response.Data.begin());
-    }
-    if (length >= 2)
-        response.ReceivedCRC = std::uint16_t(stored[length - 2] | (stored[length - 1] << 8));
-    const std::uint16_t calculated = PacketCRC(std::span(stored).first(length >= 2 ? length - 2 : 0));
-    if (length < 3 || calculated != response.ReceivedCRC) {
+    const std::uint16_t calculated = SplitResponsePacket(std::span(stored), response);
+    if (stored.size() < 3 || calculated != response.ReceivedCRC) {
         SetOrvoExtendedResult(KV6Result::BadCRCInResponse,
                               QStringLiteral("Incoming CRC (%1) does not match calculated CRC (%2)")
                                   .arg(Hex4(response.ReceivedCRC), Hex4(calculated)));
