@@ -5,6 +5,8 @@
 #include "foundation/KV6DelayRoutines.h"
 #include "loggercomms/link/KV6PacketFraming.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,16 +105,28 @@ QString TKV6OrvoPacketLayer::SendOrvoCommandPacketNoRetries(const QString& calle
         return {};
     }
     const std::vector<std::uint8_t> wire = BuildCommandPacket(command, payload);
-    const QString description = QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2")
-                                    .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit));
+    const std::uint16_t crc = PacketCRC(payload, UpdatePacketCRC(kPacketCRCInitial, command));
+    const QString description = QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2, %3")
+                                    .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit),
+                                         Hex4(crc));
     Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller, description);
     if (!Port() || !Port()->IsOpen()) {
         SetOrvoResult(KV6Result::InterfaceNotOpen);
     } else {
         {
             THiResTimerScope timing(Timers().flush);
+            const int waitingBefore = Port()->CharactersInWaiting();
+            QElapsedTimer flushTime;
+            flushTime.start();
             Port()->FlushIncomingBuffer(
                 QStringLiteral("SendOrvoCommandPacketNoRetries (%1, %2)").arg(caller, name));
+            if (waitingBefore > 0)
+                Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller,
+                      QStringLiteral("%1/SendOrvoCommandPacketNoRetries (FLUSH: %2 to %3 in %4s) %5")
+                          .arg(caller)
+                          .arg(waitingBefore)
+                          .arg(Port()->CharactersInWaiting())
+                          .arg(QString::number(double(flushTime.nsecsElapsed()) / 1e9, 'f', 9), name));
         }
         for (std::uint8_t b : wire) {
             Port()->SendByte(b);
@@ -303,7 +317,10 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& cal
         return;
     Port()->WaitForTXBufferEmpty(caller, kTxEmptyTimeoutMs);
     THiResTimerScope timing(Timers().responseDuration);
-    GetOrvoResponsePacket(expectedLength, response);
+    const QString received = GetOrvoResponsePacket(expectedLength, response);
+    Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"),
+          QStringLiteral("Command (%1), Result: \"%2\", Response: %3")
+              .arg(OrvoCommandNames()[command], GetResultText(), received));
 }
 
 void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetExpectedResponseNoRetries(

@@ -76,8 +76,9 @@ TEST_F(ParametersDialogTest, PacketAndCommandChannelsTraceTheirLinesOfAReadAndAW
         const char* otherLine;  // a pattern of the other channel, which no line may match; none when empty
     };
     const TCase cases[] = {
-        {kOrvo, kPacketBox, "SendOrvoCommandPacketNoRetries - Read Memory ",
-         "SendOrvoCommandPacketNoRetries - Write Memory ", "\\) Write \\d+ bytes? to Code address [0-9a-f]{4}: "},
+        {kOrvo, kPacketBox, "Command \\(Read Memory\\), Result: \"OK\", Response: \\d+ bytes in ",
+         "SendOrvoCommandPacketNoRetries - Write Memory .*, [0-9A-F]{4}$",
+         "\\) Write \\d+ bytes? to Code address [0-9a-f]{4}: "},
         {kOrvo, kCommandBox, "", "\\(Write\\w+\\) Write \\d+ bytes? to Code address [0-9a-f]{4}: ",
          "SendOrvoCommandPacketNoRetries - "},
         {kPavo, kCommandBox, "Read \\d+ from \\w+ \\[[0-9A-Fa-f]{4}\\]", "Write to \\w+: ", ""},
