@@ -10,7 +10,8 @@
 # kvw_add_gtest_entry(<program> <entry> FILTER <gtest filter> [SERIAL])
 #   Another CTest entry of a test program made by kvw_add_gtest: it runs the tests the filter
 #   names, and the program's own entry leaves them out. Independent tests that mostly wait on a
-#   line run side by side this way, without a second build of the same sources.
+#   line run side by side this way, without a second build of the same sources. A test that may
+#   skip (it needs root, or no printer) gets such an entry, so ctest shows it skipped on its own.
 # kvw_add_gtest_locale(<program> <entry> LOCALE <locale> [TZ <zone>] [FILTER <gtest filter>])
 #   The program's tests, or those the filter names, once more with LANG and LC_ALL naming another
 #   locale, so that the C library's numeric settings and Qt's default locale both follow it.
@@ -22,6 +23,11 @@
 # compiles every file of a test program on its own, with the few shared headers precompiled.
 
 set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
+
+# What a test program returns when it skipped a test and none failed (see tests/support): ctest then
+# lists the entry as skipped rather than passed. Tests that may skip get an entry of their own
+# (kvw_add_gtest_entry), so that the tests that did run are still shown as passed.
+set(KVW_TEST_SKIP_CODE 77)
 
 set(KVW_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
                     <QtCore/QDateTime> <vector> <string> <cstdint> <memory>)
@@ -127,7 +133,7 @@ function(kvw_add_gtest name)
   endif()
   file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no test source")
   endif()
   add_executable(${name} ${sources})
   if(ARG_GUI)
@@ -163,7 +169,7 @@ function(kvw_add_gtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
-    TIMEOUT 900)
+    TIMEOUT 900 SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
   if(ARG_SERIAL)
     # Real-time exchanges over a pseudo-terminal: keep other test programs off the cores meanwhile.
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
@@ -183,7 +189,8 @@ function(kvw_add_gtest_entry program entry)
   get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
   get_test_property(${program} TIMEOUT timeout)
   add_test(NAME ${entry} COMMAND ${program} --gtest_filter=${ARG_FILTER})
-  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+                       SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
   if(ARG_SERIAL)
     set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
   endif()
@@ -215,5 +222,6 @@ function(kvw_add_gtest_locale program entry)
     list(APPEND command --gtest_filter=${ARG_FILTER})
   endif()
   add_test(NAME ${entry} COMMAND ${command})
-  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
+  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+                       SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
 endfunction()

@@ -91,7 +91,10 @@ void TKV6MDIChildDataForm::BuildTabs()
 
 void TKV6MDIChildDataForm::BuildHeaderPanels()
 {
+    // The limit controls start on the graph page, out of sight behind the Summary, so that a page
+    // owns them even in a window that never leaves the Summary.
     limitControls_ = new TKV6DisplayLimitControls(*this);
+    graphPage_->PlaceAtLeft(limitControls_);
     infoButtons_ = new TKV6InfoButtons(*this);
 }
 

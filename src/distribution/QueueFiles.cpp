@@ -6,6 +6,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/FloatDigits.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/StringCollections.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "settings/ProgramSettings.h"
@@ -89,20 +90,20 @@ uint8_t ReadByteField(const QStringList& items, int index, uint8_t maximum)
 
 QString ReadTextField(const QStringList& items, int index)
 {
-    return index < items.size() ? UnescapeQueueText(items.at(index)) : QString();
+    return index < items.size() ? UnescapeCollectionText(items.at(index)) : QString();
 }
 
 template <typename Job>
 QString EncodeJob(const Job& job)
 {
     TCommaTextStringList items;
-    items << EscapeQueueText(job.Name) << FloatField(job.QueuedTime) << FloatField(job.SentTime)
+    items << EscapeCollectionText(job.Name) << FloatField(job.QueuedTime) << FloatField(job.SentTime)
           << FloatField(job.RetryInterval) << FloatField(job.DueTime)
           << QString::number(job.MaxAttempts) << QString::number(job.Attempts)
           << QString::number(job.State) << QString::number(job.Result)
-          << EscapeQueueText(job.ResultDetail);
+          << EscapeCollectionText(job.ResultDetail);
     for (const auto field : TJobTextFields<Job>::Fields)
-        items << EscapeQueueText(job.*field);
+        items << EscapeCollectionText(job.*field);
     return items.CommaText();
 }
 
@@ -161,47 +162,6 @@ bool OlderThan(TDateTime time, double ageDays, TDateTime now)
 }
 
 }  // namespace
-
-QString EscapeQueueText(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\') {
-            result += QStringLiteral("\\\\");
-        } else if (c == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            result += QStringLiteral("\\r");
-        } else if (c == u'\n') {
-            result += QStringLiteral("\\r");
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
-QString UnescapeQueueText(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (c == u'\\' && next == u'r') {
-            result += QStringLiteral("\r\n");
-            ++i;
-        } else if (c == u'\\' && next == u'\\') {
-            result += c;
-            ++i;
-        } else {
-            result += c;  // a lone backslash, as older files hold in paths, stays
-        }
-    }
-    return result;
-}
 
 QString EncodeQueuedJob(const TQueuedSMTPEmailJob& job) { return EncodeJob(job); }
 QString EncodeQueuedJob(const TQueuedWebSaveJob& job) { return EncodeJob(job); }
@@ -303,7 +263,12 @@ void ProcessEmailJobsInProgress()
     ProcessEmailJobsInProgress(SMTPEmailJobQueue());
 }
 
-int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
+namespace {
+
+// Takes out, newest first, every job older than the purge age that is not paused; `remove` does
+// what the queue's kind needs to let a job go.
+template <class TQueue, class TRemove>
+int PurgeOldJobs(TQueue& queue, double purgeAge, TRemove remove)
 {
     int purged = 0;
     const TDateTime now = QueueNow();
@@ -311,41 +276,34 @@ int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
         const auto& job = queue.Item(i);
         if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
             continue;
-        job->DeleteAttachmentCopies();
-        queue.MarkJobDeleting(i);
+        remove(i, *job);
         ++purged;
     }
     return purged;
+}
+
+}  // namespace
+
+int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge)
+{
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, TQueuedSMTPEmailJob& job) {
+        job.DeleteAttachmentCopies();
+        queue.MarkJobDeleting(i);
+    });
 }
 
 int PurgeWebSaveQueueOfOldJobs(TWebSaveJobQueue& queue, double purgeAge)
 {
-    int purged = 0;
-    const TDateTime now = QueueNow();
-    for (int i = queue.Count() - 1; i >= 0; --i) {
-        const auto& job = queue.Item(i);
-        if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
-            continue;
-        if (!job->LocalFile.isEmpty())
-            QFile::remove(job->LocalFile);
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, const TQueuedWebSaveJob& job) {
+        if (!job.LocalFile.isEmpty())
+            QFile::remove(job.LocalFile);
         queue.DeleteJob(i);
-        ++purged;
-    }
-    return purged;
+    });
 }
 
 int PurgeWebTransactionQueueOfOldJobs(TWebTransactionJobQueue& queue, double purgeAge)
 {
-    int purged = 0;
-    const TDateTime now = QueueNow();
-    for (int i = queue.Count() - 1; i >= 0; --i) {
-        const auto& job = queue.Item(i);
-        if (job->JobState() == TQueuedJobState::Paused || !OlderThan(job->QueuedTime, purgeAge, now))
-            continue;
-        queue.DeleteJob(i);
-        ++purged;
-    }
-    return purged;
+    return PurgeOldJobs(queue, purgeAge, [&queue](int i, const TQueuedWebTransactionJob&) { queue.DeleteJob(i); });
 }
 
 int PurgeSMTPEmailQueueOfOldJobs()

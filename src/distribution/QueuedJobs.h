@@ -142,10 +142,7 @@ void DecodeQueuedJob(const QString& line, TQueuedSMTPEmailJob& job);
 void DecodeQueuedJob(const QString& line, TQueuedWebSaveJob& job);
 void DecodeQueuedJob(const QString& line, TQueuedWebTransactionJob& job);
 
-// Text fields in a record: line breaks become backslash-"r"; a backslash is doubled so that a
-// literal backslash-"r" survives.
-QString EscapeQueueText(const QString& text);
-QString UnescapeQueueText(const QString& text);
+// Text fields in a record are escaped as string collections escape them (EscapeCollectionText).
 
 // Queue files. The file-name forms serve the program routines and tests alike.
 void ReadQueueFile(TSMTPEmailJobQueue& queue, const QString& fileName);

@@ -102,4 +102,17 @@ QByteArray UnpackMemoryImageFromText(const QString& text)
     return image;
 }
 
+void AppendMemoryImageDumpLines(QString& out, int first, int last, int storedFirst, int storedLast,
+                                const std::uint8_t* bytes)
+{
+    for (int line = first; line <= last; line += 16) {
+        out += QStringLiteral("%1  ").arg(line, 4, 16, QLatin1Char('0'));
+        for (int address = line; address < line + 16; ++address)
+            out += (address >= storedFirst && address <= storedLast)
+                       ? QStringLiteral("%1 ").arg(bytes[address - storedFirst], 2, 16, QLatin1Char('0'))
+                       : QStringLiteral("   ");
+        out += QStringLiteral("\r\n");
+    }
+}
+
 } // namespace kvw

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 namespace kvw {
 
 // Secret setting texts (stored passwords and digest keys) are kept wrapped: 16 random characters,
@@ -30,5 +32,10 @@ QString PackMemoryImageToText(const void* bytes, qsizetype count);
 // The image back; empty for an empty text and on any failure (bad Base64, wrong key, damaged
 // ciphertext, broken zlib stream, or more than MaxDecompressedSize bytes).
 QByteArray UnpackMemoryImageFromText(const QString& text);
+
+// A range of an image's addresses as dump lines of 16 ("0020  ab cd ... \r\n"): addresses from
+// storedFirst to storedLast show their byte (bytes[0] is the one at storedFirst), the others blanks.
+void AppendMemoryImageDumpLines(QString& out, int first, int last, int storedFirst, int storedLast,
+                                const std::uint8_t* bytes);
 
 } // namespace kvw

@@ -38,11 +38,6 @@ QString IndyVersionText()
     return info != nullptr && info->version != nullptr ? QString::fromLatin1(info->version) : NotAvailable();
 }
 
-QString SensorLibraryVersionText()
-{
-    return QStringLiteral("6.01");
-}
-
 QString CPUNameText()
 {
     QFile cpuInfo(QStringLiteral("/proc/cpuinfo"));

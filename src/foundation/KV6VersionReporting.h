@@ -11,7 +11,6 @@ QString WindowsVersionText();  // the operating system's own description
 QString OperatingSystemText();
 // libcurl's version; asking loads the library (and the TLS libraries it brings).
 QString IndyVersionText();
-QString SensorLibraryVersionText();
 QString CPUNameText();
 int CPUCount();
 QString MemoryStatusText();

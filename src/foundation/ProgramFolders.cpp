@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <array>
+#include <atomic>
 
 namespace kvw {
 namespace {
@@ -256,11 +257,23 @@ void ResumeFreezeDetection()
     }
 }
 
+namespace {
+
+std::atomic<int> GFreezeTimeoutSeconds{kDefaultFreezeTimeoutSeconds};
+
+}  // namespace
+
 void SetFreezeDetectionTimeout(int seconds)
 {
+    GFreezeTimeoutSeconds = seconds;
     if (ProgramServiceHooks().SetFreezeDetectionTimeout) {
         ProgramServiceHooks().SetFreezeDetectionTimeout(seconds * 1000);
     }
+}
+
+int FreezeDetectionTimeout()
+{
+    return GFreezeTimeoutSeconds;
 }
 
 }  // namespace kvw

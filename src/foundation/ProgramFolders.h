@@ -124,5 +124,9 @@ QString GetLoggerInterfaceLastErrorText();
 void PauseFreezeDetection();
 void ResumeFreezeDetection();
 void SetFreezeDetectionTimeout(int seconds);
+// The time-out last set, or the crash reporter's own until one is set: what a passing change of it
+// restores afterwards.
+inline constexpr int kDefaultFreezeTimeoutSeconds = 60;
+int FreezeDetectionTimeout();
 
 }  // namespace kvw

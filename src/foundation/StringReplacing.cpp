@@ -187,7 +187,7 @@ QString ReplaceWordOutsideQuotes(const QString& text, const QString& word, const
     return result + pending;
 }
 
-QString ExpandEnvironmentMacros(const QString& text)
+QString ReplaceEnvironmentMacroNames(const QString& text, const std::function<QString(const QString& name)>& replace)
 {
     QString result;
     qsizetype i = 0;
@@ -202,7 +202,7 @@ QString ExpandEnvironmentMacros(const QString& text)
                 result += text.mid(i);
                 break;
             }
-            result += EnvironmentValue(text.mid(i + 2, close - i - 2));
+            result += replace(text.mid(i + 2, close - i - 2));
             i = close + 2;
             continue;
         }
@@ -212,6 +212,11 @@ QString ExpandEnvironmentMacros(const QString& text)
         i = end;
     }
     return result;
+}
+
+QString ExpandEnvironmentMacros(const QString& text)
+{
+    return ReplaceEnvironmentMacroNames(text, [](const QString& name) { return EnvironmentValue(name); });
 }
 
 QString ExpandEnvironmentMacrosInsideQuotes(const QString& text)

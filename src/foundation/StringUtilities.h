@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace kvw {
 
@@ -73,6 +74,9 @@ QString ReplaceMacroInsideQuotes(const QString& text, const QString& name, const
 QString ReplaceWordOutsideQuotes(const QString& text, const QString& word, const QString& replacement);
 // "%%NAME%%" becomes the environment variable NAME; a single "%" starts a literal run up to the next "%".
 QString ExpandEnvironmentMacros(const QString& text);
+// The scan of ExpandEnvironmentMacros with what each "%%NAME%%" becomes left to `replace`; an
+// unclosed "%%" and the text after it stay as written.
+QString ReplaceEnvironmentMacroNames(const QString& text, const std::function<QString(const QString& name)>& replace);
 QString ExpandEnvironmentMacrosInsideQuotes(const QString& text);
 QString RemoveBracketedText(const QString& text);
 QString ExtractBracketedText(const QString& text);

@@ -280,31 +280,9 @@ QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet,
 
 QString EncodeEnvironmentMetaStrings(const QString& text)
 {
-    QString result;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (text.at(i) != u'%') {
-            result += text.at(i++);
-            continue;
-        }
-        if (i + 1 < text.size() && text.at(i + 1) == u'%') {
-            const qsizetype close = text.indexOf(QStringLiteral("%%"), i + 2);
-            if (close < 0) { // an unclosed name is the user's text, kept as written
-                result += text.mid(i);
-                break;
-            }
-            const QString name = text.mid(i + 2, close - i - 2);
-            result +=
-                QStringLiteral("[EV") + name + u',' + TokenValue(GetEnvironmentVariableText(name)) + u']';
-            i = close + 2;
-            continue;
-        }
-        const qsizetype close = text.indexOf(u'%', i + 1);
-        const qsizetype end = close < 0 ? text.size() : close + 1;
-        result += text.mid(i, end - i);
-        i = end;
-    }
-    return result;
+    return ReplaceEnvironmentMacroNames(text, [](const QString& name) {
+        return QStringLiteral("[EV") + name + u',' + TokenValue(GetEnvironmentVariableText(name)) + u']';
+    });
 }
 
 QString EncodeHostMetaStrings(const QString& text)

@@ -51,12 +51,18 @@ std::int64_t SteadyMilliseconds()
     return timer.elapsed();
 }
 
+// The program's record, with the packet and command channels of the command line and the Debug page
+// switched on in it: byte 1 is the engines' packet trace, byte 2 their command trace.
 TLoggerInterfaceDebugOptions ProgramDebugOptions()
 {
-    const LoggerDebugOptions& options = GlobalProgramState().DebugOptions;
+    const ProgramState& state = GlobalProgramState();
     TLoggerInterfaceDebugOptions result;
-    result.Switches = options.Switches;
-    result.Value = options.Word;
+    result.Switches = state.DebugOptions.Switches;
+    result.Value = state.DebugOptions.Word;
+    if (state.Startup.DebugPackets)
+        result.Switches[1] = 1;
+    if (state.Startup.DebugCommands)
+        result.Switches[2] = 1;
     return result;
 }
 
@@ -310,6 +316,8 @@ bool OpenCurrentLoggerInterfaceOK(const QString& caller)
                                                  LoggerOperationHelp::InterfaceNotFound);
         return false;
     }
+    // Handed at every operation, so that a channel switched on the Debug page counts from the next one.
+    facade->SetDebugOptions(ProgramDebugOptions());
     if (facade->LoggerInterfaceIsOpen()) {
         if (ODSEnabled())
             ODSLogText(QStringLiteral("%1/%2 COM%3 already open").arg(caller, routine).arg(facade->GetCOMPort()));
@@ -320,7 +328,6 @@ bool OpenCurrentLoggerInterfaceOK(const QString& caller)
     const GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
     facade->SetDelayAfterOpening(
         options.COMPortDelayAfterOpening ? std::uint32_t(std::max(0, options.COMPortDelayAfterOpeningmS)) : 0);
-    facade->SetDebugOptions(ProgramDebugOptions());
     facade->OpenPort(std::uint16_t(std::clamp(comNumber, 0, 65535)));
     if (facade->LastResultCode() != KV6Result::OK) {
         CloseLoggerOperationProgressAndShowError(caller, SafeFormat(QStringLiteral("Unable to open COM%d"), {comNumber}),

@@ -148,4 +148,9 @@ bool FreezeDetectionEnabled()
     return ProgramWatchdog() && ProgramWatchdog()->TimeoutMs() > 0;
 }
 
+int64_t FreezeDetectionSilentMs()
+{
+    return ProgramWatchdog() ? ProgramWatchdog()->SilentMs() : -1;
+}
+
 }  // namespace kvw

@@ -3,6 +3,8 @@
 // Detects a frozen GUI thread: a timer on the GUI thread stamps a heartbeat, a watcher thread
 // reports once when the heartbeat is older than the time-out. Pauses nest in pairs.
 
+#include "foundation/ProgramFolders.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -15,8 +17,6 @@
 class QTimer;
 
 namespace kvw {
-
-inline constexpr int kDefaultFreezeTimeoutSeconds = 60;
 
 class TFreezeWatchdog : public QObject {
 public:
@@ -34,6 +34,8 @@ public:
     void Resume();
     void SetTimeoutMs(int64_t milliseconds);
     int64_t TimeoutMs() const { return FTimeoutMs; }
+    // Milliseconds since the last heartbeat.
+    int64_t SilentMs() const { return FClock() - FLastBeat; }
     // One look at the heartbeat, as the watcher thread takes it every second.
     void CheckOnce();
 
@@ -59,5 +61,7 @@ void InstallFreezeDetection();
 // Before the QApplication goes: stops the watcher and unhooks the program's calls.
 void UninstallFreezeDetection();
 bool FreezeDetectionEnabled();
+// How long the program's watchdog has gone without a heartbeat; -1 without one.
+int64_t FreezeDetectionSilentMs();
 
 }  // namespace kvw

@@ -32,7 +32,6 @@ constexpr int kDeveloperKey = Qt::Key_G;
 constexpr int kLongHintMs = 10000;
 constexpr int kHintTagMinimum = 100;
 constexpr int kTestFreezeTimeoutSeconds = 5;
-constexpr int kFreezeTimeoutSeconds = 60;
 constexpr int kBusyWaitMs = 20000;
 constexpr int kFreezeTestMs = 120000;
 constexpr int kDateFormatChoices = 3;
@@ -53,12 +52,14 @@ bool IsInput(QEvent::Type type)
     }
 }
 
-// The freeze tests: the GUI thread busy for longer than a shortened freeze time-out.
-void BusyWithShortFreezeTimeout(int milliseconds)
+// The freeze tests: the GUI thread busy for longer than a shortened freeze time-out, which then
+// goes back to what it was (the command line's, while the program runs).
+void BusyWithShortFreezeTimeout(const std::function<void(int)>& busyWait, int milliseconds)
 {
+    const int replaced = FreezeDetectionTimeout();
     SetFreezeDetectionTimeout(kTestFreezeTimeoutSeconds);
-    ForceBusyWait(milliseconds);
-    SetFreezeDetectionTimeout(kFreezeTimeoutSeconds);
+    busyWait(milliseconds);
+    SetFreezeDetectionTimeout(replaced);
 }
 
 void CycleDisplayDateFormat()
@@ -110,10 +111,10 @@ bool TKVWApplicationEvents::HandleDeveloperChord(int key)
     switch (key) {
     case Qt::Key_D: UserReport(); return true;
     case Qt::Key_E: ForceUntrappedException(); return true;
-    case Qt::Key_F: BusyWithShortFreezeTimeout(kFreezeTestMs); return true;
+    case Qt::Key_F: BusyWithShortFreezeTimeout(FBusyWait, kFreezeTestMs); return true;
     case Qt::Key_H: ForceTrappedException(); return true;
     case Qt::Key_R: ForceRaiseException(); return true;
-    case Qt::Key_W: BusyWithShortFreezeTimeout(kBusyWaitMs); return true;
+    case Qt::Key_W: BusyWithShortFreezeTimeout(FBusyWait, kBusyWaitMs); return true;
     case Qt::Key_S:
         SetSerialDataDebugFlag(true);
         GlobalProgramState().Startup.Diagnostics = true;

@@ -3,8 +3,13 @@
 // What the main window watches of every event in the program: the user's last input (for the
 // idle time), the hints and how long they stay, and the developer key chords.
 
+#include "shell/DeveloperFaultTests.h"
+
 #include <QElapsedTimer>
 #include <QObject>
+
+#include <functional>
+#include <utility>
 
 namespace kvw {
 
@@ -27,6 +32,8 @@ public:
     // Keys held with Ctrl, Alt and Shift: whether the key is a developer chord now, and running it.
     bool IsDeveloperChord(int key) const;
     bool HandleDeveloperChord(int key);
+    // What keeps the GUI thread busy in the freeze tests (milliseconds); a test puts a recorder here.
+    void SetBusyWait(std::function<void(int)> busyWait) { FBusyWait = std::move(busyWait); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +45,7 @@ private:
     QElapsedTimer FLastInput;
     bool FHintsEnabled = false;
     bool FDeveloper = false;
+    std::function<void(int)> FBusyWait = ForceBusyWait;
 };
 
 // The program's watcher, while one is installed (the shutdown switches the hints off through it).

@@ -8,6 +8,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/KV6VersionReporting.h"
+#include "loggercomms/jov/SENSLIB2.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/WindowsUtilities.h"
 #include "foundation/KVWStartupLog.h"

@@ -70,7 +70,6 @@ TEST(VersionUtilities, WritesVersionTexts)
 
 TEST(VersionReporting, FillsTheVersionList)
 {
-    EXPECT_EQ(SensorLibraryVersionText(), QStringLiteral("6.01"));
     // The build's own tool chain, never a fixed number.
     EXPECT_TRUE(CompilerVersionText().contains(QString::number(__GNUC__) + QLatin1Char('.')))
         << CompilerVersionText().toStdString();

@@ -76,25 +76,14 @@ TEST(FreezeWatchdog, ProgramHooksReachTheRunningWatchdog)
 
 // A long data file is read on the GUI thread: its XML reader says the program is alive at samples
 // 0, 300, 600, ... so that the watchdog is fed meanwhile.
+QString LongXMLDataFile(const QTemporaryDir& folder, int samples);
+
 TEST(FreezeWatchdog, ALongXMLDataFileSaysItIsAliveEveryThreeHundredSamples)
 {
-    QFile fixture(test::FixturePath(QStringLiteral("kvx/full-xml.kvx")));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(fixture.readAll());
-    const qsizetype first = text.indexOf(QStringLiteral("<v>"));
-    const qsizetype end = text.indexOf(QStringLiteral("</LoggedSamples>"), first);
-    ASSERT_TRUE(first > 0 && end > first);
     constexpr int kSamples = 901;
-    QString samples;
-    for (int i = 0; i < kSamples; ++i)
-        samples += QStringLiteral("<v>%1</v>").arg(i % 40);
-    text.replace(first, end - first, samples);
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("long.kvx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
+    const QString path = LongXMLDataFile(folder, kSamples);
+    ASSERT_FALSE(path.isEmpty());
 
     int beats = 0;
     SetKVXReaderAliveSignal([&beats] { ++beats; });
@@ -105,6 +94,54 @@ TEST(FreezeWatchdog, ALongXMLDataFileSaysItIsAliveEveryThreeHundredSamples)
     SetKVXReaderAliveSignal({});
     ASSERT_EQ(loaded.Channel(1).Samples.size(), std::size_t(kSamples)) << resultText.toStdString();
     EXPECT_EQ(beats, 4);
+}
+
+QString LongXMLDataFile(const QTemporaryDir& folder, int samples)
+{
+    QFile fixture(test::FixturePath(QStringLiteral("kvx/full-xml.kvx")));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(fixture.readAll());
+    const qsizetype first = text.indexOf(QStringLiteral("<v>"));
+    const qsizetype end = text.indexOf(QStringLiteral("</LoggedSamples>"), first);
+    if (first <= 0 || end <= first)
+        return {};
+    QString values;
+    for (int i = 0; i < samples; ++i)
+        values += QStringLiteral("<v>%1</v>").arg(i % 40);
+    text.replace(first, end - first, values);
+    const QString path = folder.filePath(QStringLiteral("long.kvx"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return {};
+    return path;
+}
+
+// The program's own watchdog, as installed, hears the reader: a read on a GUI thread that runs no
+// events meanwhile still leaves the watchdog freshly fed.
+TEST(FreezeWatchdog, TheInstalledWatchdogIsFedByTheRunningXMLReader)
+{
+    QTemporaryDir folder;
+    const QString path = LongXMLDataFile(folder, 901);
+    ASSERT_FALSE(path.isEmpty());
+    InstallFreezeDetection();
+    constexpr int kSilenceMs = 500;
+    QElapsedTimer busy;  // no event runs: the heartbeat timer cannot beat
+    busy.start();
+    while (busy.elapsed() < kSilenceMs) {
+    }
+    EXPECT_GE(FreezeDetectionSilentMs(), kSilenceMs);
+    QElapsedTimer reading;
+    reading.start();
+    TKV6LoggerDataSet loaded;
+    QString resultText;
+    TKV6InterfaceResult result = 99;
+    LoadLocalDataFile(path, resultText, result, loaded);
+    const std::int64_t silent = FreezeDetectionSilentMs();
+    const std::int64_t took = reading.elapsed();
+    UninstallFreezeDetection();
+    ASSERT_EQ(loaded.Channel(1).Samples.size(), 901u) << resultText.toStdString();
+    EXPECT_LE(silent, took) << "a beat during the read";
 }
 
 TEST(FreezeWatchdog, WatcherThreadSeesABlockedEventLoop)

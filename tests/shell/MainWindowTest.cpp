@@ -501,6 +501,33 @@ TEST_F(MainWindowTest, DeveloperChordsNeedTheDeveloperKeyFirst)
     ProgramFolderOptions() = {};
 }
 
+// The freeze tests shorten the freeze time-out while the GUI thread is busy, then give back the one
+// they replaced: the command line's 120 seconds while the program runs.
+TEST_F(MainWindowTest, FreezeTestChordsRestoreTheFreezeTimeOutTheyReplaced)
+{
+    Form().show();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    std::vector<int> timeoutsMs;
+    std::vector<int> busyMs;
+    ProgramServiceHooks().SetFreezeDetectionTimeout = [&timeoutsMs](int ms) { timeoutsMs.push_back(ms); };
+    ApplicationEvents()->SetBusyWait([&](int ms) {
+        busyMs.push_back(ms);
+        EXPECT_EQ(timeoutsMs.back(), 5000) << "busy under the short time-out";
+    });
+    SetFreezeDetectionTimeout(120);
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    QTest::keyClick(&Form(), Qt::Key_G, chord);
+    QTest::keyClick(&Form(), Qt::Key_W, chord);
+    QTest::keyClick(&Form(), Qt::Key_F, chord);
+    EXPECT_EQ(busyMs, (std::vector<int>{20000, 120000}));
+    EXPECT_EQ(timeoutsMs, (std::vector<int>{120000, 5000, 120000, 5000, 120000}));
+    EXPECT_EQ(FreezeDetectionTimeout(), 120);
+    ApplicationEvents()->SetBusyWait(ForceBusyWait);
+    ProgramServiceHooks().SetFreezeDetectionTimeout = {};
+    SetFreezeDetectionTimeout(kDefaultFreezeTimeoutSeconds);
+}
+
 }  // namespace
 }  // namespace kvw
 

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "TestRunResult.h"
+
 // Widget tests run on the offscreen platform unless the caller chose another.
 int main(int argc, char** argv)
 {
@@ -8,5 +10,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return kvw::test::TestRunResult(RUN_ALL_TESTS());
 }

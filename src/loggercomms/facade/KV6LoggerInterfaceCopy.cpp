@@ -36,7 +36,8 @@ void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d)
             FormatJov1Jov3ImagesHexDump(block, dump);
             return dump;
         },
-        [&d](const TKV6PendingLoggerEngine& e) { return e.MetaDataDumpFromText(d.MetaData); },
+        [&d](const TKV6OrvoLoggerInterface& e) { return e.MetaDataDumpFromText(d.MetaData); },
+        [&d](const TKV6PavoLoggerInterface& e) { return e.MetaDataDumpFromText(d.MetaData); },
         [](const TKV6LoggerInterfaceDefaults&) { return QString(); }});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the facade answers while no logger is identified, and the behaviour of an engine whose
-// family cannot be detected yet. Getters are pure; setters store nothing.
+// What the facade answers while no logger is identified, and the operations a packet family's
+// loggers do not have. Getters are pure; setters store nothing.
 
 #include "foundation/DateTimeType.h"
 #include "loggercomms/link/SerialInterface2.h"
@@ -160,33 +160,30 @@ public:
     void SetSRELimit(int, int) {}
 };
 
-// A family engine whose detection and operations are not available in this build: detection
-// sends nothing and finds no logger; every operation leaves the result "Unknown error".
-class TKV6PendingLoggerEngine : public TKV6LoggerInterfaceDefaults
+// The facade's side of a packet family (Orvo, Pavo): results, port, options and statistics come
+// from the family's packet engine. The operations below are those of the facade's table that the
+// family's loggers do not have: each sends nothing and leaves the engine's result as it stands;
+// a family class hides the ones its loggers do have with its own.
+template <class TEngine>
+class TKV6ForwardingLoggerEngine : public TKV6LoggerInterfaceDefaults
 {
 public:
-    explicit TKV6PendingLoggerEngine(const QString& statsName)
-        : commandStats_(MakeCommandStatsArray({statsName}))
+    template <class TServices>
+    explicit TKV6ForwardingLoggerEngine(TServices services) : engine_(std::move(services))
     {
     }
 
-    TKV6InterfaceResult ResultCode() const { return resultCode_; }
-    const QString& ResultText() const { return resultText_; }
-    void ResetResult()
-    {
-        resultCode_ = KV6Result::UnknownError;
-        resultText_.clear();
-    }
-    void SetPort(TKV6LoggerInterfaceCOMPort* port) { port_ = port; }
-    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options)
-    {
-        debugOptions_ = options;
-        if (port_)
-            port_->SetDebugOptions(options);
-    }
-    const TCommandStatsArray& CommandStats() const { return commandStats_; }
-    void ResetCommandStats() { ClearCommandStats(commandStats_); }
-    int DetectionCalls() const { return detectionCalls_; }
+    TEngine& Engine() { return engine_; }
+    const TEngine& Engine() const { return engine_; }
+
+    TKV6InterfaceResult ResultCode() const { return engine_.Result(); }
+    const QString& ResultText() const { return engine_.ResultTextValue(); }
+    void ResetResult() { engine_.ResetResult(); }
+    void SetPort(TKV6LoggerInterfaceCOMPort* port) { engine_.SetPort(port); }
+    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { engine_.SetDebugOptions(options); }
+    const TCommandStatsArray& CommandStats() const { return engine_.CommandStats(); }
+    void ResetCommandStats() { engine_.ResetCommandStats(); }
+    int DetectionCalls() const { return forwardedDetections_; }
 
     void ReadLoggerMode() {}
     void ReadLoggerType() {}
@@ -208,50 +205,6 @@ public:
     bool SetSamplePeriod(TDateTime) { return false; }
     bool SetStartDelay(TDateTime) { return false; }
     bool SetStartOnDateTimeParameters(bool, TDateTime, TDateTime) { return false; }
-    // The family's image block as a hexadecimal dump; empty while the family has no image.
-    QString MetaDataDumpFromText(const QString&) const { return {}; }
-
-protected:
-    TKV6LoggerClass DetectNothing()
-    {
-        ++detectionCalls_;
-        resultCode_ = KV6Result::NoResponse;
-        resultText_.clear();
-        return KV6LoggerClass::NoLogger;
-    }
-
-private:
-    TKV6InterfaceResult resultCode_ = KV6Result::UnknownError;
-    QString resultText_;
-    TKV6LoggerInterfaceCOMPort* port_ = nullptr;
-    TLoggerInterfaceDebugOptions debugOptions_;
-    TCommandStatsArray commandStats_;
-    int detectionCalls_ = 0;
-};
-
-// A family whose packet engine exists: results, port, options and statistics come from that
-// engine; what the engine does not answer yet keeps the pending defaults.
-template <class TEngine>
-class TKV6ForwardingLoggerEngine : public TKV6PendingLoggerEngine
-{
-public:
-    template <class TServices>
-    TKV6ForwardingLoggerEngine(const QString& statsName, TServices services)
-        : TKV6PendingLoggerEngine(statsName), engine_(std::move(services))
-    {
-    }
-
-    TEngine& Engine() { return engine_; }
-    const TEngine& Engine() const { return engine_; }
-
-    TKV6InterfaceResult ResultCode() const { return engine_.Result(); }
-    const QString& ResultText() const { return engine_.ResultTextValue(); }
-    void ResetResult() { engine_.ResetResult(); }
-    void SetPort(TKV6LoggerInterfaceCOMPort* port) { engine_.SetPort(port); }
-    void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { engine_.SetDebugOptions(options); }
-    const TCommandStatsArray& CommandStats() const { return engine_.CommandStats(); }
-    void ResetCommandStats() { engine_.ResetCommandStats(); }
-    int DetectionCalls() const { return forwardedDetections_; }
 
 protected:
     TEngine engine_;

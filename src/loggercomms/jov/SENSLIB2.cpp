@@ -85,6 +85,11 @@ std::uint8_t ClampHumiditySensorIndex(std::uint8_t code)
     return code < 5 ? code : kHumiditySensorUnknown;
 }
 
+QString SensorLibraryVersionText()
+{
+    return QString::fromLatin1(kSensorTablesVersion);
+}
+
 QString SensorTypeName(std::uint8_t code)
 {
     return code < kSensorTypeCount ? QString::fromLatin1(kSensorTypes[code].shortName)

@@ -55,6 +55,9 @@ int SelectedSensorTableColumn();
 int SensorMinimumTemperature(std::uint8_t code);
 int SensorMaximumTemperature(std::uint8_t code);
 
+// The version of the resistance tables, for the version list.
+QString SensorLibraryVersionText();
+
 double ResistanceToTemperature(std::uint8_t code, double ohms);
 double TemperatureToResistance(std::uint8_t code, double degrees);
 

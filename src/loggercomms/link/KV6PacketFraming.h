@@ -9,6 +9,7 @@
 // - receive: a marked 00h is 1Bh, a marked 01h is 0Dh, any other marked byte is dropped with its
 //   1Bh (so a 55h sent by the logger is lost and the CRC fails); a raw 0Dh ends the packet
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -37,5 +38,24 @@ public:
 private:
     bool marked_ = false;
 };
+
+// A received packet (unescaped) taken apart: the result byte, the data between it and the CRC, and
+// the CRC as received. Returns the CRC calculated over what precedes the received one; a packet
+// shorter than three bytes cannot match it.
+template <class TResponse>
+std::uint16_t SplitResponsePacket(std::span<const std::uint8_t> stored, TResponse& response)
+{
+    const std::size_t length = stored.size();
+    if (length >= 1)
+        response.Result = stored[0];
+    if (length >= 4) {
+        const std::size_t data = std::min(length - 3, response.Data.size());
+        response.DataLength = std::uint16_t(data);
+        std::copy_n(stored.begin() + 1, data, response.Data.begin());
+    }
+    if (length >= 2)
+        response.ReceivedCRC = std::uint16_t(stored[length - 2] | (stored[length - 1] << 8));
+    return PacketCRC(stored.first(length >= 2 ? length - 2 : 0));
+}
 
 }  // namespace kvw

@@ -12,7 +12,7 @@ namespace kvw {
 class TKV6OrvoLoggerInterface : public TKV6ForwardingLoggerEngine<TKV6OrvoLoggerEngine> {
 public:
     explicit TKV6OrvoLoggerInterface(TOrvoLinkServices services = DefaultOrvoLinkServices())
-        : TKV6ForwardingLoggerEngine(QStringLiteral("Orvo"), std::move(services)) {}
+        : TKV6ForwardingLoggerEngine(std::move(services)) {}
 
     TKV6LoggerClass CheckForOrvoLoggerClassEx() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClassEx(); }
     TKV6LoggerClass CheckForOrvoLoggerClass() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClass(); }

@@ -261,19 +261,10 @@ TOrvoImageBlock UnpackOrvoImagesFromText(const QString& text) {
 
 QString FormatOrvoImagesHexDump(const TOrvoImageBlock& block) {
     QString out;
-    auto dump = [&](int first, int last, int storedFirst, int storedLast, const std::uint8_t* bytes) {
-        for (int line = first; line <= last; line += 16) {
-            out += QStringLiteral("%1  ").arg(line, 4, 16, QLatin1Char('0'));
-            for (int address = line; address < line + 16; ++address)
-                out += (address >= storedFirst && address <= storedLast)
-                           ? QStringLiteral("%1 ").arg(bytes[address - storedFirst], 2, 16, QLatin1Char('0'))
-                           : QStringLiteral("   ");
-            out += QStringLiteral("\r\n");
-        }
-        out += QStringLiteral("\r\n");
-    };
-    dump(0x20, 0x7F, 0x20, 0x7F, block.data());
-    dump(0x30D0, 0x330F, 0x30DE, 0x3306, block.data() + kOrvoBlockConfig);
+    AppendMemoryImageDumpLines(out, 0x20, 0x7F, 0x20, 0x7F, block.data());
+    out += QStringLiteral("\r\n");
+    AppendMemoryImageDumpLines(out, 0x30D0, 0x330F, 0x30DE, 0x3306, block.data() + kOrvoBlockConfig);
+    out += QStringLiteral("\r\n");
     out += QStringLiteral("      ");
     for (int i = 0; i < kOrvoStatusHeaderSize; ++i)
         out += QStringLiteral("%1 ").arg(block[std::size_t(kOrvoBlockStatus + i)], 2, 16, QLatin1Char('0'));

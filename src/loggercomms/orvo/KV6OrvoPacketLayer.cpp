@@ -5,6 +5,8 @@
 #include "foundation/KV6DelayRoutines.h"
 #include "loggercomms/link/KV6PacketFraming.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,16 +105,28 @@ QString TKV6OrvoPacketLayer::SendOrvoCommandPacketNoRetries(const QString& calle
         return {};
     }
     const std::vector<std::uint8_t> wire = BuildCommandPacket(command, payload);
-    const QString description = QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2")
-                                    .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit));
+    const std::uint16_t crc = PacketCRC(payload, UpdatePacketCRC(kPacketCRCInitial, command));
+    const QString description = QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2, %3")
+                                    .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit),
+                                         Hex4(crc));
     Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller, description);
     if (!Port() || !Port()->IsOpen()) {
         SetOrvoResult(KV6Result::InterfaceNotOpen);
     } else {
         {
             THiResTimerScope timing(Timers().flush);
+            const int waitingBefore = Port()->CharactersInWaiting();
+            QElapsedTimer flushTime;
+            flushTime.start();
             Port()->FlushIncomingBuffer(
                 QStringLiteral("SendOrvoCommandPacketNoRetries (%1, %2)").arg(caller, name));
+            if (waitingBefore > 0)
+                Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller,
+                      QStringLiteral("%1/SendOrvoCommandPacketNoRetries (FLUSH: %2 to %3 in %4s) %5")
+                          .arg(caller)
+                          .arg(waitingBefore)
+                          .arg(Port()->CharactersInWaiting())
+                          .arg(QString::number(double(flushTime.nsecsElapsed()) / 1e9, 'f', 9), name));
         }
         for (std::uint8_t b : wire) {
             Port()->SendByte(b);
@@ -269,17 +283,8 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
 
 void TKV6OrvoPacketLayer::EvaluatePacket(const std::vector<std::uint8_t>& stored, TOrvoResponsePacket& response) {
     const int row = currentCommand_;
-    const std::size_t length = stored.size();
-    if (length >= 1)
-        response.Result = stored[0];
-    if (length >= 4) {
-        response.DataLength = std::uint16_t(length - 3);
-        std::copy(stored.begin() + 1, stored.end() - 2, response.Data.begin());
-    }
-    if (length >= 2)
-        response.ReceivedCRC = std::uint16_t(stored[length - 2] | (stored[length - 1] << 8));
-    const std::uint16_t calculated = PacketCRC(std::span(stored).first(length >= 2 ? length - 2 : 0));
-    if (length < 3 || calculated != response.ReceivedCRC) {
+    const std::uint16_t calculated = SplitResponsePacket(std::span(stored), response);
+    if (stored.size() < 3 || calculated != response.ReceivedCRC) {
         SetOrvoExtendedResult(KV6Result::BadCRCInResponse,
                               QStringLiteral("Incoming CRC (%1) does not match calculated CRC (%2)")
                                   .arg(Hex4(response.ReceivedCRC), Hex4(calculated)));
@@ -312,7 +317,10 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& cal
         return;
     Port()->WaitForTXBufferEmpty(caller, kTxEmptyTimeoutMs);
     THiResTimerScope timing(Timers().responseDuration);
-    GetOrvoResponsePacket(expectedLength, response);
+    const QString received = GetOrvoResponsePacket(expectedLength, response);
+    Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"),
+          QStringLiteral("Command (%1), Result: \"%2\", Response: %3")
+              .arg(OrvoCommandNames()[command], GetResultText(), received));
 }
 
 void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetExpectedResponseNoRetries(

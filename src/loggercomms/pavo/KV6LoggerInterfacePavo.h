@@ -2,7 +2,7 @@
 
 // Pavo engine (class 3) as the facade sees it: the packet engine and its copy of the logger
 // answer detection, the operations and the values of the copy; values this family does not have
-// keep the no-class answers of the pending base where those are the family's fixed answers.
+// keep the no-class answers where those are the family's fixed answers.
 
 #include "loggercomms/facade/KV6LoggerInterfaceDefaults.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
@@ -12,7 +12,7 @@ namespace kvw {
 class TKV6PavoLoggerInterface : public TKV6ForwardingLoggerEngine<TKV6PavoLoggerEngine> {
 public:
     explicit TKV6PavoLoggerInterface(TPavoLinkServices services = DefaultPavoLinkServices())
-        : TKV6ForwardingLoggerEngine(QStringLiteral("Pavo"), std::move(services)) {}
+        : TKV6ForwardingLoggerEngine(std::move(services)) {}
 
     TKV6LoggerClass CheckForPavoLoggerClassEx() { ++forwardedDetections_; return engine_.CheckForPavoLoggerClassEx(); }
     TKV6LoggerClass CheckForPavoLoggerClass() { ++forwardedDetections_; return engine_.CheckForPavoLoggerClass(); }

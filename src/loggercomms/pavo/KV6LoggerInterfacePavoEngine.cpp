@@ -150,22 +150,13 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
         if (step == TPacketUnescaper::TStep::End)
             break;
     }
-    const std::size_t length = stored.size();
-    if (length >= 1)
-        response.Result = stored[0];
-    if (length >= 4) {
-        response.DataLength = std::uint16_t(length - 3);
-        std::copy(stored.begin() + 1, stored.end() - 2, response.Data.begin());
-    }
-    if (length >= 2)
-        response.ReceivedCRC = std::uint16_t(stored[length - 2] | (stored[length - 1] << 8));
-    const std::uint16_t calculated = PacketCRC(std::span(stored).first(length >= 2 ? length - 2 : 0));
+    const std::uint16_t calculated = SplitResponsePacket(std::span(stored), response);
     PavoLine(QStringLiteral("Response (%1): (%2) %3, %4")
                  .arg(ResultCodeShortText(response.Result))
                  .arg(response.DataLength)
                  .arg(traceRedacted_ ? QStringLiteral("**") : HexDump(response.Data.data(), response.DataLength, 25),
                       Hex4(response.ReceivedCRC)));
-    if (length < 3 || calculated != response.ReceivedCRC) {
+    if (stored.size() < 3 || calculated != response.ReceivedCRC) {
         SetPavoResult(KV6Result::BadCRCInResponse, QStringLiteral("Incoming CRC (%1) does not match calculated CRC (%2)")
                                                        .arg(Hex4(response.ReceivedCRC), Hex4(calculated)));
         if (probe)

@@ -216,30 +216,14 @@ TPavoImageBlock UnpackPavoImagesFromText(const QString& text) {
     return block;
 }
 
-namespace {
-
-// Lines of 16 addresses from `first` to `last`; `stored` tells which addresses hold image bytes.
-void DumpRange(QString& out, int first, int last, int storedFirst, int storedLast, const std::uint8_t* bytes) {
-    for (int line = first; line <= last; line += 16) {
-        out += QStringLiteral("%1  ").arg(line, 4, 16, QLatin1Char('0'));
-        for (int address = line; address < line + 16; ++address)
-            out += (address >= storedFirst && address <= storedLast)
-                       ? QStringLiteral("%1 ").arg(bytes[address - storedFirst], 2, 16, QLatin1Char('0'))
-                       : QStringLiteral("   ");
-        out += QStringLiteral("\r\n");
-    }
-}
-
-}  // namespace
-
 QString FormatPavoImagesHexDump(const TPavoImageBlock& stored) {
     const TPavoImageBlock block = WithoutPassPhrase(stored);
     QString out;
-    DumpRange(out, 0x20, 0x5F, 0x20, 0x5C, block.data());
+    AppendMemoryImageDumpLines(out, 0x20, 0x5F, 0x20, 0x5C, block.data());
     out += QStringLiteral("\r\n");
-    DumpRange(out, 0x0C40, 0x0DBF, 0x0C4A, 0x0DB5, block.data() + kPavoRAMSize);
+    AppendMemoryImageDumpLines(out, 0x0C40, 0x0DBF, 0x0C4A, 0x0DB5, block.data() + kPavoRAMSize);
     out += QStringLiteral("\r\n");
-    DumpRange(out, 0x0DB0, 0x0EBF, 0x0DB6, 0x0EB5, block.data() + kPavoRAMSize + kPavoParameterSize);
+    AppendMemoryImageDumpLines(out, 0x0DB0, 0x0EBF, 0x0DB6, 0x0EB5, block.data() + kPavoRAMSize + kPavoParameterSize);
     out += QStringLiteral("\r\n");
     out += QStringLiteral("      %1\r\n").arg(HexDump(block.data() + kPavoImageSize - kPavoStatusSize, kPavoStatusSize, 20));
     return out;

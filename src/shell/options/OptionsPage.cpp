@@ -73,7 +73,7 @@ void TOptionsPage::AddFontButton(const char* name, SettingsFont& font)
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
             buttons->addButton(QDialogButtonBox::Help);
             connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
-                    [] { HtmlHelpShowContext(kFontDialogHelpContext); });
+                    [] { RequestHelpContext(kFontDialogHelpContext); });
         }
         if (dialog.exec() != QDialog::Accepted)
             return;

@@ -8,6 +8,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6VersionReporting.h"
+#include "loggercomms/jov/SENSLIB2.h"
 #include "foundation/ProgramFolders.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"

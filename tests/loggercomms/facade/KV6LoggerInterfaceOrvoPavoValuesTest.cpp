@@ -134,6 +134,8 @@ TEST_F(OrvoPavoValuesTest, OrvoValuesComeFromItsImageTablesAndTrip) {
         EXPECT_EQ(d->Channel(1).MinLoggedValue, -40);
     }
     EXPECT_EQ(loaded.MetaData, copied.MetaData);
+    EXPECT_EQ(copied.MetaDataDump, FormatOrvoImagesHexDump(UnpackOrvoImagesFromText(copied.MetaData)))
+        << "the copy from the logger holds the dump as a file read back does";
     EXPECT_EQ(loaded.MetaDataDump, FormatOrvoImagesHexDump(UnpackOrvoImagesFromText(copied.MetaData)));
     EXPECT_TRUE(loaded.MetaDataDump.contains(QStringLiteral("ce ca \r\n30e0  23 00 ")));  // serial number at 30DEh
 }
@@ -230,6 +232,8 @@ TEST_F(OrvoPavoValuesTest, PavoValuesComeFromItsCopyAndKeepThePassPhraseOutOfFil
                             [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(stored[kPavoRAMSize + PavoParam::SerialNumber], std::uint8_t(identity.serialNumber));
     EXPECT_EQ(loaded.MetaDataDump, FormatPavoImagesHexDump(stored));
+    EXPECT_EQ(copied.MetaDataDump, FormatPavoImagesHexDump(UnpackPavoImagesFromText(copied.MetaData)))
+        << "the copy from the logger holds the dump as a file read back does";
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ TEST_F(SensorLibraryTest, NamesAndClamps)
     EXPECT_EQ(ClampHumiditySensorIndex(9), 4);
     EXPECT_EQ(SensorMinimumTemperature(8), -224);
     EXPECT_EQ(SensorMaximumTemperature(2), 250);
+    EXPECT_EQ(SensorLibraryVersionText(), "6.01");
 }
 
 TEST_F(SensorLibraryTest, JovBridgeAndHumidityFormulas)

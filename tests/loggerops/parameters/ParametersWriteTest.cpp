@@ -6,11 +6,14 @@
 #include "loggermodel/MetaStringsRoutines.h"
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
+#include "loggercomms/DebugLines.h"
+#include "shell/KVWDebugPage.h"
 #include "controls/ValueEntryFrames.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,6 +61,59 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
 
 INSTANTIATE_TEST_SUITE_P(Parameters, EveryFamily, ::testing::Values(kJov, kOrvo, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// The Debug page's "Packet" and "Command" boxes reach the engines: a query (a read) and a write of
+// the parameters trace what each channel names, and nothing of the other channel.
+TEST_F(ParametersDialogTest, PacketAndCommandChannelsTraceTheirLinesOfAReadAndAWrite)
+{
+    constexpr int kPacketBox = 3;
+    constexpr int kCommandBox = 4;
+    struct TCase {
+        const Family& family;
+        int box;
+        const char* readLine;   // a pattern some line of the read matches; none when empty
+        const char* writeLine;  // ... of the write
+        const char* otherLine;  // a pattern of the other channel, which no line may match; none when empty
+    };
+    const TCase cases[] = {
+        {kOrvo, kPacketBox, "Command \\(Read Memory\\), Result: \"OK\", Response: \\d+ bytes in ",
+         "SendOrvoCommandPacketNoRetries - Write Memory .*, [0-9A-F]{4}$",
+         "\\) Write \\d+ bytes? to Code address [0-9a-f]{4}: "},
+        {kOrvo, kCommandBox, "", "\\(Write\\w+\\) Write \\d+ bytes? to Code address [0-9a-f]{4}: ",
+         "SendOrvoCommandPacketNoRetries - "},
+        {kPavo, kCommandBox, "Read \\d+ from \\w+ \\[[0-9A-Fa-f]{4}\\]", "Write to \\w+: ", ""},
+        {kJov, kCommandBox, "Set Jov1Jov3 interface result", "Writing fragment ", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.family.name) + (c.box == kPacketBox ? " packets" : " commands"));
+        Attach({ReadyLogger(c.family)});
+        QCheckBox* box = Form().DebugPage().Box(c.box);
+        box->click();
+        ASSERT_TRUE(box->isChecked());
+        const auto matching = [](const QStringList& lines, const char* pattern) {
+            return *pattern == 0 ? 0 : lines.filter(QRegularExpression(QString::fromLatin1(pattern))).size();
+        };
+        {
+            DebugLines read;
+            Query();
+            const QStringList lines = read.Messages();
+            EXPECT_EQ(matching(lines, c.readLine) > 0, *c.readLine != 0) << lines.join('\n').toStdString();
+            EXPECT_EQ(matching(lines, c.otherLine), 0) << lines.join('\n').toStdString();
+        }
+        {
+            DebugLines write;
+            ASSERT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
+                Change(form, 120, QStringLiteral("Traced"));
+                form.OKButton()->click();
+            }));
+            const QStringList lines = write.Messages();
+            EXPECT_GT(matching(lines, c.writeLine), 0) << lines.join('\n').toStdString();
+            EXPECT_EQ(matching(lines, c.otherLine), 0) << lines.join('\n').toStdString();
+        }
+        EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+        box->click();
+    }
+}
 
 // A set saved from the dialog programs a second logger the same way.
 TEST_F(ParametersDialogTest, ASetSavedFromTheDialogProgramsAnotherLoggerTheSameWay)

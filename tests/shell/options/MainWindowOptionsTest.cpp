@@ -22,13 +22,13 @@
 #include <QGroupBox>
 #include <QTableWidget>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <gnu/libc-version.h>
 
 namespace kvw {
 namespace {
@@ -123,9 +123,13 @@ TEST_F(MainWindowOptions, TextsNameThisPlatformAndTheVersionsOfTheRunningBuild)
         grid = Options().Page(QStringLiteral("taDiagnostics"))->Get<QTableWidget>("VersionInfoGrid");
         // The versions of what this very process runs on, set against what the build compiled with.
         EXPECT_EQ(VersionRow(*grid, QStringLiteral("Qt")), QString::fromLatin1(qVersion()));
-        EXPECT_EQ(VersionRow(*grid, QStringLiteral("C library")),
-                  QStringLiteral("glibc ") + QString::fromLatin1(gnu_get_libc_version()));
-        EXPECT_EQ(VersionRow(*grid, QStringLiteral("Compiler")), QStringLiteral("GCC " __VERSION__));
+        // The C library as the system's own tool reports it ("glibc 2.36").
+        QProcess getconf;
+        getconf.start(QStringLiteral("getconf"), {QStringLiteral("GNU_LIBC_VERSION")});
+        ASSERT_TRUE(getconf.waitForFinished(10000));
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("C library")), QString::fromLatin1(getconf.readAllStandardOutput()).trimmed());
+        EXPECT_EQ(VersionRow(*grid, QStringLiteral("Compiler")),
+                  QStringLiteral(KVW_BUILT_COMPILER).replace(QStringLiteral("GNU "), QStringLiteral("GCC ")));
         EXPECT_EQ(VersionRow(*grid, QStringLiteral("libcurl")), QStringLiteral(KVW_BUILT_CURL));
         EXPECT_TRUE(VersionRow(*grid, QStringLiteral("OpenSSL (libcrypto, libssl)"))
                         .startsWith(QStringLiteral("OpenSSL " KVW_BUILT_OPENSSL)));

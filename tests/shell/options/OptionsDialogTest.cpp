@@ -17,6 +17,8 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "datawindow/KVWMainFormServices.h"
 #include "support/TestPaths.h"
+#include "shell/HtmlHelp.h"
+#include "shell/UrlCatcher.h"
 #include "shell/kwinit.h"
 
 #include <QAbstractButton>
@@ -274,11 +276,13 @@ TEST_F(OptionsDialog, ApplyRunsEveryOneOfItsSideEffects)
     EXPECT_NEAR(DefaultsNamedParameterSet().UpperLimit[0], 7.5, 1e-6);
 }
 
-// A font button opens the font dialog with its Help button; the chosen font is kept even when the
-// options dialog is then cancelled.
+// A font button opens the font dialog, whose Help button opens the font page of the help; the
+// chosen font is kept even when the options dialog is then cancelled.
 TEST_F(OptionsDialog, AFontButtonOpensTheFontDialogWithHelpAndItsFontStaysAfterCancel)
 {
     GlobalSettings().SummaryDisplay.Text = {QStringLiteral("Tahoma"), 8, 0};
+    ProgramFolderOptions().CHMHelpFileName = QStringLiteral(KVW_SOURCE_DIR "/resources/help/en");
+    TUrlCatcher pages;
     bool hadHelp = false;
     WhileOpen(QStringLiteral("taSummary"), [&] {
         QTimer::singleShot(0, &form, [&] {
@@ -286,7 +290,10 @@ TEST_F(OptionsDialog, AFontButtonOpensTheFontDialogWithHelpAndItsFontStaysAfterC
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->objectName(), QStringLiteral("Font_Dialog"));
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            hadHelp = buttons != nullptr && buttons->button(QDialogButtonBox::Help) != nullptr;
+            QPushButton* help = buttons != nullptr ? buttons->button(QDialogButtonBox::Help) : nullptr;
+            hadHelp = help != nullptr;
+            if (help != nullptr)
+                help->click();
             QFont chosen(QStringLiteral("Courier New"));
             chosen.setPointSize(13);
             dialog->setCurrentFont(chosen);
@@ -295,7 +302,12 @@ TEST_F(OptionsDialog, AFontButtonOpensTheFontDialogWithHelpAndItsFontStaysAfterC
         Click("taSummary", "change_summary_font_button");
     }, form.CancelBtn());
     EXPECT_TRUE(hadHelp);
+    ASSERT_EQ(pages.Opened.size(), 1);
+    EXPECT_EQ(pages.Opened[0].fileName(), QStringLiteral("options.html"));
+    EXPECT_EQ(pages.Opened[0].fragment(), QStringLiteral("dialog"));
     EXPECT_EQ(GlobalSettings().SummaryDisplay.Text.Size, 13);
+    UnloadHtmlHelp();
+    ProgramFolderOptions().CHMHelpFileName.clear();
 }
 
 QStringList StoredSettingTexts()
