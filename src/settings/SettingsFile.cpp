@@ -8,7 +8,7 @@
 #include "settings/SettingsFileParts.h"
 
 #include <QFileInfo>
-#include <limits>
+#include <algorithm>
 
 namespace kvw {
 
@@ -32,20 +32,13 @@ public:
         if (!stored)
             return;
         switch (b.Kind) {
-        case SettingKind::Integer:
-            return ReadInteger(b, *stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                               false);
         case SettingKind::RangedInteger:
-            return ReadInteger(b, *stored, b.Minimum, b.Maximum, true);
+            return ReadInteger(b, *stored);
         case SettingKind::Boolean:
         case SettingKind::ZeroOrOne:
             return ReadFlag(b, *stored);
         case SettingKind::Float:
-            if (const auto value = ParseIniFloat(*stored))
-                *std::get<double*>(b.Target) = *value;
-            else
-                Warn(b, *stored, QStringLiteral("is not a number; the default is kept"));
-            return;
+            return ReadFloat(b, *stored);
         case SettingKind::Text:
             *std::get<QString*>(b.Target) = b.KeepLength > 0 ? stored->left(b.KeepLength) : *stored;
             return;
@@ -70,24 +63,35 @@ private:
                         QStringLiteral("Settings [%1] %2: %3 %4").arg(b.Section, b.Key, shown, what));
     }
 
-    void ReadInteger(const SettingBinding& b, const QString& stored, qint64 minimum, qint64 maximum,
-                     bool clamp) const
+    void ReadInteger(const SettingBinding& b, const QString& stored) const
     {
         const auto value = ParseIniInteger(stored);
         if (!value) {
             Warn(b, stored, QStringLiteral("is not a whole number; the default is kept"));
             return;
         }
-        qint64 v = *value;
-        if (v < minimum || v > maximum) {
-            if (!clamp) {
-                Warn(b, stored, QStringLiteral("is too large; the default is kept"));
-                return;
-            }
-            v = std::clamp(v, minimum, maximum);
+        const qint64 minimum = b.Minimum;
+        const qint64 maximum = b.Maximum;
+        const qint64 v = std::clamp(*value, minimum, maximum);
+        if (v != *value)
             Warn(b, stored, QStringLiteral("is outside %1..%2; %3 is used").arg(minimum).arg(maximum).arg(v));
-        }
         *std::get<int*>(b.Target) = static_cast<int>(v);
+    }
+
+    void ReadFloat(const SettingBinding& b, const QString& stored) const
+    {
+        const auto value = ParseIniFloat(stored);
+        if (!value) {
+            Warn(b, stored, QStringLiteral("is not a number; the default is kept"));
+            return;
+        }
+        const double v = std::clamp(*value, b.FloatMinimum, b.FloatMaximum);
+        if (v != *value) {
+            Warn(b, stored,
+                 QStringLiteral("is outside %1..%2; %3 is used")
+                     .arg(FormatIniFloat(b.FloatMinimum), FormatIniFloat(b.FloatMaximum), FormatIniFloat(v)));
+        }
+        *std::get<double*>(b.Target) = v;
     }
 
     void ReadFlag(const SettingBinding& b, const QString& stored) const
