@@ -124,15 +124,19 @@ private:
     mutable int invalidValues_ = 0;
 };
 
-// The exit writes the settings back: an invalid value would be replaced by its default without a
-// word, so a copy of the file as it was is kept and the user told, once, since the rewrite mends it.
-void KeepDamagedSettingsFile(const QString& fileName, int badValues, const SettingsFileHooks& hooks)
+// The exit writes the settings back: a damaged file or an invalid value would be replaced by what
+// could be read and the defaults without a word, so a copy of the file as it was is kept and the
+// user told, once, since the rewrite mends it.
+void KeepDamagedSettingsFile(const QString& fileName, const QString& damage, int badValues,
+                             const SettingsFileHooks& hooks)
 {
     const QString kept = KeepDamagedCopy(fileName);
-    QString text = QStringLiteral("The settings file %1 is damaged: %2 values are not valid and their defaults are "
-                                  "used.")
-                       .arg(fileName)
-                       .arg(badValues);
+    QStringList why;
+    if (!damage.isEmpty())
+        why << damage + QStringLiteral("; the settings it does not hold take their defaults");
+    if (badValues > 0)
+        why << QStringLiteral("%1 values are not valid and their defaults are used").arg(badValues);
+    QString text = QStringLiteral("The settings file %1 is damaged: %2.").arg(fileName, why.join(QStringLiteral("; ")));
     text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept.")
                            : QStringLiteral(" The damaged file is kept as %1.").arg(kept);
     LogSettingsLine(hooks, QStringLiteral("ALERT"), text);
@@ -201,7 +205,8 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     IniFile ini;
     const bool exists = QFileInfo::exists(fileName);
     QString error;
-    if (exists && !ini.LoadFromFile(fileName, &error)) {
+    QString damage;
+    if (exists && !ini.LoadFromFile(fileName, &error, &damage)) {
         settings.UnreadableFileName = Absolute(fileName);
         LogSettingsLine(hooks, QStringLiteral("ERROR"),
                         QStringLiteral("Exception %1 reading INI file: %2").arg(error, fileName));
@@ -214,8 +219,8 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     if (settings.UnreadableFileName == Absolute(fileName))
         settings.UnreadableFileName.clear();
     const int badValues = ReadSettingsFromIni(ini, settings, hooks);
-    if (exists && badValues > 0)
-        KeepDamagedSettingsFile(Absolute(fileName), badValues, hooks);
+    if (exists && (badValues > 0 || !damage.isEmpty()))
+        KeepDamagedSettingsFile(Absolute(fileName), damage, badValues, hooks);
     ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
     InstallBuiltInKeys(settings);
     return true;
