@@ -430,7 +430,7 @@ bool InitialiseDefaultsNPS()
             return true;
         }
         // The exit saves the defaults over it: the damaged file is kept beside it first.
-        const QString kept = KeepDamagedCopy(QDir(folder).filePath(name));
+        const QString kept = KeepDamagedCopy(GetUserNPSFileName(name));
         LogStartupError(
             TranslateFormat(QStringLiteral("Unable to load defaults NPS \"%s\" in %s (Error \"%s\")"),
                             {name, folder, LastReadFailure()}) +
