@@ -349,4 +349,24 @@ bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFile
     return failure.isEmpty();
 }
 
+bool ReplaceFileAtName(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error)
+{
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    QString failure;
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(target).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
+        !S_ISLNK(entry.st_mode)) {
+        failure = QStringLiteral("Not a regular file: %1").arg(target);
+    } else {
+        RemoveStaleSaveTemporaries(target);
+        TTemporary temporary(target, access);
+        if (!temporary.Save(bytes, &failure) && !failure.contains(target))
+            failure = QStringLiteral("Cannot save %1: %2").arg(target, failure);
+    }
+    tLastFailure = failure;
+    if (error != nullptr)
+        *error = failure;
+    return failure.isEmpty();
+}
+
 } // namespace kvw

@@ -20,6 +20,10 @@ enum class TFileAccess
 // nobody holding its lock. Stale temporaries of the same file are removed first.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
 
+// The same for a file the program alone names and keeps (logs): a link at the name is never
+// followed but replaced by the file itself, and anything else that is no plain file is refused.
+bool ReplaceFileAtName(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
+
 // Why the last save of this thread failed ("Cannot save <file>: No space left on device"), as errno
 // does for the system: result codes that travel up from a save say that it failed, this says why.
 // Empty after a save that worked.
