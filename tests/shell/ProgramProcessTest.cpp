@@ -947,16 +947,26 @@ TEST_F(ProgramProcessTest, WithoutADisplayACommandLineErrorEndsTheRunWithAFailur
 }
 
 // A save cut off in its last instant leaves a complete temporary beside the file; the next start
-// removes those of the program's files, but not one that a running save still holds.
+// removes those of the program's files and of the user's data folders, but not one that a running
+// save still holds.
 TEST_F(ProgramProcessTest, TheNextStartRemovesUnfinishedSavesAndKeepsOnesInProgress)
 {
     auto run = Run(QStringLiteral("unfinished"));
     const QString data = run->DataHome() + QStringLiteral("/Kelvanorix/KVW/");
     const QString settingsFolder = Path(QStringLiteral("settings/"));
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Event Log")) && QDir().mkpath(settingsFolder));
+    const QString userData = Path(QStringLiteral("trips/"));
+    const QString reports = Path(QStringLiteral("reports/"));
+    ASSERT_TRUE(QDir().mkpath(userData) && QDir().mkpath(reports));
+    test::WriteFileBytes(settingsFolder + QStringLiteral("KVW.ini"),
+                         ("[History]\r\nRecentFolders=" + userData + "\r\n[Preferences]\r\nSave PDF Files Folder=" +
+                          reports + "\r\n")
+                             .toUtf8());
     const QStringList stale = {settingsFolder + QStringLiteral(".KVW.ini.Ab12Cd.kvwtmp"),
                                data + QStringLiteral(".Web Save Queue.cfx.x9Y8z7.kvwtmp"),
-                               data + QStringLiteral("Event Log/.KVW Event Log 260101000000.log.QQQQQQ.kvwtmp")};
+                               data + QStringLiteral("Event Log/.KVW Event Log 260101000000.log.QQQQQQ.kvwtmp"),
+                               userData + QStringLiteral(".trip.kvx.Tr1p00.kvwtmp"),
+                               reports + QStringLiteral(".trip.pdf.Pdf000.kvwtmp")};
     for (const QString& name : stale)
         test::WriteFileBytes(name, "[Email Account]\r\nPassword=wrapped\r\n");
     const QStringList kept = {settingsFolder + QStringLiteral(".notes.txt.Ab12Cd.kvwtmp"),
