@@ -120,6 +120,22 @@ TEST(SafeFileOpening, SavesFollowNoLinkAnotherUserCouldHavePlanted)
         EXPECT_TRUE(error.contains(c.link)) << error.toStdString();
         EXPECT_EQ(QFileInfo::exists(c.target) ? test::ReadFileBytes(c.target) : QByteArray(), before);
     }
+
+    // A link to a folder counts wherever it stands on the way, not only as the last name.
+    const QString sub = shared + QStringLiteral("/sub");
+    ASSERT_TRUE(QFile::link(own, sub));
+    ASSERT_TRUE(test::GiveToOtherUser(sub));
+    for (const QString& name : {QStringLiteral("/planted.kvx"), QStringLiteral("/deeper/planted.kvx")}) {
+        QString error;
+        EXPECT_FALSE(ReplaceFileContents(sub + name, "attacker's choice", TFileAccess::Shared, &error));
+        EXPECT_TRUE(error.contains(sub)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(own + name));
+    }
+    const QString ownLink = dir.filePath(QStringLiteral("own-link"));
+    ASSERT_TRUE(QFile::link(own, ownLink));
+    EXPECT_TRUE(ReplaceFileContents(ownLink + QStringLiteral("/through-own-link.kvx"), "mine", TFileAccess::Shared,
+                                    nullptr));
+    EXPECT_EQ(test::ReadFileBytes(own + QStringLiteral("/through-own-link.kvx")), "mine");
 }
 
 // A FIFO at a save's name is written only while somebody reads it; otherwise the save fails at once.
