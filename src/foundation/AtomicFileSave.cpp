@@ -259,6 +259,25 @@ bool ResolveWriteTarget(const QString& fileName, QString* target, QString* failu
     return true;
 }
 
+// A file or folder whose owner may not write it is marked read-only: a rename would replace the
+// file all the same (and root may write anywhere), so the mark is kept by refusing the save.
+bool RespectsReadOnlyMarks(const QString& target, QString* failure)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(target).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The file %1 is read-only").arg(target);
+        return false;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        (status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The folder %1 is read-only").arg(folder);
+        return false;
+    }
+    return true;
+}
+
 // Removes the temporary unless a writer holds it; only the user's own files are touched.
 bool RemoveIfStale(const QString& path)
 {
@@ -362,7 +381,7 @@ bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFile
             WriteInPlace(target, bytes, &failure);
         } else if (QFileInfo(target).isDir()) {
             failure = QStringLiteral("Is a folder: %1").arg(fileName);
-        } else {
+        } else if (RespectsReadOnlyMarks(target, &failure)) {
             RemoveStaleSaveTemporaries(target);
             TTemporary temporary(target, access);
             temporary.Save(bytes, &failure);
@@ -385,7 +404,7 @@ bool ReplaceFileAtName(const QString& fileName, const QByteArray& bytes, TFileAc
     if (::lstat(QFile::encodeName(target).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
         !S_ISLNK(entry.st_mode)) {
         failure = QStringLiteral("Not a regular file: %1").arg(target);
-    } else {
+    } else if (RespectsReadOnlyMarks(target, &failure)) {
         RemoveStaleSaveTemporaries(target);
         TTemporary temporary(target, access);
         if (!temporary.Save(bytes, &failure) && !failure.contains(target))

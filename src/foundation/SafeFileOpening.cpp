@@ -138,8 +138,14 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
 
 namespace {
 
-// Narrows the entry `name` of the open folder `dir` to `mode` when it is this user's and wider.
-void Narrow(int dir, const char* name, bool folder, mode_t mode)
+// What the owner may do stays as it is (a read-only mark included); the others lose every right.
+mode_t Narrowed(mode_t mode)
+{
+    return mode & 0700;
+}
+
+// Narrows the entry `name` of the open folder `dir` when it is this user's and open to others.
+void Narrow(int dir, const char* name, bool folder)
 {
     const int fd = ::openat(dir, name, (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -147,7 +153,7 @@ void Narrow(int dir, const char* name, bool folder, mode_t mode)
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
         (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode)) && (status.st_mode & 077) != 0) {
-        [[maybe_unused]] const int narrowed = ::fchmod(fd, mode);
+        [[maybe_unused]] const int narrowed = ::fchmod(fd, Narrowed(status.st_mode));
     }
     ::close(fd);
 }
@@ -164,11 +170,11 @@ bool TightenPrivateFolder(const QString& folder, bool files)
     const bool own = ::fstat(dir, &status) == 0 && status.st_uid == ::geteuid();
     if (own) {
         if ((status.st_mode & 077) != 0) {
-            [[maybe_unused]] const int narrowed = ::fchmod(dir, 0700);
+            [[maybe_unused]] const int narrowed = ::fchmod(dir, Narrowed(status.st_mode));
         }
         if (files) {
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                Narrow(dir, QFile::encodeName(name).constData(), false, 0600);
+                Narrow(dir, QFile::encodeName(name).constData(), false);
         }
         // Told here, as the start's own clean-up of the other folders tells it.
         if (const int removed = RemoveStaleSaveTemporariesIn(folder); removed > 0)

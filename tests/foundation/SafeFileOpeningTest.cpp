@@ -251,6 +251,41 @@ TEST(SafeFileOpening, AnOwnFolderIsNarrowedAndClearedOfKilledSaves)
     EXPECT_EQ(test::FilePermissionBits(folder), 0700u);
     EXPECT_EQ(test::FilePermissionBits(log), 0644u);
     EXPECT_FALSE(TightenPrivateFolder(link, true)) << "a link is no folder of the user's";
+
+    // A read-only mark is the owner's word: narrowing takes others' rights only.
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    ASSERT_TRUE(TightenPrivateFolder(folder, true));
+    EXPECT_EQ(test::FilePermissionBits(folder), 0500u);
+    EXPECT_EQ(test::FilePermissionBits(log), 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+}
+
+// Replacing a file by a rename needs no right on the file, and root may write anywhere: a file or
+// folder marked read-only is refused all the same, told with its name, and left as it was.
+TEST(SafeFileOpening, SavesRespectReadOnlyMarks)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("trip.kvx"));
+    test::WriteFileBytes(file, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const QString folder = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    for (const TFileAccess access : {TFileAccess::Shared, TFileAccess::Private}) {
+        QString error;
+        EXPECT_FALSE(ReplaceFileContents(file, "new", access, &error));
+        EXPECT_EQ(error, QStringLiteral("The file %1 is read-only").arg(file));
+        EXPECT_FALSE(ReplaceFileAtName(file, "new", access, &error));
+        EXPECT_EQ(test::ReadFileBytes(file), "old");
+        EXPECT_EQ(test::FilePermissionBits(file), 0444u);
+        EXPECT_FALSE(ReplaceFileContents(folder + QStringLiteral("/r.pdf"), "new", access, &error));
+        EXPECT_EQ(error, QStringLiteral("Cannot save %1/r.pdf: The folder %1 is read-only").arg(folder));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/r.pdf")));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_TRUE(ReplaceFileContents(file, "new", TFileAccess::Shared, nullptr));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 }  // namespace

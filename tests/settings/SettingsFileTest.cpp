@@ -146,6 +146,23 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
     EXPECT_TRUE(WriteINIFile(other, s, hooks));
 }
 
+// The user's read-only mark on the settings file holds: the exit does not write over it.
+TEST(SettingsFile, AReadOnlyFileIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+    test::WriteFileBytes(fileName, "[Preferences]\r\nTop=3\r\n");
+    ASSERT_TRUE(QFile::setPermissions(fileName, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    RecordingHooks log;
+    ProgramSettings s;
+    ASSERT_TRUE(ReadINIFile(fileName, s, log.Hooks()));
+    s.Preferences.Top = 40;
+    EXPECT_FALSE(WriteINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(test::ReadFileBytes(fileName), QByteArray("[Preferences]\r\nTop=3\r\n"));
+    EXPECT_EQ(test::FilePermissionBits(fileName), 0444u);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("is read-only")).size(), 1) << log.lines.join(u'\n').toStdString();
+}
+
 // The exit writes the settings back: a file it would rewrite from less than the file holds is copied
 // aside first and the user told once; lines the writer keeps as they are, and keys it never writes,
 // cost nothing.
