@@ -7,6 +7,7 @@
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainProgram.h"
+#include "shell/NameBytes.h"
 #include "shell/SendDiagnosticsReportDialog.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kNeedsDisplayExitCode = 2;
+constexpr int kRefusedNameExitCode = 1;
 
 // Without a display the program can still run its command-line actions on the offscreen platform.
 bool PlatformReady(int argc, char** argv)
@@ -47,6 +49,10 @@ bool PlatformReady(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (const QString refusal = kvw::UnrepresentableNameTextOfProcess(argc, argv); !refusal.isEmpty()) {
+        std::fputs((refusal + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        return kRefusedNameExitCode;
+    }
     if (!PlatformReady(argc, argv))
         return kNeedsDisplayExitCode;
     kvw::ODSSetCommandLine(argc, argv);

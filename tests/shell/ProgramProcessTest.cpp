@@ -630,6 +630,9 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
     ASSERT_TRUE(QDir().mkpath(folderTarget));
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("values.PRN"))));
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("trip.pdf"))));
+    const QString readOnly = Path(QStringLiteral("read-only.kvx"));
+    test::WriteFileBytes(readOnly, "kept as it is");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     struct Case
     {
         const char* name;
@@ -642,6 +645,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
         {"a FIFO handed over", {open, fifo}, QStringLiteral("handed.kvx")},
         {"a save into a folder", {open, trip, QStringLiteral("/SAVE"), folderTarget}, folderTarget},
         {"a save through a planted link", {open, trip, QStringLiteral("/SAVE"), link}, link},
+        {"a save over a file marked read-only", {open, trip, QStringLiteral("/SAVE"), readOnly}, readOnly},
         {"an export into a folder", {open, trip, QStringLiteral("/EXPORT"), Path(QStringLiteral("values.PRN"))},
          Path(QStringLiteral("values.PRN"))},
         {"a PDF report into a folder", {open, trip, QStringLiteral("/SAVEASPDF")}, Path(QStringLiteral("trip.pdf"))},
@@ -660,6 +664,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
         EXPECT_TRUE(run->ErrorOutput().contains(c.saysOnStandardError)) << run->ErrorOutput().toStdString();
     }
     EXPECT_EQ(test::ReadFileBytes(precious), "the user's own");
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "kept as it is");
 }
 
 // A Jov logger on a pseudo-terminal holding a trip of `samples` temperatures from `first` in steps
@@ -944,6 +949,52 @@ TEST_F(ProgramProcessTest, WithoutADisplayACommandLineErrorEndsTheRunWithAFailur
         EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("File not found: \"") + Path(QStringLiteral("missing.kvx"))))
             << run->ErrorOutput().toStdString();
     }
+}
+
+// Names are text in the program: one whose bytes are no UTF-8 would be saved or made under another
+// name (its bad bytes read as U+FFFD), so it is refused with status 1 before anything is written.
+TEST_F(ProgramProcessTest, NamesThatAreNoUTF8TextAreRefusedBeforeAnythingIsWritten)
+{
+    const QString work = Path(QStringLiteral("bytes"));
+    const QString home = Path(QStringLiteral("bytes-home"));
+    ASSERT_TRUE(QDir().mkpath(work) && QDir().mkpath(home));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), work + QStringLiteral("/trip.kvx")));
+    const QString replaced = QString(2, QChar::ReplacementCharacter);
+    struct Case
+    {
+        const char* what;
+        QString script; // the shell makes the bytes: a QProcess gives its arguments as text
+        QString madeInstead;
+    };
+    const Case cases[] = {
+        {"a file name to save", QStringLiteral("exec \"$0\" /OPEN trip.kvx /SAVE \"$(printf 'out\\351\\377.kvx')\" /EXIT"),
+         work + QStringLiteral("/out") + replaced + QStringLiteral(".kvx")},
+        {"a home folder",
+         QStringLiteral("HOME=\"$PWD/$(printf 'home\\351\\377')\"; mkdir \"$HOME\"; export HOME; "
+                        "unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME; exec \"$0\" /EXIT"),
+         work + QStringLiteral("/home") + replaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("HOME"), home);
+        QProcess shell;
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(work);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(KVW_PROGRAM_PATH)});
+        ASSERT_TRUE(shell.waitForFinished(kStartTimeoutMs));
+        EXPECT_EQ(shell.exitCode(), 1);
+        const QByteArray errors = shell.readAllStandardError();
+        EXPECT_TRUE(errors.contains("is not UTF-8 text")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.madeInstead));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Kelvanorix")));
+    }
+    // A name the temporary folder's clean-up cannot spell.
+    ::rmdir((QFile::encodeName(work) + "/home\xe9\xff").constData());
 }
 
 // A save cut off in its last instant leaves a complete temporary beside the file; the next start
