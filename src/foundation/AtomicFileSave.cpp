@@ -202,35 +202,11 @@ bool IsDeviceOrPipeTarget(const QString& name)
 // Where a save of `fileName` goes. Anybody who can write to a folder can plant a link or a pipe
 // there: a link is followed only in a folder nobody else writes to, and only to a file of this
 // user's; a device or pipe of another user's in such a folder is refused.
-// The first link among the folders on the way to `path` that stands in a folder other users can
-// write to: such a user can point it anywhere, the victim's own folders included. Empty when none.
-QString LinkInSharedFolderOnTheWay(const QString& path)
-{
-    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString real = QStringLiteral("/");
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QString next = (real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + parts[i];
-        struct stat entry {};
-        if (::lstat(QFile::encodeName(next).constData(), &entry) != 0)
-            return {};  // the rest is yet to be made
-        if (!S_ISLNK(entry.st_mode)) {
-            real = next;
-            continue;
-        }
-        if (FolderOthersCanWrite(real))
-            return next;
-        real = QFileInfo(next).canonicalFilePath();
-        if (real.isEmpty())
-            return {};
-    }
-    return {};
-}
-
 bool ResolveWriteTarget(const QString& fileName, QString* target, QString* failure)
 {
     const QFileInfo named(fileName);
     *target = named.absoluteFilePath();
-    if (const QString link = LinkInSharedFolderOnTheWay(*target); !link.isEmpty()) {
+    if (const QString link = SharedFolderLinkOnTheWay(*target, false); !link.isEmpty()) {
         *failure = QStringLiteral("Not following the link %1 in a folder other users can write to").arg(link);
         return false;
     }
@@ -308,6 +284,43 @@ int RemoveStaleMatching(const QString& folder, const std::function<bool(const QS
 }
 
 } // namespace
+
+QString SharedFolderLinkOnTheWay(const QString& path, bool pathIsFolder)
+{
+    const QStringList parts = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString real = QStringLiteral("/");
+    const qsizetype folders = pathIsFolder ? parts.size() : parts.size() - 1;
+    for (qsizetype i = 0; i < folders; ++i) {
+        const QString next = (real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + parts[i];
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(next).constData(), &entry) != 0)
+            return {};  // the rest is yet to be made
+        if (!S_ISLNK(entry.st_mode)) {
+            real = next;
+            continue;
+        }
+        if (FolderOthersCanWrite(real))
+            return next;
+        real = QFileInfo(next).canonicalFilePath();
+        if (real.isEmpty())
+            return {};
+    }
+    return {};
+}
+
+bool MakeFolderPath(const QString& folder, QString* failure)
+{
+    if (const QString link = SharedFolderLinkOnTheWay(folder, true); !link.isEmpty()) {
+        if (failure != nullptr)
+            *failure = QStringLiteral("Not following the link %1 in a folder other users can write to").arg(link);
+        return false;
+    }
+    if (QDir().mkpath(folder))
+        return true;
+    if (failure != nullptr)
+        *failure = QStringLiteral("Cannot create the folder %1").arg(folder);
+    return false;
+}
 
 QString KeepDamagedCopy(const QString& fileName)
 {

@@ -44,6 +44,14 @@ int RemoveStaleSaveTemporaries(const QString& fileName);
 // The same for every file of `folder` (not its sub-folders).
 int RemoveStaleSaveTemporariesIn(const QString& folder);
 
+// The first link that stands in a folder other users can write to on the way to `path` (the
+// folders above it, and `path` itself when `pathIsFolder`), or empty. Such a user can point the
+// link anywhere, the victim's own folders included, so saves never follow one.
+QString SharedFolderLinkOnTheWay(const QString& path, bool pathIsFolder);
+
+// Makes `folder` and the folders above it that are missing, refusing a way through such a link.
+bool MakeFolderPath(const QString& folder, QString* failure = nullptr);
+
 // Keeps a copy of the damaged file `fileName` as "<fileName>.damaged" (the owner's alone), before
 // the program rewrites it from what it could read. The copy's name, or empty when none was kept.
 QString KeepDamagedCopy(const QString& fileName);

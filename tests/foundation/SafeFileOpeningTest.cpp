@@ -131,11 +131,18 @@ TEST(SafeFileOpening, SavesFollowNoLinkAnotherUserCouldHavePlanted)
         EXPECT_TRUE(error.contains(sub)) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(own + name));
     }
+    QString folderError;
+    EXPECT_FALSE(MakeFolderPath(sub + QStringLiteral("/made/deeper"), &folderError));
+    EXPECT_TRUE(folderError.contains(sub)) << folderError.toStdString();
+    EXPECT_FALSE(MakeFolderPath(sub, &folderError)) << "the link itself is on the way";
+    EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/made")));
     const QString ownLink = dir.filePath(QStringLiteral("own-link"));
     ASSERT_TRUE(QFile::link(own, ownLink));
     EXPECT_TRUE(ReplaceFileContents(ownLink + QStringLiteral("/through-own-link.kvx"), "mine", TFileAccess::Shared,
                                     nullptr));
     EXPECT_EQ(test::ReadFileBytes(own + QStringLiteral("/through-own-link.kvx")), "mine");
+    EXPECT_TRUE(MakeFolderPath(ownLink + QStringLiteral("/made")));
+    EXPECT_TRUE(QFileInfo(own + QStringLiteral("/made")).isDir());
 }
 
 // A FIFO at a save's name is written only while somebody reads it; otherwise the save fails at once.
