@@ -412,6 +412,10 @@ TEST(SettingsFile, SampleAndDelayPeriodsMigrateFromTheOlderForm)
          "ALERT Two INI file Sample Period keys found - user has chosen older format value"},
         {"older given as -1 counts as absent", "Sample Period=-1\nSamplePeriod=0.00347222222222222\n", 2, 300,
          true, "0.00347222222222222", nullptr},
+        {"a period past a day is clamped to one", "SamplePeriod=1e300\n", 2, 86400, false, "1e300",
+         "WARNING Settings [Parameter Defaults] SamplePeriod: \"1E300\" is outside 0..1 days; 1 is used"},
+        {"a negative period is clamped to none", "SamplePeriod=-5\n", 2, 0, false, "-5",
+         "WARNING Settings [Parameter Defaults] SamplePeriod: \"-5\" is outside 0..1 days; 0 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
