@@ -7,6 +7,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
 #include "loggersim/SimLogger.h"
+#include "settings/IniFile.h"
 #include "shell/KV6CommandLineLoadParameters.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
@@ -949,6 +950,35 @@ TEST_F(ProgramProcessTest, WithoutADisplayACommandLineErrorEndsTheRunWithAFailur
         EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("File not found: \"") + Path(QStringLiteral("missing.kvx"))))
             << run->ErrorOutput().toStdString();
     }
+}
+
+// A damaged settings file and previous files list are copied aside and told at start, before the
+// exit writes them anew; the run is not held up by the telling.
+TEST_F(ProgramProcessTest, DamagedSettingsAndPreviousFilesAreKeptAsideAndTold)
+{
+    auto run = Run(QStringLiteral("damaged"));
+    const QString settings = Path(QStringLiteral("damaged.ini"));
+    const QByteArray settingsBytes = "[Email]\r\nTo=qa@example.com\r\n[Printing]\r\nGraphHeight=1000000\r\nGraphHei";
+    test::WriteFileBytes(settings, settingsBytes);
+    const QString list = run->DataHome() + QStringLiteral("/Kelvanorix/KVW/KVW.pfl");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+    const QByteArray listBytes = "/data/trip.kvx,45000,1,2,3,4,0,0,0,0,0,1,2,1\r\n" + QByteArray(9 << 20, '\x9c');
+    test::WriteFileBytes(list, listBytes);
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(test::ReadFileBytes(settings + QStringLiteral(".damaged")), settingsBytes);
+    EXPECT_EQ(test::ReadFileBytes(list + QStringLiteral(".damaged")), listBytes);
+    const QString told = run->StartupLog() + run->ErrorOutput();
+    EXPECT_TRUE(told.contains(QStringLiteral("The damaged file is kept as ") + settings + QStringLiteral(".damaged")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The damaged file is kept as ") + list + QStringLiteral(".damaged")))
+        << told.toStdString();
+    IniFile written;
+    ASSERT_TRUE(written.LoadFromFile(settings));
+    EXPECT_EQ(written.Value(QStringLiteral("Email"), QStringLiteral("To")), QStringLiteral("qa@example.com"));
+    EXPECT_EQ(written.Value(QStringLiteral("Printing"), QStringLiteral("GraphHeight")), QStringLiteral("100"));
+    EXPECT_LT(QFileInfo(list).size(), 1024);
 }
 
 // Names are text in the program: one whose bytes are no UTF-8 would be saved or made under another
