@@ -127,7 +127,8 @@ private:
 // The exit writes the settings back: a damaged file or an invalid value would be replaced by what
 // could be read and the defaults without a word, so a copy of the file as it was is kept and the
 // user told, once, since the rewrite mends it.
-void KeepDamagedSettingsFile(const QString& fileName, const QString& damage, int badValues,
+// False when no copy could be kept: the file is then left as it is.
+bool KeepDamagedSettingsFile(const QString& fileName, const QString& damage, int badValues,
                              const SettingsFileHooks& hooks)
 {
     const QString kept = KeepDamagedCopy(fileName);
@@ -137,11 +138,12 @@ void KeepDamagedSettingsFile(const QString& fileName, const QString& damage, int
     if (badValues > 0)
         why << QStringLiteral("%1 values are not valid and their defaults are used").arg(badValues);
     QString text = QStringLiteral("The settings file %1 is damaged: %2.").arg(fileName, why.join(QStringLiteral("; ")));
-    text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept.")
+    text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept, so it is not written over.")
                            : QStringLiteral(" The damaged file is kept as %1.").arg(kept);
     LogSettingsLine(hooks, QStringLiteral("ALERT"), text);
     if (hooks.ShowAlert)
         hooks.ShowAlert(text, 0);
+    return !kept.isEmpty();
 }
 
 } // namespace
@@ -219,8 +221,9 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     if (settings.UnreadableFileName == Absolute(fileName))
         settings.UnreadableFileName.clear();
     const int badValues = ReadSettingsFromIni(ini, settings, hooks);
-    if (exists && (badValues > 0 || !damage.isEmpty()))
-        KeepDamagedSettingsFile(Absolute(fileName), damage, badValues, hooks);
+    if (exists && (badValues > 0 || !damage.isEmpty()) &&
+        !KeepDamagedSettingsFile(Absolute(fileName), damage, badValues, hooks))
+        settings.UnreadableFileName = Absolute(fileName);
     ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
     InstallBuiltInKeys(settings);
     return true;
@@ -234,7 +237,7 @@ bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, cons
         return false;
     };
     if (!settings.UnreadableFileName.isEmpty() && settings.UnreadableFileName == Absolute(fileName))
-        return fail(QStringLiteral("(the file could not be read at start; it is left as it is)"));
+        return fail(QStringLiteral("(the file could not be read, or kept aside when damaged, at start; it is left as it is)"));
     IniFile ini;
     QString error;
     if (!QFileInfo::exists(fileName))

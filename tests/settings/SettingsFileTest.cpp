@@ -229,6 +229,22 @@ TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
     }
 }
 
+// Without a copy kept, a damaged file is left as it is rather than rewritten from what was read.
+TEST(SettingsFile, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+    const QByteArray damaged("[Preferences]\r\nTop=3\r\n[Email]\r\nTo=qa@exa", 40);
+    test::WriteFileBytes(fileName, damaged);
+    ASSERT_TRUE(QDir().mkdir(fileName + QStringLiteral(".damaged")));
+    RecordingHooks log;
+    ProgramSettings s;
+    ASSERT_TRUE(ReadINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(log.lines.filter(QStringLiteral("No copy of the damaged file could be kept")).size(), 1);
+    EXPECT_FALSE(WriteINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(test::ReadFileBytes(fileName), damaged);
+}
+
 // Whatever sits at the settings' name, reading it neither waits nor reads without end.
 TEST(SettingsFile, AFifoOrAnEndlessDeviceIsRefusedAtOnce)
 {
