@@ -334,6 +334,14 @@ TEST_F(NPSFiles, ADamagedDefaultsSetIsKeptBesideItBeforeTheExitSavesOverIt)
         EXPECT_EQ(ReadFile(file + QStringLiteral(".damaged")), bytes);
     }
     EXPECT_EQ(presenter.Requests.size(), 4u) << "each failed load is shown";
+    // No copy can be kept where a folder stands at its name: the damaged file stays as it is.
+    QFile::remove(file + QStringLiteral(".damaged"));
+    ASSERT_TRUE(QDir().mkdir(file + QStringLiteral(".damaged")));
+    WriteFile(file, "<cut");
+    EXPECT_FALSE(InitialiseDefaultsNPS());
+    EXPECT_FALSE(SaveDefaultsNPSAtExit());
+    EXPECT_EQ(ReadFile(file), QByteArray("<cut"));
+    QDir().rmdir(file + QStringLiteral(".damaged"));
     const QString log = QString::fromUtf8(ReadFile(GetStartupLogFileName()));
     EXPECT_EQ(log.count(QStringLiteral("The damaged file is kept as ") + file + QStringLiteral(".damaged")), 4);
     ResetStartupLog();
