@@ -126,7 +126,12 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
         *failure = QStringLiteral("Not a regular file of this user: %1").arg(fileName);
         return {};
     }
-    if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0600) != 0) {
+    // Root may write a file its owner marked read-only: the mark holds all the same.
+    if ((status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The file %1 is read-only").arg(fileName);
+        return {};
+    }
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), status.st_mode & 0700) != 0) {
         *failure = FileFailureText(QStringLiteral("Cannot make private"), fileName, errno);
         return {};
     }

@@ -26,7 +26,8 @@ bool ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray* bytes
 bool FolderOthersCanWrite(const QString& folder);
 
 // Opens `fileName` for appending, created as the owner's alone. Refused when the name is a link,
-// is no regular file or belongs to another user; an existing file is narrowed to 0600.
+// is no regular file, belongs to another user or is marked read-only; an existing file is narrowed
+// to 0600.
 TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure);
 
 // Takes every right of others from an existing folder of this user's and, with `files`, from its

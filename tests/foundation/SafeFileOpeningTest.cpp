@@ -184,12 +184,16 @@ TEST(SafeFileOpening, LogsAppendOnlyToTheUsersOwnPlainFile)
     test::WriteFileBytes(foreign, "theirs");
     ASSERT_TRUE(test::GiveToOtherUser(foreign));
     const QString fresh = dir.filePath(QStringLiteral("fresh.log"));
+    const QString readOnly = dir.filePath(QStringLiteral("read-only.log"));
+    test::WriteFileBytes(readOnly, "as it was");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     struct Case
     {
         QString name;
         bool opens;
     };
-    for (const Case& c : {Case{link, false}, Case{foreign, false}, Case{loose, true}, Case{fresh, true}}) {
+    for (const Case& c : {Case{link, false}, Case{foreign, false}, Case{readOnly, false}, Case{loose, true},
+                          Case{fresh, true}}) {
         SCOPED_TRACE(c.name.toStdString());
         QString failure;
         const TDescriptor fd = OpenPrivateFileForAppend(c.name, &failure);
@@ -203,6 +207,8 @@ TEST(SafeFileOpening, LogsAppendOnlyToTheUsersOwnPlainFile)
     }
     EXPECT_EQ(test::ReadFileBytes(outside), "kept");
     EXPECT_EQ(test::ReadFileBytes(loose), "old\nline\n");
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "as it was");
+    EXPECT_EQ(test::FilePermissionBits(readOnly), 0444u);
 }
 
 // What a save killed at its rename leaves: its temporary, whose lock died with the writer.
