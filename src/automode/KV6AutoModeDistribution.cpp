@@ -278,7 +278,7 @@ void ReadAndDistribute(TAutoModeRun& run)
     if (run.OK() && (!kvxMail.isEmpty() || !pdfMail.isEmpty()))
         EmailFiles(run, kvxMail, pdfMail);
     if (run.OK())
-        ++settings.SequenceNumber;
+        settings.SequenceNumber = NextSequenceNumber(settings.SequenceNumber);
 }
 
 }  // namespace kvw

@@ -1,7 +1,10 @@
 #include "datafiles/KV6SaveDatafiles.h"
 
+#include "foundation/AtomicFileSave.h"
+
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
@@ -71,7 +74,7 @@ bool PrepareFormattedFolder(const QString& folder, int& dialogResult, TKV6Interf
             return false;
         }
     }
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !MakeFolderPath(folder)) {
         ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to create folder %s"), {folder}), kFolderErrorHelp);
         result = kFolderCannotBeCreated;
         dialogResult = SaveDialogResult::Cancel;

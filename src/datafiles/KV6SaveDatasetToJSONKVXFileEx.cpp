@@ -2,6 +2,7 @@
 
 #include "datafiles/KV6JSONTextWriterEx.h"
 #include "datafiles/KV6KVXFieldAccess.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/FileUtilities.h"
 
@@ -164,7 +165,7 @@ void SaveDatasetToJSONKVXFile(TKV6LoggerDataSet& dataSet, const QByteArray& keyT
     result = KV6Result::OK;
     try {
         const QFileInfo info(fileName);
-        if (!QDir().mkpath(info.absolutePath())) {
+        if (!MakeFolderPath(info.absolutePath())) {
             result = KVXResult::ErrorCreatingFolder;
             return;
         }

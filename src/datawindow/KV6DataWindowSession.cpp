@@ -6,7 +6,9 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/KVWStartupLog.h"
+#include "foundation/kwmessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "settings/ProgramSettings.h"
@@ -23,6 +25,26 @@ namespace {
 QString LastErrorText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Set when the list's file could be neither read nor kept aside: the exit leaves it as it is.
+bool& LeavePreviousFilesListFile()
+{
+    static bool kept = false;
+    return kept;
+}
+
+// The exit writes the list over its file: a file that could not be read or is damaged is copied
+// aside first and the user told, so no entry is lost without a word.
+void KeepDamagedPreviousFilesList(const QString& fileName, const QString& why, bool read)
+{
+    const QString kept = KeepDamagedCopy(fileName);
+    LeavePreviousFilesListFile() = !read && kept.isEmpty();
+    QString text = QStringLiteral("The previous files list %1 is damaged: %2.").arg(fileName, why);
+    text += kept.isEmpty() ? QStringLiteral(" No copy of it could be kept, so it is left as it is.")
+                           : QStringLiteral(" The damaged file is kept as %1.").arg(kept);
+    LogStartupError(text);
+    ShowAlertDialog(text, 0);
 }
 
 void ReopenWebFile(const QString& webPath)
@@ -61,9 +83,13 @@ void InitialisePreviousFilesList()
                 QStringLiteral("Unable to create previous files list \"%1\" (Error \"%2\")").arg(fileName, LastErrorText()));
     }
     LogStartupInfo(QStringLiteral("Loading previous files list from \"%1\"").arg(fileName));
-    if (!LoadPreviousFilesList())
-        LogStartupError(
-            QStringLiteral("Unable to load previous files list \"%1\" (Error \"%2\")").arg(fileName, LastErrorText()));
+    LeavePreviousFilesListFile() = false;
+    QString damage;
+    const bool read = LoadPreviousFilesList(&damage);
+    if (!read)
+        LogStartupError(QStringLiteral("Unable to load previous files list \"%1\" (Error \"%2\")").arg(fileName, damage));
+    if (!damage.isEmpty() && QFileInfo(fileName).isFile())
+        KeepDamagedPreviousFilesList(fileName, damage, read);
 }
 
 void ReopenPreviousFiles()
@@ -107,6 +133,11 @@ void SavePreviousFilesListAtExit()
 {
     const QString fileName = GetPreviousFilesListFileName();
     LogStartup(QStringLiteral("Saving previous files list: %1").arg(fileName));
+    if (LeavePreviousFilesListFile()) {
+        LogStartupError(QStringLiteral("The previous files list \"%1\" could not be read at start; it is left as it is")
+                            .arg(fileName));
+        return;
+    }
     if (!SavePreviousFilesList())
         LogStartupError(
             QStringLiteral("Unable to save previous files list \"%1\" (Error \"%2\")").arg(fileName, LastErrorText()));

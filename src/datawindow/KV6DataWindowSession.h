@@ -7,6 +7,8 @@
 namespace kvw {
 
 // Creates an empty "KVW.pfl" when there is none, then reads it; each step logged to the start-up log.
+// A file that cannot be read or is damaged is copied to "KVW.pfl.damaged" and the user told; when
+// no copy can be kept of a file that could not be read, the exit leaves that file as it is.
 void InitialisePreviousFilesList();
 // With [Preferences] OpenPreviousFiles on: the files of [History] OpenFiles, last to first; a file
 // already shown is brought to the front, a missing local file is only logged. Each window opened or

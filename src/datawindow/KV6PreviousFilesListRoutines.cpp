@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <QFile>
 
@@ -166,16 +167,29 @@ void TPreviousFilesList::Remember(const TPreviousFilesListEntry& entry)
     InsertEntry(0, entry);
 }
 
-bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName)
+bool TPreviousFilesList::LoadPreviousFilesList(const QString& fileName, QString* damage)
 {
     QByteArray bytes;
-    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, nullptr))
+    if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, damage))
         return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    const auto control = [](const QChar c) { return c.unicode() < 0x20 && c != u'\r' && c != u'\n'; };
+    QString why;
+    if (decoder.hasError())
+        why = QStringLiteral("it is no UTF-8 text");
+    else if (std::any_of(decoded.cbegin(), decoded.cend(), control))
+        why = QStringLiteral("it holds control bytes such as NUL");
+    else if (!decoded.isEmpty() && !decoded.endsWith(u'\n'))
+        why = QStringLiteral("its last line has no line end, so the file may have been cut short");
+    if (damage)
+        *damage = why;
     TCommaTextStringList text;
-    text.SetText(QString::fromUtf8(bytes));
+    text.SetText(decoded);
     QStringList lines;
     for (const QString& line : std::as_const(text))
-        if (!line.isEmpty() && lines.size() < std::max(capacity_, 0))
+        if (!line.isEmpty() && std::none_of(line.cbegin(), line.cend(), control) &&
+            !line.contains(QChar::ReplacementCharacter) && lines.size() < std::max(capacity_, 0))
             lines.append(line);
     lines_ = lines;
     return true;
@@ -250,10 +264,10 @@ TPreviousFilesList& PreviousFilesList()
     return list;
 }
 
-bool LoadPreviousFilesList()
+bool LoadPreviousFilesList(QString* damage)
 {
     try {
-        return PreviousFilesList().LoadPreviousFilesList(GetPreviousFilesListFileName());
+        return PreviousFilesList().LoadPreviousFilesList(GetPreviousFilesListFileName(), damage);
     } catch (const std::exception& e) {
         RecordException(QStringLiteral("LoadPreviousFilesList"), QString::fromLocal8Bit(e.what()));
         return false;

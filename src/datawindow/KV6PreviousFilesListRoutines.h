@@ -72,8 +72,11 @@ public:
     void Remember(const TPreviousFilesListEntry& entry);
 
     // Whole-file load and save; on failure the list is left as it was. Saving replaces the old
-    // file only once the new one is complete.
-    bool LoadPreviousFilesList(const QString& fileName);
+    // file only once the new one is complete. A file that is read but is no whole list as the
+    // program writes it (not UTF-8, control bytes, its last line cut short) gives its readable
+    // lines, and `damage` says why; empty for a sound file. A file that cannot be read gives false
+    // and why in `damage`.
+    bool LoadPreviousFilesList(const QString& fileName, QString* damage = nullptr);
     bool SavePreviousFilesList(const QString& fileName) const;
 
 private:
@@ -84,7 +87,7 @@ private:
 // The program's list (capacity 100), and "KVW.pfl" read at start-up and written at exit; false
 // (the list left as it was) when the file cannot be read or written.
 TPreviousFilesList& PreviousFilesList();
-bool LoadPreviousFilesList();
+bool LoadPreviousFilesList(QString* damage = nullptr);
 bool SavePreviousFilesList();
 
 // The recent files and folders of the program's settings.

@@ -206,6 +206,10 @@ bool ResolveWriteTarget(const QString& fileName, QString* target, QString* failu
 {
     const QFileInfo named(fileName);
     *target = named.absoluteFilePath();
+    if (const QString link = SharedFolderLinkOnTheWay(*target, false); !link.isEmpty()) {
+        *failure = QStringLiteral("Not following the link %1 in a folder other users can write to").arg(link);
+        return false;
+    }
     const QByteArray encoded = QFile::encodeName(*target);
     struct stat entry {};
     if (::lstat(encoded.constData(), &entry) != 0)
@@ -226,6 +230,25 @@ bool ResolveWriteTarget(const QString& fileName, QString* target, QString* failu
     }
     if (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode) && sharedFolder && entry.st_uid != ::geteuid()) {
         *failure = QStringLiteral("Not a regular file: %1").arg(*target);
+        return false;
+    }
+    return true;
+}
+
+// A file or folder whose owner may not write it is marked read-only: a rename would replace the
+// file all the same (and root may write anywhere), so the mark is kept by refusing the save.
+bool RespectsReadOnlyMarks(const QString& target, QString* failure)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(target).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The file %1 is read-only").arg(target);
+        return false;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        (status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The folder %1 is read-only").arg(folder);
         return false;
     }
     return true;
@@ -261,6 +284,43 @@ int RemoveStaleMatching(const QString& folder, const std::function<bool(const QS
 }
 
 } // namespace
+
+QString SharedFolderLinkOnTheWay(const QString& path, bool pathIsFolder)
+{
+    const QStringList parts = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString real = QStringLiteral("/");
+    const qsizetype folders = pathIsFolder ? parts.size() : parts.size() - 1;
+    for (qsizetype i = 0; i < folders; ++i) {
+        const QString next = (real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + parts[i];
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(next).constData(), &entry) != 0)
+            return {};  // the rest is yet to be made
+        if (!S_ISLNK(entry.st_mode)) {
+            real = next;
+            continue;
+        }
+        if (FolderOthersCanWrite(real))
+            return next;
+        real = QFileInfo(next).canonicalFilePath();
+        if (real.isEmpty())
+            return {};
+    }
+    return {};
+}
+
+bool MakeFolderPath(const QString& folder, QString* failure)
+{
+    if (const QString link = SharedFolderLinkOnTheWay(folder, true); !link.isEmpty()) {
+        if (failure != nullptr)
+            *failure = QStringLiteral("Not following the link %1 in a folder other users can write to").arg(link);
+        return false;
+    }
+    if (QDir().mkpath(folder))
+        return true;
+    if (failure != nullptr)
+        *failure = QStringLiteral("Cannot create the folder %1").arg(folder);
+    return false;
+}
 
 QString KeepDamagedCopy(const QString& fileName)
 {
@@ -334,7 +394,7 @@ bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFile
             WriteInPlace(target, bytes, &failure);
         } else if (QFileInfo(target).isDir()) {
             failure = QStringLiteral("Is a folder: %1").arg(fileName);
-        } else {
+        } else if (RespectsReadOnlyMarks(target, &failure)) {
             RemoveStaleSaveTemporaries(target);
             TTemporary temporary(target, access);
             temporary.Save(bytes, &failure);
@@ -342,6 +402,26 @@ bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFile
         // The system's reason alone does not say which file it was about.
         if (!failure.isEmpty() && !failure.contains(fileName) && !failure.contains(target))
             failure = QStringLiteral("Cannot save %1: %2").arg(fileName, failure);
+    }
+    tLastFailure = failure;
+    if (error != nullptr)
+        *error = failure;
+    return failure.isEmpty();
+}
+
+bool ReplaceFileAtName(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error)
+{
+    const QString target = QFileInfo(fileName).absoluteFilePath();
+    QString failure;
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(target).constData(), &entry) == 0 && !S_ISREG(entry.st_mode) &&
+        !S_ISLNK(entry.st_mode)) {
+        failure = QStringLiteral("Not a regular file: %1").arg(target);
+    } else if (RespectsReadOnlyMarks(target, &failure)) {
+        RemoveStaleSaveTemporaries(target);
+        TTemporary temporary(target, access);
+        if (!temporary.Save(bytes, &failure) && !failure.contains(target))
+            failure = QStringLiteral("Cannot save %1: %2").arg(target, failure);
     }
     tLastFailure = failure;
     if (error != nullptr)

@@ -20,6 +20,10 @@ enum class TFileAccess
 // nobody holding its lock. Stale temporaries of the same file are removed first.
 bool ReplaceFileContents(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
 
+// The same for a file the program alone names and keeps (logs): a link at the name is never
+// followed but replaced by the file itself, and anything else that is no plain file is refused.
+bool ReplaceFileAtName(const QString& fileName, const QByteArray& bytes, TFileAccess access, QString* error);
+
 // Why the last save of this thread failed ("Cannot save <file>: No space left on device"), as errno
 // does for the system: result codes that travel up from a save say that it failed, this says why.
 // Empty after a save that worked.
@@ -39,6 +43,14 @@ bool FileHoldsAlready(const QString& fileName, const QByteArray& bytes, TFileAcc
 int RemoveStaleSaveTemporaries(const QString& fileName);
 // The same for every file of `folder` (not its sub-folders).
 int RemoveStaleSaveTemporariesIn(const QString& folder);
+
+// The first link that stands in a folder other users can write to on the way to `path` (the
+// folders above it, and `path` itself when `pathIsFolder`), or empty. Such a user can point the
+// link anywhere, the victim's own folders included, so saves never follow one.
+QString SharedFolderLinkOnTheWay(const QString& path, bool pathIsFolder);
+
+// Makes `folder` and the folders above it that are missing, refusing a way through such a link.
+bool MakeFolderPath(const QString& folder, QString* failure = nullptr);
 
 // Keeps a copy of the damaged file `fileName` as "<fileName>.damaged" (the owner's alone), before
 // the program rewrites it from what it could read. The copy's name, or empty when none was kept.

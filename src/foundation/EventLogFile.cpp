@@ -4,6 +4,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ODShell.h"
+#include "foundation/AtomicFileSave.h"
 #include "foundation/SafeFileOpening.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/Windows1252.h"
@@ -142,7 +143,8 @@ void TEventLogFile::BuildIndex()
     if (FPrefix.isEmpty()) return;
     // Names are kept as found: this file system tells case apart.
     const QDir dir(FFolder);
-    QStringList names = dir.entryList({FPrefix + QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    // A link with a log's name is no log of this program's: it is neither read nor written.
+    QStringList names = dir.entryList({FPrefix + QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [this](const QString& name) { return !name.startsWith(FPrefix); }),
                 names.end());
@@ -188,7 +190,8 @@ QString TEventLogFile::NewFileName(TDateTime time) const
     for (int n = 1; n <= kMaxSameSecondFiles; ++n) {
         const bool indexed = std::any_of(FIndex.begin(), FIndex.end(),
                                          [&name](const TFileListEntry& e) { return e.FileName == name; });
-        if (!indexed && !QFileInfo::exists(name)) break;
+        // Whatever stands at a name takes it, a link to nowhere included.
+        if (!indexed && !QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) break;
         name = stem + QStringLiteral("_%1.log").arg(n, 2, 10, QLatin1Char('0'));
     }
     return name;
@@ -200,7 +203,7 @@ void TEventLogFile::StartNewFile(TDateTime time)
     FCurrentFileName = NewFileName(time);
     FCurrentLines.clear();
     ForcePrivateDirectories(FFolder);
-    FUnsaved = !SavePrivateFileAtomically(FCurrentFileName, QByteArray());
+    FUnsaved = !ReplaceFileAtName(FCurrentFileName, QByteArray(), TFileAccess::Private, nullptr);
     AddIndexEntry(FCurrentFileName, FCurrentLines);
     FCurrentFirstLine = FIndex.back().FirstLine;
 }
@@ -211,7 +214,8 @@ void TEventLogFile::SaveCurrentFile()
     if (!FCompressed && !FUnsaved) return;  // every line is on disk already
     CloseAppendFile();
     const QByteArray bytes = FCompressed ? CompressEventLogText(FCurrentLines) : JoinLines(FCurrentLines);
-    FUnsaved = !SavePrivateFileAtomically(FCurrentFileName, bytes);
+    // A link planted at the log's name is replaced, never written through.
+    FUnsaved = !ReplaceFileAtName(FCurrentFileName, bytes, TFileAccess::Private, nullptr);
     if (FUnsaved) ReportWriteFailure(FCurrentFileName, QStringLiteral("not saved"));
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/FileUtilities.h"
+#include "foundation/AtomicFileSave.h"
 
 #include "platform/PrivateTempFolder.h"
 #include "platform/RegistryValues.h"
@@ -127,7 +128,7 @@ bool EnsureFolderExists(const QString& folder)
     if (folder.isEmpty() || FolderExists(folder)) {
         return true;
     }
-    return QDir().mkpath(folder);
+    return MakeFolderPath(folder);
 }
 
 bool ForcePrivateDirectories(const QString& folder)

@@ -126,7 +126,12 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
         *failure = QStringLiteral("Not a regular file of this user: %1").arg(fileName);
         return {};
     }
-    if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0600) != 0) {
+    // Root may write a file its owner marked read-only: the mark holds all the same.
+    if ((status.st_mode & S_IWUSR) == 0) {
+        *failure = QStringLiteral("The file %1 is read-only").arg(fileName);
+        return {};
+    }
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), status.st_mode & 0700) != 0) {
         *failure = FileFailureText(QStringLiteral("Cannot make private"), fileName, errno);
         return {};
     }
@@ -138,8 +143,14 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
 
 namespace {
 
-// Narrows the entry `name` of the open folder `dir` to `mode` when it is this user's and wider.
-void Narrow(int dir, const char* name, bool folder, mode_t mode)
+// What the owner may do stays as it is (a read-only mark included); the others lose every right.
+mode_t Narrowed(mode_t mode)
+{
+    return mode & 0700;
+}
+
+// Narrows the entry `name` of the open folder `dir` when it is this user's and open to others.
+void Narrow(int dir, const char* name, bool folder)
 {
     const int fd = ::openat(dir, name, (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -147,7 +158,7 @@ void Narrow(int dir, const char* name, bool folder, mode_t mode)
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
         (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode)) && (status.st_mode & 077) != 0) {
-        [[maybe_unused]] const int narrowed = ::fchmod(fd, mode);
+        [[maybe_unused]] const int narrowed = ::fchmod(fd, Narrowed(status.st_mode));
     }
     ::close(fd);
 }
@@ -164,11 +175,11 @@ bool TightenPrivateFolder(const QString& folder, bool files)
     const bool own = ::fstat(dir, &status) == 0 && status.st_uid == ::geteuid();
     if (own) {
         if ((status.st_mode & 077) != 0) {
-            [[maybe_unused]] const int narrowed = ::fchmod(dir, 0700);
+            [[maybe_unused]] const int narrowed = ::fchmod(dir, Narrowed(status.st_mode));
         }
         if (files) {
             for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                Narrow(dir, QFile::encodeName(name).constData(), false, 0600);
+                Narrow(dir, QFile::encodeName(name).constData(), false);
         }
         // Told here, as the start's own clean-up of the other folders tells it.
         if (const int removed = RemoveStaleSaveTemporariesIn(folder); removed > 0)

@@ -26,11 +26,13 @@ bool ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray* bytes
 bool FolderOthersCanWrite(const QString& folder);
 
 // Opens `fileName` for appending, created as the owner's alone. Refused when the name is a link,
-// is no regular file or belongs to another user; an existing file is narrowed to 0600.
+// is no regular file, belongs to another user or is marked read-only; an existing file is narrowed
+// to 0600.
 TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure);
 
-// Narrows an existing folder of this user's to 0700 and, with `files`, its plain files to 0600 (an
-// earlier version made them 0755 and 0644); links and what belongs to others are left alone. The
+// Takes every right of others from an existing folder of this user's and, with `files`, from its
+// plain files (an earlier version made them 0755 and 0644); the owner's rights stay as they are, so
+// a read-only mark is kept. Links and what belongs to others are left alone. The
 // temporaries of saves cut off by a kill go too. False when the folder is not this user's own.
 bool TightenPrivateFolder(const QString& folder, bool files);
 

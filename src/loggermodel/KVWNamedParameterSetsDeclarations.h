@@ -142,7 +142,8 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set);
 inline constexpr char kDefaultsNPSName[] = "Defaults";
 TNamedParameterSet& DefaultsNamedParameterSet();
 // Start-up: loads the "Defaults" set, or makes it from the settings and saves it when it is missing;
-// each step goes to the start-up log. Exit: saves it, keeping a read-only file read-only.
+// each step goes to the start-up log; a file that cannot be loaded is copied aside first. Exit: saves
+// it, keeping a read-only file read-only, unless a file that could not be loaded was not copied.
 bool InitialiseDefaultsNPS();
 bool SaveDefaultsNPSAtExit();
 

@@ -416,8 +416,20 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
     set.Fahrenheit = d.PavoUnitsFahrenheit;
 }
 
+namespace {
+
+// Set when the defaults' file could be neither loaded nor copied aside: the exit leaves it alone.
+bool& DefaultsNPSFileLeftAlone()
+{
+    static bool left = false;
+    return left;
+}
+
+} // namespace
+
 bool InitialiseDefaultsNPS()
 {
+    DefaultsNPSFileLeftAlone() = false;
     const QString name = QString::fromLatin1(kDefaultsNPSName);
     const QString folder = GetUserNPSFolder();
     const QString caller = QStringLiteral("Init load defaults");
@@ -430,11 +442,13 @@ bool InitialiseDefaultsNPS()
             return true;
         }
         // The exit saves the defaults over it: the damaged file is kept beside it first.
-        const QString kept = KeepDamagedCopy(QDir(folder).filePath(name));
+        const QString kept = KeepDamagedCopy(GetUserNPSFileName(name));
+        DefaultsNPSFileLeftAlone() = kept.isEmpty();
         LogStartupError(
             TranslateFormat(QStringLiteral("Unable to load defaults NPS \"%s\" in %s (Error \"%s\")"),
                             {name, folder, LastReadFailure()}) +
-            (kept.isEmpty() ? QString() : QStringLiteral(". The damaged file is kept as %1").arg(kept)));
+            (kept.isEmpty() ? QStringLiteral(". No copy of it could be kept, so it is left as it is")
+                            : QStringLiteral(". The damaged file is kept as %1").arg(kept)));
         return false;
     }
     LogStartupInfo(TranslateFormat(QStringLiteral("NPS \"%s\" not found in %s"), {name, folder}));
@@ -450,6 +464,11 @@ bool InitialiseDefaultsNPS()
 
 bool SaveDefaultsNPSAtExit()
 {
+    if (DefaultsNPSFileLeftAlone()) {
+        LogStartupError(QStringLiteral("The defaults NPS \"%1\" could not be loaded at start; it is left as it is")
+                            .arg(GetUserNPSFileName(QString::fromLatin1(kDefaultsNPSName))));
+        return false;
+    }
     QString errorText;
     QString errorKind;
     return RequireNPSReadOnlySaveOK(QStringLiteral("FormCloseQuery"), QString::fromLatin1(kDefaultsNPSName),

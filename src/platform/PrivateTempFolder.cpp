@@ -60,6 +60,11 @@ QString PrivateTempParentFolder()
     if (!runtime.isEmpty() && IsOwnDirectory(runtime)) {
         return runtime;
     }
+    // The login's runtime folder is there even when the environment does not name it.
+    const QString userRuntime = QStringLiteral("/run/user/%1").arg(::geteuid());
+    if (IsOwnDirectory(userRuntime) && ::access(QFile::encodeName(userRuntime).constData(), W_OK) == 0) {
+        return userRuntime;
+    }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty() && QDir().mkpath(cache) && IsOwnDirectory(cache)) {
         return cache;
@@ -67,17 +72,24 @@ QString PrivateTempParentFolder()
     return QDir::tempPath();
 }
 
+QString PrivateFolderNameIn(const QString& parent)
+{
+    return QDir::cleanPath(parent) + QStringLiteral("/kelvanorix-%1").arg(::geteuid());
+}
+
+bool MakeOwnPrivateFolder(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), kPrivateMode) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return IsOwnPrivateDirectory(encoded);
+}
+
 QString PrivateTempFolderIn(const QString& parent)
 {
-    const QString path = QDir::cleanPath(parent) + QStringLiteral("/kelvanorix-%1").arg(::geteuid());
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::mkdir(encoded.constData(), kPrivateMode) != 0 && errno != EEXIST) {
-        return FreshPrivateDirectory(path);
-    }
-    if (IsOwnPrivateDirectory(encoded)) {
-        return path;
-    }
-    return FreshPrivateDirectory(path);
+    const QString path = PrivateFolderNameIn(parent);
+    return MakeOwnPrivateFolder(path) ? path : FreshPrivateDirectory(path);
 }
 
 QString PrivateTempFolder()

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace kvw {
 
@@ -22,7 +24,44 @@ QString SingleLine(const QString& value)
     return v;
 }
 
+bool IsControl(QChar c)
+{
+    return (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c.unicode() == 0x7F;
+}
+
 } // namespace
+
+QString DecodeSettingsText(const QByteArray& bytes, bool* whole)
+{
+    if (whole)
+        *whole = true;
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF"))
+        return DecodeUtf8OrWindows1252(bytes);
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+    if (whole)
+        *whole = !decoder.hasError() && bytes.size() % 2 == 0;
+    return text;
+}
+
+QString SettingsTextDamage(const QByteArray& bytes)
+{
+    bool whole = true;
+    const QString text = DecodeSettingsText(bytes, &whole);
+    if (!whole)
+        return QStringLiteral("it is no whole UTF-16 text");
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("it is empty");
+    if (std::any_of(text.cbegin(), text.cend(), IsControl))
+        return QStringLiteral("it holds control bytes such as NUL that no settings text holds");
+    // Every line the program writes ends in CR LF: a file without that end was cut short, maybe
+    // inside a value, which no reading of the rest can tell.
+    if (!text.endsWith(u'\r') && !text.endsWith(u'\n') && !text.back().isSpace())
+        return QStringLiteral("its last line has no line end, so the file may have been cut short");
+    return {};
+}
 
 QString NewSettingsFileHeader()
 {
@@ -33,7 +72,9 @@ void IniFile::LoadFromText(const QString& text)
 {
     lines_.clear();
     indexValid_ = false;
-    QStringView rest(text);
+    QString clean = text;
+    clean.removeIf(IsControl);
+    QStringView rest(clean);
     if (rest.startsWith(QChar(0xFEFF)))
         rest = rest.mid(1);  // a byte-order mark some editors put before the first section
     // Lines end in CR LF, CR or LF; the end of the last line starts no line of its own.
@@ -82,14 +123,16 @@ QString IniFile::ToText() const
     return out;
 }
 
-bool IniFile::LoadFromFile(const QString& fileName, QString* error)
+bool IniFile::LoadFromFile(const QString& fileName, QString* error, QString* damage)
 {
     lines_.clear();
     indexValid_ = false;
     QByteArray bytes;
     if (!ReadRegularFile(fileName, kMaxSettingsFileBytes, &bytes, error))
         return false;
-    LoadFromText(DecodeUtf8OrWindows1252(bytes));
+    if (damage)
+        *damage = SettingsTextDamage(bytes);
+    LoadFromText(DecodeSettingsText(bytes));
     return true;
 }
 

@@ -18,12 +18,16 @@ class IniFile
 public:
     IniFile() = default;
 
-    // Text forms: a file is UTF-8 when its bytes are valid UTF-8, otherwise Windows-1252.
+    // Text forms: a file is UTF-16 after its byte-order mark, UTF-8 when its bytes are valid
+    // UTF-8, otherwise Windows-1252. Control characters other than the tab are dropped: no
+    // settings text holds them, and kept they would stay in the file at every rewrite.
     void LoadFromText(const QString& text);
     QString ToText() const;
 
     // Reads the file; false (and the content emptied) when it cannot be read. `error` gets why.
-    bool LoadFromFile(const QString& fileName, QString* error = nullptr);
+    // A file read that is no whole settings text (see SettingsTextDamage) gives what can be read
+    // of it, and `damage` says why it is damaged; empty for a sound file.
+    bool LoadFromFile(const QString& fileName, QString* error = nullptr, QString* damage = nullptr);
     // Writes the whole text to a temporary file beside the target and renames it over the target,
     // so a failed save leaves the old file intact. The file gets mode 0600 (it holds secrets).
     bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
@@ -74,5 +78,14 @@ private:
 
 // The three lines a newly created settings file holds.
 QString NewSettingsFileHeader();
+
+// The text of a settings file's bytes (see IniFile::LoadFromText); `whole` is false when bytes
+// after a UTF-16 byte-order mark are no whole UTF-16 text.
+QString DecodeSettingsText(const QByteArray& bytes, bool* whole = nullptr);
+
+// Why the bytes of a settings file are no whole settings text: it is empty, holds control bytes
+// (NUL and the like, which an editor never writes), is no whole UTF-16 text, or its last line has
+// no line end (the file may have been cut short). Empty when sound.
+QString SettingsTextDamage(const QByteArray& bytes);
 
 } // namespace kvw

@@ -5,6 +5,8 @@
 #include "settings/IniValueText.h"
 #include "settings/SettingsFileParts.h"
 
+#include <algorithm>
+
 namespace kvw {
 
 namespace {
@@ -152,13 +154,28 @@ double ReadPeriod(IniFile& ini, const QString& fileName, const PeriodKeys& keys,
     return chosen;
 }
 
+// The options set both periods with a time of day: a stored period outside one day is clamped
+// into it, so that no later arithmetic meets a day count of any size.
+double WithinADay(double days, const QString& key, const SettingsFileHooks& hooks)
+{
+    const double within = std::clamp(days, 0.0, 1.0);
+    if (within != days)
+        LogSettingsLine(hooks, QStringLiteral("WARNING"),
+                        QStringLiteral("Settings [%1] %2: \"%3\" is outside 0..1 days; %4 is used")
+                            .arg(kSection, key, FormatIniFloat(days), FormatIniFloat(within)));
+    return within;
+}
+
 } // namespace
 
 void ReadParameterDefaultPeriods(IniFile& ini, const QString& fileName, ProgramSettings& settings,
                                  const SettingsFileHooks& hooks)
 {
-    settings.ParameterDefaults.SamplePeriod = ReadPeriod(ini, fileName, SamplePeriodKeys(), hooks);
-    settings.ParameterDefaults.StartDelay = ReadPeriod(ini, fileName, StartDelayKeys(), hooks);
+    const PeriodKeys sample = SamplePeriodKeys();
+    const PeriodKeys delay = StartDelayKeys();
+    settings.ParameterDefaults.SamplePeriod =
+        WithinADay(ReadPeriod(ini, fileName, sample, hooks), sample.newerKey, hooks);
+    settings.ParameterDefaults.StartDelay = WithinADay(ReadPeriod(ini, fileName, delay, hooks), delay.newerKey, hooks);
 }
 
 } // namespace kvw

@@ -53,9 +53,15 @@ ProgramSettings& GlobalSettings()
     return settings;
 }
 
+int NextSequenceNumber(int sequenceNumber)
+{
+    return sequenceNumber >= 0 && sequenceNumber < kGreatestSequenceNumber ? sequenceNumber + 1 : 0;
+}
+
 void IncrementSequenceNumber()
 {
-    ++GlobalSettings().AutoMode.SequenceNumber;
+    int& number = GlobalSettings().AutoMode.SequenceNumber;
+    number = NextSequenceNumber(number);
 }
 
 } // namespace kvw

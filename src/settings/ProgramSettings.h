@@ -75,8 +75,8 @@ struct ProgramSettings
     // Never written, so the file holds them only where an administrator put them.
     TBuiltInKeys BuiltInKeys = DefaultBuiltInKeys();
 
-    // Not stored: the settings file that existed but could not be read; it is never written over,
-    // so the user's settings in it are not replaced by defaults.
+    // Not stored: the settings file that existed but could not be read, or was damaged and could not
+    // be copied aside; it is never written over, so the user's settings in it are not replaced by defaults.
     QString UnreadableFileName;
 
     static DistributorSettings BuiltInDistributor();

@@ -26,17 +26,18 @@ SettingBindingList& SettingBindingList::Add(const QString& key, SettingKind kind
     return *this;
 }
 
-SettingBindingList& SettingBindingList::Integer(const QString& key, int& target)
-{
-    return Add(key, SettingKind::Integer, &target);
-}
-
 SettingBindingList& SettingBindingList::Ranged(const QString& key, int& target, int minimum, int maximum)
 {
     Add(key, SettingKind::RangedInteger, &target);
     bindings_.back().Minimum = minimum;
     bindings_.back().Maximum = maximum;
     return *this;
+}
+
+SettingBindingList& SettingBindingList::Colour(const QString& key, int& target)
+{
+    constexpr int kWhite = 0xFFFFFF;
+    return Ranged(key, target, 0, kWhite);
 }
 
 SettingBindingList& SettingBindingList::Boolean(const QString& key, bool& target)
@@ -49,9 +50,12 @@ SettingBindingList& SettingBindingList::ZeroOrOne(const QString& key, int& targe
     return Add(key, SettingKind::ZeroOrOne, &target);
 }
 
-SettingBindingList& SettingBindingList::Float(const QString& key, double& target)
+SettingBindingList& SettingBindingList::Float(const QString& key, double& target, double minimum, double maximum)
 {
-    return Add(key, SettingKind::Float, &target);
+    Add(key, SettingKind::Float, &target);
+    bindings_.back().FloatMinimum = minimum;
+    bindings_.back().FloatMaximum = maximum;
+    return *this;
 }
 
 SettingBindingList& SettingBindingList::Text(const QString& key, QString& target, int keepLength)
@@ -81,8 +85,9 @@ SettingBindingList& SettingBindingList::Security(const QString& key, QString& ta
 SettingBindingList& SettingBindingList::Font(const QString& name, SettingsFont& font)
 {
     Text(name + QStringLiteral(" Name"), font.Name);
-    Integer(name + QStringLiteral(" Size"), font.Size);
-    return Integer(name + QStringLiteral(" Color"), font.Color);
+    constexpr int kLargestPointSize = 200;
+    Ranged(name + QStringLiteral(" Size"), font.Size, 1, kLargestPointSize);
+    return Colour(name + QStringLiteral(" Color"), font.Color);
 }
 
 SettingBindingList& SettingBindingList::ReadOnly()
@@ -100,7 +105,6 @@ SettingBindingList& SettingBindingList::WriteOnly()
 QString SettingStoredText(const SettingBinding& b)
 {
     switch (b.Kind) {
-    case SettingKind::Integer:
     case SettingKind::RangedInteger:
         return QString::number(*std::get<int*>(b.Target));
     case SettingKind::Boolean:

@@ -10,11 +10,10 @@ namespace kvw {
 
 enum class SettingKind
 {
-    Integer,       // decimal integer
     RangedInteger, // integer clamped into [Minimum, Maximum]
     Boolean,       // "1" / "0"; any non-zero integer reads as on
     ZeroOrOne,     // an integer stored as 0 or 1; any non-zero integer reads as 1
-    Float,         // "." written, "." or "," read
+    Float,         // "." written, "." or "," read; clamped into [FloatMinimum, FloatMaximum]
     Text,          // as it stands; KeepLength > 0 cuts it when read
     CommaList,     // a list stored as its comma text
     SecurityName,  // "None", "TLS" or "SSL"; any other text reads as "None"
@@ -29,15 +28,21 @@ enum class SettingAccess
 
 using SettingTarget = std::variant<int*, bool*, double*, QString*, QStringList*>;
 
+// X11 keeps window positions and sizes in 16 bits.
+inline constexpr int kLeastWindowCoordinate = -32768;
+inline constexpr int kGreatestWindowCoordinate = 32767;
+
 // One key of the settings file bound to the program-wide variable that holds it.
 struct SettingBinding
 {
     QString Section;
     QString Key;
-    SettingKind Kind = SettingKind::Integer;
+    SettingKind Kind = SettingKind::RangedInteger;
     SettingTarget Target;
     int Minimum = 0;
     int Maximum = 0;
+    double FloatMinimum = 0.0;
+    double FloatMaximum = 0.0;
     int KeepLength = 0;
     SettingAccess Access = SettingAccess::ReadWrite;
     bool Secret = false; // a wrapped password or key: its value never reaches a log line
@@ -62,11 +67,13 @@ public:
     // Keys added after this belong to the section; `access` marks them all (ReadOnly for a section
     // that is never written).
     SettingBindingList& Section(const QString& section, SettingAccess access = SettingAccess::ReadWrite);
-    SettingBindingList& Integer(const QString& key, int& target);
+    // Every number has its range: a value from the file outside it is clamped into it.
     SettingBindingList& Ranged(const QString& key, int& target, int minimum, int maximum);
+    // A Windows colour value (blue * 65536 + green * 256 + red).
+    SettingBindingList& Colour(const QString& key, int& target);
     SettingBindingList& Boolean(const QString& key, bool& target);
     SettingBindingList& ZeroOrOne(const QString& key, int& target);
-    SettingBindingList& Float(const QString& key, double& target);
+    SettingBindingList& Float(const QString& key, double& target, double minimum, double maximum);
     SettingBindingList& Text(const QString& key, QString& target, int keepLength = 0);
     SettingBindingList& Secret(const QString& key, QString& target);
     SettingBindingList& List(const QString& key, QStringList& target);

@@ -120,6 +120,10 @@ struct AutoModeSettings
     int SequenceNumber = 0; // counts the file names composed automatically
 };
 
+// The sequence number starts again at 0 past this.
+inline constexpr int kGreatestSequenceNumber = 999999999;
+int NextSequenceNumber(int sequenceNumber);
+
 QStringList DefaultEmailMessage();
 
 struct EmailSettings

@@ -8,7 +8,7 @@
 #include "settings/SettingsFileParts.h"
 
 #include <QFileInfo>
-#include <limits>
+#include <algorithm>
 
 namespace kvw {
 
@@ -32,20 +32,13 @@ public:
         if (!stored)
             return;
         switch (b.Kind) {
-        case SettingKind::Integer:
-            return ReadInteger(b, *stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                               false);
         case SettingKind::RangedInteger:
-            return ReadInteger(b, *stored, b.Minimum, b.Maximum, true);
+            return ReadInteger(b, *stored);
         case SettingKind::Boolean:
         case SettingKind::ZeroOrOne:
             return ReadFlag(b, *stored);
         case SettingKind::Float:
-            if (const auto value = ParseIniFloat(*stored))
-                *std::get<double*>(b.Target) = *value;
-            else
-                Warn(b, *stored, QStringLiteral("is not a number; the default is kept"));
-            return;
+            return ReadFloat(b, *stored);
         case SettingKind::Text:
             *std::get<QString*>(b.Target) = b.KeepLength > 0 ? stored->left(b.KeepLength) : *stored;
             return;
@@ -70,24 +63,35 @@ private:
                         QStringLiteral("Settings [%1] %2: %3 %4").arg(b.Section, b.Key, shown, what));
     }
 
-    void ReadInteger(const SettingBinding& b, const QString& stored, qint64 minimum, qint64 maximum,
-                     bool clamp) const
+    void ReadInteger(const SettingBinding& b, const QString& stored) const
     {
         const auto value = ParseIniInteger(stored);
         if (!value) {
             Warn(b, stored, QStringLiteral("is not a whole number; the default is kept"));
             return;
         }
-        qint64 v = *value;
-        if (v < minimum || v > maximum) {
-            if (!clamp) {
-                Warn(b, stored, QStringLiteral("is too large; the default is kept"));
-                return;
-            }
-            v = std::clamp(v, minimum, maximum);
+        const qint64 minimum = b.Minimum;
+        const qint64 maximum = b.Maximum;
+        const qint64 v = std::clamp(*value, minimum, maximum);
+        if (v != *value)
             Warn(b, stored, QStringLiteral("is outside %1..%2; %3 is used").arg(minimum).arg(maximum).arg(v));
-        }
         *std::get<int*>(b.Target) = static_cast<int>(v);
+    }
+
+    void ReadFloat(const SettingBinding& b, const QString& stored) const
+    {
+        const auto value = ParseIniFloat(stored);
+        if (!value) {
+            Warn(b, stored, QStringLiteral("is not a number; the default is kept"));
+            return;
+        }
+        const double v = std::clamp(*value, b.FloatMinimum, b.FloatMaximum);
+        if (v != *value) {
+            Warn(b, stored,
+                 QStringLiteral("is outside %1..%2; %3 is used")
+                     .arg(FormatIniFloat(b.FloatMinimum), FormatIniFloat(b.FloatMaximum), FormatIniFloat(v)));
+        }
+        *std::get<double*>(b.Target) = v;
     }
 
     void ReadFlag(const SettingBinding& b, const QString& stored) const
@@ -120,20 +124,26 @@ private:
     mutable int invalidValues_ = 0;
 };
 
-// The exit writes the settings back: an invalid value would be replaced by its default without a
-// word, so a copy of the file as it was is kept and the user told, once, since the rewrite mends it.
-void KeepDamagedSettingsFile(const QString& fileName, int badValues, const SettingsFileHooks& hooks)
+// The exit writes the settings back: a damaged file or an invalid value would be replaced by what
+// could be read and the defaults without a word, so a copy of the file as it was is kept and the
+// user told, once, since the rewrite mends it.
+// False when no copy could be kept: the file is then left as it is.
+bool KeepDamagedSettingsFile(const QString& fileName, const QString& damage, int badValues,
+                             const SettingsFileHooks& hooks)
 {
     const QString kept = KeepDamagedCopy(fileName);
-    QString text = QStringLiteral("The settings file %1 is damaged: %2 values are not valid and their defaults are "
-                                  "used.")
-                       .arg(fileName)
-                       .arg(badValues);
-    text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept.")
+    QStringList why;
+    if (!damage.isEmpty())
+        why << damage + QStringLiteral("; the settings it does not hold take their defaults");
+    if (badValues > 0)
+        why << QStringLiteral("%1 values are not valid and their defaults are used").arg(badValues);
+    QString text = QStringLiteral("The settings file %1 is damaged: %2.").arg(fileName, why.join(QStringLiteral("; ")));
+    text += kept.isEmpty() ? QStringLiteral(" No copy of the damaged file could be kept, so it is not written over.")
                            : QStringLiteral(" The damaged file is kept as %1.").arg(kept);
     LogSettingsLine(hooks, QStringLiteral("ALERT"), text);
     if (hooks.ShowAlert)
         hooks.ShowAlert(text, 0);
+    return !kept.isEmpty();
 }
 
 } // namespace
@@ -197,7 +207,8 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     IniFile ini;
     const bool exists = QFileInfo::exists(fileName);
     QString error;
-    if (exists && !ini.LoadFromFile(fileName, &error)) {
+    QString damage;
+    if (exists && !ini.LoadFromFile(fileName, &error, &damage)) {
         settings.UnreadableFileName = Absolute(fileName);
         LogSettingsLine(hooks, QStringLiteral("ERROR"),
                         QStringLiteral("Exception %1 reading INI file: %2").arg(error, fileName));
@@ -210,8 +221,9 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     if (settings.UnreadableFileName == Absolute(fileName))
         settings.UnreadableFileName.clear();
     const int badValues = ReadSettingsFromIni(ini, settings, hooks);
-    if (exists && badValues > 0)
-        KeepDamagedSettingsFile(Absolute(fileName), badValues, hooks);
+    if (exists && (badValues > 0 || !damage.isEmpty()) &&
+        !KeepDamagedSettingsFile(Absolute(fileName), damage, badValues, hooks))
+        settings.UnreadableFileName = Absolute(fileName);
     ReadParameterDefaultPeriods(ini, exists ? fileName : QString(), settings, hooks);
     InstallBuiltInKeys(settings);
     return true;
@@ -225,7 +237,7 @@ bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, cons
         return false;
     };
     if (!settings.UnreadableFileName.isEmpty() && settings.UnreadableFileName == Absolute(fileName))
-        return fail(QStringLiteral("(the file could not be read at start; it is left as it is)"));
+        return fail(QStringLiteral("(the file could not be read, or kept aside when damaged, at start; it is left as it is)"));
     IniFile ini;
     QString error;
     if (!QFileInfo::exists(fileName))

@@ -34,7 +34,9 @@ bool CreateINIFile(const QString& fileName, QString* error = nullptr);
 
 // Reads every setting from the file into `settings`. A missing key keeps the variable's value; a
 // value that is not of its key's form keeps it too, and one outside its key's range is clamped:
-// either costs only that key and is logged as a WARNING. A missing file gives every default.
+// either costs only that key and is logged as a WARNING. A missing file gives every default. A
+// file that is damaged as a whole (see SettingsTextDamage) or holds invalid values of keys the exit
+// writes is copied to "<file>.damaged" and the user told once, since the exit's rewrite mends it.
 // False when the file exists but cannot be read; the settings then keep their values and a later
 // WriteINIFile refuses to overwrite that file.
 bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const SettingsFileHooks& hooks = {});

@@ -7,12 +7,14 @@ namespace kvw {
 
 namespace {
 
+constexpr int kGreatestPort = 65535;
+
 void BindPrintingLayout(SettingBindingList& l, PrintingSettings& p)
 {
     l.Font(QStringLiteral("Text"), p.Text)
         .Font(QStringLiteral("Axis"), p.Axis)
         .Ranged(QStringLiteral("Sample Range"), p.SampleRange, 0, 2)
-        .Integer(QStringLiteral("Print Columns"), p.PrintColumns)
+        .Ranged(QStringLiteral("Print Columns"), p.PrintColumns, 1, 100)
         .Boolean(QStringLiteral("Print Auto-wrap Columns"), p.PrintAutoWrapColumns)
         .Boolean(QStringLiteral("HeaderEnable"), p.HeaderEnable)
         .Boolean(QStringLiteral("FooterEnable"), p.FooterEnable)
@@ -24,14 +26,14 @@ void BindPrintingLayout(SettingBindingList& l, PrintingSettings& p)
         .Text(QStringLiteral("FooterLeft"), p.FooterLeft)
         .Text(QStringLiteral("FooterCenter"), p.FooterCenter)
         .Text(QStringLiteral("FooterRight"), p.FooterRight)
-        .Float(QStringLiteral("GraphHeight"), p.GraphHeight)
+        .Float(QStringLiteral("GraphHeight"), p.GraphHeight, 10.0, 100.0)
         .Boolean(QStringLiteral("GraphFullPageLandscape"), p.GraphFullPageLandscape)
         .Boolean(QStringLiteral("SerialNumberOnGraph"), p.SerialNumberOnGraph)
         .Boolean(QStringLiteral("UserDataOnGraph"), p.UserDataOnGraph)
         .Boolean(QStringLiteral("GraphIncludeComments"), p.GraphIncludeComments)
         .Boolean(QStringLiteral("GraphCommentsIndexOnly"), p.GraphCommentsIndexOnly)
-        .Float(QStringLiteral("CommentMaxLength"), p.CommentMaxLength)
-        .Integer(QStringLiteral("ValuesColumns"), p.ValuesColumns)
+        .Float(QStringLiteral("CommentMaxLength"), p.CommentMaxLength, 10.0, 100.0)
+        .Ranged(QStringLiteral("ValuesColumns"), p.ValuesColumns, 1, 100)
         .Boolean(QStringLiteral("AutoWrap"), p.AutoWrap)
         .Boolean(QStringLiteral("Summary"), p.Summary)
         .Boolean(QStringLiteral("Comments"), p.Comments)
@@ -57,8 +59,8 @@ void BindPrintingLayout(SettingBindingList& l, PrintingSettings& p)
         .Boolean(QStringLiteral("UseScreenColours"), p.UseScreenColours)
         .Boolean(QStringLiteral("Monochrome"), p.Monochrome)
         .Boolean(QStringLiteral("GrayScale"), p.GrayScale)
-        .Integer(QStringLiteral("Print User Data Lines"), p.PrintUserDataLines)
-        .Integer(QStringLiteral("PrintMaxCommentDetailLines"), p.PrintMaxCommentDetailLines);
+        .Ranged(QStringLiteral("Print User Data Lines"), p.PrintUserDataLines, 0, 100)
+        .Ranged(QStringLiteral("PrintMaxCommentDetailLines"), p.PrintMaxCommentDetailLines, 0, 100);
 }
 
 void BindPrintingColours(SettingBindingList& l, PrintingSettings& p)
@@ -105,16 +107,16 @@ void BindPrintingColours(SettingBindingList& l, PrintingSettings& p)
         {"PIColour", &PrintingSettings::PIColour},
     };
     for (const Colour& c : kColours)
-        l.Integer(QString::fromLatin1(c.key), p.*c.member);
+        l.Colour(QString::fromLatin1(c.key), p.*c.member);
 }
 
 // [Email], [Tracking] and [Web Save] share these four names with their own defaults.
 template <typename Queue> void BindQueueTimings(SettingBindingList& l, Queue& q)
 {
-    l.Float(QStringLiteral("QueuePurgeAge"), q.QueuePurgeAge)
-        .Integer(QStringLiteral("ConnectTimeout"), q.ConnectTimeout)
-        .Integer(QStringLiteral("MaxAttempts"), q.MaxAttempts)
-        .Integer(QStringLiteral("MinutesBetweenRetries"), q.MinutesBetweenRetries);
+    l.Float(QStringLiteral("QueuePurgeAge"), q.QueuePurgeAge, 0.0, 99999.0)
+        .Ranged(QStringLiteral("ConnectTimeout"), q.ConnectTimeout, 5, 300)
+        .Ranged(QStringLiteral("MaxAttempts"), q.MaxAttempts, 1, 10)
+        .Ranged(QStringLiteral("MinutesBetweenRetries"), q.MinutesBetweenRetries, 0, 120);
 }
 
 } // namespace
@@ -130,7 +132,7 @@ void BindAutoMode(SettingBindingList& l, ProgramSettings& s)
 {
     auto& a = s.AutoMode;
     l.Section(QStringLiteral("Auto Mode"))
-        .Integer(QStringLiteral("Timeout"), a.Timeout)
+        .Ranged(QStringLiteral("Timeout"), a.Timeout, 10, 3600)
         .Boolean(QStringLiteral("StopLogger"), a.StopLogger)
         .Boolean(QStringLiteral("ReuseLogger"), a.ReuseLogger)
         .Boolean(QStringLiteral("LoadParameters"), a.LoadParameters)
@@ -150,7 +152,7 @@ void BindAutoMode(SettingBindingList& l, ProgramSettings& s)
 void BindSequenceNumber(SettingBindingList& l, ProgramSettings& s)
 {
     l.Section(QStringLiteral("Auto Mode"))
-        .Integer(QStringLiteral("Sequence Number"), s.AutoMode.SequenceNumber);
+        .Ranged(QStringLiteral("Sequence Number"), s.AutoMode.SequenceNumber, 0, kGreatestSequenceNumber);
 }
 
 void BindEmail(SettingBindingList& l, ProgramSettings& s)
@@ -169,7 +171,7 @@ void BindEmail(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("UseThisSMTP"), e.UseThisSMTP)
         .Text(QStringLiteral("Username"), e.Username)
         .Secret(QStringLiteral("Password"), e.Password)
-        .Integer(QStringLiteral("Port"), e.Port)
+        .Ranged(QStringLiteral("Port"), e.Port, 0, kGreatestPort)
         .Security(QStringLiteral("Security"), e.Security)
         .Boolean(QStringLiteral("Authentication"), e.Authentication)
         .Text(QStringLiteral("SMTP"), e.SMTP)
@@ -211,12 +213,12 @@ void BindWebQueues(SettingBindingList& l, ProgramSettings& s)
     BindQueueTimings(l, s.WebSave);
     l.Boolean(QStringLiteral("Disable"), s.WebSave.Disable);
     l.Section(QStringLiteral("Web Load"))
-        .Integer(QStringLiteral("ConnectTimeout"), s.WebLoad.ConnectTimeout)
+        .Ranged(QStringLiteral("ConnectTimeout"), s.WebLoad.ConnectTimeout, 5, 300)
         .Text(QStringLiteral("ColWidths"), s.WebLoad.ColWidths)
-        .Integer(QStringLiteral("Width"), s.WebLoad.Width)
-        .Integer(QStringLiteral("Height"), s.WebLoad.Height)
-        .Integer(QStringLiteral("Split"), s.WebLoad.Split);
-    l.Section(QStringLiteral("Web List")).Integer(QStringLiteral("ConnectTimeout"), s.WebList.ConnectTimeout);
+        .Ranged(QStringLiteral("Width"), s.WebLoad.Width, 0, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Height"), s.WebLoad.Height, 0, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Split"), s.WebLoad.Split, 0, kGreatestWindowCoordinate);
+    l.Section(QStringLiteral("Web List")).Ranged(QStringLiteral("ConnectTimeout"), s.WebList.ConnectTimeout, 5, 300);
 }
 
 void BindWebStoreAddress(SettingBindingList& l, ProgramSettings& s)
@@ -233,7 +235,7 @@ void BindHTTPProxy(SettingBindingList& l, ProgramSettings& s)
         .Ranged(QStringLiteral("Select"), h.Select, 0, 2)
         .Text(QStringLiteral("Server"), h.Server)
         .List(QStringLiteral("ServerHistory"), h.ServerHistory)
-        .Integer(QStringLiteral("Port"), h.Port)
+        .Ranged(QStringLiteral("Port"), h.Port, 0, kGreatestPort)
         .Boolean(QStringLiteral("NeedsPassword"), h.NeedsPassword)
         .Text(QStringLiteral("Username"), h.Username)
         .Secret(QStringLiteral("Password"), h.Password);

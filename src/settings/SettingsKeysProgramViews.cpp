@@ -5,6 +5,14 @@
 namespace kvw {
 
 namespace {
+
+// Temperatures in either unit, as the options' entries allow them.
+constexpr double kLeastTemperature = -999.0;
+constexpr double kGreatestTemperature = 999.0;
+// Day counts of 0001-01-01 and 9999-12-31.
+constexpr double kFirstDay = -693593.0;
+constexpr double kLastDay = 2958465.0;
+
 QString Numbered(const char* prefix, int n)
 {
     return QString::fromLatin1(prefix) + QString::number(n);
@@ -15,14 +23,14 @@ void BindPreferencesGeometry(SettingBindingList& l, ProgramSettings& s)
 {
     auto& p = s.Preferences;
     l.Section(QStringLiteral("Preferences"))
-        .Integer(QStringLiteral("Left"), p.Left)
-        .Integer(QStringLiteral("Top"), p.Top)
-        .Integer(QStringLiteral("Width"), p.Width)
-        .Integer(QStringLiteral("Height"), p.Height)
+        .Ranged(QStringLiteral("Left"), p.Left, kLeastWindowCoordinate, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Top"), p.Top, kLeastWindowCoordinate, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Width"), p.Width, 0, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Height"), p.Height, 0, kGreatestWindowCoordinate)
         .Ranged(QStringLiteral("FormState"), p.FormState, 0, 2)
-        .Integer(QStringLiteral("EditCommentFormWidth"), p.EditCommentFormWidth)
+        .Ranged(QStringLiteral("EditCommentFormWidth"), p.EditCommentFormWidth, 0, kGreatestWindowCoordinate)
         .ReadOnly()
-        .Integer(QStringLiteral("EditCommentFormHeight"), p.EditCommentFormHeight)
+        .Ranged(QStringLiteral("EditCommentFormHeight"), p.EditCommentFormHeight, 0, kGreatestWindowCoordinate)
         .ReadOnly();
 }
 
@@ -92,7 +100,7 @@ void BindPreferencesFiles(SettingBindingList& l, ProgramSettings& s)
 {
     auto& p = s.Preferences;
     l.Section(QStringLiteral("Preferences"))
-        .Integer(QStringLiteral("FilesToKeepInHistory"), p.FilesToKeepInHistory)
+        .Ranged(QStringLiteral("FilesToKeepInHistory"), p.FilesToKeepInHistory, 1, 36)
         .Boolean(QStringLiteral("CheckForLoggers"), p.CheckForLoggers)
         .Boolean(QStringLiteral("OpenPreviousFiles"), p.OpenPreviousFiles)
         .Boolean(QStringLiteral("RememberCurrentFolder"), p.RememberCurrentFolder)
@@ -123,11 +131,11 @@ void BindParameterDefaults(SettingBindingList& l, ProgramSettings& s)
     for (int n = 1; n <= static_cast<int>(d.Info.size()); ++n)
         l.Text(QStringLiteral("Info [%1]").arg(n), d.Info[static_cast<size_t>(n - 1)], 40);
     l.Boolean(QStringLiteral("Enable Start on Date"), d.EnableStartOnDate)
-        .Float(QStringLiteral("Start Time and Date"), d.StartTimeAndDate)
-        .Float(QStringLiteral("Upper Limit"), d.UpperLimit)
-        .Float(QStringLiteral("Lower Limit"), d.LowerLimit)
-        .Float(QStringLiteral("Humidity Upper Limit"), d.HumidityUpperLimit)
-        .Float(QStringLiteral("Humidity Lower Limit"), d.HumidityLowerLimit)
+        .Float(QStringLiteral("Start Time and Date"), d.StartTimeAndDate, kFirstDay, kLastDay)
+        .Float(QStringLiteral("Upper Limit"), d.UpperLimit, kLeastTemperature, kGreatestTemperature)
+        .Float(QStringLiteral("Lower Limit"), d.LowerLimit, kLeastTemperature, kGreatestTemperature)
+        .Float(QStringLiteral("Humidity Upper Limit"), d.HumidityUpperLimit, 0.0, 100.0)
+        .Float(QStringLiteral("Humidity Lower Limit"), d.HumidityLowerLimit, 0.0, 100.0)
         .Ranged(QStringLiteral("Limit Count Threshold"), d.LimitCountThreshold, 0, 255)
         .Boolean(QStringLiteral("Loop  Overwrite"), d.LoopOverwrite)
         .Boolean(QStringLiteral("Start with Button"), d.StartWithButton)
@@ -137,8 +145,8 @@ void BindParameterDefaults(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("Mark with Event"), d.MarkWithEvent)
         .Boolean(QStringLiteral("EnableLED"), d.EnableLED)
         .Boolean(QStringLiteral("Enable Safe Range Entry"), d.EnableSafeRangeEntry)
-        .Float(QStringLiteral("Pavo Min Temperature"), d.PavoMinTemperature)
-        .Float(QStringLiteral("Pavo Resolution"), d.PavoResolution)
+        .Float(QStringLiteral("Pavo Min Temperature"), d.PavoMinTemperature, kLeastTemperature, kGreatestTemperature)
+        .Float(QStringLiteral("Pavo Resolution"), d.PavoResolution, 0.05, 1.0)
         .Boolean(QStringLiteral("Pavo Units Fahrenheit"), d.PavoUnitsFahrenheit)
         .Ranged(QStringLiteral("Logging Mode"), d.LoggingMode, 0, 6);
 }
@@ -150,7 +158,7 @@ void BindGeneralOptionsPort(SettingBindingList& l, ProgramSettings& s)
         .Ranged(QStringLiteral("COM Port"), g.COMPort, 0, 65535)
         .Boolean(QStringLiteral("Look for USB Reader"), g.LookForUSBReader)
         .Boolean(QStringLiteral("COM Port Delay After Opening"), g.COMPortDelayAfterOpening)
-        .Integer(QStringLiteral("COM Port Delay After Opening mS"), g.COMPortDelayAfterOpeningmS)
+        .Ranged(QStringLiteral("COM Port Delay After Opening mS"), g.COMPortDelayAfterOpeningmS, 0, 10000)
         .Ranged(QStringLiteral("Logger Class"), g.LoggerClass, 0, 5)
         .Ranged(QStringLiteral("Units"), g.Units, 0, 1)
         .Ranged(QStringLiteral("Language"), g.Language, 0, 8)
@@ -172,8 +180,8 @@ void BindExportOptions(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("Export MS Access TTV"), e.ExportMSAccessTTV)
         .Boolean(QStringLiteral("Include MS Access Header Row"), e.IncludeMSAccessHeaderRow)
         .Text(QStringLiteral("ASCII Filetype"), e.ASCIIFiletype)
-        .Integer(QStringLiteral("Columns"), e.Columns)
-        .Integer(QStringLiteral("Averaging"), e.Averaging)
+        .Ranged(QStringLiteral("Columns"), e.Columns, 1, 99999)
+        .Ranged(QStringLiteral("Averaging"), e.Averaging, 1, 99999)
         .Ranged(QStringLiteral("Exported Data"), e.ExportedData, 0, 6);
 }
 
@@ -181,8 +189,8 @@ void BindSummaryDisplay(SettingBindingList& l, ProgramSettings& s)
 {
     l.Section(QStringLiteral("Summary Display"))
         .Font(QStringLiteral("Text"), s.SummaryDisplay.Text)
-        .Integer(QStringLiteral("Annotation Color"), s.SummaryDisplay.AnnotationColor)
-        .Integer(QStringLiteral("Data Color"), s.SummaryDisplay.DataColor);
+        .Colour(QStringLiteral("Annotation Color"), s.SummaryDisplay.AnnotationColor)
+        .Colour(QStringLiteral("Data Color"), s.SummaryDisplay.DataColor);
 }
 
 void BindValuesDisplay(SettingBindingList& l, ProgramSettings& s)
@@ -191,20 +199,20 @@ void BindValuesDisplay(SettingBindingList& l, ProgramSettings& s)
     l.Section(QStringLiteral("Values Display"))
         .Font(QStringLiteral("Text"), v.Text)
         .Boolean(QStringLiteral("Auto-wrap columns"), v.AutoWrapColumns)
-        .Integer(QStringLiteral("Columns"), v.Columns)
+        .Ranged(QStringLiteral("Columns"), v.Columns, 1, 99)
         .Boolean(QStringLiteral("ShowDateTime"), v.ShowDateTime)
         .Boolean(QStringLiteral("ShowDayTransitions"), v.ShowDayTransitions)
-        .Integer(QStringLiteral("Date/Time Color"), v.DateTimeColor)
-        .Integer(QStringLiteral("T1 Above Limit Color"), v.T1AboveLimitColor)
-        .Integer(QStringLiteral("T1 In Range Color"), v.T1InRangeColor)
-        .Integer(QStringLiteral("T1 Below Limit Color"), v.T1BelowLimitColor)
-        .Integer(QStringLiteral("T2 Above Limit Color"), v.T2AboveLimitColor)
-        .Integer(QStringLiteral("T2 In Range Color"), v.T2InRangeColor)
-        .Integer(QStringLiteral("T2 Below Limit Color"), v.T2BelowLimitColor)
-        .Integer(QStringLiteral("H Above Limit Color"), v.HAboveLimitColor)
-        .Integer(QStringLiteral("H In Range Color"), v.HInRangeColor)
-        .Integer(QStringLiteral("H Below Limit Color"), v.HBelowLimitColor)
-        .Integer(QStringLiteral("Marker Sample Color"), v.MarkerSampleColor)
+        .Colour(QStringLiteral("Date/Time Color"), v.DateTimeColor)
+        .Colour(QStringLiteral("T1 Above Limit Color"), v.T1AboveLimitColor)
+        .Colour(QStringLiteral("T1 In Range Color"), v.T1InRangeColor)
+        .Colour(QStringLiteral("T1 Below Limit Color"), v.T1BelowLimitColor)
+        .Colour(QStringLiteral("T2 Above Limit Color"), v.T2AboveLimitColor)
+        .Colour(QStringLiteral("T2 In Range Color"), v.T2InRangeColor)
+        .Colour(QStringLiteral("T2 Below Limit Color"), v.T2BelowLimitColor)
+        .Colour(QStringLiteral("H Above Limit Color"), v.HAboveLimitColor)
+        .Colour(QStringLiteral("H In Range Color"), v.HInRangeColor)
+        .Colour(QStringLiteral("H Below Limit Color"), v.HBelowLimitColor)
+        .Colour(QStringLiteral("Marker Sample Color"), v.MarkerSampleColor)
         .Boolean(QStringLiteral("ValuesShowParentheses"), v.ValuesShowParentheses)
         .Boolean(QStringLiteral("ValuesShowUnits"), v.ValuesShowUnits)
         .Boolean(QStringLiteral("ValuesShowComma"), v.ValuesShowComma)
@@ -215,8 +223,8 @@ void BindStatisticsDisplayFont(SettingBindingList& l, ProgramSettings& s)
 {
     l.Section(QStringLiteral("Statistics Display"))
         .Font(QStringLiteral("Text"), s.StatisticsDisplay.Text)
-        .Integer(QStringLiteral("Annotation Color"), s.StatisticsDisplay.AnnotationColor)
-        .Integer(QStringLiteral("Data Color"), s.StatisticsDisplay.DataColor);
+        .Colour(QStringLiteral("Annotation Color"), s.StatisticsDisplay.AnnotationColor)
+        .Colour(QStringLiteral("Data Color"), s.StatisticsDisplay.DataColor);
 }
 
 void BindViewHowAfterRead(SettingBindingList& l, ProgramSettings& s)
@@ -235,22 +243,25 @@ void BindStatisticsDisplayRest(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("Show Brief TTV Statistics"), t.ShowBriefTTVStatistics)
         .Boolean(QStringLiteral("Show ROC Statistics"), t.ShowROCStatistics)
         .Boolean(QStringLiteral("Show Product Cooling Alerts"), t.ShowProductCoolingAlerts)
-        .Float(QStringLiteral("Max Product Cooling Rise"), t.MaxProductCoolingRise)
+        .Float(QStringLiteral("Max Product Cooling Rise"), t.MaxProductCoolingRise, 0.0, 99.0)
         .Boolean(QStringLiteral("Show RI Statistics"), t.ShowRIStatistics)
         .Boolean(QStringLiteral("Show MKT Statistics"), t.ShowMKTStatistics)
-        .Float(QStringLiteral("MKTDeltaH"), t.MKTDeltaH)
+        .Float(QStringLiteral("MKTDeltaH"), t.MKTDeltaH, 0.0, 1.0e6)
         .Boolean(QStringLiteral("ShowOrvoLoggerStatistics"), t.ShowOrvoLoggerStatistics)
         .Boolean(QStringLiteral("Show Product Integrity Statistics"), t.ShowProductIntegrityStatistics);
     for (int n = 1; n <= kTTVBandCount; ++n) {
-        l.Float(Numbered("TTV lower ", n), t.TTVLower[static_cast<size_t>(n - 1)]);
-        l.Float(Numbered("TTV upper ", n), t.TTVUpper[static_cast<size_t>(n - 1)]);
+        l.Float(Numbered("TTV lower ", n), t.TTVLower[static_cast<size_t>(n - 1)], kLeastTemperature,
+                kGreatestTemperature);
+        l.Float(Numbered("TTV upper ", n), t.TTVUpper[static_cast<size_t>(n - 1)], kLeastTemperature,
+                kGreatestTemperature);
     }
-    l.Float(QStringLiteral("TTV Duration"), t.TTVDuration)
+    l.Float(QStringLiteral("TTV Duration"), t.TTVDuration, 0.0, 999.0)
         .Ranged(QStringLiteral("TTV Multiplier"), t.TTVMultiplier, 0, 3)
         .Ranged(QStringLiteral("TTV Periods to Show"), t.TTVPeriodsToShow, 0, 65535)
-        .Integer(QStringLiteral("ROC zones to Show"), t.ROCZonesToShow);
+        .Ranged(QStringLiteral("ROC zones to Show"), t.ROCZonesToShow, 1, kROCZoneCount);
     for (int n = 1; n <= kROCZoneCount; ++n)
-        l.Float(Numbered("ROC temperature ", n), t.ROCTemperature[static_cast<size_t>(n - 1)]);
+        l.Float(Numbered("ROC temperature ", n), t.ROCTemperature[static_cast<size_t>(n - 1)], kLeastTemperature,
+                kGreatestTemperature);
 }
 
 void BindGraphDisplayView(SettingBindingList& l, ProgramSettings& s)
@@ -267,7 +278,7 @@ void BindGraphDisplayView(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("ShowDateInCommentTitle"), g.ShowDateInCommentTitle)
         .Boolean(QStringLiteral("ShowCommentAuthorAndLastEditor"), g.ShowCommentAuthorAndLastEditor)
         .Ranged(QStringLiteral("CommentOpacity"), g.CommentOpacity, 0, 100)
-        .Integer(QStringLiteral("CommentMaxDisplayWidth"), g.CommentMaxDisplayWidth)
+        .Ranged(QStringLiteral("CommentMaxDisplayWidth"), g.CommentMaxDisplayWidth, 32, 1024)
         .Text(QStringLiteral("CommentEditor"), g.CommentEditor);
 }
 
@@ -312,26 +323,26 @@ void BindGraphDisplayColours(SettingBindingList& l, ProgramSettings& s)
         .Boolean(QStringLiteral("PromptForExcelFilename"), g.PromptForExcelFilename)
         .Boolean(QStringLiteral("PromptBeforeOverwritingExcelFile"), g.PromptBeforeOverwritingExcelFile)
         .Boolean(QStringLiteral("OpenSpreadsheetAfterCopy"), g.OpenSpreadsheetAfterCopy)
-        .Integer(QStringLiteral("T Above Limit Color"), g.TAboveLimitColor)
-        .Integer(QStringLiteral("T In Range Color"), g.TInRangeColor)
-        .Integer(QStringLiteral("T Below Limit Color"), g.TBelowLimitColor)
-        .Integer(QStringLiteral("T2 Above Limit Color"), g.T2AboveLimitColor)
-        .Integer(QStringLiteral("T2 In Range Color"), g.T2InRangeColor)
-        .Integer(QStringLiteral("T2 Below Limit Color"), g.T2BelowLimitColor)
-        .Integer(QStringLiteral("H Above Limit Color"), g.HAboveLimitColor)
-        .Integer(QStringLiteral("H In Range Color"), g.HInRangeColor)
-        .Integer(QStringLiteral("H Below Limit Color"), g.HBelowLimitColor)
-        .Integer(QStringLiteral("Axis Color"), g.AxisColor)
-        .Integer(QStringLiteral("Graticule Color"), g.GraticuleColor)
-        .Integer(QStringLiteral("RI Axis Color"), g.RIAxisColor)
-        .Integer(QStringLiteral("RI Trace Color"), g.RITraceColor)
-        .Float(QStringLiteral("Preset Zoom Start Date"), g.PresetZoomStartDate)
-        .Float(QStringLiteral("Preset Zoom End Date"), g.PresetZoomEndDate)
-        .Float(QStringLiteral("Preset Zoom Upper Temperature"), g.PresetZoomUpperTemperature)
-        .Float(QStringLiteral("Preset Zoom Lower Temperature"), g.PresetZoomLowerTemperature)
+        .Colour(QStringLiteral("T Above Limit Color"), g.TAboveLimitColor)
+        .Colour(QStringLiteral("T In Range Color"), g.TInRangeColor)
+        .Colour(QStringLiteral("T Below Limit Color"), g.TBelowLimitColor)
+        .Colour(QStringLiteral("T2 Above Limit Color"), g.T2AboveLimitColor)
+        .Colour(QStringLiteral("T2 In Range Color"), g.T2InRangeColor)
+        .Colour(QStringLiteral("T2 Below Limit Color"), g.T2BelowLimitColor)
+        .Colour(QStringLiteral("H Above Limit Color"), g.HAboveLimitColor)
+        .Colour(QStringLiteral("H In Range Color"), g.HInRangeColor)
+        .Colour(QStringLiteral("H Below Limit Color"), g.HBelowLimitColor)
+        .Colour(QStringLiteral("Axis Color"), g.AxisColor)
+        .Colour(QStringLiteral("Graticule Color"), g.GraticuleColor)
+        .Colour(QStringLiteral("RI Axis Color"), g.RIAxisColor)
+        .Colour(QStringLiteral("RI Trace Color"), g.RITraceColor)
+        .Float(QStringLiteral("Preset Zoom Start Date"), g.PresetZoomStartDate, kFirstDay, kLastDay)
+        .Float(QStringLiteral("Preset Zoom End Date"), g.PresetZoomEndDate, kFirstDay, kLastDay)
+        .Float(QStringLiteral("Preset Zoom Upper Temperature"), g.PresetZoomUpperTemperature, kLeastTemperature, kGreatestTemperature)
+        .Float(QStringLiteral("Preset Zoom Lower Temperature"), g.PresetZoomLowerTemperature, kLeastTemperature, kGreatestTemperature)
         .Boolean(QStringLiteral("Preset Zoom X Enable"), g.PresetZoomXEnable)
         .Boolean(QStringLiteral("Preset Zoom Y Enable"), g.PresetZoomYEnable)
-        .Integer(QStringLiteral("Cursor Color"), g.CursorColor)
+        .Colour(QStringLiteral("Cursor Color"), g.CursorColor)
         .WriteOnly();
 }
 
@@ -416,8 +427,8 @@ void BindEditComments(SettingBindingList& l, ProgramSettings& s)
 {
     l.Section(QStringLiteral("Edit Comments"))
         .Text(QStringLiteral("ColWidths"), s.EditComments.ColWidths)
-        .Integer(QStringLiteral("Width"), s.EditComments.Width)
-        .Integer(QStringLiteral("Height"), s.EditComments.Height);
+        .Ranged(QStringLiteral("Width"), s.EditComments.Width, 0, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Height"), s.EditComments.Height, 0, kGreatestWindowCoordinate);
 }
 
 void BindInfo(SettingBindingList& l, ProgramSettings& s)
@@ -426,8 +437,8 @@ void BindInfo(SettingBindingList& l, ProgramSettings& s)
     l.Section(QStringLiteral("Info"))
         .Text(QStringLiteral("Event Detail ColWidths"), i.EventDetailColWidths)
         .Text(QStringLiteral("Event Log ColWidths"), i.EventLogColWidths)
-        .Integer(QStringLiteral("Event Log Splitter"), i.EventLogSplitter)
-        .Integer(QStringLiteral("Panel Width"), i.PanelWidth)
+        .Ranged(QStringLiteral("Event Log Splitter"), i.EventLogSplitter, 0, kGreatestWindowCoordinate)
+        .Ranged(QStringLiteral("Panel Width"), i.PanelWidth, 0, kGreatestWindowCoordinate)
         .Boolean(QStringLiteral("Visible"), i.Visible)
         .Ranged(QStringLiteral("ActivePage"), i.ActivePage, 0, 1);
 }

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -274,7 +275,11 @@ QStringList DecodeHandOverFileNames(const QByteArray& data)
 
 QString SingleInstanceFolder()
 {
-    return PrivateTempFolder();
+    // Every start of this user must find the same folder. The temporary files' folder takes a
+    // name of random letters when another user took the usual one first; each start would make
+    // its own then, and none would find the running instance. The lock refuses a folder that is
+    // not this user's own instead.
+    return PrivateFolderNameIn(PrivateTempParentFolder());
 }
 
 QString SingleInstanceSocketName(const QString& folder)
@@ -291,6 +296,12 @@ TInstanceLock TSingleInstanceLock::Acquire()
 {
     if (FFileName.isEmpty()) {
         FErrorText = QStringLiteral("no private folder for the lock");
+        return TInstanceLock::LockError;
+    }
+    // A folder another user made first could hand the lock and the socket to that user.
+    const QString folder = QFileInfo(FFileName).path();
+    if (!MakeOwnPrivateFolder(folder)) {
+        FErrorText = QStringLiteral("the folder %1 is not this user's own: another user may have taken its name").arg(folder);
         return TInstanceLock::LockError;
     }
     FLock = std::make_unique<QLockFile>(FFileName);

@@ -35,7 +35,8 @@ QByteArray EncodeHandOver(std::uint32_t identifier, const QStringList& fileNames
 // data or at its end, whichever comes first; empty lines are dropped.
 QStringList DecodeHandOverFileNames(const QByteArray& data);
 
-// The folder holding the lock and the socket: private to this user (mode 0700).
+// The folder holding the lock and the socket: the same for every start of this user, made (or
+// checked to be) this user's alone with mode 0700 when the lock is taken.
 QString SingleInstanceFolder();
 
 enum class TInstanceLock
@@ -46,6 +47,7 @@ enum class TInstanceLock
 };
 
 // The lock held for the life of the first instance; a lock left by a process that died is taken over.
+// A folder that is not this user's own (another user's, a link) is an error, never used.
 class TSingleInstanceLock
 {
 public:

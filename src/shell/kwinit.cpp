@@ -480,13 +480,38 @@ void CleanTemporaryFilesAndOldLogs()
     RemoveUnfinishedSaves();
 }
 
+namespace {
+
+// The folders the user keeps data files, reports and exports in, as the settings name them.
+QStringList UserDataFolders(const ProgramSettings& settings)
+{
+    const PreferencesSettings& p = settings.Preferences;
+    QStringList folders = settings.History.RecentFolders;
+    folders << p.StartDatafileFolder << p.OpenKVFilesFolder << p.SaveKVFilesFolder << p.SavePDFFilesFolder
+            << p.SaveXLSFilesFolder << p.ExportFilesFolder << settings.Files.DefaultKVFolder
+            << settings.Files.DefaultPDFFolder;
+    QStringList cleaned;
+    for (const QString& folder : std::as_const(folders)) {
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+            cleaned << QDir::cleanPath(folder);
+    }
+    cleaned.removeDuplicates();
+    return cleaned;
+}
+
+} // namespace
+
 int RemoveUnfinishedSaves()
 {
     // A save cut off in its last instant leaves its complete temporary beside the file; the
-    // settings file's may hold wrapped secrets.
+    // settings file's may hold wrapped secrets. The folders of the user's data files and reports
+    // are cleaned too, or a temporary there would stay until that same file is saved again.
     int removed = GetINIFileName().isEmpty() ? 0 : RemoveStaleSaveTemporaries(GetINIFileName());
-    for (const QString& folder : {GetLocalDataFolder(), GetEventLogFolder(), GetArchiveKVFolder(), GetSharedDataFolder(),
-                                  GetUserNPSFolder(), GetDUFRNPSFolder()})
+    QStringList folders = {GetLocalDataFolder(), GetEventLogFolder(), GetArchiveKVFolder(), GetSharedDataFolder(),
+                           GetUserNPSFolder(), GetDUFRNPSFolder()};
+    folders += UserDataFolders(GlobalSettings());
+    folders.removeDuplicates();
+    for (const QString& folder : std::as_const(folders))
         removed += RemoveStaleSaveTemporariesIn(folder);
     if (removed > 0)
         LogStartupInfo(QStringLiteral("Unfinished save files deleted = %1").arg(removed));

@@ -8,6 +8,7 @@
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/KVWMainProgram.h"
+#include "shell/NameBytes.h"
 #include "shell/SendDiagnosticsReportDialog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kNeedsDisplayExitCode = 2;
+constexpr int kRefusedNameExitCode = 1;
 
 // Without a display the program can still run its command-line actions on the offscreen platform.
 QStringList Arguments(int argc, char** argv)
@@ -70,6 +72,10 @@ int main(int argc, char** argv)
     if (kvw::IsUsageRequest(Arguments(argc, argv))) {
         std::fputs(kvw::CommandLineUsageText().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (const QString refusal = kvw::UnrepresentableNameTextOfProcess(argc, argv); !refusal.isEmpty()) {
+        std::fputs((refusal + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        return kRefusedNameExitCode;
     }
     if (!PlatformReady(Arguments(argc, argv)))
         return kNeedsDisplayExitCode;

@@ -1,7 +1,9 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 
 #include "DataWindowTestScope.h"
+#include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6OpenDataFiles.h"
+#include "foundation/ProgramFolders.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -127,6 +129,65 @@ TEST(PreviousFilesList, FailedLoadOrSaveLeavesListAndFileAsTheyWere)
     TPreviousFilesList reread;
     ASSERT_TRUE(reread.LoadPreviousFilesList(path));
     EXPECT_EQ(reread.FindInPreviousFilesList(QStringLiteral("/kept.kvx")), 0);
+}
+
+// The exit writes the list over its file: a file that is damaged or cannot be read is copied aside
+// and told first, and what can still be read of it is kept.
+TEST(PreviousFilesListFile, ADamagedListIsKeptAsideAndToldBeforeTheExitWritesIt)
+{
+    test::DataWindowTestScope scope;
+    const QString path = GetPreviousFilesListFileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const bool existed = QFileInfo::exists(path);
+    const QByteArray before = test::ReadFileBytes(path);
+    TPreviousFilesList two;
+    two.Remember(Entry(QStringLiteral("/b.kvx")));
+    two.Remember(Entry(QStringLiteral("/a.kvx")));
+    ASSERT_TRUE(two.SavePreviousFilesList(path));
+    const QByteArray sound = test::ReadFileBytes(path);
+    const QByteArray firstLine = sound.left(sound.indexOf('\n') + 1);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int entries; // read from it
+    };
+    const Case cases[] = {
+        {"sound", sound, 2},
+        {"junk appended past the size limit", sound + QByteArray(9 << 20, '\x9c'), 0},
+        {"junk appended", sound + QByteArray("\x9c\x00\x01zz", 5), 2},
+        {"NUL bytes in an entry", firstLine + QByteArray(20, '\0') + sound.mid(firstLine.size()), 1},
+        {"cut short", sound.chopped(7), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = path + QStringLiteral(".damaged");
+        QFile::remove(kept);
+        test::WriteFileBytes(path, c.bytes);
+        scope.Presenter.Requests.clear();
+        PreviousFilesList().Clear();
+        InitialisePreviousFilesList();
+        EXPECT_EQ(PreviousFilesList().Count(), c.entries);
+        if (c.bytes == sound) {
+            EXPECT_FALSE(QFile::exists(kept));
+            EXPECT_TRUE(scope.DialogTexts().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(test::ReadFileBytes(kept), c.bytes);
+        ASSERT_EQ(scope.DialogTexts().size(), 1);
+        EXPECT_TRUE(scope.DialogTexts().front().contains(kept)) << scope.DialogTexts().front().toStdString();
+        SavePreviousFilesListAtExit();
+        QString damage;
+        TPreviousFilesList reread;
+        ASSERT_TRUE(reread.LoadPreviousFilesList(path, &damage));
+        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        EXPECT_EQ(reread.Count(), c.entries);
+    }
+    QFile::remove(path + QStringLiteral(".damaged"));
+    if (existed)
+        test::WriteFileBytes(path, before);
+    else
+        QFile::remove(path);
 }
 
 TEST(RecentFiles, MovesToTopCutsToKeepAndRemembersFolder)

@@ -212,5 +212,39 @@ TEST(EventLogFile, LinesThatCouldNotBeWrittenAreWrittenAtTheNextChance)
     CloseEventLogFile(log);
 }
 
+// Another file of the user's behind a link with a log's name is neither written nor read.
+TEST(EventLogFile, ALinkWithALogsNameIsNeverFollowed)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    test::WriteFileBytes(victim, "precious\n");
+    const QString folder = dir.filePath(QStringLiteral("Event Log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stem = folder + QStringLiteral("/KVW Event Log 230315120000");
+
+    SteppingClock clock;  // frozen: the next file's name is known ahead
+    auto log = OpenEventLogFile(folder, kPrefix, 2, false, clock.Clock());
+    ASSERT_TRUE(QFile::link(victim, stem + QStringLiteral("_01.log")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), stem + QStringLiteral("_02.log")));
+    log->WriteNote(QStringLiteral("second"));
+    log->WriteNote(QStringLiteral("third, in a new file"));
+    EXPECT_EQ(log->CurrentFileName(), stem + QStringLiteral("_03.log"));
+    CloseEventLogFile(log);
+
+    // The last name found at the next start is a link, and a compressed log saves whole at close.
+    ASSERT_TRUE(QFile::link(victim, stem + QStringLiteral("_04.log")));
+    log = OpenEventLogFile(folder, kPrefix, 10000, true, clock.Clock());
+    EXPECT_EQ(log->CurrentFileName(), stem + QStringLiteral("_03.log"));
+    EXPECT_EQ(log->GetTotalLines(), 4);
+    ASSERT_TRUE(QFile::remove(stem + QStringLiteral("_03.log")));
+    ASSERT_TRUE(QFile::link(victim, stem + QStringLiteral("_03.log")));
+    log->WriteNote(QStringLiteral("saved at close"));
+    CloseEventLogFile(log);
+
+    EXPECT_EQ(test::ReadFileBytes(victim), QByteArray("precious\n"));
+    EXPECT_FALSE(QFileInfo(stem + QStringLiteral("_03.log")).isSymLink()) << "the planted link is replaced";
+    EXPECT_TRUE(QFileInfo(stem + QStringLiteral("_01.log")).isSymLink());
+}
+
 }  // namespace
 }  // namespace kvw

@@ -120,6 +120,29 @@ TEST(SafeFileOpening, SavesFollowNoLinkAnotherUserCouldHavePlanted)
         EXPECT_TRUE(error.contains(c.link)) << error.toStdString();
         EXPECT_EQ(QFileInfo::exists(c.target) ? test::ReadFileBytes(c.target) : QByteArray(), before);
     }
+
+    // A link to a folder counts wherever it stands on the way, not only as the last name.
+    const QString sub = shared + QStringLiteral("/sub");
+    ASSERT_TRUE(QFile::link(own, sub));
+    ASSERT_TRUE(test::GiveToOtherUser(sub));
+    for (const QString& name : {QStringLiteral("/planted.kvx"), QStringLiteral("/deeper/planted.kvx")}) {
+        QString error;
+        EXPECT_FALSE(ReplaceFileContents(sub + name, "attacker's choice", TFileAccess::Shared, &error));
+        EXPECT_TRUE(error.contains(sub)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(own + name));
+    }
+    QString folderError;
+    EXPECT_FALSE(MakeFolderPath(sub + QStringLiteral("/made/deeper"), &folderError));
+    EXPECT_TRUE(folderError.contains(sub)) << folderError.toStdString();
+    EXPECT_FALSE(MakeFolderPath(sub, &folderError)) << "the link itself is on the way";
+    EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/made")));
+    const QString ownLink = dir.filePath(QStringLiteral("own-link"));
+    ASSERT_TRUE(QFile::link(own, ownLink));
+    EXPECT_TRUE(ReplaceFileContents(ownLink + QStringLiteral("/through-own-link.kvx"), "mine", TFileAccess::Shared,
+                                    nullptr));
+    EXPECT_EQ(test::ReadFileBytes(own + QStringLiteral("/through-own-link.kvx")), "mine");
+    EXPECT_TRUE(MakeFolderPath(ownLink + QStringLiteral("/made")));
+    EXPECT_TRUE(QFileInfo(own + QStringLiteral("/made")).isDir());
 }
 
 // A FIFO at a save's name is written only while somebody reads it; otherwise the save fails at once.
@@ -161,12 +184,16 @@ TEST(SafeFileOpening, LogsAppendOnlyToTheUsersOwnPlainFile)
     test::WriteFileBytes(foreign, "theirs");
     ASSERT_TRUE(test::GiveToOtherUser(foreign));
     const QString fresh = dir.filePath(QStringLiteral("fresh.log"));
+    const QString readOnly = dir.filePath(QStringLiteral("read-only.log"));
+    test::WriteFileBytes(readOnly, "as it was");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     struct Case
     {
         QString name;
         bool opens;
     };
-    for (const Case& c : {Case{link, false}, Case{foreign, false}, Case{loose, true}, Case{fresh, true}}) {
+    for (const Case& c : {Case{link, false}, Case{foreign, false}, Case{readOnly, false}, Case{loose, true},
+                          Case{fresh, true}}) {
         SCOPED_TRACE(c.name.toStdString());
         QString failure;
         const TDescriptor fd = OpenPrivateFileForAppend(c.name, &failure);
@@ -180,6 +207,8 @@ TEST(SafeFileOpening, LogsAppendOnlyToTheUsersOwnPlainFile)
     }
     EXPECT_EQ(test::ReadFileBytes(outside), "kept");
     EXPECT_EQ(test::ReadFileBytes(loose), "old\nline\n");
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "as it was");
+    EXPECT_EQ(test::FilePermissionBits(readOnly), 0444u);
 }
 
 // What a save killed at its rename leaves: its temporary, whose lock died with the writer.
@@ -235,6 +264,41 @@ TEST(SafeFileOpening, AnOwnFolderIsNarrowedAndClearedOfKilledSaves)
     EXPECT_EQ(test::FilePermissionBits(folder), 0700u);
     EXPECT_EQ(test::FilePermissionBits(log), 0644u);
     EXPECT_FALSE(TightenPrivateFolder(link, true)) << "a link is no folder of the user's";
+
+    // A read-only mark is the owner's word: narrowing takes others' rights only.
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    ASSERT_TRUE(TightenPrivateFolder(folder, true));
+    EXPECT_EQ(test::FilePermissionBits(folder), 0500u);
+    EXPECT_EQ(test::FilePermissionBits(log), 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+}
+
+// Replacing a file by a rename needs no right on the file, and root may write anywhere: a file or
+// folder marked read-only is refused all the same, told with its name, and left as it was.
+TEST(SafeFileOpening, SavesRespectReadOnlyMarks)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("trip.kvx"));
+    test::WriteFileBytes(file, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const QString folder = dir.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    for (const TFileAccess access : {TFileAccess::Shared, TFileAccess::Private}) {
+        QString error;
+        EXPECT_FALSE(ReplaceFileContents(file, "new", access, &error));
+        EXPECT_EQ(error, QStringLiteral("The file %1 is read-only").arg(file));
+        EXPECT_FALSE(ReplaceFileAtName(file, "new", access, &error));
+        EXPECT_EQ(test::ReadFileBytes(file), "old");
+        EXPECT_EQ(test::FilePermissionBits(file), 0444u);
+        EXPECT_FALSE(ReplaceFileContents(folder + QStringLiteral("/r.pdf"), "new", access, &error));
+        EXPECT_EQ(error, QStringLiteral("Cannot save %1/r.pdf: The folder %1 is read-only").arg(folder));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/r.pdf")));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    EXPECT_TRUE(ReplaceFileContents(file, "new", TFileAccess::Shared, nullptr));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
 }
 
 }  // namespace

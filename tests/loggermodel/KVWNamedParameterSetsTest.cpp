@@ -304,6 +304,51 @@ TEST_F(NPSFiles, DefaultsSetIsCreatedOnceThenLoadedAndSavedAtExit)
     DefaultsNamedParameterSet() = TNamedParameterSet{};
 }
 
+// The exit saves the defaults over a file that could not be loaded: a copy of it is kept first.
+TEST_F(NPSFiles, ADamagedDefaultsSetIsKeptBesideItBeforeTheExitSavesOverIt)
+{
+    SetStartupLogFolderSource([this] { return dir_.path() + "/startup/"; });
+    QDir().mkpath(dir_.path() + "/startup");
+    ResetStartupLog();
+    CreateStartupLog();
+    TNamedParameterSet sound;
+    QString errorText, errorKind;
+    const QString file = GetUserNPSFileName(QStringLiteral("Defaults"));
+    ASSERT_TRUE(NPSSaveOK("test", QStringLiteral("Defaults"), file, errorText, errorKind, sound));
+    const QByteArray whole = ReadFile(file);
+    const std::pair<const char*, QByteArray> damages[] = {
+        {"empty", QByteArray()},
+        {"cut in half", whole.left(whole.size() / 2)},
+        {"NUL bytes inside", QByteArray(whole).insert(whole.size() / 2, QByteArray(4, '\0'))},
+        {"random bytes", QByteArray("\x8f\x01<\xff\xfe>\x7f&;\x00z", 11)},
+    };
+    TScriptedPresenter presenter;
+    for (const auto& [name, bytes] : damages) {
+        SCOPED_TRACE(name);
+        QFile::remove(file + QStringLiteral(".damaged"));
+        WriteFile(file, bytes);
+        DefaultsNamedParameterSet() = TNamedParameterSet{};
+        EXPECT_FALSE(InitialiseDefaultsNPS());
+        EXPECT_EQ(ReadFile(file + QStringLiteral(".damaged")), bytes);
+        EXPECT_TRUE(SaveDefaultsNPSAtExit());
+        EXPECT_EQ(ReadFile(file + QStringLiteral(".damaged")), bytes);
+    }
+    EXPECT_EQ(presenter.Requests.size(), 4u) << "each failed load is shown";
+    // No copy can be kept where a folder stands at its name: the damaged file stays as it is.
+    QFile::remove(file + QStringLiteral(".damaged"));
+    ASSERT_TRUE(QDir().mkdir(file + QStringLiteral(".damaged")));
+    WriteFile(file, "<cut");
+    EXPECT_FALSE(InitialiseDefaultsNPS());
+    EXPECT_FALSE(SaveDefaultsNPSAtExit());
+    EXPECT_EQ(ReadFile(file), QByteArray("<cut"));
+    QDir().rmdir(file + QStringLiteral(".damaged"));
+    const QString log = QString::fromUtf8(ReadFile(GetStartupLogFileName()));
+    EXPECT_EQ(log.count(QStringLiteral("The damaged file is kept as ") + file + QStringLiteral(".damaged")), 4);
+    ResetStartupLog();
+    SetStartupLogFolderSource({});
+    DefaultsNamedParameterSet() = TNamedParameterSet{};
+}
+
 class FakeNPSDialogs : public INPSFileDialogs
 {
 public:

@@ -146,23 +146,56 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
     EXPECT_TRUE(WriteINIFile(other, s, hooks));
 }
 
-// The exit writes the settings back: a file whose values it would replace is copied aside first and
-// the user told once; lines the writer keeps as they are, and keys it never writes, cost nothing.
+// The user's read-only mark on the settings file holds: the exit does not write over it.
+TEST(SettingsFile, AReadOnlyFileIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+    test::WriteFileBytes(fileName, "[Preferences]\r\nTop=3\r\n");
+    ASSERT_TRUE(QFile::setPermissions(fileName, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    RecordingHooks log;
+    ProgramSettings s;
+    ASSERT_TRUE(ReadINIFile(fileName, s, log.Hooks()));
+    s.Preferences.Top = 40;
+    EXPECT_FALSE(WriteINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(test::ReadFileBytes(fileName), QByteArray("[Preferences]\r\nTop=3\r\n"));
+    EXPECT_EQ(test::FilePermissionBits(fileName), 0444u);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("is read-only")).size(), 1) << log.lines.join(u'\n').toStdString();
+}
+
+// The exit writes the settings back: a file it would rewrite from less than the file holds is copied
+// aside first and the user told once; lines the writer keeps as they are, and keys it never writes,
+// cost nothing.
 TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
 {
+    const QByteArray sound = "[Preferences]\r\nTop=3\r\nWidth=700\r\n[Email]\r\nTo=qa@example.com\r\n";
+    const QString utf16Text = QStringLiteral("[Preferences]\r\nTop=9\r\n");
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
+                             QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), 2 * utf16Text.size());
     struct Case
     {
         const char* name;
         QByteArray text;
         bool damaged;
+        int top; // what [Preferences] Top reads as
     };
     const Case cases[] = {
-        {"NUL bytes in a value", QByteArray("[Preferences]\r\nTop=3\0\0\0\r\n", 25), true},
-        {"a number that is none", "[Preferences]\r\nTop=wide\r\n", true},
-        {"a flag that is none", "[Preferences]\r\nRememberCurrentFolder=maybe\r\n", true},
-        {"a line that is neither key nor section", "[Preferences]\r\nthis is no setting\r\n", false},
-        {"binary garbage", QByteArray("\x01\x02\xff\xfe\x80garbage\x00\x7f", 14), false},
-        {"a key that is never written", "[Parameter Defaults]\r\nLimit Count Threshold=300\r\n", false},
+        {"NUL bytes in a value", QByteArray("[Preferences]\r\nTop=3\0\0\0\r\n", 25), true, 3},
+        {"NUL bytes between lines", QByteArray("[Preferences]\r\n\0\0Top=3\r\n", 24), true, 3},
+        {"a number that is none", "[Preferences]\r\nTop=wide\r\n", true, -4},
+        {"a flag that is none", "[Preferences]\r\nRememberCurrentFolder=maybe\r\n", true, -4},
+        {"binary garbage", QByteArray("\x01\x02\xff\xfe\x80garbage\x00\x7f", 14), true, -4},
+        {"empty", QByteArray(), true, -4},
+        {"only blank lines", "\r\n  \r\n", true, -4},
+        {"cut to one byte", "[", true, -4},
+        {"cut in half", sound.left(sound.size() / 2), true, 3},
+        {"cut inside a section name", "[Preferences]\r\nTop=3\r\n[Ema", true, 3},
+        {"UTF-16 cut to an odd length", utf16.left(utf16.size() - 1), true, 9},
+        {"a line that is neither key nor section", "[Preferences]\r\nthis is no setting\r\n", false, -4},
+        {"a key that is never written", "[Parameter Defaults]\r\nLimit Count Threshold=300\r\n", false, -4},
+        {"UTF-16 with its byte-order mark", utf16, false, 9},
+        {"cut after a whole key", sound.chopped(2), true, 3},
+        {"the header of a new file", ";   Initialisation file\r\n;\r\n\r\n", false, -4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,10 +208,11 @@ TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
         hooks.ShowAlert = [&alerts](const QString& text, int) { alerts << text; };
         ProgramSettings s;
         ASSERT_TRUE(ReadINIFile(fileName, s, hooks));
+        EXPECT_EQ(s.Preferences.Top, c.top);
         const QString kept = fileName + QStringLiteral(".damaged");
         if (!c.damaged) {
             EXPECT_FALSE(QFile::exists(kept));
-            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
             continue;
         }
         EXPECT_EQ(test::ReadFileBytes(kept), c.text);
@@ -189,9 +223,26 @@ TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
         ProgramSettings again;
         alerts.clear();
         ASSERT_TRUE(ReadINIFile(fileName, again, hooks));
-        EXPECT_TRUE(alerts.isEmpty()) << "the rewritten file is sound";
+        EXPECT_TRUE(alerts.isEmpty()) << "the rewritten file is sound: " << alerts.join(u'\n').toStdString();
+        EXPECT_EQ(again.Preferences.Top, c.top);
         EXPECT_EQ(test::ReadFileBytes(kept), c.text);
     }
+}
+
+// Without a copy kept, a damaged file is left as it is rather than rewritten from what was read.
+TEST(SettingsFile, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
+    const QByteArray damaged("[Preferences]\r\nTop=3\r\n[Email]\r\nTo=qa@exa", 40);
+    test::WriteFileBytes(fileName, damaged);
+    ASSERT_TRUE(QDir().mkdir(fileName + QStringLiteral(".damaged")));
+    RecordingHooks log;
+    ProgramSettings s;
+    ASSERT_TRUE(ReadINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(log.lines.filter(QStringLiteral("No copy of the damaged file could be kept")).size(), 1);
+    EXPECT_FALSE(WriteINIFile(fileName, s, log.Hooks()));
+    EXPECT_EQ(test::ReadFileBytes(fileName), damaged);
 }
 
 // Whatever sits at the settings' name, reading it neither waits nor reads without end.
@@ -377,6 +428,10 @@ TEST(SettingsFile, SampleAndDelayPeriodsMigrateFromTheOlderForm)
          "ALERT Two INI file Sample Period keys found - user has chosen older format value"},
         {"older given as -1 counts as absent", "Sample Period=-1\nSamplePeriod=0.00347222222222222\n", 2, 300,
          true, "0.00347222222222222", nullptr},
+        {"a period past a day is clamped to one", "SamplePeriod=1e300\n", 2, 86400, false, "1e300",
+         "WARNING Settings [Parameter Defaults] SamplePeriod: \"1E300\" is outside 0..1 days; 1 is used"},
+        {"a negative period is clamped to none", "SamplePeriod=-5\n", 2, 0, false, "-5",
+         "WARNING Settings [Parameter Defaults] SamplePeriod: \"-5\" is outside 0..1 days; 0 is used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

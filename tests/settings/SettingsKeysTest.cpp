@@ -64,6 +64,24 @@ TEST(SettingsKeys, EveryKeyIsSpelledAsStoredAndHasItsDefault)
                                 << bindings[i].Key.toStdString();
 }
 
+// A range that leaves out its key's default would turn every file holding that default into a damaged one.
+TEST(SettingsKeys, EveryNumberHasARangeHoldingItsDefault)
+{
+    ProgramSettings settings;
+    for (const SettingBinding& b : SettingBindings(settings)) {
+        SCOPED_TRACE("[" + b.Section.toStdString() + "] " + b.Key.toStdString());
+        if (b.Kind == SettingKind::RangedInteger) {
+            EXPECT_LT(b.Minimum, b.Maximum);
+            EXPECT_GE(*std::get<int*>(b.Target), b.Minimum);
+            EXPECT_LE(*std::get<int*>(b.Target), b.Maximum);
+        } else if (b.Kind == SettingKind::Float) {
+            EXPECT_LT(b.FloatMinimum, b.FloatMaximum);
+            EXPECT_GE(*std::get<double*>(b.Target), b.FloatMinimum);
+            EXPECT_LE(*std::get<double*>(b.Target), b.FloatMaximum);
+        }
+    }
+}
+
 TEST(SettingsKeys, SpecialDefaultsHoldTheirValues)
 {
     const ProgramSettings settings;
@@ -103,7 +121,8 @@ TEST(SettingsKeys, RangedKeysAreClampedAndBadValuesKeepTheDefault)
         {"Preferences", "FormState", "-1", "0"},
         {"Preferences", "Width", "abc", "648"},
         {"Preferences", "Width", "$100", "256"},
-        {"Preferences", "Width", "99999999999", "648"},
+        {"Preferences", "Width", "99999999999", "32767"},
+        {"Preferences", "Left", "-99999999999999999999", "-4"},
         {"General Options", "Regional Dates Format", "3", "2"},
         {"General Options", "Preferred Display Timezone", "300", "255"},
         {"General Options", "Preferred Filename Timezone", "-2", "0"},
@@ -127,6 +146,24 @@ TEST(SettingsKeys, RangedKeysAreClampedAndBadValuesKeepTheDefault)
         {"Statistics Display", "MKTDeltaH", "83,5", "83.5"},
         {"Statistics Display", "MKTDeltaH", "eighty", "83.14472"},
         {"Graph Display", "CommentOpacity", "150", "100"},
+        {"Graph Display", "CommentMaxDisplayWidth", "0", "32"},
+        {"Graph Display", "Preset Zoom Start Date", "1e300", "2958465"},
+        {"Graph Display", "Axis Color", "-16777201", "0"},
+        {"Graph Display", "Axis Size", "0", "1"},
+        {"Printing", "GraphHeight", "1000000", "100"},
+        {"Printing", "GraphHeight", "1e308", "100"},
+        {"Printing", "GraphHeight", "-5", "10"},
+        {"Printing", "GraphHeight", "nan", "50"},
+        {"Printing", "GraphHeight", "inf", "50"},
+        {"Printing", "CommentMaxLength", "1e9", "100"},
+        {"Printing", "Print User Data Lines", "2147483647", "100"},
+        {"Email", "QueuePurgeAge", "-1", "0"},
+        {"Email", "ConnectTimeout", "0", "5"},
+        {"Email", "Port", "99999", "65535"},
+        {"Auto Mode", "Timeout", "-60", "10"},
+        {"Auto Mode", "Sequence Number", "2147483647", "999999999"},
+        {"Statistics Display", "ROC zones to Show", "9", "5"},
+        {"Parameter Defaults", "Humidity Upper Limit", "150", "100"},
         {"Comments", "Field Label 1", "Temperature probe A", "Temperature prob"},
         {"Printing", "Sample Range", "-3", "0"},
         {"Printing", "DefaultOrientation", "5", "1"},
@@ -173,18 +210,18 @@ void ChangeEverySetting(ProgramSettings& settings)
             v = v == b.Maximum ? b.Minimum : b.Maximum;
             break;
         }
-        case SettingKind::Integer:
-            *std::get<int*>(b.Target) += 7 + n;
-            break;
         case SettingKind::ZeroOrOne:
             *std::get<int*>(b.Target) = 1;
             break;
         case SettingKind::Boolean:
             *std::get<bool*>(b.Target) = !*std::get<bool*>(b.Target);
             break;
-        case SettingKind::Float:
-            *std::get<double*>(b.Target) += 1.25 + n / 1000.0;
+        case SettingKind::Float: {
+            double& v = *std::get<double*>(b.Target);
+            const double step = 1.25 + n / 1000.0;
+            v = v + step <= b.FloatMaximum ? v + step : b.FloatMinimum;
             break;
+        }
         case SettingKind::Text:
             *std::get<QString*>(b.Target) = QStringLiteral("T%1 \u00e9").arg(n);
             break;

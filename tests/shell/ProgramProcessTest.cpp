@@ -8,6 +8,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/JovSimLoggerModel.h"
 #include "loggersim/SimLogger.h"
+#include "settings/IniFile.h"
 #include "shell/KV6CommandLineLoadParameters.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
@@ -846,6 +847,9 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
     ASSERT_TRUE(QDir().mkpath(folderTarget));
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("values.PRN"))));
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("trip.pdf"))));
+    const QString readOnly = Path(QStringLiteral("read-only.kvx"));
+    test::WriteFileBytes(readOnly, "kept as it is");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     struct Case
     {
         const char* name;
@@ -861,6 +865,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
          QStringLiteral("is not a time between samples")},
         {"a save into a folder", {open, trip, QStringLiteral("/SAVE"), folderTarget}, folderTarget},
         {"a save through a planted link", {open, trip, QStringLiteral("/SAVE"), link}, link},
+        {"a save over a file marked read-only", {open, trip, QStringLiteral("/SAVE"), readOnly}, readOnly},
         {"an export into a folder", {open, trip, QStringLiteral("/EXPORT"), Path(QStringLiteral("values.PRN"))},
          Path(QStringLiteral("values.PRN"))},
         {"a PDF report into a folder", {open, trip, QStringLiteral("/SAVEASPDF")}, Path(QStringLiteral("trip.pdf"))},
@@ -885,6 +890,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
         EXPECT_FALSE(run->StartupLog().contains(QStringLiteral("Sesame42")));
     }
     EXPECT_EQ(test::ReadFileBytes(precious), "the user's own");
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "kept as it is");
 
     // Settings that cannot be saved at the exit (a folder stands at their name) fail the run too.
     const QString folderSettings = Path(QStringLiteral("settings-folder.ini"));
@@ -1264,17 +1270,102 @@ TEST_F(ProgramProcessTest, WithoutADisplayACommandLineErrorEndsTheRunWithAFailur
     }
 }
 
+// A damaged settings file and previous files list are copied aside and told at start, before the
+// exit writes them anew; the run is not held up by the telling.
+TEST_F(ProgramProcessTest, DamagedSettingsAndPreviousFilesAreKeptAsideAndTold)
+{
+    auto run = Run(QStringLiteral("damaged"));
+    const QString settings = Path(QStringLiteral("damaged.ini"));
+    const QByteArray settingsBytes = "[Email]\r\nTo=qa@example.com\r\n[Printing]\r\nGraphHeight=1000000\r\nGraphHei";
+    test::WriteFileBytes(settings, settingsBytes);
+    const QString list = run->DataHome() + QStringLiteral("/Kelvanorix/KVW/KVW.pfl");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+    const QByteArray listBytes = "/data/trip.kvx,45000,1,2,3,4,0,0,0,0,0,1,2,1\r\n" + QByteArray(9 << 20, '\x9c');
+    test::WriteFileBytes(list, listBytes);
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(test::ReadFileBytes(settings + QStringLiteral(".damaged")), settingsBytes);
+    EXPECT_EQ(test::ReadFileBytes(list + QStringLiteral(".damaged")), listBytes);
+    const QString told = run->StartupLog() + run->ErrorOutput();
+    EXPECT_TRUE(told.contains(QStringLiteral("The damaged file is kept as ") + settings + QStringLiteral(".damaged")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The damaged file is kept as ") + list + QStringLiteral(".damaged")))
+        << told.toStdString();
+    IniFile written;
+    ASSERT_TRUE(written.LoadFromFile(settings));
+    EXPECT_EQ(written.Value(QStringLiteral("Email"), QStringLiteral("To")), QStringLiteral("qa@example.com"));
+    EXPECT_EQ(written.Value(QStringLiteral("Printing"), QStringLiteral("GraphHeight")), QStringLiteral("100"));
+    EXPECT_LT(QFileInfo(list).size(), 1024);
+}
+
+// Names are text in the program: one whose bytes are no UTF-8 would be saved or made under another
+// name (its bad bytes read as U+FFFD), so it is refused with status 1 before anything is written.
+TEST_F(ProgramProcessTest, NamesThatAreNoUTF8TextAreRefusedBeforeAnythingIsWritten)
+{
+    const QString work = Path(QStringLiteral("bytes"));
+    const QString home = Path(QStringLiteral("bytes-home"));
+    ASSERT_TRUE(QDir().mkpath(work) && QDir().mkpath(home));
+    ASSERT_TRUE(QFile::copy(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")), work + QStringLiteral("/trip.kvx")));
+    const QString replaced = QString(2, QChar::ReplacementCharacter);
+    struct Case
+    {
+        const char* what;
+        QString script; // the shell makes the bytes: a QProcess gives its arguments as text
+        QString madeInstead;
+    };
+    const Case cases[] = {
+        {"a file name to save", QStringLiteral("exec \"$0\" /OPEN trip.kvx /SAVE \"$(printf 'out\\351\\377.kvx')\" /EXIT"),
+         work + QStringLiteral("/out") + replaced + QStringLiteral(".kvx")},
+        {"a home folder",
+         QStringLiteral("HOME=\"$PWD/$(printf 'home\\351\\377')\"; mkdir \"$HOME\"; export HOME; "
+                        "unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME; exec \"$0\" /EXIT"),
+         work + QStringLiteral("/home") + replaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("HOME"), home);
+        QProcess shell;
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(work);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(KVW_PROGRAM_PATH)});
+        ASSERT_TRUE(shell.waitForFinished(kStartTimeoutMs));
+        EXPECT_EQ(shell.exitCode(), 1);
+        const QByteArray errors = shell.readAllStandardError();
+        EXPECT_TRUE(errors.contains("is not UTF-8 text")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.madeInstead));
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Kelvanorix")));
+    }
+    // A name the temporary folder's clean-up cannot spell.
+    ::rmdir((QFile::encodeName(work) + "/home\xe9\xff").constData());
+}
+
 // A save cut off in its last instant leaves a complete temporary beside the file; the next start
-// removes those of the program's files, but not one that a running save still holds.
+// removes those of the program's files and of the user's data folders, but not one that a running
+// save still holds.
 TEST_F(ProgramProcessTest, TheNextStartRemovesUnfinishedSavesAndKeepsOnesInProgress)
 {
     auto run = Run(QStringLiteral("unfinished"));
     const QString data = run->DataHome() + QStringLiteral("/Kelvanorix/KVW/");
     const QString settingsFolder = Path(QStringLiteral("settings/"));
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Event Log")) && QDir().mkpath(settingsFolder));
+    const QString userData = Path(QStringLiteral("trips/"));
+    const QString reports = Path(QStringLiteral("reports/"));
+    ASSERT_TRUE(QDir().mkpath(userData) && QDir().mkpath(reports));
+    test::WriteFileBytes(settingsFolder + QStringLiteral("KVW.ini"),
+                         ("[History]\r\nRecentFolders=" + userData + "\r\n[Preferences]\r\nSave PDF Files Folder=" +
+                          reports + "\r\n")
+                             .toUtf8());
     const QStringList stale = {settingsFolder + QStringLiteral(".KVW.ini.Ab12Cd.kvwtmp"),
                                data + QStringLiteral(".Web Save Queue.cfx.x9Y8z7.kvwtmp"),
-                               data + QStringLiteral("Event Log/.KVW Event Log 260101000000.log.QQQQQQ.kvwtmp")};
+                               data + QStringLiteral("Event Log/.KVW Event Log 260101000000.log.QQQQQQ.kvwtmp"),
+                               userData + QStringLiteral(".trip.kvx.Tr1p00.kvwtmp"),
+                               reports + QStringLiteral(".trip.pdf.Pdf000.kvwtmp")};
     for (const QString& name : stale)
         test::WriteFileBytes(name, "[Email Account]\r\nPassword=wrapped\r\n");
     const QStringList kept = {settingsFolder + QStringLiteral(".notes.txt.Ab12Cd.kvwtmp"),

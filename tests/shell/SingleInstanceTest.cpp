@@ -1,9 +1,11 @@
 #include "shell/SingleInstance.h"
+#include "platform/PrivateTempFolder.h"
 
 #include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -141,6 +143,29 @@ TEST(SingleInstanceLock, SecondHolderSeesTheFirstAndAMissingFolderIsAnError)
     TSingleInstanceLock broken(folder.path() + QStringLiteral("/missing/deeper"));
     EXPECT_EQ(broken.Acquire(), TInstanceLock::LockError);
     EXPECT_FALSE(broken.ErrorText().isEmpty());
+}
+
+// A name in a shared temporary folder can be taken first: the lock is then refused, never put
+// where another user could take the hand-over of file names.
+TEST(SingleInstanceLock, AFolderTakenByALinkOrAnotherUserIsRefused)
+{
+    QTemporaryDir shared;
+    QTemporaryDir victim;
+    const QString taken = PrivateFolderNameIn(shared.path());
+    ASSERT_TRUE(QFile::link(victim.path(), taken));
+    TSingleInstanceLock throughLink(taken);
+    EXPECT_EQ(throughLink.Acquire(), TInstanceLock::LockError);
+    EXPECT_TRUE(throughLink.ErrorText().contains(taken)) << throughLink.ErrorText().toStdString();
+    EXPECT_TRUE(QDir(victim.path()).isEmpty()) << "nothing is made through the link";
+
+    ASSERT_TRUE(QFile::remove(taken));
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(taken).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "changing the owner needs root";
+    TSingleInstanceLock foreign(taken);
+    EXPECT_EQ(foreign.Acquire(), TInstanceLock::LockError);
+    EXPECT_TRUE(QDir(taken).isEmpty());
 }
 
 class SingleInstanceServerTest : public testing::Test
