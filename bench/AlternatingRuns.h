@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@ inline double Median(std::vector<double> values)
     const auto middle = values.begin() + std::ssize(values) / 2;
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
+}
+
+// The machine's load over the last minute (the first figure of /proc/loadavg), printed beside a
+// ratio: on a busy machine a ratio of two times says less. 0 where the system does not tell.
+inline double MachineLoad()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    return loadavg >> load ? load : 0;
+}
+
+inline void ReportMachineLoad(benchmark::State& state)
+{
+    state.counters["load1"] = MachineLoad();
 }
 
 class TAlternatingRuns {
@@ -60,6 +75,7 @@ public:
         state.counters[work + "_to_" + reference] = referenceTime > 0 ? Median(work) / referenceTime : 0;
         for (const auto& [name, times] : m_Times)
             state.counters[name + "_ms"] = Median(name) * 1000;
+        ReportMachineLoad(state);
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "reports/KV6ReportGeneration.h"
 #include "settings/ProgramSettings.h"
 
+#include "AlternatingRuns.h"
 #include "HeapMeter.h"
 
 #include <QBuffer>
@@ -267,6 +268,7 @@ void PdfReportMemory(benchmark::State& state)
     state.counters["kept_generation_ms"] = generate * 1000;
     state.counters["reference_ms"] = referenceSeconds / n * 1000;
     state.counters["x_reference"] = seconds / referenceSeconds;
+    kvw::bench::ReportMachineLoad(state);
     p = saved;
 }
 // Five reports of the shorter trip, for a time that a single run on a busy machine would not give.

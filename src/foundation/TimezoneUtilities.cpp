@@ -214,9 +214,31 @@ TTimeZoneInformation TimeZoneInformation(const QTimeZone& zone, const QDateTime&
     return info;
 }
 
+// Reading a zone's rules takes tens of microseconds, and a report asks for the offset at every day
+// heading: the answer stands until the zone changes, its next transition passes or the year turns.
 TTimeZoneInformation SystemTimeZoneInformation()
 {
-    return TimeZoneInformation(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc());
+    struct TAnswer {
+        QByteArray zoneId;
+        qint64 fromMSecs = 0;
+        qint64 untilMSecs = 0;
+        TTimeZoneInformation info;
+    };
+    thread_local TAnswer kept;
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 at = now.toMSecsSinceEpoch();
+    if (zoneId != kept.zoneId || at < kept.fromMSecs || at >= kept.untilMSecs) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        kept.info = TimeZoneInformation(zone, now);
+        kept.zoneId = zoneId;
+        kept.fromMSecs = at;
+        kept.untilMSecs = UtcStartOfYear(now.date().year() + 1).toMSecsSinceEpoch();
+        const QDateTime next = zone.isValid() ? zone.nextTransition(now).atUtc : QDateTime();
+        if (next.isValid())
+            kept.untilMSecs = std::min(kept.untilMSecs, next.toMSecsSinceEpoch());
+    }
+    return kept.info;
 }
 
 int StandardOffsetMinutes(const TTimeZoneInformation& zone)
