@@ -101,6 +101,9 @@ void GoToExtreme(bool maximum)
     default: return;
     }
     const TKV6LoggerDataSet& d = window->DataSet();
+    // Without a reading between start and end there is no extreme to go to.
+    if (d.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count < 1)
+        return;
     GoToChildSample(*window, maximum ? 0 : 2, channel,
                     maximum ? d.MaximumSampleInRange(channel) : d.MinimumSampleInRange(channel));
 }
@@ -218,9 +221,12 @@ void GoToChildSample(TKV6MDIChildDataForm& window, int placement, int channel, s
             ApplyView(window, SetTimeNearRight(ViewOf(window), time));
         window.SetChildCursorSample(n);
         window.SetHighlightedSample(n);
-        // Humidity is placed where its axis label shows the same number.
+        // Humidity is placed where its axis label shows the same number. A missing reading has no
+        // height to bring into view: the vertical view stays.
+        const bool present = IsPresentValue(d.GetSampleValue(channel, n));
         const double value = GraphValueOfSample(d, channel, n, DisplayUnitIsFahrenheit());
-        if ((value < d.GraphBottomValue() || value > d.GraphLoggedValueAtTop) && placement >= 0 && placement <= 2)
+        if (present && (value < d.GraphBottomValue() || value > d.GraphLoggedValueAtTop) && placement >= 0 &&
+            placement <= 2)
             window.SetChildGraphValueAtTop(value +
                                            ViewOf(window).ValueSpan() * kPlacementFractions.at(static_cast<std::size_t>(placement)));
         window.SetCursorChannel(static_cast<std::uint8_t>(channel));
@@ -302,9 +308,9 @@ void DoFindTrace()
         return;
     const TKV6LoggerDataSet& d = window->DataSet();
     const TDateTime centre = ViewOf(*window).TimeAtCentre();
-    const std::int32_t sample = centre < d.SampleTime(1)                ? 1
-                                : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
-                                                                         : d.NearestSampleAtTime(centre);
+    std::int32_t sample = centre < d.SampleTime(1)                ? 1
+                          : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
+                                                                   : d.NearestSampleAtTime(centre);
     int channel = 0;
     switch (window->GetChildDisplayedParameter()) {
     case 1: channel = 1; break;
@@ -314,7 +320,12 @@ void DoFindTrace()
     case 5: channel = AlternateChannel(*window, sample, 3); break;
     default: return;
     }
-    TGraphView view = CentreOnValue(ViewOf(*window), GraphValueOfSample(d, channel, sample, DisplayUnitIsFahrenheit()));
+    // The trace has a gap at a missing reading: the nearest reading of the channel is found instead.
+    TGraphView view = ViewOf(*window);
+    if (const std::int32_t present = NearestPresentSample(d, channel, sample); present > 0) {
+        sample = present;
+        view = CentreOnValue(view, GraphValueOfSample(d, channel, sample, DisplayUnitIsFahrenheit()));
+    }
     ApplyView(*window, CentreOnTime(view, d.SampleTime(sample)));
     window->RefreshChildViews();
 }

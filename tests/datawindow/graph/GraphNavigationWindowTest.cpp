@@ -191,6 +191,30 @@ TEST_F(GraphNavigationWindow, ClickDragAndRectangleZoom)
     test::SaveGraphArtefact(window, QStringLiteral("zoomed"));
 }
 
+// A humidity channel whose every sample is missing has no extreme: the first view and the vertical
+// scroll range follow the temperatures alone instead of stretching to 0.
+TEST(GraphNavigationWithAChannelOfMissingSamples, TheFirstViewAndScrollRangeFollowTheOtherChannel)
+{
+    test::GraphSettingsScope settings;
+    TScriptedPresenter presenter;
+    TKV6MDIChildDataForm window;
+    test::ShowTrip(window, 145, 0, 3,
+                   {{1, 1, [](int s) { return 20 + 0.01 * s; }, 30, 10},
+                    {2, 2, [](int) { return kMissingSampleValue; }, 90, 10}});
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+    const TGraphView view = GraphViewOf(window.DataSet());
+    EXPECT_GT(view.ValueAtBottom(), 15);
+    EXPECT_LT(view.TopValue, 25);
+
+    // Zoomed in and scrolled to the bottom end, the lowest temperature stands 5 % above the bottom edge.
+    window.SetChildGraphPixelsPerLoggedValue(2000);
+    window.RefreshChildViews();
+    QScrollBar& bar = window.Graph().YScrollbar();
+    bar.setValue(bar.maximum());
+    const TGraphView bottom = GraphViewOf(window.DataSet());
+    EXPECT_NEAR(bottom.ValueAtBottom(), 20.01 - 0.05 * bottom.ValueSpan(), 1e-9);
+}
+
 TEST(GraphNavigationWithoutData, GraphKeysAreRefusedAndPassedOn)
 {
     test::GraphSettingsScope settings;
