@@ -108,5 +108,29 @@ TEST_F(GraphAnnotationsWindow, EachAnnotationWhereItsStatisticSays)
         EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
 }
 
+// A missing reading inside the product's stay below the cool zone leaves the hatch a gap, and the
+// last sample missing leaves its span tick without a lead down to a trace that is not there.
+TEST_F(GraphAnnotationsWindow, ProductIntegrityMarksLeaveMissingReadingsAlone)
+{
+    GlobalSettings().StatisticsDisplay.ShowProductIntegrityStatistics = true;
+    test::ShowTrip(window, 40, 0, 1,
+                   {{1, 1, [](int s) { return s == 33 || s == 40 ? kMissingSampleValue : Cooling(s); }}});
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const TPIPStatisticsRecord& pip = d.Channel(1).ColdChain.PIPStatistics;
+    ASSERT_LT(pip.BelowEntrySample, 33);
+    ASSERT_GT(pip.CoolZoneReentrySample, 33);
+    ASSERT_EQ(pip.AmbientExitSample, 40);
+    const int bottom = View().Height - 1;
+    const int lowerLimit = View().YAtValue(d.Channel(1).DisplayLowerLimit);
+    // Between the neighbours' heights and the minimum: where the trace would have stood.
+    EXPECT_EQ(Ink(GraphLayer::ProductIntegrity, QRect(X(33) - 1, View().YAtValue(1.0) + 2, 3,
+                                                      View().YAtValue(0.0) - View().YAtValue(1.0) - 2)),
+              0);
+    EXPECT_EQ(Ink(GraphLayer::ProductIntegrity, QRect(X(40), lowerLimit + 10, 1, bottom - lowerLimit - 10)),
+              0);
+    EXPECT_EQ(InkOutsideContent(Layer(GraphLayer::ProductIntegrity)), 0);
+    test::SaveGraphArtefact(window, QStringLiteral("integrity-missing-readings"));
+}
+
 }  // namespace
 }  // namespace kvw
