@@ -308,7 +308,7 @@ void DoFindTrace()
         return;
     const TKV6LoggerDataSet& d = window->DataSet();
     const TDateTime centre = ViewOf(*window).TimeAtCentre();
-    std::int32_t sample = centre < d.SampleTime(1)                ? 1
+    std::int32_t sample = centre < d.SampleTime(1)                 ? 1
                           : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
                                                                    : d.NearestSampleAtTime(centre);
     int channel = 0;

@@ -384,11 +384,26 @@ TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach
     EXPECT_EQ(list.Grid()->rowCount(), 2);
 }
 
+// Start and end around missing samples only: the pointer at the level 0 finds no mean of them.
+TEST_F(GraphPointerWindow, ARangeOfMissingSamplesHintsNoMean)
+{
+    GlobalSettings().View.ShowMean = true;
+    test::ShowTrip(*window, 145, 0, 1,
+                   {{1, 1, [](int s) { return s >= 50 && s <= 60 ? kMissingSampleValue : 20.0; }}});
+    window->SetChildStartAndEndSamples(50, 60);
+    window->SetChildGraphValueAtTop(10);
+    window->RefreshChildViews();
+    Move(QPoint(View().XAtTime(window->DataSet().SampleTime(55)), View().YAtValue(0)));
+    EXPECT_EQ(Graph().GraphPointerSample(), 55);
+    EXPECT_FALSE(Graph().GraphHint().contains(QStringLiteral("Mean"))) << Graph().GraphHint().toStdString();
+}
+
 // A comment whose height no graph could show is found at the channel's first reading, not at a
 // missing first sample.
 TEST_F(GraphPointerWindow, FindingACommentOfNoPlausibleHeightCentresOnTheFirstReading)
 {
-    test::ShowTrip(*window, 145, 0, 1, {{1, 1, [](int s) { return s <= 2 ? kMissingSampleValue : 2.0 + 0.05 * s; }}});
+    test::ShowTrip(*window, 145, 0, 1,
+                   {{1, 1, [](int s) { return s <= 2 ? kMissingSampleValue : 2.0 + 0.05 * s; }}});
     TKV6CommentEntry entry = NewCommentEntry(window->DataSet().SampleTime(10), 4, QStringLiteral("far"),
                                              QStringLiteral("far"), 45000);
     entry.ValuePosition = 1e13;
@@ -509,7 +524,8 @@ TEST_F(GraphPointerWindow, MissingReadingsShowNoNumberUnderThePointerOrAtTheCurs
     const TGraphCursorPanelTexts& texts = Graph().CursorPanel().Texts();
     const auto label = [this](const QString& text) {
         const auto labels = Graph().CursorPanel().findChildren<QLabel*>();
-        const auto it = std::find_if(labels.begin(), labels.end(), [&text](const QLabel* l) { return l->text() == text; });
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [&text](const QLabel* l) { return l->text() == text; });
         return it == labels.end() ? nullptr : *it;
     };
 
