@@ -153,7 +153,8 @@ private:
     void MeanKinetic()
     {
         const double mkt = ch_.ColdChain.MKT;
-        if (!s_.ShowMKT || !InRange(p_.Sample) || !NearLevel(mkt))
+        if (!s_.ShowMKT || ch_.Statistics.at(ChannelStatistics::StartToEnd).Count < 1 || !InRange(p_.Sample) ||
+            !NearLevel(mkt))
             return;
         const QString line =
             SafeFormat(QStringLiteral("Mean Kinetic %s = %s"), {d_.ChannelCaption(channel_), DisplayTemperature3WithUnit(mkt)});

@@ -132,5 +132,17 @@ TEST_F(GraphAnnotationsWindow, ProductIntegrityMarksLeaveMissingReadingsAlone)
     test::SaveGraphArtefact(window, QStringLiteral("integrity-missing-readings"));
 }
 
+// Start and end around missing samples only: no mean or MKT line stands at a figure from nothing.
+TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanOrMKT)
+{
+    Show();
+    window.SetChildStartAndEndSamples(30, 40);
+    ASSERT_GT(Ink(GraphLayer::MeanAndMKT, QRect(0, 0, View().Width, View().Height)), 0);
+    test::ShowTrip(window, 60, 0, 1,
+                   {{1, 1, [](int s) { return s >= 30 && s <= 40 ? kMissingSampleValue : Cooling(s); }}});
+    window.SetChildStartAndEndSamples(30, 40);
+    EXPECT_TRUE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
+}
+
 }  // namespace
 }  // namespace kvw

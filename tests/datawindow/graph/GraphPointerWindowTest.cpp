@@ -384,10 +384,12 @@ TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach
     EXPECT_EQ(list.Grid()->rowCount(), 2);
 }
 
-// Start and end around missing samples only: the pointer at the level 0 finds no mean of them.
-TEST_F(GraphPointerWindow, ARangeOfMissingSamplesHintsNoMean)
+// Start and end around missing samples only: the pointer at the level 0 finds no mean of them, nor
+// at absolute zero their MKT.
+TEST_F(GraphPointerWindow, ARangeOfMissingSamplesHintsNoMeanOrMKT)
 {
     GlobalSettings().View.ShowMean = true;
+    GlobalSettings().StatisticsDisplay.ShowMKTStatistics = true;
     test::ShowTrip(*window, 145, 0, 1,
                    {{1, 1, [](int s) { return s >= 50 && s <= 60 ? kMissingSampleValue : 20.0; }}});
     window->SetChildStartAndEndSamples(50, 60);
@@ -395,6 +397,10 @@ TEST_F(GraphPointerWindow, ARangeOfMissingSamplesHintsNoMean)
     window->RefreshChildViews();
     Move(QPoint(View().XAtTime(window->DataSet().SampleTime(55)), View().YAtValue(0)));
     EXPECT_EQ(Graph().GraphPointerSample(), 55);
+    EXPECT_FALSE(Graph().GraphHint().contains(QStringLiteral("Mean"))) << Graph().GraphHint().toStdString();
+    window->SetChildGraphValueAtTop(-270);
+    window->RefreshChildViews();
+    Move(QPoint(View().XAtTime(window->DataSet().SampleTime(55)), View().YAtValue(-273.15)));
     EXPECT_FALSE(Graph().GraphHint().contains(QStringLiteral("Mean"))) << Graph().GraphHint().toStdString();
 }
 
