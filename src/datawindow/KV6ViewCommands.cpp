@@ -50,11 +50,15 @@ TGraphView ViewOf(const TKV6MDIChildDataForm& window)
     return GraphViewOf(window.DataSet());
 }
 
-// The second shown channel when the graph's centre already shows channel 1's value there.
+// The second shown channel when the graph's centre already shows channel 1's value there, or when
+// channel 1 has no reading there and the second one has.
 int AlternateChannel(const TKV6MDIChildDataForm& window, std::int32_t n, int second)
 {
-    const double centre = ViewOf(window).ValueAtCentre();
-    return SameToHundredths(centre, window.DataSet().GetSampleValue(1, n)) ? second : 1;
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const double first = d.GetSampleValue(1, n);
+    if (!IsPresentValue(first))
+        return IsPresentValue(d.GetSampleValue(second, n)) ? second : 1;
+    return SameToHundredths(ViewOf(window).ValueAtCentre(), first) ? second : 1;
 }
 
 // The active window when it passes the graph-or-values guard.

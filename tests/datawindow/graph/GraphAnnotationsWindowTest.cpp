@@ -132,16 +132,19 @@ TEST_F(GraphAnnotationsWindow, ProductIntegrityMarksLeaveMissingReadingsAlone)
     test::SaveGraphArtefact(window, QStringLiteral("integrity-missing-readings"));
 }
 
-// Start and end around missing samples only: no mean or MKT line stands at a figure from nothing.
-TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanOrMKT)
+// Start and end around missing samples only: no mean or MKT line stands at a figure from nothing,
+// and no rate-of-cooling flag at a maximum they do not have.
+TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanMKTOrCoolingFlags)
 {
     Show();
     window.SetChildStartAndEndSamples(30, 40);
-    ASSERT_GT(Ink(GraphLayer::MeanAndMKT, QRect(0, 0, View().Width, View().Height)), 0);
+    ASSERT_FALSE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
+    ASSERT_FALSE(Layer(GraphLayer::RateOfCooling).IsEmpty());
     test::ShowTrip(window, 60, 0, 1,
                    {{1, 1, [](int s) { return s >= 30 && s <= 40 ? kMissingSampleValue : Cooling(s); }}});
     window.SetChildStartAndEndSamples(30, 40);
     EXPECT_TRUE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
+    EXPECT_TRUE(Layer(GraphLayer::RateOfCooling).IsEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "GraphTrip.h"
 
+#include "datawindow/KV6ViewCommands.h"
 #include "foundation/ScriptedPresenter.h"
 
 #include <QScrollBar>
@@ -213,6 +214,25 @@ TEST(GraphNavigationWithAChannelOfMissingSamples, TheFirstViewAndScrollRangeFoll
     bar.setValue(bar.maximum());
     const TGraphView bottom = GraphViewOf(window.DataSet());
     EXPECT_NEAR(bottom.ValueAtBottom(), 20.01 - 0.05 * bottom.ValueSpan(), 1e-9);
+}
+
+// Going to a sample whose temperature is missing brings its humidity into view instead.
+TEST(GraphNavigationWithAMissingTemperature, GoingToTheSampleShowsItsHumidity)
+{
+    test::GraphSettingsScope settings;
+    TScriptedPresenter presenter;
+    TKV6MDIChildDataForm window;
+    test::ShowTrip(window, 145, 0, 3,
+                   {{1, 1, [](int s) { return s == 50 ? kMissingSampleValue : 5.0; }},
+                    {2, 2, [](int) { return 60.0; }, 90, 10}});
+    window.SetChildGraphValueAtTop(-100);
+    window.RefreshChildViews();
+    GoToSampleInChild(window, 50);
+    EXPECT_EQ(window.DataSet().CursorSample, 50);
+    EXPECT_EQ(window.CursorChannel(), 2);
+    const TGraphView view = GraphViewOf(window.DataSet());
+    EXPECT_LE(60, view.TopValue);
+    EXPECT_GE(60, view.ValueAtBottom());
 }
 
 TEST(GraphNavigationWithoutData, GraphKeysAreRefusedAndPassedOn)
