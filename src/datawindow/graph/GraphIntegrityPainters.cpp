@@ -281,8 +281,12 @@ void DrawProductIntegrityLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     layer.Prepare(c.View.Width, c.View.Height);
     if (!c.Settings.ShowProductIntegrity)
         return;
-    for (int channel : GraphTemperatureChannels(c.DisplayedParameter))
+    for (int channel : GraphTemperatureChannels(c.DisplayedParameter)) {
+        // Start and end around missing samples only: the product has no profile to show.
+        if (c.DataSet.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count < 1)
+            continue;
         RunGraphPainter("DrawProductIntegrityData", [&] { TIntegrityPainter(layer, c, channel).Draw(); });
+    }
 }
 
 }  // namespace kvw

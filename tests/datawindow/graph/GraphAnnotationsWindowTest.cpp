@@ -133,18 +133,20 @@ TEST_F(GraphAnnotationsWindow, ProductIntegrityMarksLeaveMissingReadingsAlone)
 }
 
 // Start and end around missing samples only: no mean or MKT line stands at a figure from nothing,
-// and no rate-of-cooling flag at a maximum they do not have.
-TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanMKTOrCoolingFlags)
+// no rate-of-cooling flag at a maximum they do not have, and no product profile.
+TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanMKTCoolingFlagsOrProfile)
 {
     Show();
     window.SetChildStartAndEndSamples(30, 40);
     ASSERT_FALSE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
     ASSERT_FALSE(Layer(GraphLayer::RateOfCooling).IsEmpty());
+    ASSERT_FALSE(Layer(GraphLayer::ProductIntegrity).IsEmpty());
     test::ShowTrip(window, 60, 0, 1,
                    {{1, 1, [](int s) { return s >= 30 && s <= 40 ? kMissingSampleValue : Cooling(s); }}});
     window.SetChildStartAndEndSamples(30, 40);
     EXPECT_TRUE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
     EXPECT_TRUE(Layer(GraphLayer::RateOfCooling).IsEmpty());
+    EXPECT_TRUE(Layer(GraphLayer::ProductIntegrity).IsEmpty());
 }
 
 }  // namespace
