@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kvw {
 namespace {
@@ -214,6 +215,25 @@ TEST(GraphNavigationWithAChannelOfMissingSamples, TheFirstViewAndScrollRangeFoll
     bar.setValue(bar.maximum());
     const TGraphView bottom = GraphViewOf(window.DataSet());
     EXPECT_NEAR(bottom.ValueAtBottom(), 20.01 - 0.05 * bottom.ValueSpan(), 1e-9);
+}
+
+// Going to a sample without a reading, marked missing or not a number, moves the cursor there but
+// leaves the height of the view alone.
+TEST(GraphNavigationWithoutAReading, GoingToTheSampleKeepsTheHeight)
+{
+    for (const double value : {kMissingSampleValue, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(value);
+        test::GraphSettingsScope settings;
+        TScriptedPresenter presenter;
+        TKV6MDIChildDataForm window;
+        test::ShowTrip(window, 145, 0, 1, {{1, 1, [value](int s) { return s == 50 ? value : 5.0; }}});
+        window.SetChildGraphValueAtTop(300);
+        window.RefreshChildViews();
+        GoToSampleInChild(window, 50);
+        EXPECT_EQ(window.DataSet().CursorSample, 50);
+        EXPECT_DOUBLE_EQ(GraphViewOf(window.DataSet()).TopValue, 300);
+    }
 }
 
 // Going to a sample whose temperature is missing brings its humidity into view instead.
