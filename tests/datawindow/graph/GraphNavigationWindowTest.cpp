@@ -221,8 +221,9 @@ TEST(GraphNavigationWithAChannelOfMissingSamples, TheFirstViewAndScrollRangeFoll
 // leaves the height of the view alone.
 TEST(GraphNavigationWithoutAReading, GoingToTheSampleKeepsTheHeight)
 {
-    for (const double value : {kMissingSampleValue, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const double value : {kMissingSampleValue, kNaN, kInfinity, -kInfinity}) {
         SCOPED_TRACE(value);
         test::GraphSettingsScope settings;
         TScriptedPresenter presenter;
