@@ -50,11 +50,15 @@ TGraphView ViewOf(const TKV6MDIChildDataForm& window)
     return GraphViewOf(window.DataSet());
 }
 
-// The second shown channel when the graph's centre already shows channel 1's value there.
+// The second shown channel when the graph's centre already shows channel 1's value there, or when
+// channel 1 has no reading there and the second one has.
 int AlternateChannel(const TKV6MDIChildDataForm& window, std::int32_t n, int second)
 {
-    const double centre = ViewOf(window).ValueAtCentre();
-    return SameToHundredths(centre, window.DataSet().GetSampleValue(1, n)) ? second : 1;
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const double first = d.GetSampleValue(1, n);
+    if (!IsPresentValue(first))
+        return IsPresentValue(d.GetSampleValue(second, n)) ? second : 1;
+    return SameToHundredths(ViewOf(window).ValueAtCentre(), first) ? second : 1;
 }
 
 // The active window when it passes the graph-or-values guard.
@@ -101,6 +105,9 @@ void GoToExtreme(bool maximum)
     default: return;
     }
     const TKV6LoggerDataSet& d = window->DataSet();
+    // Without a reading between start and end there is no extreme to go to.
+    if (d.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count < 1)
+        return;
     GoToChildSample(*window, maximum ? 0 : 2, channel,
                     maximum ? d.MaximumSampleInRange(channel) : d.MinimumSampleInRange(channel));
 }
@@ -218,9 +225,12 @@ void GoToChildSample(TKV6MDIChildDataForm& window, int placement, int channel, s
             ApplyView(window, SetTimeNearRight(ViewOf(window), time));
         window.SetChildCursorSample(n);
         window.SetHighlightedSample(n);
-        // Humidity is placed where its axis label shows the same number.
+        // Humidity is placed where its axis label shows the same number. A missing reading has no
+        // height to bring into view: the vertical view stays.
+        const bool present = IsPresentValue(d.GetSampleValue(channel, n));
         const double value = GraphValueOfSample(d, channel, n, DisplayUnitIsFahrenheit());
-        if ((value < d.GraphBottomValue() || value > d.GraphLoggedValueAtTop) && placement >= 0 && placement <= 2)
+        if (present && (value < d.GraphBottomValue() || value > d.GraphLoggedValueAtTop) && placement >= 0 &&
+            placement <= 2)
             window.SetChildGraphValueAtTop(value +
                                            ViewOf(window).ValueSpan() * kPlacementFractions.at(static_cast<std::size_t>(placement)));
         window.SetCursorChannel(static_cast<std::uint8_t>(channel));
@@ -302,9 +312,9 @@ void DoFindTrace()
         return;
     const TKV6LoggerDataSet& d = window->DataSet();
     const TDateTime centre = ViewOf(*window).TimeAtCentre();
-    const std::int32_t sample = centre < d.SampleTime(1)                ? 1
-                                : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
-                                                                         : d.NearestSampleAtTime(centre);
+    std::int32_t sample = centre < d.SampleTime(1)                 ? 1
+                          : centre > d.SampleTime(d.SamplesLogged) ? d.SamplesLogged
+                                                                   : d.NearestSampleAtTime(centre);
     int channel = 0;
     switch (window->GetChildDisplayedParameter()) {
     case 1: channel = 1; break;
@@ -314,7 +324,12 @@ void DoFindTrace()
     case 5: channel = AlternateChannel(*window, sample, 3); break;
     default: return;
     }
-    TGraphView view = CentreOnValue(ViewOf(*window), GraphValueOfSample(d, channel, sample, DisplayUnitIsFahrenheit()));
+    // The trace has a gap at a missing reading: the nearest reading of the channel is found instead.
+    TGraphView view = ViewOf(*window);
+    if (const std::int32_t present = NearestPresentSample(d, channel, sample); present > 0) {
+        sample = present;
+        view = CentreOnValue(view, GraphValueOfSample(d, channel, sample, DisplayUnitIsFahrenheit()));
+    }
     ApplyView(*window, CentreOnTime(view, d.SampleTime(sample)));
     window->RefreshChildViews();
 }

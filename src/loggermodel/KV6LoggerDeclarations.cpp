@@ -5,6 +5,7 @@
 #include "foundation/Windows1252.h"
 #include "foundation/Rounding.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+#include "loggermodel/Kwformat.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,9 @@ QString FormatTemperatureWithUnit(unsigned unit, double celsius)
 
 QString FormatHumidity(double value)
 {
+    // A missing reading shows as a blank before the unit, as a missing temperature does.
+    if (!IsPresentValue(value))
+        return QStringLiteral(" %RH");
     return SafeFormat(QStringLiteral("%1.2f %s"), {value, QStringLiteral("%RH")});
 }
 

@@ -69,7 +69,7 @@ QString RecalExpiryStatusName(unsigned status);
 // 0 degrees Celsius, any other value degrees Fahrenheit.
 QString TemperatureUnitName(unsigned unit);
 QString FormatTemperatureWithUnit(unsigned unit, double celsius);  // "21.50 °C"
-QString FormatHumidity(double value);                              // "55.00 %RH"
+QString FormatHumidity(double value);                              // "55.00 %RH", " %RH" when missing
 
 // Items of a comma text, counted from 1.
 int CommaTextFieldCount(const QString& text);

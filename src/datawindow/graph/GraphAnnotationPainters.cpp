@@ -91,7 +91,13 @@ void DrawGraphMeanAndMKTLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     const auto mean = [&](int channel) {
         return d.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Mean;
     };
+    // Start and end around missing samples only: there is no mean and no MKT to draw.
+    const auto measured = [&](int channel) {
+        return d.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count > 0;
+    };
     for (int channel : GraphTemperatureChannels(c.DisplayedParameter)) {
+        if (!measured(channel))
+            continue;
         int offset = 0;
         if (c.Settings.ShowMean) {
             const QString text = SafeFormat(QStringLiteral("Mean = %s"), {DisplayTemperature3WithUnit(mean(channel))});
@@ -104,7 +110,8 @@ void DrawGraphMeanAndMKTLayer(TGraphLayer& layer, const TGraphPaintContext& c)
                                mktColour, mkt, offset);
         }
     }
-    if (c.Settings.ShowMean && SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), 2))
+    if (c.Settings.ShowMean && SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), 2) &&
+        measured(2))
         DrawGraphLevelLine(layer, c, SafeFormat(QStringLiteral("Mean = %s"), {Humidity3WithUnitText(mean(2))}),
                            meanColour, ChannelGraphValue(c, 2, mean(2)), 0);
 }

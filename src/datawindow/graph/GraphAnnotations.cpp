@@ -50,7 +50,9 @@ std::vector<TGraphFlag> RateOfCoolingFlags(const TKV6LoggerDataSet& d, int chann
                                            const double* thresholds)
 {
     std::vector<TGraphFlag> flags;
-    if (zonesToShow < 1 || zonesToShow > kROCStageCount)
+    // Start and end around missing samples only: no maximum to start from.
+    if (zonesToShow < 1 || zonesToShow > kROCStageCount ||
+        d.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count < 1)
         return flags;
     const TROCStatistics& roc = d.Channel(channel).ColdChain.ROCStatistics;
     // The calculation starts at the maximum's own sample.

@@ -6,6 +6,8 @@
 #include "loggermodel/Kwformat.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace kvw {
 
@@ -77,31 +79,40 @@ double GraphValueOfSample(const TKV6LoggerDataSet& d, int channel, std::int32_t 
 
 namespace {
 
-double ChannelExtreme(const TKV6LoggerDataSet& d, int channel, bool maximum, bool fahrenheit)
+// A channel without samples, or whose samples are all missing, has no extreme to show.
+bool ChannelHasReadings(const TKV6LoggerDataSet& d, int channel)
 {
     const TKV6LoggerChannel& c = d.Channel(channel);
-    if (c.Samples.empty())
-        return 0;
-    const TStatisticsRecord2& all = c.Statistics.at(ChannelStatistics::AllSamples);
+    return !c.Samples.empty() && c.Statistics.at(ChannelStatistics::AllSamples).Count > 0;
+}
+
+double ChannelExtreme(const TKV6LoggerDataSet& d, int channel, bool maximum, bool fahrenheit)
+{
+    const TStatisticsRecord2& all = d.Channel(channel).Statistics.at(ChannelStatistics::AllSamples);
     const double value = maximum ? all.Maximum : all.Minimum;
     return channel == kHumidityChannel ? HumidityToGraphValue(value, fahrenheit) : value;
 }
 
+// Over the shown channels that hold readings; 0 when none does.
 double DisplayedExtreme(const TKV6LoggerDataSet& d, int parameter, bool maximum, bool fahrenheit)
 {
-    const auto pick = [maximum](double a, double b) { return maximum ? std::max(a, b) : std::min(a, b); };
-    const auto extreme = [&](int channel) { return ChannelExtreme(d, channel, maximum, fahrenheit); };
-    const auto withSecond = [&](int second) {
-        return d.Channel(second).Samples.empty() ? extreme(1) : pick(extreme(1), extreme(second));
-    };
+    std::array<int, 2> shown{};
     switch (parameter) {
-    case 1: return extreme(1);
-    case 2: return extreme(2);
-    case 3: return withSecond(2);
-    case 4: return extreme(3);
-    case 5: return withSecond(3);
+    case 1: shown = {1, 0}; break;
+    case 2: shown = {2, 0}; break;
+    case 3: shown = {1, 2}; break;
+    case 4: shown = {3, 0}; break;
+    case 5: shown = {1, 3}; break;
     default: return 0;
     }
+    std::optional<double> extreme;
+    for (const int channel : shown) {
+        if (channel == 0 || !ChannelHasReadings(d, channel))
+            continue;
+        const double value = ChannelExtreme(d, channel, maximum, fahrenheit);
+        extreme = !extreme ? value : maximum ? std::max(*extreme, value) : std::min(*extreme, value);
+    }
+    return extreme.value_or(0);
 }
 
 }  // namespace
@@ -114,6 +125,20 @@ double GetChildDisplayedMaximum(const TKV6LoggerDataSet& d, int displayedParamet
 double GetChildDisplayedMinimum(const TKV6LoggerDataSet& d, int displayedParameter, bool fahrenheit)
 {
     return DisplayedExtreme(d, displayedParameter, false, fahrenheit);
+}
+
+std::int32_t NearestPresentSample(const TKV6LoggerDataSet& d, int channel, std::int32_t n)
+{
+    const auto present = [&](std::int32_t i) {
+        return i >= 1 && i <= d.SamplesLogged && IsPresentValue(d.GetSampleValue(channel, i));
+    };
+    for (std::int32_t step = 0; n - step >= 1 || n + step <= d.SamplesLogged; ++step) {
+        if (present(n - step))
+            return n - step;
+        if (present(n + step))
+            return n + step;
+    }
+    return 0;
 }
 
 std::int32_t GetGraphSampleAtX(const TKV6LoggerDataSet& d, double x)

@@ -59,6 +59,9 @@ double HumidityToGraphValue(double humidity);  // with the display unit of the s
 
 // The value of a sample as the graph places it: channel 2 (humidity) through HumidityToGraphValue.
 double GraphValueOfSample(const TKV6LoggerDataSet& dataSet, int channel, std::int32_t sample, bool fahrenheit);
+// The present sample of the channel nearest to n, the earlier one on a tie; 0 when the channel
+// holds no reading at all.
+std::int32_t NearestPresentSample(const TKV6LoggerDataSet& dataSet, int channel, std::int32_t n);
 
 // The largest and smallest value of the shown channels over all samples (humidity placed through
 // HumidityToGraphValue); a channel without samples counts as 0, but a second channel without

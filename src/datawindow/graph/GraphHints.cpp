@@ -90,7 +90,8 @@ private:
     void Extremes(const TStatisticsRecord2& record, const QString& minimum, const QString& maximum,
                   const QStringList& tail, const QString& meanHeading, std::int32_t a, std::int32_t b)
     {
-        if (!hint_.isEmpty())
+        // A range of missing samples only has no extremes and no mean to point at.
+        if (!hint_.isEmpty() || record.Count < 1)
             return;
         const std::int32_t low = record.MinimumIndex + 1;
         const std::int32_t high = record.MaximumIndex + 1;
@@ -152,7 +153,8 @@ private:
     void MeanKinetic()
     {
         const double mkt = ch_.ColdChain.MKT;
-        if (!s_.ShowMKT || !InRange(p_.Sample) || !NearLevel(mkt))
+        if (!s_.ShowMKT || ch_.Statistics.at(ChannelStatistics::StartToEnd).Count < 1 || !InRange(p_.Sample) ||
+            !NearLevel(mkt))
             return;
         const QString line =
             SafeFormat(QStringLiteral("Mean Kinetic %s = %s"), {d_.ChannelCaption(channel_), DisplayTemperature3WithUnit(mkt)});

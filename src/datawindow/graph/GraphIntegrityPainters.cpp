@@ -11,12 +11,14 @@
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace kvw {
 
@@ -153,7 +155,12 @@ public:
 private:
     int X(std::int32_t sample) const { return c_.View.XAtTime(d_.SampleTime(sample)); }
     int Y(double value) const { return c_.View.YAtValue(value); }
-    int TraceY(std::int32_t sample) const { return Y(d_.GetSampleValue(channel_, sample)); }
+    // The trace's height at a sample; none at a missing reading.
+    std::optional<int> TraceY(std::int32_t sample) const
+    {
+        const double value = d_.GetSampleValue(channel_, sample);
+        return IsPresentValue(value) ? std::optional<int>(Y(value)) : std::nullopt;
+    }
 
     void DrawDashed2(int x1, int x2, int y)
     {
@@ -172,13 +179,15 @@ private:
     void Tick(std::int32_t sample, int y)
     {
         const int x = X(sample);
+        // The dashed lead runs down (or up) to the trace; a missing reading has no trace to meet.
+        const int trace = TraceY(sample).value_or(y);
         QPen dashed(QColor::fromRgba(kTickColour));
         dashed.setDashPattern({2, 2});
         p_.setPen(dashed);
-        p_.drawLine(x, TraceY(sample), x, y);
+        p_.drawLine(x, trace, x, y);
         p_.setPen(QColor::fromRgba(kTickColour));
         p_.drawLine(x, y + 5, x, y - 5);
-        layer_.Touch(QRect(QPoint(x, std::min(TraceY(sample), y - 5)), QPoint(x, std::max(TraceY(sample), y + 5))));
+        layer_.Touch(QRect(QPoint(x, std::min(trace, y - 5)), QPoint(x, std::max(trace, y + 5))));
     }
 
     // A labelled span from sample a to b at height y, with arrowheads at the ends it shows.
@@ -226,7 +235,8 @@ private:
         const int yLimit = std::clamp(Y(ch_.DisplayLowerLimit), 0, h);
         const int yMinimum = Y(minimum);
         const int stopX = X(pip_.CoolZoneReentrySample);
-        const auto traceY = [&](int x) { return TraceY(GetGraphSampleAtX(d_, x)); };
+        // No hatch where the trace has a gap.
+        const auto traceY = [&](int x) { return TraceY(GetGraphSampleAtX(d_, x)).value_or(-1); };
         p_.setPen(QColor::fromRgba(kHatchColour));
         QRect drawn;
         std::vector<QPoint> dots;
@@ -271,8 +281,12 @@ void DrawProductIntegrityLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     layer.Prepare(c.View.Width, c.View.Height);
     if (!c.Settings.ShowProductIntegrity)
         return;
-    for (int channel : GraphTemperatureChannels(c.DisplayedParameter))
+    for (int channel : GraphTemperatureChannels(c.DisplayedParameter)) {
+        // Start and end around missing samples only: the product has no profile to show.
+        if (c.DataSet.Channel(channel).Statistics.at(ChannelStatistics::StartToEnd).Count < 1)
+            continue;
         RunGraphPainter("DrawProductIntegrityData", [&] { TIntegrityPainter(layer, c, channel).Draw(); });
+    }
 }
 
 }  // namespace kvw

@@ -130,7 +130,11 @@ void TfrmEditComments::FindOnGraph()
         const bool plausible = e.ValuePosition >= -kPlausibleValue && e.ValuePosition <= kPlausibleValue;
         const int channel = graph_.Window().GetChildDisplayedParameter() == 2 ? 2
                             : graph_.Window().GetChildDisplayedParameter() == 4 ? 3 : 1;
-        view = CentreOnValue(view, plausible ? e.ValuePosition : d.GetSampleValue(channel, 1));
+        // An implausible height falls back to the channel's first reading; with none the height stays.
+        if (plausible)
+            view = CentreOnValue(view, e.ValuePosition);
+        else if (const std::int32_t first = NearestPresentSample(d, channel, 1); first > 0)
+            view = CentreOnValue(view, d.GetSampleValue(channel, first));
     }
     StoreGraphView(d, view);
     graph_.CommentsChanged();

@@ -72,7 +72,10 @@ TGraphCursorPanelTexts GraphCursorPanelTexts(const TKV6LoggerDataSet& d, int par
     const auto value = [&](int channel, QColor& colour) {
         const double v = d.GetSampleValue(channel, sample);
         const TKV6LoggerChannel& c = d.Channel(channel);
-        colour = s.Channel.at(static_cast<std::size_t>(channel - 1)).Of(v, c.DisplayUpperLimit, c.DisplayLowerLimit);
+        // A missing reading is neither within nor outside the limits: it takes no limit colour.
+        colour = IsPresentValue(v) ? s.Channel.at(static_cast<std::size_t>(channel - 1))
+                                         .Of(v, c.DisplayUpperLimit, c.DisplayLowerLimit)
+                                   : QColor();
         const QString text = channel == 2 ? FormatHumidity(v) : DisplayTemperatureWithUnit(v);
         return SafeFormat(QStringLiteral(" %s "), {text});
     };

@@ -48,6 +48,7 @@ TEST(GraphAnnotations, RateOfCoolingFlagsStartAtTheMaximumAndFollowCrossedThresh
     TKV6LoggerChannel& c = d.Channel(1);
     c.Samples = {60, 58, 50, 30, 20, 10, 6, 3, 1, 1};
     c.Statistics[ChannelStatistics::StartToEnd].MaximumIndex = 0;  // sample 1
+    c.Statistics[ChannelStatistics::StartToEnd].Count = 10;
     TROCStatistics& roc = c.ColdChain.ROCStatistics;
     roc.ROCStageReached = {true, true, true, true, false};
     roc.ROCStageEnd = {3, 5, 7, 9, 10};

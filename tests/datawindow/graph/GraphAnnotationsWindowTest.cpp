@@ -108,5 +108,46 @@ TEST_F(GraphAnnotationsWindow, EachAnnotationWhereItsStatisticSays)
         EXPECT_TRUE(Layer(layer).IsEmpty()) << layer;
 }
 
+// A missing reading inside the product's stay below the cool zone leaves the hatch a gap, and the
+// last sample missing leaves its span tick without a lead down to a trace that is not there.
+TEST_F(GraphAnnotationsWindow, ProductIntegrityMarksLeaveMissingReadingsAlone)
+{
+    GlobalSettings().StatisticsDisplay.ShowProductIntegrityStatistics = true;
+    test::ShowTrip(window, 40, 0, 1,
+                   {{1, 1, [](int s) { return s == 33 || s == 40 ? kMissingSampleValue : Cooling(s); }}});
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const TPIPStatisticsRecord& pip = d.Channel(1).ColdChain.PIPStatistics;
+    ASSERT_LT(pip.BelowEntrySample, 33);
+    ASSERT_GT(pip.CoolZoneReentrySample, 33);
+    ASSERT_EQ(pip.AmbientExitSample, 40);
+    const int bottom = View().Height - 1;
+    const int lowerLimit = View().YAtValue(d.Channel(1).DisplayLowerLimit);
+    // Between the neighbours' heights and the minimum: where the trace would have stood.
+    EXPECT_EQ(Ink(GraphLayer::ProductIntegrity, QRect(X(33) - 1, View().YAtValue(1.0) + 2, 3,
+                                                      View().YAtValue(0.0) - View().YAtValue(1.0) - 2)),
+              0);
+    EXPECT_EQ(Ink(GraphLayer::ProductIntegrity, QRect(X(40), lowerLimit + 10, 1, bottom - lowerLimit - 10)),
+              0);
+    EXPECT_EQ(InkOutsideContent(Layer(GraphLayer::ProductIntegrity)), 0);
+    test::SaveGraphArtefact(window, QStringLiteral("integrity-missing-readings"));
+}
+
+// Start and end around missing samples only: no mean or MKT line stands at a figure from nothing,
+// no rate-of-cooling flag at a maximum they do not have, and no product profile.
+TEST_F(GraphAnnotationsWindow, ARangeOfMissingSamplesDrawsNoMeanMKTCoolingFlagsOrProfile)
+{
+    Show();
+    window.SetChildStartAndEndSamples(30, 40);
+    ASSERT_FALSE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
+    ASSERT_FALSE(Layer(GraphLayer::RateOfCooling).IsEmpty());
+    ASSERT_FALSE(Layer(GraphLayer::ProductIntegrity).IsEmpty());
+    test::ShowTrip(window, 60, 0, 1,
+                   {{1, 1, [](int s) { return s >= 30 && s <= 40 ? kMissingSampleValue : Cooling(s); }}});
+    window.SetChildStartAndEndSamples(30, 40);
+    EXPECT_TRUE(Layer(GraphLayer::MeanAndMKT).IsEmpty());
+    EXPECT_TRUE(Layer(GraphLayer::RateOfCooling).IsEmpty());
+    EXPECT_TRUE(Layer(GraphLayer::ProductIntegrity).IsEmpty());
+}
+
 }  // namespace
 }  // namespace kvw

@@ -1,5 +1,6 @@
 #include "GraphTrip.h"
 
+#include "datawindow/KV6ViewCommands.h"
 #include "foundation/ScriptedPresenter.h"
 
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kvw {
 namespace {
@@ -189,6 +191,69 @@ TEST_F(GraphNavigationWindow, ClickDragAndRectangleZoom)
     QTest::mouseRelease(Image(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(View(), zoomed);
     test::SaveGraphArtefact(window, QStringLiteral("zoomed"));
+}
+
+// A humidity channel whose every sample is missing has no extreme: the first view and the vertical
+// scroll range follow the temperatures alone instead of stretching to 0.
+TEST(GraphNavigationWithAChannelOfMissingSamples, TheFirstViewAndScrollRangeFollowTheOtherChannel)
+{
+    test::GraphSettingsScope settings;
+    TScriptedPresenter presenter;
+    TKV6MDIChildDataForm window;
+    test::ShowTrip(window, 145, 0, 3,
+                   {{1, 1, [](int s) { return 20 + 0.01 * s; }, 30, 10},
+                    {2, 2, [](int) { return kMissingSampleValue; }, 90, 10}});
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+    const TGraphView view = GraphViewOf(window.DataSet());
+    EXPECT_GT(view.ValueAtBottom(), 15);
+    EXPECT_LT(view.TopValue, 25);
+
+    // Zoomed in and scrolled to the bottom end, the lowest temperature stands 5 % above the bottom edge.
+    window.SetChildGraphPixelsPerLoggedValue(2000);
+    window.RefreshChildViews();
+    QScrollBar& bar = window.Graph().YScrollbar();
+    bar.setValue(bar.maximum());
+    const TGraphView bottom = GraphViewOf(window.DataSet());
+    EXPECT_NEAR(bottom.ValueAtBottom(), 20.01 - 0.05 * bottom.ValueSpan(), 1e-9);
+}
+
+// Going to a sample without a reading, marked missing or not a number, moves the cursor there but
+// leaves the height of the view alone.
+TEST(GraphNavigationWithoutAReading, GoingToTheSampleKeepsTheHeight)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const double value : {kMissingSampleValue, kNaN, kInfinity, -kInfinity}) {
+        SCOPED_TRACE(value);
+        test::GraphSettingsScope settings;
+        TScriptedPresenter presenter;
+        TKV6MDIChildDataForm window;
+        test::ShowTrip(window, 145, 0, 1, {{1, 1, [value](int s) { return s == 50 ? value : 5.0; }}});
+        window.SetChildGraphValueAtTop(300);
+        window.RefreshChildViews();
+        GoToSampleInChild(window, 50);
+        EXPECT_EQ(window.DataSet().CursorSample, 50);
+        EXPECT_DOUBLE_EQ(GraphViewOf(window.DataSet()).TopValue, 300);
+    }
+}
+
+// Going to a sample whose temperature is missing brings its humidity into view instead.
+TEST(GraphNavigationWithAMissingTemperature, GoingToTheSampleShowsItsHumidity)
+{
+    test::GraphSettingsScope settings;
+    TScriptedPresenter presenter;
+    TKV6MDIChildDataForm window;
+    test::ShowTrip(window, 145, 0, 3,
+                   {{1, 1, [](int s) { return s == 50 ? kMissingSampleValue : 5.0; }},
+                    {2, 2, [](int) { return 60.0; }, 90, 10}});
+    window.SetChildGraphValueAtTop(-100);
+    window.RefreshChildViews();
+    GoToSampleInChild(window, 50);
+    EXPECT_EQ(window.DataSet().CursorSample, 50);
+    EXPECT_EQ(window.CursorChannel(), 2);
+    const TGraphView view = GraphViewOf(window.DataSet());
+    EXPECT_LE(60, view.TopValue);
+    EXPECT_GE(60, view.ValueAtBottom());
 }
 
 TEST(GraphNavigationWithoutData, GraphKeysAreRefusedAndPassedOn)

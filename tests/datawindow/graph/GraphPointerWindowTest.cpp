@@ -384,6 +384,42 @@ TEST_F(GraphPointerWindow, CommentListDeletesFromTheLastSelectedRowAskingForEach
     EXPECT_EQ(list.Grid()->rowCount(), 2);
 }
 
+// Start and end around missing samples only: the pointer at the level 0 finds no mean of them, nor
+// at absolute zero their MKT.
+TEST_F(GraphPointerWindow, ARangeOfMissingSamplesHintsNoMeanOrMKT)
+{
+    GlobalSettings().View.ShowMean = true;
+    GlobalSettings().StatisticsDisplay.ShowMKTStatistics = true;
+    test::ShowTrip(*window, 145, 0, 1,
+                   {{1, 1, [](int s) { return s >= 50 && s <= 60 ? kMissingSampleValue : 20.0; }}});
+    window->SetChildStartAndEndSamples(50, 60);
+    window->SetChildGraphValueAtTop(10);
+    window->RefreshChildViews();
+    Move(QPoint(View().XAtTime(window->DataSet().SampleTime(55)), View().YAtValue(0)));
+    EXPECT_EQ(Graph().GraphPointerSample(), 55);
+    EXPECT_FALSE(Graph().GraphHint().contains(QStringLiteral("Mean"))) << Graph().GraphHint().toStdString();
+    window->SetChildGraphValueAtTop(-270);
+    window->RefreshChildViews();
+    Move(QPoint(View().XAtTime(window->DataSet().SampleTime(55)), View().YAtValue(-273.15)));
+    EXPECT_FALSE(Graph().GraphHint().contains(QStringLiteral("Mean"))) << Graph().GraphHint().toStdString();
+}
+
+// A comment whose height no graph could show is found at the channel's first reading, not at a
+// missing first sample.
+TEST_F(GraphPointerWindow, FindingACommentOfNoPlausibleHeightCentresOnTheFirstReading)
+{
+    test::ShowTrip(*window, 145, 0, 1,
+                   {{1, 1, [](int s) { return s <= 2 ? kMissingSampleValue : 2.0 + 0.05 * s; }}});
+    TKV6CommentEntry entry = NewCommentEntry(window->DataSet().SampleTime(10), 4, QStringLiteral("far"),
+                                             QStringLiteral("far"), 45000);
+    entry.ValuePosition = 1e13;
+    Graph().AppendCommentEntry(entry);
+    TfrmEditComments list(Graph());
+    list.Grid()->setCurrentCell(0, 0);
+    list.FindOnGraph();
+    EXPECT_NEAR(View().ValueAtCentre(), 2.0 + 0.05 * 3, 1e-9);
+}
+
 // Chooses an item of the comment popup opened by a right click at a point; returns the items offered.
 QStringList ChooseFromCommentPopup(QWidget* image, QPoint at, const QString& item)
 {
@@ -481,6 +517,40 @@ TEST_F(GraphPointerWindow, CursorPanelsFollowTheCursor)
         EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  3")));
     }
     EXPECT_TRUE(texts.Hint.contains(QStringLiteral("Current sample number:  5")));
+}
+
+// A missing reading shows as no number under the pointer and at the cursor, and takes no limit
+// colour, whichever channel misses it.
+TEST_F(GraphPointerWindow, MissingReadingsShowNoNumberUnderThePointerOrAtTheCursor)
+{
+    test::ShowTrip(*window, 145, 0, 3,
+                   {{1, 1, [](int s) { return s == 60 ? kMissingSampleValue : 2.0 + 0.05 * s; }},
+                    {2, 2, [](int s) { return s == 50 ? kMissingSampleValue : 60.0; }, 90, 10}});
+    ASSERT_EQ(window->GetChildDisplayedParameter(), 3);
+    const TGraphCursorPanelTexts& texts = Graph().CursorPanel().Texts();
+    const auto label = [this](const QString& text) {
+        const auto labels = Graph().CursorPanel().findChildren<QLabel*>();
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [&text](const QLabel* l) { return l->text() == text; });
+        return it == labels.end() ? nullptr : *it;
+    };
+
+    Move(PointOf(50));
+    EXPECT_EQ(Graph().GraphPointerSample(), 50);
+    EXPECT_EQ(main.ValueB, QStringLiteral(" %RH"));
+    window->SetChildCursorSample(50);
+    EXPECT_EQ(texts.Second, QStringLiteral("  %RH "));
+    EXPECT_FALSE(texts.SecondColour.isValid());
+    EXPECT_TRUE(texts.FirstColour.isValid());
+    EXPECT_FALSE(texts.Hint.contains(QStringLiteral("123456"))) << texts.Hint.toStdString();
+    ASSERT_NE(label(texts.Second), nullptr);
+    EXPECT_EQ(label(texts.Second)->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    window->SetChildCursorSample(60);
+    EXPECT_FALSE(texts.FirstColour.isValid());
+    EXPECT_TRUE(texts.SecondColour.isValid());
+    ASSERT_NE(label(texts.First), nullptr);
+    EXPECT_EQ(label(texts.First)->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 }  // namespace
