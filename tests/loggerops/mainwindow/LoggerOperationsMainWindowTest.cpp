@@ -284,6 +284,7 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
     // The trip read just now is not saved: the window asks before it takes the logger's summary.
     EXPECT_EQ(Shown[0], "Do you wish to re-use the Kelvanorix logger ?");
     EXPECT_EQ(Line->Mode(0), 0);
+    EXPECT_EQ(window.windowTitle(), "Logger " + window.DataSet().FormattedSerialNumber) << "the logger, re-used";
 
     Shown.clear();
     Answers = {mbYes};
