@@ -60,6 +60,7 @@ void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet)
         return;
     window.UpdateFromLoggerInterface(*facade);
     window.DataSet().DataSource = KV6DataSetSource::Kernel;
+    window.UpdateChildCaption();  // named while the data set still had no source
     window.LoadChildDisplayLimitControls();
     window.RefreshChildViews();
 }

@@ -15,7 +15,8 @@ namespace kvw {
 namespace {
 
 constexpr int kOpenFailedHelpContext = 0;
-// Only the end of what xdg-open (or a viewer it ran in the foreground) writes is kept for the message.
+// Only the end of what xdg-open (or a viewer it ran in the foreground) writes is kept; its last line
+// is told.
 constexpr qsizetype kKeptErrorOutput = 2048;
 
 QString ViewerToInstall(const QUrl& url)
@@ -100,7 +101,8 @@ void TDesktopOpener::Open(const QUrl& url)
             Q_EMIT Finished(true);
             return;
         }
-        QString reason = QString::fromLocal8Bit(*errors).trimmed();
+        // The last line gives the outcome; the lines before it name each program tried on the way.
+        QString reason = QString::fromLocal8Bit(*errors).trimmed().section(QLatin1Char('\n'), -1).trimmed();
         if (reason.isEmpty())
             reason = QStringLiteral("xdg-open ended with code %1").arg(exitCode);
         Fail(url, reason);

@@ -48,6 +48,7 @@ TEST_F(DesktopOpenerTest, WhatNothingOpenedIsToldWithWhatToInstall)
         int ExitCode;
         QString ErrorText;
         QStringList Told; // empty: opened, nothing told
+        QStringList Untold = {};
     };
     const QUrl pdf = QUrl::fromLocalFile(FFolder.filePath(QStringLiteral("Trip 7.pdf")));
     QUrl page = QUrl::fromLocalFile(FFolder.filePath(QStringLiteral("index.html")));
@@ -61,6 +62,12 @@ TEST_F(DesktopOpenerTest, WhatNothingOpenedIsToldWithWhatToInstall)
         {"no browser for a help page", page, true, 3, QStringLiteral("no method available"),
          {QStringLiteral("index.html"), QStringLiteral("web browser")}},
         {"xdg-utils missing", pdf, false, 0, {}, {QStringLiteral("xdg-utils"), QStringLiteral("PDF viewer")}},
+        // A desktop without one names each browser it looked for before it gives up.
+        {"the browsers tried on the way", page, true, 3,
+         QStringLiteral("/usr/bin/xdg-open: 882: firefox: not found\n/usr/bin/xdg-open: 882: lynx: not found\n"
+                        "xdg-open: no method available for opening x\n"),
+         {QStringLiteral("index.html"), QStringLiteral("no method available"), QStringLiteral("web browser")},
+         {QStringLiteral("not found"), QStringLiteral("882")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -85,6 +92,8 @@ TEST_F(DesktopOpenerTest, WhatNothingOpenedIsToldWithWhatToInstall)
         ASSERT_EQ(FPresenter.Requests.size(), 1u);
         for (const QString& part : c.Told)
             EXPECT_TRUE(FPresenter.Requests.front().Text.contains(part)) << FPresenter.Requests.front().Text.toStdString();
+        for (const QString& part : c.Untold)
+            EXPECT_FALSE(FPresenter.Requests.front().Text.contains(part)) << FPresenter.Requests.front().Text.toStdString();
     }
 }
 

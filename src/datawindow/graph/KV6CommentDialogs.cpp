@@ -70,6 +70,10 @@ TfrmDateTimePicker::TfrmDateTimePicker(QWidget* parent)
     layout->addWidget(time_);
     date_->setCalendarPopup(true);
     date_->setMinimumDate(DateOf(1));
+    // Day 1, the lowest date the picker holds, stands for a comment without a date. A display
+    // format of words alone has no date section, which the date box refuses.
+    date_->setSpecialValueText(QStringLiteral("not set"));
+    date_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     connect(date_, &QDateEdit::dateChanged, this, [this] { ShowDateState(); });
 }
@@ -107,7 +111,6 @@ void TfrmDateTimePicker::SetEnabled(bool enabled)
 void TfrmDateTimePicker::ShowDateState()
 {
     const bool notSet = QDateTimeToDateTime(QDateTime(date_->date(), QTime(0, 0), Qt::UTC)) < kNotSetBelow;
-    date_->setDisplayFormat(notSet ? QStringLiteral("'not set'") : QLocale().dateFormat(QLocale::ShortFormat));
     date_->setStyleSheet(notSet ? QStringLiteral("color: rgb(160,160,164)") : QString());
 }
 

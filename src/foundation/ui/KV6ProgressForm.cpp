@@ -2,6 +2,7 @@
 
 #include "foundation/KV6ProgressIndication.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kSpinnerSize = 32;
 constexpr int kSpinnerLeft = 12;
 constexpr int kLabel1Width = 56;  // the spinner's column beside the text
+constexpr int kAbortColumnWidth = 36;  // the abort button's column right of the text
 constexpr int kSpinnerSteps = 12;
 
 }  // namespace
@@ -38,6 +40,11 @@ TfrmNonModalProgress::TfrmNonModalProgress(TNonModalProgress* logic, QWidget* pa
     connect(FAbortSpeedButton, &QToolButton::clicked, this, [this] { Logic().AbortSpeedButtonClick(); });
     FTimer.setInterval(kTimerInterval);
     connect(&FTimer, &QTimer::timeout, this, [this] {
+        // A dialog that asks or tells the user something would open under this window.
+        if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+            StepAside();
+            return;
+        }
         FSpinnerStep = (FSpinnerStep + 1) % kSpinnerSteps;
         Logic().Timer1Timer();
         update();
@@ -54,7 +61,7 @@ void TfrmNonModalProgress::Relayout()
 {
     const int textLeft = kLabel1Width;
     FLabel1->setGeometry(0, 0, kLabel1Width, height());
-    FProgressTextLabel->setGeometry(textLeft, 16, width() - textLeft - 36, 24);
+    FProgressTextLabel->setGeometry(textLeft, 16, width() - textLeft - kAbortColumnWidth, 24);
     FAbortSpeedButton->setGeometry(width() - 32, 14, 24, 24);
     FProgressBar1->setGeometry(textLeft, 56, width() - textLeft - 12, 16);
 }
@@ -88,9 +95,11 @@ int TfrmNonModalProgress::TextPixelWidth(const QString& text) const
     return FProgressTextLabel->fontMetrics().horizontalAdvance(text);
 }
 
+// Everything beside the text: the spinner's column and the abort button's, so that a window
+// widened for a text shows all of it.
 int TfrmNonModalProgress::SideLabelWidth() const
 {
-    return FLabel1->width();
+    return FLabel1->width() + kAbortColumnWidth;
 }
 
 void TfrmNonModalProgress::SetAbortButtonVisible(bool visible)
@@ -115,6 +124,11 @@ void TfrmNonModalProgress::SetTextRed(bool red)
 void TfrmNonModalProgress::EnableMainWindow()
 {
     if (FMainWindow) FMainWindow->setEnabled(true);
+}
+
+void TfrmNonModalProgress::StepAside()
+{
+    if (isVisible()) Logic().HideProgressNow();
 }
 
 void TfrmNonModalProgress::paintEvent(QPaintEvent* /*event*/)

@@ -48,6 +48,10 @@ public:
     void StopTimer() override { FTimer.stop(); }
     void EnableMainWindow() override;
 
+    // Hides the window until the operation reports again, so that a dialog can be seen: this
+    // window stays on top of every other.
+    void StepAside();
+
     QToolButton* AbortSpeedButton() const { return FAbortSpeedButton; }
     QProgressBar* ProgressBar1() const { return FProgressBar1; }
     QLabel* ProgressTextLabel() const { return FProgressTextLabel; }

@@ -13,6 +13,7 @@ TQtUserInterfacePresenter::~TQtUserInterfacePresenter() = default;
 
 TMessageAnswer TQtUserInterfacePresenter::ShowMessage(const TMessageRequest& request)
 {
+    if (FProgress) FProgress->StepAside();
     TMessageForm form(request, FMainWindow);
     form.SetHelpHandler(FHelpHandler);
     if (FFormShown) FFormShown(form);

@@ -9,6 +9,7 @@
 #include "datawindow/KV6DisplayLimitControls.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/KV6ViewCommands.h"
+#include "datawindow/graph/KV6CommentDialogs.h"
 #include "foundation/ProgramFolders.h"
 #include "shell/CommandLineActions.h"
 #include "shell/DesktopOpener.h"
@@ -18,6 +19,7 @@
 #include "controls/SpinEdits.h"
 
 #include <QTest>
+#include <QDateEdit>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -200,6 +202,30 @@ TEST_F(MainWindowJourney, UnsavedChangesAreAskedAboutOnClose)
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("CloseFile")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(KV6DataWindows().empty());
+}
+
+// A comment added before the graph was touched has no date yet, and its dialog says so rather
+// than showing the picker's lowest date as if it were one.
+TEST_F(MainWindowJourney, ACommentWithoutADateShowsItsDateAsNotSet)
+{
+    const QString trip = SaveTrip(Home.path(), QStringLiteral("trip.kvx"));
+    AnswerFileDialog({trip});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    ASSERT_NE(window, nullptr);
+    window->SetChildActiveTab(ChildTab::Graph);
+    const std::size_t comments = window->DataSet().Comments.size();
+    QString shownDate;
+    QTimer::singleShot(0, [&shownDate] {
+        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownDate = dialog->DateTimePicker()->DateEdit()->text();
+        dialog->grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-comment-without-date.png"));
+        dialog->reject();
+    });
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("AddComment")));
+    EXPECT_EQ(shownDate, QStringLiteral("not set"));
+    EXPECT_EQ(window->DataSet().Comments.size(), comments) << "a cancelled new comment leaves nothing";
 }
 
 TEST_F(MainWindowJourney, DamagedAndForeignFilesAreToldAndLeaveNoHalfTrip)

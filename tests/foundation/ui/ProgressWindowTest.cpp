@@ -2,7 +2,11 @@
 #include "foundation/ui/KV6ProgressForm.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -48,6 +52,40 @@ TEST(ProgressWindow, ReportsDriveTheRealWindowAndHidingEnablesTheMainWindow)
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->Timer1().isActive());
     EXPECT_TRUE(mainWindow.isEnabled());
+    SetUserInterfacePresenter(nullptr);
+    SetProgressIndicator(nullptr);
+}
+
+// What an operation reports is read whole, and a dialog opened during the operation is not hidden
+// under the window, which stays on top of every other.
+TEST(ProgressWindow, ShowsItsWholeTextAndStepsAsideForADialog)
+{
+    TNonModalProgress logic([] { return uint32_t(0); });  // a stopped clock: it never fades out by itself
+    SetProgressIndicator(&logic);
+    TQtUserInterfacePresenter presenter;
+    SetUserInterfacePresenter(&presenter);
+
+    for (const QString& text : {QStringLiteral("Checking for logger ... reading logger information"),
+                                QStringLiteral("Reading R0004660 (sample 12,345 of 32,000)")}) {
+        UpdateProgress(text, 0, 0);
+        const QLabel* label = presenter.ProgressForm()->ProgressTextLabel();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+
+    TfrmNonModalProgress* form = presenter.ProgressForm();
+    ASSERT_TRUE(form->isVisible());
+    QDialog dialog;
+    bool hiddenWhileAsked = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        hiddenWhileAsked = QTest::qWaitFor([form] { return !form->isVisible(); }, 2000);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(hiddenWhileAsked);
+    UpdateProgress(QStringLiteral("Saving"), 0, 0);
+    EXPECT_TRUE(form->isVisible()) << "the next report brings it back";
+
+    HideProgress(QStringLiteral("Test"));
     SetUserInterfacePresenter(nullptr);
     SetProgressIndicator(nullptr);
 }

@@ -115,6 +115,8 @@ protected:
         // and its text kept.
         Presenter.SetFormShownHook([this](TMessageForm& form) {
             Shown << form.MessageLabel()->text();
+            if (Presenter.ProgressForm() != nullptr && Presenter.ProgressForm()->isVisible())
+                ShownUnderProgress << form.MessageLabel()->text();
             const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
             if (!Answers.empty())
                 Answers.pop_front();
@@ -218,6 +220,7 @@ protected:
     std::unique_ptr<sim::TSimLine> Line;
     std::deque<TMsgDlgBtn> Answers;
     QStringList Shown;
+    QStringList ShownUnderProgress;  // dialogs the always-on-top progress window would hide
 };
 
 class EveryFamily : public LoggerMainWindowTest, public ::testing::WithParamInterface<Family> {};
@@ -281,6 +284,7 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
     // The trip read just now is not saved: the window asks before it takes the logger's summary.
     EXPECT_EQ(Shown[0], "Do you wish to re-use the Kelvanorix logger ?");
     EXPECT_EQ(Line->Mode(0), 0);
+    EXPECT_EQ(window.windowTitle(), "Logger " + window.DataSet().FormattedSerialNumber) << "the logger, re-used";
 
     Shown.clear();
     Answers = {mbYes};
@@ -562,10 +566,12 @@ TEST_F(LoggerMainWindowTest, BatteryAndCalibrationChecksBeforeStartAndReuse)
         setup.recalibration = c.recal;
         Attach({setup});
         Shown.clear();
+        ShownUnderProgress.clear();
         Answers = {mbYes, mbCancel};
         Command("StartLogger");
         ASSERT_EQ(Shown.size(), 2) << Shown.join('|').toStdString();
         EXPECT_TRUE(Shown[1].startsWith(c.startsWith)) << Shown[1].toStdString();
+        EXPECT_EQ(ShownUnderProgress, QStringList()) << "the warning is not hidden by the progress window";
         EXPECT_EQ(Line->Mode(0), 0) << "not started";
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
