@@ -23,8 +23,10 @@ std::int32_t FirstPresent(const TStatisticsRecord2& r, const TDynamicArrayOfDoub
 
 // Missing samples take no part: they are not counted, and a step runs from one present sample to
 // the next. Runs in locals rather than in the record's fields: a store to a field could alias the
-// samples, which would tie every step of the loop to memory.
-void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
+// samples, which would tie every step of the loop to memory. Returns the sum of the present
+// samples' indices, which the regression's mean abscissa needs: an integer sum, always exact,
+// so the same as a sum of doubles for any trip below 2^26 samples (beyond, it is the truer).
+std::int64_t MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
 {
     const double* x = samples.data();
     const double upper = r.UpperLimit;
@@ -33,12 +35,14 @@ void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::
     double maximum = x[first], minimum = x[first];
     std::int32_t count = 0, largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
     std::int32_t countAbove = 0, countBelow = 0, countOutside = 0, firstAbove = 0, firstBelow = 0;
+    std::int64_t indexTotal = 0;
     double previous = x[first];  // the first sample's step is 0
     for (std::int32_t i = first; i <= r.LastIndex; ++i) {
         const double value = x[i];
         if (!IsPresentValue(value)) [[unlikely]]
             continue;
         ++count;
+        indexTotal += i;
         const double step = value - previous;
         previous = value;
         if (std::fabs(step) > largestStepSize) [[unlikely]] {
@@ -77,6 +81,7 @@ void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::
     r.FirstBelowIndex = firstBelow;
     r.CountOutside = countOutside;
     r.CountWithin = r.Count - countOutside;
+    return indexTotal;
 }
 
 void Summaries(TStatisticsRecord2& r)
@@ -117,13 +122,9 @@ void VariancePass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 }
 
 // The abscissa is the array index, so a missing sample leaves a gap in the line's abscissae.
-void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
+void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int64_t indexTotal)
 {
-    double indexTotal = 0.0;
-    for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i)
-        if (IsPresentValue(samples[static_cast<std::size_t>(i)]))
-            indexTotal += i;
-    const double meanIndex = indexTotal / r.Count;
+    const double meanIndex = static_cast<double>(indexTotal) / r.Count;
     double sxy = 0.0;
     double sxx = 0.0;
     double syy = 0.0;
@@ -204,12 +205,12 @@ void CalculateStatisticsRecord(std::int32_t first, std::int32_t last, TStatistic
         const std::int32_t present = FirstPresent(record, samples);
         if (present < 0)
             return;
-        MainPass(record, samples, present);
+        const std::int64_t indexTotal = MainPass(record, samples, present);
         Summaries(record);
         if (variance)
             VariancePass(record, samples);
         if (regression)
-            RegressionPass(record, samples);
+            RegressionPass(record, samples, indexTotal);
         if (hann)
             HannPass(record, samples);
         // The arithmetic raises nothing here: a sample that is not finite, or a sum that
