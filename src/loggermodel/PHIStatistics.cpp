@@ -84,7 +84,6 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
         TLaggedGrowth aerobicLag;
         // Summed in a local record: sums kept in the channel would go through memory on every sample.
         TPHIStatistics sums;
-        const TSampleValues values = dataSet.SampleValues(channel);
         // A sample's growth follows from its value alone; each distinct value's divisions are
         // done once rather than on every sample.
         static thread_local TValueMemoTable anaerobicTable;
@@ -97,8 +96,13 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
             const double r = Aerobic(t);
             return r * r / samplesPerHour;
         });
-        for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
-            const double t = values(i);
+        // Only samples the channel holds can grow anything: the others read as 0, below growth.
+        const TDynamicArrayOfDouble& samples = dataSet.Channel(channel).Samples;
+        const double* x = samples.data();
+        const std::int64_t first = std::max<std::int64_t>(dataSet.StartSample, 1);
+        const std::int64_t last = std::min<std::int64_t>(dataSet.EndSample, static_cast<std::int64_t>(samples.size()));
+        for (std::int64_t i = first; i <= last; ++i) {
+            const double t = x[i - 1];
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
             const double growthA = anaerobicGrowth(t);
