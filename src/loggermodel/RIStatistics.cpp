@@ -118,7 +118,8 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         const bool coldAddsNothing = growthOf(0.0) == 0.0;
         // Each sample is read, tested and capped once and serves as the end of one interval and
         // the start of the next. Samples past those the channel holds read as 0, as everywhere.
-        // The index is stored unlagged; the lag is taken off afterwards.
+        // The index is stored unlagged; the lag is taken off afterwards. A sum that is no longer
+        // finite stays so: it is looked for once, at the end.
         const auto walk = [&](auto read) {
             double next = first <= last ? read(first) : 0.0;
             bool nextPresent = IsPresentValue(next);
@@ -140,20 +141,24 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
                     } else {
                         growth += intervalGrowth(mean);
                     }
-                    if (!std::isfinite(growth)) [[unlikely]]
-                        return false;
                 }
                 riValues[++k] = growth;
             }
-            return true;
         };
         const TDynamicArrayOfDouble& samples = dataSet.Channel(channel).Samples;
         const double* x = samples.data();
-        const bool walked = last < first || static_cast<std::size_t>(last) + 1 <= samples.size()
-                                ? walk([x](std::int32_t j) { return x[j - 1]; })
-                                : walk([&values](std::int32_t j) { return values(j); });
-        if (!walked) {
-            ri.RIFirstBelowSeven = firstBelowSeven;
+        if (last < first || static_cast<std::size_t>(last) + 1 <= samples.size())
+            walk([x](std::int32_t j) { return x[j - 1]; });
+        else
+            walk([&values](std::int32_t j) { return values(j); });
+        if (!std::isfinite(growth)) {
+            // The index ends at the first interval that made it so: a cold interval met there or
+            // after it was never reached.
+            std::size_t failed = 1;
+            while (std::isfinite(riValues[failed]))
+                ++failed;
+            const std::int64_t failedInterval = first + static_cast<std::int64_t>(failed) - 1;
+            ri.RIFirstBelowSeven = firstBelowSeven != -1 && firstBelowSeven < failedInterval ? firstBelowSeven : -1;
             fail();
             RecordException(QStringLiteral("CalculateRIStatistics"),
                             QStringLiteral("Invalid floating point operation"));

@@ -247,6 +247,24 @@ TEST(RIStatistics, NonFiniteValuesSetTheError)
     EXPECT_TRUE(ri.RIValues.empty());
     EXPECT_EQ(ri.RIFinal, 0);
     EXPECT_EQ(LastHandledException().routine, "CalculateRIStatistics");
+    // The index stops at the interval that overflows: the first cold interval is kept only when it
+    // came before. An infinite period makes even the first cold interval's growth no number.
+    const struct {
+        std::vector<double> values;
+        double period;
+        std::int32_t firstBelowSeven;
+    } stops[] = {
+        {{5, 5, 20, 20}, 1e308, 1},
+        {{20, 20, 5, 5}, 1e308, -1},
+        {{5, 5, 20}, std::numeric_limits<double>::infinity(), -1},
+        {{kMissingSampleValue, 5, 5, 5, 20, 20}, 1e308, 2},
+    };
+    for (const auto& stop : stops) {
+        ColdChainWindow overflowing(stop.values, stop.period);
+        CalculateRIStatistics(overflowing, 1);
+        EXPECT_TRUE(overflowing.Results().RIStatistics.RIError) << stop.values.size();
+        EXPECT_EQ(overflowing.Results().RIStatistics.RIFirstBelowSeven, stop.firstBelowSeven) << stop.values.size();
+    }
     // A sample that is not a finite number is no reading: its intervals add no growth, as a
     // missing one's. An infinite one is not taken for the hottest reading either.
     const double nan = std::numeric_limits<double>::quiet_NaN();
