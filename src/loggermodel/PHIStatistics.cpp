@@ -105,8 +105,8 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
             const double t = x[i - 1];
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
-            const double growthA = anaerobicGrowth(t);
-            const double growthB = aerobicGrowth(t);
+            const double growthA = anaerobicGrowth.Bounded(t);
+            const double growthB = aerobicGrowth.Bounded(t);
             sums.AnaerobicGrowth += growthA;
             sums.AerobicGrowth += growthB;
             // The lag consumed is only used while some lag remains: once both are spent, its

@@ -139,7 +139,7 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
                         if (!coldAddsNothing)
                             growth += intervalGrowth(mean);
                     } else {
-                        growth += intervalGrowth(mean);
+                        growth += intervalGrowth.Bounded(mean);  // at most the highest temperature
                     }
                 }
                 riValues[++k] = growth;

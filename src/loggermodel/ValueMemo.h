@@ -9,6 +9,7 @@
 // one. Values that do share a slot only cost the function again.
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -55,10 +56,18 @@ public:
 
     double operator()(double value)
     {
-        const double scaled = value * kSlotsPerDegree;
         // Not a number, infinite or too large to have a slot: worked out every time.
-        if (!(std::fabs(scaled) < kLargestScaled)) [[unlikely]]
+        if (!(std::fabs(value * kSlotsPerDegree) < kLargestScaled)) [[unlikely]]
             return Calculate(value);
+        return Bounded(value);
+    }
+
+    // The same for a value the walk has already bounded to a range of temperatures (a thousand
+    // degrees either way at most): its slot needs no test.
+    double Bounded(double value)
+    {
+        assert(std::fabs(value) <= 1000);
+        const double scaled = value * kSlotsPerDegree;
         TValueMemoEntry& entry =
             m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
         const std::uint64_t key = std::bit_cast<std::uint64_t>(value) ^ kEmpty;
