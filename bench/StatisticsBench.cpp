@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,9 @@ void RunStatisticsPass(benchmark::State& state, bool quantised)
             runs.Time(name, [&] { step(window); });
     }
     runs.Report(state, "pass", "reference");
+    // The machine is shared: its load over the last minute stands beside the figures.
+    double load[1] = {0};
+    state.counters["load1"] = getloadavg(load, 1) == 1 ? load[0] : -1;
     state.counters["pass_to_exponentials"] = runs.Median("pass") / runs.Median("exponentials");
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
