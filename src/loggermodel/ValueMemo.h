@@ -59,7 +59,7 @@ public:
         // Not a number, infinite or too large to have a slot: worked out every time.
         if (!(std::fabs(value * kSlotsPerDegree) < kLargestScaled)) [[unlikely]]
             return Calculate(value);
-        return Bounded(value);
+        return Lookup(value);
     }
 
     // The same for a value the walk has already bounded to a range of temperatures (a thousand
@@ -67,6 +67,13 @@ public:
     double Bounded(double value)
     {
         assert(std::fabs(value) <= 1000);
+        return Lookup(value);
+    }
+
+private:
+    // A value that has a slot.
+    double Lookup(double value)
+    {
         const double scaled = value * kSlotsPerDegree;
         TValueMemoEntry& entry =
             m_Entries[static_cast<std::size_t>(static_cast<std::int64_t>(scaled)) & (kSlots - 1)];
@@ -77,7 +84,6 @@ public:
         return entry.Result;
     }
 
-private:
     static constexpr double kSlotsPerDegree = 256;
     // 128 degrees before values share slots again: the span of a logger's sensor.
     static constexpr std::size_t kSlots = std::size_t{1} << 15;
