@@ -23,6 +23,12 @@ inline constexpr double kMissingSampleTolerance = 0.0001;
 // two bounds take one unsigned comparison of the bits.
 inline bool IsPresentValue(double value)
 {
+    // Any value within a thousand degrees is a reading, the marker lying far outside: the common
+    // case takes one comparison.
+    constexpr double kSurelyPresent = 1000;
+    static_assert(-kMissingSampleValue - kMissingSampleTolerance > kSurelyPresent);
+    if (std::fabs(value) <= kSurelyPresent) [[likely]]
+        return true;
     constexpr std::uint64_t kTolerance = std::bit_cast<std::uint64_t>(kMissingSampleTolerance);
     constexpr std::uint64_t kLargest = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max());
     const std::uint64_t distance = std::bit_cast<std::uint64_t>(std::fabs(value - kMissingSampleValue));

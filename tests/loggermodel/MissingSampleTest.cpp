@@ -8,9 +8,9 @@
 namespace kvw {
 namespace {
 
-// The test on the bits must agree with the plain definition on every edge: the marker's own
-// tolerance band to the last bit, the largest and smallest doubles, and values that are no
-// numbers, whatever their sign.
+// The quick tests must agree with the plain definition on every edge: the marker's own tolerance
+// band to the last bit, the bound of the common case, the largest and smallest doubles, and values
+// that are no numbers, whatever their sign.
 TEST(MissingSample, PresentExactlyWhenFiniteAndOffTheMarker)
 {
     const auto plain = [](double v) {
@@ -21,7 +21,8 @@ TEST(MissingSample, PresentExactlyWhenFiniteAndOffTheMarker)
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 25.5, kMax, -kMax, kInf, -kInf, kNaN, -kNaN,
                                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-                                  kMissingSampleValue, -kMissingSampleValue};
+                                  kMissingSampleValue, -kMissingSampleValue, 1000, -1000,
+                                  std::nextafter(1000.0, kInf), std::nextafter(-1000.0, -kInf), 1e300, -1e300};
     for (const double edge : {kMissingSampleValue - kMissingSampleTolerance, kMissingSampleValue + kMissingSampleTolerance,
                               kMissingSampleValue}) {
         double below = edge, above = edge;
