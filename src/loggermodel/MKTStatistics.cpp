@@ -39,7 +39,12 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
     const auto walk = [&](auto read) {
         for (std::int64_t i = first; i <= last; ++i) {
             const double value = read(i);
-            if (!IsPresentValue(value)) [[unlikely]] {
+            // A temperature, the common case, is present and has a slot in the memo at once.
+            if (std::fabs(value) <= 1000) [[likely]] {
+                sum += term.Bounded(value);
+                continue;
+            }
+            if (!IsPresentValue(value)) {
                 ++missing;
                 continue;
             }
