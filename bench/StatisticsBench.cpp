@@ -1,10 +1,11 @@
 // Cost of the whole statistics pass a data window runs on every marker, limit or view change,
 // over a full-size trip: eight channels of 131072 samples in hundredths of a degree, as the loggers
-// store them (StatisticsPassUnquantised: the same trip unrounded). The reference, timed in alternating
-// runs, is a plain single pass over each displayed channel that keeps the minimum, maximum and
-// mean and, for a temperature, sums the MKT terms with std::exp: the least a pass that shows an
-// MKT must do. A second reference does the exponentials a pass that works every sample out would
-// need (see RequiredExponentials); the pass itself works each distinct value out once.
+// store them, one in 4096 missing (StatisticsPassUnquantised: the same trip unrounded). The
+// reference, timed in alternating runs, is a plain single pass over each displayed channel's
+// present samples that keeps the minimum, maximum and mean and, for a temperature, sums the MKT
+// terms with std::exp: the least a pass that shows an MKT must do. A second reference does the
+// exponentials a pass that works every sample out would need (see RequiredExponentials); the pass
+// itself works each distinct value out once.
 // The split times the general records and each cold-chain step on their own.
 // bench/statistics_numpy.py compares the same pass with numpy on the same samples.
 #include "AlternatingRuns.h"
@@ -19,12 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kSamples = 131072;
+constexpr int kMissingEvery = 4096;
 
 class BenchWindow : public kvw::IDataWindowView
 {
@@ -44,7 +47,8 @@ public:
             for (int i = 0; i < kSamples; ++i) {
                 const double value = 27.5 + 32.5 * std::cos(i * 0.0005 + c);
                 channel.Samples[static_cast<std::size_t>(i)] =
-                    quantised ? std::round(value * 100) / 100 : value;
+                    i % kMissingEvery == kMissingEvery - 1 ? kvw::kMissingSampleValue
+                                                          : quantised ? std::round(value * 100) / 100 : value;
             }
             channel.DisplayLowerLimit = 2;
             channel.DisplayUpperLimit = 8;
@@ -66,20 +70,25 @@ struct TReferenceResult {
     double MKT = 0, Minimum = 0, Maximum = 0, Mean = 0;
 };
 
-// The reference: one pass with the extremes, the mean and, for a temperature channel, the MKT sum.
+// The reference: one pass with the extremes, the mean and, for a temperature channel, the MKT sum,
+// over the samples present: like the statistics, it tests each sample for the missing-value marker.
 TReferenceResult ReferencePass(const std::vector<double>& samples, double deltaH, bool temperature)
 {
     const double energy = deltaH * 1000.0 / kvw::kMKTGasConstant;
     double terms = 0, total = 0;
     double minimum = samples.front(), maximum = samples.front();
+    std::size_t present = 0;
     for (const double x : samples) {
+        if (!kvw::IsPresentValue(x)) [[unlikely]]
+            continue;
+        ++present;
         if (temperature)
             terms += std::exp(-energy / (x + 273.15));
         total += x;
         minimum = std::min(minimum, x);
         maximum = std::max(maximum, x);
     }
-    const double n = static_cast<double>(samples.size());
+    const double n = static_cast<double>(present);
     return {temperature ? energy / -std::log(terms / n) - 273.15 : 0, minimum, maximum, total / n};
 }
 
@@ -153,6 +162,9 @@ void RunStatisticsPass(benchmark::State& state, bool quantised)
             runs.Time(name, [&] { step(window); });
     }
     runs.Report(state, "pass", "reference");
+    // The machine is shared: its load over the last minute stands beside the figures.
+    double load[1] = {0};
+    state.counters["load1"] = getloadavg(load, 1) == 1 ? load[0] : -1;
     state.counters["pass_to_exponentials"] = runs.Median("pass") / runs.Median("exponentials");
     state.SetItemsProcessed(state.iterations() * kSamples);
 }

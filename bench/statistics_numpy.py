@@ -25,6 +25,9 @@ CHANNELS = (1, 3)
 DELTA_H = 83.14472  # kJ/mol, the default activation energy
 GAS_CONSTANT = 8.314472
 RUNS = 200
+MISSING_EVERY = 4096
+MISSING_VALUE = -123456.78
+MISSING_TOLERANCE = 0.0001
 
 
 def bench_program():
@@ -48,14 +51,19 @@ def pass_times(program):
 
 
 def channel_samples(channel):
-    # The samples of the benchmark's data set: repeated warm-cool cycles in hundredths of a degree.
-    return numpy.round((27.5 + 32.5 * numpy.cos(numpy.arange(SAMPLES) * 0.0005 + channel)) * 100) / 100
+    # The samples of the benchmark's data set: repeated warm-cool cycles in hundredths of a degree,
+    # one in MISSING_EVERY missing.
+    x = numpy.round((27.5 + 32.5 * numpy.cos(numpy.arange(SAMPLES) * 0.0005 + channel)) * 100) / 100
+    x[MISSING_EVERY - 1::MISSING_EVERY] = MISSING_VALUE
+    return x
 
 
 def numpy_pass(channels):
     energy = DELTA_H * 1000.0 / GAS_CONSTANT
     results = []
-    for x in channels:
+    for samples in channels:
+        # Like the pass and the C++ reference, numpy leaves the missing samples out.
+        x = samples[numpy.isfinite(samples) & (numpy.abs(samples - MISSING_VALUE) > MISSING_TOLERANCE)]
         terms = numpy.exp(-energy / (x + 273.15)).sum()
         mkt = energy / -numpy.log(terms / x.size) - 273.15
         results.append((mkt, x.min(), x.max(), x.mean()))

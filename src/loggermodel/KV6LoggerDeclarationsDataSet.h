@@ -8,6 +8,7 @@
 #include "foundation/DateTimeType.h"
 #include "foundation/VersionUtilities.h"
 #include "loggermodel/ColdChainStatisticsRecords.h"
+#include "loggermodel/MissingSample.h"
 #include "loggermodel/StatisticsLibrary2.h"
 
 #include <QString>
@@ -35,7 +36,6 @@ QString DigestStatusName(unsigned status);   // "Unknown" .. "Digest not calcula
 QString EncodingFormatName(unsigned format); // "Unkn." .. "JSON (f)"
 
 inline constexpr int kChannelCount = 8;
-inline constexpr double kMissingSampleValue = -123456.78;
 
 struct TKV6CommentEntry {
     // Working state of the data window, not stored.

@@ -20,7 +20,6 @@ namespace kvw {
 
 namespace {
 
-constexpr double kMissingTolerance = 0.0001;
 constexpr double kOneMillisecondDays = 1.0 / 86400000.0;
 constexpr QChar kDegreeSign(0x00B0);
 
@@ -66,12 +65,6 @@ double ParseLocaleFloat(const QString& text, double fallback)
 bool DisplayUnitIsFahrenheit()
 {
     return GlobalSettings().GeneralOptions.Units == 1;
-}
-
-bool IsPresentValue(double value)
-{
-    // A value that is not a number is no reading either: it never shows as a figure.
-    return std::isfinite(value) && !(std::fabs(value - kMissingSampleValue) <= kMissingTolerance);
 }
 
 double CelsiusToFahrenheit(double celsius)

@@ -1,10 +1,11 @@
 #pragma once
 
 // Display forms of logged values: temperatures in the unit the user chose, humidities, fixed-width
-// number fields, durations, the checks of entry fields and a few small text helpers. A logged value
-// of -123456.78 means "no value"; the test is made on the stored value, before any conversion.
+// number fields, durations, the checks of entry fields and a few small text helpers. Missing values
+// (MissingSample.h) show as empty texts.
 
 #include "foundation/DateTimeType.h"
+#include "loggermodel/MissingSample.h"
 
 #include <QString>
 #include <cstdint>
@@ -15,8 +16,6 @@ class TKV6LoggerDataSet;
 
 // The display unit of the settings: false Celsius, true Fahrenheit.
 bool DisplayUnitIsFahrenheit();
-
-bool IsPresentValue(double value);
 
 double CelsiusToFahrenheit(double celsius);
 double FahrenheitToCelsius(double fahrenheit);

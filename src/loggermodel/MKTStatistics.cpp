@@ -33,15 +33,30 @@ double MKTKelvin(const TKV6LoggerDataSet& dataSet, int channel, double deltaH)
         return kelvin > 0 ? std::exp(-energy / kelvin) : std::nan("");
     });
     const std::int64_t first = std::max<std::int64_t>(dataSet.StartSample, 1);
-    std::int64_t count = 0;
-    // Missing samples have no term and do not count.
-    for (std::int64_t i = first; i <= last; ++i) {
-        const double value = values(i);
-        if (IsPresentValue(value)) {
+    // Missing samples have no term and do not count; they are rare, so the count follows from
+    // them. Samples past those the channel holds read as 0, as everywhere.
+    std::int64_t missing = 0;
+    const auto walk = [&](auto read) {
+        for (std::int64_t i = first; i <= last; ++i) {
+            const double value = read(i);
+            // A temperature, the common case, is present and has a slot in the memo at once.
+            if (std::fabs(value) <= 1000) [[likely]] {
+                sum += term.Bounded(value);
+                continue;
+            }
+            if (!IsPresentValue(value)) {
+                ++missing;
+                continue;
+            }
             sum += term(value);
-            ++count;
         }
-    }
+    };
+    const TDynamicArrayOfDouble& samples = dataSet.Channel(channel).Samples;
+    if (last <= static_cast<std::int64_t>(samples.size()))
+        walk([x = samples.data()](std::int64_t i) { return x[i - 1]; });
+    else
+        walk([&values](std::int64_t i) { return values(i); });
+    const std::int64_t count = std::max<std::int64_t>(last - first + 1, 0) - missing;
     if (!std::isfinite(sum))
         return std::nan("");
     if (count == 0 || sum == 0)

@@ -30,6 +30,13 @@ struct TLaggedGrowth
     }
 };
 
+// A sample's growth under each model.
+struct TGrowths
+{
+    double Anaerobic;
+    double Aerobic;
+};
+
 // The models, inlined into the walk: called out of line they would cost it three calls a sample.
 inline double Anaerobic(double t)
 {
@@ -84,25 +91,24 @@ void CalculatePHIStatistics(IDataWindowView& window, int channel)
         TLaggedGrowth aerobicLag;
         // Summed in a local record: sums kept in the channel would go through memory on every sample.
         TPHIStatistics sums;
-        const TSampleValues values = dataSet.SampleValues(channel);
         // A sample's growth follows from its value alone; each distinct value's divisions are
-        // done once rather than on every sample.
-        static thread_local TValueMemoTable anaerobicTable;
-        static thread_local TValueMemoTable aerobicTable;
-        TValueMemo anaerobicGrowth(anaerobicTable, {samplesPerHour}, [samplesPerHour](double t) {
-            const double r = Anaerobic(t);
-            return r * r / samplesPerHour;
+        // done once rather than on every sample, both models' together.
+        static thread_local TValueMemoTableOf<TGrowths> table;
+        TValueMemo growthOf(table, {samplesPerHour}, [samplesPerHour](double t) {
+            const double anaerobic = Anaerobic(t);
+            const double aerobic = Aerobic(t);
+            return TGrowths{anaerobic * anaerobic / samplesPerHour, aerobic * aerobic / samplesPerHour};
         });
-        TValueMemo aerobicGrowth(aerobicTable, {samplesPerHour}, [samplesPerHour](double t) {
-            const double r = Aerobic(t);
-            return r * r / samplesPerHour;
-        });
-        for (std::int32_t i = dataSet.StartSample; i <= dataSet.EndSample; ++i) {
-            const double t = values(i);
+        // Only samples the channel holds can grow anything: the others read as 0, below growth.
+        const TDynamicArrayOfDouble& samples = dataSet.Channel(channel).Samples;
+        const double* x = samples.data();
+        const std::int64_t first = std::max<std::int64_t>(dataSet.StartSample, 1);
+        const std::int64_t last = std::min<std::int64_t>(dataSet.EndSample, static_cast<std::int64_t>(samples.size()));
+        for (std::int64_t i = first; i <= last; ++i) {
+            const double t = x[i - 1];
             if (!(t >= kLowestGrowth && t <= kHighestGrowth))
                 continue;
-            const double growthA = anaerobicGrowth(t);
-            const double growthB = aerobicGrowth(t);
+            const auto [growthA, growthB] = growthOf.Bounded(t);
             sums.AnaerobicGrowth += growthA;
             sums.AerobicGrowth += growthB;
             // The lag consumed is only used while some lag remains: once both are spent, its

@@ -103,37 +103,71 @@ void CalculateRIStatistics(IDataWindowView& window, int channel)
         double growth = 0;
         std::size_t k = 0;
         std::int32_t firstBelowSeven = -1;
-        // Intervals j..j+1 within the marked range and 1..SamplesLogged; each sample is read and
-        // capped once and serves as the end of one interval and the start of the next.
+        // Intervals j..j+1 within the marked range and 1..SamplesLogged.
         const std::int32_t first = std::max(dataSet.StartSample, 1);
         const std::int32_t last = std::min(dataSet.EndSample, dataSet.SamplesLogged) - 1;
-        double next = first <= last ? std::min(values(first), kHighestTemperature) : 0.0;
-        static thread_local TValueMemoTable table;
         // The growth of an interval follows from its mean alone.
-        TValueMemo intervalGrowth(table, {factor, period}, [factor, period](double mean) {
+        const auto growthOf = [factor, period](double mean) {
             const double r = IntervalRate(mean, factor);
             return r * r * 24 * period * kLog10Of2;
-        });
-        for (std::int32_t j = first; j <= last; ++j) {
-            const double current = next;
-            next = std::min(values(j + 1), kHighestTemperature);
-            // An interval with a missing end adds no growth; the index carries on unchanged.
-            if (IsPresentValue(current) && IsPresentValue(next)) {
-                const double mean = (current + next) / 2;
-                growth += intervalGrowth(mean);
-                if (!std::isfinite(growth)) {
-                    ri.RIFirstBelowSeven = firstBelowSeven;
-                    fail();
-                    RecordException(QStringLiteral("CalculateRIStatistics"),
-                                    QStringLiteral("Invalid floating point operation"));
-                    return;
+        };
+        static thread_local TValueMemoTable table;
+        TValueMemo intervalGrowth(table, {factor, period}, growthOf);
+        // Below 7 degrees an interval adds a growth of exactly zero (unless the period is not a
+        // number): the sum stays as it is without a look-up.
+        const bool coldAddsNothing = growthOf(0.0) == 0.0;
+        // Each sample is read, tested and capped once and serves as the end of one interval and
+        // the start of the next. Samples past those the channel holds read as 0, as everywhere.
+        // The index is stored unlagged; the lag is taken off afterwards. A sum that is no longer
+        // finite stays so: it is looked for once, at the end.
+        const auto walk = [&](auto read) {
+            double next = first <= last ? read(first) : 0.0;
+            bool nextPresent = IsPresentValue(next);
+            next = std::min(next, kHighestTemperature);
+            for (std::int32_t j = first; j <= last; ++j) {
+                const double current = next;
+                const bool currentPresent = nextPresent;
+                next = read(j + 1);
+                nextPresent = IsPresentValue(next);
+                next = std::min(next, kHighestTemperature);
+                // An interval with a missing end adds no growth; the index carries on unchanged.
+                if (currentPresent && nextPresent) [[likely]] {
+                    const double mean = (current + next) / 2;
+                    if (mean < kLowestGrowth) {
+                        if (firstBelowSeven == -1)
+                            firstBelowSeven = j;
+                        if (!coldAddsNothing)
+                            growth += intervalGrowth(mean);
+                    } else {
+                        growth += intervalGrowth.Bounded(mean);  // at most the highest temperature
+                    }
                 }
-                if (mean < kLowestGrowth && firstBelowSeven == -1)
-                    firstBelowSeven = j;
+                riValues[++k] = growth;
             }
-            riValues[++k] = lagged ? (growth >= kLag ? growth - kLag : 0.0) : growth;
+        };
+        const TDynamicArrayOfDouble& samples = dataSet.Channel(channel).Samples;
+        const double* x = samples.data();
+        if (last < first || static_cast<std::size_t>(last) + 1 <= samples.size())
+            walk([x](std::int32_t j) { return x[j - 1]; });
+        else
+            walk([&values](std::int32_t j) { return values(j); });
+        if (!std::isfinite(growth)) {
+            // The index ends at the first interval that made it so: a cold interval met there or
+            // after it was never reached.
+            std::size_t failed = 1;
+            while (std::isfinite(riValues[failed]))
+                ++failed;
+            const std::int64_t failedInterval = first + static_cast<std::int64_t>(failed) - 1;
+            ri.RIFirstBelowSeven = firstBelowSeven != -1 && firstBelowSeven < failedInterval ? firstBelowSeven : -1;
+            fail();
+            RecordException(QStringLiteral("CalculateRIStatistics"),
+                            QStringLiteral("Invalid floating point operation"));
+            return;
         }
         ri.RIFirstBelowSeven = firstBelowSeven;
+        if (lagged)
+            for (std::size_t i = 1; i <= k; ++i)
+                riValues[i] = riValues[i] >= kLag ? riValues[i] - kLag : 0.0;
         if (count > 0) {
             riValues[0] = 0;
             std::fill(ri.RIValues.begin() + static_cast<std::ptrdiff_t>(k + 1), ri.RIValues.end(), 0.0);

@@ -23,22 +23,32 @@ std::int32_t FirstPresent(const TStatisticsRecord2& r, const TDynamicArrayOfDoub
 
 // Missing samples take no part: they are not counted, and a step runs from one present sample to
 // the next. Runs in locals rather than in the record's fields: a store to a field could alias the
-// samples, which would tie every step of the loop to memory.
-void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
+// samples, which would tie every step of the loop to memory. For the same reason the loop keeps
+// no more state than the registers hold: the count and the sum of the indices follow from the
+// missing samples, met rarely, and a sample both above and below (limits the wrong way round)
+// is counted apart. Returns the sum of the present samples' indices, which the regression's mean
+// abscissa needs: an integer sum, always exact, so the same as a sum of doubles for any trip
+// below 2^26 samples (beyond, it is the truer).
+std::int64_t MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
 {
     const double* x = samples.data();
+    const std::int32_t last = r.LastIndex;
     const double upper = r.UpperLimit;
     const double lower = r.LowerLimit;
     double total = 0, largestStep = 0, largestStepSize = 0;  // the size kept apart, off the loop's chain
     double maximum = x[first], minimum = x[first];
-    std::int32_t count = 0, largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
-    std::int32_t countAbove = 0, countBelow = 0, countOutside = 0, firstAbove = 0, firstBelow = 0;
+    std::int32_t largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
+    std::int32_t countAbove = 0, countBelow = 0, firstAbove = 0, firstBelow = 0;
+    std::int32_t missing = 0;
+    std::int64_t missingIndexTotal = 0;
     double previous = x[first];  // the first sample's step is 0
-    for (std::int32_t i = first; i <= r.LastIndex; ++i) {
+    for (std::int32_t i = first; i <= last; ++i) {
         const double value = x[i];
-        if (!IsPresentValue(value)) [[unlikely]]
+        if (!IsPresentValue(value)) [[unlikely]] {
+            ++missing;
+            missingIndexTotal += i;
             continue;
-        ++count;
+        }
         const double step = value - previous;
         previous = value;
         if (std::fabs(step) > largestStepSize) [[unlikely]] {
@@ -55,15 +65,17 @@ void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::
             minimum = value;
             minimumIndex = i;
         }
-        const bool above = value > upper;
-        const bool below = value < lower;
-        if (above && countAbove++ == 0)
+        if (value > upper && countAbove++ == 0)
             firstAbove = i;
-        if (below && countBelow++ == 0)
+        if (value < lower && countBelow++ == 0)
             firstBelow = i;
-        countOutside += (above || below) ? 1 : 0;
     }
-    r.Count = count;
+    std::int32_t countBoth = 0;
+    if (lower > upper) [[unlikely]]
+        for (std::int32_t i = first; i <= last; ++i)
+            countBoth += IsPresentValue(x[i]) && x[i] > upper && x[i] < lower ? 1 : 0;
+    const std::int64_t span = std::int64_t{last} - first + 1;
+    r.Count = static_cast<std::int32_t>(span - missing);
     r.Total = total;
     r.LargestStep = largestStep;
     r.LargestStepIndex = largestStepIndex;
@@ -75,8 +87,9 @@ void MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::
     r.FirstAboveIndex = firstAbove;
     r.CountBelow = countBelow;
     r.FirstBelowIndex = firstBelow;
-    r.CountOutside = countOutside;
-    r.CountWithin = r.Count - countOutside;
+    r.CountOutside = countAbove + countBelow - countBoth;
+    r.CountWithin = r.Count - r.CountOutside;
+    return span * (std::int64_t{first} + last) / 2 - missingIndexTotal;
 }
 
 void Summaries(TStatisticsRecord2& r)
@@ -117,13 +130,9 @@ void VariancePass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
 }
 
 // The abscissa is the array index, so a missing sample leaves a gap in the line's abscissae.
-void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples)
+void RegressionPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int64_t indexTotal)
 {
-    double indexTotal = 0.0;
-    for (std::int32_t i = r.FirstIndex; i <= r.LastIndex; ++i)
-        if (IsPresentValue(samples[static_cast<std::size_t>(i)]))
-            indexTotal += i;
-    const double meanIndex = indexTotal / r.Count;
+    const double meanIndex = static_cast<double>(indexTotal) / r.Count;
     double sxy = 0.0;
     double sxx = 0.0;
     double syy = 0.0;
@@ -204,12 +213,12 @@ void CalculateStatisticsRecord(std::int32_t first, std::int32_t last, TStatistic
         const std::int32_t present = FirstPresent(record, samples);
         if (present < 0)
             return;
-        MainPass(record, samples, present);
+        const std::int64_t indexTotal = MainPass(record, samples, present);
         Summaries(record);
         if (variance)
             VariancePass(record, samples);
         if (regression)
-            RegressionPass(record, samples);
+            RegressionPass(record, samples, indexTotal);
         if (hann)
             HannPass(record, samples);
         // The arithmetic raises nothing here: a sample that is not finite, or a sum that

@@ -247,20 +247,60 @@ TEST(RIStatistics, NonFiniteValuesSetTheError)
     EXPECT_TRUE(ri.RIValues.empty());
     EXPECT_EQ(ri.RIFinal, 0);
     EXPECT_EQ(LastHandledException().routine, "CalculateRIStatistics");
-    // A sample that is not a number is no reading: its intervals add no growth, as a missing one's.
+    // The index stops at the interval that overflows: the first cold interval is kept only when it
+    // came before. An infinite period makes even the first cold interval's growth no number.
+    const struct {
+        std::vector<double> values;
+        double period;
+        std::int32_t firstBelowSeven;
+    } stops[] = {
+        {{5, 5, 20, 20}, 1e308, 1},
+        {{20, 20, 5, 5}, 1e308, -1},
+        {{5, 5, 20}, std::numeric_limits<double>::infinity(), -1},
+        {{kMissingSampleValue, 5, 5, 5, 20, 20}, 1e308, 2},
+    };
+    for (const auto& stop : stops) {
+        ColdChainWindow overflowing(stop.values, stop.period);
+        CalculateRIStatistics(overflowing, 1);
+        EXPECT_TRUE(overflowing.Results().RIStatistics.RIError) << stop.values.size();
+        EXPECT_EQ(overflowing.Results().RIStatistics.RIFirstBelowSeven, stop.firstBelowSeven) << stop.values.size();
+    }
+    // A sample that is not a finite number is no reading: its intervals add no growth, as a
+    // missing one's. An infinite one is not taken for the hottest reading either.
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     for (const std::vector<double>& values :
-         {std::vector<double>{20, nan, 20}, std::vector<double>{nan, 20}}) {
+         {std::vector<double>{20, nan, 20}, std::vector<double>{nan, 20}, std::vector<double>{20, inf, 20, 20},
+          std::vector<double>{inf, 20}, std::vector<double>{20, 20, -inf}}) {
         std::vector<double> missing = values;
         for (double& v : missing)
-            v = std::isnan(v) ? kMissingSampleValue : v;
-        ColdChainWindow withNaN(values, kHour);
+            v = std::isfinite(v) ? v : kMissingSampleValue;
+        ColdChainWindow withNonFinite(values, kHour);
         ColdChainWindow withMissing(missing, kHour);
-        CalculateRIStatistics(withNaN, 1);
+        CalculateRIStatistics(withNonFinite, 1);
         CalculateRIStatistics(withMissing, 1);
-        EXPECT_FALSE(withNaN.Results().RIStatistics.RIError);
-        EXPECT_EQ(withNaN.Results().RIStatistics.RIFinal, withMissing.Results().RIStatistics.RIFinal);
+        EXPECT_FALSE(withNonFinite.Results().RIStatistics.RIError);
+        EXPECT_EQ(withNonFinite.Results().RIStatistics.RIValues, withMissing.Results().RIStatistics.RIValues);
+        EXPECT_EQ(withNonFinite.Results().RIStatistics.RIFinal, withMissing.Results().RIStatistics.RIFinal);
     }
+}
+
+// A channel holding fewer values than the trip's samples (a damaged file) reads 0 for the rest,
+// as every other page does.
+TEST(RIStatistics, SamplesPastTheChannelReadAsZero)
+{
+    StatisticsSettingsGuard settings;
+    ColdChainWindow shortChannel({20, kMissingSampleValue, 20, 30}, kHour);
+    shortChannel.dataSet.SamplesLogged = shortChannel.dataSet.EndSample = 7;
+    ColdChainWindow zeros({20, kMissingSampleValue, 20, 30, 0, 0, 0}, kHour);
+    CalculateRIStatistics(shortChannel, 1);
+    CalculateRIStatistics(zeros, 1);
+    const TRIStatisticsRecord& ri = shortChannel.Results().RIStatistics;
+    EXPECT_EQ(ri.RIValues.size(), 7u);
+    EXPECT_EQ(ri.RIValues, zeros.Results().RIStatistics.RIValues);
+    EXPECT_EQ(ri.RIFirstBelowSeven, 5);
+    EXPECT_EQ(ri.RIFirstBelowSeven, zeros.Results().RIStatistics.RIFirstBelowSeven);
+    EXPECT_GT(ri.RIFinal, 0.0);
 }
 
 TEST(RIStatistics, ChartScale)
