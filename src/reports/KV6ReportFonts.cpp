@@ -73,17 +73,7 @@ TReportFontMetrics::TReportFontMetrics(const TReportFontDef& def)
 
 double TReportFontMetrics::TextWidth(const QString& text) const
 {
-    constexpr qsizetype kLongestKept = 16;
-    constexpr qsizetype kMostKept = 4096;
-    if (text.size() > kLongestKept)
-        return DotsToMillimetres(metrics_.horizontalAdvance(text));
-    if (const auto kept = widths_.constFind(text); kept != widths_.cend())
-        return *kept;
-    if (widths_.size() >= kMostKept)
-        widths_.clear();
-    const double width = DotsToMillimetres(metrics_.horizontalAdvance(text));
-    widths_.insert(text, width);
-    return width;
+    return DotsToMillimetres(metrics_.horizontalAdvance(text));
 }
 
 const TReportFontMetrics& ReportFontMetrics(const TReportFontDef& def)

@@ -9,7 +9,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 
 namespace kvw {
 
@@ -33,9 +32,6 @@ private:
     QFontMetricsF metrics_;
     double lineHeight_ = 0;
     double ascent_ = 0;
-    // The values pages measure the same few short texts (values, units, separators) for every
-    // sample: each is laid out once. Bounded, as the dates and times of a long trip never repeat.
-    mutable QHash<QString, double> widths_;
 };
 
 // The measures of a font, made once per font.
