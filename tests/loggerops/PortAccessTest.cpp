@@ -1,16 +1,18 @@
 // A port the account may not open, and a port another program holds: the operation is refused at
 // once with the reason. The kernel's checks apply to an ordinary account only, so the operation runs
-// in a child process under the account "nobody" (the tests run as root on CI).
+// as the account "nobody" (the tests run as root on CI).
 
 #include "LoggerOpsFixture.h"
 #include "platform/ComPort.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvw::test {
@@ -18,36 +20,29 @@ namespace {
 
 class PortAccessTest : public LoggerOpsTest {
 protected:
-    // The error dialog the operation shows when run as "nobody"; empty when it showed none.
+    // The error dialog the operation shows to the account "nobody", or "opened" when it reached the
+    // logger. The operation runs in this process with that account's effective user and groups,
+    // which the kernel's checks of the device then apply to; a child forked for it from this
+    // process, whose simulator runs on a thread of its own, could inherit a lock held at the fork.
     QString ErrorShownToAnOrdinaryAccount()
     {
         const passwd* nobody = ::getpwnam("nobody");
         if (nobody == nullptr)
             return QStringLiteral("no account nobody");
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            return QStringLiteral("no pipe");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeEnds[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(2);
-            const bool opened = CheckForLoggerAndLeaveOpenOK(QStringLiteral("DoQueryLogger"));
-            const QByteArray text = opened ? QByteArray("opened") : Errors().join(u'|').toUtf8();
-            const bool written = ::write(pipeEnds[1], text.constData(), std::size_t(text.size())) == text.size();
-            ::_exit(written ? 0 : 3);
-        }
-        ::close(pipeEnds[1]);
-        QByteArray text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, n);
-        ::close(pipeEnds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return QStringLiteral("child ended with status %1").arg(status);
-        return QString::fromUtf8(text);
+        std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+        if (::getgroups(int(groups.size()), groups.data()) < 0)
+            return QStringLiteral("no groups");
+        const uid_t user = ::geteuid();
+        const gid_t group = ::getegid();
+        presenter.Requests.clear();
+        if (::setgroups(0, nullptr) != 0 || ::setegid(nobody->pw_gid) != 0 || ::seteuid(nobody->pw_uid) != 0)
+            return QStringLiteral("cannot act as nobody");
+        const bool opened = CheckForLoggerOKEx(QStringLiteral("DoQueryLogger"), true);
+        const bool restored =
+            ::seteuid(user) == 0 && ::setegid(group) == 0 && ::setgroups(groups.size(), groups.data()) == 0;
+        if (!restored)
+            return QStringLiteral("cannot act as root again");
+        return opened ? QStringLiteral("opened") : Errors().join(u'|');
     }
 };
 
