@@ -265,7 +265,7 @@ int DoAddNewCommentEntry(TKV6GraphTab& graph)
     TKV6LoggerDataSet& d = graph.Window().DataSet();
     const bool modifiedBefore = d.CommentsModified;
     const int index =
-        graph.AppendCommentEntry(NewCommentEntry(graph.PressTime(), graph.PressValue(), editor, editor, NowUTC()));
+        graph.AppendCommentEntry(NewCommentEntry(graph.NewCommentTime(), graph.NewCommentValue(), editor, editor, NowUTC()));
     const int result = DoAddOrEditCommentEntry(graph, true, index, editor);
     if (result == CommentDialogResult::OK) {
         d.SetModified();

@@ -174,6 +174,7 @@ void TKV6GraphTab::GraphMousePress(QPoint point, Qt::MouseButton, Qt::KeyboardMo
 {
     if (!HasData())
         return;
+    pressed_ = true;
     pressPoint_ = point;
     pressView_ = View();
     drag_ = TDrag::Pending;

@@ -462,6 +462,25 @@ void TKV6GraphTab::UpdateGraphCursorPanels()
                                           CurrentGraphSettings());
 }
 
+TDateTime TKV6GraphTab::NewCommentTime() const
+{
+    if (pressed_)
+        return pressView_.TimeAtX(pressPoint_.x());
+    const TKV6LoggerDataSet& d = window_.DataSet();
+    const TGraphView view = View();
+    if (d.CursorSample >= 1 && d.CursorSample <= d.SamplesLogged) {
+        const TDateTime cursor = d.SampleTime(d.CursorSample);
+        if (cursor >= view.LeftTime && cursor <= view.TimeAtRight())
+            return cursor;
+    }
+    return view.TimeAtCentre();
+}
+
+double TKV6GraphTab::NewCommentValue() const
+{
+    return pressed_ ? pressView_.ValueAtY(pressPoint_.y()) : View().ValueAtCentre();
+}
+
 bool TKV6GraphTab::EnsureChildCursorVisible()
 {
     const TKV6LoggerDataSet& d = window_.DataSet();

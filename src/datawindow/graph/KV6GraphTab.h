@@ -137,8 +137,11 @@ public:
     std::int32_t GraphPointerSample() const { return pointerSample_; }
     TDateTime GraphPointerTime() const { return pointerTime_; }
     double GraphPointerValue() const { return pointerValue_; }
-    TDateTime PressTime() const { return pressView_.TimeAtX(pressPoint_.x()); }
-    double PressValue() const { return pressView_.ValueAtY(pressPoint_.y()); }
+    // Where a comment added from a command is anchored: under the last press on the graph; before
+    // any press, where the user can see it: at the cursor's time when the cursor is in view, else
+    // the view's middle, and halfway up the view.
+    TDateTime NewCommentTime() const;
+    double NewCommentValue() const;
     int CommentUnderPointer() const { return commentUnderPointer_; }
     QString GraphHint() const { return hint_; }
     int PointerShape() const { return pointerShape_; }
@@ -236,6 +239,7 @@ private:
     // the zoom rectangle.
     enum class TDrag { None, Pending, Panning, Zooming, Comment };
     TDrag drag_ = TDrag::None;
+    bool pressed_ = false;
     QPoint pressPoint_;
     TGraphView pressView_;
     std::int32_t pointerSample_ = -1;

@@ -25,6 +25,19 @@ const QColor kRuleGrey(0x80, 0x80, 0x80);
 const QColor kDarkRed(0x80, 0, 0);
 const QColor kMagenta(0xFF, 0, 0xFF);
 
+// The document's last offset counts its last page: the bar's own maximum is the offset that shows
+// that page, and a document that fits in one page leaves nothing to scroll (the handle fills the
+// track) rather than letting the text be pushed off the surface.
+void SetTextScrollbar(QScrollBar& bar, int lastOffset, int smallChange, int largeChange, int position)
+{
+    const QSignalBlocker quiet(bar);
+    const int page = std::clamp(largeChange, kMinimumLargeChange, kScrollLimit);
+    bar.setRange(0, std::max(std::max(lastOffset, kMinimumScrollMaximum) - page + 1, 0));
+    bar.setSingleStep(std::clamp(smallChange, 1, kScrollLimit));
+    bar.setPageStep(page);
+    bar.setValue(std::clamp(position, 0, bar.maximum()));
+}
+
 QColor TooltipBackground()
 {
     return QPalette().color(QPalette::ToolTipBase);
@@ -390,20 +403,12 @@ void TChildFormPaintBox::DrawTabStops()
 
 void TChildFormPaintBox::RecalculateTextXScrollbarMetrics(QScrollBar& bar) const
 {
-    const QSignalBlocker quiet(bar);
-    bar.setMaximum(std::max(ExtentX - CharWidth(), kMinimumScrollMaximum));
-    bar.setSingleStep(std::clamp(CharWidth(), 1, kScrollLimit));
-    bar.setPageStep(std::clamp(width(), kMinimumLargeChange, kScrollLimit));
-    bar.setValue(std::clamp(ScrollX, 0, bar.maximum()));
+    SetTextScrollbar(bar, ExtentX - CharWidth(), CharWidth(), width(), ScrollX);
 }
 
 void TChildFormPaintBox::RecalculateTextYScrollbarMetrics(QScrollBar& bar) const
 {
-    const QSignalBlocker quiet(bar);
-    bar.setMaximum(std::max(ExtentY - LineHeight(), kMinimumScrollMaximum));
-    bar.setSingleStep(std::clamp(LineHeight(), 1, kScrollLimit));
-    bar.setPageStep(std::clamp(height(), kMinimumLargeChange, kScrollLimit));
-    bar.setValue(std::clamp(ScrollY, 0, bar.maximum()));
+    SetTextScrollbar(bar, ExtentY - LineHeight(), LineHeight(), height(), ScrollY);
 }
 
 bool TChildFormPaintBox::DoChildPaintBoxKeyDown(int key)

@@ -75,11 +75,13 @@ TEST(ChildPaintBox, ScrollMetricsAndKeys)
     s.box.ScrollX = 50;
     s.box.RecalculateTextXScrollbarMetrics(x);
     s.box.RecalculateTextYScrollbarMetrics(y);
-    EXPECT_EQ(x.maximum(), 100); // narrower than the surface
-    EXPECT_EQ(x.value(), 50);
+    // Narrower and shorter than the surface: nothing to scroll, the handles fill their tracks.
+    EXPECT_EQ(x.maximum(), 0);
+    EXPECT_EQ(x.value(), 0);
     EXPECT_EQ(x.pageStep(), 400);
     EXPECT_EQ(x.singleStep(), s.box.CharWidth());
-    EXPECT_EQ(y.maximum(), 100);
+    EXPECT_EQ(y.maximum(), 0);
+    EXPECT_EQ(y.pageStep(), 300);
     EXPECT_EQ(y.singleStep(), s.box.LineHeight());
 
     // End on a short document scrolls by a negative amount; Home restores it.
@@ -92,6 +94,27 @@ TEST(ChildPaintBox, ScrollMetricsAndKeys)
     EXPECT_TRUE(s.box.DoChildPaintBoxKeyDown(Qt::Key_Up)); // at the top: consumed, nothing moves
     EXPECT_EQ(s.box.ScrollY, 0);
     EXPECT_FALSE(s.box.DoChildPaintBoxKeyDown(Qt::Key_A));
+}
+
+// A document wider and taller than the surface scrolls until its last page is in view, no further.
+TEST(ChildPaintBox, ScrollBarsEndAtTheDocumentsLastPage)
+{
+    Surface s([](TChildFormPaintBox& b) {
+        b.BeginPaint(Qt::white, 4, 4);
+        for (int line = 0; line < 60; ++line)
+            b.WriteLine(QString(120, QLatin1Char('m')));
+    });
+    s.Paint();
+    QScrollBar x(Qt::Horizontal);
+    QScrollBar y(Qt::Vertical);
+    s.box.ScrollX = 100000;
+    s.box.RecalculateTextXScrollbarMetrics(x);
+    s.box.RecalculateTextYScrollbarMetrics(y);
+    ASSERT_GT(s.box.ExtentX, 2 * 400);
+    ASSERT_GT(s.box.ExtentY, 2 * 300);
+    EXPECT_EQ(x.maximum(), s.box.ExtentX - s.box.CharWidth() - 400 + 1);
+    EXPECT_EQ(x.value(), x.maximum());
+    EXPECT_EQ(y.maximum(), s.box.ExtentY - s.box.LineHeight() - 300 + 1);
 }
 
 TEST(ChildPaintBox, WrappedNotesAndTheEndRule)

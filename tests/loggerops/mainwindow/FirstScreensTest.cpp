@@ -384,9 +384,9 @@ TEST_F(FirstScreens, ValuesOpenAtTheFirstSampleAndScrollAsEveryViewDoes)
     EXPECT_GT(window.ValuesFirstSample(), paged);
     EXPECT_GT(vertical.value(), vertical.minimum());
 
-    window.resize(360, window.height());  // narrower than a line: the horizontal bar scrolls
-    QCoreApplication::processEvents();
-    box.repaint();
+    // A surface narrower than the page's heading: the horizontal bar scrolls.
+    PaintPage(page, {200, box.height()});
+    ASSERT_LT(box.width(), box.ExtentX);
     ASSERT_GT(horizontal.maximum(), 0);
     horizontal.triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(box.ScrollX, horizontal.value());
