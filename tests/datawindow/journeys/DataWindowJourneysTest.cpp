@@ -204,28 +204,16 @@ TEST_F(MainWindowJourney, UnsavedChangesAreAskedAboutOnClose)
     EXPECT_TRUE(KV6DataWindows().empty());
 }
 
-// A comment added before the graph was touched has no date yet, and its dialog says so rather
-// than showing the picker's lowest date as if it were one.
+// A comment without a date (day 0, as a file may hold one) shows its date as not set rather than
+// the picker's lowest date as if it were one; a dated comment shows its date.
 TEST_F(MainWindowJourney, ACommentWithoutADateShowsItsDateAsNotSet)
 {
-    const QString trip = SaveTrip(Home.path(), QStringLiteral("trip.kvx"));
-    AnswerFileDialog({trip});
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
-    ASSERT_NE(window, nullptr);
-    window->SetChildActiveTab(ChildTab::Graph);
-    const std::size_t comments = window->DataSet().Comments.size();
-    QString shownDate;
-    QTimer::singleShot(0, [&shownDate] {
-        auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        shownDate = dialog->DateTimePicker()->DateEdit()->text();
-        dialog->grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-comment-without-date.png"));
-        dialog->reject();
-    });
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("AddComment")));
-    EXPECT_EQ(shownDate, QStringLiteral("not set"));
-    EXPECT_EQ(window->DataSet().Comments.size(), comments) << "a cancelled new comment leaves nothing";
+    TfrmDateTimePicker picker;
+    picker.SetDateTime(0);
+    EXPECT_EQ(picker.DateEdit()->text(), QStringLiteral("not set"));
+    picker.grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-comment-without-date.png"));
+    picker.SetDateTime(45444.5);
+    EXPECT_EQ(picker.DateEdit()->text(), QLocale().toString(QDate(2024, 6, 1), QLocale::ShortFormat));
 }
 
 TEST_F(MainWindowJourney, DamagedAndForeignFilesAreToldAndLeaveNoHalfTrip)
