@@ -3,6 +3,7 @@
 // the next logger. Leaving the mode while a read runs stops it cleanly.
 
 #include "AutoModeFixture.h"
+#include "support/TestSupport.h"
 
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
@@ -129,7 +130,7 @@ TEST_F(AutoModeFailures, ALineFaultDuringTheReadKeepsTheTripForTheNextRun)
         EXPECT_TRUE(FilesUnder(Home.path() + QStringLiteral("/Documents"), QStringLiteral("*")).isEmpty());
         EXPECT_EQ(line->Mode(0), 3) << "still stopped, its trip kept";
         if (c.faults.drop > 0)
-            grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-read-error.png"));
+            grab.save(kvw::test::ArtefactPath(QStringLiteral("automode-read-error.png")));
 
         // The same logger again on a sound line, then the next one.
         line->Present(-1);

@@ -1,4 +1,5 @@
 #include "AutoModeFixture.h"
+#include "support/TestSupport.h"
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "distribution/QueuedJobs.h"
@@ -38,7 +39,7 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
     script = {0, 1};
     stopWhenScriptDone = false;  // the run ends by itself once no logger comes
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-two-loggers.png"));
+    grab.save(kvw::test::ArtefactPath(QStringLiteral("automode-two-loggers.png")));
 
     const QString memo = MemoText();
     EXPECT_TRUE(memo.contains(QStringLiteral("Welcome to Kelvanorix Auto Mode."))) << memo.toStdString();
@@ -104,7 +105,7 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
         }
     };
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    grab.save(QStringLiteral(KVW_BINARY_DIR "/automode-shipped-options.png"));
+    grab.save(kvw::test::ArtefactPath(QStringLiteral("automode-shipped-options.png")));
     ASSERT_TRUE(scrolledBack);
 
     const QString memo = MemoText();

@@ -1,4 +1,5 @@
 #include "controls/ControlHelpers.h"
+#include "support/TestSupport.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
@@ -90,7 +91,7 @@ TEST(SetControlEnabledGreyed, GreysEachControlOfAPageWhileThePageStaysSelectable
     EXPECT_EQ(page.edit->palette().color(QPalette::Active, QPalette::Text), kEnabledTextColour);
     EXPECT_FALSE(page.spin->isEnabled());
     const QImage grab = page.tabs.grab().toImage();
-    grab.save(QStringLiteral(KVW_BINARY_DIR "/controls-greyed-page.png"));
+    grab.save(kvw::test::ArtefactPath(QStringLiteral("controls-greyed-page.png")));
 }
 
 TEST(GreyingKindOf, TellsControlsByKind)

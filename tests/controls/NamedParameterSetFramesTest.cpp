@@ -1,4 +1,5 @@
 #include "foundation/ScriptedPresenter.h"
+#include "support/TestSupport.h"
 #include "foundation/ProgramFolders.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "platform/RegistryValues.h"
@@ -123,7 +124,7 @@ TEST_F(NPSFrames, ListItemsShowTheirSetsAndNoticeADeletedFileAtTheNextDropDown)
     QAbstractItemView* view = frame.Combo()->view();
     const QRect first = view->visualRect(view->model()->index(0, 0));
     const QImage list = view->viewport()->grab().toImage();
-    list.save(QStringLiteral(KVW_BINARY_DIR "/controls-nps-list.png"));
+    list.save(kvw::test::ArtefactPath(QStringLiteral("controls-nps-list.png")));
     frame.Combo()->hidePopup();
     EXPECT_EQ(frame.ItemState(QStringLiteral("Red set"), code), TNPSItemState::Cached);
     const qreal ratio = list.devicePixelRatio();

@@ -1,4 +1,5 @@
 #include "foundation/ScriptedPresenter.h"
+#include "support/TestSupport.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
@@ -123,7 +124,7 @@ TEST(FSpinEdit, KeepsItsMinimumHeightAndTheButtonAtTheRightEdge)
     EXPECT_GT(edit.minimumHeight(), edit.fontMetrics().height());
     EXPECT_LT(edit.Button()->geometry().right(), edit.width());
     EXPECT_GE(edit.Button()->geometry().left(), edit.width() - TSpinButton::kWidth - 4);
-    edit.grab().save(QStringLiteral(KVW_BINARY_DIR "/controls-spin-edit.png"));
+    edit.grab().save(kvw::test::ArtefactPath(QStringLiteral("controls-spin-edit.png")));
 }
 
 TEST(HexSpinEdit, TypedHexReadsAndStepsInUpperCase)

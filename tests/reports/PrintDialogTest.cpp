@@ -1,4 +1,5 @@
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
+#include "support/TestSupport.h"
 
 #include "ReportTestSupport.h"
 #include "datawindow/KV6DataWindowHost.h"
@@ -90,7 +91,7 @@ TEST(PrintDialog, SavesTheChosenPagesAsPdf)
             Child<QRadioButton>(d, "PagesRangeRadio")->setChecked(true);
             Child<QSpinBox>(d, "PagesRangeStartSpin")->setValue(2);
             Child<QSpinBox>(d, "PagesRangeEndSpin")->setValue(3);
-            d.grab().save(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/pdf-dialog.png"));
+            d.grab().save(kvw::test::ArtefactPath(QStringLiteral("reports/pdf-dialog.png")));
         },
         "PrintButton");
     DoSaveToPDFFileDialog(f.window);

@@ -1,4 +1,5 @@
 #include "shell/ApplicationForms.h"
+#include "support/TestSupport.h"
 #include "shell/KVWMainActions.h"
 #include "shell/commands/CommandBinders.h"
 
@@ -75,8 +76,8 @@ TEST(ReportCommands, SaveToPdfFromTheFileMenuWritesTheActiveWindowsReport)
     QTimer::singleShot(0, [&f] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        f.forms.MainForm->grab().save(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/main-window.png"));
-        dialog->grab().save(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/save-to-pdf-dialog.png"));
+        f.forms.MainForm->grab().save(kvw::test::ArtefactPath(QStringLiteral("reports/main-window.png")));
+        dialog->grab().save(kvw::test::ArtefactPath(QStringLiteral("reports/save-to-pdf-dialog.png")));
         dialog->findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
     });
     save->trigger();

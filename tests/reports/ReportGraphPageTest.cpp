@@ -1,4 +1,5 @@
 #include "reports/KV6ReportGeneration.h"
+#include "support/TestSupport.h"
 #include "reports/KV6ReportGraphMarks.h"
 
 #include "ReportTestSupport.h"
@@ -115,7 +116,7 @@ TEST(ReportGraphPage, ExcursionBetweenPrintedPointsIsKept)
             ++traceLines;
         }
     }
-    RenderStreamPageToImage(1, 150).save(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/dense-trace.png"));
+    RenderStreamPageToImage(1, 150).save(kvw::test::ArtefactPath(QStringLiteral("reports/dense-trace.png")));
     ASSERT_GT(plot.height(), 50);
     EXPECT_LT(traceLines, 4 * plot.width() / 0.1);
     const double spikeY = plot.top() + (12.25 - 12) / 10.5 * plot.height();

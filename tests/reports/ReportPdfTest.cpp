@@ -26,8 +26,7 @@ using test::RunTool;
 
 QString ArtefactPath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(KVW_BINARY_DIR "/artefacts/reports"));
-    return QStringLiteral(KVW_BINARY_DIR "/artefacts/reports/") + name;
+    return kvw::test::ArtefactPath(QStringLiteral("reports/") + name);
 }
 
 // The plot's frame: the longest run of black pixels across a row, and its rows down the left side.

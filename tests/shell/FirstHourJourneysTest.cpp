@@ -5,6 +5,7 @@
 // Port page and the main window are kept in the build folder.
 
 #include "shell/ApplicationForms.h"
+#include "support/TestSupport.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainStatusBar.h"
@@ -56,11 +57,9 @@ namespace {
 constexpr int kCOMPortPanel = 5;
 constexpr int kChosenCOM = 9;
 
-QString ArtefactPath(const QString& name)
+QString GrabPath(const QString& name)
 {
-    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/shell");
-    QDir().mkpath(folder);
-    return folder + u'/' + name + QStringLiteral(".png");
+    return kvw::test::ArtefactPath(QStringLiteral("shell/") + name + QStringLiteral(".png"));
 }
 
 class FirstHour : public ::testing::Test {
@@ -211,7 +210,7 @@ TEST_F(FirstHour, TheLoggerIsReachedThroughTheCOMPortPageAndSpaceQueriesIt)
     TKV6MDIChildDataForm& window = *KV6DataWindows().front();
     EXPECT_EQ(window.DataSet().DataSource, KV6DataSetSource::Kernel);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Logger ") + window.DataSet().FormattedSerialNumber);
-    Form().grab().save(ArtefactPath(QStringLiteral("first-query-through-com9")));
+    Form().grab().save(GrabPath(QStringLiteral("first-query-through-com9")));
 
     // The page shows the pair again, with the device the number stands for.
     OpenCOMPortPageFromStatusBar([&](Toptions_form& options) {
@@ -222,7 +221,7 @@ TEST_F(FirstHour, TheLoggerIsReachedThroughTheCOMPortPageAndSpaceQueriesIt)
         EXPECT_EQ(page->Get<QComboBox>("COMPortDeviceCombo")->currentText(), device);
         const QString memo = page->Get<QPlainTextEdit>("COMPortListMemo")->toPlainText();
         EXPECT_TRUE(memo.contains(QStringLiteral("COM9\t") + device)) << memo.toStdString();
-        options.grab().save(ArtefactPath(QStringLiteral("options-com-port")));
+        options.grab().save(GrabPath(QStringLiteral("options-com-port")));
     });
 }
 

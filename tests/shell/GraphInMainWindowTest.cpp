@@ -2,6 +2,7 @@
 // pointer over a sample fills the main window's status panels and the hint, leaving clears them.
 
 #include "shell/ApplicationForms.h"
+#include "support/TestSupport.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainStatusBar.h"
 #include "shell/KVWMainWindowSetUp.h"
@@ -145,7 +146,7 @@ TEST_F(GraphInMainWindow, HoverOverASampleFillsTheStatusPanelsAndLeavingClearsTh
     EXPECT_TRUE(hint.contains(QStringLiteral("Sample = 1,234\r"))) << hint.toStdString();
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QString(hint).replace(u'\r', u'\n'));
-    Form().grab().save(QStringLiteral(KVW_BINARY_DIR "/main-window-graph-hover.png"));
+    Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("main-window-graph-hover.png")));
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(image, &leave);

@@ -3,6 +3,7 @@
 // zooms with the mouse.
 
 #include "shell/ApplicationForms.h"
+#include "support/TestSupport.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainWindowSetUp.h"
 
@@ -316,7 +317,7 @@ TEST_F(GraphZoomInMainWindow, PresetsZoomEachAxisTheyEnableAndAllWindowsFollowOn
         EXPECT_NEAR(YOf(*window, presets.PresetZoomUpperTemperature), 0, 1e-6);
         EXPECT_NEAR(YOf(*window, presets.PresetZoomLowerTemperature), d.GraphHeightPixels, 1e-6);
     }
-    Form().grab().save(QStringLiteral(KVW_BINARY_DIR "/main-window-zoom-all-to-this-one.png"));
+    Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("main-window-zoom-all-to-this-one.png")));
 }
 
 // The pointer shape a user sees on the graph: the cross while hovering, the program's own

@@ -558,11 +558,9 @@ TEST_F(MainWindowCommandWalk, FloatingToolbarsComeBackWhereTheyWereInsideTheScre
     EXPECT_TRUE(DecodeToolbarLayout(QStringLiteral("not a layout")).Floating.empty());
 }
 
-QString ArtefactPath(const QString& name)
+QString GrabPath(const QString& name)
 {
-    const QString folder = QStringLiteral(KVW_BINARY_DIR "/artefacts/shell");
-    QDir().mkpath(folder);
-    return folder + u'/' + name + QStringLiteral(".png");
+    return kvw::test::ArtefactPath(QStringLiteral("shell/") + name + QStringLiteral(".png"));
 }
 
 // Pixels that are not the background: a picture was drawn.
@@ -597,12 +595,12 @@ TEST_F(MainWindowCommandWalk, EveryPictureShowsAndTheMenusAndToolbarsArePictured
     GlobalSettings().History.RecentFiles = {Home.filePath(QStringLiteral("trip.kvx"))};
     Actions().UpdateCommandStates();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Form().grab().save(ArtefactPath(QStringLiteral("main-window"))));
+    EXPECT_TRUE(Form().grab().save(GrabPath(QStringLiteral("main-window"))));
     for (QToolBar* toolbar : Actions().Toolbars()) {
         if (!toolbar->isVisible())
             continue;
         const QImage image = toolbar->grab().toImage();
-        EXPECT_TRUE(image.save(ArtefactPath(QStringLiteral("toolbar-") + toolbar->objectName())));
+        EXPECT_TRUE(image.save(GrabPath(QStringLiteral("toolbar-") + toolbar->objectName())));
         EXPECT_GT(DrawnPixels(image), 100) << toolbar->objectName().toStdString();
     }
     for (const char* name : {"File", "Program", "View", "Options", "Help", "RecentFiles", "Email", "GoTo", "Zoom",
@@ -611,7 +609,7 @@ TEST_F(MainWindowCommandWalk, EveryPictureShowsAndTheMenusAndToolbarsArePictured
         menu->popup(Form().mapToGlobal(QPoint(40, 40)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << name;
         const QImage image = menu->grab().toImage();
-        EXPECT_TRUE(image.save(ArtefactPath(QStringLiteral("menu-") + QString::fromLatin1(name))));
+        EXPECT_TRUE(image.save(GrabPath(QStringLiteral("menu-") + QString::fromLatin1(name))));
         EXPECT_GT(DrawnPixels(image), 200) << name;
         menu->close();
     }

@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, AfterStartItShowsItsPanelsAndMenusAndAPictureOfItIsKept)
     EXPECT_TRUE(bar.PanelText(4).isEmpty());
 
     const QImage shot = Form().grab().toImage();
-    shot.save(QStringLiteral(KVW_BINARY_DIR "/main-window.png"));
+    shot.save(kvw::test::ArtefactPath(QStringLiteral("main-window.png")));
     // The wallpaper's cream shows in the middle of the empty data-window area.
     const QPoint inArea = Form().MDIArea()->mapTo(&Form(), QPoint(20, Form().MDIArea()->height() / 3));
     EXPECT_EQ(shot.pixelColor(inArea), QColor(255, 251, 240));
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, AnInformationNoticeStaysThreeToFourSecondsOfDispatchTicks
     EXPECT_EQ(Form().InformationCountdown(), 4);
     EXPECT_EQ(InformationPanelColour(), QColor(Qt::red));
     Form().StatusPanels().Panel(TKVMainStatusBar::kInformationPanel)->grab().save(
-        QStringLiteral(KVW_BINARY_DIR "/main-window-notice.png"));
+        kvw::test::ArtefactPath(QStringLiteral("main-window-notice.png")));
     Ticks(30);
     EXPECT_EQ(Form().InformationPanelText(), QStringLiteral(" Logger not found"));
     Ticks(1);  // the fourth second boundary: 3.1 seconds after it was shown

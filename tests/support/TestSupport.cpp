@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,6 +20,15 @@ namespace kvw::test {
 QString FixturePath(const QString& relative)
 {
     return QStringLiteral(KVW_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+QString ArtefactPath(const QString& relative)
+{
+    const QByteArray chosen = qgetenv("KVW_ARTEFACTS");
+    const QString folder = chosen.isEmpty() ? QStringLiteral(KVW_BINARY_DIR "/artefacts") : QString::fromLocal8Bit(chosen);
+    const QString path = folder + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
 }
 
 int RunPython(const QString& script, const QStringList& arguments, QByteArray* output, const QByteArray& input)

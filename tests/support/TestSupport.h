@@ -10,6 +10,11 @@ namespace kvw::test {
 // Path of a file under tests/fixtures.
 QString FixturePath(const QString& relative);
 
+// Where a test leaves a file for people to look at (a grab, a report): `relative` under the build
+// folder's artefacts, or under KVW_ARTEFACTS where set, so that a program run a second time (in
+// another locale) beside the first writes and reads back its own files. Makes the folder.
+QString ArtefactPath(const QString& relative);
+
 // Runs /usr/bin/python3 with a script under tests/ and the given arguments; returns its exit code
 // and fills stdout. Standard input is fed from `input`.
 int RunPython(const QString& script, const QStringList& arguments, QByteArray* output = nullptr,

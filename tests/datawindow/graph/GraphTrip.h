@@ -2,7 +2,7 @@
 
 // Known trips for the graph tests, shown in a real data window on its Graph tab.
 
-#include "Artefacts.h"
+#include "support/TestSupport.h"
 
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/graph/KV6GraphTab.h"

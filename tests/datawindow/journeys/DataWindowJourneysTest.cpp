@@ -211,7 +211,7 @@ TEST_F(MainWindowJourney, ACommentWithoutADateShowsItsDateAsNotSet)
     TfrmDateTimePicker picker;
     picker.SetDateTime(0);
     EXPECT_EQ(picker.DateEdit()->text(), QStringLiteral("not set"));
-    picker.grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-comment-without-date.png"));
+    picker.grab().save(kvw::test::ArtefactPath(QStringLiteral("datawindow-comment-without-date.png")));
     picker.SetDateTime(45444.5);
     EXPECT_EQ(picker.DateEdit()->text(), QLocale().toString(QDate(2024, 6, 1), QLocale::ShortFormat));
 }

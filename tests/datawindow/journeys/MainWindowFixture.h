@@ -5,6 +5,7 @@
 // dialogs, answered by a queued accept.
 
 #include "datawindow/KV6DataWindowHost.h"
+#include "support/TestSupport.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
@@ -81,7 +82,7 @@ protected:
     void SaveGrab(const char* name)
     {
         QCoreApplication::processEvents();
-        Form().grab().save(QStringLiteral(KVW_BINARY_DIR "/datawindow-%1.png").arg(QString::fromLatin1(name)));
+        Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("datawindow-%1.png").arg(QString::fromLatin1(name))));
     }
 
     QStringList DialogTexts() const

@@ -79,13 +79,6 @@ QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& 
     return clashes;
 }
 
-QString ArtefactFolder()
-{
-    const QString folder = QStringLiteral(KVW_BINARY_DIR "/artefacts/reports");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 class ReportJourney : public MainWindowJourney {
 protected:
     // A temperature and humidity trip of `samples` quarter-hours, saved by the program.
@@ -153,7 +146,7 @@ protected:
         Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                           QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                           QString::number(page), QStringLiteral("-singlefile"), pdf,
-                                          ArtefactFolder() + u'/' + name});
+                                          kvw::test::ArtefactPath(QStringLiteral("reports/") + name)});
     }
 };
 

@@ -1,6 +1,6 @@
 #include "datawindow/picture/KV6LoggerPicture.h"
 
-#include "../graph/Artefacts.h"
+#include "support/TestSupport.h"
 
 #include "loggermodel/KV6CaseColours.h"
 

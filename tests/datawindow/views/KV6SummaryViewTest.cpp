@@ -1,5 +1,5 @@
 #include "datawindow/DataWindowTestScope.h"
-#include "datawindow/graph/Artefacts.h"
+#include "support/TestSupport.h"
 #include "datawindow/views/PageTexts.h"
 
 #include "datawindow/picture/KV6LoggerPicture.h"

@@ -144,7 +144,7 @@ bool DistributionWindowTest::PDFChecks(const QByteArray& bytes)
 void DistributionWindowTest::SaveGrab(QWidget& widget, const QString& name)
 {
     QCoreApplication::processEvents();  // layouts asked for by the last changes
-    widget.grab().save(QStringLiteral(KVW_BINARY_DIR "/") + name);
+    widget.grab().save(kvw::test::ArtefactPath(name));
 }
 
 }  // namespace kvw::test

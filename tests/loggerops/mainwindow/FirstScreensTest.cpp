@@ -67,11 +67,9 @@ namespace {
 
 constexpr int kCOMNumber = 62;
 
-QString ArtefactPath(const QString& name)
+QString GrabPath(const QString& name)
 {
-    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/firstscreens");
-    QDir().mkpath(folder);
-    return folder + u'/' + name + QStringLiteral(".png");
+    return kvw::test::ArtefactPath(QStringLiteral("firstscreens/") + name + QStringLiteral(".png"));
 }
 
 // Runs `act` on the modal dialog of type T once it shows (checked again after each turn of the
@@ -194,7 +192,7 @@ protected:
     void Grab(QWidget& widget, const QString& name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(widget.grab().save(ArtefactPath(name)));
+        EXPECT_TRUE(widget.grab().save(GrabPath(name)));
     }
 
     QTemporaryDir Data;

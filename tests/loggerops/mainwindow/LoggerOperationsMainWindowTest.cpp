@@ -82,11 +82,9 @@ const Family kFamilies[] = {
     {"Pavo", sim::TSimModel::Pavo, false, 1e-9},
 };
 
-QString ArtefactPath(const QString& name)
+QString GrabPath(const QString& name)
 {
-    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/loggerops");
-    QDir().mkpath(folder);
-    return folder + u'/' + name + QStringLiteral(".png");
+    return kvw::test::ArtefactPath(QStringLiteral("loggerops/") + name + QStringLiteral(".png"));
 }
 
 // Distinct colours in an image: a window that drew its page has many.
@@ -208,7 +206,7 @@ protected:
     void Grab(const QString& name)
     {
         const QImage image = Form().grab().toImage();
-        EXPECT_TRUE(image.save(ArtefactPath(name)));
+        EXPECT_TRUE(image.save(GrabPath(name)));
         EXPECT_GT(ColourCount(Window().grab().toImage()), 8) << "the window shows its page";
     }
 

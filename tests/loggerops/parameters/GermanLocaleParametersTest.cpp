@@ -92,7 +92,7 @@ TEST_F(GermanParametersTest, OKWithoutAChangeKeepsEveryLimitDelayAndPeriod)
         EXPECT_EQ(form.SamplePeriodTimePicker()->value(), before.period);
         EXPECT_EQ(form.StartDelayTimePicker()->value(), before.delay);
         form.Pages()->setCurrentIndex(1);
-        EXPECT_TRUE(form.grab().save(ArtefactPath(QStringLiteral("parameters-limits-de_DE"))));
+        EXPECT_TRUE(form.grab().save(GrabPath(QStringLiteral("parameters-limits-de_DE"))));
         form.OKButton()->click();
         written = form.result() == QDialog::Accepted && !form.isVisible();
     }));

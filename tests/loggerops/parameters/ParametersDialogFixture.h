@@ -6,6 +6,7 @@
 // the build folder.
 
 #include "shell/ApplicationForms.h"
+#include "support/TestSupport.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainWindowSetUp.h"
@@ -70,11 +71,9 @@ inline const Family kJov{"Jov3a", sim::TSimModel::Jov3a, true};
 inline const Family kOrvo{"Orvo", sim::TSimModel::Orvo, true};
 inline const Family kPavo{"Pavo", sim::TSimModel::Pavo, false};
 
-inline QString ArtefactPath(const QString& name)
+inline QString GrabPath(const QString& name)
 {
-    const QString folder = QStringLiteral(KVW_BINARY_DIR) + QStringLiteral("/artefacts/loggerops");
-    QDir().mkpath(folder);
-    return folder + u'/' + name + QStringLiteral(".png");
+    return kvw::test::ArtefactPath(QStringLiteral("loggerops/") + name + QStringLiteral(".png"));
 }
 
 // The parameter-set file dialog answers with the name the test chose.

@@ -104,7 +104,7 @@ TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
             << form.WarningLabel()->text().toStdString();
         form.Pages()->setCurrentIndex(TProgramParametersForm::kLimitsPage);
         EXPECT_TRUE(form.Channel(1).UpperAsterisk->isVisibleTo(&form));
-        EXPECT_TRUE(form.grab().save(ArtefactPath(QStringLiteral("parameters-warning"))));
+        EXPECT_TRUE(form.grab().save(GrabPath(QStringLiteral("parameters-warning"))));
         form.Channel(1).UpperTemperature->frRealValueEntry()->ValueSpin()->setText(QStringLiteral("30"));
         EXPECT_FALSE(form.WarningPanel()->isVisibleTo(&form));
         form.PasswordEdit()->setText(QStringLiteral("0"));

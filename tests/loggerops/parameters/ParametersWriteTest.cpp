@@ -49,7 +49,7 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
         if (Facade().GetStartOnUTCDateTime() < LoggerOperationServices().nowUTC()) {
             EXPECT_EQ(form.StartDatePicker()->date(), QDate::currentDate().addDays(1)) << "a past start shows tomorrow";
         }
-        EXPECT_TRUE(form.grab().save(ArtefactPath(QStringLiteral("parameters-%1").arg(family.name))));
+        EXPECT_TRUE(form.grab().save(GrabPath(QStringLiteral("parameters-%1").arg(family.name))));
         Change(form, 120, QStringLiteral("Dock 7"));
         form.OKButton()->click();
         written = form.result() == QDialog::Accepted && !form.isVisible();

@@ -2,6 +2,7 @@
 // Options and Help menus and from a data window's view options.
 
 #include "OptionsTestScope.h"
+#include "support/TestSupport.h"
 #include "shell/ForeignPlatformWords.h"
 #include "settings/SettingsFileChoice.h"
 #include "shell/AboutBox.h"
@@ -137,7 +138,7 @@ TEST_F(MainWindowOptions, TextsNameThisPlatformAndTheVersionsOfTheRunningBuild)
         EXPECT_EQ(VersionRow(*grid, QStringLiteral("libzip")), QStringLiteral(KVW_BUILT_ZIP));
         Options().Page(QStringLiteral("taDiagnostics"))
             ->grab()
-            .save(QStringLiteral(KVW_BINARY_DIR "/options-diagnostics-versions.png"));
+            .save(kvw::test::ArtefactPath(QStringLiteral("options-diagnostics-versions.png")));
     });
 
     for (const InstallationKind kind : {InstallationKind::NotInstalled, InstallationKind::Unrecognised}) {
@@ -161,7 +162,7 @@ TEST_F(MainWindowOptions, SystemPagePathsUseTheRoomThereIs)
         EXPECT_GT(label->width(), dialog.width() / 3) << "the path takes the row's room";
         const int whole = label->fontMetrics().horizontalAdvance(executable);
         EXPECT_EQ(label->text() == executable, whole <= label->width()) << label->text().toStdString();
-        dialog.grab().save(QStringLiteral(KVW_BINARY_DIR "/options-system-paths.png"));
+        dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-system-paths.png")));
 
         label->resize(whole / 3, label->height());
         EXPECT_TRUE(label->text().contains(QChar(0x2026)) || label->text().contains(QStringLiteral("...")))
@@ -213,7 +214,7 @@ TEST_F(MainWindowOptions, TheCOMPortChosenOnThePageReachesTheStatusBar)
         TOptionsPage* page = Options().Page(QStringLiteral("taCOMPort"));
         page->Get<QComboBox>("COMPortCombo")->setCurrentIndex(11);
         page->Get<QComboBox>("COMPortDeviceCombo")->setEditText(QStringLiteral("/dev/ttyUSB3"));
-        dialog.grab().save(QStringLiteral(KVW_BINARY_DIR "/options-com-port.png"));
+        dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-com-port.png")));
         Options().OKBtn()->click();
     });
     EXPECT_EQ(GlobalSettings().SerialPorts.Devices.value(12), QStringLiteral("/dev/ttyUSB3"));
@@ -237,7 +238,7 @@ TEST_F(MainWindowOptions, AboutBoxShowsTheProgramFactsAndItsHiddenKeys)
         version = about.VersionLabel()->text();
         settings = about.SettingsLabel()->text();
         distributor = about.DistributorLabel()->text();
-        about.grab().save(QStringLiteral(KVW_BINARY_DIR "/about-box.png"));
+        about.grab().save(kvw::test::ArtefactPath(QStringLiteral("about-box.png")));
         QTest::keyClicks(about.OKButton(), QStringLiteral("dix")); // a key outside the five spoils it
         QTest::keyClicks(about.OKButton(), QStringLiteral("ags"));
         EXPECT_FALSE(flags.Diagnostics);

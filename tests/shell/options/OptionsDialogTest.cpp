@@ -62,7 +62,7 @@ protected:
     {
         form.JumpToPage(form.Page(QString::fromLatin1(page))->Caption());
         form.show();
-        form.grab().save(QStringLiteral(KVW_BINARY_DIR "/") + file);
+        form.grab().save(kvw::test::ArtefactPath(file));
     }
     // Runs `steps` on the dialog once do_options_page shows it, then closes it with `close`.
     void WhileOpen(const QString& page, std::function<void()> steps, QAbstractButton* close)

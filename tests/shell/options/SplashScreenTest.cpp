@@ -1,4 +1,5 @@
 #include "shell/AboutBox.h"
+#include "support/TestSupport.h"
 #include "shell/SplashScreen.h"
 #include "foundation/KV6VersionReporting.h"
 #include "support/QStringPrinter.h"
@@ -28,7 +29,7 @@ TEST(SplashScreen, ShowsTheProgramFactsUntilClickedOrTenSecondsPass)
     splash.ShowDistributor(QStringLiteral("Cold Co.\rTown"));
     EXPECT_EQ(splash.DistributorLabel()->text(), QStringLiteral("Cold Co.\nTown"));
     const QImage picture = splash.grab().toImage();
-    picture.save(QStringLiteral(KVW_BINARY_DIR "/splash-screen.png"));
+    picture.save(kvw::test::ArtefactPath(QStringLiteral("splash-screen.png")));
     EXPECT_EQ(picture.pixelColor(400, 160), QColor(0x2f, 0x6f, 0x9f)); // the logger's case
 
     QTest::mouseClick(splash.DistributorLabel(), Qt::LeftButton);
