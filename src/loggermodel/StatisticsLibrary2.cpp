@@ -4,7 +4,9 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "loggermodel/Kwformat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -21,75 +23,148 @@ std::int32_t FirstPresent(const TStatisticsRecord2& r, const TDynamicArrayOfDoub
     return -1;
 }
 
-// Missing samples take no part: they are not counted, and a step runs from one present sample to
-// the next. Runs in locals rather than in the record's fields: a store to a field could alias the
-// samples, which would tie every step of the loop to memory. For the same reason the loop keeps
-// no more state than the registers hold: the count and the sum of the indices follow from the
-// missing samples, met rarely, and a sample both above and below (limits the wrong way round)
-// is counted apart. Returns the sum of the present samples' indices, which the regression's mean
-// abscissa needs: an integer sum, always exact, so the same as a sum of doubles for any trip
-// below 2^26 samples (beyond, it is the truer).
+// The main pass's running figures. Missing samples take no part: they are not counted, and a step
+// runs from one present sample to the next. Kept in a local rather than in the record's fields: a
+// store to a field could alias the samples, which would tie every step of the loop to memory. The
+// count and the sum of the indices follow from the missing samples, met rarely.
+struct TMainPassFigures {
+    double Upper, Lower;
+    double Total = 0, LargestStep = 0, LargestStepSize = 0;  // the size kept apart, off the loop's chain
+    double Maximum, Minimum, Previous;
+    std::int32_t LargestStepIndex = 0, MaximumIndex, MinimumIndex;
+    std::int32_t CountAbove = 0, CountBelow = 0, FirstAbove = 0, FirstBelow = 0;
+    std::int32_t Missing = 0;
+    std::int64_t MissingIndexTotal = 0;
+
+    TMainPassFigures(double upper, double lower, double first, std::int32_t firstIndex)
+        : Upper(upper), Lower(lower), Maximum(first), Minimum(first), Previous(first), MaximumIndex(firstIndex),
+          MinimumIndex(firstIndex)
+    {
+    }
+
+    // One sample, in the order that defines every figure.
+    void Take(double value, std::int32_t i)
+    {
+        if (!IsPresentValue(value)) [[unlikely]] {
+            ++Missing;
+            MissingIndexTotal += i;
+            return;
+        }
+        const double step = value - Previous;
+        Previous = value;
+        if (std::fabs(step) > LargestStepSize) [[unlikely]] {
+            LargestStep = step;
+            LargestStepSize = std::fabs(step);
+            LargestStepIndex = i;
+        }
+        Total += value;
+        // Strict comparisons: the first of equal extremes keeps its index.
+        if (value > Maximum) {
+            Maximum = value;
+            MaximumIndex = i;
+        } else if (value < Minimum) {
+            Minimum = value;
+            MinimumIndex = i;
+        }
+        if (value > Upper && CountAbove++ == 0)
+            FirstAbove = i;
+        if (value < Lower && CountBelow++ == 0)
+            FirstBelow = i;
+    }
+};
+
+// What a block of samples holds, worked out two at a time: its extremes, its largest step, how many
+// lie outside the limits, and whether each is surely a reading.
+constexpr std::int32_t kBlock = 32;
+using TPair = double __attribute__((vector_size(16)));
+using TPairMask = std::int64_t __attribute__((vector_size(16)));
+
+struct TBlockOutline {
+    double Maximum, Minimum, LargestStepSize;
+    std::int64_t Above, Below;
+    bool AllReadings;
+};
+
+TBlockOutline OutlineBlock(const double* b, double previous, double upper, double lower)
+{
+    constexpr double kSurelyReading = 1000;  // as IsPresentValue's first test
+    const TPair upperPair = {upper, upper}, lowerPair = {lower, lower}, sure = {kSurelyReading, kSurelyReading};
+    const TPairMask magnitude = {INT64_MAX, INT64_MAX};
+    TPair v, p;
+    std::memcpy(&v, b, sizeof v);
+    TPair maximum = v, minimum = v, largestStep = {0, 0};
+    TPairMask above = {0, 0}, below = {0, 0}, readings = {-1, -1};
+    for (std::int32_t k = 0; k < kBlock; k += 2) {
+        std::memcpy(&v, b + k, sizeof v);
+        if (k == 0)
+            p = TPair{previous, b[0]};
+        else
+            std::memcpy(&p, b + k - 1, sizeof p);
+        maximum = v > maximum ? v : maximum;
+        minimum = v < minimum ? v : minimum;
+        above -= v > upperPair;
+        below -= v < lowerPair;
+        readings &= TPair((TPairMask)v & magnitude) <= sure;  // false for NaN as well
+        const TPair step = TPair((TPairMask)(v - p) & magnitude);
+        largestStep = step > largestStep ? step : largestStep;
+    }
+    return {std::max(maximum[0], maximum[1]), std::min(minimum[0], minimum[1]),
+            std::max(largestStep[0], largestStep[1]), above[0] + above[1], below[0] + below[1],
+            (readings[0] & readings[1]) != 0};
+}
+
+// Block by block, a block of readings that brings no new extreme, no larger step and no first
+// sample outside a limit only adds to the sum and the counts; any other block is taken sample by
+// sample. Either way every figure is what taking each sample in turn gives, bit for bit: the sum
+// runs in the samples' order, and comparisons alone decide the rest. Returns the sum of the present
+// samples' indices, which the regression's mean abscissa needs: an integer sum, always exact, so the
+// same as a sum of doubles for any trip below 2^26 samples (beyond, it is the truer).
 std::int64_t MainPass(TStatisticsRecord2& r, const TDynamicArrayOfDouble& samples, std::int32_t first)
 {
     const double* x = samples.data();
     const std::int32_t last = r.LastIndex;
-    const double upper = r.UpperLimit;
-    const double lower = r.LowerLimit;
-    double total = 0, largestStep = 0, largestStepSize = 0;  // the size kept apart, off the loop's chain
-    double maximum = x[first], minimum = x[first];
-    std::int32_t largestStepIndex = 0, maximumIndex = first, minimumIndex = first;
-    std::int32_t countAbove = 0, countBelow = 0, firstAbove = 0, firstBelow = 0;
-    std::int32_t missing = 0;
-    std::int64_t missingIndexTotal = 0;
-    double previous = x[first];  // the first sample's step is 0
-    for (std::int32_t i = first; i <= last; ++i) {
-        const double value = x[i];
-        if (!IsPresentValue(value)) [[unlikely]] {
-            ++missing;
-            missingIndexTotal += i;
+    TMainPassFigures f(r.UpperLimit, r.LowerLimit, x[first], first);
+    std::int32_t i = first;
+    for (; last - i >= kBlock - 1; i += kBlock) {
+        const double* b = x + i;
+        const TBlockOutline outline = OutlineBlock(b, f.Previous, f.Upper, f.Lower);
+        if (!outline.AllReadings || outline.Maximum > f.Maximum || outline.Minimum < f.Minimum ||
+            outline.LargestStepSize > f.LargestStepSize || (outline.Above != 0 && f.CountAbove == 0) ||
+            (outline.Below != 0 && f.CountBelow == 0)) [[unlikely]] {
+            for (std::int32_t k = 0; k < kBlock; ++k)
+                f.Take(b[k], i + k);
             continue;
         }
-        const double step = value - previous;
-        previous = value;
-        if (std::fabs(step) > largestStepSize) [[unlikely]] {
-            largestStep = step;
-            largestStepSize = std::fabs(step);
-            largestStepIndex = i;
-        }
-        total += value;
-        // Strict comparisons: the first of equal extremes keeps its index.
-        if (value > maximum) {
-            maximum = value;
-            maximumIndex = i;
-        } else if (value < minimum) {
-            minimum = value;
-            minimumIndex = i;
-        }
-        if (value > upper && countAbove++ == 0)
-            firstAbove = i;
-        if (value < lower && countBelow++ == 0)
-            firstBelow = i;
+        double total = f.Total;
+        for (std::int32_t k = 0; k < kBlock; ++k)
+            total += b[k];
+        f.Total = total;
+        f.Previous = b[kBlock - 1];
+        f.CountAbove += static_cast<std::int32_t>(outline.Above);
+        f.CountBelow += static_cast<std::int32_t>(outline.Below);
     }
+    for (; i <= last; ++i)
+        f.Take(x[i], i);
     std::int32_t countBoth = 0;
-    if (lower > upper) [[unlikely]]
-        for (std::int32_t i = first; i <= last; ++i)
-            countBoth += IsPresentValue(x[i]) && x[i] > upper && x[i] < lower ? 1 : 0;
+    if (f.Lower > f.Upper) [[unlikely]]
+        for (std::int32_t k = first; k <= last; ++k)
+            countBoth += IsPresentValue(x[k]) && x[k] > f.Upper && x[k] < f.Lower ? 1 : 0;
     const std::int64_t span = std::int64_t{last} - first + 1;
-    r.Count = static_cast<std::int32_t>(span - missing);
-    r.Total = total;
-    r.LargestStep = largestStep;
-    r.LargestStepIndex = largestStepIndex;
-    r.Maximum = maximum;
-    r.MaximumIndex = maximumIndex;
-    r.Minimum = minimum;
-    r.MinimumIndex = minimumIndex;
-    r.CountAbove = countAbove;
-    r.FirstAboveIndex = firstAbove;
-    r.CountBelow = countBelow;
-    r.FirstBelowIndex = firstBelow;
-    r.CountOutside = countAbove + countBelow - countBoth;
+    r.Count = static_cast<std::int32_t>(span - f.Missing);
+    r.Total = f.Total;
+    r.LargestStep = f.LargestStep;
+    r.LargestStepIndex = f.LargestStepIndex;
+    r.Maximum = f.Maximum;
+    r.MaximumIndex = f.MaximumIndex;
+    r.Minimum = f.Minimum;
+    r.MinimumIndex = f.MinimumIndex;
+    r.CountAbove = f.CountAbove;
+    r.FirstAboveIndex = f.FirstAbove;
+    r.CountBelow = f.CountBelow;
+    r.FirstBelowIndex = f.FirstBelow;
+    r.CountOutside = f.CountAbove + f.CountBelow - countBoth;
     r.CountWithin = r.Count - r.CountOutside;
-    return span * (std::int64_t{first} + last) / 2 - missingIndexTotal;
+    return span * (std::int64_t{first} + last) / 2 - f.MissingIndexTotal;
 }
 
 void Summaries(TStatisticsRecord2& r)
