@@ -252,6 +252,10 @@ private:
             painter_.drawRoundedRect(Box(c), c.Radius * scale_, c.Radius * scale_);
             break;
         case TReportShape::Ellipse:
+            if (IsDisc(c)) {
+                DrawDisc(c);
+                break;
+            }
             painter_.setPen(Pen(c));
             painter_.setBrush(Brush(c));
             painter_.drawEllipse(Box(c));
@@ -260,6 +264,29 @@ private:
         case TReportShape::ClipOn: painter_.setClipRect(Box(c)); break;
         case TReportShape::ClipOff: painter_.setClipping(false); break;
         }
+    }
+
+    // A round disc filled and outlined in one opaque colour, as a trace's joints are.
+    static bool IsDisc(const TReportCommand& c)
+    {
+        const double width = std::fabs(c.X2 - c.X1), height = std::fabs(c.Y2 - c.Y1);
+        return c.Filled && c.Outlined && c.Fill == c.Colour && qAlpha(c.Colour) == 255 &&
+               std::fabs(width - height) <= 1e-9 * std::max(1.0, width);
+    }
+
+    // The same disc as one stroke of a round-capped pen as wide as the disc and its outline, over a
+    // length no device can show: a PDF then holds a few numbers for it instead of four curves and
+    // an outline, and a trace of thousands of joints costs a fraction to write and to compress. A
+    // stroke of no length at all would be left out by some readers.
+    void DrawDisc(const TReportCommand& c)
+    {
+        constexpr double kDotLength = 0.02; // device units
+        QPen pen(QColor::fromRgba(c.Colour));
+        pen.setWidthF(std::fabs(c.X2 - c.X1) * scale_ + Pen(c).widthF());
+        pen.setCapStyle(Qt::RoundCap);
+        painter_.setPen(pen);
+        const QPointF centre = Box(c).center();
+        painter_.drawLine(centre - QPointF(kDotLength / 2, 0), centre + QPointF(kDotLength / 2, 0));
     }
 
     void DrawPolygon(const TReportCommand& c)
