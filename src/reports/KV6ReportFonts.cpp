@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -71,8 +72,36 @@ TReportFontMetrics::TReportFontMetrics(const TReportFontDef& def)
     ascent_ = DotsToMillimetres(metrics_.ascent());
 }
 
+double TReportFontMetrics::Advance(char16_t c) const
+{
+    std::optional<double>& advance = advances_.at(c);
+    if (!advance)
+        advance = metrics_.horizontalAdvance(QString(QChar(c)));
+    return *advance;
+}
+
+std::optional<double> TReportFontMetrics::SummedAdvance(const QString& text) const
+{
+    // A report font shapes nothing, so printable Latin-1 lays out one unkerned glyph per character;
+    // soft hyphens and control characters do not.
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff && u != 0xad);
+    };
+    if (!std::all_of(text.cbegin(), text.cend(), plain))
+        return std::nullopt;
+    double advance = 0;
+    for (const QChar c : text)
+        advance += Advance(c.unicode());
+    return advance;
+}
+
 double TReportFontMetrics::TextWidth(const QString& text) const
 {
+    // The values pages measure a text for nearly every sample, each text a new one: the full layout
+    // of each would cost more than drawing it, while its characters are few.
+    if (const std::optional<double> advance = SummedAdvance(text))
+        return DotsToMillimetres(*advance);
     return DotsToMillimetres(metrics_.horizontalAdvance(text));
 }
 

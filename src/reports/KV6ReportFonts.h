@@ -10,6 +10,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <array>
+#include <optional>
+
 namespace kvw {
 
 // Registers the report's font files with the application once; true when Tahoma is available.
@@ -28,10 +31,16 @@ public:
     double TextWidth(const QString& text) const;
 
 private:
+    // In device units, from the measures of its characters; nothing for a text that is not plain
+    // Latin-1.
+    std::optional<double> SummedAdvance(const QString& text) const;
+    double Advance(char16_t c) const;
+
     QFont font_;
     QFontMetricsF metrics_;
     double lineHeight_ = 0;
     double ascent_ = 0;
+    mutable std::array<std::optional<double>, 256> advances_{}; // by Latin-1 character
 };
 
 // The measures of a font, made once per font.

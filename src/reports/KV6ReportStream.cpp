@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace kvw {
 
@@ -122,26 +123,39 @@ QString ResolvePageTokens(const QString& text, int pageNumber, int pageCount)
 
 namespace {
 
-// A text as the glyphs of one font, with their kerned advances.
-struct TTextGlyphs
+// A text as the glyphs of one font with their kerned advances, in lists kept from text to text: a
+// page of values lays out thousands of short texts.
+class TTextGlyphs
 {
-    QList<quint32> Glyphs;
-    QList<QPointF> Advances;
-    double Width = 0;
-};
+public:
+    // False when the font lacks a glyph of the text: such a text needs the fallback fonts.
+    bool Lay(const QRawFont& font, const QString& text)
+    {
+        int count = static_cast<int>(text.size());
+        glyphs_.resize(static_cast<std::size_t>(count));
+        if (count == 0 || !font.glyphIndexesForChars(text.constData(), count, glyphs_.data(), &count))
+            return false;
+        glyphs_.resize(static_cast<std::size_t>(count));
+        if (glyphs_.empty() || std::find(glyphs_.begin(), glyphs_.end(), 0u) != glyphs_.end())
+            return false;
+        advances_.resize(glyphs_.size());
+        if (!font.advancesForGlyphIndexes(glyphs_.data(), advances_.data(), count, QRawFont::KernedAdvances))
+            return false;
+        width_ = 0;
+        for (const QPointF& advance : advances_)
+            width_ += advance.x();
+        return true;
+    }
 
-// Nothing when the font lacks a glyph of the text: such a text needs the fallback fonts.
-std::optional<TTextGlyphs> GlyphsOf(const QRawFont& font, const QString& text)
-{
-    TTextGlyphs t;
-    t.Glyphs = font.glyphIndexesForString(text);
-    if (t.Glyphs.isEmpty() || t.Glyphs.contains(0u))
-        return std::nullopt;
-    t.Advances = font.advancesForGlyphIndexes(t.Glyphs, QRawFont::KernedAdvances);
-    for (const QPointF& advance : t.Advances)
-        t.Width += advance.x();
-    return t;
-}
+    const std::vector<quint32>& Glyphs() const { return glyphs_; }
+    const std::vector<QPointF>& Advances() const { return advances_; }
+    double Width() const { return width_; }
+
+private:
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> advances_;
+    double width_ = 0;
+};
 
 // Upright texts of one font and colour gathered as glyphs at their places, then drawn as one run:
 // a PDF pays for every text drawn far more than for its glyphs, and a page of values holds
@@ -154,25 +168,31 @@ public:
         TBatch& batch = batches_[{fontIndex, colour}];
         if (batch.Glyphs.isEmpty())
             batch.Font = font;
-        for (qsizetype i = 0; i < text.Glyphs.size(); ++i) {
-            batch.Glyphs.append(text.Glyphs.at(i));
+        for (std::size_t i = 0; i < text.Glyphs().size(); ++i) {
+            batch.Glyphs.append(text.Glyphs()[i]);
             batch.Positions.append(start);
-            start += text.Advances.at(i);
+            start += text.Advances()[i];
         }
     }
 
-    // Before anything else is drawn, so that shapes and texts keep their order.
+    // Before anything else is drawn, so that shapes and texts keep their order. The emptied lists
+    // stay for the next texts.
     void Flush(QPainter& painter)
     {
         for (auto& [key, batch] : batches_) {
-            QGlyphRun run;
-            run.setRawFont(batch.Font);
-            run.setGlyphIndexes(batch.Glyphs);
-            run.setPositions(batch.Positions);
-            painter.setPen(QColor::fromRgba(key.second));
-            painter.drawGlyphRun(QPointF(), run);
+            if (batch.Glyphs.isEmpty())
+                continue;
+            {
+                QGlyphRun run;
+                run.setRawFont(batch.Font);
+                run.setGlyphIndexes(batch.Glyphs);
+                run.setPositions(batch.Positions);
+                painter.setPen(QColor::fromRgba(key.second));
+                painter.drawGlyphRun(QPointF(), run);
+            }
+            batch.Glyphs.clear();
+            batch.Positions.clear();
         }
-        batches_.clear();
     }
 
 private:
@@ -252,6 +272,10 @@ private:
             painter_.drawRoundedRect(Box(c), c.Radius * scale_, c.Radius * scale_);
             break;
         case TReportShape::Ellipse:
+            if (IsDisc(c)) {
+                DrawDisc(c);
+                break;
+            }
             painter_.setPen(Pen(c));
             painter_.setBrush(Brush(c));
             painter_.drawEllipse(Box(c));
@@ -260,6 +284,29 @@ private:
         case TReportShape::ClipOn: painter_.setClipRect(Box(c)); break;
         case TReportShape::ClipOff: painter_.setClipping(false); break;
         }
+    }
+
+    // A round disc filled and outlined in one opaque colour, as a trace's joints are.
+    static bool IsDisc(const TReportCommand& c)
+    {
+        const double width = std::fabs(c.X2 - c.X1), height = std::fabs(c.Y2 - c.Y1);
+        return c.Filled && c.Outlined && c.Fill == c.Colour && qAlpha(c.Colour) == 255 &&
+               std::fabs(width - height) <= 1e-9 * std::max(1.0, width);
+    }
+
+    // The same disc as one stroke of a round-capped pen as wide as the disc and its outline, over a
+    // length no device can show: a PDF then holds a few numbers for it instead of four curves and
+    // an outline, and a trace of thousands of joints costs a fraction to write and to compress. A
+    // stroke of no length at all would be left out by some readers.
+    void DrawDisc(const TReportCommand& c)
+    {
+        constexpr double kDotLength = 0.02; // device units
+        QPen pen(QColor::fromRgba(c.Colour));
+        pen.setWidthF(std::fabs(c.X2 - c.X1) * scale_ + Pen(c).widthF());
+        pen.setCapStyle(Qt::RoundCap);
+        painter_.setPen(pen);
+        const QPointF centre = Box(c).center();
+        painter_.drawLine(centre - QPointF(kDotLength / 2, 0), centre + QPointF(kDotLength / 2, 0));
     }
 
     void DrawPolygon(const TReportCommand& c)
@@ -310,13 +357,12 @@ private:
         const QString& stored = page_.Texts.at(static_cast<std::size_t>(c.Data));
         const QString text = c.PageTokens ? ResolvePageTokens(stored, pageNumber_, stream_.PageCount()) : stored;
         const QRawFont& font = RawFont(c.Font);
-        const std::optional<TTextGlyphs> glyphs = GlyphsOf(font, text);
-        if (!glyphs)
+        if (!glyphs_.Lay(font, text))
             return false;
         double x = c.X1 * scale_;
         if (c.Align != TReportTextAlign::Left)
-            x -= c.Align == TReportTextAlign::Center ? glyphs->Width / 2 : glyphs->Width;
-        batches_.Add(font, c.Font, c.Colour, *glyphs, QPointF(x, c.Y1 * scale_));
+            x -= c.Align == TReportTextAlign::Center ? glyphs_.Width() / 2 : glyphs_.Width();
+        batches_.Add(font, c.Font, c.Colour, glyphs_, QPointF(x, c.Y1 * scale_));
         return true;
     }
 
@@ -351,6 +397,7 @@ private:
     std::vector<std::unique_ptr<QFont>> fonts_;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
     std::vector<std::optional<QRawFont>> rawFonts_; // by font, at the device's resolution
+    TTextGlyphs glyphs_; // of the text batched last
     TGlyphBatches batches_;
 };
 

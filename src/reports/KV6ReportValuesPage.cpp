@@ -67,6 +67,12 @@ public:
         separator_ = ReportColour(p.DateTimeColour, s.ValuesDisplay.DateTimeColor);
         for (const int channel : {1, 2, 3})
             colours_[static_cast<std::size_t>(channel - 1)] = ChannelValueColours(channel);
+        if (p.ValuesShowDegrees)
+            temperatureSuffix_ += QStringLiteral("°");
+        if (p.ValuesShowUnits) {
+            temperatureSuffix_ += TemperatureUnitLetter();
+            humiditySuffix_ = QStringLiteral("%");
+        }
     }
 
     TCell Sample(std::int32_t i) const
@@ -119,19 +125,14 @@ private:
         const int kind = TraceLimitClass(d_, channel, i);
         return kind > 0 ? c.Above : kind < 0 ? c.Below : c.Inside;
     }
+    // Each value's text in one piece: a long trip prints hundreds of thousands.
     void Temperature(TCell& cell, const QString& value, QRgb colour) const
     {
-        const PrintingSettings& p = GlobalSettings().Printing;
-        QString text = value;
-        if (p.ValuesShowDegrees)
-            text += QStringLiteral("°");
-        if (p.ValuesShowUnits)
-            text += TemperatureUnitLetter();
-        cell.push_back({text, colour});
+        cell.push_back({value + temperatureSuffix_, colour});
     }
     void Humidity(TCell& cell, const QString& value, QRgb colour) const
     {
-        cell.push_back({GlobalSettings().Printing.ValuesShowUnits ? value + u'%' : value, colour});
+        cell.push_back({value + humiditySuffix_, colour});
     }
     void Both(TCell& cell, const QString& temperature, QRgb t, const QString& humidity, QRgb h) const
     {
@@ -151,6 +152,7 @@ private:
     std::uint8_t code_;
     QRgb separator_ = 0;
     TValueColours colours_[3]{};
+    QString temperatureSuffix_, humiditySuffix_; // degrees and units as the settings ask
 };
 
 double CellWidth(TReportWriter& w, const TCell& cell)

@@ -1,5 +1,6 @@
 #include "reports/KV6ReportGeneration.h"
 #include "reports/KV6ReportOptions.h"
+#include "reports/KV6ReportWriter.h"
 
 #include "ReportTestSupport.h"
 #include "foundation/TerminationRequest.h"
@@ -297,6 +298,50 @@ TEST(ReportPdf, ARequestToEndStopsAReportOfValues)
         << ReportState().LastErrorText.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(RenderDataWindowReportToPDFFile(window, file));
+}
+
+// A disc filled and outlined in one colour, as a trace's joints are, prints as round and as wide as
+// drawn, in the PDF as poppler draws it and on an image; a disc of two colours keeps its outline.
+TEST(ReportPdf, DiscsPrintRoundAndAsWideAsDrawn)
+{
+    ReportSettingsScope scope;
+    TReportStream& stream = ReportState().Stream;
+    stream.Clear();
+    TReportWriter w(stream);
+    w.Execute([&] {
+        w.DrawEllipse(QRectF(20, 20, 8, 8), qRgb(255, 0, 0), 0.001, true, true, qRgb(255, 0, 0));
+        w.DrawEllipse(QRectF(40, 20, 8, 8), qRgb(0, 0, 255), 0.5, true, true, qRgb(255, 255, 255));
+    });
+    QTemporaryDir folder;
+    const QString file = ArtefactPath(QStringLiteral("discs.pdf"));
+    ASSERT_TRUE(RenderStreamToPDFFile(file)) << ReportState().LastErrorText.toStdString();
+    constexpr int kDotsPerInch = 200;
+    const QImage printed = PdfPageImage(file, 1, kDotsPerInch, folder.path());
+    const QImage drawn = RenderStreamPageToImage(1, kDotsPerInch);
+    drawn.save(ArtefactPath(QStringLiteral("discs.png")));
+    const auto px = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * kDotsPerInch)); };
+    const double radius = 4 / 25.4 * kDotsPerInch;
+    for (const QImage& image : {printed, drawn}) {
+        ASSERT_FALSE(image.isNull());
+        const auto near = [&](int x, int y, QRgb wanted) { return CountNear(image, QRect(x, y, 1, 1), wanted) == 1; };
+        const int cx = px(24), cy = px(24);
+        int across = 0, down = 0;
+        for (int d = -px(6); d <= px(6); ++d) {
+            across += near(cx + d, cy, qRgb(255, 0, 0)) ? 1 : 0;
+            down += near(cx, cy + d, qRgb(255, 0, 0)) ? 1 : 0;
+        }
+        EXPECT_NEAR(across, 2 * radius, 2);
+        EXPECT_NEAR(down, 2 * radius, 2);
+        const auto diagonal = [&](double share) { return static_cast<int>(share * radius / std::sqrt(2.0)); };
+        EXPECT_TRUE(near(cx + diagonal(0.9), cy + diagonal(0.9), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(cx - diagonal(0.9), cy - diagonal(0.9), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(cx + diagonal(1.15), cy + diagonal(1.15), qRgb(255, 255, 255))) << "not round";
+        const int ringX = px(44);
+        EXPECT_TRUE(near(ringX, cy, qRgb(255, 255, 255)));
+        EXPECT_TRUE(near(ringX + static_cast<int>(radius), cy, qRgb(0, 0, 255)));
+        EXPECT_TRUE(near(ringX, cy - static_cast<int>(radius), qRgb(0, 0, 255)));
+    }
+    stream.Clear();
 }
 
 } // namespace

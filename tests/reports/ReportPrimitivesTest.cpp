@@ -1,6 +1,10 @@
+#include "reports/KV6ReportFonts.h"
 #include "reports/KV6ReportPrimitives.h"
 
 #include "ReportTestSupport.h"
+
+#include <QFontMetricsF>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,33 @@ TEST(ReportPrimitives, ColoursFollowScreenMonochromeAndGreyScaleSettings)
     p.GrayScale = false;
     EXPECT_EQ(ReportColour(red, navy), qRgb(0, 0, 0));
     EXPECT_EQ(ReportFontColour(TReportFont::SummaryData), qRgb(0, 0, 0));
+}
+
+// A text's width is summed from its characters, each measured once: it must be the full layout's to
+// the last fraction, also in fonts that could kern, or lines would move.
+TEST(ReportPrimitives, TextWidthsAreTheFullLayoutsAlsoWhereFontsKern)
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = static_cast<int>(1200 / 0.0254 + 0.5);
+    device.setDotsPerMeterX(dotsPerMetre);
+    device.setDotsPerMeterY(dotsPerMetre);
+    const QStringList texts{QStringLiteral("AVATAR To Wa"), QStringLiteral("-45.06°C"),
+                            QStringLiteral("(12.34°C, 56.78%RH)"), QStringLiteral("Mittwoch, 12. Dezember 2018 12:34:56"),
+                            QStringLiteral(" leading and trailing  "), QStringLiteral("Äußerst ÿ¿«»"),
+                            QStringLiteral("a line\nand more"), QStringLiteral("soft\u00adhyphen"),
+                            QStringLiteral("Δt 5 °C"), QString()};
+    const std::vector<TReportFontDef> fonts{{QStringLiteral("Tahoma"), 8, 0},
+                                            {QStringLiteral("Tahoma"), 16, ReportFontStyle::Bold},
+                                            {QStringLiteral("Courier New"), 10, 0},
+                                            {QStringLiteral("Arial"), 11, 0},
+                                            {QStringLiteral("Times New Roman"), 12, ReportFontStyle::Bold | ReportFontStyle::Italic}};
+    for (const TReportFontDef& font : fonts) {
+        const TReportFontMetrics& metrics = ReportFontMetrics(font);
+        const QFontMetricsF full(MakeReportFont(font), &device);
+        for (const QString& text : texts)
+            EXPECT_EQ(metrics.TextWidth(text), full.horizontalAdvance(text) * 25.4 / 1200)
+                << font.Face.toStdString() << ": " << text.toStdString();
+    }
 }
 
 TEST(ReportPrimitives, GridHasFourColumnsWithGaps)
