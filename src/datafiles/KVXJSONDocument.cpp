@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kvw {
 
@@ -92,6 +97,145 @@ double TakeWordNumber(const char*& p, const char* end)
         ++p;
     return 0.0;
 }
+
+// A samples array is read element by element between its commas, found 64 bytes at a time: each
+// element's reading then depends on where its comma is, not on how the previous one was read, so
+// that the processor works on several at once. Reading a number a digit at a time instead chains
+// every element to the one before it, and its branches, on digit counts and signs that change from
+// one sample to the next, are mispredicted.
+constexpr std::ptrdiff_t kCommaBlock = 64;
+
+// A bit for each comma in the kCommaBlock bytes at `p`, or in those before `end` when fewer are left.
+std::uint64_t CommaBits(const char* p, const char* end)
+{
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    if (end - p >= kCommaBlock) {
+        const __m128i comma = _mm_set1_epi8(',');
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+            bits |= std::uint64_t{found} << (16 * i);
+        }
+        return bits;
+    }
+#endif
+    const std::ptrdiff_t count = std::min(kCommaBlock, end - p);
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        if (p[i] == ',')
+            bits |= std::uint64_t{1} << i;
+    return bits;
+}
+
+// The commas of [p, close), one after the other, and then `close`.
+class TCommaWalk {
+public:
+    TCommaWalk(const char* p, const char* close) : base_(p), close_(close), bits_(CommaBits(p, close)) {}
+
+    const char* Next()
+    {
+        while (bits_ == 0) {
+            base_ += kCommaBlock;
+            if (base_ >= close_)
+                return close_;
+            bits_ = CommaBits(base_, close_);
+        }
+        const char* comma = base_ + std::countr_zero(bits_);
+        bits_ &= bits_ - 1;
+        return std::min(comma, close_);
+    }
+
+    // How many commas [p, close) holds.
+    static std::size_t Count(const char* p, const char* close)
+    {
+        std::size_t count = 0;
+        for (; p < close; p += kCommaBlock)
+            count += static_cast<std::size_t>(std::popcount(CommaBits(p, close)));
+        return count;
+    }
+
+private:
+    const char* base_;
+    const char* close_;
+    std::uint64_t bits_;
+};
+
+#if defined(__SSE2__)
+
+// An element of at most this many bytes is read by ElementNumber; a longer one as any word.
+constexpr std::ptrdiff_t kElementWindow = 16;
+
+// The bytes [p, p + 16) as blanks, points and digits, a bit for each.
+struct TElementBytes {
+    std::uint32_t blanks = 0;
+    std::uint32_t points = 0;
+    std::uint32_t digits = 0;
+};
+
+TElementBytes ElementBytes(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\r'), is('\n')));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    const auto bits = [](__m128i mask) { return static_cast<std::uint32_t>(_mm_movemask_epi8(mask)); };
+    return {bits(blanks), bits(is('.')), bits(digits)};
+}
+
+// The value of the last `count` (1 to 8) bytes of `v` (its first byte lowest), all digits: the
+// bytes before them cleared, pairs, fours and eights of digits are combined by multiplication.
+std::uint64_t LastDigitsValue(std::uint64_t v, int count)
+{
+    v &= ~std::uint64_t{0} << (8 * (8 - count));
+    v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
+
+// The element [a, comma) of a samples array, when it is, within blanks, a decimal "-12.375" with
+// digits on both sides of its point and at most seven in all (the eight bytes that end with it
+// hold them and the point): the same digits over the same power of ten as TakePlainDecimal takes,
+// so the same value. `first` is the text's start; the text goes on to `a + 16` at least. Empty
+// (the element to be read as any word) otherwise.
+std::optional<double> ElementNumber(const char* first, const char* a, const char* comma)
+{
+    const auto span = static_cast<int>(comma - a);
+    if (span > kElementWindow)
+        return std::nullopt;
+    const TElementBytes bytes = ElementBytes(a);
+    const std::uint32_t word = ~bytes.blanks & ((1u << span) - 1);
+    if (word == 0)
+        return std::nullopt;
+    const int start = std::countr_zero(word);
+    const std::uint32_t run = word >> start;
+    if ((run & (run + 1)) != 0)
+        return std::nullopt;  // more than one word
+    const int length = std::countr_one(run);
+    const int end = start + length;
+    const bool negative = a[start] == '-';
+    const std::uint32_t sign = std::uint32_t{negative} << start;
+    const std::uint32_t point = bytes.points & word;
+    const int digits = length - 1 - (negative ? 1 : 0);
+    if (point == 0 || (point & (point - 1)) != 0 || digits > 7 || (bytes.digits & word) != (word & ~point & ~sign))
+        return std::nullopt;
+    const int pointAt = std::countr_zero(point);
+    const int decimals = end - 1 - pointAt;
+    if (pointAt == start + (negative ? 1 : 0) || decimals == 0 || (a - first) + end < 8)
+        return std::nullopt;
+    // The eight bytes ending with the word, the point taken out: the digits before it move up one.
+    std::uint64_t v = 0;
+    std::memcpy(&v, a + end - 8, sizeof v);
+    const int pointByte = 7 - decimals;
+    const std::uint64_t above = ~std::uint64_t{0} << (8 * pointByte + 8);
+    v = (v & above) | ((v << 8) & ~above);
+    const double value = static_cast<double>(LastDigitsValue(v, digits)) /
+                         kPowersOfTen[static_cast<std::size_t>(decimals)];
+    // The sign set without a branch: from one sample to the next it is as likely as not.
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) | (std::uint64_t{negative} << 63));
+}
+
+#endif
 
 }  // namespace
 
@@ -250,6 +394,31 @@ private:
         return index;
     }
 
+    // Before the element at `index` of an array of numbers is read.
+    void TellAlive(std::size_t index) const
+    {
+        if (alive_ != nullptr && index % AliveInterval == 0) [[unlikely]]
+            alive_();
+    }
+
+    // An element [a, comma) of an array of numbers other than ElementNumber reads: blanks, a bare
+    // word, blanks, or nothing at the array's end. False for anything else.
+    [[gnu::noinline]] bool OtherElement(const char* a, const char* comma, const char* close,
+                                        std::vector<double>& values) const
+    {
+        while (a < comma && TKVXJSONDocument::IsBlank(*a))
+            ++a;
+        if (a == comma)
+            return comma == close;  // no element after the last comma, or none at all
+        if (!IsWordChar(*a))
+            return false;
+        TellAlive(values.size());
+        values.push_back(TakeWordNumber(a, data_ + size_));
+        while (a < comma && TKVXJSONDocument::IsBlank(*a))
+            ++a;
+        return a == comma;
+    }
+
     // The elements of the array at `index` (the position just after its bracket) when they are
     // all bare words: checked as the general path checks them and read into numbers, without a
     // node each. False, with the position unmoved, for any other array: the general path reads
@@ -264,29 +433,27 @@ private:
         if (close == nullptr)
             return false;
         std::vector<double> values;
-        values.reserve(static_cast<std::size_t>(std::count(p, close, ',')) + 1);
+        values.reserve(TCommaWalk::Count(p, close) + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
-        const auto skipBlanks = [&p, end] {
-            while (p < end && TKVXJSONDocument::IsBlank(*p))
-                ++p;
-        };
-        skipBlanks();
-        while (p < end && *p != ']') {
-            if (!IsWordChar(*p))
-                return false;
-            if (alive_ != nullptr && values.size() % AliveInterval == 0)
-                alive_();
-            values.push_back(TakeWordNumber(p, end));
-            skipBlanks();
-            if (p < end && *p == ',') {
-                ++p;
-                skipBlanks();
-            } else if (p == end || *p != ']') {
-                return false;
+        TCommaWalk commas(p, close);
+        for (const char* a = p;; a = p + 1) {
+            p = commas.Next();
+#if defined(__SSE2__)
+            if (end - a >= kElementWindow) [[likely]] {
+                if (const std::optional<double> value = ElementNumber(data_, a, p)) [[likely]] {
+                    TellAlive(values.size());
+                    values.push_back(*value);
+                    if (p == close)
+                        break;
+                    continue;
+                }
             }
+#endif
+            if (!OtherElement(a, p, close, values))
+                return false;
+            if (p == close)
+                break;
         }
-        if (p == end)
-            return false;
         pos_ = static_cast<std::uint32_t>(p - data_) + 1;
         Node& node = doc_.nodes_[index];
         node.numbers = true;

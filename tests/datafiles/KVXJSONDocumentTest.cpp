@@ -14,11 +14,14 @@ namespace {
 
 using Doc = TKVXJSONDocument;
 
-// The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse.
-std::optional<std::vector<double>> NumbersOf(const QByteArray& array)
+// The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse. Padded, a
+// long member follows the array, as the rest of a file follows a channel's samples: the reader
+// looks ahead of an element only where the text goes on far enough.
+std::optional<std::vector<double>> NumbersOf(const QByteArray& array, bool padded = false)
 {
     Doc document;
-    if (!document.Parse("{\"a\":" + array + "}"))
+    const QByteArray pad = padded ? ",\"pad\":\"" + QByteArray(80, ' ') + "\"" : QByteArray();
+    if (!document.Parse("{\"a\":" + array + pad + "}"))
         return std::nullopt;
     return document.TakeNumbers(document.Member(document.Root(), "a"));
 }
@@ -43,25 +46,34 @@ TEST(KVXJSONDocument, ArraysReadIntoNumbers)
         {"words that are no number", "[true,null,1.2.3,0x10,+,++5,1.,.5]", {0, 0, 0, 0, 0, 0, 1, 0.5}},
         {"empty", "[ ]", {}},
         {"texts and containers", "[1,\"2.5\",{\"b\":3},[4],\"x\"]", {1, 2.5, 0, 0, 0}},
+        {"the writer's forms", "[\r\n\t\t\t\t23.457,\r\n\t\t\t\t-123456.780,\r\n-0.063,\r\n7.000\r\n\t\t\t]",
+         {23.457, -123456.78, -0.063, 7}},
+        {"short decimals and their neighbours", "[-0.5, 1234567.5,12345678.5,0.00000001,1.-5,-7.25\t,-.5,5.]",
+         {-0.5, 1234567.5, 12345678.5, 0.00000001, 0, -7.25, -0.5, 5}},
         {"more digits than the exact form takes", "[1234567890123456789,0.1234567890123456789,-9.87654321012345678e5]",
          {1234567890123456789.0, 0.1234567890123456789, -987654.321012345678}},
     };
-    for (const auto& c : cases) {
-        const std::optional<std::vector<double>> numbers = NumbersOf(c.array);
-        ASSERT_TRUE(numbers) << c.name;
-        ASSERT_EQ(numbers->size(), c.numbers.size()) << c.name;
-        for (std::size_t i = 0; i < c.numbers.size(); ++i)
-            EXPECT_TRUE(SameBits((*numbers)[i], c.numbers[i])) << c.name << " [" << i << "] " << (*numbers)[i];
+    for (const bool padded : {false, true}) {
+        for (const auto& c : cases) {
+            const std::optional<std::vector<double>> numbers = NumbersOf(c.array, padded);
+            ASSERT_TRUE(numbers) << c.name << padded;
+            ASSERT_EQ(numbers->size(), c.numbers.size()) << c.name << padded;
+            for (std::size_t i = 0; i < c.numbers.size(); ++i)
+                EXPECT_TRUE(SameBits((*numbers)[i], c.numbers[i]))
+                    << c.name << padded << " [" << i << "] " << (*numbers)[i];
+        }
+        const std::optional<std::vector<double>> nan = NumbersOf("[NAN,nan]", padded);
+        ASSERT_TRUE(nan);
+        EXPECT_TRUE(std::isnan((*nan)[0]) && std::isnan((*nan)[1]));
     }
-    const std::optional<std::vector<double>> nan = NumbersOf("[NAN,nan]");
-    ASSERT_TRUE(nan);
-    EXPECT_TRUE(std::isnan((*nan)[0]) && std::isnan((*nan)[1]));
 }
 
 TEST(KVXJSONDocument, MalformedArraysFailTheParse)
 {
-    for (const char* array : {"[1 2]", "[,1]", "[1,,2]", "[1", "[1,2", "[1,#]", "[1]]"})
-        EXPECT_FALSE(NumbersOf(array)) << array;
+    for (const bool padded : {false, true})
+        for (const char* array : {"[1 2]", "[,1]", "[1,,2]", "[1", "[1,2", "[1,#]", "[1]]", "[1.5 2.5]", "[\f1.5]",
+                                  "[1.5\f]", "[1.5,\v]"})
+            EXPECT_FALSE(NumbersOf(array, padded)) << array << padded;
 }
 
 // Elements of an array of numbers have no nodes: read as list items they are no objects.
