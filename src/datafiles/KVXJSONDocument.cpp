@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KVW_WIDE_SAMPLES 1
+#endif
 
 namespace kvw {
 
@@ -237,6 +241,104 @@ std::optional<double> ElementNumber(const char* first, const char* a, const char
 
 #endif
 
+#if defined(KVW_WIDE_SAMPLES)
+
+// Eight samples as the writer writes them ("\r\n\t\t-12.375,") read at once, on processors with
+// the 512-bit instructions: about twice as fast as one at a time, as a channel's samples are most
+// of a file. Each lane reads, from the eight bytes before its comma, the last byte that is no digit
+// (the point), the last before it (the sign or what precedes the word), and checks that the
+// element's bytes before the word are the writer's blanks; the value is the digits over the power
+// of ten, as TakePlainDecimal computes it. Elements of another form are left to the one-at-a-time
+// reading.
+#define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq")))
+
+// The blanks the writer puts before a sample: a line end, then tabs (none in the plain form).
+constexpr std::uint64_t kWrittenBlanks = 0x090909090909'0A'0Du;
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+
+bool WideSamplesAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                                  __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq");
+    return available;
+}
+
+KVW_WIDE_TARGET inline __m512i EachLane(std::uint64_t v)
+{
+    return _mm512_set1_epi64(static_cast<long long>(v));
+}
+
+// GCC 12's 512-bit intrinsics start their results from a deliberately undefined value, which its
+// own warning takes for a use before setting.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The elements [text + starts[i], text + commas[i]), i from 0 to 7: their values into `values`, and
+// a bit for each that is such a sample. The text must hold the eight bytes before each comma and
+// the eight from each start.
+KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas,
+                                     double* values)
+{
+    const __m256i commaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(commas));
+    const __m256i startAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts));
+    const __m512i w = _mm512_i32gather_epi64(_mm256_sub_epi32(commaAt, _mm256_set1_epi32(8)), text, 1);
+    const __m512i before = _mm512_i32gather_epi64(startAt, text, 1);
+    // A byte's high bit where it is no digit, as in the one-at-a-time reading of the same bytes.
+    const __m512i x = _mm512_xor_si512(w, EachLane(0x30 * kEachByte));
+    const __m512i notDigit = _mm512_and_si512(_mm512_or_si512(_mm512_add_epi64(x, EachLane(0x76 * kEachByte)), x),
+                                              EachLane(0x8080808080808080u));
+    // The high bit of the point's byte, and of the byte before the digits before it.
+    const __m512i point = _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(notDigit, EachLane(0x80))));
+    const __m512i pointShift = _mm512_sub_epi64(point, EachLane(7));
+    const __m512i beforePoint =
+        _mm512_and_si512(notDigit, _mm512_sub_epi64(_mm512_sllv_epi64(EachLane(1), pointShift), EachLane(1)));
+    const __m512i mark = _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(beforePoint, EachLane(1))));
+    const __m512i byteMask = EachLane(0xFF);
+    const __mmask8 isPoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(_mm512_srlv_epi64(w, pointShift), byteMask),
+                                                     EachLane('.'));
+    const __mmask8 negative = _mm512_cmpeq_epi64_mask(
+        _mm512_and_si512(_mm512_srlv_epi64(w, _mm512_sub_epi64(mark, EachLane(7))), byteMask), EachLane('-'));
+    // The word's start, as an offset from the element's start: its blanks, the writer's or none.
+    __m512i wordAt = _mm512_srli_epi64(_mm512_add_epi64(mark, EachLane(1)), 3);
+    wordAt = _mm512_mask_sub_epi64(wordAt, negative, wordAt, EachLane(1));
+    const __m512i blanks = _mm512_sub_epi64(_mm512_add_epi64(_mm512_cvtepu32_epi64(commaAt), wordAt),
+                                            _mm512_add_epi64(_mm512_cvtepu32_epi64(startAt), EachLane(8)));
+    const __m512i blankBytes =
+        _mm512_sub_epi64(_mm512_sllv_epi64(EachLane(1), _mm512_slli_epi64(blanks, 3)), EachLane(1));
+    const __mmask8 writtenBlanks =
+        _mm512_cmpge_epi64_mask(blanks, EachLane(0)) & _mm512_cmple_epi64_mask(blanks, EachLane(7)) &
+        _mm512_testn_epi64_mask(_mm512_xor_si512(before, EachLane(kWrittenBlanks)), blankBytes);
+    // A decimal at least, a byte before the digits, and a digit between it and the point.
+    const __mmask8 shape = _mm512_cmplt_epi64_mask(point, EachLane(63)) &
+                           _mm512_test_epi64_mask(beforePoint, beforePoint) &
+                           _mm512_cmpge_epi64_mask(_mm512_sub_epi64(point, mark), EachLane(16));
+    // The point taken out (the digits before it move up one byte) and the bytes before the digits.
+    const __m512i afterPoint = _mm512_sllv_epi64(EachLane(~std::uint64_t{0}), _mm512_add_epi64(point, EachLane(1)));
+    __m512i digits = _mm512_ternarylogic_epi64(afterPoint, w, _mm512_slli_epi64(w, 8), 0xCA);  // a ? b : c
+    digits = _mm512_and_si512(
+        digits, _mm512_slli_epi64(_mm512_sllv_epi64(EachLane(~std::uint64_t{0}), _mm512_add_epi64(mark, EachLane(1))), 8));
+    // As DigitsValue, in each lane.
+    digits = _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x0F0F0F0F0F0F0F0Fu)), EachLane(2561)), 8);
+    digits = _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x00FF00FF00FF00FFu)), EachLane(6553601)), 16);
+    digits = _mm512_srli_epi64(
+        _mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x0000FFFF0000FFFFu)), EachLane(42949672960001u)), 32);
+    const __m512i decimals = _mm512_srli_epi64(_mm512_sub_epi64(EachLane(63), point), 3);
+    const __m512d powers = _mm512_permutexvar_pd(decimals, _mm512_loadu_pd(kPowersOfTen.data()));
+    const __m512i value = _mm512_castpd_si512(_mm512_div_pd(_mm512_cvtepu64_pd(digits), powers));
+    _mm512_storeu_pd(values, _mm512_castsi512_pd(
+                                 _mm512_mask_or_epi64(value, negative, value, EachLane(std::uint64_t{1} << 63))));
+    return isPoint & writtenBlanks & shape;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
+
 }  // namespace
 
 class TKVXJSONDocument::Parser {
@@ -401,6 +503,31 @@ private:
             alive_();
     }
 
+    // Before the elements at [index, index + count) of an array of numbers are read, count being at
+    // most AliveInterval: told once if one of them is due.
+    void TellAliveWithin(std::size_t index, std::size_t count) const
+    {
+        const std::size_t past = index % AliveInterval;
+        if (alive_ != nullptr && (past == 0 || past > AliveInterval - count)) [[unlikely]]
+            alive_();
+    }
+
+    // The element [a, comma) of an array of numbers into `values`: blanks, a bare word, blanks, or
+    // nothing at the array's end. False for anything else.
+    bool ReadElement(const char* a, const char* comma, const char* close, std::vector<double>& values) const
+    {
+#if defined(__SSE2__)
+        if (data_ + size_ - a >= kElementWindow) [[likely]] {
+            if (const std::optional<double> value = ElementNumber(data_, a, comma)) [[likely]] {
+                TellAlive(values.size());
+                values.push_back(*value);
+                return true;
+            }
+        }
+#endif
+        return OtherElement(a, comma, close, values);
+    }
+
     // An element [a, comma) of an array of numbers other than ElementNumber reads: blanks, a bare
     // word, blanks, or nothing at the array's end. False for anything else.
     [[gnu::noinline]] bool OtherElement(const char* a, const char* comma, const char* close,
@@ -435,25 +562,50 @@ private:
         std::vector<double> values;
         values.reserve(TCommaWalk::Count(p, close) + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
+        // Where the elements lie, a batch at a time; then their values, eight at once where the
+        // processor can.
+        constexpr std::size_t kBatch = 64;
+        std::array<std::uint32_t, kBatch> starts{};
+        std::array<std::uint32_t, kBatch> ends{};  // each one's comma, or the closing bracket
         TCommaWalk commas(p, close);
-        for (const char* a = p;; a = p + 1) {
-            p = commas.Next();
-#if defined(__SSE2__)
-            if (end - a >= kElementWindow) [[likely]] {
-                if (const std::optional<double> value = ElementNumber(data_, a, p)) [[likely]] {
-                    TellAlive(values.size());
-                    values.push_back(*value);
-                    if (p == close)
-                        break;
-                    continue;
+        auto start = static_cast<std::uint32_t>(p - data_);
+        for (bool last = false; !last;) {
+            std::size_t count = 0;
+            do {
+                const char* comma = commas.Next();
+                starts[count] = start;
+                ends[count] = static_cast<std::uint32_t>(comma - data_);
+                start = ends[count] + 1;
+                ++count;
+                last = comma == close;
+            } while (count < kBatch && !last);
+            std::size_t i = 0;
+#if defined(KVW_WIDE_SAMPLES)
+            if (WideSamplesAvailable()) {
+                for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
+                    std::array<double, 8> eight{};
+                    const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
+                    if (read == 0xFF) [[likely]] {
+                        TellAliveWithin(values.size(), 8);
+                        values.insert(values.end(), eight.begin(), eight.end());
+                        continue;
+                    }
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        if ((read >> k & 1) != 0) {
+                            TellAlive(values.size());
+                            values.push_back(eight[k]);
+                        } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
+                            return false;
+                        }
+                    }
                 }
             }
 #endif
-            if (!OtherElement(a, p, close, values))
-                return false;
-            if (p == close)
-                break;
+            for (; i < count; ++i)
+                if (!ReadElement(data_ + starts[i], data_ + ends[i], close, values))
+                    return false;
         }
+        p = close;
         pos_ = static_cast<std::uint32_t>(p - data_) + 1;
         Node& node = doc_.nodes_[index];
         node.numbers = true;

@@ -74,6 +74,15 @@ TEST(KVXJSONDocument, MalformedArraysFailTheParse)
         for (const char* array : {"[1 2]", "[,1]", "[1,,2]", "[1", "[1,2", "[1,#]", "[1]]", "[1.5 2.5]", "[\f1.5]",
                                   "[1.5\f]", "[1.5,\v]"})
             EXPECT_FALSE(NumbersOf(array, padded)) << array << padded;
+    // A bad element among samples as the writer writes them, wherever it stands.
+    for (const char* bad : {"1.5 2.5", "\f1.5", "1.5\r\n1.5", "#", "", "\r\n\t-1.5:"}) {
+        for (const int at : {0, 5, 12, 18}) {
+            QByteArray array = "[";
+            for (int i = 0; i < 20; ++i)
+                array += (i == at ? QByteArray(bad) : QByteArray("\r\n\t\t\t\t-12.375")) + (i < 19 ? "," : "");
+            EXPECT_FALSE(NumbersOf(array + "]", true)) << bad << " at " << at;
+        }
+    }
 }
 
 // Elements of an array of numbers have no nodes: read as list items they are no objects.
@@ -115,7 +124,9 @@ TEST(KVXJSONDocument, PlainDecimalsReadAsFromChars)
             text += static_cast<char>('0' + next() % 10);
         }
         texts.push_back(text);
-        array += QByteArray::fromStdString(text) + ",";
+        // Each with the writer's blanks before it, or others, or none.
+        static const char* const blanks[] = {"", "\r\n", "\r\n\t\t\t\t", " ", "\n\t"};
+        array += blanks[next() % 5] + QByteArray::fromStdString(text) + ",";
     }
     array += "]";
     const std::optional<std::vector<double>> numbers = NumbersOf(array);
