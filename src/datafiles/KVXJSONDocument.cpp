@@ -153,9 +153,21 @@ public:
     static std::size_t Count(const char* p, const char* close)
     {
         std::size_t count = 0;
-        for (; p < close; p += kCommaBlock)
-            count += static_cast<std::size_t>(std::popcount(CommaBits(p, close)));
-        return count;
+#if defined(__SSE2__)
+        // Sixteen byte-wide counts, each taking at most 255 blocks before they are added up.
+        const __m128i comma = _mm_set1_epi8(',');
+        while (close - p >= 16) {
+            __m128i counts = _mm_setzero_si128();
+            for (int block = 0; block < 255 && close - p >= 16; ++block, p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, comma));
+            }
+            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        }
+#endif
+        return count + static_cast<std::size_t>(std::count(p, close, ','));
     }
 
 private:
@@ -554,6 +566,12 @@ private:
     {
         const char* p = data_ + pos_;
         const char* const end = data_ + size_;
+        // An array of objects (a file's channels) goes at once, before its elements are counted.
+        const char* first = p;
+        while (first < end && TKVXJSONDocument::IsBlank(*first))
+            ++first;
+        if (first == end || (*first != ']' && !IsWordChar(*first)))
+            return false;
         // Such an array holds no strings, so its first closing bracket is its end, and it has at
         // most one element more than commas: room for all of them at once.
         const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
