@@ -280,6 +280,18 @@ KVW_WIDE_TARGET inline __m512i EachLane(std::uint64_t v)
     return _mm512_set1_epi64(static_cast<long long>(v));
 }
 
+// The index of each lane's highest bit set, the bits of `atLeast` counted as set.
+KVW_WIDE_TARGET inline __m512i HighestBit(__m512i v, std::uint64_t atLeast)
+{
+    return _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(v, EachLane(atLeast))));
+}
+
+// One step of LastDigitsValue in each lane: the kept bits multiplied by the factor, shifted down.
+KVW_WIDE_TARGET inline __m512i CombineDigits(__m512i v, std::uint64_t keep, std::uint64_t factor, unsigned shift)
+{
+    return _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(v, EachLane(keep)), EachLane(factor)), shift);
+}
+
 // GCC 12's 512-bit intrinsics start their results from a deliberately undefined value, which its
 // own warning takes for a use before setting.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -303,11 +315,11 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
     const __m512i notDigit = _mm512_and_si512(_mm512_or_si512(_mm512_add_epi64(x, EachLane(0x76 * kEachByte)), x),
                                               EachLane(0x8080808080808080u));
     // The high bit of the point's byte, and of the byte before the digits before it.
-    const __m512i point = _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(notDigit, EachLane(0x80))));
+    const __m512i point = HighestBit(notDigit, 0x80);
     const __m512i pointShift = _mm512_sub_epi64(point, EachLane(7));
     const __m512i beforePoint =
         _mm512_and_si512(notDigit, _mm512_sub_epi64(_mm512_sllv_epi64(EachLane(1), pointShift), EachLane(1)));
-    const __m512i mark = _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(beforePoint, EachLane(1))));
+    const __m512i mark = HighestBit(beforePoint, 1);
     const __m512i byteMask = EachLane(0xFF);
     const __mmask8 isPoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(_mm512_srlv_epi64(w, pointShift), byteMask),
                                                      EachLane('.'));
@@ -328,15 +340,15 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
                            _mm512_test_epi64_mask(beforePoint, beforePoint) &
                            _mm512_cmpge_epi64_mask(_mm512_sub_epi64(point, mark), EachLane(16));
     // The point taken out (the digits before it move up one byte) and the bytes before the digits.
-    const __m512i afterPoint = _mm512_sllv_epi64(EachLane(~std::uint64_t{0}), _mm512_add_epi64(point, EachLane(1)));
+    const __m512i allOnes = EachLane(~std::uint64_t{0});
+    const __m512i afterPoint = _mm512_sllv_epi64(allOnes, _mm512_add_epi64(point, EachLane(1)));
     __m512i digits = _mm512_ternarylogic_epi64(afterPoint, w, _mm512_slli_epi64(w, 8), 0xCA);  // a ? b : c
-    digits = _mm512_and_si512(
-        digits, _mm512_slli_epi64(_mm512_sllv_epi64(EachLane(~std::uint64_t{0}), _mm512_add_epi64(mark, EachLane(1))), 8));
-    // As DigitsValue, in each lane.
-    digits = _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x0F0F0F0F0F0F0F0Fu)), EachLane(2561)), 8);
-    digits = _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x00FF00FF00FF00FFu)), EachLane(6553601)), 16);
-    digits = _mm512_srli_epi64(
-        _mm512_mullo_epi64(_mm512_and_si512(digits, EachLane(0x0000FFFF0000FFFFu)), EachLane(42949672960001u)), 32);
+    const __m512i digitBytes = _mm512_slli_epi64(_mm512_sllv_epi64(allOnes, _mm512_add_epi64(mark, EachLane(1))), 8);
+    digits = _mm512_and_si512(digits, digitBytes);
+    // As LastDigitsValue, in each lane.
+    digits = CombineDigits(digits, 0x0F0F0F0F0F0F0F0Fu, 2561, 8);
+    digits = CombineDigits(digits, 0x00FF00FF00FF00FFu, 6553601, 16);
+    digits = CombineDigits(digits, 0x0000FFFF0000FFFFu, 42949672960001u, 32);
     const __m512i decimals = _mm512_srli_epi64(_mm512_sub_epi64(EachLane(63), point), 3);
     const __m512d powers = _mm512_permutexvar_pd(decimals, _mm512_loadu_pd(kPowersOfTen.data()));
     const __m512i value = _mm512_castpd_si512(_mm512_div_pd(_mm512_cvtepu64_pd(digits), powers));
