@@ -85,6 +85,61 @@ TEST(KVXJSONDocument, MalformedArraysFailTheParse)
     }
 }
 
+// Arrays of words, well formed or not, read as the general path reads them: an array with a text
+// in it takes that path. Elements are drawn as the writer writes samples and as it does not, with
+// its blanks, others or none, so that arrays mix the quick readings and the word-by-word one.
+TEST(KVXJSONDocument, NumberArraysReadAsTheGeneralPath)
+{
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    const auto next = [&state](std::uint64_t below) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % below;
+    };
+    const auto digits = [&next](std::uint64_t count) {
+        QByteArray text;
+        for (std::uint64_t i = 0; i < count; ++i)
+            text += static_cast<char>('0' + next(10));
+        return text;
+    };
+    static const char* const blanks[] = {"", "\r\n", "\r\n\t\t\t\t", " ", "\n", "\t\t", "\r\n\t\t\t\t\t\t\t"};
+    static const char* const words[] = {"1e3", "NAN", "+2.5", "-", "1.", ".5", "-.5", "true", "0x10", "1.2.3", "12345678.5"};
+    static const char* const faults[] = {"1 2", "#", "", "\f1.5", "1.5\v", "\"x"};
+    int malformed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::uint64_t count = next(40);
+        QList<QByteArray> elements;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            QByteArray word;
+            switch (next(8)) {
+            case 0: word = words[next(std::size(words))]; break;
+            case 1: word = digits(1 + next(9)); break;
+            default:
+                word = (next(3) == 0 ? "-" : "") + digits(1 + next(4)) + "." + digits(1 + next(4));
+                break;
+            }
+            elements += blanks[next(std::size(blanks))] + word + (next(4) == 0 ? blanks[next(std::size(blanks))] : "");
+        }
+        if (count > 0 && next(10) == 0)
+            elements[static_cast<qsizetype>(next(count))] = faults[next(std::size(faults))];
+        const QByteArray array = "[" + elements.join(',') + "\r\n]";
+        const QByteArray general = "[\"general\"," + elements.join(',') + "\r\n]";
+        const std::optional<std::vector<double>> quick = NumbersOf(array, true);
+        std::optional<std::vector<double>> expected = NumbersOf(general, true);
+        ASSERT_EQ(quick.has_value(), expected.has_value()) << array.toStdString();
+        if (!quick) {
+            ++malformed;
+            continue;
+        }
+        expected->erase(expected->begin());
+        ASSERT_EQ(quick->size(), expected->size()) << array.toStdString();
+        for (std::size_t i = 0; i < quick->size(); ++i)
+            ASSERT_TRUE(SameBits((*quick)[i], (*expected)[i])) << array.toStdString() << " [" << i << "]";
+    }
+    EXPECT_GT(malformed, 0);
+}
+
 // Elements of an array of numbers have no nodes: read as list items they are no objects.
 TEST(KVXJSONDocument, NumberArraysHaveNoElementNodesAndAreHandedOverOnce)
 {
