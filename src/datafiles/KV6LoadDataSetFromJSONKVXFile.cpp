@@ -149,8 +149,8 @@ public:
         FRead.emplace_back(start, end);
         // The digest is awaited past these samples before the parse goes on: a parse ahead of it
         // would keep the text of every array it read while it takes room for the next one's
-        // numbers. On one core the wait gives the digest its turn; on two the parse, the slower of
-        // the two, seldom waits.
+        // numbers. On one core the wait gives the digest its turn; on two the parse waits only
+        // where the digest is behind, as while it derives a key it has not derived before.
         const qsizetype needed = std::min<qsizetype>(qsizetype{end} - FStart, FSize);
         qsizetype seen = FDigested.load(std::memory_order_acquire);
         while (seen < needed) {
