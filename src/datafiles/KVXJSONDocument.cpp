@@ -262,7 +262,7 @@ std::optional<double> ElementNumber(const char* first, const char* a, const char
 // element's bytes before the word are the writer's blanks; the value is the digits over the power
 // of ten, as TakePlainDecimal computes it. Elements of another form are left to the one-at-a-time
 // reading.
-#define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq")))
+#define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq,avx512bw,popcnt")))
 
 // The blanks the writer puts before a sample: a line end, then tabs (none in the plain form).
 constexpr std::uint64_t kWrittenBlanks = 0x090909090909'0A'0Du;
@@ -271,7 +271,8 @@ constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 bool WideSamplesAvailable()
 {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                                  __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq");
+                                  __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                                  __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
     return available;
 }
 
@@ -361,7 +362,41 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
 #pragma GCC diagnostic pop
 #endif
 
+// As ArrayEnd, 64 bytes at a time.
+KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+    const __m512i comma = _mm512_set1_epi8(',');
+    const __m512i bracket = _mm512_set1_epi8(']');
+    commas = 0;
+    for (; end - p >= 64; p += 64) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        const std::uint64_t found = _mm512_cmpeq_epi8_mask(bytes, comma);
+        if (const std::uint64_t closing = _mm512_cmpeq_epi8_mask(bytes, bracket); closing != 0) {
+            const int at = std::countr_zero(closing);
+            commas += static_cast<std::size_t>(std::popcount(found & ((std::uint64_t{1} << at) - 1)));
+            return p + at;
+        }
+        commas += static_cast<std::size_t>(std::popcount(found));
+    }
+    for (; p < end && *p != ']'; ++p)
+        commas += *p == ',' ? 1 : 0;
+    return p < end ? p : nullptr;
+}
+
 #endif
+
+// The first closing bracket in [p, end), nullptr when there is none, and how many commas come
+// before it: an array of numbers' end and its count of elements but one, found in one pass.
+const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+#if defined(KVW_WIDE_SAMPLES)
+    if (WideSamplesAvailable())
+        return WideArrayEnd(p, end, commas);
+#endif
+    const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+    commas = close != nullptr ? TCommaWalk::Count(p, close) : 0;
+    return close;
+}
 
 }  // namespace
 
@@ -586,11 +621,12 @@ private:
             return false;
         // Such an array holds no strings, so its first closing bracket is its end, and it has at
         // most one element more than commas: room for all of them at once.
-        const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+        std::size_t commaCount = 0;
+        const char* close = ArrayEnd(p, end, commaCount);
         if (close == nullptr)
             return false;
         std::vector<double> values;
-        values.reserve(TCommaWalk::Count(p, close) + 1);
+        values.reserve(commaCount + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
         // Where the elements lie, a batch at a time; then their values, eight at once where the
         // processor can.
