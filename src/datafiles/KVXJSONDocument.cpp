@@ -14,9 +14,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define KVW_WIDE_SAMPLES 1
@@ -102,166 +99,16 @@ double TakeWordNumber(const char*& p, const char* end)
     return 0.0;
 }
 
-// A samples array is read element by element between its commas, found 64 bytes at a time: each
-// element's reading then depends on where its comma is, not on how the previous one was read, so
-// that the processor works on several at once. Reading a number a digit at a time instead chains
-// every element to the one before it, and its branches, on digit counts and signs that change from
-// one sample to the next, are mispredicted.
-constexpr std::ptrdiff_t kCommaBlock = 64;
-
-// A bit for each comma in the kCommaBlock bytes at `p`, or in those before `end` when fewer are left.
-std::uint64_t CommaBits(const char* p, const char* end)
-{
-    std::uint64_t bits = 0;
-#if defined(__SSE2__)
-    if (end - p >= kCommaBlock) {
-        const __m128i comma = _mm_set1_epi8(',');
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-            bits |= std::uint64_t{found} << (16 * i);
-        }
-        return bits;
-    }
-#endif
-    const std::ptrdiff_t count = std::min(kCommaBlock, end - p);
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        if (p[i] == ',')
-            bits |= std::uint64_t{1} << i;
-    return bits;
-}
-
-// The commas of [p, close), one after the other, and then `close`.
-class TCommaWalk {
-public:
-    TCommaWalk(const char* p, const char* close) : base_(p), close_(close), bits_(CommaBits(p, close)) {}
-
-    const char* Next()
-    {
-        while (bits_ == 0) {
-            base_ += kCommaBlock;
-            if (base_ >= close_)
-                return close_;
-            bits_ = CommaBits(base_, close_);
-        }
-        const char* comma = base_ + std::countr_zero(bits_);
-        bits_ &= bits_ - 1;
-        return std::min(comma, close_);
-    }
-
-    // How many commas [p, close) holds.
-    static std::size_t Count(const char* p, const char* close)
-    {
-        std::size_t count = 0;
-#if defined(__SSE2__)
-        // Sixteen byte-wide counts, each taking at most 255 blocks before they are added up.
-        const __m128i comma = _mm_set1_epi8(',');
-        while (close - p >= 16) {
-            __m128i counts = _mm_setzero_si128();
-            for (int block = 0; block < 255 && close - p >= 16; ++block, p += 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, comma));
-            }
-            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-        }
-#endif
-        return count + static_cast<std::size_t>(std::count(p, close, ','));
-    }
-
-private:
-    const char* base_;
-    const char* close_;
-    std::uint64_t bits_;
-};
-
-#if defined(__SSE2__)
-
-// An element of at most this many bytes is read by ElementNumber; a longer one as any word.
-constexpr std::ptrdiff_t kElementWindow = 16;
-
-// The bytes [p, p + 16) as blanks, points and digits, a bit for each.
-struct TElementBytes {
-    std::uint32_t blanks = 0;
-    std::uint32_t points = 0;
-    std::uint32_t digits = 0;
-};
-
-TElementBytes ElementBytes(const char* p)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-    const __m128i blanks = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\r'), is('\n')));
-    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-    const auto bits = [](__m128i mask) { return static_cast<std::uint32_t>(_mm_movemask_epi8(mask)); };
-    return {bits(blanks), bits(is('.')), bits(digits)};
-}
-
-// The value of the last `count` (1 to 8) bytes of `v` (its first byte lowest), all digits: the
-// bytes before them cleared, pairs, fours and eights of digits are combined by multiplication.
-std::uint64_t LastDigitsValue(std::uint64_t v, int count)
-{
-    v &= ~std::uint64_t{0} << (8 * (8 - count));
-    v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-    return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
-}
-
-// The element [a, comma) of a samples array, when it is, within blanks, a decimal "-12.375" with
-// digits on both sides of its point and at most seven in all (the eight bytes that end with it
-// hold them and the point): the same digits over the same power of ten as TakePlainDecimal takes,
-// so the same value. `first` is the text's start; the text goes on to `a + 16` at least. Empty
-// (the element to be read as any word) otherwise.
-std::optional<double> ElementNumber(const char* first, const char* a, const char* comma)
-{
-    const auto span = static_cast<int>(comma - a);
-    if (span > kElementWindow)
-        return std::nullopt;
-    const TElementBytes bytes = ElementBytes(a);
-    const std::uint32_t word = ~bytes.blanks & ((1u << span) - 1);
-    if (word == 0)
-        return std::nullopt;
-    const int start = std::countr_zero(word);
-    const std::uint32_t run = word >> start;
-    if ((run & (run + 1)) != 0)
-        return std::nullopt;  // more than one word
-    const int length = std::countr_one(run);
-    const int end = start + length;
-    const bool negative = a[start] == '-';
-    const std::uint32_t sign = std::uint32_t{negative} << start;
-    const std::uint32_t point = bytes.points & word;
-    const int digits = length - 1 - (negative ? 1 : 0);
-    if (point == 0 || (point & (point - 1)) != 0 || digits > 7 || (bytes.digits & word) != (word & ~point & ~sign))
-        return std::nullopt;
-    const int pointAt = std::countr_zero(point);
-    const int decimals = end - 1 - pointAt;
-    if (pointAt == start + (negative ? 1 : 0) || decimals == 0 || (a - first) + end < 8)
-        return std::nullopt;
-    // The eight bytes ending with the word, the point taken out: the digits before it move up one.
-    std::uint64_t v = 0;
-    std::memcpy(&v, a + end - 8, sizeof v);
-    const int pointByte = 7 - decimals;
-    const std::uint64_t above = ~std::uint64_t{0} << (8 * pointByte + 8);
-    v = (v & above) | ((v << 8) & ~above);
-    const double value = static_cast<double>(LastDigitsValue(v, digits)) /
-                         kPowersOfTen[static_cast<std::size_t>(decimals)];
-    // The sign set without a branch: from one sample to the next it is as likely as not.
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) | (std::uint64_t{negative} << 63));
-}
-
-#endif
-
 #if defined(KVW_WIDE_SAMPLES)
 
-// Eight samples as the writer writes them ("\r\n\t\t-12.375,") read at once, on processors with
-// the 512-bit instructions: about twice as fast as one at a time, as a channel's samples are most
-// of a file. Each lane reads, from the eight bytes before its comma, the last byte that is no digit
-// (the point), the last before it (the sign or what precedes the word), and checks that the
+// On processors with the 512-bit instructions, a samples array is read in two steps: its commas,
+// 64 bytes at a time, then eight samples as the writer writes them ("\r\n\t\t-12.375,") at once,
+// each from where its comma is rather than from where the one before it ended. Samples are most
+// of a file, and this reads them in less than half the time of reading them one by one, a digit at
+// a time. Each lane reads, from the eight bytes before its comma, the last byte that is no digit
+// (the point) and the last before it (the sign or what precedes the word), and checks that the
 // element's bytes before the word are the writer's blanks; the value is the digits over the power
-// of ten, as TakePlainDecimal computes it. Elements of another form are left to the one-at-a-time
-// reading.
+// of ten, as TakePlainDecimal computes it. Elements of another form are read as any word.
 #define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq,avx512bw,popcnt")))
 
 // The blanks the writer puts before a sample: a line end, then tabs (none in the plain form).
@@ -287,11 +134,47 @@ KVW_WIDE_TARGET inline __m512i HighestBit(__m512i v, std::uint64_t atLeast)
     return _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(v, EachLane(atLeast))));
 }
 
-// One step of LastDigitsValue in each lane: the kept bits multiplied by the factor, shifted down.
+// One step of reading eight digit bytes in each lane as a number: the kept bits multiplied by the
+// factor and shifted down, combining pairs, then fours, then eights of digits.
 KVW_WIDE_TARGET inline __m512i CombineDigits(__m512i v, std::uint64_t keep, std::uint64_t factor, unsigned shift)
 {
     return _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(v, EachLane(keep)), EachLane(factor)), shift);
 }
+
+// The commas of [p, close), one after the other, and then `close`.
+class TCommaWalk {
+public:
+    TCommaWalk(const char* p, const char* close) : base_(p), close_(close), bits_(Bits()) {}
+
+    const char* Next()
+    {
+        while (bits_ == 0) {
+            base_ += 64;
+            if (base_ >= close_)
+                return close_;
+            bits_ = Bits();
+        }
+        const char* comma = base_ + std::countr_zero(bits_);
+        bits_ &= bits_ - 1;
+        return std::min(comma, close_);
+    }
+
+private:
+    const char* base_;
+    const char* close_;
+    std::uint64_t bits_;
+
+    // A bit for each comma in the 64 bytes from `base_`, or in those before `close_`.
+    KVW_WIDE_TARGET std::uint64_t Bits() const
+    {
+        if (close_ - base_ >= 64)
+            return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(base_), _mm512_set1_epi8(','));
+        std::uint64_t bits = 0;
+        for (std::ptrdiff_t i = 0; i < close_ - base_; ++i)
+            bits |= std::uint64_t{base_[i] == ','} << i;
+        return bits;
+    }
+};
 
 // GCC 12's 512-bit intrinsics start their results from a deliberately undefined value, which its
 // own warning takes for a use before setting.
@@ -346,7 +229,6 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
     __m512i digits = _mm512_ternarylogic_epi64(afterPoint, w, _mm512_slli_epi64(w, 8), 0xCA);  // a ? b : c
     const __m512i digitBytes = _mm512_slli_epi64(_mm512_sllv_epi64(allOnes, _mm512_add_epi64(mark, EachLane(1))), 8);
     digits = _mm512_and_si512(digits, digitBytes);
-    // As LastDigitsValue, in each lane.
     digits = CombineDigits(digits, 0x0F0F0F0F0F0F0F0Fu, 2561, 8);
     digits = CombineDigits(digits, 0x00FF00FF00FF00FFu, 6553601, 16);
     digits = CombineDigits(digits, 0x0000FFFF0000FFFFu, 42949672960001u, 32);
@@ -394,7 +276,7 @@ const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
         return WideArrayEnd(p, end, commas);
 #endif
     const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
-    commas = close != nullptr ? TCommaWalk::Count(p, close) : 0;
+    commas = close != nullptr ? static_cast<std::size_t>(std::count(p, close, ',')) : 0;
     return close;
 }
 
@@ -562,49 +444,6 @@ private:
             alive_();
     }
 
-    // Before the elements at [index, index + count) of an array of numbers are read, count being at
-    // most AliveInterval: told once if one of them is due.
-    void TellAliveWithin(std::size_t index, std::size_t count) const
-    {
-        const std::size_t past = index % AliveInterval;
-        if (alive_ != nullptr && (past == 0 || past > AliveInterval - count)) [[unlikely]]
-            alive_();
-    }
-
-    // The element [a, comma) of an array of numbers into `values`: blanks, a bare word, blanks, or
-    // nothing at the array's end. False for anything else.
-    bool ReadElement(const char* a, const char* comma, const char* close, std::vector<double>& values) const
-    {
-#if defined(__SSE2__)
-        if (data_ + size_ - a >= kElementWindow) [[likely]] {
-            if (const std::optional<double> value = ElementNumber(data_, a, comma)) [[likely]] {
-                TellAlive(values.size());
-                values.push_back(*value);
-                return true;
-            }
-        }
-#endif
-        return OtherElement(a, comma, close, values);
-    }
-
-    // An element [a, comma) of an array of numbers other than ElementNumber reads: blanks, a bare
-    // word, blanks, or nothing at the array's end. False for anything else.
-    [[gnu::noinline]] bool OtherElement(const char* a, const char* comma, const char* close,
-                                        std::vector<double>& values) const
-    {
-        while (a < comma && TKVXJSONDocument::IsBlank(*a))
-            ++a;
-        if (a == comma)
-            return comma == close;  // no element after the last comma, or none at all
-        if (!IsWordChar(*a))
-            return false;
-        TellAlive(values.size());
-        values.push_back(TakeWordNumber(a, data_ + size_));
-        while (a < comma && TKVXJSONDocument::IsBlank(*a))
-            ++a;
-        return a == comma;
-    }
-
     // The elements of the array at `index` (the position just after its bracket) when they are
     // all bare words: checked as the general path checks them and read into numbers, without a
     // node each. False, with the position unmoved, for any other array: the general path reads
@@ -621,15 +460,79 @@ private:
             return false;
         // Such an array holds no strings, so its first closing bracket is its end, and it has at
         // most one element more than commas: room for all of them at once.
-        std::size_t commaCount = 0;
-        const char* close = ArrayEnd(p, end, commaCount);
+        std::size_t commas = 0;
+        const char* close = ArrayEnd(p, end, commas);
         if (close == nullptr)
             return false;
         std::vector<double> values;
-        values.reserve(commaCount + 1);
+        values.reserve(commas + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
-        // Where the elements lie, a batch at a time; then their values, eight at once where the
-        // processor can.
+#if defined(KVW_WIDE_SAMPLES)
+        const bool read = WideSamplesAvailable() ? ReadEightAtOnce(p, close, values) : ReadOneByOne(p, values);
+#else
+        const bool read = ReadOneByOne(p, values);
+#endif
+        if (!read)
+            return false;
+        pos_ = static_cast<std::uint32_t>(close - data_) + 1;
+        Node& node = doc_.nodes_[index];
+        node.numbers = true;
+        node.end = pos_;
+        node.childCount = static_cast<std::uint32_t>(values.size());
+        node.firstChild = static_cast<std::uint32_t>(doc_.numbers_.size());
+        doc_.numbers_.push_back(std::move(values));
+        if (numbersRead_)
+            numbersRead_(node.start, node.end);
+        return true;
+    }
+
+    // The words from `p` to the array's first closing bracket, one after the other.
+    bool ReadOneByOne(const char* p, std::vector<double>& values) const
+    {
+        const char* const end = data_ + size_;
+        const auto skipBlanks = [&p, end] {
+            while (p < end && TKVXJSONDocument::IsBlank(*p))
+                ++p;
+        };
+        skipBlanks();
+        while (p < end && *p != ']') {
+            if (!IsWordChar(*p))
+                return false;
+            TellAlive(values.size());
+            values.push_back(TakeWordNumber(p, end));
+            skipBlanks();
+            if (p < end && *p == ',') {
+                ++p;
+                skipBlanks();
+            } else if (p == end || *p != ']') {
+                return false;
+            }
+        }
+        return p < end;
+    }
+
+    // The element [a, comma) into `values`: blanks, a bare word, blanks, or nothing at the array's
+    // end. False for anything else.
+    bool ReadElement(const char* a, const char* comma, const char* close, std::vector<double>& values) const
+    {
+        while (a < comma && TKVXJSONDocument::IsBlank(*a))
+            ++a;
+        if (a == comma)
+            return comma == close;  // no element after the last comma, or none at all
+        if (!IsWordChar(*a))
+            return false;
+        TellAlive(values.size());
+        values.push_back(TakeWordNumber(a, data_ + size_));
+        while (a < comma && TKVXJSONDocument::IsBlank(*a))
+            ++a;
+        return a == comma;
+    }
+
+#if defined(KVW_WIDE_SAMPLES)
+    // The elements of [p, close): where they lie, 64 at a time, then their values, eight at once
+    // where they are samples as the writer writes them.
+    bool ReadEightAtOnce(const char* p, const char* close, std::vector<double>& values) const
+    {
         constexpr std::size_t kBatch = 64;
         std::array<std::uint32_t, kBatch> starts{};
         std::array<std::uint32_t, kBatch> ends{};  // each one's comma, or the closing bracket
@@ -646,43 +549,34 @@ private:
                 last = comma == close;
             } while (count < kBatch && !last);
             std::size_t i = 0;
-#if defined(KVW_WIDE_SAMPLES)
-            if (WideSamplesAvailable()) {
-                for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
-                    std::array<double, 8> eight{};
-                    const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
-                    if (read == 0xFF) [[likely]] {
-                        TellAliveWithin(values.size(), 8);
-                        values.insert(values.end(), eight.begin(), eight.end());
-                        continue;
-                    }
-                    for (std::size_t k = 0; k < 8; ++k) {
-                        if ((read >> k & 1) != 0) {
-                            TellAlive(values.size());
-                            values.push_back(eight[k]);
-                        } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
-                            return false;
-                        }
+            // The gathers read the eight bytes before each comma and the eight from each start.
+            for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
+                std::array<double, 8> eight{};
+                const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
+                if (read == 0xFF) [[likely]] {
+                    // One of eight elements in a row at most is due to tell it.
+                    const std::size_t past = values.size() % AliveInterval;
+                    if (alive_ != nullptr && (past == 0 || past > AliveInterval - 8)) [[unlikely]]
+                        alive_();
+                    values.insert(values.end(), eight.begin(), eight.end());
+                    continue;
+                }
+                for (std::size_t k = 0; k < 8; ++k) {
+                    if ((read >> k & 1) != 0) {
+                        TellAlive(values.size());
+                        values.push_back(eight[k]);
+                    } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
+                        return false;
                     }
                 }
             }
-#endif
             for (; i < count; ++i)
                 if (!ReadElement(data_ + starts[i], data_ + ends[i], close, values))
                     return false;
         }
-        p = close;
-        pos_ = static_cast<std::uint32_t>(p - data_) + 1;
-        Node& node = doc_.nodes_[index];
-        node.numbers = true;
-        node.end = pos_;
-        node.childCount = static_cast<std::uint32_t>(values.size());
-        node.firstChild = static_cast<std::uint32_t>(doc_.numbers_.size());
-        doc_.numbers_.push_back(std::move(values));
-        if (numbersRead_)
-            numbersRead_(node.start, node.end);
         return true;
     }
+#endif
 };
 
 bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const NumbersRead& numbersRead)
