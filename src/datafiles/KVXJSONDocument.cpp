@@ -194,7 +194,9 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
     const __m256i startAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts));
     const __m512i w = _mm512_i32gather_epi64(_mm256_sub_epi32(commaAt, _mm256_set1_epi32(8)), text, 1);
     const __m512i before = _mm512_i32gather_epi64(startAt, text, 1);
-    // A byte's high bit where it is no digit, as in the one-at-a-time reading of the same bytes.
+    // A byte's high bit where it is no digit: its digit bits flipped, a digit is 0 to 9, and adding
+    // 0x76 lifts 10 and more past 0x7F. A carry out of a byte comes only from one that is no digit
+    // and can only mark bytes after it as no digit, which the checks below then refuse.
     const __m512i x = _mm512_xor_si512(w, EachLane(0x30 * kEachByte));
     const __m512i notDigit = _mm512_and_si512(_mm512_or_si512(_mm512_add_epi64(x, EachLane(0x76 * kEachByte)), x),
                                               EachLane(0x8080808080808080u));
@@ -209,7 +211,8 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
                                                      EachLane('.'));
     const __mmask8 negative = _mm512_cmpeq_epi64_mask(
         _mm512_and_si512(_mm512_srlv_epi64(w, _mm512_sub_epi64(mark, EachLane(7))), byteMask), EachLane('-'));
-    // The word's start, as an offset from the element's start: its blanks, the writer's or none.
+    // The word's start within the eight bytes; what comes before it in the element must be the
+    // writer's blanks, or nothing.
     __m512i wordAt = _mm512_srli_epi64(_mm512_add_epi64(mark, EachLane(1)), 3);
     wordAt = _mm512_mask_sub_epi64(wordAt, negative, wordAt, EachLane(1));
     const __m512i blanks = _mm512_sub_epi64(_mm512_add_epi64(_mm512_cvtepu32_epi64(commaAt), wordAt),
@@ -268,7 +271,8 @@ KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::si
 #endif
 
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
-// before it: an array of numbers' end and its count of elements but one, found in one pass.
+// before it: an array of numbers' end and its count of elements but one, in one pass over its
+// text where the processor can.
 const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
 {
 #if defined(KVW_WIDE_SAMPLES)
