@@ -75,6 +75,9 @@ QByteArray BodyText(const Doc& document, Doc::Index body)
     return QByteArray::fromRawData(bytes.constData() + node.nameStart, end - node.nameStart);
 }
 
+// Added to the digest ahead's count of bytes read when it ends, however it ends: more than any body.
+constexpr qsizetype kDigestEnded = qsizetype{1} << 62;
+
 // A file smaller than this is digested after its parse: a second thread would cost it more.
 constexpr qsizetype kDigestAheadFrom = 256 * 1024;
 
@@ -94,11 +97,21 @@ public:
             return;
         try {
             FDigest = std::async(std::launch::async, [this, bytes, start = FStart, size = FSize, keyText] {
+                // However the digest ends, a parse waiting for it goes on.
+                struct TEndTold {
+                    std::atomic<qsizetype>& digested;
+                    ~TEndTold()
+                    {
+                        digested.fetch_add(kDigestEnded, std::memory_order_release);
+                        digested.notify_all();
+                    }
+                } endTold{FDigested};
                 TDigestResult ahead;
                 const QByteArray body = QByteArray::fromRawData(bytes.constData() + start, size);
                 ahead.result = DigestKVXBodyInSteps(body, keyText, ahead.digest, HashFormatSHA256,
                                                     [this](qsizetype done) {
                                                         FDigested.store(done, std::memory_order_release);
+                                                        FDigested.notify_all();
                                                     });
                 return ahead;
             });
@@ -134,7 +147,17 @@ public:
         if (!FDigest.valid() || start < FStart)
             return;  // numbers before the body (none in a file as written) keep their text
         FRead.emplace_back(start, end);
-        const qsizetype digested = FStart + FDigested.load(std::memory_order_acquire);
+        // The digest is awaited past these samples before the parse goes on: a parse ahead of it
+        // would keep the text of every array it read while it takes room for the next one's
+        // numbers. On one core the wait gives the digest its turn; on two the parse waits only
+        // where the digest is behind, as while it derives a key it has not derived before.
+        const qsizetype needed = std::min<qsizetype>(qsizetype{end} - FStart, FSize);
+        qsizetype seen = FDigested.load(std::memory_order_acquire);
+        while (seen < needed) {
+            FDigested.wait(seen, std::memory_order_acquire);
+            seen = FDigested.load(std::memory_order_acquire);
+        }
+        const qsizetype digested = FStart + std::min(seen % kDigestEnded, FSize);
         for (auto& [first, last] : FRead) {
             const qsizetype upTo = std::min<qsizetype>(last, digested);
             if (upTo > first) {
@@ -183,7 +206,8 @@ private:
     QByteArray FKey;
     qsizetype FStart = -1;
     qsizetype FSize = 0;
-    std::atomic<qsizetype> FDigested{0};  // bytes of the body the digest ahead has read
+    // Bytes of the body the digest ahead has read, kDigestEnded more once it has ended.
+    std::atomic<qsizetype> FDigested{0};
     std::future<TDigestResult> FDigest;  // waited for before the members above go
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FRead;  // not yet let go of
     bool FLetGo = false;
