@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -115,12 +116,14 @@ double TakeWordNumber(const char*& p, const char* end)
 constexpr std::uint64_t kWrittenBlanks = 0x090909090909'0A'0Du;
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 
+std::atomic<bool> wideReadingAllowed{true};
+
 bool WideSamplesAvailable()
 {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                                   __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
                                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
-    return available;
+    return available && wideReadingAllowed.load(std::memory_order_relaxed);
 }
 
 KVW_WIDE_TARGET inline __m512i EachLane(std::uint64_t v)
@@ -582,6 +585,13 @@ private:
     }
 #endif
 };
+
+void TKVXJSONDocument::AllowWideNumberReading([[maybe_unused]] bool allowed)
+{
+#if defined(KVW_WIDE_SAMPLES)
+    wideReadingAllowed.store(allowed, std::memory_order_relaxed);
+#endif
+}
 
 bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const NumbersRead& numbersRead)
 {

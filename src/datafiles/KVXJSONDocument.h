@@ -49,6 +49,10 @@ public:
     static constexpr std::uint32_t AliveInterval = 300;
     using NumbersRead = std::function<void(std::uint32_t start, std::uint32_t end)>;
     bool Parse(const QByteArray& bytes, void (*alive)() = nullptr, const NumbersRead& numbersRead = {});
+    // Whether arrays of numbers are read with the processor's widest instructions where it has them
+    // (the default). Off, they are read as on a processor without them, so that tests can hold both
+    // readings to the same results on one machine.
+    static void AllowWideNumberReading(bool allowed);
 
     const QByteArray& Bytes() const { return bytes_; }
     Index Root() const { return 0; }

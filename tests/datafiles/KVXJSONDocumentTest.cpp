@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,21 +15,38 @@ namespace {
 
 using Doc = TKVXJSONDocument;
 
-// The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse. Padded, a
-// long member follows the array, as the rest of a file follows a channel's samples: the reader
-// looks ahead of an element only where the text goes on far enough.
-std::optional<std::vector<double>> NumbersOf(const QByteArray& array, bool padded = false)
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::optional<std::vector<double>> ParsedNumbers(const QByteArray& text)
 {
     Doc document;
-    const QByteArray pad = padded ? ",\"pad\":\"" + QByteArray(80, ' ') + "\"" : QByteArray();
-    if (!document.Parse("{\"a\":" + array + pad + "}"))
+    if (!document.Parse(text))
         return std::nullopt;
     return document.TakeNumbers(document.Member(document.Root(), "a"));
 }
 
-bool SameBits(double a, double b)
+// The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse. Padded, a
+// long member follows the array, as the rest of a file follows a channel's samples: the reader
+// looks ahead of an element only where the text goes on far enough. Read once with the widest
+// instructions this processor has and once without: both readings must agree to the bit.
+std::optional<std::vector<double>> NumbersOf(const QByteArray& array, bool padded = false)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    const QByteArray pad = padded ? ",\"pad\":\"" + QByteArray(80, ' ') + "\"" : QByteArray();
+    const QByteArray text = "{\"a\":" + array + pad + "}";
+    std::optional<std::vector<double>> wide = ParsedNumbers(text);
+    Doc::AllowWideNumberReading(false);
+    const std::optional<std::vector<double>> narrow = ParsedNumbers(text);
+    Doc::AllowWideNumberReading(true);
+    EXPECT_EQ(wide.has_value(), narrow.has_value()) << array.toStdString();
+    if (wide && narrow) {
+        EXPECT_EQ(wide->size(), narrow->size()) << array.toStdString();
+        for (std::size_t i = 0; i < std::min(wide->size(), narrow->size()); ++i)
+            EXPECT_TRUE(SameBits((*wide)[i], (*narrow)[i])) << array.toStdString() << " element " << i;
+    }
+    return wide;
 }
 
 // Arrays of bare words are read as they are parsed; any other array takes the general path. Both
