@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's file commands of data windows that are not a single routine of their own Part:
-// deleting data files and the View menu's channel items.
+// The main window's file commands of data windows that need no unit of their own: deleting data
+// files and the View menu's channel items.
 
 #include <cstdint>
 

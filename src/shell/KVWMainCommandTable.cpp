@@ -81,7 +81,7 @@ constexpr TCommandDef kCommands[] = {
     {"ChannelTemperatureAndHumidity", "Temperature and Humidity", "", 904800, "", "", "", kCheck},
     {"ChannelTemperature2", "Temperature 2", "", 904800, "", "", "", kCheck},
     {"ChannelTemperatureAndTemperature2", "Temperature and Temperature 2", "", 904800, "", "", "", kCheck},
-    // The Part's View item adds without the refresh that follows File/Add Comment; a comment the
+    // View/Add Comment once added without the refresh that follows File/Add Comment; a comment the
     // user just added must show, so both items run the one command.
     {"ViewAddComment", "Add Comment", "", 0, "", "", "AddComment", 0},
     {"ViewEditComments", "Edit Comments", "", 0, "", "", "EditComments", 0},
