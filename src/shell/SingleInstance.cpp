@@ -191,7 +191,8 @@ void TConnection::Close()
 }
 
 // The address of a running instance, tried until it answers or the time is up.
-TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadline)
+TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadline,
+                          const THandOverRefusedAttempt& refusedAttempt)
 {
     sockaddr_un address{};
     if (!SocketAddress(QFile::encodeName(socketName), address))
@@ -202,6 +203,8 @@ TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadl
             return {};
         if (::connect(socket.Get(), AsAddress(address), sizeof(address)) == 0)
             return socket;
+        if (refusedAttempt)
+            refusedAttempt();
         if (deadline.hasExpired())
             return {};
         const qint64 remaining = deadline.remainingTime();
@@ -445,10 +448,11 @@ QString TSingleInstanceServer::ErrorText() const
 }
 
 THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
-                                      const QStringList& fileNames, int timeoutMs)
+                                      const QStringList& fileNames, int timeoutMs,
+                                      const THandOverRefusedAttempt& refusedAttempt)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    const TDescriptor socket = ConnectBefore(socketName, deadline);
+    const TDescriptor socket = ConnectBefore(socketName, deadline, refusedAttempt);
     if (!socket.Valid())
         return THandOverResult::Unreachable;
     // A receiver that refuses stops reading; its answer is read all the same.

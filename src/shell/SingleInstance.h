@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kvw {
@@ -91,10 +92,14 @@ enum class THandOverResult
     Refused,
 };
 
+// Called after each connection attempt that nobody took, before the pause that precedes the next.
+using THandOverRefusedAttempt = std::function<void()>;
+
 // Sends one message to the running instance. Connecting is retried until the time is up, so a
 // second start while the first is still starting reaches it once it listens.
 THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
-                                      const QStringList& fileNames, int timeoutMs = kHandOverTimeoutMs);
+                                      const QStringList& fileNames, int timeoutMs = kHandOverTimeoutMs,
+                                      const THandOverRefusedAttempt& refusedAttempt = {});
 
 // The socket's name inside a folder.
 QString SingleInstanceSocketName(const QString& folder);

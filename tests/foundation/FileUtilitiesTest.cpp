@@ -9,6 +9,7 @@
 
 #include "FileSizeLimit.h"
 #include "ScopedEnvironment.h"
+#include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ private:
 
 TEST(FileUtilities, PathTexts)
 {
+    const test::ScopedLocale english(QLocale::c());  // the date name's "/" is the locale's separator
     struct Case {
         const char* what;
         QString actual;

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -190,10 +191,11 @@ TEST(SafeFormat, FloatTextsAgreeWithAnIndependentDecimalRounding)
         if (k % 2 == 1)
             value = -value;
         samples.push_back({value, random.bounded(0, 9), random.bounded(1, 16)});
-        char line[64];
-        std::snprintf(line, sizeof line, "%a %d %d\n", value, samples.back().decimals,
-                      samples.back().precision);
-        input += line;
+        // Hexadecimal without the locale's decimal mark: Python's float.fromhex reads it exactly.
+        char hex[64];
+        const auto written = std::to_chars(hex, hex + sizeof hex, value, std::chars_format::hex);
+        input += QByteArray(hex, written.ptr - hex) + ' ' + QByteArray::number(samples.back().decimals) + ' ' +
+                 QByteArray::number(samples.back().precision) + '\n';
     }
     QByteArray output;
     ASSERT_EQ(test::RunPython("foundation/float_text_check.py", {}, &output, input), 0);

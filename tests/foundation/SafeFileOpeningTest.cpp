@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -101,7 +103,7 @@ TEST(SafeFileOpening, SavesFollowNoLinkAnotherUserCouldHavePlanted)
     // A device that takes nothing: the reason reaches the caller with the file's name.
     QString full;
     EXPECT_FALSE(ReplaceFileContents(QStringLiteral("/dev/full"), "x", TFileAccess::Shared, &full));
-    EXPECT_EQ(full, QStringLiteral("Cannot save /dev/full: No space left on device"));
+    EXPECT_EQ(full, QStringLiteral("Cannot save /dev/full: ") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(LastFileSaveFailure(), full);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

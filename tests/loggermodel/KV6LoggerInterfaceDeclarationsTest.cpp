@@ -72,7 +72,7 @@ TEST(CommandStats, TotalsCollectCountsButNotDelays)
     ASSERT_EQ(row.size(), 16);
     EXPECT_EQ(row[0], QStringLiteral("Read"));
     EXPECT_EQ(row[1], QStringLiteral("2"));
-    EXPECT_EQ(row[7], QStringLiteral("47.50"));
+    EXPECT_EQ(row[7], QLocale().toString(47.5, 'f', 2));  // shown in the user's locale
     EXPECT_EQ(CommandStatsGridRow(stats[0])[7], QString());  // no response: no mean
 
     ClearCommandStats(stats);

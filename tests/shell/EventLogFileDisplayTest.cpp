@@ -3,6 +3,7 @@
 #include "foundation/EventLogFile.h"
 
 #include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,6 +68,7 @@ TEST_F(EventLogFileDisplayTest, EmptyLogSaysSoAndHasNoDetail)
 
 TEST_F(EventLogFileDisplayTest, NewestEventOnTopFollowsUntilTheUserScrolls)
 {
+    const test::ScopedLocale english(QLocale::c());  // the date column follows the locale's short date
     Write(25);
     const int64_t total = Log->GetTotalLines();  // the event lines and each file's first line
     EXPECT_EQ(Display->ViewState().TopLine(), total);

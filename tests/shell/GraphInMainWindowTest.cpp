@@ -12,6 +12,7 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/graph/KV6GraphImage.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
@@ -139,11 +140,13 @@ TEST_F(GraphInMainWindow, HoverOverASampleFillsTheStatusPanelsAndLeavingClearsTh
     EXPECT_TRUE(bar.PanelText(1).contains(QStringLiteral("2023")));
     EXPECT_EQ(bar.PanelText(2), DisplayTemperatureWithUnit(Temperature(kSample)));
     EXPECT_EQ(bar.PanelText(3), FormatHumidity(Humidity(kSample)));
-    EXPECT_EQ(bar.PanelText(4), QStringLiteral("Sample 1,234"));
+    // The sample number is grouped with the locale's thousands separator.
+    const QString sampleNumber = QStringLiteral("1") + CurrentFormatSettings()->ThousandSeparator + QStringLiteral("234");
+    EXPECT_EQ(bar.PanelText(4), QStringLiteral("Sample ") + sampleNumber);
     // On the temperature trace the hint names the sample.
     const QString hint = window.Graph().GraphHint();
     EXPECT_TRUE(hint.startsWith(QStringLiteral("Temperature\r"))) << hint.toStdString();
-    EXPECT_TRUE(hint.contains(QStringLiteral("Sample = 1,234\r"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("Sample = ") + sampleNumber + u'\r')) << hint.toStdString();
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QString(hint).replace(u'\r', u'\n'));
     Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("main-window-graph-hover.png")));

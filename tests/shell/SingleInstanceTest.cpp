@@ -14,6 +14,7 @@
 #include <QThread>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -147,7 +148,7 @@ TEST(SingleInstanceLock, SecondHolderSeesTheFirstAndAMissingFolderIsAnError)
 
 // A name in a shared temporary folder can be taken first: the lock is then refused, never put
 // where another user could take the hand-over of file names.
-TEST(SingleInstanceLock, AFolderTakenByALinkOrAnotherUserIsRefused)
+TEST(SingleInstanceLock, AFolderTakenByALinkIsRefused)
 {
     QTemporaryDir shared;
     QTemporaryDir victim;
@@ -157,8 +158,12 @@ TEST(SingleInstanceLock, AFolderTakenByALinkOrAnotherUserIsRefused)
     EXPECT_EQ(throughLink.Acquire(), TInstanceLock::LockError);
     EXPECT_TRUE(throughLink.ErrorText().contains(taken)) << throughLink.ErrorText().toStdString();
     EXPECT_TRUE(QDir(victim.path()).isEmpty()) << "nothing is made through the link";
+}
 
-    ASSERT_TRUE(QFile::remove(taken));
+TEST(SingleInstanceLock, AFolderTakenByAnotherUserIsRefused)
+{
+    QTemporaryDir shared;
+    const QString taken = PrivateFolderNameIn(shared.path());
     ASSERT_TRUE(QDir().mkdir(taken));
     ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
     if (::geteuid() != 0 || ::chown(QFile::encodeName(taken).constData(), 65534, 65534) != 0)
@@ -386,10 +391,15 @@ TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
     const QString socketName = SingleInstanceSocketName(folder.path());
     EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, 300), THandOverResult::Unreachable);
 
-    auto result = std::async(std::launch::async, [socketName] {
-        return SendToRunningInstance(socketName, kHandOverFileNames, {QStringLiteral("/late.kvx")});
+    std::promise<void> refused;
+    std::once_flag firstRefusal;
+    auto result = std::async(std::launch::async, [socketName, &refused, &firstRefusal] {
+        return SendToRunningInstance(socketName, kHandOverFileNames, {QStringLiteral("/late.kvx")},
+                                     kHandOverTimeoutMs,
+                                     [&] { std::call_once(firstRefusal, [&] { refused.set_value(); }); });
     });
-    QThread::msleep(400); // the sender is retrying by now
+    // The server starts listening only once the sender has been turned away at least once.
+    ASSERT_EQ(refused.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     TSingleInstanceServer server;
     QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
     ASSERT_TRUE(server.Listen(socketName));
