@@ -4,6 +4,7 @@
 #include "datafiles/KV6TextExportWriter.h"
 #include "datafiles/XlsWorkbook.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -43,7 +44,8 @@ struct TDuration {
 struct TDateTimeCell {
     TDateTime Value = 0;
 };
-using TCellValue = std::variant<QString, double, TDuration, TDateTimeCell>;
+// monostate: no value, the cell stays empty.
+using TCellValue = std::variant<std::monostate, QString, double, TDuration, TDateTimeCell>;
 
 class TExcelSheet {
 public:
@@ -55,6 +57,8 @@ public:
 
     void Cell(int column, const TCellValue& value, int twoDecimalsOr = -1)
     {
+        if (std::holds_alternative<std::monostate>(value))
+            return;
         if (const auto* text = std::get_if<QString>(&value))
             book_.SetCellText(row_, column, *text, formats_.General);
         else if (const auto* number = std::get_if<double>(&value))
@@ -100,38 +104,54 @@ const TStatisticsRecord2& MarkedRange(const TKV6LoggerDataSet& dataSet, int chan
 
 QString Text3(double celsius) { return ExportNumber("%1.3f", ToDisplayTemperature(celsius)); }
 
+// A channel the trip does not hold keeps its rows and names, so that sheets and macros find them
+// where they expect, but gets no figures: zeros would read as readings.
+TCellValue IfHeld(const TKV6LoggerChannel& channel, double value)
+{
+    return channel.Samples.empty() ? TCellValue{} : TCellValue{value};
+}
+
+// The same for a figure of the marked samples, which also needs them counted: a channel the window
+// does not show has no statistics calculated.
+TCellValue IfCounted(const TKV6LoggerChannel& channel, const TStatisticsRecord2& record, double value)
+{
+    return record.Status != 0 || record.Count < 1 ? TCellValue{} : IfHeld(channel, value);
+}
+
 void HeaderValues(TExcelSheet& sheet, const TKV6LoggerDataSet& dataSet, const CopyToExcelSettings& include)
 {
     const TKV6LoggerChannel& t = dataSet.Channel(1);
     const TKV6LoggerChannel& h = dataSet.Channel(2);
     const TStatisticsRecord2& ts = MarkedRange(dataSet, 1);
     const TStatisticsRecord2& hs = MarkedRange(dataSet, 2);
+    const auto temperature = [&t, &ts](double celsius) { return IfCounted(t, ts, ToDisplayTemperature(celsius)); };
+    const auto humidity = [&h, &hs](double value) { return IfCounted(h, hs, value); };
     if (include.IncludeSerialNumber) sheet.Labelled(QStringLiteral("Serial Number"), dataSet.FormattedSerialNumber);
     if (include.IncludeShippingData)
         for (int n = 1; n <= kUserDataLines; ++n)
             sheet.Labelled(QStringLiteral("Shipping Data %1").arg(n), EncodedUserDataToDisplayText(dataSet.GetUserDataLine(n)));
     if (include.IncludeSamplePeriod) sheet.Labelled(QStringLiteral("Sample Period"), TDuration{dataSet.SamplePeriod});
     if (include.IncludeTLimits) {
-        sheet.Labelled(QStringLiteral("Upper Temperature Limit"), ToDisplayTemperature(t.DisplayUpperLimit));
-        sheet.Labelled(QStringLiteral("Lower Temperature Limit"), ToDisplayTemperature(t.DisplayLowerLimit));
+        sheet.Labelled(QStringLiteral("Upper Temperature Limit"), IfHeld(t, ToDisplayTemperature(t.DisplayUpperLimit)));
+        sheet.Labelled(QStringLiteral("Lower Temperature Limit"), IfHeld(t, ToDisplayTemperature(t.DisplayLowerLimit)));
     }
     if (include.IncludeTMean) {
-        sheet.Labelled(QStringLiteral("Mean Temperature"), ToDisplayTemperature(ts.Mean));
+        sheet.Labelled(QStringLiteral("Mean Temperature"), temperature(ts.Mean));
         // A spread scales with the unit but has no offset.
-        sheet.Labelled(QStringLiteral("Std Dev. Temperature"), ToDisplayTemperatureDelta(ts.StandardDeviation));
+        sheet.Labelled(QStringLiteral("Std Dev. Temperature"), IfCounted(t, ts, ToDisplayTemperatureDelta(ts.StandardDeviation)));
     }
-    if (include.IncludeTMax) sheet.Labelled(QStringLiteral("Maximum Temperature"), ToDisplayTemperature(ts.Maximum));
-    if (include.IncludeTMin) sheet.Labelled(QStringLiteral("Minimum Temperature"), ToDisplayTemperature(ts.Minimum));
+    if (include.IncludeTMax) sheet.Labelled(QStringLiteral("Maximum Temperature"), temperature(ts.Maximum));
+    if (include.IncludeTMin) sheet.Labelled(QStringLiteral("Minimum Temperature"), temperature(ts.Minimum));
     if (include.IncludeHLimits) {
-        sheet.Labelled(QStringLiteral("Upper Humidity Limit"), h.DisplayUpperLimit);
-        sheet.Labelled(QStringLiteral("Lower Humidity Limit"), h.DisplayLowerLimit);
+        sheet.Labelled(QStringLiteral("Upper Humidity Limit"), IfHeld(h, h.DisplayUpperLimit));
+        sheet.Labelled(QStringLiteral("Lower Humidity Limit"), IfHeld(h, h.DisplayLowerLimit));
     }
     if (include.IncludeHMean) {
-        sheet.Labelled(QStringLiteral("Mean Humidity"), hs.Mean);
-        sheet.Labelled(QStringLiteral("Std Dev. Humidity"), hs.StandardDeviation);
+        sheet.Labelled(QStringLiteral("Mean Humidity"), humidity(hs.Mean));
+        sheet.Labelled(QStringLiteral("Std Dev. Humidity"), humidity(hs.StandardDeviation));
     }
-    if (include.IncludeHMax) sheet.Labelled(QStringLiteral("Maximum Humidity"), hs.Maximum);
-    if (include.IncludeHMin) sheet.Labelled(QStringLiteral("Minimum Humidity"), hs.Minimum);
+    if (include.IncludeHMax) sheet.Labelled(QStringLiteral("Maximum Humidity"), humidity(hs.Maximum));
+    if (include.IncludeHMin) sheet.Labelled(QStringLiteral("Minimum Humidity"), humidity(hs.Minimum));
     const TColdChainStatistics& cold = t.ColdChain;
     if (include.IncludeRI) sheet.Labelled(QStringLiteral("Refrigeration Index"), cold.RIStatistics.RIFinal);
     if (include.IncludePHI) {
@@ -209,10 +229,15 @@ void ROCValues(TExcelSheet& sheet, const TKV6LoggerDataSet& dataSet, const Progr
     for (int n = 1; n <= zones; ++n) {
         const auto i = std::size_t(n - 1);
         sheet.Cell(1, double(n), sheet.Formats().Integer);
-        sheet.Cell(2, TDateTimeCell{dataSet.SampleTime(roc.ROCStageEnd[i])});
         sheet.Cell(3, settings.StatisticsDisplay.ROCTemperature[i]);
-        sheet.Cell(4, TDuration{roc.ROCStageSamples[i] * dataSet.SamplePeriod});
-        sheet.Cell(5, roc.ROCStageRate[i]);
+        // A zone the trip never entered has no date, duration or rate to give.
+        if (roc.ROCStageReached[i]) {
+            sheet.Cell(2, TDateTimeCell{dataSet.SampleTime(roc.ROCStageEnd[i])});
+            sheet.Cell(4, TDuration{roc.ROCStageSamples[i] * dataSet.SamplePeriod});
+            sheet.Cell(5, roc.ROCStageRate[i]);
+        } else {
+            sheet.Cell(2, Translate(QStringLiteral("Not reached")));
+        }
         sheet.NextRow();
     }
     sheet.SkipRow();
@@ -337,6 +362,40 @@ QString ChooseExcelPath(const TKV6LoggerDataSet& dataSet, ProgramSettings& setti
     return path;
 }
 
+// The screen's long time pattern (this system's tokens) in the workbook's, so that the sheet keeps
+// the clock the user reads everywhere else: "n" minutes become "m"; an am/pm element stays (and
+// with it the 12-hour clock, in both); other punctuation is literal.
+QString ExcelTimeFormat(const QString& pattern)
+{
+    static const QString kAmPm = QStringLiteral("am/pm");
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            result += c;
+        } else if (quoted) {
+            result += c;
+        } else if (QStringView(pattern).mid(i, kAmPm.size()).compare(kAmPm, Qt::CaseInsensitive) == 0) {
+            result += pattern.mid(i, kAmPm.size());
+            i += kAmPm.size() - 1;
+        } else if (c == u'n' || c == u'N') {
+            result += u'm';
+        } else if (c == u'h' || c == u'H' || c == u's' || c == u'S') {
+            result += c.toLower();
+        } else if (c.isLetter()) {
+            continue; // milliseconds and the like have no place in a sample's time
+        } else if (c == u':' || c == u' ') {
+            result += c;
+        } else {
+            result += u'\\';
+            result += c;
+        }
+    }
+    return result.trimmed();
+}
+
 } // namespace
 
 QString ExcelDateTimeFormat(const QLocale& locale)
@@ -358,7 +417,7 @@ QString ExcelDateTimeFormat(const QLocale& locale)
             result += c;
         }
     }
-    return result + QStringLiteral(" hh:mm:ss am/pm");
+    return result + QLatin1Char(' ') + ExcelTimeFormat(FormatSettingsFromLocale(locale).LongTimeFormat);
 }
 
 void BuildExcelWorkbook(TXlsWorkbook& book, IDataWindowView& window, const ProgramSettings& settings)

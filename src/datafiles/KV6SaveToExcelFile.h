@@ -13,7 +13,8 @@ class IDataWindowView;
 class TXlsWorkbook;
 struct ProgramSettings;
 
-// The locale's short date pattern in the workbook's tokens, then " hh:mm:ss am/pm".
+// The locale's short date pattern in the workbook's tokens, a blank, then the locale's long time
+// pattern, the one every screen shows (24-hour where the locale's clock is).
 QString ExcelDateTimeFormat(const QLocale& locale);
 
 // Fills an empty workbook; throws std::runtime_error when the samples do not fit on the sheet.

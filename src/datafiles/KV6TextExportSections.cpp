@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace kvw {
 
@@ -83,30 +84,35 @@ std::array<bool, 4> SummedChannels(int exported, int shown)
     return use;
 }
 
-void WriteHumidity(TTextExportWriter& out, double mean)
-{
-    constexpr int kHumidityDecimals = 1;
-    if (IsPresentValue(mean)) out.WriteNumber(mean, kHumidityDecimals);
-}
-
-// A group of missing readings leaves its field empty, as for a temperature.
-void WriteGroupValues(TTextExportWriter& out, int exported, const std::array<double, 4>& mean)
+// The channels a group writes, in their column order, by the exported-values setting.
+std::vector<int> WrittenChannels(int exported)
 {
     switch (exported) {
-    case 1: out.WriteDisplayTemperature(mean[1]); break;
-    case 2: WriteHumidity(out, mean[2]); break;
-    case 3:
-        out.WriteDisplayTemperature(mean[1]);
-        out.Separator();
-        WriteHumidity(out, mean[2]);
-        break;
-    case 4: out.WriteDisplayTemperature(mean[3]); break;
-    case 5:
-        out.WriteDisplayTemperature(mean[1]);
-        out.Separator();
-        out.WriteDisplayTemperature(mean[3]);
-        break;
-    default: break;
+    case 1: return {1};
+    case 2: return {2};
+    case 3: return {1, 2};
+    case 4: return {3};
+    case 5: return {1, 3};
+    default: return {};
+    }
+}
+
+// A group of missing readings leaves its field empty. Only summed channels are written: one the
+// trip does not hold, or the window does not show, has no readings to average.
+void WriteGroupValues(TTextExportWriter& out, const std::vector<int>& written, const std::array<bool, 4>& summed,
+                      const std::array<double, 4>& mean)
+{
+    constexpr int kHumidityDecimals = 1;
+    bool first = true;
+    for (const int channel : written) {
+        const auto c = std::size_t(channel);
+        if (!summed[c]) continue;
+        if (!first) out.Separator();
+        first = false;
+        if (channel != 2)
+            out.WriteDisplayTemperature(mean[c]);
+        else if (IsPresentValue(mean[c]))
+            out.WriteNumber(mean[c], kHumidityDecimals);
     }
 }
 
@@ -178,7 +184,9 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
     // A hand-edited settings file must not make a group or a line empty: the loop would never end.
     const int averaging = std::max(options.Averaging, 1);
     const int columns = std::max(options.Columns, 1);
-    const std::array<bool, 4> use = SummedChannels(options.ExportedData, window.GetChildDisplayedParameter());
+    std::array<bool, 4> use = SummedChannels(options.ExportedData, window.GetChildDisplayedParameter());
+    for (int c = 1; c <= 3; ++c) use[std::size_t(c)] = use[std::size_t(c)] && !dataSet.Channel(c).Samples.empty();
+    const std::vector<int> written = WrittenChannels(options.ExportedData);
     // A cursor over the markers reads what MarkerCountAtSample reads (the first entry not below the
     // sample) in one pass instead of a scan per sample.
     auto marker = dataSet.Markers.begin();
@@ -207,8 +215,8 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
             marked = marked || (marker != dataSet.Markers.end() && marker->SampleNumber == sample &&
                                 marker->NumberOfMarkers > 0);
         }
-        for (std::size_t c = 1; c <= 3; ++c) mean[c] = present[c] > 0 ? sum[c] / present[c] : (use[c] ? kMissingSampleValue : 0.0);
-        WriteGroupValues(out, options.ExportedData, mean);
+        for (std::size_t c = 1; c <= 3; ++c) mean[c] = present[c] > 0 ? sum[c] / present[c] : kMissingSampleValue;
+        WriteGroupValues(out, written, use, mean);
         if (marked && settings.View.ShowMarkers) out.WriteUtf8("*");
         ++onLine;
         if (onLine >= columns || sample > last) {
@@ -252,12 +260,16 @@ void WriteExportGeneralStatistics(TTextExportWriter& out, IDataWindowView& windo
 
 namespace {
 
+// Times as hours:minutes:seconds, as every screen shows them; a bare day fraction reads as
+// anything but a time.
+QString Hours(double days) { return DurationHoursText(days).trimmed(); }
+
 void TTVLabelLines(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const TTTVStatistics& ttv,
                    const ProgramSettings& settings)
 {
     out.LabelLine(TranslateText(QStringLiteral("Serial Number"), 900), dataSet.FormattedSerialNumber);
     out.LabelLine(TranslateText(QStringLiteral("Sample Period"), 903), Seconds0(dataSet.SamplePeriod));
-    out.LabelLine(QStringLiteral("TTV Period"), ExportNumber("%1.6f", ttv.PeriodLength));
+    out.LabelLine(QStringLiteral("TTV Period"), Hours(ttv.PeriodLength));
     out.LabelLine(QStringLiteral("Periods"), Int(settings.StatisticsDisplay.TTVPeriodsToShow));
     out.LabelLine(QStringLiteral("Periods Shown"), Int(ttv.PeriodCount));
     out.LabelLine(TranslateText(QStringLiteral("Start sample"), 906), Int(dataSet.StartSample));
@@ -315,9 +327,9 @@ void TTVFull(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const TTT
     const auto row = [&](const QString& number, double minimum, double maximum, double mean, const QString& lower,
                          double below, double degreesBelow, const QString& upper, double above, double degreesAbove) {
         out.Write(QStringList{number, ExportDisplayTemperature(minimum), ExportDisplayTemperature(maximum),
-                              ExportDisplayTemperature(mean), lower, ExportNumber("%1.6f", below), Degrees(degreesBelow),
-                              upper, ExportNumber("%1.6f", above), Degrees(degreesAbove),
-                              ExportNumber("%1.6f", below + above), Degrees(degreesBelow + degreesAbove)}
+                              ExportDisplayTemperature(mean), lower, Hours(below), Degrees(degreesBelow), upper,
+                              Hours(above), Degrees(degreesAbove), Hours(below + above),
+                              Degrees(degreesBelow + degreesAbove)}
                       .join(sep) +
                   QStringLiteral("\r\n"));
     };
@@ -373,25 +385,41 @@ void WriteExportROC(TTextExportWriter& out, IDataWindowView& window, const Progr
     out.LabelLine(TranslateText(QStringLiteral("End Sample"), 821), Int(dataSet.EndSample));
     out.LabelLine(TranslateText(QStringLiteral("Maximum"), 805), ExportNumber("%8.2f", ToDisplayTemperature(maximum)));
     out.LabelLine(QStringLiteral("Zones"), Int(zones));
+    for (const char* column : {"Zone", "Sample", "Date", "Time", "Temperature", "Seconds"})
+        out.Field(Translate(QString::fromLatin1(column)));
+    out.QuotedValue(SafeFormat(Translate(QStringLiteral("Rate (%s/min)")), {TemperatureUnitText()}));
+    out.LineEnd();
     std::int64_t total = 0, afterFirst = 0;
     for (int n = 1; n <= zones; ++n) {
         const auto i = std::size_t(n - 1);
+        const QString threshold = ExportDisplayTemperature(display.ROCTemperature[i]);
+        // A zone the trip never entered has no sample, time or rate: numbers there would read as
+        // a crossing that did not happen.
+        if (!roc.ROCStageReached[i]) {
+            out.Write(Int(n) + sep);
+            out.Field(Translate(QStringLiteral("Not reached")));
+            out.Field(QString());
+            out.Field(QString());
+            out.Write(threshold + sep + sep + QStringLiteral("\r\n"));
+            continue;
+        }
         const std::int32_t sample = roc.ROCStageEnd[i];
         const TDateTime time = dataSet.SampleTime(sample);
         const auto seconds = Round(roc.ROCStageSamples[i] * dataSet.SamplePeriod * kSecondsPerDay);
-        const double from = n == 1 ? maximum : display.ROCTemperature[i - 1];
+        const double from = n == 1 ? maximum : std::min(display.ROCTemperature[i - 1], maximum);
         const double drop = ToDisplayTemperatureDelta(from - display.ROCTemperature[i]);
         const double rate = seconds == 0 ? 0.0 : drop * 60.0 / double(seconds);
         out.Write(Int(n) + sep + Int(sample) + sep);
         out.Field(DataSetShortDateText(dataSet, time));
         out.Field(DataSetLongTimeText(dataSet, time));
-        out.Write(ExportDisplayTemperature(display.ROCTemperature[i]) + sep + Int(seconds) + sep +
-                  ExportNumber("%1.3f", rate) + QStringLiteral("\r\n"));
+        out.Write(threshold + sep + Int(seconds) + sep + ExportNumber("%1.3f", rate) + QStringLiteral("\r\n"));
         total += seconds;
         if (n >= 2) afterFirst += seconds;
     }
-    out.Write(Int(total) + QStringLiteral("\r\n"));
-    out.Write(Int(afterFirst) + QStringLiteral("\r\n"));
+    out.PlainLabelLine(SafeFormat(Translate(QStringLiteral("Total seconds from maximum to end of zone %d")), {zones}),
+                       Int(total));
+    out.PlainLabelLine(SafeFormat(Translate(QStringLiteral("Total seconds from zone 2 to end of zone %d")), {zones}),
+                       Int(afterFirst));
 }
 
 } // namespace kvw

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace kvw {
 
@@ -175,20 +176,26 @@ void DoSelectAllSamples()
 
 QString CopyValuesText(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, bool includeDate)
 {
+    std::vector<int> channels;
+    switch (displayedParameter) {
+    case 1: channels = {1}; break;
+    case 2: channels = {2}; break;
+    case 3: channels = {1, 2}; break;
+    case 4: channels = {3}; break;
+    case 5: channels = {1, 3}; break;
+    default: break;
+    }
+    // A channel the trip does not hold has no readings: a column of zeros would pass for some.
+    std::erase_if(channels, [&d](int channel) { return d.Channel(channel).Samples.empty(); });
     QString text;
     const std::int32_t last = std::min(d.EndSample, d.SamplesLogged);
     for (std::int32_t i = std::max(d.StartSample, 1); i <= last; ++i) {
+        QStringList fields;
         if (includeDate)
-            text += DateTimeOrNeverText(d.SampleTime(i)) + QLatin1Char('\t');
-        switch (displayedParameter) {
-        case 1: text += ChannelValueText(d, 1, i); break;
-        case 2: text += ChannelValueText(d, 2, i); break;
-        case 3: text += ChannelValueText(d, 1, i) + QLatin1Char('\t') + ChannelValueText(d, 2, i); break;
-        case 4: text += ChannelValueText(d, 3, i); break;
-        case 5: text += ChannelValueText(d, 1, i) + QLatin1Char('\t') + ChannelValueText(d, 3, i); break;
-        default: break;
-        }
-        text += QStringLiteral("\r\n");
+            fields << DateTimeOrNeverText(d.SampleTime(i));
+        for (const int channel : channels)
+            fields << ChannelValueText(d, channel, i);
+        text += fields.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     }
     return text;
 }

@@ -14,7 +14,9 @@ namespace kvw {
 int ROCStagesInUse(int zonesToShow);
 
 // Fills the channel's ColdChain.ROCStatistics. The walk uses all five thresholds (highest first);
-// rates are given for the stages in use. A marked range without samples leaves every stage empty.
+// rates are given for the stages in use. A stage counts as reached only when the product was at
+// or above its threshold: a trip that started colder never entered the stages above it. A marked
+// range without samples leaves every stage empty and unreached.
 void CalculateROCStatistics(IDataWindowView& window, int channel);
 
 } // namespace kvw

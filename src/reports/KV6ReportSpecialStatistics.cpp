@@ -147,20 +147,25 @@ void PrintRateOfCooling(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
     r.MonospacedAnnotationLine(
         QStringLiteral("          Sample                                                Temp       Time    (deg/min)"));
     const int zones = std::clamp(s.ROCZonesToShow, 1, kROCStageCount);
-    double previous = marked.Maximum;
+    const QString none = QStringLiteral("%1").arg(QStringLiteral("-"), 9);
     for (int i = 0; i < zones; ++i) {
         const auto j = static_cast<std::size_t>(i);
         const double threshold = s.ROCTemperature.at(j);
+        // A zone the trip never entered was not crossed: no sample, time or rate belongs to it.
+        if (!roc.ROCStageReached[j]) {
+            r.MonospacedDataLine(SafeFormat(QStringLiteral("%6d%10s     "), {i + 1, QString()}) +
+                                 PadOrCutToWidth(T("Not reached"), 39) + DisplayTemperatureFixed8(threshold) +
+                                 SafeFormat(QStringLiteral("%11s"), {QStringLiteral("-")}) + none);
+            continue;
+        }
         const double elapsed = roc.ROCStageSamples[j] * d.SamplePeriod;
         // A zone without samples has no rate: a division by its zero seconds would print garbage.
         const QString rate = elapsed > 0
-                                 ? SafeFormat(QStringLiteral("%9.3f"),
-                                              {ToDisplayTemperatureDelta(previous - threshold) * 60 / (elapsed * 86400)})
-                                 : QStringLiteral("%1").arg(QStringLiteral("-"), 9);
+                                 ? SafeFormat(QStringLiteral("%9.3f"), {ToDisplayTemperatureDelta(roc.ROCStageRate[j])})
+                                 : none;
         r.MonospacedDataLine(SafeFormat(QStringLiteral("%6d%10d     "), {i + 1, roc.ROCStageEnd[j]}) +
                              PadOrCutToWidth(TimeOf(d, roc.ROCStageEnd[j]), 39) + DisplayTemperatureFixed8(threshold) +
                              SafeFormat(QStringLiteral("%11s"), {HoursMinutesSecondsText(elapsed)}) + rate);
-        previous = threshold;
     }
     r.MonospacedDataLine(QStringLiteral("  ") +
                          SafeFormat(T("Total from maximum temperature (flag 1) to end of zone %d  %19s"),

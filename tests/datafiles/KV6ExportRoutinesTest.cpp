@@ -71,8 +71,9 @@ TEST(TextExport, SectionsMatchTheGoldenFiles)
              s.StatisticsDisplay.TTVPeriodsToShow = 3;
              s.StatisticsDisplay.TTVLower[0] = 3;
              s.StatisticsDisplay.TTVUpper[0] = 5;
-             s.StatisticsDisplay.ROCZonesToShow = 2;
-             s.StatisticsDisplay.ROCTemperature = {5, 3, 0, 0, 0};
+             // The trip never warms to 8 °C: the first zone is not reached.
+             s.StatisticsDisplay.ROCZonesToShow = 3;
+             s.StatisticsDisplay.ROCTemperature = {8, 5, 3, 0, 0};
          }},
         {"german_rows_ttv.txt", QLocale(QLocale::German, QLocale::Germany), 5,
          [](ProgramSettings& s) {
@@ -175,7 +176,8 @@ TEST(TextExport, TimeStampsMarkersAndChannelChoice)
         {"time", 3, 2, 2, false, "08:00:00 50.0 51.0\r\n\r\n"},
         {"seconds since 1980", 4, 1, 3, false, "1456819200 4.00 4.50\r\n\r\n"},
         {"day number", 5, 4, 4, false, " 46082.333333 -18.00 -18.50\r\n\r\n"},
-        {"humidity not shown", 0, 2, 1, false, "0.0 0.0\r\n\r\n"},
+        {"humidity not shown: no numbers", 0, 2, 1, false, " \r\n\r\n"},
+        {"first temperature not shown: the second alone", 0, 5, 4, false, "-18.00 -18.50\r\n\r\n"},
         {"both temperatures", 0, 5, 5, false, "4.00 -18.00 4.50 -18.50\r\n\r\n"},
     };
     for (const Case& c : cases) {
@@ -192,6 +194,38 @@ TEST(TextExport, TimeStampsMarkersAndChannelChoice)
         window.dataSet.Markers = {{2, 1}};
         window.dataSet.SamplesLogged = 2;
         window.displayed = std::uint8_t(c.displayed);
+        EXPECT_EQ(ExportText(window).toStdString(), c.expected);
+    }
+}
+
+// A channel the trip does not hold has no readings to average: it is left out of every group,
+// averaged or not, rather than written as 0.0.
+TEST(TextExport, ChannelsTheTripDoesNotHoldAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        int exported, averaging;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"temperature and humidity", 3, 1, "4.00 4.50 5.25\r\n\r\n"},
+        {"averaged", 3, 2, "4.25 5.25\r\n\r\n"},
+        {"both temperatures", 5, 1, "4.00 4.50 5.25\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportSettingsScope scope;
+        ExportOptionsSettings& o = GlobalSettings().ExportOptions;
+        OnlyValues(o);
+        o.ExportedData = c.exported;
+        o.Averaging = c.averaging;
+        o.Columns = 8;
+        GlobalSettings().View.ShowMarkers = false;
+        ExportTestWindow window;
+        window.dataSet.Channel(2).Samples.clear();
+        window.dataSet.Channel(3).Samples.clear();
+        window.dataSet.SamplesLogged = 3;
+        window.displayed = c.exported == 5 ? 5 : 3;
         EXPECT_EQ(ExportText(window).toStdString(), c.expected);
     }
 }

@@ -52,10 +52,13 @@ int RowOf(const XlsContents& xls, const QString& label)
     return 0;
 }
 
+// Times keep the clock of the screens: 24 hours where the locale's clock has them, am/pm only where
+// it has that.
 TEST(ExcelExport, DateTimeFormatFollowsTheLocale)
 {
-    EXPECT_EQ(ExcelDateTimeFormat(QLocale(QLocale::English, QLocale::UnitedKingdom)), QStringLiteral("dd/mm/yyyy hh:mm:ss am/pm"));
-    EXPECT_EQ(ExcelDateTimeFormat(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("dd.mm.yy hh:mm:ss am/pm"));
+    EXPECT_EQ(ExcelDateTimeFormat(QLocale(QLocale::English, QLocale::UnitedKingdom)), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    EXPECT_EQ(ExcelDateTimeFormat(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("dd.mm.yy hh:mm:ss"));
+    EXPECT_EQ(ExcelDateTimeFormat(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("m/d/yy h:mm:ss AM/PM"));
 }
 
 TEST(ExcelExport, LabelledValuesCarryFormatsAndNames)
@@ -154,13 +157,13 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
                 const double expected = channel == 0 ? window.dataSet.SampleTime(sample) + CurrentUTCOffsetDays()
                                                      : window.dataSet.GetSampleValue(channel, sample);
                 EXPECT_NEAR(cell.Number, expected, 1e-9);
-                EXPECT_EQ(cell.Format, channel == 0 ? QStringLiteral("dd/mm/yyyy hh:mm:ss am/pm") : QStringLiteral("0.00"));
+                EXPECT_EQ(cell.Format, channel == 0 ? QStringLiteral("dd/mm/yyyy hh:mm:ss") : QStringLiteral("0.00"));
             }
             ++column;
         }
         EXPECT_EQ(xls.Widths.count(1), c.withDate ? 1u : 0u);
         if (c.withDate) {
-            EXPECT_EQ(xls.Widths.at(1), int(std::lround((QStringLiteral("dd/mm/yyyy hh:mm:ss AM").size() + 1) * 1.1 * 256)));
+            EXPECT_EQ(xls.Widths.at(1), int(std::lround((QStringLiteral("dd/mm/yyyy hh:mm:ss").size() + 1) * 1.1 * 256)));
         }
     }
 }
@@ -175,6 +178,7 @@ TEST(ExcelExport, FahrenheitExceptTheTTVTableAndMissingSamplesLeftEmpty)
     c.IncludeDate = false;
     GlobalSettings().StatisticsDisplay.TTVDuration = 2;
     GlobalSettings().StatisticsDisplay.TTVMultiplier = 0;
+    GlobalSettings().StatisticsDisplay.ROCTemperature = {5.5, 3, 0, 0, 0}; // the first zone is entered
     ExportTestWindow window;
     window.dataSet.LoggingMode = 1;
     window.dataSet.Channel(1).Samples[3] = kMissingSampleValue; // sample 4
@@ -188,7 +192,7 @@ TEST(ExcelExport, FahrenheitExceptTheTTVTableAndMissingSamplesLeftEmpty)
     EXPECT_EQ(xls.Cells.at({ttvHeader + 1, 6}).Format, QStringLiteral("[h]:mm:ss;@"));
     const int rocHeader = RowOf(xls, QStringLiteral("ROC Zone"));
     ASSERT_GT(rocHeader, ttvHeader);
-    EXPECT_EQ(xls.Cells.at({rocHeader + 1, 2}).Format, QStringLiteral("dd/mm/yyyy hh:mm:ss am/pm"));
+    EXPECT_EQ(xls.Cells.at({rocHeader + 1, 2}).Format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     const int samplesHeader = RowOf(xls, QStringLiteral("Temperature"));
     ASSERT_GT(samplesHeader, rocHeader);
     EXPECT_DOUBLE_EQ(xls.Cells.at({samplesHeader + 1, 1}).Number, 40.1); // sample 2, 4.5 °C

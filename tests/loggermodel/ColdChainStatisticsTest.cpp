@@ -42,7 +42,8 @@ TEST(ColdChainStatistics, DisplayedParameterChoosesTheChannels)
             EXPECT_EQ(r.TTVStatistics.PeriodCount != 0, done) << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.PIPStatistics.ResultText.isEmpty(), !done)
                 << int(c.displayed) << " channel " << channel;
-            EXPECT_EQ(r.ROCStatistics.ROCStageReached[0], done) << int(c.displayed) << " channel " << channel;
+            // 25 °C at most: the third zone (down to 7.22 °C) is the first the trip entered.
+            EXPECT_EQ(r.ROCStatistics.ROCStageReached[2], done) << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.RIStatistics.RIValues.empty(), !done) << int(c.displayed) << " channel " << channel;
             EXPECT_EQ(r.PHIStatistics.AnaerobicGrowth != 0, done)
                 << int(c.displayed) << " channel " << channel;

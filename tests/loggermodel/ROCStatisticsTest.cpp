@@ -59,15 +59,20 @@ TEST(ROCStatistics, StagesFromTheWarmestSampleDown)
           {(60 - 54.44) / 12, (54.44 - 26.67) / 55, (26.67 - 7.22) / 39, 0, 0},
           106,
           94}},
-        // Already below the first threshold: stages 1 and 2 end at once, without samples.
+        // Already below the first two thresholds: those stages were never entered, and the third
+        // cools from the maximum, not from the second threshold.
         {"below first",
          {20, 18, 10, 5},
-         {{true, true, true, true, false},
+         {{false, false, true, true, false},
           {0, 0, 3, 1, 0},
           {1, 1, 4, 4, 4},
-          {0, 0, (26.67 - 7.22) / 3, 0, 0},
+          {0, 0, (20 - 7.22) / 3, 0, 0},
           3,
           3}},
+        // Never as warm as any threshold in use: no stage in use was entered.
+        {"cold trip",
+         {5, 7, 6, 4},
+         {{false, false, false, true, false}, {0, 0, 0, 3, 0}, {2, 2, 2, 4, 4}, {}, 0, 0}},
         // Never below the second threshold: stage 2 ends with the marked range.
         {"stays warm",
          {60, 50, 40, 30},
@@ -77,7 +82,7 @@ TEST(ROCStatistics, StagesFromTheWarmestSampleDown)
           {60 - 54.44, (54.44 - 26.67) / 3, 0, 0, 0},
           4,
           3}},
-        {"empty", {}, {{true, false, false, false, false}, {}, {}, {}, 0, 0}},
+        {"empty", {}, {{false, false, false, false, false}, {}, {}, {}, 0, 0}},
     };
     for (const Case& c : cases) {
         StatisticsSettingsGuard settings;

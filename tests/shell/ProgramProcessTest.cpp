@@ -717,6 +717,8 @@ TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
     EXPECT_TRUE(values.contains(QStringLiteral("1024.00"))) << values.toStdString();
     const QString exportText = ReadText(exported + QStringLiteral(".PRN"));
     EXPECT_TRUE(exportText.contains(QStringLiteral("1024.00"))) << exportText.toStdString();
+    // The trip holds no humidity: none is written, where 0.0 used to follow every temperature.
+    EXPECT_EQ(exportText, QStringLiteral("23.46 * 1024.00\r\n\r\n"));
     for (const QString& printed : {text, exportText}) {
         EXPECT_FALSE(printed.contains(QStringLiteral("-123456"))) << printed.toStdString();
         EXPECT_FALSE(printed.contains(QStringLiteral("124480"))) << printed.toStdString();

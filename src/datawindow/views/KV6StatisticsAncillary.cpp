@@ -219,11 +219,15 @@ void TStatisticsPainter::ROCStatistics(int channel)
     for (int z = 0; z < zones; ++z) {
         const auto i = static_cast<std::size_t>(z);
         const std::int32_t end = roc.ROCStageEnd.at(i);
-        const bool reached = roc.ROCStageReached.at(i);
         const TDateTime time = d_.SampleTime(end);
-        row({QString::number(z + 1), reached ? IntToThousandsText(end) : QString(),
-             reached ? DataSetLongDateText(d_, time) : QString(), reached ? DataSetLongTimeText(d_, time) : QString(),
-             DisplayTemperatureText(settings_.ROCTemperature.at(i)),
+        // A zone the trip never entered has no crossing, elapsed time or rate to show.
+        if (!roc.ROCStageReached.at(i)) {
+            row({QString::number(z + 1), QString(), Translate(QStringLiteral("Not reached")), QString(),
+                 DisplayTemperatureText(settings_.ROCTemperature.at(i)), QString(), QString()});
+            continue;
+        }
+        row({QString::number(z + 1), IntToThousandsText(end), DataSetLongDateText(d_, time),
+             DataSetLongTimeText(d_, time), DisplayTemperatureText(settings_.ROCTemperature.at(i)),
              DurationHoursText(roc.ROCStageSamples.at(i) * d_.SamplePeriod),
              Fixed("%1.2f", ToDisplayTemperatureDelta(roc.ROCStageRate.at(i)))});
     }
