@@ -709,12 +709,13 @@ TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("gap.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    // 1024.00 after the lowest present reading, 23.46; the gap between them does not count.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Maximum Rise +1000\\.54 °C")).match(text).hasMatch()) << text.toStdString();
+    // 1024.00 after the lowest present reading, 23.46; the gap between them does not count. The
+    // report prints with the decimal mark of the locale the program runs in.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Maximum Rise +1000[.,]54 °C")).match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Alert Occurred At"))) << text.toStdString();
     const QString values = text.mid(text.indexOf(QStringLiteral("Values (°C)")));
-    EXPECT_TRUE(values.contains(QStringLiteral("23.46"))) << values.toStdString();
-    EXPECT_TRUE(values.contains(QStringLiteral("1024.00"))) << values.toStdString();
+    EXPECT_TRUE(values.contains(QRegularExpression(QStringLiteral("\\b23[.,]46\\b")))) << values.toStdString();
+    EXPECT_TRUE(values.contains(QRegularExpression(QStringLiteral("\\b1024[.,]00\\b")))) << values.toStdString();
     const QString exportText = ReadText(exported + QStringLiteral(".PRN"));
     EXPECT_TRUE(exportText.contains(QStringLiteral("1024.00"))) << exportText.toStdString();
     // The trip holds no humidity: none is written, where 0.0 used to follow every temperature.
