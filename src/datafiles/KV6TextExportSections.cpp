@@ -3,10 +3,12 @@
 #include "datafiles/KV6TextExportWriter.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Rounding.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TerminationRequest.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/TimezoneUtilities.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -164,6 +166,14 @@ void WriteExportHeader(TTextExportWriter& out, IDataWindowView& window, const Pr
     out.LabelLine(TranslateText(QStringLiteral("Averaging"), 908), Int(settings.ExportOptions.Averaging));
     DateLine(out, dataSet, TranslateText(QStringLiteral("Started"), 909), dataSet.LDSDateOfFirstSample);
     DateLine(out, dataSet, TranslateText(QStringLiteral("Stopped"), 910), dataSet.LDSDateOfLastSample);
+    // Started and Stopped are display times, the sample lines' time stamps the stored UTC times:
+    // each is named, with the zone the trip was recorded in (labels are cut to 16 characters).
+    out.LabelLine(Translate(QStringLiteral("Start/Stop in")), GetDisplayTimeZoneDescription());
+    out.LabelLine(Translate(QStringLiteral("Sample times in")),
+                  ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) == kOffsetRelativeTimeBase
+                      ? Translate(QStringLiteral("days from the start"))
+                      : QStringLiteral("UTC"));
+    out.LabelLine(Translate(QStringLiteral("Recorded in")), DataSetRecordedZoneText(dataSet));
     out.LineEnd();
 }
 

@@ -210,6 +210,20 @@ QString GetDisplayTimeZoneName()
     }
 }
 
+namespace {
+
+// A trip's times are all moved by the offset in force now: the label says so, since a sample taken
+// in the other season was at another offset.
+QString LocalTimeDescription()
+{
+    const QString abbreviation = CurrentTimezoneText();
+    const QString offset = CurrentUTCOffsetHHMMText();
+    const QString zone = abbreviation == offset ? offset : abbreviation + QLatin1Char(' ') + offset;
+    return QStringLiteral("local time at the current offset (%1), not each sample's own").arg(zone);
+}
+
+}  // namespace
+
 QString GetDisplayTimeZoneDescription()
 {
     const TProgramFolderOptions& options = ProgramFolderOptions();
@@ -221,7 +235,7 @@ QString GetDisplayTimeZoneDescription()
         return QStringLiteral("%1 time (%2 %3)")
             .arg(TimezoneName(index), TimezoneAbbreviation(index), TimezoneOffsetText(index));
     default:
-        return QStringLiteral("local time (%1 %2)").arg(CurrentTimezoneText(), CurrentUTCOffsetHHMMText());
+        return LocalTimeDescription();
     }
 }
 

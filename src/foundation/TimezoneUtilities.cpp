@@ -315,14 +315,32 @@ QString TimezoneNameAbbreviation(const QString& name)
     return capitals;
 }
 
+// The capitals of a Windows name are not a zone's abbreviation ("GMT Standard Time" gives GMTST,
+// "W. Europe Standard Time" WEST, which names Western European Summer Time): labels take the zone
+// database's abbreviation for the moment instead.
+QString TimezoneAbbreviationAt(const QTimeZone& zone, const QDateTime& at, int shownOffsetMinutes)
+{
+    if (!zone.isValid() || !at.isValid() || zone.offsetFromUtc(at) != shownOffsetMinutes * 60)
+        return SignedHHMMText(shownOffsetMinutes);
+    const QString abbreviation = zone.abbreviation(at);
+    const bool named = !abbreviation.isEmpty() && abbreviation.front().isLetter();
+    return named ? abbreviation : SignedHHMMText(shownOffsetMinutes);
+}
+
+QString LocalTimezoneAbbreviationAt(TDateTime utc, int shownOffsetMinutes)
+{
+    return TimezoneAbbreviationAt(QTimeZone::systemTimeZone(), DateTimeToQDateTime(utc), shownOffsetMinutes);
+}
+
 QString CurrentTimezoneAbbreviation()
 {
-    return TimezoneNameAbbreviation(CurrentTimezoneName());
+    return TimezoneAbbreviationAt(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc(),
+                                  CurrentUTCOffsetMinutes());
 }
 
 QString CurrentTimezoneText()
 {
-    return TimezoneNameAbbreviation(CurrentTimezoneName());
+    return CurrentTimezoneAbbreviation();
 }
 
 QString UTCOffsetText(double days)
@@ -392,15 +410,17 @@ QString TimezoneAbbreviation(int index)
     return QString::fromLatin1(kTimezoneTable[static_cast<std::size_t>(index)].abbreviation);
 }
 
-int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName)
+namespace {
+
+int GuessByName(int offsetMinutes, const QString& zoneName, int offsetWindow)
 {
     int best = 0;
     double bestSimilarity = 0.0;
     for (int index = 0; index < kTimezoneCount; ++index) {
         const TTimezoneEntry& row = kTimezoneTable[static_cast<std::size_t>(index)];
-        if (std::abs(row.offsetMinutes - currentOffsetMinutes) > kGuessOffsetWindow)
+        if (std::abs(row.offsetMinutes - offsetMinutes) > offsetWindow)
             continue;
-        const double similarity = TextSimilarity(QString::fromLatin1(row.name), currentZoneName, true);
+        const double similarity = TextSimilarity(QString::fromLatin1(row.name), zoneName, true);
         if (similarity > bestSimilarity) {
             best = index;
             bestSimilarity = similarity;
@@ -409,10 +429,70 @@ int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName)
     return best;
 }
 
+// The table's names are Windows zone names without "Standard Time": "Central  (Mexico)" is
+// "Central Standard Time (Mexico)".
+QString RowWindowsName(const TTimezoneEntry& row)
+{
+    const QString name = QString::fromLatin1(row.name);
+    const qsizetype gap = name.indexOf(QStringLiteral("  "));
+    if (gap >= 0)
+        return name.left(gap) + QStringLiteral(" Standard Time ") + name.mid(gap + 2);
+    return name + QStringLiteral(" Standard Time");
+}
+
+QString WithoutStandardTime(const QString& windowsName)
+{
+    QString name = windowsName;
+    name.replace(QStringLiteral("Standard Time"), QString());
+    return name.trimmed();
+}
+
+bool SameOffsetsAndRule(const TTimeZoneInformation& a, const TTimeZoneInformation& b)
+{
+    const auto seasonal = [](const TTimeZoneInformation& zone) {
+        return zone.state == TZoneState::Standard || zone.state == TZoneState::Daylight;
+    };
+    if (a.state == TZoneState::Failed || b.state == TZoneState::Failed || seasonal(a) != seasonal(b))
+        return false;
+    if (StandardOffsetMinutes(a) != StandardOffsetMinutes(b) || DaylightOffsetMinutes(a) != DaylightOffsetMinutes(b))
+        return false;
+    return !seasonal(a) || (a.daylightDate == b.daylightDate && a.standardDate == b.standardDate);
+}
+
+}  // namespace
+
+int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName)
+{
+    return GuessByName(currentOffsetMinutes, currentZoneName, kGuessOffsetWindow);
+}
+
+int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at)
+{
+    if (zone.state == TZoneState::Failed)
+        return GuessTimezoneIndex(CurrentUTCOffsetMinutes(zone), CurrentTimezoneName(zone));
+    const QString name = zone.standardName;
+    const QString shortName = WithoutStandardTime(name);
+    for (int index = 1; index < kTimezoneCount; ++index) {
+        const QString rowName = QString::fromLatin1(kTimezoneTable[static_cast<std::size_t>(index)].name);
+        if (rowName == name || rowName == shortName)
+            return index;
+    }
+    const int standard = StandardOffsetMinutes(zone);
+    for (int index = 1; index < kTimezoneCount; ++index) {
+        const TTimezoneEntry& row = kTimezoneTable[static_cast<std::size_t>(index)];
+        if (row.offsetMinutes != standard)
+            continue;
+        const QTimeZone rowZone(QTimeZone::windowsIdToDefaultIanaId(RowWindowsName(row).toLatin1()));
+        if (rowZone.isValid() && SameOffsetsAndRule(TimeZoneInformation(rowZone, at), zone))
+            return index;
+    }
+    // Only rows of the zone's own standard offset: a row of another offset would name another zone.
+    return GuessByName(standard, shortName, 0);
+}
+
 int GuessTimezoneIndex()
 {
-    const TTimeZoneInformation zone = SystemTimeZoneInformation();
-    return GuessTimezoneIndex(CurrentUTCOffsetMinutes(zone), CurrentTimezoneName(zone));
+    return GuessTimezoneIndex(SystemTimeZoneInformation(), QDateTime::currentDateTimeUtc());
 }
 
 std::uint8_t ClassifyUTCOffset(double days)

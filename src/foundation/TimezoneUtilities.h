@@ -32,6 +32,8 @@ struct TZoneTransitionRule {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+
+    bool operator==(const TZoneTransitionRule&) const = default;
 };
 
 enum class TZoneState { NoDaylightRules, Standard, Daylight, Failed };
@@ -71,7 +73,12 @@ double CurrentUTCOffsetDays();
 QString CurrentTimezoneName(const TTimeZoneInformation& zone);
 QString CurrentTimezoneName();
 QString TimezoneNameAbbreviation(const QString& name);
-QString CurrentTimezoneAbbreviation();
+// The zone database's abbreviation at an instant ("CET", "BST"), so a label never names another
+// zone; where the database has only a number ("+0545", "-12"), or its offset is not the one shown,
+// the shown offset itself ("+0545", "-1200").
+QString TimezoneAbbreviationAt(const QTimeZone& zone, const QDateTime& at, int shownOffsetMinutes);
+QString LocalTimezoneAbbreviationAt(TDateTime utc, int shownOffsetMinutes);  // the computer's zone
+QString CurrentTimezoneAbbreviation();  // the computer's zone now
 QString CurrentTimezoneText();
 
 // "+hhnn" / "-hhnn" of the time of day of an offset; "----" for a value that is no date-time.
@@ -90,7 +97,11 @@ QString TimezoneAbbreviation(int index);
 
 // The table row closest in name to the zone among rows within 120 minutes of its offset; 0 when none.
 int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName);
-int GuessTimezoneIndex();
+// The row that stands for a zone, whatever the season: the row of its name (with or without
+// "Standard Time"), else the first row of its standard offset whose zone keeps the same daylight
+// rule, else the closest name among rows of its standard offset; 0 ("Unknown") when none is.
+int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at);
+int GuessTimezoneIndex();  // the computer's zone now
 
 // Class of a stored UTC offset in days.
 enum : std::uint8_t {

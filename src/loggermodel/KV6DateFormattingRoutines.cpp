@@ -6,6 +6,7 @@
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/Rounding.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
@@ -106,8 +107,17 @@ TDateTime UTCToDisplayTime(TDateTime utc)
     case kTableZone:
         return utc + TimezoneOffsetDays(DisplayZoneSetting());
     default:
-        return utc + CurrentUTCOffsetDays();
+        // A date shown on its own is read at the offset in force at that date, not today's.
+        return IsValidDate(utc) ? UTCToLocalDateTime(utc) : utc + CurrentUTCOffsetDays();
     }
+}
+
+QString GetDisplayTimeZoneNameAt(TDateTime utc)
+{
+    if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
+        return GetDisplayTimeZoneName();
+    const auto offsetMinutes = static_cast<int>(Round((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    return LocalTimezoneAbbreviationAt(utc, offsetMinutes);
 }
 
 QString GetDisplayTimeZoneAbbreviation()
@@ -122,6 +132,15 @@ QString GetDisplayTimeZoneAbbreviation()
     default:
         return QStringLiteral("???");
     }
+}
+
+QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
+{
+    if (OffsetClass(dataSet) != kOffsetValid)
+        return QStringLiteral("Unknown");
+    const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetSamplesRead * kMinutesPerDay)));
+    const QString name = dataSet.TimeZoneNameSamplesRead.trimmed();
+    return name.isEmpty() ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
 }
 
 QString DisplayLongDateText(TDateTime value)
@@ -234,7 +253,7 @@ QString UTCToDisplayDateTimeOrNeverText(TDateTime utc)
 }
 QString UTCToDisplayDateTimeZoneText(TDateTime utc)
 {
-    return Joined(UTCToDisplayDateTimeOrNeverText(utc), GetDisplayTimeZoneName());
+    return Joined(UTCToDisplayDateTimeOrNeverText(utc), GetDisplayTimeZoneNameAt(utc));
 }
 QString UTCToDisplayLongDateTimeText(TDateTime utc)
 {
@@ -260,13 +279,21 @@ QString UTCToDisplayLongDateLongTimeText(TDateTime utc)
 {
     return Joined(UTCToDisplayLongDateText(utc), UTCToDisplayLongTimeText(utc));
 }
+namespace {
+// A local wall-clock time (a file's dates) stands for the instant of the offset in force at it.
+TDateTime LocalToUTC(TDateTime local)
+{
+    return IsValidDate(local) ? LocalToUTCDateTime(local) : local - CurrentUTCOffsetDays();
+}
+} // namespace
+
 QString LocalToDisplayLongDateTimeText(TDateTime local)
 {
-    return UTCToDisplayLongDateTimeText(local - CurrentUTCOffsetDays());
+    return UTCToDisplayLongDateTimeText(LocalToUTC(local));
 }
 QString LocalToDisplayLongDateTimeZoneText(TDateTime local)
 {
-    return Joined(LocalToDisplayLongDateTimeText(local), GetDisplayTimeZoneName());
+    return Joined(LocalToDisplayLongDateTimeText(local), GetDisplayTimeZoneNameAt(LocalToUTC(local)));
 }
 
 } // namespace kvw

@@ -16,6 +16,11 @@ class TKV6LoggerDataSet;
 TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);
 TDateTime UTCToDisplayTime(TDateTime utc);
 QString GetDisplayTimeZoneAbbreviation();
+// The display zone's name for a date shown on its own: in local time the abbreviation in force
+// at that date ("CEST" for a date in July seen in January).
+QString GetDisplayTimeZoneNameAt(TDateTime utc);
+// The zone the trip's samples were read in, as its file keeps it: "W. Europe Standard Time (+0100)".
+QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet);
 
 QString DisplayLongDateText(TDateTime value);
 QString DisplayShortDateText(TDateTime value);

@@ -80,6 +80,7 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
         r.LabelValueWrappedTextRow(T("File Digest"), DigestStatusName(d.DigestStatus),
                                    DigestStatusExplanation(d.DigestStatus));
     r.LabelValueWrappedTextRow(T("Date Timezone Format"), GetDisplayTimeZoneName(), GetDisplayTimeZoneDescription());
+    r.LabelValueRow(T("Recorded in timezone"), DataSetRecordedZoneText(d));
     r.LabelValueRow(T("Date Printed", 987), LongDateTimeText(LocalNow()));
     if (FromLoggerOrFile(d))
         r.LabelValueRow(T("Date logger was read"), LongDateTime(d, d.LDSDateTimeSamplesRead));

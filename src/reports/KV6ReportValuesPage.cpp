@@ -320,6 +320,9 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             r.SelectFont(TReportFont::DateTime);
             r.EnsureReportLines(1);
             w.PrintLn(DataSetLongDateText(d, d.SampleTime(i)));
+            // The heading's descenders reach below its line: the smaller times, values and marks
+            // under it start clear of them.
+            w.MoveDown(w.LineHeight() - w.Ascent());
         }
         if (transitions)
             day = clock.Day(i);

@@ -158,6 +158,56 @@ TEST(TimezoneGuess, PicksTheClosestNameWithinTwoHours)
         EXPECT_EQ(GuessTimezoneIndex(c.offset, QString::fromLatin1(c.name)), c.expected) << c.name;
 }
 
+// A zone's row is the same in winter and in summer: its own name first (a closer spelling of
+// another row's name does not win), then the first row of the same offsets and daylight rule; a
+// zone the table has no row for is "Unknown" rather than a neighbour's row.
+TEST(TimezoneGuess, TakesTheZonesOwnRowInEverySeason)
+{
+    struct Case {
+        const char* zone;
+        int expected;
+    } const cases[] = {
+        {"Europe/London", 35},      {"Europe/Dublin", 35},     {"Europe/Lisbon", 35},
+        {"Europe/Berlin", 76},      {"Europe/Athens", 38},     {"America/New_York", 29},
+        {"America/Sao_Paulo", 28},  {"America/St_Johns", 52},  {"America/Mexico_City", 22},
+        {"Asia/Kolkata", 40},       {"Asia/Kathmandu", 50},    {"Australia/Sydney", 8},
+        {"Australia/Lord_Howe", 0}, {"Pacific/Auckland", 51},  {"Etc/GMT+12", 24},
+        {"UTC", 37},                // no row of its name: the first of +0000 without daylight saving
+        {"Atlantic/Reykjavik", 37},
+    };
+    for (const auto& c : cases)
+        for (const int month : {1, 7}) {
+            const QDateTime at(QDate(2026, month, 15), QTime(12, 0), Qt::UTC);
+            EXPECT_EQ(GuessTimezoneIndex(TimeZoneInformation(QTimeZone(c.zone), at), at), c.expected)
+                << c.zone << " in month " << month;
+        }
+}
+
+// Labels take the zone database's abbreviation for the moment; where it has only a number, or its
+// offset is not the one shown, the label is the shown offset.
+TEST(TimezoneNames, LabelsTakeTheZoneDatabasesAbbreviation)
+{
+    struct Case {
+        const char* zone;
+        int month;
+        int shownOffset;
+        const char* label;
+    } const cases[] = {
+        {"Europe/Berlin", 1, 60, "CET"},         {"Europe/Berlin", 7, 120, "CEST"},
+        {"Europe/London", 1, 0, "GMT"},          {"Europe/London", 7, 60, "BST"},
+        {"Asia/Kathmandu", 1, 345, "+0545"},     {"Etc/GMT+12", 1, -720, "-1200"},
+        {"America/Sao_Paulo", 1, -180, "-0300"}, {"America/St_Johns", 7, -150, "NDT"},
+        {"Australia/Lord_Howe", 1, 660, "+1100"}, {"Australia/Lord_Howe", 7, 630, "+1030"},
+        {"Europe/Berlin", 7, 60, "+0100"},       // a summer date shown at the winter offset
+        {"", 1, 90, "+0130"},                    // no zone
+    };
+    for (const auto& c : cases) {
+        const QDateTime at(QDate(2026, c.month, 15), QTime(12, 0), Qt::UTC);
+        EXPECT_EQ(TimezoneAbbreviationAt(QTimeZone(QByteArray(c.zone)), at, c.shownOffset), QString::fromLatin1(c.label))
+            << c.zone << " in month " << c.month;
+    }
+}
+
 TEST(ZoneTransitionDate, FindsTheRuleDayOfTheMonth)
 {
     struct Case {
@@ -233,11 +283,13 @@ TEST(TimezoneInformation, FollowsTheSystemZone)
         int standard, daylight;
         const char* standardName;
         int guess;
+        const char* standardAbbreviation;
+        const char* daylightAbbreviation;
     } const cases[] = {
-        {"Europe/London", 0, 60, "GMT Standard Time", 44},
-        {"Australia/Sydney", 600, 660, "AUS Eastern Standard Time", 8},
-        {"America/New_York", -300, -240, "Eastern Standard Time", 29},
-        {"Asia/Kolkata", 330, 330, "India Standard Time", 40},
+        {"Europe/London", 0, 60, "GMT Standard Time", 35, "GMT", "BST"},
+        {"Australia/Sydney", 600, 660, "AUS Eastern Standard Time", 8, "AEST", "AEDT"},
+        {"America/New_York", -300, -240, "Eastern Standard Time", 29, "EST", "EDT"},
+        {"Asia/Kolkata", 330, 330, "India Standard Time", 40, "IST", "IST"},
     };
     for (const auto& c : cases) {
         const ScopedTimeZone zone(c.zone);
@@ -252,10 +304,12 @@ TEST(TimezoneInformation, FollowsTheSystemZone)
         QString daylightName = QString::fromLatin1(c.standardName);
         daylightName.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
         EXPECT_TRUE(name == QString::fromLatin1(c.standardName) || name == daylightName) << c.zone;
-        EXPECT_EQ(CurrentTimezoneAbbreviation(), TimezoneNameAbbreviation(name)) << c.zone;
-        if (current == c.standard) {
-            EXPECT_EQ(GuessTimezoneIndex(), c.guess) << c.zone;
-        }
+        EXPECT_EQ(CurrentTimezoneAbbreviation(), QString::fromLatin1(current == c.standard && c.standard != c.daylight
+                                                                          ? c.standardAbbreviation
+                                                                          : c.daylightAbbreviation))
+            << c.zone;
+        EXPECT_EQ(CurrentTimezoneText(), CurrentTimezoneAbbreviation()) << c.zone;
+        EXPECT_EQ(GuessTimezoneIndex(), c.guess) << c.zone;
         EXPECT_NEAR(LocalNow() - NowUTC(), current / 1440.0, 2.0 / 86400.0) << c.zone;
     }
 }

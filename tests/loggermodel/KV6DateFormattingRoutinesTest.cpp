@@ -53,6 +53,24 @@ TEST(KV6DateFormattingRoutines, InvalidOffsetHidesDatesButShowsTimes)
     EXPECT_EQ(DataSetShortDateLongTimeText(invalid, t), QStringLiteral("??? 10:30:00"));
 }
 
+// A date shown on its own (an expiry, a comment's date) is read at the offset in force at that date
+// and labelled with that offset's abbreviation, whatever the season when it is viewed.
+TEST(KV6DateFormattingRoutines, SingleDatesTakeTheOffsetInForceAtThem)
+{
+    test::ScopedTimeZone zone("Europe/Berlin");
+    DisplaySettingsScope scope;
+    DisplaySettingsScope::SetDisplayZone(0, 0);
+    const TDateTime july = EncodeDate(2027, 7, 2) + 12 * kHour + 21.0 / 1440;
+    const TDateTime january = EncodeDate(2027, 1, 8) + 12 * kHour + 21.0 / 1440;
+    EXPECT_EQ(UTCToDisplayDateTimeZoneText(july), QStringLiteral("02/07/2027 14:21:00 CEST"));
+    EXPECT_EQ(UTCToDisplayDateTimeZoneText(january), QStringLiteral("08/01/2027 13:21:00 CET"));
+    EXPECT_EQ(GetDisplayTimeZoneNameAt(july), QStringLiteral("CEST"));
+    // A file's local dates read back as the same wall clock, with their own season's label.
+    EXPECT_EQ(LocalToDisplayLongDateTimeZoneText(july + 2 * kHour).right(13), QStringLiteral("14:21:00 CEST"));
+    DisplaySettingsScope::SetDisplayZone(1, 0);
+    EXPECT_EQ(UTCToDisplayDateTimeZoneText(july), QStringLiteral("02/07/2027 12:21:00 UTC"));
+}
+
 TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
 {
     test::ScopedTimeZone zone("Europe/London");
@@ -62,7 +80,7 @@ TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
 
     DisplaySettingsScope::SetDisplayZone(0, 0);
     EXPECT_DOUBLE_EQ(DataSetToDisplayTime(real, utc), utc + CurrentUTCOffsetDays());
-    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc + CurrentUTCOffsetDays());
+    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc);  // a January date at GMT, whatever the season now
 
     DisplaySettingsScope::SetDisplayZone(1, 0);
     EXPECT_NEAR(DataSetToDisplayTime(real, utc), utc, 1e-9);

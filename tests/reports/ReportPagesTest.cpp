@@ -1,4 +1,7 @@
+#include "foundation/ScopedTimeZone.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "reports/KV6ReportFonts.h"
 #include "reports/KV6ReportGeneration.h"
 #include "reports/KV6ReportStream.h"
 #include "reports/KV6ReportValueRanges.h"
@@ -231,6 +234,70 @@ TEST(ReportValuesPage, LinesWrapMarkAndChangeDay)
     // Every full line: all but the last of each day.
     EXPECT_EQ(static_cast<int>(t.count(QStringLiteral(" ..."))), lines - 1);
     EXPECT_GT(lines, 20);
+}
+
+// Where the ink of each text of a page stands, in millimetres: the font's tight bounds around the
+// text, scaled by the report's own measure of its width.
+struct TPlacedText
+{
+    QString Text;
+    QRectF Box;
+};
+
+std::vector<TPlacedText> PlacedTexts(const TReportStream& stream, int index)
+{
+    std::vector<TPlacedText> placed;
+    const TReportPageRecord& page = stream.Page(index);
+    for (const TReportCommand& c : page.Commands) {
+        const QString text = c.Shape == TReportShape::Text ? page.Texts.at(static_cast<std::size_t>(c.Data)) : QString();
+        if (c.Rotated || text.trimmed().isEmpty())
+            continue;
+        const TReportFontDef& def = stream.Fonts().at(static_cast<std::size_t>(c.Font));
+        // Measured large, so that whole device pixels do not blur the bounds.
+        QFont large = MakeReportFont(def);
+        large.setPointSizeF(def.Points * 16);
+        const QFontMetricsF device(large);
+        const double width = ReportFontMetrics(def).TextWidth(text);
+        const double scale = width / device.horizontalAdvance(text);
+        const double left = c.X1 - (c.Align == TReportTextAlign::Right    ? width
+                                    : c.Align == TReportTextAlign::Center ? width / 2
+                                                                          : 0);
+        const QRectF ink = device.tightBoundingRect(text);
+        placed.push_back({text.trimmed(), QRectF(left + ink.left() * scale, c.Y1 + ink.top() * scale,
+                                                 ink.width() * scale, ink.height() * scale)});
+    }
+    return placed;
+}
+
+// No text of a values page runs into another in any zone, a day's heading above a line that
+// starts with a marked sample included.
+TEST(ReportValuesPage, NoTextOverprintsAnotherInAnyZone)
+{
+    constexpr double kTouch = 0.01; // millimetres of ink two neighbours may share
+    for (const char* zone : {"America/St_Johns", "Asia/Kathmandu", "Europe/Berlin", "Australia/Lord_Howe", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const test::ScopedTimeZone timeZone(zone);
+        ReportSettingsScope scope;
+        ProgramFolderOptions().DisplayTimeZoneMode = 0;
+        OnlySection(scope.Printing(), false, false, true);
+        ReportTripWindow window(3000);
+        window.displayed = 1;
+        window.dataSet.Markers.clear();
+        for (std::int32_t sample = 1; sample <= 3000; sample += 7)
+            window.dataSet.Markers.push_back({sample, 2});
+        Report(window);
+        const TReportStream& stream = ReportState().Stream;
+        for (int page = 0; page < GetReportPageCount(); ++page) {
+            const std::vector<TPlacedText> texts = PlacedTexts(stream, page);
+            for (std::size_t a = 0; a < texts.size(); ++a)
+                for (std::size_t b = a + 1; b < texts.size(); ++b) {
+                    const QRectF both = texts[a].Box.intersected(texts[b].Box);
+                    ASSERT_FALSE(both.width() > kTouch && both.height() > kTouch)
+                        << "page " << page + 1 << ": \"" << texts[a].Text.toStdString() << "\" and \""
+                        << texts[b].Text.toStdString() << "\"";
+                }
+        }
+    }
 }
 
 TEST(ReportValuesPage, BetweenMarkersPrintsOnlyTheMarkedSamples)

@@ -63,7 +63,7 @@ QString UTCLongDateShortTimeZone(TDateTime utc)
 {
     const TDateTime shown = UTCToDisplayTime(utc);
     return DisplayLongDateText(shown) + QLatin1Char(' ') + DisplayShortTimeText(shown) + QLatin1Char(' ') +
-           GetDisplayTimeZoneAbbreviation();
+           GetDisplayTimeZoneNameAt(utc);
 }
 
 QString UTCLongDateShortTime(TDateTime utc)
@@ -128,6 +128,7 @@ void TSummaryBody::Paint()
         s_.AddTabStop(s_.TextWidth(sample) + s_.TextWidth(QStringLiteral("----")) + kColumnPadding, TTabKind::Left);
     Label(QStringLiteral("Display Timezone:"),
           QStringLiteral("Dates and times are shown in %1").arg(GetDisplayTimeZoneDescription()));
+    Label(QStringLiteral("Recorded in timezone:"), DataSetRecordedZoneText(d_));
     s_.NewLine();
     if (!logger)
         FileLines();

@@ -22,6 +22,8 @@
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
 #include "foundation/ODShell.h"
+#include "foundation/ScopedTimeZone.h"
+#include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
@@ -737,6 +739,65 @@ TEST_F(LoggerMainWindowTest, EveryReadValuePrintsAlikeOnScreenInTheExportAndInTh
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+\\.\\d\\d\\b")), twoDecimals);
+}
+
+// An Orvo and a Pavo started and then queried from the menus record and show the computer's own
+// zone: the Orvo keeps the zone's row of the table (by its name, or by its offsets and daylight
+// rule; "Unknown" where no row has them), and both trips name the zone they were read in.
+TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
+{
+    struct Case {
+        const char* zone;
+        const char* row;
+    } const cases[] = {
+        {"Europe/London", "GMT"},           {"Europe/Berlin", "W. Europe"},
+        {"Europe/Lisbon", "GMT"},           {"America/New_York", "Eastern"},
+        {"America/Sao_Paulo", "E. South America"}, {"America/St_Johns", "Newfoundland"},
+        {"Asia/Kolkata", "India"},          {"Asia/Kathmandu", "Nepal"},
+        {"Australia/Sydney", "AUS Eastern"}, {"Australia/Lord_Howe", "Unknown"},
+        {"Pacific/Auckland", "New Zealand"}, {"UTC", "Greenwich"},
+    };
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    // The simulated loggers' clock runs ahead by this; static, so it outlives a failed test's line.
+    static std::atomic<std::int64_t> shiftMs{0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedTimeZone zone(c.zone);
+        const int offset = CurrentUTCOffsetMinutes();
+        const QString recorded = QStringLiteral("%1 (%2)").arg(CurrentTimezoneName(), SignedHHMMText(offset));
+        for (const sim::TSimModel model : {sim::TSimModel::Orvo, sim::TSimModel::Pavo}) {
+            sim::TSimLoggerSetup setup;
+            setup.model = model;
+            shiftMs = 0;
+            if (Line)
+                Line->Stop();
+            Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [&] { return sim::SteadyMs() + shiftMs.load(); });
+            ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+            GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+            Answers = {mbYes};
+            Command("StartLogger");
+            shiftMs += 90'000;  // past the start delay: the Summary tells the start
+            Shown.clear();
+            Command("QueryLogger");
+            ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+            TKV6MDIChildDataForm& window = Window();
+            const TKV6LoggerDataSet& d = window.DataSet();
+            ASSERT_EQ(d.LoggerMode, KV6LoggerMode::Logging);
+            EXPECT_NEAR(d.TimeZoneOffsetSamplesRead * 1440, offset, 1e-6);
+            const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1600}).Strings().join(u'|');
+            EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recorded)) << summary.toStdString();
+            if (model == sim::TSimModel::Orvo) {
+                EXPECT_EQ(TimezoneName(d.TimeZoneIDStarted), QString::fromLatin1(c.row));
+                EXPECT_NEAR(d.TimeZoneOffsetStarted * 1440, offset, 1e-6);
+                const QString started = SignedHHMMText(offset) + QStringLiteral(" (probably ") +
+                                        QString::fromLatin1(c.row) + u')';
+                EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|") + started)) << summary.toStdString();
+            }
+            window.DiscardChild();
+            Line->Stop();
+            Line.reset();
+        }
+    }
 }
 
 }  // namespace
