@@ -1,6 +1,7 @@
 #include "datawindow/graph/GraphGrid.h"
 
 #include "settings/ProgramSettings.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ protected:
 
 private:
     int saved_ = 0;
+    // Labels and dates are held against the C locale's texts; the locale's own are tested elsewhere.
+    test::ScopedLocale locale_{QLocale::c()};
 };
 
 TEST_F(GraphGrid, TimeGridPairIsTheFirstWhoseStepOutgrowsTheLabel)
