@@ -165,6 +165,14 @@ void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, T
     const int encoding = files.LocalFilesKVXEncodingFormat == 2 ? 3 : files.LocalFilesKVXEncodingFormat;
     SaveDatasetToKVXFileByFormat(dataSet, GetLocalFilesDigestKeyText(), fileName, result, files.LocalFilesEncrypt,
                                  static_cast<std::uint8_t>(encoding), files.LocalFilesSaveAsPlainText);
+    // A refusal by the settings names the setting, which the result code's text does not.
+    if (result == KVXSaveResult::PlainTextOff)
+        NoteFileSaveFailure(fileName, QStringLiteral("the setting [Files] LocalFilesSaveAsPlainText is off, and only "
+                                                     "plain-text KVX files are written"));
+    else if (result == KVXSaveResult::UnknownEncoding)
+        NoteFileSaveFailure(fileName, QStringLiteral("the setting [Files] LocalFilesKVXEncodingFormat=%1 names no "
+                                                     "form this version writes")
+                                          .arg(files.LocalFilesKVXEncodingFormat));
     if (result != KV6Result::OK)
         return;
     if (dataSet.DataSource == KV6DataSetSource::Logger) {

@@ -165,7 +165,10 @@ void SaveDatasetToJSONKVXFile(TKV6LoggerDataSet& dataSet, const QByteArray& keyT
     result = KV6Result::OK;
     try {
         const QFileInfo info(fileName);
-        if (!MakeFolderPath(info.absolutePath())) {
+        QString why;
+        if (!MakeFolderPath(info.absolutePath(), &why)) {
+            // The result code alone does not say which folder, nor that a link was refused.
+            NoteFileSaveFailure(info.absoluteFilePath(), why);
             result = KVXResult::ErrorCreatingFolder;
             return;
         }

@@ -465,9 +465,11 @@ void DoCopyDataSetSamplesToExcelFile(IDataWindowView& window)
     if (!settings.GraphDisplay.OpenSpreadsheetAfterCopy) return;
     IExportWindows* windows = ExportWindows();
     if (!windows || !windows->OpenDocument(path)) {
-        // The desktop gives no error number; 0 stands for "could not be opened".
-        ShowErrorDialog(TranslateFormat(QStringLiteral("Unable to open spreadsheet file %s (Error %d)"), {path, 0}),
-                        kExcelOpenErrorHelp);
+        // The spreadsheet is written; only showing it failed, which is told, not reported as an error.
+        ShowMessageForm(TranslateFormat(QStringLiteral("The spreadsheet is saved as %s, but it could not be opened "
+                                                       "to show it."),
+                                        {path}),
+                        TMsgDlgType::mtInformation, Buttons({mbOK}), kExcelOpenErrorHelp);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/SuccessNotices.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/MetaStringsRoutines.h"
@@ -191,7 +192,7 @@ bool SendEmailByConfiguredRoute(const TKV6LoggerDataSet& dataSet, const QString&
     if (!QueueSMTPEmailWithAttachments(fromName, fromAddress, recipients, subject, body, attachments, message))
         return false;
     // Sending happens later on the queue's thread, which tells how it went.
-    ShowInformationPanelMessage(TranslateFormat(QStringLiteral("Email to %s queued for sending"), {e.To.trimmed()}));
+    ShowInformationPanelSuccess(TranslateFormat(QStringLiteral("Email to %s queued for sending"), {e.To.trimmed()}));
     return true;
 }
 

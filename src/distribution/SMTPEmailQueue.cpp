@@ -10,6 +10,7 @@
 #include "foundation/kwmessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/SuccessNotices.h"
 #include "foundation/WindowsUtilities.h"
 #include "settings/ProgramSettings.h"
 
@@ -67,13 +68,17 @@ int AttachmentCount(const TQueuedSMTPEmailJob& job)
 }
 
 // The user who queued a mail learns how it went without opening the queue viewer.
-void TellOutcome(const TQueuedSMTPEmailJob& job, const QString& text, const FormatArgs& more = {})
+void TellOutcome(const TQueuedSMTPEmailJob& job, const QString& text, const FormatArgs& more = {},
+                 bool success = false)
 {
     TCommaTextStringList recipients;
     recipients.SetCommaText(job.Recipients);
     FormatArgs args{recipients.join(QStringLiteral(", "))};
     args.insert(args.end(), more.begin(), more.end());
-    ShowInformationPanelMessage(TranslateFormat(text, args));
+    if (success)
+        ShowInformationPanelSuccess(TranslateFormat(text, args));
+    else
+        ShowInformationPanelMessage(TranslateFormat(text, args));
 }
 
 void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outcome)
@@ -94,7 +99,7 @@ void RecordOutcome(TQueuedSMTPEmailJob& job, const TSMTPEmailThreadOutcome& outc
         job.DeleteAttachmentCopies();
         job.SetResult(TQueuedEmailJobResult::OK, QString());
         job.SetState(TQueuedJobState::Finished);
-        TellOutcome(job, QStringLiteral("Email to %s sent"));
+        TellOutcome(job, QStringLiteral("Email to %s sent"), {}, true);
         break;
     default:
         job.SetResult(TQueuedEmailJobResult::Error, outcome.ResultDetail.left(kResultDetailLength));

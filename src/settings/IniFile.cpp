@@ -54,12 +54,10 @@ QString SettingsTextDamage(const QByteArray& bytes)
         return QStringLiteral("it is no whole UTF-16 text");
     if (text.trimmed().isEmpty())
         return QStringLiteral("it is empty");
+    // A last line without its line end is read as it stands: editors save files so, and the
+    // program's own saves are atomic, so it is no sign of a file cut short.
     if (std::any_of(text.cbegin(), text.cend(), IsControl))
         return QStringLiteral("it holds control bytes such as NUL that no settings text holds");
-    // Every line the program writes ends in CR LF: a file without that end was cut short, maybe
-    // inside a value, which no reading of the rest can tell.
-    if (!text.endsWith(u'\r') && !text.endsWith(u'\n') && !text.back().isSpace())
-        return QStringLiteral("its last line has no line end, so the file may have been cut short");
     return {};
 }
 

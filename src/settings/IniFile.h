@@ -84,8 +84,7 @@ QString NewSettingsFileHeader();
 QString DecodeSettingsText(const QByteArray& bytes, bool* whole = nullptr);
 
 // Why the bytes of a settings file are no whole settings text: it is empty, holds control bytes
-// (NUL and the like, which an editor never writes), is no whole UTF-16 text, or its last line has
-// no line end (the file may have been cut short). Empty when sound.
+// (NUL and the like, which an editor never writes) or is no whole UTF-16 text. Empty when sound.
 QString SettingsTextDamage(const QByteArray& bytes);
 
 } // namespace kvw

@@ -7,8 +7,10 @@
 #include "settings/SettingBindings.h"
 #include "settings/SettingsFileParts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace kvw {
 
@@ -212,9 +214,9 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
         settings.UnreadableFileName = Absolute(fileName);
         LogSettingsLine(hooks, QStringLiteral("ERROR"),
                         QStringLiteral("Exception %1 reading INI file: %2").arg(error, fileName));
+        // The reader's own words name the file and why (too large, not a file, no permission).
         if (hooks.ShowError)
-            hooks.ShowError(QStringLiteral("Kelvanorix was unable to read your KVW.INI file.\r\r"
-                                           "Another application may have the file open."),
+            hooks.ShowError(QStringLiteral("Kelvanorix was unable to read your KVW.INI file.\r\r%1").arg(error),
                             kReadErrorHelpContext);
         return false;
     }
@@ -229,11 +231,21 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
     return true;
 }
 
-bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, const SettingsFileHooks& hooks)
+bool SettingsFileMarkedReadOnly(const QString& fileName)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(fileName).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & S_IWUSR) == 0;
+}
+
+bool WriteINIFile(const QString& fileName, const ProgramSettings& settings, const SettingsFileHooks& hooks,
+                  QString* failure)
 {
     auto fail = [&](const QString& why) {
         LogSettingsLine(hooks, QStringLiteral("ERROR"),
                         QStringLiteral("Exception %1 writing INI file: %2").arg(why, fileName));
+        if (failure)
+            *failure = why;
         return false;
     };
     if (!settings.UnreadableFileName.isEmpty() && settings.UnreadableFileName == Absolute(fileName))

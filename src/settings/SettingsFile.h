@@ -46,9 +46,13 @@ bool ReadINIFile(const QString& fileName, ProgramSettings& settings, const Setti
 bool InstallBuiltInKeys(const ProgramSettings& settings);
 
 // Writes every setting that is written, over what the file holds (keys the program does not
-// write stay as they are), and saves the file atomically with mode 0600.
+// write stay as they are), and saves the file atomically with mode 0600. On failure `failure`
+// gets the reason, naming the file.
 bool WriteINIFile(const QString& fileName, const ProgramSettings& settings,
-                  const SettingsFileHooks& hooks = {});
+                  const SettingsFileHooks& hooks = {}, QString* failure = nullptr);
+
+// True for a settings file its owner may not write: the owner chose to keep it as it is.
+bool SettingsFileMarkedReadOnly(const QString& fileName);
 
 // The table part of reading and writing, on a file already in memory.
 // The number of values that were not valid (and were left at or moved to a default) is returned.

@@ -139,15 +139,18 @@ bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
 {
     // A file that did not load leaves the window opened before it active: its report must not be
     // written under this file's name.
+    const QFileInfo source(fileName);
+    const QString pdfName = source.dir().filePath(source.completeBaseName() + QStringLiteral(".pdf"));
     TKV6MDIChildDataForm* window = LoadFile(fileName) ? GetActiveKV6MDIChild() : nullptr;
     if (window == nullptr) {
         LogStartupError(QStringLiteral("Active child form not found. Error saving file %1 as PDF").arg(fileName));
-        ShowErrorDialog(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(fileName), 0);
+        // The load has told its own reason; this names the report that is therefore not written.
+        ShowErrorDialog(QStringLiteral("Unable to save PDF report file: \"%1\"\r(the data file \"%2\" did not open)")
+                            .arg(pdfName, fileName),
+                        0);
         FAnyFailed = true;
         return false;
     }
-    const QFileInfo source(fileName);
-    const QString pdfName = source.dir().filePath(source.completeBaseName() + QStringLiteral(".pdf"));
     const auto& render = DataWindowHost().RenderPDFReport;
     ClearLastFileSaveFailure();
     if (!render || !render(*window, pdfName)) {

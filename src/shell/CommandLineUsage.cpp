@@ -46,10 +46,13 @@ QString CommandLineUsageText()
         "Beside a running Kelvanorix, bare file names are handed over to it; a command line that also\n"
         "saves, exports, writes a report, operates a logger or exits runs its actions itself.\n"
         "\n"
-        "Exit status: 0 when every action worked; 1 when the command line was refused or an action\n"
-        "failed (a file that does not open, a save, export or PDF not written, /SAVEASPDF without a\n"
-        "file, a logger operation that failed, a pass phrase nobody can enter, files the running\n"
-        "Kelvanorix did not take, the settings not saved at exit); 2 when a window was needed and\n"
+        "With a display every question waits for a click.\n"
+        "\n"
+        "Exit status: 0 when every action worked; 1 when the command line was refused (an unknown\n"
+        "switch, with or without a display) or an action failed (a file that does not open, a save,\n"
+        "export or PDF not written, /SAVEASPDF without a file, a logger operation that failed, a pass\n"
+        "phrase nobody can enter, files the running Kelvanorix did not take, the settings not saved at\n"
+        "exit) or a signal ended the run before its actions were done; 2 when a window was needed and\n"
         "there is no display.\n");
 }
 

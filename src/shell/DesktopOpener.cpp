@@ -43,6 +43,18 @@ QString ShownName(const QUrl& url)
 
 QString DesktopOpenFailureText(const QUrl& url, const QString& reason)
 {
+    // A file of the program's own making is whole; only the viewer is missing.
+    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) {
+        if (reason.isEmpty())
+            return TranslateFormat(QStringLiteral("\"%s\" is ready, but xdg-open, which opens files with the desktop's "
+                                                  "programs, is missing to show it.\r\rInstall the package xdg-utils "
+                                                  "and %s."),
+                                   {ShownName(url), ViewerToInstall(url)});
+        return TranslateFormat(QStringLiteral("\"%s\" is ready, but no program on this computer opened it to show "
+                                              "it.\r(%s)\r\rInstall %s, or choose the program for this type of file "
+                                              "in the desktop's settings."),
+                               {ShownName(url), reason, ViewerToInstall(url)});
+    }
     if (reason.isEmpty())
         return TranslateFormat(QStringLiteral("Unable to open \"%s\": xdg-open, which opens files with the desktop's "
                                               "programs, is missing.\r\rInstall the package xdg-utils and %s."),
@@ -112,7 +124,12 @@ void TDesktopOpener::Open(const QUrl& url)
 
 void TDesktopOpener::Fail(const QUrl& url, const QString& reason)
 {
-    ShowErrorDialog(DesktopOpenFailureText(url, reason), kOpenFailedHelpContext);
+    // A missing viewer for a file that is there is no failure of the program's work.
+    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+        ShowMessageForm(DesktopOpenFailureText(url, reason), TMsgDlgType::mtInformation, Buttons({mbOK}),
+                        kOpenFailedHelpContext);
+    else
+        ShowErrorDialog(DesktopOpenFailureText(url, reason), kOpenFailedHelpContext);
     Q_EMIT Finished(false);
 }
 

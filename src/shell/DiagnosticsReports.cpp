@@ -172,14 +172,28 @@ void AddReportAttachments(TDiagnosticsReport& report)
     }
 }
 
+QString ReportFileText(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (!lines.endsWith(u'\n'))
+        lines += u'\n';
+    return lines;
+}
+
+QString ReportTextFileName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.suffix().isEmpty() || info.isDir())
+        return fileName;
+    return fileName + QStringLiteral(".txt");
+}
+
 bool SaveReportLog(const TDiagnosticsReport& report, const QString& folder)
 {
     ForcePrivateDirectories(folder);
-    QString text = report.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (!text.endsWith(u'\n'))
-        text += u'\n';
-    return SavePrivateFileAtomically(QDir(folder).filePath(report.name + QStringLiteral(".log")), text.toUtf8());
+    return SavePrivateFileAtomically(QDir(folder).filePath(report.name + QStringLiteral(".log")),
+                                     ReportFileText(report.text).toUtf8());
 }
 
 bool WriteReportArchive(const TDiagnosticsReport& report, const QString& folder)
@@ -188,7 +202,7 @@ bool WriteReportArchive(const TDiagnosticsReport& report, const QString& folder)
     TZipWriter zip;
     if (!zip.IsOpen())
         return false;
-    bool ok = zip.Add(report.name + QStringLiteral(".txt"), report.text.toUtf8());
+    bool ok = zip.Add(report.name + QStringLiteral(".txt"), ReportFileText(report.text).toUtf8());
     if (!report.screenShot.isEmpty())
         ok = zip.Add(QStringLiteral("Screen Shot.png"), report.screenShot) && ok;
     for (const TReportAttachment& attachment : report.attachments) {

@@ -48,6 +48,13 @@ void AttachFilesToReport(TDiagnosticsReport& report, const QString& archive, con
 // The settings files, the e-mail protocol log and the start-up, installation and report logs.
 void AddReportAttachments(TDiagnosticsReport& report);
 
+// The report as a text file: the report's fields are kept apart by bare CRs, which Linux viewers
+// run together on one line, so every line ends in LF, the last one too.
+QString ReportFileText(const QString& text);
+// A name chosen without an extension gets ".txt", so the desktop opens the saved report as text;
+// a folder's name stays as it is, so that the save fails instead of writing beside it.
+QString ReportTextFileName(const QString& fileName);
+
 // Writes the report text to <folder>/<name>.log; false when the file cannot be written.
 bool SaveReportLog(const TDiagnosticsReport& report, const QString& folder);
 // Writes <folder>/<archiveName>: "<name>.txt", "Screen Shot.png" when taken, then the attachments

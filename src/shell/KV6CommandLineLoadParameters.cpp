@@ -471,6 +471,32 @@ QString TakePassPhraseFromEnvironment()
 
 } // namespace
 
+QString FirstUnknownCommandLineOption(const QStringList& arguments)
+{
+    bool developer = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.isEmpty() && QStringLiteral(";:<>\\|").contains(argument.front()))
+            break;
+        if (IsPasswordOption(argument)) {
+            ++i; // the phrase may look like a switch
+            continue;
+        }
+        QString name;
+        if (IsJoinedPasswordArgument(argument) || !IsCommandLineOption(argument, &name))
+            continue;
+        developer = developer || name == QStringLiteral("GREVIM");
+        const TOptionRow* row = FindOption(name, developer);
+        if (row == nullptr)
+            return QStringLiteral("/") + name;
+        // Values that may look like switches ("-5", "/x") are no options of their own.
+        if (row->Kind == TOptionKind::NPS || row->Kind == TOptionKind::ForceRead ||
+            row->Kind == TOptionKind::ReadBlockSize || row->Kind == TOptionKind::WriteBlockSize)
+            ++i;
+    }
+    return {};
+}
+
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp)
 {
     QString refusal;

@@ -68,6 +68,11 @@ TCommandLineOptions ParseCommandLineText(const QString& commandLine, const TComm
 // every local user can read in the process list. "PASSWORD" on the command line wins.
 inline constexpr char kPassPhraseVariable[] = "KELVANORIX_PASSWORD";
 
+// The first option the parser does not know ("/FROB"), read from the arguments alone (arguments[0]
+// is the program): it lets a start without a display refuse it by name before any window exists.
+// Empty when every option is known.
+QString FirstUnknownCommandLineOption(const QStringList& arguments);
+
 // Parses the process's command line (arguments[0] is the program), and takes the pass phrase out of
 // the environment variable above.
 TCommandLineOptions ParseCommandLineOptions(const QStringList& arguments, const TCommandLineHelp& openHelp = {});

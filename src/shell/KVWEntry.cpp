@@ -268,18 +268,31 @@ TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const Q
     return CommandLineNamesAction(arguments) ? TPlatformChoice::Offscreen : TPlatformChoice::NeedsDisplay;
 }
 
-QString NeedsDisplayText()
+QString NeedsDisplayText(const QString& program)
 {
     return QStringLiteral(
-        "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are "
-        "not "
-        "set).\n"
-        "Without a display it runs command-line actions instead, with every question taking its default "
-        "answer:\n"
-        "  scripts/run -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
-        "  scripts/run trip1.kvx trip2.kvx /EXIT\n"
-        "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
-        "Add /EXIT to end once the actions are done; --help lists every switch.\n");
+               "Kelvanorix needs a display to show its windows, and none was found (DISPLAY and WAYLAND_DISPLAY are "
+               "not set).\n"
+               "Without a display it runs command-line actions instead, with every question taking its default "
+               "answer:\n"
+               "  %1 -Settings /path/to/KVW.ini /OPEN trip.kvx /SAVEASPDF /EXIT\n"
+               "  %1 trip1.kvx trip2.kvx /EXIT\n"
+               "Actions: file names, /OPEN, /SAVE, /SAVEASPDF, /EXPORT, /STOP, /START, /REUSE, /MINIMIZE, /EXIT.\n"
+               "Add /EXIT to end once the actions are done; --help lists every switch.\n")
+        .arg(program);
+}
+
+QString StartedProgramName(const QString& argumentZero)
+{
+    // A launcher script names itself here: its user typed its name, not the program's.
+    QString launcher = qEnvironmentVariable(kStartedAsVariable);
+    qunsetenv(kStartedAsVariable);
+    return launcher.isEmpty() ? argumentZero : launcher;
+}
+
+QString UnknownOptionText(const QString& option)
+{
+    return QStringLiteral("Unknown command option : %1\n--help lists every switch.\n").arg(option);
 }
 
 QStringList AbsoluteFileNames(const QStringList& fileNames)

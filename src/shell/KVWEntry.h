@@ -55,8 +55,16 @@ enum class TPlatformChoice
     NeedsDisplay, // no display and nothing to do without one
 };
 TPlatformChoice ChoosePlatform(bool displayPresent, bool platformChosen, const QStringList& arguments);
-// What a start without a display and without actions tells the user.
-QString NeedsDisplayText();
+// What a start without a display and without actions tells the user; `program` is the name the
+// program was started by, so the examples run as typed.
+QString NeedsDisplayText(const QString& program);
+// A launcher script (scripts/run) sets this variable to its own name for the program's messages.
+inline constexpr char kStartedAsVariable[] = "KELVANORIX_STARTED_AS";
+// The name the user started the program by: the launcher's, else the first argument as given. The
+// variable is taken out of the environment, so that no program started later inherits it.
+QString StartedProgramName(const QString& argumentZero);
+// What a refused unknown option tells on standard error.
+QString UnknownOptionText(const QString& option);
 
 // The file names handed over, made absolute against the folder the second start ran in.
 QStringList AbsoluteFileNames(const QStringList& fileNames);

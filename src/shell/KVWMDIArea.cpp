@@ -27,6 +27,10 @@ TKVWMDIArea::TKVWMDIArea(QWidget* parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("MDIArea"));
     setBackground(kCream);
+    // Data windows larger than the area (a small screen) scroll into view: without scroll bars their
+    // least size would be the main window's too, and that window would not fit the screen.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TKVWMDIArea::SetLabelText(const QString& text)

@@ -241,6 +241,12 @@ void TKVMainForm::ShowTimedInformation(const QString& text)
     FDispatch.Countdown = kInformationCountdownSeconds;
 }
 
+void TKVMainForm::ShowTimedSuccess(const QString& text)
+{
+    FStatusBar->SetInformationSuccess(QLatin1Char(' ') + text);
+    FDispatch.Countdown = kInformationCountdownSeconds;
+}
+
 QString TKVMainForm::InformationPanelText() const
 {
     return FStatusBar->PanelText(TKVMainStatusBar::kInformationPanel);

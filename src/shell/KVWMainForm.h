@@ -58,6 +58,8 @@ public:
     // through ShowInformationPanelMessage, which ends here with a countdown of 4 seconds.
     void UpdateInformationPanel(const QString& text);
     void ShowTimedInformation(const QString& text);
+    // A timed notice of something that worked, in the panel's success colours.
+    void ShowTimedSuccess(const QString& text);
     QString InformationPanelText() const;
     int InformationCountdown() const { return FDispatch.Countdown; }
 

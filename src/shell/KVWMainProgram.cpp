@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/KV6VersionReporting.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/ODShell.h"
 #include "foundation/ProgramFolders.h"
@@ -21,6 +22,7 @@
 #include "shell/KVWMainWindowSetUp.h"
 #include "shell/KVWProgramExit.h"
 #include "shell/KVWStartupFacts.h"
+#include "shell/ScreenFit.h"
 #include "shell/SingleInstance.h"
 #include "shell/SplashScreen.h"
 #include "shell/TerminationSignals.h"
@@ -118,6 +120,9 @@ struct TInstanceGuard
     std::optional<TSingleInstanceLock> Lock;
     std::unique_ptr<TSingleInstanceServer> Server;
     QString SocketName;
+    // The lock that could not be made, and why: further starts will not find this one.
+    QString UnmadeLock;
+    QString UnmadeLockError;
 };
 
 // False when this process is a second start and must end with `exitCode`.
@@ -130,11 +135,22 @@ bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard, i
     case TInstanceLock::Acquired:
         guard.Server = std::make_unique<TSingleInstanceServer>();
         return true;
-    case TInstanceLock::LockError:
-        // Refusing to start over a broken lock would lock the user out; this run goes on alone.
+    case TInstanceLock::LockError: {
+        // Refusing to start over a broken lock would lock the user out; this run goes on alone, and
+        // the user hears that a further start will run beside it.
         LogStartupError(QStringLiteral("Unable to create the single instance lock %1 (%2)")
                             .arg(guard.Lock->FileName(), guard.Lock->ErrorText()));
+        guard.UnmadeLock = guard.Lock->FileName().isEmpty() ? folder : guard.Lock->FileName();
+        guard.UnmadeLockError = guard.Lock->ErrorText();
+        std::fputs(QStringLiteral("Single-instance protection is off: the lock %1 could not be made (%2), so a "
+                                  "further start of Kelvanorix runs beside this one.\n")
+                       .arg(guard.UnmadeLock, guard.UnmadeLockError)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        std::fflush(stderr);
         return true;
+    }
     case TInstanceLock::AlreadyRunning:
         break;
     }
@@ -189,8 +205,17 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     TKVMainForm& mainForm = *forms.MainForm;
     SetUpMainWindow(forms, &qtPresenter);
     Listen(guard, mainForm);
-    const TTerminationSignals signals(
-        [&mainForm] { EndModalDialogsThen(mainForm, [&mainForm] { mainForm.CloseAtSystemRequest(); }); });
+    // A signal that comes while the command-line actions still run ends the run before they were
+    // done: that run never tells success.
+    bool acting = CommandLineNamesAction(arguments);
+    bool cutShort = false;
+    bool initialising = true;
+    bool endRequested = false;
+    const TTerminationSignals signals([&mainForm, &acting, &cutShort, &initialising, &endRequested] {
+        cutShort = cutShort || acting;
+        endRequested = endRequested || initialising;
+        EndModalDialogsThen(mainForm, [&mainForm] { mainForm.CloseAtSystemRequest(); });
+    });
 
     LogStartup(QStringLiteral("Calling initialise"));
     TInitialisationHooks hooks = MainWindowInitialisationHooks(mainForm);
@@ -206,19 +231,35 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
         };
     }
     InitialiseKelvanorix(arguments, hooks);
+    acting = false;
+    initialising = false;
+    // The event log opens during the initialisation.
+    if (!guard.UnmadeLock.isEmpty())
+        EventLogWarning(QStringLiteral("Single-instance protection is off: a further start runs beside this one;"
+                                       "Lock,%1;Error,%2;")
+                            .arg(guard.UnmadeLock, guard.UnmadeLockError));
     CreateStartupLogDisplayWhenShown(*mainForm.StartupLogTab());
     ApplyMainFormPlacement(mainForm, GlobalSettings().Preferences);
-    mainForm.show();
+    // A signal during the start (a question waiting for its click) closed a window not yet shown:
+    // the close is made again once the loop runs, so the run ends as it was asked to.
+    if (endRequested)
+        QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.CloseAtSystemRequest(); });
+    else
+        mainForm.show();
     LogStartup(QStringLiteral("Application.Run"));
-    const bool refused = !HasDisplay() && CommandLineOptions().ErrorShown;
-    if (refused) {
+    // A refused command line ran none of its actions: with a display the window stays for the user,
+    // but the run's status says so all the same.
+    const bool refused = CommandLineOptions().ErrorShown;
+    if (refused && !HasDisplay()) {
         LogStartupError(QStringLiteral("No display: the command-line error ends the run"));
         hooks.CloseMainWindow();
     }
     const int loopResult = QApplication::exec();
     TearDownMainWindow(&qtPresenter);
+    if (cutShort)
+        LogStartupError(QStringLiteral("Ended by a signal before the command-line actions were done"));
     // A script tells a failed command-line action by the status, as it does a refused command line.
-    if (refused || (loopResult == 0 && (CommandLineOptions().ActionFailed || ExitSavesFailed())))
+    if (refused || cutShort || (loopResult == 0 && (CommandLineOptions().ActionFailed || ExitSavesFailed())))
         return kCommandLineErrorExitCode;
     return loopResult;
 }
@@ -269,6 +310,8 @@ int RunMainProgram(const QStringList& arguments)
     // Help pages, PDF previews and spreadsheets open with the desktop's programs; a missing one is told.
     TDesktopOpener opener;
     opener.Install();
+    // Dialogs larger than a small screen scroll instead of hanging over its edges.
+    const TScreenFit screenFit;
 
     TInstanceGuard guard;
     int exitCode = 0;

@@ -43,20 +43,23 @@ public:
 
 }  // namespace
 
-// Blank: the plain face of the bar; otherwise yellow text on red, so a notice is not missed. It
-// gives way when the window is narrower than all panels together.
+// Blank: the plain face of the bar; otherwise yellow text on red, so a notice is not missed, or
+// white text on green for a success, which must not read as a failure. It gives way when the
+// window is narrower than all panels together.
 class TKVMainStatusBar::TInformationPanel : public QWidget {
 public:
     explicit TInformationPanel(QWidget* parent) : QWidget(parent) {}
     QSize sizeHint() const override { return {maximumWidth(), QWidget::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    void SetText(const QString& text)
+    void SetText(const QString& text, bool success = false)
     {
         FText = text;
+        FSuccess = success;
         repaint();
     }
     QString Text() const { return FText; }
+    bool ShowsSuccess() const { return FSuccess && !FText.trimmed().isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -66,13 +69,14 @@ protected:
             painter.fillRect(rect(), palette().color(QPalette::Button));
             return;
         }
-        painter.fillRect(rect(), Qt::red);
-        painter.setPen(Qt::yellow);
+        painter.fillRect(rect(), FSuccess ? QColor(0x1B, 0x5E, 0x20) : QColor(Qt::red));
+        painter.setPen(FSuccess ? QColor(Qt::white) : QColor(Qt::yellow));
         painter.drawText(rect().adjusted(kInformationTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, FText);
     }
 
 private:
     QString FText;
+    bool FSuccess = false;
 };
 
 TKVMainStatusBar::TKVMainStatusBar(QWidget* parent) : QStatusBar(parent)
@@ -135,6 +139,16 @@ void TKVMainStatusBar::SetPanelText(int index, const QString& text)
         FInformation->SetText(text);
     else if (auto* label = qobject_cast<QLabel*>(Panel(index)))
         label->setText(text);
+}
+
+void TKVMainStatusBar::SetInformationSuccess(const QString& text)
+{
+    FInformation->SetText(text, true);
+}
+
+bool TKVMainStatusBar::InformationShowsSuccess() const
+{
+    return FInformation->ShowsSuccess();
 }
 
 QString TKVMainStatusBar::PanelText(int index) const

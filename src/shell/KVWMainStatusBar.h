@@ -23,6 +23,9 @@ public:
 
     void SetPanelText(int index, const QString& text);
     QString PanelText(int index) const;
+    // The information panel with a notice of something that worked: white on green, not on red.
+    void SetInformationSuccess(const QString& text);
+    bool InformationShowsSuccess() const;
     void SetPanelWidth(int index, int width);
     int PanelWidth(int index) const;
     // The width the status bar's font gives a text.

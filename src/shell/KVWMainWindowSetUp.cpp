@@ -14,6 +14,7 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/SuccessNotices.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ui/KVWTranslationForms.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
@@ -140,6 +141,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
         presenter->SetMainWindow(&mainForm);
         presenter->SetHelpHandler([](int32_t helpContext) { RequestHelpContext(helpContext); });
         presenter->SetInformationPanel([&mainForm](const QString& text) { mainForm.ShowTimedInformation(text); });
+        SuccessNoticeHandler() = [&mainForm](const QString& text) { mainForm.ShowTimedSuccess(text); };
     }
     TKV6DataWindowHost& host = DataWindowHost();
     host.MDIArea = mainForm.MDIArea();
@@ -265,6 +267,7 @@ void TearDownMainWindow(TQtUserInterfacePresenter* presenter)
     if (presenter) {
         presenter->SetMainWindow(nullptr);
         presenter->SetInformationPanel({});
+        SuccessNoticeHandler() = {};
     }
 }
 

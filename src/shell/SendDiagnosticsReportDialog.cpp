@@ -110,7 +110,7 @@ void TSendDiagnosticsReportDialog::ShowReport()
     const QString text =
         ShowReportText(FReport, ReportMailOptions().DiagnosticsAddress, GetAdditionalDetailsText());
     ForcePrivateDirectories(QFileInfo(FRequest.previewFileName).path());
-    if (!WriteText(FRequest.previewFileName, text)) {
+    if (!WriteText(FRequest.previewFileName, ReportFileText(text))) {
         ShowErrorDialog(QStringLiteral("The diagnostics report could not be viewed.\r\rError: %1")
                             .arg(QStringLiteral("the preview file could not be written")),
                         FRequest.errorHelpContext);
@@ -123,10 +123,10 @@ void TSendDiagnosticsReportDialog::ShowReport()
 
 void TSendDiagnosticsReportDialog::SaveReport(const QString& fileName)
 {
-    const QString target = fileName.isEmpty()
-                               ? QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"))
-                               : fileName;
-    if (!target.isEmpty() && !WriteText(target, FReport.text))
+    const QString target = ReportTextFileName(
+        fileName.isEmpty() ? QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"))
+                           : fileName);
+    if (!target.isEmpty() && !WriteText(target, ReportFileText(FReport.text)))
         ShowErrorDialog(QStringLiteral("The report could not be saved to %1").arg(target), FRequest.errorHelpContext);
 }
 

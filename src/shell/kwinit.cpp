@@ -166,14 +166,24 @@ void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramSta
     SetSerialDataDebugFlag(state.Startup.DebugCharacters);
 }
 
-bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state)
+bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state, QString* failure)
 {
     if (state.INIFileNameInUse.isEmpty())
         return false;
-    const bool written = WriteINIFile(state.INIFileNameInUse, settings, ProgramSettingsFileHooks());
+    // A settings file its owner made read-only is kept as it is: that is a choice, not a failure.
+    if (SettingsFileMarkedReadOnly(state.INIFileNameInUse)) {
+        LogStartup(QStringLiteral("INI file is read-only, not saved: %1").arg(state.INIFileNameInUse));
+        EventLogInfo(QStringLiteral("Settings file is read-only: this run's settings were not saved;Path,%1;")
+                         .arg(state.INIFileNameInUse));
+        return true;
+    }
+    QString why;
+    const bool written = WriteINIFile(state.INIFileNameInUse, settings, ProgramSettingsFileHooks(), &why);
     // The run's settings would be lost without a word otherwise.
     if (!written)
-        EventLogError(QStringLiteral("Unable to write settings file;Path,%1;").arg(state.INIFileNameInUse));
+        EventLogError(QStringLiteral("Unable to write settings file;Path,%1;Error,%2;").arg(state.INIFileNameInUse, why));
+    if (failure)
+        *failure = why;
     return written;
 }
 
@@ -569,6 +579,16 @@ void InitialiseKelvanorix(const QStringList& arguments, const TInitialisationHoo
     LogStartup(QStringLiteral("Kelvanorix initialisation ends"));
 }
 
+namespace {
+
+// The system's reason after what failed, so that "No space left on device" reaches the user.
+QString Reason(const QString& why)
+{
+    return why.isEmpty() ? QString() : QStringLiteral(": ") + why;
+}
+
+} // namespace
+
 QStringList SaveSettingsAtExit()
 {
     QStringList failed;
@@ -577,16 +597,19 @@ QStringList SaveSettingsAtExit()
     GlobalSettings().GeneralOptions.MissingHelpTold = LanguageOptions().MissingHelpTold;
     if (!state.INIFileNameInUse.isEmpty()) {
         LogStartup(QStringLiteral("Saving INI file: %1").arg(state.INIFileNameInUse));
-        if (!WriteSettingsAtExit(GlobalSettings(), state)) {
-            LogStartupError(QStringLiteral("Error saving INI file: %1").arg(state.INIFileNameInUse));
-            failed << QStringLiteral("settings (%1)").arg(state.INIFileNameInUse);
+        QString why;
+        if (!WriteSettingsAtExit(GlobalSettings(), state, &why)) {
+            LogStartupError(QStringLiteral("Error saving INI file: %1 (%2)").arg(state.INIFileNameInUse, why));
+            failed << QStringLiteral("settings (%1)").arg(state.INIFileNameInUse) + Reason(why);
         }
     }
     const QString defaults = QString::fromLatin1(kDefaultsNPSName);
     LogStartup(QStringLiteral("Saving parameter defaults NPS file: %1").arg(defaults));
+    ClearLastFileSaveFailure();
     if (!SaveDefaultsParameterSet()) {
-        LogStartupError(QStringLiteral("Error saving parameter defaults NPS file: %1").arg(defaults));
-        failed << QStringLiteral("parameter defaults (%1)").arg(defaults);
+        const QString why = LastFileSaveFailure();
+        LogStartupError(QStringLiteral("Error saving parameter defaults NPS file: %1 (%2)").arg(defaults, why));
+        failed << QStringLiteral("parameter defaults (%1)").arg(defaults) + Reason(why);
     }
     return failed;
 }

@@ -41,7 +41,7 @@ bool ReadChosenSettingsFile(ProgramSettings& settings, ProgramState& state);
 void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramState& state);
 
 // Writes the settings file in use at exit; a failure is logged to the event log as well.
-bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state);
+bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state, QString* failure = nullptr);
 
 // Creates a program folder with its missing parents, logging whether it existed; false when it
 // could not be created (logged and recorded).

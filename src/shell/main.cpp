@@ -4,6 +4,7 @@
 #include "shell/DeferredIcon.h"
 #include "shell/ExceptionReports.h"
 #include "shell/FreezeWatchdog.h"
+#include "shell/KV6CommandLineLoadParameters.h"
 #include "shell/KVWEntry.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/CommandLineUsage.h"
@@ -13,11 +14,12 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr int kNeedsDisplayExitCode = 2;
-constexpr int kRefusedNameExitCode = 1;
+constexpr int kRefusedCommandLineExitCode = 1;
 
 // Without a display the program can still run its command-line actions on the offscreen platform.
 QStringList Arguments(int argc, char** argv)
@@ -28,8 +30,10 @@ QStringList Arguments(int argc, char** argv)
     return arguments;
 }
 
-bool PlatformReady(const QStringList& arguments)
+// Empty when the program goes on; otherwise the status it ends with before any window exists.
+std::optional<int> PreparePlatform(const QStringList& arguments)
 {
+    const QString program = kvw::StartedProgramName(arguments.value(0));
     const bool display =
         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
@@ -37,18 +41,23 @@ bool PlatformReady(const QStringList& arguments)
         chosen = chosen || argument == QStringLiteral("-platform");
     switch (kvw::ChoosePlatform(display, chosen, arguments)) {
     case kvw::TPlatformChoice::AsChosen:
-        return true;
+        return std::nullopt;
     case kvw::TPlatformChoice::Offscreen:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         std::fputs(
             "No display: running the command-line actions without windows; /EXIT or Ctrl+C ends the run.\n",
             stderr);
-        return true;
+        return std::nullopt;
     case kvw::TPlatformChoice::NeedsDisplay:
-        std::fputs(kvw::NeedsDisplayText().toLocal8Bit().constData(), stderr);
-        return false;
+        break;
     }
-    return false;
+    // A switch the program does not know is the script's mistake, not a lack of a display.
+    if (const QString unknown = kvw::FirstUnknownCommandLineOption(arguments); !unknown.isEmpty()) {
+        std::fputs(kvw::UnknownOptionText(unknown).toLocal8Bit().constData(), stderr);
+        return kRefusedCommandLineExitCode;
+    }
+    std::fputs(kvw::NeedsDisplayText(program).toLocal8Bit().constData(), stderr);
+    return kNeedsDisplayExitCode;
 }
 
 QtMessageHandler gPreviousMessageHandler = nullptr;
@@ -75,10 +84,10 @@ int main(int argc, char** argv)
     }
     if (const QString refusal = kvw::UnrepresentableNameTextOfProcess(argc, argv); !refusal.isEmpty()) {
         std::fputs((refusal + QLatin1Char('\n')).toUtf8().constData(), stderr);
-        return kRefusedNameExitCode;
+        return kRefusedCommandLineExitCode;
     }
-    if (!PlatformReady(Arguments(argc, argv)))
-        return kNeedsDisplayExitCode;
+    if (const std::optional<int> ended = PreparePlatform(Arguments(argc, argv)))
+        return *ended;
     kvw::ODSSetCommandLine(argc, argv);
     const kvw::StartupFlags flags = kvw::ReadStartupSwitches();
     // Before the application object: the platform plugin and its paths speak while it is made.

@@ -294,7 +294,9 @@ TEST_F(ExcelCommand, FailuresAreReportedAndOpeningIsOptional)
     EXPECT_EQ(windows.opened, QStringList{DefaultPath()});
     ASSERT_EQ(presenter.Requests.size(), 3u);
     EXPECT_EQ(presenter.Requests[2].HelpContext, 100023);
-    EXPECT_TRUE(presenter.Requests[2].Text.contains(QStringLiteral("Unable to open spreadsheet file ") + DefaultPath()));
+    // The file is written: only showing it failed, which is information with the path, not an error.
+    EXPECT_TRUE(presenter.Requests[2].Text.contains(QStringLiteral("The spreadsheet is saved as ") + DefaultPath()));
+    EXPECT_EQ(presenter.Requests[2].Kind, TMsgDlgType::mtInformation);
 }
 
 } // namespace

@@ -138,7 +138,10 @@ TEST(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
     EXPECT_FALSE(ReadINIFile(folderAsFile, s, hooks));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Kelvanorix was unable to read your KVW.INI file.")));
-    EXPECT_FALSE(WriteINIFile(folderAsFile, s, hooks));
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Not a regular file: ") + folderAsFile)) << shown.front().toStdString();
+    QString failure;
+    EXPECT_FALSE(WriteINIFile(folderAsFile, s, hooks, &failure));
+    EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(log.lines.filter(QStringLiteral("ERROR Exception")).size(), 2);
 
     // The guard covers that file only.
@@ -187,14 +190,15 @@ TEST(SettingsFile, ADamagedFileIsKeptBesideItAndToldOnce)
         {"binary garbage", QByteArray("\x01\x02\xff\xfe\x80garbage\x00\x7f", 14), true, -4},
         {"empty", QByteArray(), true, -4},
         {"only blank lines", "\r\n  \r\n", true, -4},
-        {"cut to one byte", "[", true, -4},
-        {"cut in half", sound.left(sound.size() / 2), true, 3},
-        {"cut inside a section name", "[Preferences]\r\nTop=3\r\n[Ema", true, 3},
+        {"cut to one byte", "[", false, -4},
+        {"cut in half", sound.left(sound.size() / 2), false, 3},
+        {"cut inside a section name", "[Preferences]\r\nTop=3\r\n[Ema", false, 3},
         {"UTF-16 cut to an odd length", utf16.left(utf16.size() - 1), true, 9},
         {"a line that is neither key nor section", "[Preferences]\r\nthis is no setting\r\n", false, -4},
         {"a key that is never written", "[Parameter Defaults]\r\nLimit Count Threshold=300\r\n", false, -4},
         {"UTF-16 with its byte-order mark", utf16, false, 9},
-        {"cut after a whole key", sound.chopped(2), true, 3},
+        // A last line without its line end, as editors save it, is read as it stands.
+        {"no line end after the last key", sound.chopped(2), false, 3},
         {"the header of a new file", ";   Initialisation file\r\n;\r\n\r\n", false, -4},
     };
     for (const Case& c : cases) {
@@ -234,7 +238,7 @@ TEST(SettingsFile, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("KVW.ini"));
-    const QByteArray damaged("[Preferences]\r\nTop=3\r\n[Email]\r\nTo=qa@exa", 40);
+    const QByteArray damaged("[Preferences]\r\nTop=3\r\n[Email]\r\nTo=qa\0\0\r\n", 40);
     test::WriteFileBytes(fileName, damaged);
     ASSERT_TRUE(QDir().mkdir(fileName + QStringLiteral(".damaged")));
     RecordingHooks log;

@@ -266,7 +266,8 @@ TEST_F(CommandLineActionsTest, SaveAsPDFOfAFileThatDidNotLoadWritesNoOtherWindow
     TCommandLineActions actions(options, FHooks);
     ASSERT_TRUE(actions.Run());
     EXPECT_EQ(rendered, QStringList{QStringLiteral("json.kvx -> json.pdf")});
-    EXPECT_TRUE(Shown(QStringLiteral("Unable to save PDF report file (no active child): \"%1\"").arg(broken)))
+    EXPECT_TRUE(Shown(QStringLiteral("Unable to save PDF report file: \"%1\"\r(the data file \"%2\" did not open)")
+                          .arg(FFolder.filePath(QStringLiteral("broken.pdf")), broken)))
         << Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(KV6DataWindows().size(), 1u);
 }

@@ -69,6 +69,7 @@ TEST_F(DesktopOpenerTest, WhatNothingOpenedIsToldWithWhatToInstall)
          {QStringLiteral("index.html"), QStringLiteral("no method available"), QStringLiteral("web browser")},
          {QStringLiteral("not found"), QStringLiteral("882")}},
     };
+    test::WriteFileBytes(FFolder.filePath(QStringLiteral("values.xls")), "a sheet just written");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         FPresenter.Requests.clear();
@@ -90,6 +91,9 @@ TEST_F(DesktopOpenerTest, WhatNothingOpenedIsToldWithWhatToInstall)
             continue;
         }
         ASSERT_EQ(FPresenter.Requests.size(), 1u);
+        // A file that is there is no failure of the program's: a missing viewer is information.
+        EXPECT_EQ(FPresenter.Requests.front().Kind, QFile::exists(c.Url.toLocalFile()) ? TMsgDlgType::mtInformation
+                                                                                       : TMsgDlgType::mtError);
         for (const QString& part : c.Told)
             EXPECT_TRUE(FPresenter.Requests.front().Text.contains(part)) << FPresenter.Requests.front().Text.toStdString();
         for (const QString& part : c.Untold)

@@ -107,7 +107,7 @@ TEST(DiagnosticsReports, ArchiveHoldsTextShotAndRedactedFilesReadByAnIndependent
     const QString log = dir.filePath(QStringLiteral("KVW Startup Log 1.log"));
     WriteFileBytes(log, "started\n");
     TDiagnosticsReport report = NewDiagnosticsReport(QStringLiteral("KVW Diagnostics Report 2026-01-02 03-04-05"),
-                                                     QStringLiteral("UserReport"), {}, QStringLiteral("Report body"));
+                                                     QStringLiteral("UserReport"), {}, QStringLiteral("Report body\rsecond field\r"));
     report.screenShot = "PNGDATA";
     AttachFileToReport(report, report.archiveName, ini, QStringLiteral("kvw (program folder).ini"),
                        TReportAttachmentKind::SettingsFile);
@@ -118,12 +118,12 @@ TEST(DiagnosticsReports, ArchiveHoldsTextShotAndRedactedFilesReadByAnIndependent
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(WriteReportArchive(report, out));
     ASSERT_TRUE(SaveReportLog(report, out));
-    EXPECT_EQ(ReadFileBytes(QDir(out).filePath(report.name + QStringLiteral(".log"))), "Report body\n");
+    EXPECT_EQ(ReadFileBytes(QDir(out).filePath(report.name + QStringLiteral(".log"))), "Report body\nsecond field\n");
 
     QByteArray listing;
     ASSERT_EQ(RunPython(QStringLiteral("shell/zip_dump.py"), {QDir(out).filePath(report.archiveName)}, &listing), 0);
     const QStringList entries = QString::fromUtf8(listing).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(entries, QStringList({QStringLiteral("KVW Diagnostics Report 2026-01-02 03-04-05.txt\tReport body"),
+    EXPECT_EQ(entries, QStringList({QStringLiteral("KVW Diagnostics Report 2026-01-02 03-04-05.txt\tReport body\\nsecond field\\n"),
                                     QStringLiteral("Screen Shot.png\tPNGDATA"),
                                     QStringLiteral("kvw (program folder).ini\t[Email]\\nPassword=***\\nServer=mail\\n"),
                                     QStringLiteral("KVW Startup Log 1.log\tstarted\\n")}));

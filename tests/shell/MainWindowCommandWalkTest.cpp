@@ -15,6 +15,7 @@
 #include "shell/kwinit.h"
 #include "shell/KVWToolbarPopup.h"
 #include "shell/KVWToolbars.h"
+#include "shell/ScreenFit.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/OptionsPage.h"
 
@@ -56,6 +57,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QScreen>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -248,7 +250,7 @@ protected:
     }
 
     // Runs a command as its menu item would; every modal dialog it opens is noted and cancelled.
-    TShown Run(const QString& name)
+    TShown Run(const QString& name, const std::function<void(QDialog&)>& inspect = {})
     {
         TShown shown;
         const std::size_t questions = Presenter.Requests.size();
@@ -258,7 +260,7 @@ protected:
         // Dialogs met in this run: an application form shows again on the next command, and a
         // new dialog may take the place of one just freed.
         QList<QPointer<QDialog>> noted;
-        QObject::connect(&watcher, &QTimer::timeout, [&shown, &noted] {
+        QObject::connect(&watcher, &QTimer::timeout, [&shown, &noted, &inspect] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || std::any_of(noted.begin(), noted.end(), [dialog](const QPointer<QDialog>& d) { return d == dialog; }))
                 return;
@@ -267,6 +269,8 @@ protected:
             if (auto* options = qobject_cast<Toptions_form*>(dialog); options && options->ActivePage())
                 text += QStringLiteral(" page=") + options->ActivePage()->objectName();
             shown.Dialogs << text;
+            if (inspect)
+                inspect(*dialog);
             dialog->reject();
         });
         watcher.start();
@@ -497,6 +501,60 @@ TEST_F(MainWindowCommandWalk, EachCommandDoesItsJob)
     Form().SetCloseHandler([&closes] { ++closes; });
     Run(QStringLiteral("Exit"));
     EXPECT_EQ(closes, 1);
+}
+
+// On a netbook's free area of 1024 x 600 the main window and every dialog its commands open fit
+// whole; the dialogs whose content needs more scroll it.
+TEST_F(MainWindowCommandWalk, TheWindowAndEveryDialogFitASmallScreen)
+{
+    const QSize available(1024, 600);
+    TScreenFit fit;
+    fit.SetAvailableArea(available);
+    AttachLogger();
+    Run(QStringLiteral("ReadLogger"));
+    TKV6MDIChildDataForm* file = LoadKelvanorixLocalDataFileIntoNewChild(WriteTrip(QStringLiteral("trip.kvx")));
+    ASSERT_NE(file, nullptr);
+    Activate(file);
+    file->SetChildActiveTab(1);
+
+    const QMargins frame = Form().windowHandle()->frameMargins();
+    const QSize room = available.shrunkBy(frame);
+    const auto fits = [&room](const QSize& size) { return size.width() <= room.width() && size.height() <= room.height(); };
+    EXPECT_TRUE(fits(Form().minimumSizeHint())) << Form().minimumSizeHint().width() << 'x' << Form().minimumSizeHint().height();
+    // The least size the window takes on such a screen (this platform's own screen is another).
+    const QSize least = MainFormMinimumSize(available, frame);
+    EXPECT_TRUE(fits(least)) << least.width() << 'x' << least.height();
+    Form().setMinimumSize(least);
+    Form().resize(room);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().size(), room);
+
+    QStringList seen;
+    const auto measure = [&](QDialog& dialog) {
+        const QString name = QString::fromLatin1(dialog.metaObject()->className());
+        seen << name;
+        const QSize outer = dialog.frameGeometry().size();
+        EXPECT_TRUE(outer.width() <= available.width() && outer.height() <= available.height())
+            << name.toStdString() << ' ' << outer.width() << 'x' << outer.height();
+        EXPECT_TRUE(fits(dialog.minimumSize()))
+            << name.toStdString() << " least " << dialog.minimumSize().width() << 'x' << dialog.minimumSize().height();
+        dialog.grab().save(test::ArtefactPath(QStringLiteral("shell/small-screen-%1.png").arg(name)));
+    };
+    for (const char* command : {"OpenFile", "SaveFileAs", "SaveToPDF", "Print", "AddComment", "EditComments", "Export",
+                                "AssignZoomPresets", "OptionsGeneral", "OptionsCOMPort", "OptionsPrinting",
+                                "OptionsSystem", "OptionsEmail", "About", "AutoMode"}) {
+        SCOPED_TRACE(command);
+        Activate(file);
+        Presenter.Answers.clear();
+        Run(QString::fromLatin1(command), measure);
+    }
+    // The parameters dialog, the largest, as a logger operation shows it.
+    TProgramParametersForm& parameters = *Forms->ProgramParametersForm;
+    parameters.show();
+    measure(parameters);
+    parameters.hide();
+    for (const char* dialog : {"kvw::Toptions_form", "kvw::TProgramParametersForm", "kvw::Tabout_box"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(dialog))) << dialog << " in " << seen.join(u'|').toStdString();
 }
 
 // Toolbars a user floated come back floating where they were at the next start, inside the

@@ -1,5 +1,6 @@
 #include "shell/SendDiagnosticsReportDialog.h"
 
+#include "foundation/ExceptionReportingUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "shell/ReportMail.h"
@@ -7,6 +8,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -139,17 +141,37 @@ TEST_F(SendDiagnosticsReportDialogTest, SentMailCarriesTheArchiveAndTheDetails)
     EXPECT_TRUE(Report.text.endsWith(QStringLiteral("Additional details: None\r\n\r\nREPORT")));
 }
 
+// The report's fields are kept apart by bare CRs: the files a user reads on Linux hold one field
+// a line, and a report saved under a name without an extension is a ".txt" file.
 TEST_F(SendDiagnosticsReportDialogTest, PreviewAndSavedReport)
 {
+    TExceptionInfo info;
+    info.exceptionText = QStringLiteral("User requested diagnostics report");
+    info.tag = QStringLiteral("UserReport");
+    Report.text = ExceptionInfoToText(info);
+    AttachFileToReport(Report, Report.archiveName, QStringLiteral("/logs/a.log"), QStringLiteral("a.log"));
+    AttachFileToReport(Report, Report.archiveName, QStringLiteral("/logs/b.log"), QStringLiteral("b.log"));
     TSendDiagnosticsReportDialog dialog(Report, Request);
     dialog.ShowReport();
     dialog.ShowReport();  // the same file, rewritten
-    const QByteArray preview = test::ReadFileBytes(Request.previewFileName);
-    EXPECT_TRUE(preview.startsWith("The information shown below will be sent to Kelvanorix."));
-    EXPECT_TRUE(preview.endsWith("REPORT"));
-    const QString saved = Dir.filePath(QStringLiteral("saved.txt"));
-    dialog.SaveReport(saved);
-    EXPECT_EQ(test::ReadFileBytes(saved), "REPORT");
+    const QString preview = QString::fromUtf8(test::ReadFileBytes(Request.previewFileName));
+    EXPECT_TRUE(preview.startsWith(QStringLiteral("The information shown below will be sent to Kelvanorix.\n")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("\n  File  1: /logs/a.log\n  File  2: /logs/b.log\n\n")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("\nException:   \tUser requested diagnostics report\nAddress:")));
+    EXPECT_FALSE(preview.contains(u'\r'));
+
+    const QString bare = Dir.filePath(QStringLiteral("saved report"));
+    dialog.SaveReport(bare);
+    EXPECT_FALSE(QFileInfo::exists(bare));
+    const QString saved = QString::fromUtf8(test::ReadFileBytes(bare + QStringLiteral(".txt")));
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("Date:        \t")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("\nTag:         \tUserReport\nUnit:")));
+    EXPECT_FALSE(saved.contains(u'\r'));
+    EXPECT_TRUE(saved.endsWith(u'\n'));
+    const QString named = Dir.filePath(QStringLiteral("report.log"));
+    dialog.SaveReport(named);  // an extension of the user's own is kept
+    EXPECT_TRUE(QFileInfo::exists(named));
+
     dialog.SaveReport(Dir.path());  // a folder: cannot be written
     ASSERT_FALSE(Dialogs.Shown.isEmpty());
     EXPECT_TRUE(Dialogs.Shown.last().startsWith(QStringLiteral("The report could not be saved")));

@@ -383,7 +383,7 @@ TEST_F(MainWindowJourney, ExportAndCopyToExcelWriteTheTrip)
 }
 
 // The workbook opens with the desktop's spreadsheet program after Copy to Excel; with none there
-// (xdg-open finds no method) the user is told what failed and what to install.
+// (xdg-open finds no method) the user is told where the workbook is, what failed and what to install.
 TEST_F(MainWindowJourney, CopyToExcelWithoutASpreadsheetProgramSaysWhatToInstall)
 {
     GlobalSettings().GraphDisplay.OpenSpreadsheetAfterCopy = true;
@@ -405,6 +405,9 @@ TEST_F(MainWindowJourney, CopyToExcelWithoutASpreadsheetProgramSaysWhatToInstall
     const QString told = DialogTexts().front();
     for (const QString& part : {workbook, QStringLiteral("no method available"), QStringLiteral("spreadsheet program")})
         EXPECT_TRUE(told.contains(part)) << told.toStdString();
+    // The workbook was written: a missing viewer is information, not an error.
+    ASSERT_EQ(Presenter.Requests.size(), 1u);
+    EXPECT_EQ(Presenter.Requests.front().Kind, TMsgDlgType::mtInformation);
 }
 
 TEST_F(MainWindowJourney, CommandsFindReuseAndGuardWindows)

@@ -15,8 +15,10 @@
 #include "distribution/QueuedSMTPEmailJobsModel.h"
 #include "distribution/SMTPEmailQueue.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/SuccessNotices.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWMainForm.h"
+#include "shell/KVWMainStatusBar.h"
 #include "shell/options/OptionsForm.h"
 #include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
@@ -200,6 +202,7 @@ TEST_F(EmailFromDataWindowTest, AnEditedTripIsSavedBeforeItIsMailedAndTheMailIsT
     TQtUserInterfacePresenter dialogs;
     dialogs.SetMainWindow(&Form());
     dialogs.SetInformationPanel([this](const QString& text) { Form().ShowTimedInformation(text); });
+    SuccessNoticeHandler() = [this](const QString& text) { Form().ShowTimedSuccess(text); };
     QStringList asked;
     dialogs.SetFormShownHook([&](TMessageForm& form) {
         asked << form.MessageLabel()->text();
@@ -216,6 +219,12 @@ TEST_F(EmailFromDataWindowTest, AnEditedTripIsSavedBeforeItIsMailedAndTheMailIsT
     SendAttempt();
     EXPECT_TRUE(Form().InformationPanelText().contains(QStringLiteral("Email to bob@example.com sent")))
         << Form().InformationPanelText().toStdString();
+    // A success is not painted in the failure's red.
+    EXPECT_TRUE(Form().StatusPanels().InformationShowsSuccess());
+    QWidget* panel = Form().StatusPanels().Panel(TKVMainStatusBar::kInformationPanel);
+    const QColor fill = panel->grab().toImage().pixelColor(1, panel->height() - 2);
+    EXPECT_GT(fill.green(), fill.red()) << fill.name().toStdString();
+    SuccessNoticeHandler() = {};
     SetUserInterfacePresenter(&FPresenter);
 
     ASSERT_EQ(server.MessageCount(), 1);
