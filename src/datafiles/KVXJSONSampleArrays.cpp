@@ -152,6 +152,28 @@ KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::si
     return p < end ? p : nullptr;
 }
 
+// As ArrayEnd, 16 bytes at a time with the instructions every x86-64 processor has.
+const char* NarrowArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i bracket = _mm_set1_epi8(']');
+    commas = 0;
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        if (const auto closing = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
+            closing != 0) {
+            const int at = std::countr_zero(closing);
+            commas += static_cast<std::size_t>(std::popcount(found & ((1u << at) - 1)));
+            return p + at;
+        }
+        commas += static_cast<std::size_t>(std::popcount(found));
+    }
+    for (; p < end && *p != ']'; ++p)
+        commas += *p == ',' ? 1 : 0;
+    return p < end ? p : nullptr;
+}
+
 }  // namespace
 
 #else
@@ -171,12 +193,12 @@ void AllowWideSamples(bool) {}
 const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
 {
 #if defined(KVW_WIDE_SAMPLES)
-    if (WideSamplesAvailable())
-        return WideArrayEnd(p, end, commas);
-#endif
+    return WideSamplesAvailable() ? WideArrayEnd(p, end, commas) : NarrowArrayEnd(p, end, commas);
+#else
     const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
     commas = close != nullptr ? static_cast<std::size_t>(std::count(p, close, ',')) : 0;
     return close;
+#endif
 }
 
 }  // namespace kvw::kvxsamples

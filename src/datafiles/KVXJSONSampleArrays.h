@@ -129,7 +129,9 @@ inline bool NarrowSample(const char* text, std::uint32_t start, std::uint32_t co
     digits = ((digits & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
     digits = ((digits & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
     const double magnitude = static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>((63 - point) >> 3)];
-    value = negative ? -magnitude : magnitude;
+    // The sign as a bit, not a branch: signs alternate as the readings do, and a mispredicted
+    // branch here would wait for the division.
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | std::uint64_t{negative} << 63);
     return true;
 }
 
