@@ -4,7 +4,8 @@
 // meet the same machine load, and reports medians: the ratio of the work to the reference, both
 // times, and the parts the work splits into, each as a counter in milliseconds. Work that only
 // computes on the calling thread may be timed by that thread's processor time: on a loaded machine
-// the wall time of a run of a few milliseconds mostly measures when the scheduler let it run.
+// the wall time of a run of a few milliseconds mostly measures when the scheduler let it run. Work
+// of several threads, run on one core (taskset), may be timed by the process's processor time.
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@
 
 namespace kvw::bench {
 
-enum class TRunClock { Wall, ThreadCpu };
+enum class TRunClock { Wall, ThreadCpu, ProcessCpu };
 
 // The median of a series (its upper middle when even); 0 for none.
 inline double Median(std::vector<double> values)
@@ -84,7 +85,7 @@ private:
         if (m_Clock == TRunClock::Wall)
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(m_Clock == TRunClock::ThreadCpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     }
 

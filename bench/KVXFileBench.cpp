@@ -13,6 +13,7 @@
 #include "datafiles/KVXJSONDocument.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "platform/PrefaultPages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,11 +23,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -54,34 +58,65 @@ QByteArray Key()
     return kvw::PadDigestKeyTo32(kvw::GetDefaultDigestKeyText());
 }
 
-std::string ReadWholeFile(const std::string& path)
+// Large buffers of both sides of a comparison come from fresh pages (cold: what a first open of a
+// file meets) or from pages the heap kept from the run before (warm: the reading alone). Freed
+// heap pages are kept either way, so that a warm run finds them after a cold one.
+void UseWarmHeap(bool warm)
 {
-    std::string bytes;
+    constexpr int kDefaultMmapThreshold = 128 * 1024;
+    constexpr int kLargestMmapThreshold = 32 * 1024 * 1024;  // glibc's ceiling; the files are smaller
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, warm ? kLargestMmapThreshold : kDefaultMmapThreshold);
+}
+
+// The reference's buffers: kept from run to run in the warm pair, so that it never meets pages a
+// load gave back (on a virtual machine a page given back costs about as much as a fresh one), and
+// fresh for each run in the cold pair.
+struct TReferenceBuffers {
+    std::unique_ptr<char[]> text;
+    std::size_t capacity = 0;
+    std::vector<std::vector<double>> channels;
+};
+
+// The file's bytes as the load takes them: a buffer of the file's size, uninitialised, its pages
+// made present in one call.
+std::string_view ReadWholeFile(const std::string& path, TReferenceBuffers& buffers)
+{
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
-        return bytes;
-    bytes.resize(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
+        return {};
+    const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
+    if (buffers.capacity < size) {
+        buffers.text.reset(new char[size]);
+        buffers.capacity = size;
+        kvw::PrefaultPagesForWriting(buffers.text.get(), size);
+    }
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffers.text.get() + done, size - done, static_cast<off_t>(done));
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return bytes;
+    return {buffers.text.get(), done};
 }
 
 // The load reference: the file read, then every element of every samples array converted.
-std::vector<std::vector<double>> ReferenceLoad(const std::string& path)
+void ReferenceLoad(const std::string& path, TReferenceBuffers& buffers)
 {
-    const std::string bytes = ReadWholeFile(path);
-    std::vector<std::vector<double>> channels;
-    const std::string_view text(bytes);
+    const std::string_view text = ReadWholeFile(path, buffers);
     const std::string_view opening = "\"Samples\":[";
-    for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at)) {
-        std::vector<double>& samples = channels.emplace_back();
-        samples.reserve(kSamples);
+    std::size_t channel = 0;
+    for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at), ++channel) {
+        if (channel == buffers.channels.size())
+            buffers.channels.emplace_back();
+        std::vector<double>& samples = buffers.channels[channel];
+        samples.clear();
+        if (samples.capacity() < kSamples) {
+            samples.reserve(kSamples);
+            kvw::PrefaultPagesForWriting(samples.data(), samples.capacity() * sizeof(double));
+        }
         const char* p = text.data() + at + opening.size();
         const char* end = text.data() + text.size();
         while (p < end && *p != ']') {
@@ -95,7 +130,7 @@ std::vector<std::vector<double>> ReferenceLoad(const std::string& path)
         }
         at = static_cast<std::size_t>(p - text.data());
     }
-    return channels;
+    benchmark::DoNotOptimize(buffers.channels.data());
 }
 
 // The save reference: every sample converted into one text, written with write().
@@ -163,6 +198,9 @@ void SaveKVX(benchmark::State& state)
 }
 BENCHMARK(SaveKVX)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The load against its reference in a warm and a cold pair, each with the wide reading of samples
+// where the processor has it and with the narrow one that processors without it take. Timed by the
+// process's processor time, both threads of the load counted: run it on one core (taskset -c N).
 void LoadKVX(benchmark::State& state)
 {
     const bool formatted = state.range(0) != 0;
@@ -173,45 +211,74 @@ void LoadKVX(benchmark::State& state)
     kvw::SaveDatasetToJSONKVXFile(saved, Key(), path, result, formatted);
     const double fileBytes = static_cast<double>(QFile(path).size());
     const double sampleBytes = double(kSamples) * kvw::kChannelCount * sizeof(double);
-    kvw::bench::TAlternatingRuns runs;
+    kvw::bench::TAlternatingRuns runs(kvw::bench::TRunClock::ProcessCpu);
+    kvw::bench::TAlternatingRuns splits(kvw::bench::TRunClock::ThreadCpu);
+    TReferenceBuffers warmReference;
     double peakBytes = 0;
-    for (auto _ : state) {
-        runs.Time("reference", [&] { benchmark::DoNotOptimize(ReferenceLoad(path.toStdString())); });
+    bool loaded = true;
+    const auto load = [&](const std::string& name, bool wide) {
+        kvw::TKVXJSONDocument::AllowWideNumberReading(wide);
         kvw::TKV6LoggerDataSet d;
         QString text;
+        const double seconds = runs.Time(name, [&] { kvw::LoadDataSetFromJSONKVXFile(path, Key(), false, text, result, d, {}); });
+        kvw::TKVXJSONDocument::AllowWideNumberReading(true);
+        loaded = loaded && result == 0 && d.DigestStatus == 9;
+        return seconds;
+    };
+    for (auto _ : state) {
+        UseWarmHeap(false);
+        TReferenceBuffers fresh;  // let go of after the timing, as the load's data set is
+        runs.Time("reference_cold", [&] { ReferenceLoad(path.toStdString(), fresh); });
+        load("load_cold", true);
+        load("load_narrow_cold", false);
+        UseWarmHeap(true);
+        runs.Time("reference", [&] { ReferenceLoad(path.toStdString(), warmReference); });
         const std::size_t before = kvw::bench::HeapLiveBytes();
         kvw::bench::ResetHeapPeak();
-        state.SetIterationTime(runs.Time("load", [&] {
-            kvw::LoadDataSetFromJSONKVXFile(path, Key(), false, text, result, d, {});
-        }));
+        state.SetIterationTime(load("load", true));
         peakBytes = static_cast<double>(kvw::bench::HeapPeakBytes() - before);
-        if (result != 0 || d.DigestStatus != 9) {
+        load("load_narrow", false);
+        if (!loaded) {
             state.SkipWithError("load failed");
             break;
         }
-        // The split: the file read, the parse, the digest with its key (in the load it runs beside
-        // the parse), the key alone; the rest of the load converts the samples and reads the fields.
+        // The split, each part on this thread alone and timed by its processor time: the file read,
+        // the parse (both readings), the digest with its key (in the load it runs beside the parse),
+        // the key alone; the rest of the load converts the samples and reads the fields.
         QByteArray bytes;
-        runs.Time("read", [&] {
+        splits.Time("read", [&] {
             QFile file(path);
             file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
             bytes = QByteArray(file.size(), Qt::Uninitialized);
+            kvw::PrefaultPagesForWriting(bytes.data(), static_cast<std::size_t>(bytes.size()));
             file.read(bytes.data(), bytes.size());
         });
         kvw::TKVXJSONDocument document;
-        runs.Time("parse", [&] { document.Parse(bytes); });
+        splits.Time("parse", [&] { document.Parse(bytes); });
+        kvw::TKVXJSONDocument::AllowWideNumberReading(false);
+        kvw::TKVXJSONDocument narrowDocument;
+        splits.Time("parse_narrow", [&] { narrowDocument.Parse(bytes); });
+        kvw::TKVXJSONDocument::AllowWideNumberReading(true);
         const kvw::TKVXJSONDocument::Node& body = document.At(document.Member(document.Root(), "Body"));
         const QByteArray bodyText = QByteArray::fromRawData(bytes.constData() + body.nameStart,
                                                             body.end - body.nameStart);
-        runs.Time("digest", [&] {
+        splits.Time("digest", [&] {
             kvw::TDigest32 digest{};
             kvw::DigestKVXBody(bodyText, Key(), digest, kvw::HashFormatSHA256);
         });
-        runs.Time("key", DeriveKey);
+        splits.Time("key", DeriveKey);
     }
     runs.Report(state, "load", "reference");
-    const double parseOrDigest = std::max(runs.Median("parse"), runs.Median("digest"));
-    state.counters["convert_and_fields_ms"] = (runs.Median("load") - runs.Median("read") - parseOrDigest) * 1000;
+    splits.Report(state, "parse_narrow", "parse");
+    const auto ratio = [&](const char* name, const std::string& work, const std::string& reference) {
+        const double referenceTime = runs.Median(reference);
+        state.counters[name] = referenceTime > 0 ? runs.Median(work) / referenceTime : 0;
+    };
+    ratio("load_narrow_to_reference", "load_narrow", "reference");
+    ratio("load_cold_to_reference_cold", "load_cold", "reference_cold");
+    ratio("load_narrow_cold_to_reference_cold", "load_narrow_cold", "reference_cold");
+    const double parseOrDigest = std::max(splits.Median("parse"), splits.Median("digest"));
+    state.counters["convert_and_fields_ms"] = (runs.Median("load") - splits.Median("read") - parseOrDigest) * 1000;
     if (kvw::bench::HeapMeterAvailable()) {
         state.counters["peak_MiB"] = peakBytes / kMiB;
         state.counters["file_MiB"] = fileBytes / kMiB;

@@ -43,10 +43,21 @@ void ReadInteger(R& record, const TKVXField<R>& f, const std::optional<QString>&
     }
 }
 
+// A value that is there but reads as no number would otherwise become its default without a word:
+// a limit of 0 in a trip kept as evidence. `place` says where the field is ("Channel 2").
+[[noreturn]] void RefuseNotANumber(const QString& place, const char* name, const QString& text)
+{
+    constexpr qsizetype kShownCharacters = 40;
+    const QString shown = text.size() > kShownCharacters ? text.left(kShownCharacters) + QStringLiteral("...") : text;
+    throw EKVXRangeError(QStringLiteral("%1\"%2\" holds \"%3\", which is not a number this program can read")
+                             .arg(place.isEmpty() ? QString() : place + QLatin1Char(' '), QLatin1String(name), shown)
+                             .toStdString());
+}
+
 // Reads the plain fields of one record; `groups` reads the lists, `after` runs after each field.
 template <class R, class Groups, class After>
 void ReadFields(const TKVXReadNode& node, R& record, const std::vector<TKVXField<R>>& fields, double firstSample,
-                Groups&& groups, After&& after)
+                const QString& place, Groups&& groups, After&& after)
 {
     for (const TKVXField<R>& f : fields) {
         if (f.Flags & KVXFieldFlag::NotRead)
@@ -71,7 +82,7 @@ void ReadFields(const TKVXReadNode& node, R& record, const std::vector<TKVXField
             double value = (f.Flags & KVXFieldFlag::DefaultFirstSample) ? firstSample : f.Default;
             const std::optional<QString> text = node.Text(f.Name);
             if (text && !ParseKVXNumber(*text, value))
-                value = (f.Flags & KVXFieldFlag::DefaultFirstSample) ? firstSample : f.Default;
+                RefuseNotANumber(place, f.Name, *text);
             KVXSetReal(record, f.Member, value);
             break;
         }
@@ -89,28 +100,32 @@ void ReadFields(const TKVXReadNode& node, R& record, const std::vector<TKVXField
 constexpr auto NoGroups = [](const auto&) {};
 constexpr auto NothingAfter = [](const auto&) {};
 
+// `place` and `item` name each record where a refusal tells of it ("Channel 1 CalibrationPoint 2").
 template <class R>
 std::vector<R> ReadRecords(const std::vector<std::unique_ptr<TKVXReadNode>>& items, const std::vector<TKVXField<R>>& fields,
-                           std::size_t limit)
+                           std::size_t limit, const QString& place, const char* item)
 {
     std::vector<R> records;
-    for (const auto& item : items) {
+    for (const auto& node : items) {
         if (limit > 0 && records.size() >= limit)
             break;
         R record{};
-        ReadFields(*item, record, fields, 0, NoGroups, NothingAfter);
+        const QString recordPlace = (place.isEmpty() ? QString() : place + QLatin1Char(' ')) +
+                                    QLatin1String(item) + QLatin1Char(' ') + QString::number(records.size() + 1);
+        ReadFields(*node, record, fields, 0, recordPlace, NoGroups, NothingAfter);
         records.push_back(std::move(record));
     }
     return records;
 }
 
-void ReadChannel(const TKVXReadNode& node, TKV6LoggerChannel& channel, const TKVXReadRules& rules)
+void ReadChannel(const TKVXReadNode& node, TKV6LoggerChannel& channel, const QString& place, const TKVXReadRules& rules)
 {
-    ReadFields(node, channel, KVXChannelFields(), 0, [&](const TKVXChannelField& f) {
+    ReadFields(node, channel, KVXChannelFields(), 0, place, [&](const TKVXChannelField& f) {
         if (f.Kind == TKVXKind::CalibrationPoints) {
             if (const auto items = node.Items(f.Name, "CalibrationPoint")) {
                 channel.CalibrationPoints = ReadRecords(*items, KVXPointFields(),
-                                                        static_cast<std::size_t>(rules.MaxCalibrationPoints));
+                                                        static_cast<std::size_t>(rules.MaxCalibrationPoints), place,
+                                                        "CalibrationPoint");
                 // The count is the array's length: points past the limit keep zero values.
                 channel.CalibrationPoints.resize(items->size());
             }
@@ -131,7 +146,7 @@ void ReadChannels(const TKVXReadNode& body, TKV6LoggerDataSet& dataSet, const TK
                 throw EKVXRangeError("Range check error: more than eight channels");
             break;
         }
-        ReadChannel(*(*items)[i], dataSet.Channels[i], rules);
+        ReadChannel(*(*items)[i], dataSet.Channels[i], QStringLiteral("Channel %1").arg(i + 1), rules);
     }
 }
 
@@ -155,7 +170,7 @@ TKV6InterfaceResult ReadKVXHeader(const TKVXReadNode& header, TKV6LoggerDataSet&
                                                                  : &names.Encryption;
         *target = *text;
     }
-    ReadFields(header, dataSet, KVXHeaderFields(), firstSample, NoGroups, NothingAfter);
+    ReadFields(header, dataSet, KVXHeaderFields(), firstSample, QString(), NoGroups, NothingAfter);
     return KV6Result::OK;
 }
 
@@ -188,21 +203,21 @@ void ReadKVXBody(const TKVXReadNode& body, TKV6LoggerDataSet& dataSet, const TKV
                                              .arg(items->size())
                                              .arg(kMostKVXComments)
                                              .toStdString());
-                dataSet.Comments = ReadRecords(*items, KVXCommentFields(), 0);
+                dataSet.Comments = ReadRecords(*items, KVXCommentFields(), 0, QString(), "Comment");
                 CheckCommentLengths(dataSet.Comments);
             }
         } else if (f.Kind == TKVXKind::Channels) {
             ReadChannels(body, dataSet, rules);
         } else if (f.Kind == TKVXKind::Markers) {
             if (const auto items = body.Items(f.Name, "Marker"))
-                dataSet.Markers = ReadRecords(*items, KVXMarkerFields(), 0);
+                dataSet.Markers = ReadRecords(*items, KVXMarkerFields(), 0, QString(), "Marker");
         }
     };
     const auto after = [&](const TKVXDataSetField& f) {
         if (std::strcmp(f.Name, "LoggerClass") == 0)
             DumpMetaDataForClass(dataSet.LoggerClass, dataSet.MetaData, dataSet.MetaDataDump);
     };
-    ReadFields(body, dataSet, KVXBodyFields(), 0, groups, after);
+    ReadFields(body, dataSet, KVXBodyFields(), 0, QString(), groups, after);
 }
 
 }  // namespace kvw

@@ -290,8 +290,20 @@ const std::vector<TKVXMarkerField>& KVXMarkerFields()
     return fields;
 }
 
+namespace {
+
+// The largest magnitude whose 15-digit text reads back as a double: the text of the largest double
+// itself rounds up past it, to a number no double holds.
+constexpr double kLargestKVXReal = 1.79769313486231E+308;
+// That rounded-up text, as files saved before the writer held to the bound carry it.
+constexpr long double kLargestKVXRealRoundedUp = 1.79769313486232E+308L;
+
+}  // namespace
+
 QString KVXRealText(double value)
 {
+    if (std::isfinite(value) && std::fabs(value) > kLargestKVXReal)
+        value = std::copysign(kLargestKVXReal, value);
     return ExponentText(value, 15, 4, u'.');
 }
 
@@ -351,6 +363,16 @@ bool ParseKVXNumber(const QString& text, double& value)
     if (first != last && *first == '+')
         ++first;
     const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range && end == last) {
+        // The largest doubles as earlier saves wrote them read back as the largest double.
+        long double wide = 0;
+        const auto [wideEnd, wideError] = std::from_chars(first, last, wide);
+        if (wideError == std::errc() && wideEnd == last && std::fabs(wide) <= kLargestKVXRealRoundedUp &&
+            std::fabs(wide) > 1) {
+            value = std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
+            return true;
+        }
+    }
     return error == std::errc() && end == last && first != last;
 }
 

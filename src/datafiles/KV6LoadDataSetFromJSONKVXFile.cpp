@@ -2,8 +2,8 @@
 
 #include "datafiles/KV6KVXFieldReader.h"
 #include "datafiles/KVXJSONDocument.h"
+#include "datafiles/KVXLoadLimits.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
-#include "foundation/SafeFileOpening.h"
 #include "platform/PrefaultPages.h"
 
 #include <QFile>
@@ -146,6 +146,7 @@ public:
     {
         if (!FDigest.valid() || start < FStart)
             return;  // numbers before the body (none in a file as written) keep their text
+        Q_ASSERT(start < end && end <= bytes.size());
         FRead.emplace_back(start, end);
         // The digest is awaited past these samples before the parse goes on: a parse ahead of it
         // would keep the text of every array it read while it takes room for the next one's
@@ -158,6 +159,8 @@ public:
             seen = FDigested.load(std::memory_order_acquire);
         }
         const qsizetype digested = FStart + std::min(seen % kDigestEnded, FSize);
+        // Only text both the parse and the digest are done with is given back.
+        Q_ASSERT(seen >= needed && digested <= FStart + FSize);
         for (auto& [first, last] : FRead) {
             const qsizetype upTo = std::min<qsizetype>(last, digested);
             if (upTo > first) {
@@ -252,27 +255,6 @@ TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByte
     return KV6Result::OK;
 }
 
-// In one buffer of the file's size: readAll grows its buffer in steps, well past the file's size
-// for a large file. nullopt when the file cannot be read.
-std::optional<QByteArray> ReadWholeFile(QFile& file)
-{
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    PrefaultPagesForWriting(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 read = file.read(bytes.data() + done, bytes.size() - done);
-        if (read <= 0)
-            break;
-        done += read;
-    }
-    bytes.truncate(done);
-    if (!file.atEnd())
-        bytes += file.readAll();  // it grew meanwhile
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defaultKey, bool useUserKey,
@@ -293,11 +275,11 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
         const TKV6LoggerDataSet before = dataSet;
         for (const bool ahead : {digestAhead, false}) {
             QFile file;
-            if (!OpenRegularFileForReading(fileName, kMaxDataFileBytes, file, &resultText)) {
+            if (!OpenRegularFileForReading(fileName, kMaxKVXTextBytes, file, &resultText)) {
                 result = KVXResult::ErrorLoadingDataFile;
                 return;
             }
-            const std::optional<QByteArray> bytes = ReadWholeFile(file);
+            const std::optional<QByteArray> bytes = ReadKVXFileText(file, file.size(), kMaxKVXTextBytes, &resultText);
             if (!bytes) {
                 result = KVXResult::ErrorLoadingDataFile;
                 return;

@@ -1,6 +1,8 @@
 #include "datafiles/KVXJSONDocument.h"
 
 #include "datafiles/KV6KVXFileDeclarations.h"
+#include "datafiles/KVXJSONSampleArrays.h"
+#include "datafiles/KVXLoadLimits.h"
 #include "foundation/Windows1252.h"
 #include "platform/PrefaultPages.h"
 
@@ -15,14 +17,11 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define KVW_WIDE_SAMPLES 1
-#endif
-
 namespace kvw {
 
 namespace {
+
+using namespace kvxsamples;
 
 // The characters of a bare word: numbers, true, false, null and the writer's NAN, INF and -INF.
 constexpr std::array<bool, 256> kWordChars = [] {
@@ -41,8 +40,6 @@ bool IsWordChar(char c)
     return kWordChars[static_cast<unsigned char>(c)];
 }
 
-constexpr std::array<double, 16> kPowersOfTen{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kMostPlainDigits = 15;
 
 bool IsDigit(char c)
@@ -98,193 +95,6 @@ double TakeWordNumber(const char*& p, const char* end)
     while (p < end && IsWordChar(*p))
         ++p;
     return 0.0;
-}
-
-#if defined(KVW_WIDE_SAMPLES)
-
-// On processors with the 512-bit instructions, a samples array is read in two steps: its commas,
-// 64 bytes at a time, then eight samples as the writer writes them ("\r\n\t\t-12.375,") at once,
-// each from where its comma is rather than from where the one before it ended. Samples are most
-// of a file, and this reads them in less than half the time of reading them one by one, a digit at
-// a time. Each lane reads, from the eight bytes before its comma, the last byte that is no digit
-// (the point) and the last before it (the sign or what precedes the word), and checks that the
-// element's bytes before the word are the writer's blanks; the value is the digits over the power
-// of ten, as TakePlainDecimal computes it. Elements of another form are read as any word.
-#define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq,avx512bw,popcnt")))
-
-// The blanks the writer puts before a sample: a line end, then tabs (none in the plain form).
-constexpr std::uint64_t kWrittenBlanks = 0x090909090909'0A'0Du;
-constexpr std::uint64_t kEachByte = 0x0101010101010101u;
-
-std::atomic<bool> wideReadingAllowed{true};
-
-bool WideSamplesAvailable()
-{
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                                  __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-                                  __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
-    return available && wideReadingAllowed.load(std::memory_order_relaxed);
-}
-
-KVW_WIDE_TARGET inline __m512i EachLane(std::uint64_t v)
-{
-    return _mm512_set1_epi64(static_cast<long long>(v));
-}
-
-// The index of each lane's highest bit set, the bits of `atLeast` counted as set.
-KVW_WIDE_TARGET inline __m512i HighestBit(__m512i v, std::uint64_t atLeast)
-{
-    return _mm512_sub_epi64(EachLane(63), _mm512_lzcnt_epi64(_mm512_or_si512(v, EachLane(atLeast))));
-}
-
-// One step of reading eight digit bytes in each lane as a number: the kept bits multiplied by the
-// factor and shifted down, combining pairs, then fours, then eights of digits.
-KVW_WIDE_TARGET inline __m512i CombineDigits(__m512i v, std::uint64_t keep, std::uint64_t factor, unsigned shift)
-{
-    return _mm512_srli_epi64(_mm512_mullo_epi64(_mm512_and_si512(v, EachLane(keep)), EachLane(factor)), shift);
-}
-
-// The commas of [p, close), one after the other, and then `close`.
-class TCommaWalk {
-public:
-    TCommaWalk(const char* p, const char* close) : base_(p), close_(close), bits_(Bits()) {}
-
-    const char* Next()
-    {
-        while (bits_ == 0) {
-            base_ += 64;
-            if (base_ >= close_)
-                return close_;
-            bits_ = Bits();
-        }
-        const char* comma = base_ + std::countr_zero(bits_);
-        bits_ &= bits_ - 1;
-        return std::min(comma, close_);
-    }
-
-private:
-    const char* base_;
-    const char* close_;
-    std::uint64_t bits_;
-
-    // A bit for each comma in the 64 bytes from `base_`, or in those before `close_`.
-    KVW_WIDE_TARGET std::uint64_t Bits() const
-    {
-        if (close_ - base_ >= 64)
-            return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(base_), _mm512_set1_epi8(','));
-        std::uint64_t bits = 0;
-        for (std::ptrdiff_t i = 0; i < close_ - base_; ++i)
-            bits |= std::uint64_t{base_[i] == ','} << i;
-        return bits;
-    }
-};
-
-// GCC 12's 512-bit intrinsics start their results from a deliberately undefined value, which its
-// own warning takes for a use before setting.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-// The elements [text + starts[i], text + commas[i]), i from 0 to 7: their values into `values`, and
-// a bit for each that is such a sample. The text must hold the eight bytes before each comma and
-// the eight from each start.
-KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas,
-                                     double* values)
-{
-    const __m256i commaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(commas));
-    const __m256i startAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts));
-    const __m512i w = _mm512_i32gather_epi64(_mm256_sub_epi32(commaAt, _mm256_set1_epi32(8)), text, 1);
-    const __m512i before = _mm512_i32gather_epi64(startAt, text, 1);
-    // A byte's high bit where it is no digit: its digit bits flipped, a digit is 0 to 9, and adding
-    // 0x76 lifts 10 and more past 0x7F. A carry out of a byte comes only from one that is no digit
-    // and can only mark bytes after it as no digit, which the checks below then refuse.
-    const __m512i x = _mm512_xor_si512(w, EachLane(0x30 * kEachByte));
-    const __m512i notDigit = _mm512_and_si512(_mm512_or_si512(_mm512_add_epi64(x, EachLane(0x76 * kEachByte)), x),
-                                              EachLane(0x8080808080808080u));
-    // The high bit of the point's byte, and of the byte before the digits before it.
-    const __m512i point = HighestBit(notDigit, 0x80);
-    const __m512i pointShift = _mm512_sub_epi64(point, EachLane(7));
-    const __m512i beforePoint =
-        _mm512_and_si512(notDigit, _mm512_sub_epi64(_mm512_sllv_epi64(EachLane(1), pointShift), EachLane(1)));
-    const __m512i mark = HighestBit(beforePoint, 1);
-    const __m512i byteMask = EachLane(0xFF);
-    const __mmask8 isPoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(_mm512_srlv_epi64(w, pointShift), byteMask),
-                                                     EachLane('.'));
-    const __mmask8 negative = _mm512_cmpeq_epi64_mask(
-        _mm512_and_si512(_mm512_srlv_epi64(w, _mm512_sub_epi64(mark, EachLane(7))), byteMask), EachLane('-'));
-    // The word's start within the eight bytes; what comes before it in the element must be the
-    // writer's blanks, or nothing.
-    __m512i wordAt = _mm512_srli_epi64(_mm512_add_epi64(mark, EachLane(1)), 3);
-    wordAt = _mm512_mask_sub_epi64(wordAt, negative, wordAt, EachLane(1));
-    const __m512i blanks = _mm512_sub_epi64(_mm512_add_epi64(_mm512_cvtepu32_epi64(commaAt), wordAt),
-                                            _mm512_add_epi64(_mm512_cvtepu32_epi64(startAt), EachLane(8)));
-    const __m512i blankBytes =
-        _mm512_sub_epi64(_mm512_sllv_epi64(EachLane(1), _mm512_slli_epi64(blanks, 3)), EachLane(1));
-    const __mmask8 writtenBlanks =
-        _mm512_cmpge_epi64_mask(blanks, EachLane(0)) & _mm512_cmple_epi64_mask(blanks, EachLane(7)) &
-        _mm512_testn_epi64_mask(_mm512_xor_si512(before, EachLane(kWrittenBlanks)), blankBytes);
-    // A decimal at least, a byte before the digits, and a digit between it and the point.
-    const __mmask8 shape = _mm512_cmplt_epi64_mask(point, EachLane(63)) &
-                           _mm512_test_epi64_mask(beforePoint, beforePoint) &
-                           _mm512_cmpge_epi64_mask(_mm512_sub_epi64(point, mark), EachLane(16));
-    // The point taken out (the digits before it move up one byte) and the bytes before the digits.
-    const __m512i allOnes = EachLane(~std::uint64_t{0});
-    const __m512i afterPoint = _mm512_sllv_epi64(allOnes, _mm512_add_epi64(point, EachLane(1)));
-    __m512i digits = _mm512_ternarylogic_epi64(afterPoint, w, _mm512_slli_epi64(w, 8), 0xCA);  // a ? b : c
-    const __m512i digitBytes = _mm512_slli_epi64(_mm512_sllv_epi64(allOnes, _mm512_add_epi64(mark, EachLane(1))), 8);
-    digits = _mm512_and_si512(digits, digitBytes);
-    digits = CombineDigits(digits, 0x0F0F0F0F0F0F0F0Fu, 2561, 8);
-    digits = CombineDigits(digits, 0x00FF00FF00FF00FFu, 6553601, 16);
-    digits = CombineDigits(digits, 0x0000FFFF0000FFFFu, 42949672960001u, 32);
-    const __m512i decimals = _mm512_srli_epi64(_mm512_sub_epi64(EachLane(63), point), 3);
-    const __m512d powers = _mm512_permutexvar_pd(decimals, _mm512_loadu_pd(kPowersOfTen.data()));
-    const __m512i value = _mm512_castpd_si512(_mm512_div_pd(_mm512_cvtepu64_pd(digits), powers));
-    _mm512_storeu_pd(values, _mm512_castsi512_pd(
-                                 _mm512_mask_or_epi64(value, negative, value, EachLane(std::uint64_t{1} << 63))));
-    return isPoint & writtenBlanks & shape;
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-// As ArrayEnd, 64 bytes at a time.
-KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::size_t& commas)
-{
-    const __m512i comma = _mm512_set1_epi8(',');
-    const __m512i bracket = _mm512_set1_epi8(']');
-    commas = 0;
-    for (; end - p >= 64; p += 64) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        const std::uint64_t found = _mm512_cmpeq_epi8_mask(bytes, comma);
-        if (const std::uint64_t closing = _mm512_cmpeq_epi8_mask(bytes, bracket); closing != 0) {
-            const int at = std::countr_zero(closing);
-            commas += static_cast<std::size_t>(std::popcount(found & ((std::uint64_t{1} << at) - 1)));
-            return p + at;
-        }
-        commas += static_cast<std::size_t>(std::popcount(found));
-    }
-    for (; p < end && *p != ']'; ++p)
-        commas += *p == ',' ? 1 : 0;
-    return p < end ? p : nullptr;
-}
-
-#endif
-
-// The first closing bracket in [p, end), nullptr when there is none, and how many commas come
-// before it: an array of numbers' end and its count of elements but one, in one pass over its
-// text where the processor can.
-const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
-{
-#if defined(KVW_WIDE_SAMPLES)
-    if (WideSamplesAvailable())
-        return WideArrayEnd(p, end, commas);
-#endif
-    const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
-    commas = close != nullptr ? static_cast<std::size_t>(std::count(p, close, ',')) : 0;
-    return close;
 }
 
 }  // namespace
@@ -475,7 +285,8 @@ private:
         values.reserve(commas + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
 #if defined(KVW_WIDE_SAMPLES)
-        const bool read = WideSamplesAvailable() ? ReadEightAtOnce(p, close, values) : ReadOneByOne(p, values);
+        const bool wide = WideSamplesAvailable() && close - data_ <= kWideGatherReach;
+        const bool read = wide ? ReadInBatches<true>(p, close, values) : ReadInBatches<false>(p, close, values);
 #else
         const bool read = ReadOneByOne(p, values);
 #endif
@@ -493,7 +304,8 @@ private:
         return true;
     }
 
-    // The words from `p` to the array's first closing bracket, one after the other.
+    // The words from `p` to the array's first closing bracket, one after the other: the reading
+    // where the processor is no x86-64.
     bool ReadOneByOne(const char* p, std::vector<double>& values) const
     {
         const char* const end = data_ + size_;
@@ -536,14 +348,16 @@ private:
     }
 
 #if defined(KVW_WIDE_SAMPLES)
-    // The elements of [p, close): where they lie, 64 at a time, then their values, eight at once
-    // where they are samples as the writer writes them.
-    bool ReadEightAtOnce(const char* p, const char* close, std::vector<double>& values) const
+    // The elements of [p, close): where they lie, 64 at a time, then their values where they are
+    // samples as the writer writes them, eight at once when `Wide`, else one by one.
+    template <bool Wide>
+    bool ReadInBatches(const char* p, const char* close, std::vector<double>& values) const
     {
+        Q_ASSERT(!Wide || close - data_ <= kWideGatherReach);
         constexpr std::size_t kBatch = 64;
         std::array<std::uint32_t, kBatch> starts{};
         std::array<std::uint32_t, kBatch> ends{};  // each one's comma, or the closing bracket
-        TCommaWalk commas(p, close);
+        TCommaWalk<Wide> commas(p, close);
         auto start = static_cast<std::uint32_t>(p - data_);
         for (bool last = false; !last;) {
             std::size_t count = 0;
@@ -556,41 +370,48 @@ private:
                 last = comma == close;
             } while (count < kBatch && !last);
             std::size_t i = 0;
-            // The gathers read the eight bytes before each comma and the eight from each start.
-            for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
-                std::array<double, 8> eight{};
-                const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
-                if (read == 0xFF) [[likely]] {
-                    // One of eight elements in a row at most is due to tell it.
-                    const std::size_t past = values.size() % AliveInterval;
-                    if (alive_ != nullptr && (past == 0 || past > AliveInterval - 8)) [[unlikely]]
-                        alive_();
-                    values.insert(values.end(), eight.begin(), eight.end());
-                    continue;
-                }
-                for (std::size_t k = 0; k < 8; ++k) {
-                    if ((read >> k & 1) != 0) {
-                        TellAlive(values.size());
-                        values.push_back(eight[k]);
-                    } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
-                        return false;
+            if constexpr (Wide) {
+                // The gathers read the eight bytes before each comma and the eight from each start.
+                for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
+                    std::array<double, 8> eight{};
+                    const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
+                    if (read == 0xFF) [[likely]] {
+                        // One of eight elements in a row at most is due to tell it.
+                        const std::size_t past = values.size() % AliveInterval;
+                        if (alive_ != nullptr && (past == 0 || past > AliveInterval - 8)) [[unlikely]]
+                            alive_();
+                        values.insert(values.end(), eight.begin(), eight.end());
+                        continue;
+                    }
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        if ((read >> k & 1) != 0) {
+                            TellAlive(values.size());
+                            values.push_back(eight[k]);
+                        } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
+                            return false;
+                        }
                     }
                 }
             }
-            for (; i < count; ++i)
-                if (!ReadElement(data_ + starts[i], data_ + ends[i], close, values))
+            for (; i < count; ++i) {
+                double value = 0;
+                if (!Wide && ends[i] >= 8 && std::uint64_t{starts[i]} + 8 <= size_ &&
+                    NarrowSample(data_, starts[i], ends[i], value)) {
+                    TellAlive(values.size());
+                    values.push_back(value);
+                } else if (!ReadElement(data_ + starts[i], data_ + ends[i], close, values)) {
                     return false;
+                }
+            }
         }
         return true;
     }
 #endif
 };
 
-void TKVXJSONDocument::AllowWideNumberReading([[maybe_unused]] bool allowed)
+void TKVXJSONDocument::AllowWideNumberReading(bool allowed)
 {
-#if defined(KVW_WIDE_SAMPLES)
-    wideReadingAllowed.store(allowed, std::memory_order_relaxed);
-#endif
+    AllowWideSamples(allowed);
 }
 
 bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const NumbersRead& numbersRead)
@@ -599,7 +420,7 @@ bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const Num
     nodes_.clear();
     children_.clear();
     numbers_.clear();
-    if (bytes.size() >= static_cast<qsizetype>(NoNode))
+    if (bytes.size() > kMaxKVXTextBytes)
         return false;
     Parser parser(*this, alive, numbersRead);
     const bool ok = parser.ParseRoot();

@@ -41,7 +41,8 @@ public:
     // The blanks JSON allows between its tokens.
     static constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    // False when the bytes are no JSON object (with trailing blanks allowed). `alive`, when
+    // False when the bytes are no JSON object (with trailing blanks allowed) or longer than the
+    // data-file cap (KVXLoadLimits.h holds the load's limits). `alive`, when
     // given, is called at every AliveInterval-th element of each array of numbers, so that a
     // long parse can tell a freeze detection that it goes on.
     // `numbersRead`, when given, is told the bytes [start, end) of each array read into numbers as

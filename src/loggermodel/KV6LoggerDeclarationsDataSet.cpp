@@ -442,13 +442,29 @@ std::size_t MarkNonNumericSamplesMissing(TKV6LoggerDataSet& dataSet)
     return marked;
 }
 
+namespace {
+
+// Days from 30 December 1899 to the end of year 9999, the dates a trip's times are shown in: a
+// longer period puts every sample after the first past them.
+constexpr double kLongestSamplePeriod = 2958466.0;
+
+}  // namespace
+
 QString TripTimesFault(const TKV6LoggerDataSet& dataSet)
 {
-    if (!std::isfinite(dataSet.SamplePeriod) || dataSet.SamplePeriod < 0)
+    // A period of 0 stays open: older-format files state it with their samples, and files saved
+    // from them keep it.
+    const double period = dataSet.SamplePeriod;
+    if (!std::isfinite(period) || period < 0 || period > kLongestSamplePeriod)
         return QStringLiteral("The sample period (%1 days) is not a time between samples")
-            .arg(QLocale::c().toString(dataSet.SamplePeriod));
+            .arg(QLocale::c().toString(period));
     if (!std::isfinite(dataSet.LDSDateOfFirstSample))
         return QStringLiteral("The time of the first sample (%1) is not a date")
+            .arg(QLocale::c().toString(dataSet.LDSDateOfFirstSample));
+    // Days before the epoch count their time of day forwards from the day's start, so the times of
+    // a trip there would run out of order.
+    if (dataSet.LDSDateOfFirstSample < 0)
+        return QStringLiteral("The time of the first sample (%1) lies before 30 December 1899")
             .arg(QLocale::c().toString(dataSet.LDSDateOfFirstSample));
     return {};
 }

@@ -350,6 +350,19 @@ TEST_F(KVXJSONLoad, FailuresGiveTheirCodesAndTexts)
          41, QStringLiteral("Exception (Range check error: FirmwareBuildNumber 70000) loading file")},
         {"alarm delay out of range", QByteArray(file).replace("\"AlarmDelay\":3", "\"AlarmDelay\":300"), 41,
          QStringLiteral("Exception (Range check error: AlarmDelay 300) loading file")},
+        // A value that is there but no number is never taken as 0 or a default.
+        {"a limit past the doubles", QByteArray(file).replace("\"UpperLimit\":8.00000000000000E+0000", "\"UpperLimit\":1E400"),
+         41, QStringLiteral("Exception (Channel 1 \"UpperLimit\" holds \"1E400\", which is not a number this program "
+                            "can read) loading file")},
+        {"a period in words", QByteArray(file).replace("\"SamplePeriod\":1.04166666666667E-0002", "\"SamplePeriod\":\"hourly\""),
+         41, QStringLiteral("Exception (\"SamplePeriod\" holds \"hourly\", which is not a number this program can read) "
+                            "loading file")},
+        {"a calibration point", QByteArray(file).replace("\"Correction\":", "\"Correction\":\"x\",\"Was\":"), 41,
+         QStringLiteral("Exception (Channel 1 CalibrationPoint 1 \"Correction\" holds \"x\", which is not a number this "
+                        "program can read) loading file")},
+        {"a header date", QByteArray(file).replace("\"UTCDateTimeFileLastSaved\":", "\"UTCDateTimeFileLastSaved\":\"\",\"Was\":"),
+         41, QStringLiteral("Exception (\"UTCDateTimeFileLastSaved\" holds \"\", which is not a number this program can "
+                            "read) loading file")},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.file, file) << c.name;  // the edit took place

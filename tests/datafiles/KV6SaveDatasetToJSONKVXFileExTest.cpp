@@ -17,6 +17,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kvw {
 namespace {
@@ -47,6 +49,34 @@ TEST(KVXValueForms, FollowTheFileTextForms)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, QLatin1String(c.expected));
+}
+
+// Every real the writer writes reads back, the largest doubles included (whose own 15-digit text
+// would round past them); the text earlier saves gave those still reads as the largest double, and
+// a number past the doubles is no number.
+TEST(KVXValueForms, RealsAtTheEndsOfTheDoublesReadBack)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    EXPECT_EQ(KVXRealText(kMax), QLatin1String("1.79769313486231E+0308"));
+    EXPECT_EQ(KVXRealText(-kMax), QLatin1String("-1.79769313486231E+0308"));
+    for (const double value : {kMax, -kMax, std::nextafter(1.79769313486231E+308, kMax), 1.79769313486231E+308,
+                               std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                               -std::numeric_limits<double>::denorm_min(), 1e-300}) {
+        double read = 0;
+        ASSERT_TRUE(ParseKVXNumber(KVXRealText(value), read)) << value;
+        EXPECT_NEAR(read / value, 1.0, 1e-14) << value;
+    }
+    const std::pair<const char*, std::optional<double>> texts[] = {
+        {"1.79769313486232E+0308", kMax}, {"-1.79769313486232E+0308", -kMax}, {"1.79769313486233E+0308", {}},
+        {"1E400", {}}, {"-1E400", {}}, {"1E-400", {}}, {"", {}}, {"12,5", {}},
+    };
+    for (const auto& [text, expected] : texts) {
+        double read = 0;
+        EXPECT_EQ(ParseKVXNumber(QLatin1String(text), read), expected.has_value()) << text;
+        if (expected) {
+            EXPECT_EQ(read, *expected) << text;
+        }
+    }
 }
 
 // The sample writer's own digit loop gives exactly the shared fixed-point text.

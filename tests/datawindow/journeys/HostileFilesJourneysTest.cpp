@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace kvw {
 namespace {
 
@@ -131,6 +133,10 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
         {"hostile-period-not-a-number", "The sample period (nan days) is not a time between samples", -1},
         {"hostile-first-sample-not-a-date", "The time of the first sample (inf) is not a date", -1},
         {"hostile-period-denormal", "", 3},
+        {"hostile-period-huge", "The sample period (1e+300 days) is not a time between samples", -1},
+        {"hostile-first-sample-before-1899", "The time of the first sample (-1.5) lies before 30 December 1899", -1},
+        {"hostile-limit-past-the-doubles",
+         "Channel 1 \"UpperLimit\" holds \"1E400\", which is not a number this program can read", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -155,6 +161,34 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
         window->DiscardChild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Limits at the ends of the doubles are saved as texts that read back, and reopen as they were
+// (the lower one from an earlier save's text rounded past the doubles).
+TEST_F(HostileFiles, LargestLimitsSurviveASaveAndReopen)
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(
+        test::FixturePath(QStringLiteral("fuzz/kvx_json/hostile-limits-largest.kvx")));
+    ASSERT_NE(window, nullptr) << DialogTexts().join(u'|').toStdString();
+    EXPECT_EQ(window->DataSet().Channel(1).UpperLimit, kMax);
+    EXPECT_EQ(window->DataSet().Channel(1).LowerLimit, -kMax);
+    const QString copy = Home.filePath(QStringLiteral("copy.kvx"));
+    AnswerFileDialog({copy});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFileAs")));
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CloseFile")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QByteArray saved = test::ReadFileBytes(copy);
+    EXPECT_TRUE(saved.contains("\"UpperLimit\":1.79769313486231E+0308,")) << saved.left(4000).toStdString();
+    EXPECT_TRUE(saved.contains("\"LowerLimit\":-1.79769313486231E+0308,"));
+
+    // The edited fixture's digest does not verify, and the copy keeps that: only that is told.
+    window = LoadKelvanorixLocalDataFileIntoNewChild(copy);
+    ASSERT_NE(window, nullptr) << DialogTexts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(window->DataSet().Channel(1).UpperLimit, 1.79769313486231E+308);
+    EXPECT_DOUBLE_EQ(window->DataSet().Channel(1).LowerLimit, -1.79769313486231E+308);
+    for (const QString& told : DialogTexts())
+        EXPECT_TRUE(told.startsWith(QStringLiteral("This file does not pass integrity checking."))) << told.toStdString();
 }
 
 // Samples that are not numbers are missing readings: the statistics are those of the others; a

@@ -1,0 +1,77 @@
+// The one cap on what a KVX load reads: a file past it is refused at the open, at the read when it
+// grew meanwhile, and at the parse.
+
+#include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
+#include "datafiles/KVXJSONDocument.h"
+#include "datafiles/KVXLoadLimits.h"
+
+#include "KVXTestData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kvw {
+namespace {
+
+// A file that grows between its open (50 bytes) and its read is read whole while within the cap
+// and refused once past it, never read on past the cap.
+TEST(KVXLoadLimits, AFileGrowingWhileReadIsBoundByTheCap)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("growing.kvx"));
+    struct Case {
+        const char* name;
+        qint64 cap;
+        bool read;
+    };
+    const Case cases[] = {{"within the cap", 300, true}, {"at the cap", 250, true}, {"past the cap", 249, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::WriteWholeFile(path, QByteArray(50, 'a')));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QFile writer(path);
+        ASSERT_TRUE(writer.open(QIODevice::Append));
+        writer.write(QByteArray(200, 'b'));
+        writer.close();
+        QString failure;
+        const std::optional<QByteArray> text = ReadKVXFileText(file, 50, c.cap, &failure);
+        ASSERT_EQ(text.has_value(), c.read) << failure.toStdString();
+        if (text) {
+            EXPECT_EQ(*text, QByteArray(50, 'a') + QByteArray(200, 'b'));
+            EXPECT_TRUE(failure.isEmpty());
+        } else {
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("File too large: "))) << failure.toStdString();
+        }
+    }
+}
+
+// A text past the cap is no document, however it reached the parser; a file past it loads as no
+// data set, with the reason.
+TEST(KVXLoadLimits, TextsPastTheCapAreRefused)
+{
+    {
+        // Never written: the parser refuses it by its size, before reading a byte.
+        const QByteArray past(kMaxKVXTextBytes + 1, Qt::Uninitialized);
+        TKVXJSONDocument document;
+        EXPECT_FALSE(document.Parse(past));
+    }
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("huge.kvx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{");
+    ASSERT_TRUE(file.resize(kMaxKVXTextBytes + 1));  // sparse: no disk taken
+    file.close();
+    TKV6LoggerDataSet dataSet;
+    QString text;
+    TKV6InterfaceResult result = KV6Result::OK;
+    LoadDataSetFromJSONKVXFile(path, test::DefaultKey(), false, text, result, dataSet, {});
+    EXPECT_EQ(result, 160);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("File too large"))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace kvw
