@@ -3,6 +3,7 @@
 
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KVXJSONDocument.h"
+#include "datafiles/KVXJSONSampleArrays.h"
 #include "datafiles/KVXLoadLimits.h"
 
 #include "KVXTestData.h"
@@ -71,6 +72,25 @@ TEST(KVXLoadLimits, TextsPastTheCapAreRefused)
     LoadDataSetFromJSONKVXFile(path, test::DefaultKey(), false, text, result, dataSet, {});
     EXPECT_EQ(result, 160);
     EXPECT_TRUE(text.startsWith(QStringLiteral("File too large"))) << text.toStdString();
+}
+
+// The wide reading is what a processor with the 512-bit instructions runs, asked of the processor
+// here apart from the reader's own check, and the test hook alone turns it off: a build or a check
+// that lost it would leave every such processor on the narrow path without a word.
+TEST(KVXLoadLimits, TheWideReadingRunsWhereTheProcessorHasIt)
+{
+#if defined(__x86_64__)
+    const bool processorHasIt = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
+#else
+    const bool processorHasIt = false;
+#endif
+    EXPECT_EQ(kvxsamples::WideSamplesAvailable(), processorHasIt);
+    TKVXJSONDocument::AllowWideNumberReading(false);
+    EXPECT_FALSE(kvxsamples::WideSamplesAvailable());
+    TKVXJSONDocument::AllowWideNumberReading(true);
+    EXPECT_EQ(kvxsamples::WideSamplesAvailable(), processorHasIt);
 }
 
 }  // namespace
