@@ -17,6 +17,7 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggerops/KV6LoggerStartStopReuse.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
@@ -314,6 +315,7 @@ void StartStep(TAutoModeRun& run)
     if (recal == RecalExpiry::Warning || recal == RecalExpiry::InPeriod || recal == RecalExpiry::InGracePeriod)
         CheckForRecalibrationAdjustmentOnStart(kCaller, facade);
     InitialiseMemoryWrite(facade);
+    bool unconfirmed = false;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay) {
         form.Status(Translate(QStringLiteral("Logger already in start delay mode.  No start required.")));
@@ -329,7 +331,10 @@ void StartStep(TAutoModeRun& run)
             return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         facade.StartLogger();
-        if (facade.LastResultCode() == KV6Result::OK)
+        unconfirmed = StartMayHaveTaken(facade.LastResultCode());
+        if (unconfirmed)  // the logger's information read below tells whether it started
+            facade.SetLoggerResultOK();
+        else if (facade.LastResultCode() == KV6Result::OK)
             LogWebTransactionStart(run.work);
     }
     if (!run.OK())
@@ -340,6 +345,10 @@ void StartStep(TAutoModeRun& run)
     const TKV6LoggerMode after = facade.GetLoggerMode();
     if (run.OK() && after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
         run.Fail(AutoModeResult::FailedToStart);
+    else if (run.OK() && unconfirmed)
+        LogWebTransactionStart(run.work);
+    else if (unconfirmed)  // lest the operator discard a logger that logs
+        form.Progress(MayHaveStartedText(facade.LastResultCode()));
 }
 
 }  // namespace kvw

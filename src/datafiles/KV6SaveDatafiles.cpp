@@ -176,7 +176,9 @@ void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, T
     if (result != KV6Result::OK)
         return;
     if (dataSet.DataSource == KV6DataSetSource::Logger) {
-        GlobalProgramState().LastSavedLoggerSerialNumber = QString::number(dataSet.SerialNumber);
+        // The logger's own unsigned number: an Orvo's lies above the signed range of the field.
+        GlobalProgramState().LastSavedLoggerSerialNumber =
+            QString::number(static_cast<std::uint32_t>(dataSet.SerialNumber));
         GlobalProgramState().LastSavedLoggerSaveTime = NowUTC();
     }
     dataSet.DataSource = KV6DataSetSource::File;

@@ -36,6 +36,8 @@ constexpr int kHelpContext = 100007;
 constexpr int kDialogErrorHelpContext = 100024;
 constexpr int kOK = 1;
 constexpr int kCancel = 2;
+// The store's folders are named with "/", as the store and the recent-files list name them.
+const QString kWebRoot = QStringLiteral("Web:/");
 
 std::function<void(int)>& HelpHandler()
 {
@@ -143,7 +145,7 @@ void TLoadWebFileDialog::BuildLayout()
 void TLoadWebFileDialog::SetCurrentWebFolder(const QString& folder)
 {
     FCurrentFolder = folder;
-    FFolderLabel->setText(QStringLiteral("Web:\\") + SlashesToBackslashes(folder));
+    FFolderLabel->setText(kWebRoot + folder);
     RefreshCurrentWebFolder();
     RebuildFolderTree();
 }
@@ -159,9 +161,15 @@ void TLoadWebFileDialog::RefreshCurrentWebFolder()
     StartWebFolderList(FCurrentFolder);
 }
 
-void TLoadWebFileDialog::ListingFinished(const QString& /*folder*/)
+void TLoadWebFileDialog::ListingFinished(const QString& folder)
 {
-    FStatus->showMessage(Translate(QStringLiteral("Finished")));
+    // A failed listing is told as one, with the store's reason.
+    const TWebFolderCache* finished = FindWebFolderCache(folder);
+    if (finished && finished->Status == TCacheStatus::csError)
+        FStatus->showMessage(TranslateFormat(QStringLiteral("Error reading folder %s: %s"),
+                                             {kWebRoot + folder, finished->ErrorText}));
+    else
+        FStatus->showMessage(Translate(QStringLiteral("Finished")));
     // A folder asked for while another listing ran is listed now.
     if (FCurrentCache && FCurrentCache->Status == TCacheStatus::csLoading && !WebListThreadRunning())
         StartWebFolderList(FCurrentFolder);
@@ -184,7 +192,7 @@ void TLoadWebFileDialog::RefreshFolderContents()
 void TLoadWebFileDialog::RebuildFolderTree()
 {
     FTree->clear();
-    auto* root = new QTreeWidgetItem(FTree, QStringList{QStringLiteral("Web:\\")});
+    auto* root = new QTreeWidgetItem(FTree, QStringList{kWebRoot});
     const TWebFolderCacheList& caches = WebFolderCacheList();
     for (int i = 0; i < caches.Count(); ++i) {
         const QString path = caches.Item(i).FolderPath;

@@ -164,10 +164,12 @@ void WebListOnTerminate(const QString& folder, const TWebOutcome& outcome)
         cache->Lines = WebListingLines(outcome.Reply);
         cache->Status = TCacheStatus::csCurrent;
         cache->TimeStamp = QueueNow();
+        cache->ErrorText.clear();
     } else {
         EventLogError(TranslateFormat(QStringLiteral("List web files failed;Result,%s;Path,%s"),
                                       {outcome.ResultText.left(kResultTextLength), folder}));
         cache->Status = TCacheStatus::csError;
+        cache->ErrorText = outcome.ResultText.left(kResultTextLength);
     }
     if (listing.Listeners.Finished)
         listing.Listeners.Finished(folder);

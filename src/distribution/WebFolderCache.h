@@ -28,6 +28,7 @@ struct TWebFolderCache {
     QString FolderPath;
     TCacheStatus Status = TCacheStatus::csUnknown;
     TDateTime TimeStamp = 0.0;  // local time of the last good listing
+    QString ErrorText;          // why the last listing failed
 };
 
 // Owns every cache; caches are only ever added.

@@ -3,6 +3,8 @@
 #include "foundation/KVWTranslationRoutines.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QFileInfo>
 #include <QIcon>
 #include <QStyle>
@@ -111,9 +113,28 @@ QVariant TWebFolderListModel::data(const QModelIndex& index, int role) const
         return {};
     if (const std::optional<TWebListingEntry> entry = EntryAt(index.row()))
         return EntryData(*entry, index.column(), role);
-    if (index.column() == NameColumn && role == Qt::DisplayRole)
+    if (index.column() != NameColumn)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
         return MessageText();
-    return {};
+    case Qt::FontRole: {
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
+    case Qt::ForegroundRole:
+        return FCache && FCache->Status == TCacheStatus::csError ? QVariant(QColor(Qt::darkRed)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TWebFolderListModel::flags(const QModelIndex& index) const
+{
+    if (index.isValid() && !EntryAt(index.row()))
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return QAbstractTableModel::flags(index);
 }
 
 QVariant TWebFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -12,6 +12,7 @@
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/WindowsUtilities.h"
+#include "foundation/kwmessage.h"
 #include "settings/ProgramSettings.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,12 @@ QString FolderPart(const QString& remoteName)
     return slash < 0 ? QString() : remoteName.left(slash + 1);
 }
 
+// The user who saved to the web learns how it went without opening the event log, as for e-mail.
+void TellWebSaveOutcome(const QString& text, const FormatArgs& args)
+{
+    ShowInformationPanelMessage(TranslateFormat(text, args));
+}
+
 }  // namespace
 
 QString NewRandomUUIDText()
@@ -115,6 +122,11 @@ bool QueueWebSaveJob(const QString& name, const QString& localFile, const QStrin
         job->LocalFile = localFile;
         job->RemoteName = remoteName;
         WebSaveJobQueue().AddJob(std::move(job));
+        if (s.Disable)
+            TellWebSaveOutcome(QStringLiteral("%s queued for saving to web: web saves are turned off in the options"),
+                               {WebPath(remoteName)});
+        else
+            TellWebSaveOutcome(QStringLiteral("%s queued for saving to web"), {WebPath(remoteName)});
         return true;
     } catch (const std::exception& e) {
         RecordException(QStringLiteral("QueueWebSaveJob"), QString::fromLocal8Bit(e.what()));
@@ -199,6 +211,7 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::AttachmentNotFound);
         job->ResultDetail = outcome.ResultText;
         job->SetState(TQueuedJobState::Finished);
+        TellWebSaveOutcome(QStringLiteral("Saving %s to web failed: %s"), {remote, text});
     } else if (outcome.Result == WebResult::OK) {
         EventLogOK(TranslateFormat(QStringLiteral("File saved to web: %s;Result,%s;File,%s;Path,%s;Owner,%s;Attempts,%d"),
                                    {remote, text, FilePart(remote), FolderPart(remote),
@@ -207,6 +220,7 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::OK);
         job->ResultDetail = Translate(QStringLiteral("OK"));
         job->SetState(TQueuedJobState::Finished);
+        TellWebSaveOutcome(QStringLiteral("%s saved to web"), {remote});
     } else {
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::Error);
         job->ResultDetail = TranslateFormat(QStringLiteral("Error saving file to web: %s"), {text});
@@ -215,11 +229,13 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
                                             {text, FilePart(remote), FolderPart(remote), job->Attempts}));
             job->DueTime = QueueNow() + job->RetryInterval;
             job->SetState(TQueuedJobState::WaitingForRetry);
+            TellWebSaveOutcome(QStringLiteral("%s not saved to web yet (%s): it will be tried again"), {remote, text});
         } else {
             EventLogError(TranslateFormat(QStringLiteral("Save file to web failed;Result,%s;File,%s;Path,%s;Attempts,%d"),
                                           {text, FilePart(remote), FolderPart(remote), job->Attempts}));
             job->SetState(TQueuedJobState::Finished);
             QFile::remove(job->LocalFile);
+            TellWebSaveOutcome(QStringLiteral("Saving %s to web failed: %s"), {remote, text});
         }
     }
 }

@@ -7,11 +7,70 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace kvw {
 
 namespace {
 
 constexpr std::uint8_t kDigestNotCalculated = 10;
+
+// The trip the chosen window held before the operation cleared it, put back when the operation
+// ends without a result of its own: a failed or cancelled operation must not lose a read.
+struct TTripBeforeOperation {
+    QPointer<TKV6MDIChildDataForm> window;
+    std::optional<TKV6LoggerDataSet> dataSet;
+    bool saved = false;
+    int tab = 0;
+    std::uint8_t selection = 0;
+};
+
+TTripBeforeOperation& TripBeforeOperation()
+{
+    static TTripBeforeOperation trip;
+    return trip;
+}
+
+TTripBeforeOperation TripOf(TKV6MDIChildDataForm& window)
+{
+    TTripBeforeOperation trip;
+    // A trip, or the file it was just saved to when the user chose to save it first.
+    const std::uint8_t source = window.DataSet().DataSource;
+    if (source == KV6DataSetSource::None || source == KV6DataSetSource::Kernel)
+        return trip;
+    trip.window = &window;
+    trip.dataSet = window.DataSet();
+    trip.saved = window.DataSaved();
+    trip.tab = window.GetChildActiveTab();
+    trip.selection = window.GetChildGraphParameterSelection();
+    return trip;
+}
+
+// The windows a logger operation may take that hold an unsaved trip, as they are before the
+// unsaved-data question: a declined save marks the trip as saved.
+std::vector<TTripBeforeOperation> UnsavedTrips()
+{
+    std::vector<TTripBeforeOperation> trips;
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        if (window->DataSet().DataSource == KV6DataSetSource::Logger)
+            trips.push_back(TripOf(*window));
+    return trips;
+}
+
+void RememberTripBeforeOperation(TKV6MDIChildDataForm& window, int answer, std::vector<TTripBeforeOperation>& unsaved)
+{
+    TTripBeforeOperation& trip = TripBeforeOperation();
+    trip = TripOf(window);
+    if (answer != ChildAnswer::No)
+        return;
+    for (TTripBeforeOperation& before : unsaved)
+        if (before.window == &window)
+            trip = std::move(before);
+}
 
 void ClearWindowForLogger(TKV6MDIChildDataForm& window)
 {
@@ -25,9 +84,11 @@ void ClearWindowForLogger(TKV6MDIChildDataForm& window)
 bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window)
 {
     int answer = ChildAnswer::SavedAs;
+    std::vector<TTripBeforeOperation> unsaved = UnsavedTrips();
     window = GetOrCreateLoggerMDIChild(answer);
     if (!window || answer == ChildAnswer::Cancel)
         return false;
+    RememberTripBeforeOperation(*window, answer, unsaved);
     window->ClearChildDataSet();
     if (window->isMinimized())
         window->showNormal();
@@ -45,6 +106,29 @@ bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataFor
         window->UpdateFromLoggerInterface(*facade);
     window->LoadChildDisplayLimitControls();
     return found;
+}
+
+void KeepLoggerOperationWindow()
+{
+    TripBeforeOperation() = {};
+}
+
+void RestoreLoggerOperationWindowUnlessKept()
+{
+    TTripBeforeOperation trip = std::exchange(TripBeforeOperation(), {});
+    if (!trip.dataSet || trip.window.isNull() || trip.window->IsClosed())
+        return;
+    TKV6MDIChildDataForm& window = *trip.window;
+    window.DataSet() = std::move(*trip.dataSet);
+    window.SetDataSaved(trip.saved);
+    window.SetChildGraphParameterSelection(trip.selection);
+    window.ZoomKV6MDIChildToAll();
+    window.SetChildCursorSample(window.DataSet().CursorSample);
+    window.SetChildStartAndEndSamples(window.DataSet().StartSample, window.DataSet().EndSample);
+    window.LoadChildDisplayLimitControls();
+    window.SetChildActiveTab(trip.tab);
+    window.UpdateChildCaption();
+    window.RefreshChildViews();
 }
 
 void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet)

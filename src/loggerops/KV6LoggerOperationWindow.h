@@ -13,6 +13,11 @@ class TKV6MDIChildDataForm;
 // kernel information into it; false when the user cancelled the unsaved-data question or no
 // logger answered (the window then shows that no logger was found). The port stays open.
 bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window);
+// A window that held a trip read from a logger gets it back when the operation that chose it ends
+// (TLoggerOperationFinally) without having called KeepLoggerOperationWindow: only a read, or a
+// logger operation that went through, replaces it.
+void KeepLoggerOperationWindow();
+void RestoreLoggerOperationWindowUnlessKept();
 void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet);
 // Completes the window after a sample read; after a failed read it only shows what the interface holds.
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window);

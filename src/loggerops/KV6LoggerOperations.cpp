@@ -11,6 +11,7 @@
 #include "foundation/ui/WindowsUtilitiesKeys.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
@@ -171,6 +172,7 @@ TDateTime LoggerOperationStartTime()
 TLoggerOperationFinally::~TLoggerOperationFinally()
 {
     try {
+        RestoreLoggerOperationWindowUnlessKept();
         CloseCurrentLoggerInterfaceIfOpen(caller_);
         CloseLoggerOperationProgress(caller_);
     } catch (const std::exception& e) {

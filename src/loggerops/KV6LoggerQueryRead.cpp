@@ -48,6 +48,7 @@ void DoQueryLogger(bool takeReadings)
     TKV6MDIChildDataForm* window = nullptr;
     if (!GetKV6MDIChildForLoggerOperation(QStringLiteral("DoQueryLogger"), window))
         return;
+    KeepLoggerOperationWindow();  // the logger's summary is what a query brings
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     window->SetChildActiveTab(kSummaryTab);
     if (takeReadings)
@@ -147,6 +148,7 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
         FinishLoggerDataRead(window);
     // A read whose samples could not be taken into the window is no read either.
     if (read && window.DataSet().DataSource == KV6DataSetSource::Logger) {
+        KeepLoggerOperationWindow();
         // The web tracking of reads belongs to the automatic mode, not to a read the user asks for.
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
     } else {

@@ -25,6 +25,13 @@ constexpr int kSummaryTab = 0;
 constexpr TDateTime kRecentSaveSpan = 1.0 / 1440.0;  // one minute
 constexpr TKV6InterfaceResult kCannotReuseInStartDelay = 101;
 constexpr TKV6InterfaceResult kCannotReuseWhenReady = 102;
+constexpr int kStartReadBackAttempts = 3;
+// The start results that say for certain that the logger did not start: refused in its mode, or
+// its mode read back after the command.
+constexpr TKV6InterfaceResult kStartRefusedStartDelay = 93;
+constexpr TKV6InterfaceResult kStartRefusedLogging = 94;
+constexpr TKV6InterfaceResult kStartRefusedStopped = 95;
+constexpr TKV6InterfaceResult kFailedToStart = 104;
 
 // Yes when the [Prompts] setting is off; otherwise the user's answer, the box switching it off.
 bool Confirmed(const QString& name, bool& askFlag, const QString& text, int textId, int helpContext)
@@ -40,7 +47,47 @@ void ShowResultError(const QString& caller, const QString& format, const QString
     CloseLoggerOperationProgressAndShowError(caller, SafeFormat(format, {resultText}), helpContext);
 }
 
+bool LoggerHasStarted(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
+}
+
+// The logger's information after a start, asked again when an answer is lost, so that one garbled
+// reply neither hides a start nor reports one as failed.
+bool ReadBackAfterStart(TKV6LoggerInterface& facade)
+{
+    static const QString caller = QStringLiteral("DoStartLogger");
+    ShowLoggerOperationProgress(QStringLiteral("Checking logger has started ..."));
+    for (int attempt = 1;; ++attempt) {
+        facade.ReadKernelInformation();
+        if (facade.LastResultCode() == KV6Result::OK)
+            break;
+        if (attempt == kStartReadBackAttempts)
+            return false;
+        ReawakenLoggerOK(caller);
+    }
+    if (facade.RecalExpirySupported())
+        CheckForRecalibrationAdjustmentOnSummaryRead(caller, facade);
+    return true;
+}
+
 }  // namespace
+
+// A start that failed otherwise may have been taken by the logger: its acknowledgement, or the
+// answer to the mode read after it, may be what was lost.
+bool StartMayHaveTaken(TKV6InterfaceResult result)
+{
+    return result != KV6Result::OK && result != kStartRefusedStartDelay && result != kStartRefusedLogging &&
+           result != kStartRefusedStopped && result != kFailedToStart;
+}
+
+QString MayHaveStartedText(TKV6InterfaceResult result)
+{
+    return SafeFormat(QStringLiteral("Logger may have started: its mode could not be read back (%s). Query the "
+                                     "logger before starting or re-using it."),
+                      {ResultCodeText(result)});
+}
 
 void DoStartLogger()
 {
@@ -68,18 +115,40 @@ void DoStartLogger()
     if (!RequireReawakenLoggerOK(caller))
         return;
     facade.StartLogger();
-    const TKV6InterfaceResult started = facade.LastResultCode();
-    RequireReadKernelInformationOK(caller, QStringLiteral("Checking logger has started ..."));
+    TKV6InterfaceResult started = facade.LastResultCode();
+    bool unconfirmed = StartMayHaveTaken(started);
+    const bool readBack = ReadBackAfterStart(facade);
+    const TKV6InterfaceResult readBackResult = facade.LastResultCode();
+    if (readBack && unconfirmed) {  // the logger's information tells what the mode read could not
+        unconfirmed = false;
+        if (LoggerHasStarted(facade))
+            started = KV6Result::OK;
+    }
     window->UpdateFromLoggerInterface(facade);
     CloseCurrentLoggerInterfaceIfOpen(caller);
     window->SetChildActiveTab(kSummaryTab);
+    if (unconfirmed) {
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("The logger may have started (%s)"), {ResultCodeText(started)}),
+            QStringLiteral("Its mode could not be read back after the start command. Query the logger to see "
+                           "whether it is logging before starting or re-using it."),
+            ModeChangeHelp::Starting);
+        facade.SetLoggerError(caller, started, MayHaveStartedText(started));
+        return;
+    }
     if (started != KV6Result::OK) {
         ShowResultError(caller, QStringLiteral("Error starting logger (%s)"), ResultCodeText(started),
                         ModeChangeHelp::Starting);
         facade.SetLoggerErrorCode(caller, started);
         return;
     }
+    if (!readBack)  // started all the same: the window lacks its fresh information
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeText(readBackResult)}),
+            LoggerOperationHelp::AccessingInformation);
+    KeepLoggerOperationWindow();
     EventLogOK(LoggerStartedEventText(window->DataSet()));
+    facade.SetLoggerResultOK();
 }
 
 void DoStopLogger()
@@ -105,6 +174,7 @@ void DoStopLogger()
                         ModeChangeHelp::Stopping);
         return;
     }
+    KeepLoggerOperationWindow();
     EventLogOK(LoggerStoppedEventText(window->DataSet()));
 }
 
@@ -174,6 +244,7 @@ bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     facade.StopLogger();
     window.UpdateFromLoggerInterface(facade);
     if (facade.LastResultCode() == KV6Result::OK) {
+        KeepLoggerOperationWindow();  // the logger changed: the window shows it as it is now
         EventLogOK(LoggerStoppedEventText(window.DataSet()));
     } else {  // said here: the re-use below does not run and would not tell it
         ShowResultError(caller, QStringLiteral("Error stopping logger (%s)"), facade.GetResultCodeText(),
@@ -190,8 +261,10 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     const TKV6InterfaceResult reused = facade.LastResultCode();
     const QString reusedText = facade.GetResultCodeText();
     LoadKernelInformationIntoChild(window, false);
-    if (reused == KV6Result::OK)
+    if (reused == KV6Result::OK) {
+        KeepLoggerOperationWindow();
         EventLogOK(LoggerReusedEventText(window.DataSet()));
+    }
     window.SetChildActiveTab(kSummaryTab);
     // A refused re-use is told even when the logger's information was read back afterwards.
     if (reused != KV6Result::OK) {

@@ -4,6 +4,10 @@
 // Stopped) and re-use (Stopped to Ready, offering first to read and save the trip and stopping a
 // logger that still logs). The outcome is the logger interface's result code.
 
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+
 namespace kvw {
 
 namespace ModeChangeHelp {
@@ -21,6 +25,10 @@ inline constexpr int Reusing = 907904;
 }  // namespace ModeChangeHelp
 
 void DoStartLogger();
+// A start result that does not rule out that the logger started (a lost acknowledgement or a lost
+// answer to the mode read after it), and what the user is then told: to query the logger.
+bool StartMayHaveTaken(TKV6InterfaceResult result);
+QString MayHaveStartedText(TKV6InterfaceResult result);
 void DoStopLogger();
 void DoReuseLogger();
 

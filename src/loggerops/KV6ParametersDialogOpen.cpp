@@ -129,6 +129,7 @@ void DoProgramParametersDialog()
             !CheckLoggerBatteryOK(facade) || !RequireReawakenLoggerOK(caller) ||
             !CheckForRecalExpiryOnProgramParameters(caller, facade))
             return;
+        KeepLoggerOperationWindow();  // the dialog shows and programs the logger this window now holds
         CloseCurrentLoggerInterfaceIfOpen(caller);
     }  // the port is closed and the guard released while the dialog is open
     TProgramParametersForm* form = ProgramParametersForm();

@@ -126,7 +126,7 @@ TEST_F(ModeChangeTest, AReuseRightAfterSavingTheSameLoggerAsksNoReadQuestion)
     DoQueryLogger(false);
     // As a save of this logger's read remembers it.
     ProgramState& state = GlobalProgramState();
-    state.LastSavedLoggerSerialNumber = QString::number(WindowDataSet().SerialNumber);
+    state.LastSavedLoggerSerialNumber = QString::number(std::uint32_t(WindowDataSet().SerialNumber));
     state.LastSavedLoggerSaveTime = NowUTC() - 0.5 / 1440;
     DoReuseLogger();
     EXPECT_TRUE(presenter.Requests.empty()) << Questions().join('|').toStdString();

@@ -23,6 +23,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gnu/libc-version.h>
 #include <gtest/gtest.h>
@@ -978,6 +979,73 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter START specified. Starting logger")));
     EXPECT_FALSE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
     jov.Stop();
+}
+
+// START on a line that flips bits: the exit status says whether the logger started, and a start
+// that could not be read back says that the logger may have started, so that no script restarts
+// or discards a logger that is logging.
+TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStarted)
+{
+    constexpr int kCOMNumber = 68;
+    int started = 0;
+    for (const sim::TSimModel model : {sim::TSimModel::Jov3a, sim::TSimModel::Orvo}) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << sim::SimModelName(model).toStdString() << " seed " << seed);
+            sim::TSimLoggerSetup setup;
+            setup.model = model;
+            setup.humiditySensor = true;
+            sim::TSimLine line({setup});
+            ASSERT_TRUE(line.Start());
+            line.SetFaults({.flip = 0.01, .seed = seed});
+            const QString settings = Path(QStringLiteral("faulty-%1.ini").arg(seed));
+            test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                          "[Serial Ports]\nCOM%1=%2\n\n[Prompts]\nStarting=0\n"
+                                                          "RecalibrateLogger=0\n")
+                                               .arg(kCOMNumber)
+                                               .arg(line.DevicePath())
+                                               .toUtf8());
+            auto run = Run(QStringLiteral("faulty-%1-%2").arg(int(model)).arg(seed));
+            run->WithoutDisplay();
+            run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
+            ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+            line.SetFaults({});
+            const int mode = line.Mode(0);
+            const bool loggerStarted = mode == 1 || mode == 2;
+            started += loggerStarted ? 1 : 0;
+            const QString said = run->ErrorOutput();
+            if (run->ExitCode() == 0) {
+                EXPECT_TRUE(loggerStarted) << mode << said.toStdString();
+            } else if (loggerStarted) {
+                EXPECT_TRUE(said.contains(QStringLiteral("Logger may have started"))) << said.toStdString();
+            }
+            line.Stop();
+        }
+    }
+    EXPECT_GT(started, 0);
+
+    // Every answer lost once the logger took the start (while the program lets it settle).
+    sim::TSimLoggerSetup setup;
+    setup.model = sim::TSimModel::Jov3a;
+    sim::TSimLine line({setup});
+    ASSERT_TRUE(line.Start());
+    const QString settings = Path(QStringLiteral("lost.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                  "[Serial Ports]\nCOM%1=%2\n\n[Prompts]\nStarting=0\n")
+                                       .arg(kCOMNumber)
+                                       .arg(line.DevicePath())
+                                       .toUtf8());
+    auto run = Run(QStringLiteral("lost"));
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(QTest::qWaitFor([&line] { return line.Mode(0) == 1; }, kStartTimeoutMs));
+    line.SetFaults({.drop = 1.0});
+    ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(run->ExitCode(), 1);
+    EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger may have started"))) << run->ErrorOutput().toStdString();
+    EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Logger may have started"))) << run->StartupLog().toStdString();
+    line.SetFaults({});
+    EXPECT_EQ(line.Mode(0), 1);
+    line.Stop();
 }
 
 // READ takes the logger's trip into a data window, which SAVE then keeps.

@@ -23,13 +23,16 @@ constexpr int kSpinnerSteps = 12;
 }  // namespace
 
 TfrmNonModalProgress::TfrmNonModalProgress(TNonModalProgress* logic, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       FLogic(logic),
       FProgressTextLabel(new QLabel(QStringLiteral("Please wait ..."), this)),
       FLabel1(new QLabel(this)),
       FProgressBar1(new QProgressBar(this)),
       FAbortSpeedButton(new QToolButton(this))
 {
+    // Keys typed while an operation runs stay with the main window, whose commands then say that
+    // the program is busy instead of vanishing into this window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kClientWidth, kClientHeight);
     FLabel1->setFixedWidth(kLabel1Width);
     FProgressBar1->setRange(0, 100);
@@ -129,6 +132,13 @@ void TfrmNonModalProgress::EnableMainWindow()
 void TfrmNonModalProgress::StepAside()
 {
     if (isVisible()) Logic().HideProgressNow();
+}
+
+void TfrmNonModalProgress::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FMainWindow && FMainWindow->isVisible())
+        FMainWindow->activateWindow();
 }
 
 void TfrmNonModalProgress::paintEvent(QPaintEvent* /*event*/)

@@ -59,6 +59,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Activated all the same (a window manager or platform that ignores the request not to be),
+    // it hands the keyboard back to the main window.
+    void changeEvent(QEvent* event) override;
 
 private:
     TNonModalProgress& Logic() const;

@@ -32,6 +32,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QTimer>
 
 namespace kvw {
@@ -218,6 +221,15 @@ TEST_F(WebStoreFromDataWindowTest, StoreRefusalsShowAsAFolderErrorAndADownloadEr
     LoadFromWeb([](TLoadWebFileDialog& dialog) {
         EXPECT_EQ(FindWebFolderCache(QStringLiteral("trips/"))->Status, TCacheStatus::csError);
         EXPECT_EQ(dialog.Model().MessageText(), QStringLiteral("Error reading folder"));
+        // Told as a failure, not as a finished listing with a file of that name; folders named with "/".
+        const QString status = dialog.findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Error reading folder Web:/trips/: "))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral("500"))) << status.toStdString();
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("FolderLabel"))->text(), QStringLiteral("Web:/trips/"));
+        const auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("FolderTreeView"));
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Web:/"));
+        const QModelIndex message = dialog.Model().index(0, TWebFolderListModel::NameColumn);
+        EXPECT_FALSE(dialog.Model().flags(message) & Qt::ItemIsSelectable) << "no entry to choose";
         SaveGrab(dialog, QStringLiteral("web-file-dialog-error.png"));
         dialog.FileNameBox()->setEditText(QStringLiteral("Trip 9.kvx"));
         dialog.accept();
@@ -226,6 +238,45 @@ TEST_F(WebStoreFromDataWindowTest, StoreRefusalsShowAsAFolderErrorAndADownloadEr
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Error loading web file: trips/Trip 9.kvx")});
     EXPECT_TRUE(KV6DataWindows().empty());
     EXPECT_EQ(refusing.RequestCount("getfile.asp"), 0) << "nothing asked for after the refused salt";
+}
+
+// A save to the web tells at once that the file is queued, then that it was sent, or that it will be
+// tried again and finally that it failed, as e-mails do; the event log is not the only witness.
+TEST_F(WebStoreFromDataWindowTest, WebSavesTellQueuedSentRetriedAndFailed)
+{
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    const auto saveToWeb = [this] {
+        FPresenter.PanelMessages.clear();
+        EXPECT_TRUE(Trigger("SaveToWeb"));
+        const std::shared_ptr<TQueuedWebSaveJob> job = WebSaveJobQueue().Item(WebSaveJobQueue().Count() - 1);
+        EXPECT_EQ(FPresenter.PanelMessages, QStringList{job->RemoteName + QStringLiteral(" queued for saving to web")});
+        EXPECT_TRUE(WaitUntil([&job] { return job->State == 5; }, [this] { Second(); }));
+        return job->RemoteName;
+    };
+    const QString sent = saveToWeb();
+    EXPECT_EQ(FPresenter.PanelMessages.value(1), sent + QStringLiteral(" saved to web"));
+    EXPECT_EQ(Shown(), QStringList());
+
+    QTemporaryDir out;
+    LocalWebStore missing(out.path(), {QStringLiteral("--salt-status"), QStringLiteral("404")});
+    GlobalSettings().Web.KelvanorixURL = missing.Address();
+    GlobalSettings().WebSave.MinutesBetweenRetries = 0;
+    const QString failed = saveToWeb();
+    const QStringList told = FPresenter.PanelMessages;
+    ASSERT_EQ(told.size(), 3) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[1].startsWith(failed + QStringLiteral(" not saved to web yet ("))) << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith(QStringLiteral("): it will be tried again"))) << told[1].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("404"))) << told[1].toStdString();
+    EXPECT_TRUE(told[2].startsWith(QStringLiteral("Saving ") + failed + QStringLiteral(" to web failed: ")))
+        << told[2].toStdString();
+
+    // Queued while web saves are off: said, since nothing will be sent until they are on.
+    GlobalSettings().WebSave.Disable = true;
+    FPresenter.PanelMessages.clear();
+    ASSERT_TRUE(Trigger("SaveToWeb"));
+    ASSERT_EQ(FPresenter.PanelMessages.size(), 1);
+    EXPECT_TRUE(FPresenter.PanelMessages[0].endsWith(
+        QStringLiteral(" queued for saving to web: web saves are turned off in the options")));
 }
 
 // Several files handed over at once load one after another in the order given; one that fails
