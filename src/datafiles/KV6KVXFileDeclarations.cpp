@@ -3,6 +3,7 @@
 #include "datafiles/KVXDigestKeyCache.h"
 #include "foundation/FloatDigits.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "loggermodel/StoredSamplePrecision.h"
 
 #include <array>
 #include <algorithm>
@@ -324,7 +325,8 @@ QString KVXJSONSampleText(double value)
 
 namespace {
 
-constexpr int kSampleDecimals = 3;
+// Values read from a logger are held at this precision already (StoredSamplePrecision.h).
+constexpr int kSampleDecimals = kStoredSampleDecimals;
 
 } // namespace
 

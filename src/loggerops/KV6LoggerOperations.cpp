@@ -13,6 +13,7 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
@@ -386,12 +387,27 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
 
 namespace {
 
+// The port tried, so that a user or a script whose settings name another port sees which one.
+QString PortTriedText(const TKV6LoggerInterface* facade)
+{
+    if (!facade)
+        return {};
+    const int comNumber = facade->GetCOMPort();
+    const QString device = GlobalComPortMap().DeviceForCOM(comNumber);
+    return device.isEmpty() ? QStringLiteral("Port tried: COM%1").arg(comNumber)
+                            : QStringLiteral("Port tried: COM%1 (%2)").arg(comNumber).arg(device);
+}
+
 void ShowIdentificationError(const QString& caller)
 {
+    const QString portTried = PortTriedText(LoggerOperationsInterface());
     CloseCurrentLoggerInterfaceIfOpen(caller);
-    CloseLoggerOperationProgressAndShowError(
-        caller, SafeFormat(QStringLiteral("Error identifying logger (%s)"), {ResultCodeTextOf(LoggerOperationsInterface())}),
-        LoggerOperationHelp::IdentifyingLogger);
+    const QString message =
+        SafeFormat(QStringLiteral("Error identifying logger (%s)"), {ResultCodeTextOf(LoggerOperationsInterface())});
+    if (portTried.isEmpty())
+        CloseLoggerOperationProgressAndShowError(caller, message, LoggerOperationHelp::IdentifyingLogger);
+    else
+        CloseLoggerOperationProgressAndShowError(caller, message, portTried, LoggerOperationHelp::IdentifyingLogger);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST_F(LoggerOpsTest, CheckingForALoggerIdentifiesItAndReadsItsKernel)
     // A logger that does not answer: the identification error, and the port closed.
     jov->With([](sim::TJovSimFirmware& f) { f.SetSilent(true); });
     EXPECT_FALSE(CheckForLoggerAndLeaveOpenOK(QStringLiteral("DoQueryLogger")));
-    ASSERT_EQ(Errors(), QStringList{"Error identifying logger (No response)"});
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors().front().startsWith("Error identifying logger (No response)\r")) << Errors().front().toStdString();
+    EXPECT_TRUE(Errors().front().contains("Port tried: COM61 (" + jov->DevicePath() + ")")) << "the port it tried";
     EXPECT_EQ(presenter.Requests.back().HelpContext, LoggerOperationHelp::IdentifyingLogger);
     EXPECT_FALSE(facade->LoggerInterfaceIsOpen());
     EXPECT_EQ(RememberedLoggerClass(), KV6LoggerClass::Jov3a) << "a failed identification keeps the class";

@@ -1077,6 +1077,30 @@ TEST_F(ProgramProcessTest, ReadFromTheCommandLineGivesTheTripToSave)
     logger->Stop();
 }
 
+// A script whose settings name a port where no logger answers is told which port it tried.
+TEST_F(ProgramProcessTest, ALoggerThatDoesNotAnswerIsToldWithThePortTried)
+{
+    constexpr int kCOMNumber = 68;
+    const auto logger = LoggerWithTrip(10, 5.0, 0.1, 3);
+    ASSERT_TRUE(logger);
+    logger->With([](sim::TJovSimFirmware& f) { f.SetSilent(true); });
+    const QString settings = Path(QStringLiteral("silent.ini"));
+    test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                  "[Serial Ports]\nCOM%1=%2\n")
+                                       .arg(kCOMNumber)
+                                       .arg(logger->DevicePath())
+                                       .toUtf8());
+    auto run = Run(QStringLiteral("silent"));
+    run->WithoutDisplay();
+    run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/EXIT")});
+    ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    EXPECT_EQ(run->ExitCode(), 1);
+    const QString said = run->ErrorOutput();
+    EXPECT_TRUE(said.contains(QStringLiteral("Error identifying logger (No response)"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Port tried: COM68 (%1)").arg(logger->DevicePath()))) << said.toStdString();
+    logger->Stop();
+}
+
 // STOP with the pass phrase on the command line or in its environment variable: a protected logger
 // of each family stops without asking, a wrong phrase is refused and the logger keeps logging; the
 // phrase reaches no log or file.

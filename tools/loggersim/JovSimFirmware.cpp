@@ -46,6 +46,10 @@ void TJovSimFirmware::QueueAnswerFaults(const std::vector<TJovAnswerFault>& faul
     faults_.insert(faults_.end(), faults.begin(), faults.end());
 }
 
+void TJovSimFirmware::QueueReadDamage(const std::vector<TSimAnswerDamage>& damage) {
+    readDamage_.insert(readDamage_.end(), damage.begin(), damage.end());
+}
+
 TJovAnswerFault TJovSimFirmware::NextFault() {
     if (faults_.empty())
         return TJovAnswerFault::None;
@@ -111,16 +115,24 @@ bool TJovSimFirmware::ComplementsOK(std::size_t first, std::size_t pairs) const 
 }
 
 void TJovSimFirmware::Answer(TSimOutput& out, const std::vector<std::uint8_t>& data,
-                             const std::vector<std::uint8_t>& echo) {
+                             const std::vector<std::uint8_t>& echo, bool memoryRead) {
     const TJovAnswerFault fault = NextFault();
     if (fault == TJovAnswerFault::Silent)
         return;
-    std::vector<std::uint8_t> bytes = data;
-    for (std::size_t i = 0; i < echo.size(); ++i)
-        bytes.push_back(fault == TJovAnswerFault::WrongEcho && i == 0 ? std::uint8_t(echo[i] ^ 0x01) : echo[i]);
     std::uint16_t crc = JovSimCRC(0, data.data(), data.size());
+    std::vector<std::uint8_t> bytes = data;
+    std::vector<std::uint8_t> echoed = echo;
+    if (fault == TJovAnswerFault::WrongEcho && !echoed.empty())
+        echoed.front() ^= 0x01;
     if (fault == TJovAnswerFault::WrongCRC)
         crc ^= 0x0101;
+    if (memoryRead && !readDamage_.empty()) {
+        const TSimAnswerDamage damage = readDamage_.front();
+        readDamage_.pop_front();
+        if (!DamageAnswer(damage, bytes, crc) && !echoed.empty())
+            echoed.back() ^= 0x01;
+    }
+    bytes.insert(bytes.end(), echoed.begin(), echoed.end());
     PushWord(bytes, crc);
     out.Send(bytes);
 }
@@ -185,7 +197,8 @@ void TJovSimFirmware::ReadInternal(TSimOutput& out) {
         return;
     const std::vector<std::uint8_t> data(internal_.begin() + std::ptrdiff_t(address),
                                          internal_.begin() + std::ptrdiff_t(address + count));
-    Answer(out, data, {std::uint8_t(address + count)});
+    ++memoryReads_;
+    Answer(out, data, {std::uint8_t(address + count)}, true);
 }
 
 void TJovSimFirmware::ReadExternal(TSimOutput& out) {
@@ -197,7 +210,8 @@ void TJovSimFirmware::ReadExternal(TSimOutput& out) {
                                          external_.begin() + std::ptrdiff_t(address + count));
     std::vector<std::uint8_t> echo;
     PushWord(echo, std::uint16_t(address + count));
-    Answer(out, data, echo);
+    ++memoryReads_;
+    Answer(out, data, echo, true);
 }
 
 void TJovSimFirmware::WriteInternal() {

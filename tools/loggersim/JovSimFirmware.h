@@ -9,6 +9,7 @@
 // - internal RAM writes and re-use are guarded by a handshake over the counter at internal 60
 
 #include "JovSimLoggerModel.h"
+#include "SimAnswerDamage.h"
 #include "SimPtyPump.h"
 
 #include <array>
@@ -66,6 +67,11 @@ public:
     bool Asleep(std::int64_t nowMs) const;
     void SetSilent(bool silent) { silent_ = silent; }
     void QueueAnswerFaults(const std::vector<TJovAnswerFault>& faults);
+    // Damage for the next memory-read answers, one each, in order; other answers pass untouched.
+    void QueueReadDamage(const std::vector<TSimAnswerDamage>& damage);
+    void ClearReadDamage() { readDamage_.clear(); }
+    // Memory reads (internal and external) answered so far.
+    int MemoryReads() const { return memoryReads_; }
 
     // What the logger accepted, for tests to check against.
     int HandshakesFailed() const { return handshakesFailed_; }
@@ -83,7 +89,8 @@ private:
     std::size_t BytesNeeded() const;
     void Execute(TSimOutput& out);
     void HandshakeAnswer(TSimOutput& out);
-    void Answer(TSimOutput& out, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& echo);
+    void Answer(TSimOutput& out, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& echo,
+                bool memoryRead = false);
     TJovAnswerFault NextFault();
     bool ComplementsOK(std::size_t first, std::size_t pairs) const;
     void ReadInternal(TSimOutput& out);
@@ -103,6 +110,8 @@ private:
     bool handshakeOK_ = false;
     std::uint16_t handshakeExpected_ = 0;
     std::deque<TJovAnswerFault> faults_;
+    std::deque<TSimAnswerDamage> readDamage_;
+    int memoryReads_ = 0;
     int handshakesFailed_ = 0;
     int externalWrites_ = 0;
     int writesRefused_ = 0;

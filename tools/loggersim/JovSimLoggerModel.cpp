@@ -316,7 +316,8 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
     Put32(internal, 96, NegatedBytes(start + std::uint32_t((samples ? samples - 1 : 0) * trip.periodUnits)));
     Put32(internal, 48, NegatedBytes(std::uint32_t(samples)));
     internal[94] = std::uint8_t((full ? kFullFlag : 0) | LimitFlags(internal, trip, version));
-    internal[95] = trip.loopOverwrite ? 0x01 : 0x00;
+    // Recording changes none of the switches the program wrote, only the loop bit the trip ran with.
+    internal[95] = std::uint8_t((internal[95] & ~0x01) | (trip.loopOverwrite ? 0x01 : 0x00));
     Put16(internal, 100, std::uint16_t(std::int16_t(firstT)));
     Put16(internal, 114, std::uint16_t(firstH));
     internal[126] = std::uint8_t((internal[126] & ~0x03) | (trip.loggingMode == 1 ? 0 : trip.loggingMode));

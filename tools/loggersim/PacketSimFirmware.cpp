@@ -87,6 +87,10 @@ void TPacketSimFirmware::QueueFaults(const std::vector<TPacketSimFault>& faults)
     faults_.insert(faults_.end(), faults.begin(), faults.end());
 }
 
+void TPacketSimFirmware::QueueReadDamage(const std::vector<TSimAnswerDamage>& damage) {
+    readDamage_.insert(readDamage_.end(), damage.begin(), damage.end());
+}
+
 TPacketSimFault TPacketSimFirmware::NextFault() {
     if (faults_.empty())
         return {};
@@ -164,7 +168,8 @@ void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int
         incoming_.push_back(value);
 }
 
-void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data) {
+void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data,
+                                bool memoryRead) {
     const TPacketSimFault fault = NextFault();
     if (silent_ || fault.kind == TPacketSimFaultKind::Silent)
         return;
@@ -182,6 +187,16 @@ void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vecto
     std::uint16_t crc = PacketSimCRC(plain);
     if (fault.kind == TPacketSimFaultKind::BadCRC)
         crc ^= 0x0101;
+    if (memoryRead && !readDamage_.empty()) {
+        const TSimAnswerDamage damage = readDamage_.front();
+        readDamage_.pop_front();
+        DamageAnswer(damage, data, crc);
+        std::vector<std::uint8_t> damaged;
+        damaged.reserve(data.size() + 3);
+        damaged.push_back(result);
+        damaged.insert(damaged.end(), data.begin(), data.end());
+        plain.swap(damaged);
+    }
     plain.push_back(std::uint8_t(crc));
     plain.push_back(std::uint8_t(crc >> 8));
     std::vector<std::uint8_t> wire;
@@ -280,7 +295,9 @@ void TPacketSimFirmware::ReadMemory(const std::vector<std::uint8_t>& payload, TS
         Answer(out, kResultBadArea, {});
         return;
     }
-    Answer(out, 0, {areas_[area].begin() + std::ptrdiff_t(address), areas_[area].begin() + std::ptrdiff_t(address + count)});
+    ++memoryReads_;
+    Answer(out, 0, {areas_[area].begin() + std::ptrdiff_t(address), areas_[area].begin() + std::ptrdiff_t(address + count)},
+           true);
 }
 
 bool TPacketSimFirmware::TakeKeyBlock(const std::uint8_t* block, std::array<std::uint8_t, 4>& mask) {

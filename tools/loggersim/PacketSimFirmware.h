@@ -9,6 +9,7 @@
 // - writes and the pass-phrase submission carry a key block: a random byte r and four bytes
 //   r XOR the next xorshift32 key state
 
+#include "SimAnswerDamage.h"
 #include "SimPtyPump.h"
 
 #include <array>
@@ -90,6 +91,11 @@ public:
     void SetKeyState(std::uint32_t key) { key_ = key; }
 
     void QueueFaults(const std::vector<TPacketSimFault>& faults);
+    // Damage for the next memory-read answers, one each, in order; other answers pass untouched.
+    void QueueReadDamage(const std::vector<TSimAnswerDamage>& damage);
+    void ClearReadDamage() { readDamage_.clear(); }
+    // Memory reads answered with data so far.
+    int MemoryReads() const { return memoryReads_; }
     void SetSilent(bool silent) { silent_ = silent; }
     const std::vector<TPacketSimCommand>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }
@@ -107,7 +113,7 @@ public:
 
 private:
     std::vector<std::uint8_t> StatusData() const;
-    void Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data);
+    void Answer(TSimOutput& out, std::uint8_t result, std::vector<std::uint8_t> data, bool memoryRead = false);
     void Execute(const std::vector<std::uint8_t>& packet, TSimOutput& out);
     void ReadMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out);
     void WriteMemory(const std::vector<std::uint8_t>& payload, TSimOutput& out);
@@ -129,6 +135,8 @@ private:
     int conversions_ = 0;
     bool silent_ = false;
     std::deque<TPacketSimFault> faults_;
+    std::deque<TSimAnswerDamage> readDamage_;
+    int memoryReads_ = 0;
     std::vector<TPacketSimCommand> commands_;
     TPacketSimModeCommand modeCommand_;
     TPacketSimTimeHook timeHook_;

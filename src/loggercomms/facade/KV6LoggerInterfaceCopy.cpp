@@ -3,6 +3,7 @@
 // leaves one data set holding identity fields of one logger beside data of another.
 
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/StoredSamplePrecision.h"
 
 #include <exception>
 
@@ -143,6 +144,7 @@ void TKV6LoggerInterface::CopyChannel(int channel, TKV6LoggerChannel& c) const
     c.LoggedSamplesMinimum = GetLoggedSamplesMinimum(channel);
     c.LoggedSamplesMaximum = GetLoggedSamplesMaximum(channel);
     c.Samples = GetSamples(channel);
+    HoldAtStoredSamplePrecision(c.Samples);
     c.InternalError = GetInternalError(channel);
     c.MaximumSaturation = GetMaximumSaturation(channel);
     c.MinimumSaturation = GetMinimumSaturation(channel);

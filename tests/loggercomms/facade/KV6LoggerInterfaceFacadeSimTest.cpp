@@ -5,6 +5,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggermodel/StatisticsLibrary2.h"
+#include "loggermodel/StoredSamplePrecision.h"
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
 
@@ -379,7 +380,12 @@ TEST_F(FacadeSimTest, TripReadIntoADataSetGivesTheStatisticsOfTheRecordedValues)
         EXPECT_EQ(d.Channel(ch).DisplayUpperLimit, d.Channel(ch).UpperLimit) << ch;
         EXPECT_EQ(d.Channel(ch).DisplayLowerLimit, d.Channel(ch).LowerLimit) << ch;
         EXPECT_EQ(d.Channel(ch).LoggedParameter, jov.GetLoggedParameter(ch)) << ch;
-        EXPECT_EQ(d.Channel(ch).Samples, jov.GetSamples(ch)) << ch;
+        // Held at the data file's precision, so that the trip read and its saved file agree.
+        TDynamicArrayOfDouble held = jov.GetSamples(ch);
+        HoldAtStoredSamplePrecision(held);
+        EXPECT_EQ(d.Channel(ch).Samples, held) << ch;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            ASSERT_NEAR(held[i], jov.GetSamples(ch)[i], 0.0005 + 1e-9) << ch << " sample " << i;
     }
     for (int ch = 3; ch <= kChannelCount; ++ch)
         EXPECT_TRUE(d.Channel(ch).Samples.empty()) << "nothing of the earlier trip stays, channel " << ch;

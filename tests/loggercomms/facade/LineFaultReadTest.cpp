@@ -101,5 +101,87 @@ TEST_F(LineFaultReadTest, EachFamilyReadsItsTripWholeOrFailsClearly) {
     }
 }
 
+// The attempts each family makes at one memory read before it gives up.
+int ReadAttempts(sim::TSimModel model) {
+    switch (model) {
+    case sim::TSimModel::Orvo: return 3;
+    case sim::TSimModel::Pavo: return 6;
+    default: return 4;  // Jov external memory
+    }
+}
+
+class AnswerDamageTest : public LineFaultReadTest {
+protected:
+    int MemoryReads() {
+        int reads = 0;
+        line->WithJov(0, [&](sim::TJovSimFirmware& f) { reads = f.MemoryReads(); });
+        line->WithPacket(0, [&](sim::TPacketSimFirmware& f) { reads = f.MemoryReads(); });
+        return reads;
+    }
+    void QueueReadDamage(sim::TSimAnswerDamage damage, int answers) {
+        const std::vector<sim::TSimAnswerDamage> queued(std::size_t(answers), damage);
+        line->WithJov(0, [&](sim::TJovSimFirmware& f) { f.QueueReadDamage(queued); });
+        line->WithPacket(0, [&](sim::TPacketSimFirmware& f) { f.QueueReadDamage(queued); });
+    }
+    void ClearReadDamage() {
+        line->WithJov(0, [](sim::TJovSimFirmware& f) { f.ClearReadDamage(); });
+        line->WithPacket(0, [](sim::TPacketSimFirmware& f) { f.ClearReadDamage(); });
+    }
+    // Memory reads a sample read took.
+    int ReadSamples() {
+        const int before = MemoryReads();
+        facade->ReadLoggerSamplesNoDump({}, nullptr);
+        return MemoryReads() - before;
+    }
+};
+
+// One byte or one bit wrong in the CRC, the data or the length of a sample answer: the answer is
+// refused and asked again, and the trip comes whole. Damaged on every attempt, the read fails
+// after the family's attempts and keeps no sample.
+TEST_F(AnswerDamageTest, EachFamilyRefusesEveryDamagedAnswerAndAsksAgain) {
+    using D = sim::TSimAnswerDamage;
+    const struct {
+        const char* name;
+        D damage;
+        bool jovOnly;
+    } kDamage[] = {
+        {"CRC low byte", D::CRCLowByte, false}, {"CRC high byte", D::CRCHighByte, false},
+        {"CRC low bit", D::CRCLowBit, false},   {"CRC high bit", D::CRCHighBit, false},
+        {"data byte", D::DataByte, false},      {"data bit", D::DataBit, false},
+        {"one byte short", D::MissingByte, false}, {"one byte long", D::ExtraByte, false},
+        {"echo bit", D::EchoBit, true},
+    };
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        const bool jov = family.model != sim::TSimModel::Orvo && family.model != sim::TSimModel::Pavo;
+        Attach({Logger(family)});
+        ASSERT_EQ(ReadLogger(family.loggerClass), 0) << facade->LastResultText().toStdString();
+        const TMarkerList markers = facade->GetMarkers();
+        const int clean = ReadSamples();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        ASSERT_GT(clean, 0);
+        for (const auto& d : kDamage) {
+            if (d.jovOnly && !jov)
+                continue;
+            SCOPED_TRACE(d.name);
+            QueueReadDamage(d.damage, 1);
+            EXPECT_EQ(ReadSamples(), clean + 1) << "the damaged answer asked again once";
+            ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+            ExpectTrip(family, markers);
+        }
+        for (const D damage : {D::CRCHighBit, D::DataBit, D::MissingByte}) {
+            SCOPED_TRACE(int(damage));
+            QueueReadDamage(damage, 8);
+            EXPECT_EQ(ReadSamples(), ReadAttempts(family.model));
+            EXPECT_NE(facade->LastResultCode(), 0);
+            EXPECT_FALSE(facade->GetResultCodeText().isEmpty());
+            EXPECT_TRUE(facade->GetSamples(1).empty()) << "no sample of a failed read";
+            EXPECT_TRUE(facade->GetSamples(2).empty());
+            ClearReadDamage();
+        }
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace kvw::test
