@@ -89,8 +89,11 @@ QString ProposedFileName(const TKV6LoggerDataSet& d)
     switch (d.DataSource) {
     case KV6DataSetSource::Logger:
         // A trip read from a logger is named after itself: the last save's name belongs to another
-        // trip, and Enter on it would write over that one.
-        return FormattedKVXFileName(d);
+        // trip, and Enter on it would write over that one. Without the user's file-name format
+        // for manual saves, the built-in one names it.
+        return GlobalSettings().Files.UseTheseSaveSettingsKVXFiles
+                   ? FormattedKVXFileName(d)
+                   : FormattedKVXFileNameFromFormat(QString(), d, GetFileNameDate(d));
     case KV6DataSetSource::LegacyFile:
     case KV6DataSetSource::WebLegacyFile:
         return stored.completeBaseName() + QStringLiteral(".kvx");

@@ -460,11 +460,23 @@ QString FourParts(const TKV6LoggerDataSet& d, int format, int zone)
 
 }  // namespace
 
+bool SamplesWereOverwritten(const TKV6LoggerDataSet& d)
+{
+    return d.Overwriting && d.AllSamplesLogged > d.SamplesLogged;
+}
+
 QString SamplingInfoText(const TKV6LoggerDataSet& d)
 {
+    // A looped logger holds fewer samples than it took: the count held is not the count taken.
+    const QString taken =
+        SamplesWereOverwritten(d)
+            ? QStringLiteral("%1 (the oldest %2 were overwritten: %3 held)")
+                  .arg(IntToThousandsText(d.AllSamplesLogged), IntToThousandsText(d.AllSamplesLogged - d.SamplesLogged),
+                       IntToThousandsText(d.SamplesLogged))
+            : IntToThousandsText(d.SamplesLogged);
     return QStringLiteral(" Samples taken: %1\r Over period of: %2\r Sample Period: %3\r Start Delay: %4")
-        .arg(IntToThousandsText(d.SamplesLogged), d.SampleRangeDurationText(1, d.SamplesLogged),
-             CompactDurationText(d.SamplePeriod), CompactDurationText(d.StartDelay));
+        .arg(taken, d.SampleRangeDurationText(1, d.SamplesLogged), CompactDurationText(d.SamplePeriod),
+             CompactDurationText(d.StartDelay));
 }
 
 QString ChannelSummaryInfoText(const TKV6LoggerDataSet& d)

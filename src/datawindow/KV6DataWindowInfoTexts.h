@@ -44,6 +44,8 @@ struct TDataFileFacts {
     TDateTime Modified = 0;
 };
 QString SamplingInfoText(const TKV6LoggerDataSet& dataSet);
+// A looped logger that wrote over its oldest samples: it took more than it holds.
+bool SamplesWereOverwritten(const TKV6LoggerDataSet& dataSet);
 QString ChannelSummaryInfoText(const TKV6LoggerDataSet& dataSet);
 // displayDateFormat is [General Options] Preferred Display Date Format, displayZone the chosen zone.
 QString TimeZoneInfoText(const TKV6LoggerDataSet& dataSet, int displayDateFormat, int displayZone);

@@ -196,6 +196,17 @@ void ShowSampleCountMessage(const TKV6LoggerDataSet& d, const QString& namePart,
                     kDamagedFileHelpContext);
 }
 
+QString LoadFailureText(const QString& namePart, TKV6InterfaceResult result, const QString& detail)
+{
+    return SafeFormat(QStringLiteral("Unable to load file\r\r  File: %s\r  Error: %s\r  Detail: %s"),
+                      {namePart, ResultText(result), detail});
+}
+
+QString MissingFileDetail(const QString& fileName)
+{
+    return SafeFormat(QStringLiteral("There is no such file in %s."), {QFileInfo(fileName).absolutePath()});
+}
+
 void FinishLoad(TKV6MDIChildDataForm& window)
 {
     window.SetDataSaved(true);
@@ -239,9 +250,9 @@ TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fil
     const QString namePart = QFileInfo(fileName).fileName();
     if (result != KV6Result::OK) {
         window->DiscardChild();
-        ShowErrorDialog(SafeFormat(QStringLiteral("Unable to load file\r\r  File: %s\r  Error: %s\r  Detail: %s"),
-                                   {namePart, ResultText(result), detail}),
-                        0);
+        if (result == KV6Result::FileNotFound && detail.isEmpty())
+            detail = MissingFileDetail(fileName);
+        ShowErrorDialog(LoadFailureText(namePart, result, detail), 0);
         return nullptr;
     }
     ShowIntegrityMessages(window->DataSet(), namePart, false);
@@ -337,10 +348,20 @@ void OpenRecentFile(const QString& entry)
     }
     const QString fileName = QDir::current().absoluteFilePath(entry);
     const int index = FindKV6MDIChildForLocalFile(fileName);
-    if (index >= 0)
+    if (index >= 0) {
         ActivateKV6MDIChild(index);
-    else
-        LoadKelvanorixLocalDataFileIntoNewChild(fileName);
+        return;
+    }
+    // A file deleted or moved since is told once and leaves the list, so that it is not offered again.
+    if (!QFileInfo::exists(fileName)) {
+        GlobalSettings().History.RecentFiles.removeAll(entry);
+        ShowErrorDialog(LoadFailureText(QFileInfo(fileName).fileName(), KV6Result::FileNotFound,
+                                        MissingFileDetail(fileName) + QStringLiteral(" It has been removed from the "
+                                                                                     "recent files.")),
+                        0);
+        return;
+    }
+    LoadKelvanorixLocalDataFileIntoNewChild(fileName);
 }
 
 }  // namespace kvw

@@ -3,12 +3,14 @@
 #include "datafiles/KV6SaveToExcelFile.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/graph/GraphGeometry.h"
 #include "datawindow/graph/GraphNavigation.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/kwmessage.h"
+#include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -147,6 +149,56 @@ bool PresetsEnabledOrTold()
         return true;
     ShowInformationPanelMessage(Translate(QStringLiteral("Preset X or Y not enabled in options")));
     return false;
+}
+
+// True when a sample of a shown channel lies within the enabled preset ranges: a preset that
+// holds none would zoom the graph onto nothing.
+bool PresetsHoldASample(const TKV6MDIChildDataForm& window)
+{
+    const GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const auto selection = static_cast<std::uint8_t>(window.GetChildDisplayedParameter());
+    const bool fahrenheit = DisplayUnitIsFahrenheit();
+    const auto [from, until] = std::minmax(presets.PresetZoomStartDate, presets.PresetZoomEndDate);
+    const auto [lower, upper] = std::minmax(presets.PresetZoomLowerTemperature, presets.PresetZoomUpperTemperature);
+    for (std::int32_t sample = 1; sample <= d.SamplesLogged; ++sample) {
+        const TDateTime time = d.SampleTime(sample);
+        if (presets.PresetZoomXEnable && (time < from || time > until))
+            continue;
+        for (int channel = 1; channel <= 3; ++channel) {
+            if (!SelectionShowsChannel(selection, channel) || !IsPresentValue(d.GetSampleValue(channel, sample)))
+                continue;
+            const double value = GraphValueOfSample(d, channel, sample, fahrenheit);
+            if (!presets.PresetZoomYEnable || (value >= lower && value <= upper))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TellPresetsHoldNoSample(const QStringList& captions)
+{
+    const QString text =
+        captions.size() == 1
+            ? QStringLiteral("The zoom presets hold no sample of %s: its graph is left as it was")
+            : QStringLiteral("The zoom presets hold no sample of %s: their graphs are left as they were");
+    ShowInformationPanelMessage(SafeFormat(Translate(text), {captions.join(QStringLiteral(", "))}));
+}
+
+// Zooms the window to the presets; false, and the window left alone, when they hold no sample of it.
+bool ZoomChildToPresetsIfHeld(TKV6MDIChildDataForm& window)
+{
+    if (!PresetsHoldASample(window))
+        return false;
+    const GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
+    TGraphView view = ViewOf(window);
+    if (presets.PresetZoomXEnable)
+        view = ZoomToTimes(view, presets.PresetZoomStartDate, presets.PresetZoomEndDate);
+    if (presets.PresetZoomYEnable)
+        view = ZoomToValues(view, presets.PresetZoomUpperTemperature, presets.PresetZoomLowerTemperature);
+    ApplyView(window, view);
+    window.RefreshChildViews();
+    return true;
 }
 
 }  // namespace
@@ -375,16 +427,8 @@ void DoZoomBetweenStartAndEndSamples()
 
 void ZoomChildToPresets(TKV6MDIChildDataForm& window)
 {
-    if (!PresetsEnabledOrTold())
-        return;
-    const GraphDisplaySettings& presets = GlobalSettings().GraphDisplay;
-    TGraphView view = ViewOf(window);
-    if (presets.PresetZoomXEnable)
-        view = ZoomToTimes(view, presets.PresetZoomStartDate, presets.PresetZoomEndDate);
-    if (presets.PresetZoomYEnable)
-        view = ZoomToValues(view, presets.PresetZoomUpperTemperature, presets.PresetZoomLowerTemperature);
-    ApplyView(window, view);
-    window.RefreshChildViews();
+    if (PresetsEnabledOrTold() && !ZoomChildToPresetsIfHeld(window))
+        TellPresetsHoldNoSample({window.GetChildCaptionText()});
 }
 
 void ZoomActiveKV6MDIChildToPresets()
@@ -413,8 +457,12 @@ void DoZoomAllWindowsToPresets()
     // Told once for all windows, not once per window.
     if (!PresetsEnabledOrTold())
         return;
+    QStringList untouched;
     for (TKV6MDIChildDataForm* window : KV6DataWindows())
-        ZoomChildToPresets(*window);
+        if (!ZoomChildToPresetsIfHeld(*window))
+            untouched << window->GetChildCaptionText();
+    if (!untouched.isEmpty())
+        TellPresetsHoldNoSample(untouched);
 }
 
 void DoZoomAllWindowsToThisOne()

@@ -50,7 +50,8 @@ void DoZoomOutX();
 void DoZoomInY();
 void DoZoomOutY();
 void DoZoomBetweenStartAndEndSamples();
-// With neither preset enabled: "Preset X or Y not enabled in options" and nothing else.
+// With neither preset enabled: "Preset X or Y not enabled in options" and nothing else. Presets
+// that hold no sample of a window's trip leave its graph as it was and are told.
 void ZoomChildToPresets(TKV6MDIChildDataForm& window);
 void ZoomActiveKV6MDIChildToPresets();
 void DoAssignZoomPresets();

@@ -156,6 +156,14 @@ void LogSettingsLine(const SettingsFileHooks& hooks, const QString& level, const
         hooks.Log(level, text);
 }
 
+void CutRecentFilesToKeep(ProgramSettings& settings)
+{
+    QStringList& files = settings.History.RecentFiles;
+    const qsizetype keep = std::max(settings.Preferences.FilesToKeepInHistory, 1);
+    if (files.size() > keep)
+        files.resize(keep);
+}
+
 int ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks)
 {
     const BindingReader reader(ini, hooks);
@@ -175,6 +183,8 @@ int ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const Set
             *format = 3;
     }
     settings.Email.UseMAPI = false; // mail-client sending is chosen anew in every run
+    // The count may have been lowered since the list was written.
+    CutRecentFilesToKeep(settings);
     ReadDistributor(ini, settings);
     ReadSerialPorts(ini, settings, hooks);
     ReadBuiltInKeys(ini, settings, hooks);

@@ -54,6 +54,9 @@ bool WriteINIFile(const QString& fileName, const ProgramSettings& settings,
 // True for a settings file its owner may not write: the owner chose to keep it as it is.
 bool SettingsFileMarkedReadOnly(const QString& fileName);
 
+// Drops the oldest recent files beyond [Preferences] "FilesToKeepInHistory" (at least one kept).
+void CutRecentFilesToKeep(ProgramSettings& settings);
+
 // The table part of reading and writing, on a file already in memory.
 // The number of values that were not valid (and were left at or moved to a default) is returned.
 int ReadSettingsFromIni(const IniFile& ini, ProgramSettings& settings, const SettingsFileHooks& hooks = {});

@@ -57,6 +57,8 @@ constexpr int kMainFormHeight = 800;
 constexpr int kInfoPaneWidth = 360;
 constexpr int kMainWindowHelpContext = 1234;
 constexpr int kInformationCountdownSeconds = 4;
+// A data window's own least size, kept while tiling has lowered it.
+constexpr const char* kLeastSizeBeforeTiling = "kvwLeastSizeBeforeTiling";
 constexpr int kVersionPanelWidth = 48;
 constexpr int kPlacementRestMs = 300;
 const QPoint kGoToToolbarClientPoint(400, 400);
@@ -220,9 +222,25 @@ void TKVMainForm::TileMDIChildren(bool sideBySide)
     const std::vector<QRect> places =
         TileRects(static_cast<int>(children.size()), FMDIArea->viewport()->rect(), sideBySide);
     for (qsizetype i = 0; i < children.size(); ++i) {
+        const QRect& place = places[static_cast<std::size_t>(i)];
         children[i]->showNormal();
-        children[i]->setGeometry(places[static_cast<std::size_t>(i)]);
+        // A window's least size would make it overlap its neighbours' slices instead of filling its
+        // own; cascading gives it back.
+        if (!children[i]->property(kLeastSizeBeforeTiling).isValid())
+            children[i]->setProperty(kLeastSizeBeforeTiling, children[i]->minimumSize());
+        children[i]->setMinimumSize(children[i]->minimumSize().boundedTo(place.size()));
+        children[i]->setGeometry(place);
     }
+}
+
+void TKVMainForm::CascadeMDIChildren()
+{
+    for (QMdiSubWindow* child : FMDIArea->subWindowList()) {
+        if (const QVariant least = child->property(kLeastSizeBeforeTiling); least.isValid())
+            child->setMinimumSize(least.toSize());
+        child->setProperty(kLeastSizeBeforeTiling, QVariant());
+    }
+    FMDIArea->cascadeSubWindows();
 }
 
 QWidget* TKVMainForm::StartupLogTab() const

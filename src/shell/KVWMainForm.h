@@ -46,6 +46,8 @@ public:
     QString ChildDescription(const QMdiSubWindow* child) const;
     // Tiles the data windows side by side or one above the other.
     void TileMDIChildren(bool sideBySide);
+    // Cascades the children at their own least sizes again.
+    void CascadeMDIChildren();
 
     TKVMainStatusBar& StatusPanels() const { return *FStatusBar; }
     TKVWInfoPane& InfoPane() const { return *FInfoPane; }

@@ -23,6 +23,9 @@ namespace {
 constexpr int kDuplicateShift = 8;
 constexpr int kHintTextLines = 20;
 constexpr TDateTime kFirstValidDate = 1;
+// The label's left end lies 4 pixels left of its position: 8 keeps it 2 pixels clear of the
+// point marker of a sample at the plot's left edge.
+constexpr int kCommentClearOfPlotLeft = 8;
 
 QString ShortenedToWidth(const QFontMetrics& metrics, int width, const QString& text)
 {
@@ -103,7 +106,8 @@ QString BuildCommentHintText(const TKV6LoggerDataSet& d, const TKV6CommentEntry&
            QLatin1Char('\r');
 }
 
-TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int textWidth, int maxDisplayWidth)
+TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int textWidth, int maxDisplayWidth,
+                               int plotLeft)
 {
     // Widths, sizes and stored positions may be any integer (hand-edited settings, hostile files):
     // each is held to the graph's pixel range first, so that no sum below can overflow.
@@ -125,7 +129,11 @@ TCommentPlacement PlaceComment(TKV6CommentEntry& e, const TGraphView& view, int 
         offLeft = x < (e.ValueEnable ? 14 : 11) - r;
         offRight = x >= w - 3;
     } else {
-        x = e.ValueEnable ? std::min(std::max(e.XPosition, 2), w - r - 2) : std::min(std::max(e.XPosition, -1), w - r - 13);
+        // A label free to move sideways stays right of the value labels and of the first sample
+        // that Zoom All puts at the plot's left edge.
+        const int left = pixels(plotLeft) > 0 ? pixels(plotLeft) + kCommentClearOfPlotLeft : (e.ValueEnable ? 2 : -1);
+        x = e.ValueEnable ? std::min(std::max(e.XPosition, left), w - r - 2)
+                          : std::min(std::max(e.XPosition, left), w - r - 13);
     }
     if (e.ValueEnable) {
         y = e.YPosition = view.YAtValue(e.ValuePosition);
@@ -175,7 +183,8 @@ void DrawNewGraphCommentLayer(TGraphLayer& layer, const TGraphPaintContext& c, T
     const QString text = CommentLabelText(c.DataSet, entry, c.Settings.ShowDateInCommentTitle,
                                           c.Settings.ShowTemperatureInCommentTitle);
     const TCommentPlacement place =
-        PlaceComment(entry, c.View, metrics.horizontalAdvance(text), c.Settings.CommentMaxDisplayWidth);
+        PlaceComment(entry, c.View, metrics.horizontalAdvance(text), c.Settings.CommentMaxDisplayWidth,
+                     GraphDataBorders(c.Settings.AxisFont, c.DisplayedParameter).Left);
     layer.Prepare(place.Rect.width(), place.Rect.height(), place.Rect.topLeft());
     QPainter p(&layer.Image());
     if (place.Arrow) {

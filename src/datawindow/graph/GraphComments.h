@@ -35,7 +35,9 @@ QString CommentLabelText(const TKV6LoggerDataSet& dataSet, const TKV6CommentEntr
 // Lines separated by CR: title, creation, edit, positions and at most 20 lines of text.
 QString BuildCommentHintText(const TKV6LoggerDataSet& dataSet, const TKV6CommentEntry& entry);
 
-// Where a comment stands. An anchor of a kept axis is written back into XPosition/YPosition.
+// Where a comment stands. An anchor of a kept axis is written back into XPosition/YPosition. A
+// label without a time anchor stays right of `plotLeft`, the left edge of the plotted data (0:
+// anywhere from the surface's edge).
 struct TCommentPlacement {
     bool Arrow = false;
     int Direction = 0;  // of the arrow: 0 up, 1 up-right, 2 right, ... 7 up-left
@@ -44,7 +46,8 @@ struct TCommentPlacement {
     int TextRoom = 0;
     bool operator==(const TCommentPlacement&) const = default;
 };
-TCommentPlacement PlaceComment(TKV6CommentEntry& entry, const TGraphView& view, int textWidth, int maxDisplayWidth);
+TCommentPlacement PlaceComment(TKV6CommentEntry& entry, const TGraphView& view, int textWidth, int maxDisplayWidth,
+                               int plotLeft = 0);
 
 // The alpha of the comment layers: the setting is a percentage, the layers blend on the 0..255 scale.
 int CommentLayerAlpha(int opacityPercent);

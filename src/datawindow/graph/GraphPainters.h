@@ -7,6 +7,7 @@
 #include "datawindow/graph/GraphNavigation.h"
 #include "datawindow/graph/GraphPaintContext.h"
 
+#include <QRect>
 #include <QString>
 
 #include <exception>
@@ -50,6 +51,9 @@ void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphVie
 // for a sample outside the record or a missing value.
 void DrawGraphFlagAtSample(QPainter& painter, TGraphLayer& layer, const TGraphPaintContext& context, int channel,
                            int picture, std::int32_t sample);
+// Where a flag standing at `flag` goes so that it covers none of `taken`: lifted by whole flag
+// heights, or when the top edge is in the way dropped below its point, on a surface `height` high.
+QRect FlagClearOf(const QRect& flag, const std::vector<QRect>& taken, int height);
 // A dashed horizontal line, 4 pixels on and 8 off, from x1 to x2.
 void DrawDashedLevel(QPainter& painter, TGraphLayer& layer, const QColor& colour, int x1, int x2, int y);
 

@@ -1,5 +1,6 @@
 #include "datawindow/graph/GraphPainters.h"
 
+#include "datawindow/graph/GraphAnnotations.h"
 #include "datawindow/graph/GraphPictures.h"
 #include "datawindow/graph/GraphPixelCanvas.h"
 #include "datawindow/graph/GraphTraceDecimation.h"
@@ -45,20 +46,51 @@ void AddColumnSpan(TGraphLineBatch& batch, const TTraceDraw& t, const TTraceColu
         batch.Add(t.Colours.Below, c.X, c.Maximum < t.Lower ? yTop : std::max(yTop, yLower + 1), c.X, yBottom);
 }
 
-void DrawTraceFlags(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
+// The flags planted on a channel's trace, in drawing order.
+std::vector<TGraphFlag> TraceFlags(const TGraphPaintContext& c, int channel)
 {
     const TKV6LoggerDataSet& d = c.DataSet;
-    const auto flag = [&](int picture, std::int32_t sample) { DrawGraphFlagAtSample(p, layer, c, channel, picture, sample); };
-    if (c.Settings.ShowStartAndEnd) {
-        flag(2, d.StartSample);
-        flag(3, d.EndSample);
+    std::vector<TGraphFlag> flags;
+    if (c.Settings.ShowStartAndEnd)
+        flags.insert(flags.end(), {{2, d.StartSample}, {3, d.EndSample}});
+    flags.insert(flags.end(), {{0, 1}, {1, d.SamplesLogged}});
+    if (c.Settings.ShowMinAndMax)
+        flags.insert(flags.end(), {{5, d.MaximumSampleInRange(channel)}, {4, d.MinimumSampleInRange(channel)}});
+    return flags;
+}
+
+void DrawTraceFlags(QPainter& p, TGraphLayer& layer, const TGraphPaintContext& c, int channel)
+{
+    for (const TGraphFlag& flag : TraceFlags(c, channel))
+        DrawGraphFlagAtSample(p, layer, c, channel, flag.Picture, flag.Sample);
+}
+
+// Where a flag stands at a point of the view; empty when its value is out of sight.
+QRect FlagRectAtValue(const TGraphView& view, double value, TDateTime time)
+{
+    if (!(value >= view.BottomEdgeValue() && value <= view.TopValue))
+        return {};
+    return QRect(QPoint(view.XAtTime(time) - 1, view.YAtValue(value) - 14), GraphFlagPicture(0).size());
+}
+
+// The rectangles of the flags on the shown channels' traces.
+std::vector<QRect> TraceFlagRects(const TGraphPaintContext& c)
+{
+    const TKV6LoggerDataSet& d = c.DataSet;
+    std::vector<QRect> rects;
+    for (int channel = 1; channel <= 3; ++channel) {
+        if (!SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel))
+            continue;
+        for (const TGraphFlag& flag : TraceFlags(c, channel)) {
+            const double value = d.GetSampleValue(channel, flag.Sample);
+            if (flag.Sample < 1 || flag.Sample > d.SamplesLogged || !IsPresentValue(value))
+                continue;
+            const QRect rect = FlagRectAtValue(c.View, ChannelGraphValue(c, channel, value), d.SampleTime(flag.Sample));
+            if (!rect.isEmpty())
+                rects.push_back(rect);
+        }
     }
-    flag(0, 1);
-    flag(1, d.SamplesLogged);
-    if (c.Settings.ShowMinAndMax) {
-        flag(5, d.MaximumSampleInRange(channel));
-        flag(4, d.MinimumSampleInRange(channel));
-    }
+    return rects;
 }
 
 }  // namespace
@@ -68,6 +100,24 @@ void DrawPointMarker(QPainter& painter, int x, int y)
     const QLine lines[] = {{x - 2, y, x, y - 2}, {x, y - 2, x + 2, y}, {x + 2, y, x, y + 2},
                            {x, y + 2, x - 2, y}, {x - 1, y, x + 2, y}, {x, y - 1, x, y + 2}};
     painter.drawLines(lines, 6);
+}
+
+QRect FlagClearOf(const QRect& flag, const std::vector<QRect>& taken, int height)
+{
+    const auto clear = [&taken](const QRect& rect) {
+        return std::none_of(taken.begin(), taken.end(), [&rect](const QRect& t) { return t.intersects(rect); });
+    };
+    if (clear(flag))
+        return flag;
+    // Each flag in the way can push it one step; a step more than there are flags always clears.
+    const int steps = static_cast<int>(taken.size()) + 1;
+    for (int step = 1; step <= steps && flag.top() - step * flag.height() >= 0; ++step)
+        if (const QRect lifted = flag.translated(0, -step * flag.height()); clear(lifted))
+            return lifted;
+    for (int step = 1; step <= steps && flag.bottom() + step * flag.height() < height; ++step)
+        if (const QRect dropped = flag.translated(0, step * flag.height()); clear(dropped))
+            return dropped;
+    return flag;
 }
 
 void DrawGraphFlagAtValue(QPainter& painter, TGraphLayer& layer, const TGraphView& view, int picture, double value,
@@ -159,6 +209,9 @@ void DrawGraphMarkerLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     const TKV6LoggerDataSet& d = c.DataSet;
     QPainter p(&layer.Image());
     const TDateTime right = c.View.RightEdgeTime();
+    // A marker beside a trace's flag (the maximum a sample after it) would cover that flag: it
+    // moves up or down clear of it, its pole lengthened to its sample.
+    const std::vector<QRect> traceFlags = TraceFlagRects(c);
     for (const TMarkerEntry& marker : d.Markers) {
         if (marker.SampleNumber <= 0 || marker.SampleNumber > d.SamplesLogged)
             continue;
@@ -167,9 +220,22 @@ void DrawGraphMarkerLayer(TGraphLayer& layer, const TGraphPaintContext& c)
             continue;
         for (int channel = 1; channel <= 3; ++channel) {
             const double value = d.GetSampleValue(channel, marker.SampleNumber);
-            if (SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel) && IsPresentValue(value))
-                DrawGraphFlagAtValue(p, layer, c.View, marker.NumberOfMarkers > 1 ? 7 : 6,
-                                     ChannelGraphValue(c, channel, value), time);
+            const bool shown = SelectionShowsChannel(static_cast<std::uint8_t>(c.DisplayedParameter), channel);
+            if (!shown || !IsPresentValue(value))
+                continue;
+            const QRect at = FlagRectAtValue(c.View, ChannelGraphValue(c, channel, value), time);
+            if (at.isEmpty())
+                continue;
+            const QRect place = FlagClearOf(at, traceFlags, c.View.Height);
+            if (place != at) {
+                const QLine pole(at.left() + 1, std::min(at.bottom(), place.top()), at.left() + 1,
+                                 std::max(at.bottom(), place.bottom()));
+                p.setPen(QColor(64, 64, 64));
+                p.drawLine(pole);
+                layer.Touch(QRect(pole.p1(), pole.p2()));
+            }
+            p.drawImage(place.topLeft(), GraphFlagPicture(marker.NumberOfMarkers > 1 ? 7 : 6));
+            layer.Touch(place);
         }
     }
 }

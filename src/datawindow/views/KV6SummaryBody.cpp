@@ -270,7 +270,12 @@ void TSummaryBody::SampleLines()
     if (!LoggingOrStopped(d_.LoggerMode))
         return;
     QString samples = IntToThousandsText(d_.SamplesLogged);
-    if (d_.Overwriting)
+    if (SamplesWereOverwritten(d_))
+        samples += QLatin1Char(' ') +
+                   SafeFormat(Translate(QStringLiteral("(overwriting: the oldest %s of %s taken were overwritten)")),
+                              {IntToThousandsText(d_.AllSamplesLogged - d_.SamplesLogged),
+                               IntToThousandsText(d_.AllSamplesLogged)});
+    else if (d_.Overwriting)
         samples += QLatin1Char(' ') + Translate(QStringLiteral("(overwriting)"));
     else if (d_.Full)
         samples += QLatin1Char(' ') + Translate(QStringLiteral("(full)"));

@@ -90,7 +90,7 @@ void BindArrangement(const TCommandContext& context)
     TKVWMainActions& actions = context.Actions;
     TKVMainForm& form = context.MainForm;
     const auto active = [&form] { return form.MDIArea()->activeSubWindow() != nullptr; };
-    actions.Bind(QStringLiteral("Cascade"), [&form] { form.MDIArea()->cascadeSubWindows(); }, active);
+    actions.Bind(QStringLiteral("Cascade"), [&form] { form.CascadeMDIChildren(); }, active);
     actions.Bind(QStringLiteral("TileVertically"), [&form] { form.TileMDIChildren(true); }, active);
     actions.Bind(QStringLiteral("TileHorizontally"), [&form] { form.TileMDIChildren(false); }, active);
     actions.Bind(

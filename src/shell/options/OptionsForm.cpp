@@ -8,6 +8,7 @@
 #include "foundation/kwmessage.h"
 #include "foundation/ui/KVWTranslationForms.h"
 #include "settings/ProgramSettings.h"
+#include "settings/SettingsFile.h"
 #include "settings/ProgramState.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWGlobalDeclarations.h"
@@ -342,6 +343,7 @@ TOptionsChanges Toptions_form::ApplyOptions()
     const TSettingTargets targets(GlobalSettings());
     for (TOptionsPage* page : Pages())
         page->Store(targets);
+    CutRecentFilesToKeep(GlobalSettings());
     TOptionsChanges changes;
     const QHash<QString, QString> after = SettingsSnapshot();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {

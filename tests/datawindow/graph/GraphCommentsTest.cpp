@@ -58,6 +58,16 @@ TEST(GraphComments, PlacementOfLabelsAndArrows)
     EXPECT_EQ(place.Rect.topLeft(), QPoint(1001 - r - 13 - 4, 0 - 27));
     // A wide title is limited by the display width.
     EXPECT_EQ(PlaceComment(free, kView, 500, 120).MiddleTiles, (120 + 2) / 16);
+
+    // Beside a plot that starts at x 60, a label free to move sideways stays 4 pixels right of
+    // that edge; one anchored in time stays at its anchor.
+    for (const bool value : {false, true}) {
+        TKV6CommentEntry left = Anchored(false, value, 0, 10);
+        left.XPosition = 12;
+        EXPECT_EQ(PlaceComment(left, kView, 20, 120, 60).Rect.left(), 64) << value;
+    }
+    TKV6CommentEntry timed = Anchored(true, true, 44927.0 + 30.0 / 1000, 10);
+    EXPECT_EQ(PlaceComment(timed, kView, 20, 120, 60).Rect.left(), 30 - 4);
 }
 
 // Stored positions from a hostile file, hostile anchors and a hand-edited display width at the
