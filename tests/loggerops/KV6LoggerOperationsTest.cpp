@@ -1,6 +1,7 @@
 // The operation framework: guard, progress, opening the port and identifying the logger.
 
 #include "LoggerOpsFixture.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/KV6ProgressIndication.h"
 
 #include <QFileInfo>
@@ -50,7 +51,8 @@ TEST_F(LoggerOpsTest, ReadProgressIsThrottledAndShowsPercentOrBytes)
         {1, 100, 200, "Reading R1 (50 %)", 50},
         {150, 260, 200, "Reading R1 (100 %)", 100},  // never above 100
         {150, 1, 3, "Reading R1 (33 %)", 33},
-        {150, 1234567, 0, "Reading R1 (1,234,567 bytes)", 100},
+        // The byte count is grouped with the locale's thousands separator.
+        {150, 1234567, 0, QStringLiteral("Reading R1 (1%1234%1567 bytes)").arg(CurrentFormatSettings()->ThousandSeparator), 100},
     };
     QString previous;
     for (const Case& c : cases) {
