@@ -52,7 +52,8 @@ TEST_F(LoggerOpsTest, ReadProgressIsThrottledAndShowsPercentOrBytes)
         {150, 260, 200, "Reading R1 (100 %)", 100},  // never above 100
         {150, 1, 3, "Reading R1 (33 %)", 33},
         // The byte count is grouped with the locale's thousands separator.
-        {150, 1234567, 0, QStringLiteral("Reading R1 (1%1234%1567 bytes)").arg(CurrentFormatSettings()->ThousandSeparator), 100},
+        {150, 1234567, 0, QStringLiteral("Reading R1 (1") + CurrentFormatSettings()->ThousandSeparator + QStringLiteral("234") +
+                                  CurrentFormatSettings()->ThousandSeparator + QStringLiteral("567 bytes)"), 100},
     };
     QString previous;
     for (const Case& c : cases) {
