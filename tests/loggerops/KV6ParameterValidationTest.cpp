@@ -5,6 +5,7 @@
 #include "loggerops/KV6ParameterValidation.h"
 
 #include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct CheckCase {
 
 TEST(ParameterValidation, EachCheckFailsOnTheValuesThatShouldRaiseIt)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     using C = TParameterControl;
     const std::vector<CheckCase> cases = {
         {"Jov 3 s", kJov, [](auto& v) { v.SamplePeriodSeconds = 3; }, "Sample period must be multiple of 2 seconds",
@@ -239,6 +241,7 @@ struct WarningCase {
 
 TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     using C = TParameterControl;
     const std::vector<WarningCase> cases = {
         {"nothing", kOrvo, [](auto&) {}, "", C::None},
@@ -326,6 +329,7 @@ TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
 // One range per channel of the logger serves the warning, the clamp and the check alike.
 TEST(ParameterValidation, OneLimitRangeServesTheWarningAndTheCheck)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     struct Case {
         const char* name;
         TKV6LoggerClass cls;
@@ -378,6 +382,7 @@ TEST(ParameterValidation, OneLimitRangeServesTheWarningAndTheCheck)
 // Limits that make every sample alarm are found on the channels the mode programs only.
 TEST(ParameterValidation, AlarmingLimitsNameTheirChannel)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     const std::array<double, 4> upper{0, 60, 5, 50};
     const std::array<double, 4> lower{0, 70, 5.0005, 50};
     EXPECT_EQ(AlarmingLimitLines(1, upper, lower, false),
