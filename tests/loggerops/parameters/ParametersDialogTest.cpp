@@ -188,7 +188,8 @@ TEST_F(ParametersDialogTest, EqualLimitsAreAskedAboutBeforeTheyAreWritten)
             closed = !form.isVisible();
         }));
         ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
-        EXPECT_TRUE(Shown[0].contains(QStringLiteral("Temperature [1]: the upper and the lower limit are both 0.00 °C")))
+        EXPECT_TRUE(Shown[0].contains(QStringLiteral("Temperature [1]: the upper and the lower limit are both ") +
+                                      LimitValueText(1, 0.0, false)))
             << Shown[0].toStdString();
         const TReadBack after = Query();
         EXPECT_EQ(closed, answer == mbYes);
