@@ -64,6 +64,7 @@ public:
 
     bool askAboutLockedLoggers = true;
     bool askAboutReuseWithoutSaving = true;
+    bool alarmingLimitsAccepted = false;
 
     void StartButtonClick();
     void StopButtonClick();

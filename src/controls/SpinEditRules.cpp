@@ -64,12 +64,13 @@ bool TFSpinEditRules::ReadNumber(const QString& text, QChar decimalSeparator, fl
 double TFSpinEditRules::ReadExactValue(const QString& text, QChar decimalSeparator) const
 {
     constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+    // A number box has no use for a group separator: ".", "," and the locale's mark are each the
+    // decimal mark, so "1.5" typed under a decimal comma is 1.5, never 15. Two marks are no number.
     QString normalised = text.trimmed();
-    if (decimalSeparator != u'.') {
-        if (normalised.contains(u'.'))
-            return kNoNumber;
-        normalised.replace(decimalSeparator, u'.');
-    }
+    normalised.replace(decimalSeparator, u'.');
+    normalised.replace(u',', u'.');
+    if (normalised.count(u'.') > 1)
+        return kNoNumber;
     const double number = ValToFloatDef(normalised, kNoNumber);
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
         return kNoNumber;

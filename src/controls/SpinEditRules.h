@@ -22,8 +22,8 @@ struct TFSpinEditRules
 
     bool HasLimits() const { return MinValue != MaxValue; }
     float Limited(float value) const;
-    // The number the text holds in the locale's notation, or nothing for an empty text, a text that
-    // is no number or one that a single-precision value cannot hold.
+    // The number the text holds, ".", "," and the locale's decimal mark each read as the decimal mark; or
+    // nothing for an empty text, a text that is no number or one a single-precision value cannot hold.
     bool ReadNumber(const QString& text, QChar decimalSeparator, float& value) const;
     // ReadNumber, or MinValue when the text holds no number.
     float ReadValue(const QString& text, QChar decimalSeparator) const;

@@ -230,7 +230,16 @@ void TFSpinEdit::SetValue(float value)
 
 bool TFSpinEdit::IsValidChar(QChar c) const
 {
-    const bool accepted = c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == SpinEditDecimalSeparator();
+    const QChar separator = SpinEditDecimalSeparator();
+    const auto isMark = [separator](QChar x) { return x == u'.' || x == u',' || x == separator; };
+    bool accepted = c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || isMark(c);
+    if (accepted && isMark(c)) {
+        // A second decimal mark is refused: the number would be lost, not read another way.
+        QString kept = text();
+        if (hasSelectedText())
+            kept.remove(selectionStart(), selectedText().size());
+        accepted = std::none_of(kept.cbegin(), kept.cend(), isMark);
+    }
     return IsValidSpinEditChar(c, accepted, EditorEnabled());
 }
 

@@ -378,6 +378,12 @@ bool NPSReadOnlySaveOK(const QString& caller, const QString& name, const TNamedP
 void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
 {
     const ParameterDefaultsSettings& d = GlobalSettings().ParameterDefaults;
+    // Settings that hold no limits (the keys absent read 0 and 0) would program every logger to alarm
+    // at every sample: the set's own initial limits and alarm delay stand in for them.
+    const TNamedParameterSet initial;
+    const bool temperatureLimits = d.UpperLimit != d.LowerLimit;
+    const bool humidityLimits = d.HumidityUpperLimit != d.HumidityLowerLimit;
+    const bool anyLimits = temperatureLimits || humidityLimits;
     for (int line = 1; line <= 5; ++line)
         SetCommaTextField(
             set.UserData, line,
@@ -393,10 +399,14 @@ void CreateDefaultsNPSFromSettings(TNamedParameterSet& set)
         const auto i = static_cast<std::size_t>(ch);
         const bool used = ch < 2;
         set.LoggedParameter[i] = used ? static_cast<std::uint8_t>(ch + 1) : 0;
-        set.UpperLimit[i] = ch == 0 ? d.UpperLimit : ch == 1 ? d.HumidityUpperLimit : 0.0;
-        set.LowerLimit[i] = ch == 0 ? d.LowerLimit : ch == 1 ? d.HumidityLowerLimit : 0.0;
-        set.AlarmDelay[i] = used ? d.LimitCountThreshold : 1;
-        set.SREDelay[i] = used ? d.LimitCountThreshold : 1;
+        set.UpperLimit[i] = ch == 0   ? (temperatureLimits ? d.UpperLimit : initial.UpperLimit[i])
+                            : ch == 1 ? (humidityLimits ? d.HumidityUpperLimit : initial.UpperLimit[i])
+                                      : 0.0;
+        set.LowerLimit[i] = ch == 0   ? (temperatureLimits ? d.LowerLimit : initial.LowerLimit[i])
+                            : ch == 1 ? (humidityLimits ? d.HumidityLowerLimit : initial.LowerLimit[i])
+                                      : 0.0;
+        set.AlarmDelay[i] = !used ? 1 : anyLimits ? d.LimitCountThreshold : initial.AlarmDelay[i];
+        set.SREDelay[i] = !used ? 1 : anyLimits ? d.LimitCountThreshold : initial.SREDelay[i];
         set.SREEnable[i] = used && d.EnableSafeRangeEntry;
     }
     set.LoggingMode = static_cast<std::uint8_t>(d.LoggingMode);

@@ -3,6 +3,8 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/UserInterfacePresenter.h"
+#include "foundation/kwmessage.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -10,6 +12,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -27,6 +30,9 @@ constexpr double kDefaultResolution = 0.2;
 constexpr double kDaysAheadWarning = 365.0;
 constexpr int kLimitedFirmwareMajor = 3;
 constexpr int kLimitedFirmwareRelease = 10;
+// The entry's bounds where the logger declares no range for a temperature channel.
+constexpr double kWidestTemperatureLimit = 1000.0;
+constexpr double kHumidityMaximum = 100.0;
 
 bool IsJov(TKV6LoggerClass c)
 {
@@ -128,8 +134,9 @@ void CheckChannelLimits(const TParameterValues& v, int channel, std::vector<TVal
 {
     const auto i = std::size_t(channel - 1);
     const bool second = channel == 3;
-    const double top = v.SensorMaximum[i] - kSensorMargin;
-    const double bottom = v.SensorMinimum[i] + kSensorMargin;
+    const TLimitRange range = ChannelLimitRange(v, channel);
+    const double top = range.Maximum;
+    const double bottom = range.Minimum;
     if (v.Upper[i] > top + kLimitTolerance) {
         const QString text = second ? QStringLiteral("Upper temperature (second channel) limit is above maximum range of logger (%s)")
                                     : QStringLiteral("Upper temperature limit is above maximum range of logger (%s)");
@@ -151,15 +158,11 @@ void CheckLimitOrder(const TParameterValues& v, int channel, std::vector<TValida
     const auto i = std::size_t(channel - 1);
     if (v.Lower[i] <= v.Upper[i] + kLimitTolerance)
         return;
-    static const char* const kChannelNames[] = {"Temperature [1]", "Humidity [2]", "Temperature [3]"};
     static const TParameterControl kLowerControls[] = {TParameterControl::LowerLimit1, TParameterControl::LowerLimit2,
                                                       TParameterControl::LowerLimit3};
-    const bool humidity = channel == 2;
-    const auto text = [&](double value) {
-        return humidity ? HumidityWithUnitText(value) : ParameterTemperatureText(value, v.Fahrenheit);
-    };
     out.push_back({SafeFormat(Translate(QStringLiteral("The lower limit of %s (%s) is above its upper limit (%s)")),
-                              {Translate(QString::fromLatin1(kChannelNames[i])), text(v.Lower[i]), text(v.Upper[i])}),
+                              {LimitChannelName(channel), LimitValueText(channel, v.Lower[i], v.Fahrenheit),
+                               LimitValueText(channel, v.Upper[i], v.Fahrenheit)}),
                    ParameterHelp::LowerLimit, kLowerControls[i]});
 }
 
@@ -190,9 +193,11 @@ TParameterWarning ChannelWarning(const TParameterValues& v, int channel)
 {
     const auto i = std::size_t(channel - 1);
     const bool second = channel == 3;
-    const QString max = ParameterTemperatureText(v.SensorMaximum[i], v.Fahrenheit);
-    const QString min = ParameterTemperatureText(v.SensorMinimum[i], v.Fahrenheit);
-    if (v.Upper[i] > v.SensorMaximum[i] - kSensorMargin + kLimitTolerance) {
+    // The bounds named are those the check before writing refuses beyond, not the sensor's ends.
+    const TLimitRange range = ChannelLimitRange(v, channel);
+    const QString max = ParameterTemperatureText(range.Maximum, v.Fahrenheit);
+    const QString min = ParameterTemperatureText(range.Minimum, v.Fahrenheit);
+    if (v.Upper[i] > range.Maximum + kLimitTolerance) {
         const QString first =
             second ? QStringLiteral("WARNING: The upper temperature (second channel) is set to %s which is higher than the "
                                     "maximum temperature this logger can record (%s).")
@@ -202,7 +207,7 @@ TParameterWarning ChannelWarning(const TParameterValues& v, int channel)
                     QLatin1Char(' ') + SecondSentence(true, max),
                 second ? TParameterControl::UpperLimit3 : TParameterControl::UpperLimit1};
     }
-    if (v.Lower[i] < v.SensorMinimum[i] + kSensorMargin - kLimitTolerance) {
+    if (v.Lower[i] < range.Minimum - kLimitTolerance) {
         const QString first =
             second ? QStringLiteral("WARNING: The lower temperature (second channel) is set to %s which is less than the "
                                     "minimum temperature this logger can record (%s).")
@@ -269,14 +274,27 @@ int ParameterControlPage(TParameterControl control)
     switch (control) {
     case TParameterControl::UpperLimit1:
     case TParameterControl::LowerLimit1:
+    case TParameterControl::UpperLimit2:
     case TParameterControl::LowerLimit2:
     case TParameterControl::UpperLimit3:
     case TParameterControl::LowerLimit3:
+    case TParameterControl::UpperLimit4:
+    case TParameterControl::LowerLimit4:
     case TParameterControl::AlarmDelay1:
         return 1;
     default:
         return 0;
     }
+}
+
+TParameterControl LimitControl(int channel, bool upper)
+{
+    static const TParameterControl kControls[][2] = {
+        {TParameterControl::LowerLimit1, TParameterControl::UpperLimit1},
+        {TParameterControl::LowerLimit2, TParameterControl::UpperLimit2},
+        {TParameterControl::LowerLimit3, TParameterControl::UpperLimit3},
+        {TParameterControl::LowerLimit4, TParameterControl::UpperLimit4}};
+    return kControls[std::clamp(channel, 1, 4) - 1][upper ? 1 : 0];
 }
 
 TPeriodRange SamplePeriodRange(TKV6LoggerClass loggerClass)
@@ -394,7 +412,9 @@ TParameterWarning ParameterWarningFor(const TParameterValues& v)
     if (v.Locked)
         return {Translate(QStringLiteral("IMPORTANT: This logger is locked.  You will not be able to save the parameters.")),
                 TParameterControl::None};
-    if (v.LoggerClass != KV6LoggerClass::NoLogger && LogsChannel1Temperature(v.LoggingMode))
+    // A Pavo logger's one range is its Yolt range, warned about below.
+    if (v.LoggerClass != KV6LoggerClass::NoLogger && v.LoggerClass != KV6LoggerClass::Pavo &&
+        LogsChannel1Temperature(v.LoggingMode))
         if (TParameterWarning w = ChannelWarning(v, 1); !w.Text.isEmpty())
             return w;
     if (v.LoggerClass == KV6LoggerClass::Orvo && LogsChannel3Temperature(v.LoggingMode))
@@ -428,6 +448,84 @@ TParameterWarning ParameterWarningFor(const TParameterValues& v)
                     QLatin1Char(' ') + Translate(QStringLiteral("Contact information is located in Help->About.")),
                 TParameterControl::AlarmDelay1};
     return {};
+}
+
+TLimitRange ChannelLimitRange(const TParameterValues& v, int channel)
+{
+    if (channel == 2 || channel == 4)
+        return {0.0, kHumidityMaximum};
+    if (v.LoggerClass == KV6LoggerClass::Pavo && channel == 1)
+        return {v.YoltMinimum, v.YoltMaximum};
+    const auto i = std::size_t(channel - 1);
+    const bool declared = (IsJov(v.LoggerClass) || v.LoggerClass == KV6LoggerClass::Orvo) &&
+                          v.SensorMaximum[i] - v.SensorMinimum[i] > 2 * kSensorMargin;
+    if (!declared)
+        return {-kWidestTemperatureLimit, kWidestTemperatureLimit};
+    return {v.SensorMinimum[i] + kSensorMargin, v.SensorMaximum[i] - kSensorMargin};
+}
+
+QString LimitChannelName(int channel)
+{
+    static const char* const kNames[] = {"Temperature [1]", "Humidity [2]", "Temperature [3]", "Humidity [4]"};
+    return Translate(QString::fromLatin1(kNames[std::clamp(channel, 1, 4) - 1]));
+}
+
+QString LimitValueText(int channel, double value, bool fahrenheit)
+{
+    return channel == 2 || channel == 4 ? HumidityWithUnitText(value) : ParameterTemperatureText(value, fahrenheit);
+}
+
+QString LimitClampedText(const TParameterValues& v, int channel, bool upper, double typed, double limited)
+{
+    const TLimitRange range = ChannelLimitRange(v, channel);
+    const QString text =
+        upper ? QStringLiteral("WARNING: The upper limit of %s (%s) lies outside the limits this logger can use "
+                               "(%s to %s) and has been set to %s.")
+              : QStringLiteral("WARNING: The lower limit of %s (%s) lies outside the limits this logger can use "
+                               "(%s to %s) and has been set to %s.");
+    return SafeFormat(Translate(text),
+                      {LimitChannelName(channel), LimitValueText(channel, typed, v.Fahrenheit),
+                       LimitValueText(channel, range.Minimum, v.Fahrenheit),
+                       LimitValueText(channel, range.Maximum, v.Fahrenheit),
+                       LimitValueText(channel, limited, v.Fahrenheit)});
+}
+
+QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upper, const std::array<double, 4>& lower,
+                               bool fahrenheit)
+{
+    QStringList lines;
+    for (int channel = 1; channel <= 3; ++channel) {
+        const auto i = std::size_t(channel - 1);
+        if (!LogsChannel(loggingMode, channel) || lower[i] < upper[i] - kLimitTolerance)
+            continue;
+        if (std::fabs(upper[i] - lower[i]) <= kLimitTolerance)
+            lines << SafeFormat(Translate(QStringLiteral("%s: the upper and the lower limit are both %s")),
+                                {LimitChannelName(channel), LimitValueText(channel, upper[i], fahrenheit)});
+        else
+            lines << SafeFormat(Translate(QStringLiteral("%s: the lower limit %s is above the upper limit %s")),
+                                {LimitChannelName(channel), LimitValueText(channel, lower[i], fahrenheit),
+                                 LimitValueText(channel, upper[i], fahrenheit)});
+    }
+    return lines;
+}
+
+bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return true;
+    const QString told = Translate(QStringLiteral("With these limits every sample of the next trip raises an alarm:")) +
+                         QStringLiteral("\r\r") + lines.join(QStringLiteral("\r")) + QStringLiteral("\r\r");
+    // Without a display every question takes its first answer, which here would be "Yes".
+    if (dynamic_cast<TConsolePresenter*>(&Presenter()) != nullptr) {
+        HideProgressAndShowErrorDialog(
+            caller, told + Translate(QStringLiteral("Nobody can confirm them without a display: the logger is not programmed.")),
+            0);
+        return false;
+    }
+    int response = mrNone;
+    ShowVerifyDialogAfterProgress(caller, told + Translate(QStringLiteral("Program the logger with these limits?")),
+                                  response, 0);
+    return response == mrYes;
 }
 
 QString ParameterTemperatureText(double celsius, bool fahrenheit)

@@ -38,11 +38,16 @@ enum class TParameterControl {
     Confirm,
     UpperLimit1,
     LowerLimit1,
+    UpperLimit2,
     LowerLimit2,
     UpperLimit3,
     LowerLimit3,
+    UpperLimit4,
+    LowerLimit4,
     AlarmDelay1,
 };
+// The upper or lower limit control of channel 1 to 4.
+TParameterControl LimitControl(int channel, bool upper);
 // 0 the "Logging" page, 1 the "Limits" page.
 int ParameterControlPage(TParameterControl control);
 
@@ -106,6 +111,29 @@ struct TParameterWarning {
     TParameterControl Asterisk = TParameterControl::None;
 };
 TParameterWarning ParameterWarningFor(const TParameterValues& values);
+
+// The one range a channel's limits may take on the connected logger, in degrees Celsius or percent:
+// the warning, the entry's clamp and the check before writing all use it. Temperature channels of
+// Jov and Orvo loggers keep 5 degrees inside the sensor's range (closer to its end the logger
+// cannot tell a limit from the end); a Pavo logger's is its Yolt range; humidity is 0 to 100.
+struct TLimitRange {
+    double Minimum = 0;
+    double Maximum = 0;
+};
+TLimitRange ChannelLimitRange(const TParameterValues& values, int channel);
+// A channel's name as the limit groups caption it ("Temperature [1]").
+QString LimitChannelName(int channel);
+// A limit of the channel with its unit.
+QString LimitValueText(int channel, double value, bool fahrenheit);
+// What the warning panel and the check before writing tell of a limit the entry clamped.
+QString LimitClampedText(const TParameterValues& values, int channel, bool upper, double typed, double limited);
+
+// One line for each channel the logging mode programs (1 to 3) whose limits would make every sample
+// of the trip alarm: equal limits, or a lower limit above the upper one.
+QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upper,
+                               const std::array<double, 4>& lower, bool fahrenheit);
+// Asks whether to program such limits anyway (No is the default); false when nobody can answer.
+bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines);
 
 // A temperature in the dialog's units with its unit, as the messages show it.
 QString ParameterTemperatureText(double celsius, bool fahrenheit);

@@ -6,6 +6,7 @@
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "controls/NamedParameterSelectionFrame.h"
 #include "controls/PasswordCapsLockWarning.h"
+#include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 
@@ -34,14 +35,13 @@ namespace {
 constexpr int kMaxDuration = 16777215;  // the longest start delay of any family, in seconds
 constexpr int kByteMaximum = 255;
 constexpr int kAlertFlashIntervalMs = 250;
-constexpr float kTemperatureLimitRange = 1000.0F;
-constexpr float kHumidityMaximum = 100.0F;
 
 QSpinBox* ByteSpin(QWidget* parent, const QString& name)
 {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(0, kByteMaximum);
+    BeepOnRefusedKeys(spin);
     return spin;
 }
 
@@ -56,11 +56,10 @@ QLabel* Asterisk(QWidget* parent, const QString& name)
 
 TfrTemperatureEntry* TemperatureEntry(QWidget* parent, const QString& name)
 {
+    // No bounds of the edit's own: the dialog holds each limit to its channel's range on the logger
+    // and tells the clamp.
     auto* entry = new TfrTemperatureEntry(parent);
     entry->setObjectName(name);
-    TFSpinEdit* spin = entry->frRealValueEntry()->ValueSpin();
-    spin->SetMinValue(-kTemperatureLimitRange);
-    spin->SetMaxValue(kTemperatureLimitRange);
     return entry;
 }
 
@@ -68,8 +67,6 @@ TFSpinEdit* HumiditySpin(QWidget* parent, const QString& name)
 {
     auto* spin = new TFSpinEdit(parent);
     spin->setObjectName(name);
-    spin->SetMinValue(0.0F);
-    spin->SetMaxValue(kHumidityMaximum);
     spin->SetIncrement(1.0F);
     spin->setToolTip(QString());
     return spin;
@@ -83,6 +80,7 @@ TDurationSpinBox::TDurationSpinBox(QWidget* parent) : QSpinBox(parent)
 {
     setRange(0, kMaxDuration);
     setAccelerated(true);
+    BeepOnRefusedKeys(this);
 }
 
 QString TDurationSpinBox::DurationText(int seconds)
@@ -181,6 +179,7 @@ TProgramParametersForm::TProgramParametersForm(QWidget* parent) : QDialog(parent
     constexpr QSize kMinimumSize(1040, 720);
     setMinimumSize(kMinimumSize);
     ConnectChangeHandlers();
+    ConnectLimitClamps();
     PaintAlert();
     FPages->setCurrentIndex(kLoggingPage);
 }

@@ -127,6 +127,14 @@ public:
     void UpdateRecordDuration();
     void InitialiseNPSControls();
     void RecordWrittenNPSName(const QString& name) { FLastWrittenNPSName = name; }
+    // A limit typed outside the channel's range on this logger is set to the range's end, and told in
+    // the warning panel and once more by the next validation.
+    void ClampLimit(int channel, bool upper);
+    // After filling: humidity limits a logger or a set holds beyond 0..100.
+    void ClampFilledLimits();
+    // The limit in degrees Celsius or percent.
+    double LimitValue(int channel, bool upper) const;
+    TFSpinEdit* LimitSpin(int channel, bool upper) const;
 
     // ---- handlers -------------------------------------------------------------------------------
     void OK_buttonClick();
@@ -219,6 +227,9 @@ private:
     void SetAsterisk(TParameterControl control);
     void ApplyUnitsToControls();
     void PaintAlert();
+    void SetLimitValue(int channel, bool upper, double value);
+    bool ClampNoteStands() const;
+    void ConnectLimitClamps();
 
     TKV6MDIChildDataForm* FWindow = nullptr;
     QPointer<QObject> FWindowGuard;  // the window may close while the dialog is away
@@ -233,6 +244,12 @@ private:
     TKV6LoggerClass FLoggerClassShown = KV6LoggerClass::NoLogger;
     qreal FAlertOpacity = 1.0;
     std::uint8_t FAlertLevel = 0;
+    QString FClampNote;  // the last clamp, while its limit keeps the clamped value
+    TParameterControl FClampControl = TParameterControl::None;
+    int FClampChannel = 1;
+    bool FClampUpper = true;
+    double FClampValue = 0;
+    bool FClampNoteValidated = false;
 
     QTabWidget* FPages = nullptr;
     std::array<QRadioButton*, 5> FLoggingRadios{};

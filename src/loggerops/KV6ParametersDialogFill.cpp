@@ -192,6 +192,7 @@ void TProgramParametersForm::UpdateControlsFromLoggerInterface()
         c.SRELimit->setValue(facade.GetSRELimit(channel));
     }
     FFilling = false;
+    ClampFilledLimits();
     UpdateRecordDuration();
     UpdateYoltRangeText();
 }
@@ -235,6 +236,7 @@ void TProgramParametersForm::LoadControlsFromNPS(const TNamedParameterSet& set)
         c.SRELimit->setValue(set.SRELimit.at(i));
     }
     FFilling = false;
+    ClampFilledLimits();
     UpdateEnables();
     UpdateRecordDuration();
     UpdateYoltRangeText();
@@ -366,9 +368,8 @@ TParameterValues TProgramParametersForm::GatherValues() const
     v.Fahrenheit = FUnitsFahrenheit;
     for (int channel = 1; channel <= kChannels; ++channel) {
         const auto i = std::size_t(channel - 1);
-        const TChannelControls& c = FChannels.at(i);
-        v.Upper.at(i) = c.UpperTemperature ? c.UpperTemperature->GetCelsiusValue() : c.UpperHumidity->GetExactValue();
-        v.Lower.at(i) = c.LowerTemperature ? c.LowerTemperature->GetCelsiusValue() : c.LowerHumidity->GetExactValue();
+        v.Upper.at(i) = LimitValue(channel, true);
+        v.Lower.at(i) = LimitValue(channel, false);
     }
     v.YoltMinimum = FYoltMinimum->GetCelsiusValue();
     v.YoltMaximum = YoltMaximumTemperature(v.YoltMinimum, GetResolutionFromCombo(), FUnitsFahrenheit);
@@ -395,7 +396,13 @@ TParameterValues TProgramParametersForm::GatherValues() const
 bool TProgramParametersForm::ValidateDialog()
 {
     GlobalValidationErrorShown() = false;
-    const std::vector<TValidationFailure> failures = ValidateParameters(GatherValues());
+    const TParameterValues values = GatherValues();
+    std::vector<TValidationFailure> failures = ValidateParameters(values);
+    // A limit clamped as OK or Apply was pressed is told before anything is written.
+    if (ClampNoteStands() && !FClampNoteValidated) {
+        FClampNoteValidated = true;
+        failures.insert(failures.begin(), TValidationFailure{FClampNote, ParameterHelp::UpperLimit, FClampControl});
+    }
     if (!failures.empty()) {
         const TValidationFailure& first = failures.front();
         FocusControl(first.Control);
@@ -403,6 +410,11 @@ bool TProgramParametersForm::ValidateDialog()
         CloseLoggerOperationProgressAndShowError(QStringLiteral("ValidateDialog"), first.Text, first.HelpContext);
         return false;
     }
+    // Pavo loggers log channel 1 alone.
+    const int mode = values.LoggerClass == KV6LoggerClass::Pavo ? 1 : values.LoggingMode;
+    if (!ConfirmAlarmingLimits(QStringLiteral("ValidateDialog"),
+                               AlarmingLimitLines(mode, values.Upper, values.Lower, values.Fahrenheit)))
+        return false;
     const QString pending = PendingPassPhraseOf(FPassword->text(), FConfirm->text());
     FPendingPassPhrase.clear();
     if (!pending.isEmpty())
@@ -424,15 +436,21 @@ QWidget* TProgramParametersForm::ControlWidget(TParameterControl control) const
     case TParameterControl::Confirm:
         return FConfirm;
     case TParameterControl::UpperLimit1:
-        return FChannels[0].UpperTemperature->frRealValueEntry()->ValueSpin();
+        return LimitSpin(1, true);
     case TParameterControl::LowerLimit1:
-        return FChannels[0].LowerTemperature->frRealValueEntry()->ValueSpin();
+        return LimitSpin(1, false);
+    case TParameterControl::UpperLimit2:
+        return LimitSpin(2, true);
     case TParameterControl::LowerLimit2:
-        return FChannels[1].LowerHumidity;
+        return LimitSpin(2, false);
     case TParameterControl::UpperLimit3:
-        return FChannels[2].UpperTemperature->frRealValueEntry()->ValueSpin();
+        return LimitSpin(3, true);
     case TParameterControl::LowerLimit3:
-        return FChannels[2].LowerTemperature->frRealValueEntry()->ValueSpin();
+        return LimitSpin(3, false);
+    case TParameterControl::UpperLimit4:
+        return LimitSpin(4, true);
+    case TParameterControl::LowerLimit4:
+        return LimitSpin(4, false);
     case TParameterControl::AlarmDelay1:
         return FChannels[0].AlarmDelay;
     case TParameterControl::None:
@@ -451,16 +469,19 @@ void TProgramParametersForm::FocusControl(TParameterControl control)
 void TProgramParametersForm::SetAsterisk(TParameterControl control)
 {
     FStartAsterisk->setVisible(control == TParameterControl::StartDelay);
-    FChannels[0].UpperAsterisk->setVisible(control == TParameterControl::UpperLimit1);
-    FChannels[0].LowerAsterisk->setVisible(control == TParameterControl::LowerLimit1);
+    for (int channel = 1; channel <= kChannels; ++channel) {
+        const TChannelControls& c = FChannels.at(std::size_t(channel - 1));
+        c.UpperAsterisk->setVisible(control == LimitControl(channel, true));
+        c.LowerAsterisk->setVisible(control == LimitControl(channel, false));
+    }
     FChannels[0].AlarmDelayAsterisk->setVisible(control == TParameterControl::AlarmDelay1);
-    FChannels[2].UpperAsterisk->setVisible(control == TParameterControl::UpperLimit3);
-    FChannels[2].LowerAsterisk->setVisible(control == TParameterControl::LowerLimit3);
 }
 
 void TProgramParametersForm::UpdateWarningPanel()
 {
-    const TParameterWarning warning = ParameterWarningFor(GatherValues());
+    TParameterWarning warning = ParameterWarningFor(GatherValues());
+    if (ClampNoteStands() && !FFormIsLocked)
+        warning = {FClampNote, FClampControl};
     FWarningLabel->setText(warning.Text);
     FWarningPanel->setVisible(!warning.Text.isEmpty());
     SetAsterisk(warning.Text.isEmpty() ? TParameterControl::None : warning.Asterisk);

@@ -1,5 +1,6 @@
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
+#include "controls/SpinBoxKeys.h"
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6FileDialogs.h"
 #include "datawindow/KV6MDIChildForm.h"
@@ -60,6 +61,7 @@ QSpinBox* PageSpin(QWidget* parent, const char* name)
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(1, kMostPages);
+    BeepOnRefusedKeys(spin);
     return spin;
 }
 

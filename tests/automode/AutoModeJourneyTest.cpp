@@ -123,6 +123,19 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
         EXPECT_EQ(line->Mode(unit), 1) << "counting down its start delay";
     }
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.pdf")).size(), 3);
+    // The shipped "Defaults" set programs a set's own initial limits, never 0 and 0, and asks nothing.
+    EXPECT_TRUE(Presenter.Requests.empty());
+    TKV6LoggerInterface reader;
+    for (int unit = 0; unit < 3; ++unit) {
+        SCOPED_TRACE(unit);
+        QueryUnit(reader, unit);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_NEAR(reader.GetUpperLimit(1), 40.0, 0.1);
+        EXPECT_NEAR(reader.GetLowerLimit(1), -15.0, 0.1);
+        EXPECT_EQ(reader.GetAlarmDelay(1), 5);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    }
+    line->Present(-1);
     // The log shows its newest line again.
     const QScrollBar* scroll = Mode().Memo().verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0);
@@ -326,6 +339,57 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
         EXPECT_TRUE(userData.endsWith(QStringLiteral(",\"#'Dock set'\""))) << userData.toStdString();  // line 5
     }
     reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+}
+
+// A set whose limits would make every sample alarm (an older "Defaults" with 0 and 0) is asked about
+// before any logger changes, naming the channel: No leaves the logger as it was and stops the run;
+// Yes stands for every logger of that show.
+TEST_F(AutoMode, AsksOnceBeforeProgrammingLimitsThatMakeEverySampleAlarm)
+{
+    sim::TSimLoggerSetup fresh;
+    fresh.model = sim::TSimModel::Jov3a;
+    fresh.serialNumber = 1100211;
+    sim::TSimLoggerSetup second = fresh;
+    second.serialNumber = 1100212;
+    StartLine({fresh, second});
+    TNamedParameterSet set;
+    set.UpperLimit[0] = 0.0;
+    set.LowerLimit[0] = 0.0;
+    set.AlarmDelay[0] = 0;
+    ASSERT_TRUE(RequireNPSSaveOK(QStringLiteral("test"), QStringLiteral("Zero set"), set));
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = true;
+    a.NPSID = QStringLiteral("Zero set");
+
+    script = {0};
+    Presenter.Answers = {{mrNo}};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    ASSERT_EQ(Presenter.Requests.size(), 1u);
+    EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("Temperature [1]"))) << Presenter.Requests[0].Text.toStdString();
+    EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("\"Zero set\"")));
+    EXPECT_TRUE(MemoText().contains(QStringLiteral("Parameters not loaded"))) << MemoText().toStdString();
+    EXPECT_FALSE(MemoText().contains(QStringLiteral("Loading parameters from"))) << MemoText().toStdString();
+    TKV6LoggerInterface reader;
+    QueryUnit(reader, 0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    EXPECT_FALSE(reader.GetUserData().contains(QStringLiteral("Zero set")));
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line->Present(-1);
+
+    script = {0, 1};
+    Presenter.Requests.clear();
+    Presenter.Answers = {{mrYes}};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    EXPECT_EQ(Presenter.Requests.size(), 1u);
+    EXPECT_EQ(MemoText().count(QStringLiteral("Loading parameters from \"Zero set\".")), 2) << MemoText().toStdString();
+    for (int unit = 0; unit < 2; ++unit) {
+        SCOPED_TRACE(unit);
+        QueryUnit(reader, unit);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_NEAR(reader.GetUpperLimit(1), 0.0, 0.1);
+        EXPECT_NEAR(reader.GetLowerLimit(1), 0.0, 0.1);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    }
 }
 
 // A set of another colour than the logger's case stops the run before anything is written: with

@@ -54,7 +54,12 @@ TEST(FSpinEditRules, TextHasSevenSignificantDigitsAndTheLocaleSeparator)
     float value = 0;
     EXPECT_TRUE(rules.ReadNumber(QStringLiteral(" 1,25 "), u',', value));
     EXPECT_FLOAT_EQ(value, 1.25F);
-    EXPECT_FALSE(rules.ReadNumber(QStringLiteral("1.25"), u',', value));
+    EXPECT_TRUE(rules.ReadNumber(QStringLiteral("1.25"), u',', value)); // never a group separator
+    EXPECT_FLOAT_EQ(value, 1.25F);
+    EXPECT_FALSE(rules.ReadNumber(QStringLiteral("1.2,5"), u',', value));
+    EXPECT_FALSE(rules.ReadNumber(QStringLiteral("1.000.000"), u',', value));
+    EXPECT_TRUE(rules.ReadNumber(QStringLiteral("1,25"), u'.', value));
+    EXPECT_FLOAT_EQ(value, 1.25F);
     EXPECT_FALSE(rules.ReadNumber(QStringLiteral("1e39"), u'.', value));
     EXPECT_FALSE(rules.ReadNumber(QString(), u'.', value));
 }

@@ -1,5 +1,6 @@
 #include "foundation/ScriptedPresenter.h"
 #include "support/TestSupport.h"
+#include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 #include "support/QStringPrinter.h"
@@ -11,6 +12,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,18 +44,74 @@ TEST(FSpinEdit, RefusesLettersWithABeepAndTakesNumbers)
     EXPECT_EQ(edit.text(), QStringLiteral("11.00"));
 }
 
-TEST(FSpinEdit, TypesTheLocaleSeparatorOnly)
+// Under a decimal comma a point typed is a decimal mark too, never a group separator that would
+// silently make 1.5 into 15; a second mark is refused with a beep.
+TEST(FSpinEdit, TypesThePointAndTheLocaleSeparatorAsTheDecimalMark)
 {
     const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-    TScriptedPresenter presenter;
+    struct Case {
+        const char* typed;
+        const char* shown;
+        double value;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"1.5", "1.5", 1.5, 0},     {"12.5", "12.5", 12.5, 0}, {"1,5", "1,5", 1.5, 0},
+        {"-0.25", "-0.25", -0.25, 0}, {"1.5.2", "1.52", 1.52, 1}, {"1,5.2", "1,52", 1.52, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TScriptedPresenter presenter;
+        TFSpinEdit edit;
+        edit.SetMinValue(-1000);
+        edit.SetMaxValue(1000);
+        edit.clear();
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(presenter.Beeps, c.beeps);
+        EXPECT_NEAR(edit.GetExactValue(), c.value, 1e-9);
+        LeaveByTab(&edit);
+        EXPECT_NEAR(edit.GetExactValue(), c.value, 1e-9);
+    }
     TFSpinEdit edit;
-    edit.clear();
-    QTest::keyClicks(&edit, QStringLiteral("1.5"));
-    EXPECT_EQ(edit.text(), QStringLiteral("15"));
-    EXPECT_EQ(presenter.Beeps, 1);
     edit.SetValue(2.25F);
     EXPECT_EQ(edit.text(), QStringLiteral("2,25"));
     EXPECT_FLOAT_EQ(edit.GetValue(), 2.25F);
+    // A selected mark may be typed over.
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("7.5"));
+    EXPECT_FLOAT_EQ(edit.GetValue(), 7.5F);
+}
+
+// Under a decimal point a comma typed is no group separator either.
+TEST(FSpinEdit, ReadsTheCommaUnderADecimalPointAsTheDecimalMark)
+{
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    TScriptedPresenter presenter;
+    TFSpinEdit edit;
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1,5"));
+    EXPECT_EQ(presenter.Beeps, 0);
+    EXPECT_FLOAT_EQ(edit.GetValue(), 1.5F);
+}
+
+// A whole-number box cannot take a decimal or group mark; it refuses the key audibly, so that
+// "1.5" reading 15 is never silent.
+TEST(IntegerSpinBox, BeepsAtEveryKeyItRefuses)
+{
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    TScriptedPresenter presenter;
+    QSpinBox spin;
+    spin.setRange(0, 9999);
+    BeepOnRefusedKeys(&spin);
+    spin.selectAll();
+    QTest::keyClicks(&spin, QStringLiteral("1.5"));
+    EXPECT_EQ(presenter.Beeps, 1);
+    QTest::keyClicks(&spin, QStringLiteral(",x"));
+    EXPECT_EQ(presenter.Beeps, 3);
+    QTest::keyClicks(&spin, QStringLiteral("0"));
+    EXPECT_EQ(presenter.Beeps, 3);
+    EXPECT_EQ(spin.value(), 150);
 }
 
 TEST(FSpinEdit, DisabledEditorRefusesTypingAndPastingButSteps)

@@ -391,6 +391,32 @@ TEST_F(NPSFiles, FileDialogsProposeTheUserFileAndGiveBackTheSetName)
     EXPECT_EQ(save.HelpContext, 907854);
 }
 
+// Settings without limits (as shipped, the keys absent) give the set's own initial limits and alarm
+// delay, never 0 and 0 that would make every sample alarm; a user's limits are kept as they are.
+TEST(NPSDefaults, SettingsWithoutLimitsGiveTheInitialLimits)
+{
+    ParameterDefaultsSettings& d = GlobalSettings().ParameterDefaults;
+    const ParameterDefaultsSettings saved = d;
+    d = ParameterDefaultsSettings{};
+    TNamedParameterSet set;
+    set.UpperLimit.fill(0);
+    set.LowerLimit.fill(0);
+    CreateDefaultsNPSFromSettings(set);
+    EXPECT_EQ((std::array<double, 2>{set.UpperLimit[0], set.LowerLimit[0]}), (std::array<double, 2>{40, -15}));
+    EXPECT_EQ((std::array<double, 2>{set.UpperLimit[1], set.LowerLimit[1]}), (std::array<double, 2>{60, 30}));
+    EXPECT_EQ(set.AlarmDelay[0], 5);
+    EXPECT_EQ(set.AlarmDelay[1], 5);
+
+    // Only humidity limits given: the temperature channel still gets usable ones.
+    d.HumidityUpperLimit = 80;
+    d.HumidityLowerLimit = 10;
+    CreateDefaultsNPSFromSettings(set);
+    EXPECT_EQ(set.UpperLimit[0], 40);
+    EXPECT_EQ(set.UpperLimit[1], 80);
+    EXPECT_EQ(set.AlarmDelay[0], 0);  // the settings' own delay
+    d = saved;
+}
+
 TEST(NPSDefaults, BuiltFromTheSettingsWithTheStartTimeOfItsOwnDate)
 {
     test::ScopedTimeZone zone("Europe/London");

@@ -5,10 +5,12 @@
 #include "loggerops/KV6ParameterValidation.h"
 
 #include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 namespace kvw::test {
 namespace {
@@ -48,6 +50,7 @@ struct CheckCase {
 
 TEST(ParameterValidation, EachCheckFailsOnTheValuesThatShouldRaiseIt)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     using C = TParameterControl;
     const std::vector<CheckCase> cases = {
         {"Jov 3 s", kJov, [](auto& v) { v.SamplePeriodSeconds = 3; }, "Sample period must be multiple of 2 seconds",
@@ -238,6 +241,7 @@ struct WarningCase {
 
 TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
     using C = TParameterControl;
     const std::vector<WarningCase> cases = {
         {"nothing", kOrvo, [](auto&) {}, "", C::None},
@@ -248,8 +252,10 @@ TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
          },
          "IMPORTANT: This logger is locked.  You will not be able to save the parameters.", C::None},
         {"upper", kJov, [](auto& v) { v.Upper[0] = 81; },
+         // The bound named is the one the check before writing refuses beyond.
          "WARNING: The upper temperature limit is set to 81.00 °C which is higher than the maximum temperature this "
-         "logger can record (85.00 °C). The logger may not indicate",
+         "logger can record (80.00 °C). The logger may not indicate if the upper limit has been exceeded, and you "
+         "will be unable to see temperature values above 80.00 °C",
          C::UpperLimit1},
         {"lower", kOrvo, [](auto& v) { v.Lower[0] = -36; }, "WARNING: The lower temperature limit is set to -36.00 °C",
          C::LowerLimit1},
@@ -318,6 +324,74 @@ TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
         EXPECT_TRUE(w.Text.startsWith(c.startsWith)) << w.Text.toStdString();
         EXPECT_EQ(w.Asterisk, c.asterisk);
     }
+}
+
+// One range per channel of the logger serves the warning, the clamp and the check alike.
+TEST(ParameterValidation, OneLimitRangeServesTheWarningAndTheCheck)
+{
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
+    struct Case {
+        const char* name;
+        TKV6LoggerClass cls;
+        int channel;
+        double minimum;
+        double maximum;
+    };
+    const Case cases[] = {
+        {"Jov temperature, 5 inside the sensor", kJov, 1, -70, 130},
+        {"Orvo second temperature", kOrvo, 3, -35, 80},
+        {"humidity", kOrvo, 2, 0, 100},
+        {"Pavo: the Yolt range", kPavo, 1, -10, 40.6},
+        {"no declared sensor", kJov, 3, -1000, 1000},
+        {"no logger", KV6LoggerClass::NoLogger, 1, -1000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TParameterValues v = Good(c.cls);
+        v.SensorMaximum = {135, 100, 85, 100};
+        v.SensorMinimum = {-75, 0, -40, 0};
+        if (c.cls == kOrvo)
+            v.SensorMaximum[0] = 85, v.SensorMinimum[0] = -40;
+        if (std::string_view(c.name) == "no declared sensor")
+            v.SensorMaximum[2] = v.SensorMinimum[2] = 0;
+        const TLimitRange range = ChannelLimitRange(v, c.channel);
+        EXPECT_DOUBLE_EQ(range.Minimum, c.minimum);
+        EXPECT_DOUBLE_EQ(range.Maximum, c.maximum);
+    }
+    // A Jov sensor of -75..135: 132 is warned about and refused against 130, -72 against -70.
+    TParameterValues v = Good(kJov);
+    v.SensorMaximum[0] = 135;
+    v.SensorMinimum[0] = -75;
+    v.Upper[0] = 132;
+    EXPECT_TRUE(ParameterWarningFor(v).Text.contains(QStringLiteral("can record (130.00 °C)")))
+        << ParameterWarningFor(v).Text.toStdString();
+    ASSERT_FALSE(ValidateParameters(v).empty());
+    EXPECT_EQ(ValidateParameters(v).front().Text,
+              QStringLiteral("Upper temperature limit is above maximum range of logger (130.00 °C)"));
+    v.Upper[0] = 30;
+    v.Lower[0] = -72;
+    EXPECT_TRUE(ParameterWarningFor(v).Text.contains(QStringLiteral("can record (-70.00 °C)")))
+        << ParameterWarningFor(v).Text.toStdString();
+    EXPECT_EQ(ValidateParameters(v).front().Text,
+              QStringLiteral("Lower temperature limit is below minimum range of logger (-70.00 °C)"));
+    EXPECT_EQ(LimitClampedText(v, 2, true, 250, 100),
+              QStringLiteral("WARNING: The upper limit of Humidity [2] (250.00 %RH) lies outside the limits this "
+                             "logger can use (0.00 %RH to 100.00 %RH) and has been set to 100.00 %RH."));
+}
+
+// Limits that make every sample alarm are found on the channels the mode programs only.
+TEST(ParameterValidation, AlarmingLimitsNameTheirChannel)
+{
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));  // the texts' numbers
+    const std::array<double, 4> upper{0, 60, 5, 50};
+    const std::array<double, 4> lower{0, 70, 5.0005, 50};
+    EXPECT_EQ(AlarmingLimitLines(1, upper, lower, false),
+              QStringList{QStringLiteral("Temperature [1]: the upper and the lower limit are both 0.00 °C")});
+    EXPECT_EQ(AlarmingLimitLines(2, upper, lower, false),
+              QStringList{QStringLiteral("Humidity [2]: the lower limit 70.00 %RH is above the upper limit 60.00 %RH")});
+    EXPECT_EQ(AlarmingLimitLines(4, upper, lower, true).size(), 1);  // equal within the entries' precision
+    EXPECT_EQ(AlarmingLimitLines(5, upper, lower, false).size(), 2);
+    EXPECT_TRUE(AlarmingLimitLines(1, {40, 60, 40, 60}, {-15, 30, -15, 30}, false).isEmpty());
 }
 
 TEST(ParameterValidation, YoltRangeAndRecordDuration)

@@ -7,6 +7,7 @@
 #include "controls/FolderComboFrame.h"
 #include "controls/HistoryComboFrame.h"
 #include "controls/MultiLineComboFrame.h"
+#include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
 
 #include <QCheckBox>
@@ -242,6 +243,7 @@ QWidget* TOptionBinder::CreateControl(QWidget* page, QFormLayout* layout, const 
     case K::IntSpin: {
         auto* spin = new QSpinBox(page);
         spin->setRange(int(row.Minimum), int(row.Maximum));
+        BeepOnRefusedKeys(spin);
         control = spin;
         break;
     }

@@ -13,6 +13,7 @@
 #include "controls/HistoryComboFrame.h"
 #include "controls/NamedParameterSelectionFrame.h"
 #include "controls/NamedParameterSetComboFrame.h"
+#include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 #include "shell/options/OptionsPage.h"
@@ -60,6 +61,7 @@ QSpinBox* CountSpin(QWidget* parent, QFormLayout* layout, const QString& name, c
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(name);
     spin->setRange(0, 255);
+    BeepOnRefusedKeys(spin);
     layout->addRow(caption, spin);
     return spin;
 }

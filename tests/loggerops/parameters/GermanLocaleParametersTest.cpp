@@ -103,5 +103,33 @@ TEST_F(GermanParametersTest, OKWithoutAChangeKeepsEveryLimitDelayAndPeriod)
                              << " / " << after.lower[1];
 }
 
+// A decimal typed with a point is that decimal under a decimal comma too, never ten times it; the
+// comma still works.
+TEST_F(GermanParametersTest, ADecimalTypedWithAPointIsWrittenAsTyped)
+{
+    Attach({ReadyLogger(kOrvo)});
+    Shown.clear();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.LoggingRadio(3)->setChecked(true);
+        form.Pages()->setCurrentIndex(TProgramParametersForm::kLimitsPage);
+        const auto type = [](TFSpinEdit* spin, const char* text) {
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(text));
+        };
+        type(form.LimitSpin(1, true), "12.5");
+        type(form.LimitSpin(1, false), "1.5");
+        type(form.LimitSpin(2, true), "65.5");
+        type(form.LimitSpin(2, false), "30,5");
+        form.OKButton()->click();
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    const TEveryValue after = QueryEveryValue();
+    EXPECT_NEAR(after.upper[0], 12.5, 0.01);
+    EXPECT_NEAR(after.lower[0], 1.5, 0.01);
+    EXPECT_NEAR(after.upper[1], 65.5, 0.01);
+    EXPECT_NEAR(after.lower[1], 30.5, 0.01);
+}
+
 }  // namespace
 }  // namespace kvw::test

@@ -242,6 +242,9 @@ protected:
         form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
         form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
         form.Channel(1).AlarmDelay->setValue(3);
+        // A simulated logger comes with humidity limits of 0 and 0, which would be asked about.
+        form.Channel(2).UpperHumidity->SetValue(80.0F);
+        form.Channel(2).LowerHumidity->SetValue(20.0F);
         form.EnableCheckBox(TProgramParametersForm::LoopOverwrite)->setChecked(true);
         form.EnableCheckBox(TProgramParametersForm::StartWithButton)->setChecked(true);
     }

@@ -6,7 +6,9 @@
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "controls/ValueEntryFrames.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
@@ -111,6 +113,89 @@ TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
         form.ConfirmEdit()->setText(QStringLiteral("0"));
         EXPECT_EQ(form.PassphraseStatusLabel()->text(), "Any existing passphrase will be removed");
     }));
+}
+
+// One range per logger serves the entry's clamp, the warning and the check: a limit typed beyond it
+// is set to the range's end and told, in the warning panel and once more by OK, which writes nothing
+// then; the next OK writes the clamped limit.
+TEST_F(ParametersDialogTest, ALimitTypedBeyondTheLoggersRangeIsClampedAndTold)
+{
+    struct Case {
+        const char* name;
+        Family family;
+        int channel;
+        bool upper;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Orvo upper", kOrvo, 1, true, "99999"},   {"Orvo lower", kOrvo, 1, false, "-99999"},
+        {"humidity upper", kOrvo, 2, true, "250"}, {"humidity lower", kOrvo, 2, false, "-5"},
+        {"Jov upper", kJov, 1, true, "132"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach({ReadyLogger(c.family)});
+        Shown.clear();
+        double bound = 0;
+        bool told = false;
+        bool written = false;
+        ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+            form.LoggingRadio(c.channel == 2 ? 3 : 1)->setChecked(true);
+            const TLimitRange range = ChannelLimitRange(form.GatherValues(), c.channel);
+            bound = c.upper ? range.Maximum : range.Minimum;
+            form.Pages()->setCurrentIndex(TProgramParametersForm::kLimitsPage);
+            TFSpinEdit* spin = form.LimitSpin(c.channel, c.upper);
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(spin, &out);
+            EXPECT_NEAR(form.LimitValue(c.channel, c.upper), bound, 0.01);
+            const QString warning = form.WarningLabel()->text();
+            told = warning.contains(QStringLiteral("lies outside the limits this logger can use")) &&
+                   warning.contains(LimitValueText(c.channel, bound, form.UnitsFahrenheit()));
+            EXPECT_TRUE(told) << warning.toStdString();
+            form.OKButton()->click();
+            EXPECT_TRUE(form.isVisible()) << "the clamp is told before anything is written";
+            form.OKButton()->click();
+            written = !form.isVisible();
+        }));
+        ASSERT_FALSE(Shown.isEmpty());
+        EXPECT_TRUE(Shown.first().contains(QStringLiteral("has been set to"))) << Shown.first().toStdString();
+        EXPECT_TRUE(written) << Shown.join('|').toStdString();
+        Query();
+        const double stored = c.upper ? Facade().GetUpperLimit(c.channel) : Facade().GetLowerLimit(c.channel);
+        EXPECT_NEAR(stored, bound, kLimitTolerance);
+    }
+}
+
+// Equal limits would make every sample of the trip alarm: OK asks, naming the channel; No writes
+// nothing and keeps the dialog open, Yes writes them.
+TEST_F(ParametersDialogTest, EqualLimitsAreAskedAboutBeforeTheyAreWritten)
+{
+    Attach({ReadyLogger(kOrvo)});
+    const TReadBack before = Query();
+    ASSERT_GT(before.upper, 1.0);
+    for (const TMsgDlgBtn answer : {mbNo, mbYes}) {
+        SCOPED_TRACE(answer == mbNo ? "No" : "Yes");
+        Shown.clear();
+        Answers = {answer};
+        bool closed = false;
+        ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+            form.LoggingRadio(1)->setChecked(true);
+            form.Channel(1).UpperTemperature->SetCelsiusValue(0.0F);
+            form.Channel(1).LowerTemperature->SetCelsiusValue(0.0F);
+            form.OKButton()->click();
+            closed = !form.isVisible();
+        }));
+        ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
+        EXPECT_TRUE(Shown[0].contains(QStringLiteral("Temperature [1]: the upper and the lower limit are both ") +
+                                      LimitValueText(1, 0.0, false)))
+            << Shown[0].toStdString();
+        const TReadBack after = Query();
+        EXPECT_EQ(closed, answer == mbYes);
+        EXPECT_NEAR(after.upper, answer == mbYes ? 0.0 : before.upper, 0.01);
+        EXPECT_NEAR(after.lower, answer == mbYes ? 0.0 : before.lower, 0.01);
+    }
 }
 
 // A logger that is not Ready gets the mode error and no dialog.
