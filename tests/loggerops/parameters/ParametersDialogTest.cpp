@@ -5,6 +5,7 @@
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "controls/ValueEntryFrames.h"
+#include "support/ScopedLocale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@ namespace {
 // failing control focused and the logger keeps its parameters.
 TEST_F(ParametersDialogTest, RefusedOrCancelledWritesLeaveTheLoggerAsItWas)
 {
+    const ScopedLocale english(QLocale::c());  // the texts below hold "." decimals
     struct Case {
         const char* name;
         Family family;
@@ -98,6 +100,7 @@ TEST_F(ParametersDialogTest, RefusedOrCancelledWritesLeaveTheLoggerAsItWas)
 // The warning panel follows the controls.
 TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
 {
+    const ScopedLocale english(QLocale::c());  // the texts below hold "." decimals
     Attach({ReadyLogger(kOrvo)});
     ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
         form.Channel(1).UpperTemperature->frRealValueEntry()->ValueSpin()->setText(QStringLiteral("200"));
