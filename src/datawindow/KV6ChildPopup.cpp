@@ -130,7 +130,7 @@ void TKV6ChildPopup::BuildNavigationItems()
     Add(goTo, QStringLiteral("EndSample1"), QStringLiteral("&End Sample"), {}, &DoGoToEndSample, 30570);
     Add(goTo, QStringLiteral("NextMarker1"), QStringLiteral("&Next Marker"), QStringLiteral("Ctrl+N"), &DoGoToNextMarker,
         30580);
-    Add(goTo, QStringLiteral("PreviousMarker1"), QStringLiteral("&Previous Marker"), QStringLiteral("Ctrl+P"),
+    Add(goTo, QStringLiteral("PreviousMarker1"), QStringLiteral("&Previous Marker"), QStringLiteral("Shift+Ctrl+N"),
         &DoGoToPreviousMarker, 30590);
 
     QMenu* zoom = menu_->addMenu(QStringLiteral("&Zoom"));

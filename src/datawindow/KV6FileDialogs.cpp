@@ -57,13 +57,13 @@ bool EnsurePDFFolder(const QString& folder)
     return false;
 }
 
+// A logger read is named after its own trip: the name remembered from the last save belongs to
+// another trip, and proposing it would overwrite that trip's report.
 QString ProposedPDFName(const TKV6LoggerDataSet& dataSet)
 {
-    const FilesSettings& files = GlobalSettings().Files;
     if (dataSet.DataSource != KV6DataSetSource::Logger)
         return QFileInfo(DataSetFileNamePart(dataSet)).completeBaseName() + QStringLiteral(".pdf");
-    return files.UseTheseSaveSettingsPDFFiles ? FormattedPDFFileName(dataSet)
-                                              : GlobalSettings().Preferences.SavePDFFilesFilename;
+    return FormattedPDFFileName(dataSet);
 }
 
 }  // namespace

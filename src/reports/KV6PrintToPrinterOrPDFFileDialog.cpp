@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -166,8 +167,24 @@ void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
 
     PrintPreviewGroup = Named(new QGroupBox(QStringLiteral(" Preview "), this), "PrintPreviewGroup");
     PrintPreviewPageSpin = PageSpin(PrintPreviewGroup, "PrintPreviewPageSpin");
+    ZoomOutButton = Named(new QToolButton(PrintPreviewGroup), "ZoomOutButton");
+    ZoomInButton = Named(new QToolButton(PrintPreviewGroup), "ZoomInButton");
+    ZoomFitButton = Named(new QToolButton(PrintPreviewGroup), "ZoomFitButton");
+    ZoomOutButton->setText(QStringLiteral("-"));
+    ZoomOutButton->setToolTip(QStringLiteral("Zoom out (-)"));
+    ZoomInButton->setText(QStringLiteral("+"));
+    ZoomInButton->setToolTip(QStringLiteral("Zoom in (+)"));
+    ZoomFitButton->setText(QStringLiteral("Fit"));
+    ZoomFitButton->setToolTip(QStringLiteral("Whole page (*)"));
+    auto* pageRow = new QHBoxLayout;
+    pageRow->addStretch();
+    pageRow->addWidget(PrintPreviewPageSpin);
+    pageRow->addSpacing(12);
+    for (QToolButton* b : {ZoomOutButton, ZoomInButton, ZoomFitButton})
+        pageRow->addWidget(b);
+    pageRow->addStretch();
     auto* preview = new QVBoxLayout(PrintPreviewGroup);
-    preview->addWidget(PrintPreviewPageSpin, 0, Qt::AlignHCenter);
+    preview->addLayout(pageRow);
 
     PrintButton = Named(new QPushButton(QStringLiteral("Print"), this), "PrintButton");
     PreviewAsPDFButton = Named(new QPushButton(QStringLiteral("Preview as PDF"), this), "PreviewAsPDFButton");
@@ -194,6 +211,9 @@ void TKV6PrintToPrinterOrPDFFileDialog::BuildForm()
         connect(spin, &QSpinBox::valueChanged, this, &TKV6PrintToPrinterOrPDFFileDialog::ControlsChanged);
     connect(CollateCheckbox, &QCheckBox::toggled, this, &TKV6PrintToPrinterOrPDFFileDialog::ControlsChanged);
     connect(PrintPreviewPageSpin, &QSpinBox::valueChanged, this, &TKV6PrintToPrinterOrPDFFileDialog::ShowPreviewPage);
+    connect(ZoomInButton, &QToolButton::clicked, this, [this] { ZoomPreview(1); });
+    connect(ZoomOutButton, &QToolButton::clicked, this, [this] { ZoomPreview(-1); });
+    connect(ZoomFitButton, &QToolButton::clicked, this, [this] { ZoomPreview(0); });
     connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(PreviewAsPDFButton, &QPushButton::clicked, this, &TKV6PrintToPrinterOrPDFFileDialog::PreviewReportAsPDF);
@@ -248,18 +268,18 @@ void TKV6PrintToPrinterOrPDFFileDialog::SetMode(bool pdf)
     PreviewAsPDFButton->setEnabled(!kiosk);
 }
 
+// Every report starts from the whole trip: a range chosen for an earlier print or PDF belongs
+// to that report, and carried over it would silently leave pages out of this one.
 void TKV6PrintToPrinterOrPDFFileDialog::LoadRememberedChoices()
 {
     TKV6ReportState& state = ReportState();
     loading_ = true;
-    CurrentPageRadio->setChecked(true);
     PrintPreviewPageSpin->setValue(1);
     state.PreviewPage = 1;
     state.RememberedRangeEnd = GetReportPageCount();
-    PagesRangeStartSpin->setValue(state.RememberedRangeStart);
+    PagesRangeStartSpin->setValue(1);
     PagesRangeEndSpin->setValue(GetReportPageCount());
-    QRadioButton* radios[] = {CurrentPageRadio, AllPagesRadio, PagesRangeRadio};
-    radios[std::clamp(state.RememberedRangeChoice, 0, 2)]->setChecked(true);
+    AllPagesRadio->setChecked(true);
     PrintCopiesSpin->setValue(state.RememberedCopies);
     CollateCheckbox->setChecked(state.RememberedCollate);
     loading_ = false;
@@ -357,11 +377,27 @@ void TKV6PrintToPrinterOrPDFFileDialog::ShowPreviewPage(int page)
     PreviewWidget()->setCurrentPage(ReportState().PreviewPage);
 }
 
+// Positive enlarges, negative reduces, zero shows the whole page again.
+void TKV6PrintToPrinterOrPDFFileDialog::ZoomPreview(int step)
+{
+    QPrintPreviewWidget* preview = PreviewWidget();
+    if (step > 0)
+        preview->zoomIn();
+    else if (step < 0)
+        preview->zoomOut();
+    else
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
 void TKV6PrintToPrinterOrPDFFileDialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_PageUp: ShowPreviewPage(ReportState().PreviewPage - 1); return;
     case Qt::Key_PageDown: ShowPreviewPage(ReportState().PreviewPage + 1); return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: ZoomPreview(1); return;
+    case Qt::Key_Minus: ZoomPreview(-1); return;
+    case Qt::Key_Asterisk: ZoomPreview(0); return;
     default: QDialog::keyPressEvent(event);
     }
 }
@@ -391,6 +427,8 @@ void TKV6PrintToPrinterOrPDFFileDialog::DoPrinterSetup()
     try {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, this);
+        // The pages are this dialog's own choice; a second range here would be ignored.
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
         if (dialog.exec() == QDialog::Accepted)
             ReportState().PrinterIndex =
                 static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));

@@ -18,6 +18,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QToolButton;
 
 namespace kvw {
 
@@ -60,6 +61,7 @@ private:
     void UpdateSelectedPrinterDisplay();
     void CheckPrintedPageControls();
     void ShowPreviewPage(int page);
+    void ZoomPreview(int step);
     void RegenerateAfterChange();
     void SavePDFFile();
     void PrintReport();
@@ -82,6 +84,9 @@ private:
     QGroupBox* PrintPreviewGroup = nullptr;
     QPrintPreviewWidget* PrintPreviewScrollBox = nullptr;
     QSpinBox* PrintPreviewPageSpin = nullptr;
+    QToolButton* ZoomOutButton = nullptr;
+    QToolButton* ZoomInButton = nullptr;
+    QToolButton* ZoomFitButton = nullptr;
     QPushButton* PrintButton = nullptr;
     QPushButton* PreviewAsPDFButton = nullptr;
     QPushButton* CancelButton = nullptr;

@@ -94,13 +94,13 @@ bool LandscapeGraphOnly()
 void Generate(TKV6ReportState& state)
 {
     const PrintingSettings& p = GlobalSettings().Printing;
-    if (state.PDFMode || GetPrintersCount() == 0) {
+    // The orientation chosen in the options holds for printing as for PDF; a printer only
+    // supplies its paper.
+    state.Orientation = p.DefaultOrientation != 0 ? 1 : 0;
+    if (state.PDFMode || GetPrintersCount() == 0)
         state.PaperName = p.DefaultPaperName;
-        state.Orientation = p.DefaultOrientation != 0 ? 1 : 0;
-    } else {
+    else
         state.PaperName = GetDefaultPrinterPaperName();
-        state.Orientation = GetDefaultPrinterOrientation();
-    }
     TReportWriter writer(state.Stream);
     writer.SetPaperSize(PaperSize(state.PaperName));
     writer.SetOrientation(LandscapeGraphOnly() || state.Orientation != 0);

@@ -56,11 +56,17 @@ TPageSpan ReportPageSpan()
     }
 }
 
+// A printer takes its page layout only before the job starts; a PDF writer takes one per page.
+// A later page of the other orientation is turned a quarter onto the printer's paper, so the
+// preview and the print show it whole and alike.
 void TPagedDeviceWriter::Add(const TReportStream& stream, int index)
 {
     if (failed_)
         return;
-    device_.setPageLayout(PageLayoutOf(stream.Page(index)));
+    const QPageLayout layout = PageLayoutOf(stream.Page(index));
+    const bool printer = dynamic_cast<QPrinter*>(&device_) != nullptr;
+    if (pages_ == 0 || !printer)
+        device_.setPageLayout(layout);
     if (pages_ == 0) {
         if (!painter_.begin(&device_)) {
             failed_ = true;
@@ -70,7 +76,21 @@ void TPagedDeviceWriter::Add(const TReportStream& stream, int index)
     } else {
         device_.newPage();
     }
+    const bool turned = printer && device_.pageLayout().orientation() != layout.orientation();
+    if (turned) {
+        painter_.save();
+        const QRect paper = device_.pageLayout().fullRectPixels(static_cast<int>(dotsPerInch_));
+        if (layout.orientation() == QPageLayout::Landscape) {
+            painter_.translate(paper.width(), 0);
+            painter_.rotate(90);
+        } else {
+            painter_.translate(0, paper.height());
+            painter_.rotate(-90);
+        }
+    }
     RenderReportPage(stream, index, painter_, dotsPerInch_);
+    if (turned)
+        painter_.restore();
     ++pages_;
 }
 

@@ -36,7 +36,8 @@ constexpr TCommandDef kCommands[] = {
     {"SaveFile", "&Save File", "Ctrl+S", 10400, "SaveFile", "Save Kelvanorix data file to disk", "", 0},
     {"SaveFileAs", "Save File As...", "", 0, "", "", "", 0},
     {"SaveToPDF", "Save to PDF", "", 903200, "SavePDF", "Save Report to a PDF File", "", 0},
-    {"Print", "&Print", "", 10900, "Print", "Print Kelvanorix data", "", 0},
+    // Ctrl+P is the desktop's print key; Previous Marker pairs with Next Marker's Ctrl+N instead.
+    {"Print", "&Print", "Ctrl+P", 10900, "Print", "Print Kelvanorix data", "", 0},
     {"CloseFile", "Cl&ose File", "Ctrl+F4", 10500, "", "", "", 0},
     {"CloseAll", "Close &All", "Shift+Ctrl+F4", 10500, "", "", "", 0},
     {"DeleteFile", "Delete File", "", 10600, "", "", "", 0},
@@ -94,7 +95,7 @@ constexpr TCommandDef kCommands[] = {
     {"GoToStartSample", "&Start Sample", "", 30560, "", "", "", 0},
     {"GoToEndSample", "&End Sample", "", 30570, "", "", "", 0},
     {"GoToNextMarker", "&Next Marker", "Ctrl+N", 30580, "", "", "", 0},
-    {"GoToPreviousMarker", "&Previous Marker", "Ctrl+P", 30590, "", "", "", 0},
+    {"GoToPreviousMarker", "&Previous Marker", "Shift+Ctrl+N", 30590, "", "", "", 0},
     {"ZoomAll", "&All", "F4", 30610, "ZoomAll", "zoom to show all of trace", "", 0},
     {"ZoomInX", "X +", "", 30620, "ZoomInX", "zoom in horizontally", "", 0},
     {"ZoomOutX", "X -", "", 30630, "ZoomOutX", "zoom out horizontally", "", 0},

@@ -1,8 +1,10 @@
 #include "DataWindowTestScope.h"
 
+#include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "support/QStringPrinter.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -67,8 +69,8 @@ TEST(DataWindowDialogs, WindowsAndDialogsReachTheExportsAndParameterSets)
     EXPECT_EQ(calls, 4);
 }
 
-// The PDF report file: the file's own name with ".pdf", the composed or remembered name for a
-// logger read, no dialog while [Prompts] PDFFilename is off.
+// The PDF report file: the file's own name with ".pdf", the trip's composed name for a logger
+// read, no dialog while [Prompts] PDFFilename is off.
 TEST(DataWindowDialogs, PDFReportFileNames)
 {
     test::DataWindowTestScope scope;
@@ -90,11 +92,23 @@ TEST(DataWindowDialogs, PDFReportFileNames)
     EXPECT_EQ(settings.Preferences.SavePDFFilesFolder, QStringLiteral("/reports/"));
     EXPECT_EQ(settings.Preferences.SavePDFFilesFilename, QStringLiteral("chosen.pdf"));
 
-    TKV6LoggerDataSet logger;
-    logger.DataSource = KV6DataSetSource::Logger;
+    // Two logger reads, the composed-name setting off: each trip proposes its own name, never the
+    // name remembered from the last save.
+    settings.Files.UseTheseSaveSettingsPDFFiles = false;
     settings.Prompts.PDFFilename = false;
-    ASSERT_TRUE(DoSavePDFFileDialogFromKV6LoggerDataSet(logger, false, 0, name));
-    EXPECT_EQ(name, QStringLiteral("/reports/chosen.pdf"));
+    QStringList loggerNames;
+    for (const char* serial : {"J1000123", "J1000456"}) {
+        TKV6LoggerDataSet logger;
+        logger.DataSource = KV6DataSetSource::Logger;
+        logger.FormattedSerialNumber = QString::fromLatin1(serial);
+        ASSERT_TRUE(DoSavePDFFileDialogFromKV6LoggerDataSet(logger, false, 0, name));
+        EXPECT_EQ(QFileInfo(name).path(), QStringLiteral("/reports"));
+        EXPECT_EQ(QFileInfo(name).fileName(), FormattedPDFFileName(logger));
+        EXPECT_TRUE(name.contains(QLatin1String(serial))) << name.toStdString();
+        loggerNames << name;
+    }
+    EXPECT_NE(loggerNames[0], loggerNames[1]);
+    EXPECT_EQ(settings.Preferences.SavePDFFilesFilename, QStringLiteral("chosen.pdf"));
     EXPECT_EQ(proposed, QStringList{QStringLiteral("/pdf/Trip 12.pdf")});
 }
 

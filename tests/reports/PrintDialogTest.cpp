@@ -12,13 +12,17 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +120,9 @@ TEST(PrintDialog, CancelWritesNothingButKeepsThePageChoice)
     EXPECT_EQ(ReportState().RememberedRangeChoice, PrintRangeChoice::AllPages); // the remembered default
 }
 
-TEST(PrintDialog, PrintsToAPdfPrinterAndRemembersTheChoiceForTheNextUse)
+// After printing pages 2 to 3, the next report (a print or a PDF) starts again from every page;
+// copies and collation are kept.
+TEST(PrintDialog, PrintsToAPdfPrinterAndTheNextReportStartsFromAllPages)
 {
     DialogFixture f;
     const QString printed = f.folder.path() + QStringLiteral("/printed.pdf");
@@ -127,23 +133,154 @@ TEST(PrintDialog, PrintsToAPdfPrinterAndRemembersTheChoiceForTheNextUse)
     AnswerDialog(
         [](TKV6PrintToPrinterOrPDFFileDialog& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Print"));
-            Child<QRadioButton>(d, "CurrentPageRadio")->setChecked(true);
+            Child<QRadioButton>(d, "PagesRangeRadio")->setChecked(true);
+            Child<QSpinBox>(d, "PagesRangeStartSpin")->setValue(2);
+            Child<QSpinBox>(d, "PagesRangeEndSpin")->setValue(3);
             Child<QSpinBox>(d, "PrintCopiesSpin")->setValue(2);
             EXPECT_TRUE(Child<QCheckBox>(d, "CollateCheckbox")->isEnabled());
             Child<QCheckBox>(d, "CollateCheckbox")->setChecked(true);
         },
         "PrintButton");
     DoPrintToPrinterDialog(f.window);
-    EXPECT_GE(PdfPageCount(printed), 1);
-    EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Page 1")));
+    EXPECT_GE(PdfPageCount(printed), 2);
+    EXPECT_TRUE(PdfText(printed, 1).contains(QStringLiteral("Page 2")));
 
-    // Opened again: the last accepted choice, copies and collation; the range end is the page count.
+    const auto startsFromAllPages = [](TKV6PrintToPrinterOrPDFFileDialog& d) {
+        EXPECT_TRUE(Child<QRadioButton>(d, "AllPagesRadio")->isChecked());
+        EXPECT_EQ(Child<QSpinBox>(d, "PagesRangeStartSpin")->value(), 1);
+        EXPECT_EQ(Child<QSpinBox>(d, "PagesRangeEndSpin")->value(), GetReportPageCount());
+        EXPECT_EQ(Child<QSpinBox>(d, "PrintCopiesSpin")->value(), 2);
+        EXPECT_TRUE(Child<QCheckBox>(d, "CollateCheckbox")->isChecked());
+    };
+    f.answer = f.folder.path() + QStringLiteral("/whole.pdf");
+    AnswerDialog(startsFromAllPages, "PrintButton");
+    DoSaveToPDFFileDialog(f.window);
+    EXPECT_EQ(PdfPageCount(f.answer), GetReportPageCount());
+    AnswerDialog(startsFromAllPages, "CancelButton");
+    DoPrintToPrinterDialog(f.window);
+}
+
+// "W x H" of each page in points, as pdfinfo reads them.
+QStringList PdfPageSizes(const QString& file)
+{
+    const QString info = test::RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                   QStringLiteral("-l"), QStringLiteral("99"), file});
+    QStringList sizes;
+    static const QRegularExpression size(QStringLiteral("^Page +\\d+ size: +(\\d+)(?:\\.\\d+)? x (\\d+)"));
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
+            sizes << m.captured(1) + QStringLiteral("x") + m.captured(2);
+    return sizes;
+}
+
+// Collects what Qt tells on standard error while a report prints.
+struct MessageCapture
+{
+    static inline QStringList messages;
+    QtMessageHandler previous;
+    MessageCapture()
+    {
+        messages.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages << text;
+        });
+    }
+    ~MessageCapture() { qInstallMessageHandler(previous); }
+};
+
+// The orientation the user chose is the one the preview shows, the printer prints and the PDF
+// holds; a full-page landscape graph among portrait pages is turned onto the paper whole, and the
+// printer is never asked to change its layout mid-job.
+TEST(PrintDialog, PreviewPrintAndPdfShareTheChosenOrientation)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        bool fullPageGraph;
+        bool summary;
+        const char* firstPage;
+    };
+    const Case cases[] = {
+        {"portrait", 0, false, true, "595x842"},
+        {"landscape", 1, false, true, "842x595"},
+        {"graph page alone, full landscape", 0, true, false, "842x595"},
+        {"summary then full landscape graph", 0, true, true, "595x842"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        GlobalSettings().Printing.Values = false;
+        GlobalSettings().Printing.Statistics = false;
+        GlobalSettings().Printing.Summary = c.summary;
+        GlobalSettings().Printing.Graph = true;
+        GlobalSettings().Printing.GraphFullPageLandscape = c.fullPageGraph;
+        GlobalSettings().Printing.DefaultOrientation = c.orientation;
+        const QString printed = f.folder.path() + QStringLiteral("/printed.pdf");
+        ReportOptions().PreparePrinter = [printed](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+        };
+        QList<bool> previewLandscape;
+        const auto look = [&](TKV6PrintToPrinterOrPDFFileDialog& d) {
+            d.resize(900, 700);
+            for (int page = 1; page <= d.PreviewPageCount(); ++page) {
+                Child<QSpinBox>(d, "PrintPreviewPageSpin")->setValue(page);
+                previewLandscape << (d.PreviewWidget()->orientation() == QPageLayout::Landscape);
+            }
+        };
+        {
+            MessageCapture capture;
+            AnswerDialog(look, "PrintButton");
+            DoPrintToPrinterDialog(f.window);
+            for (const QString& message : MessageCapture::messages)
+                EXPECT_FALSE(message.contains(QLatin1String("Cannot be changed while printer is active")));
+        }
+        const QStringList printedSizes = PdfPageSizes(printed);
+        ASSERT_FALSE(printedSizes.isEmpty());
+        EXPECT_EQ(printedSizes.first(), QLatin1String(c.firstPage));
+        ASSERT_EQ(previewLandscape.size(), printedSizes.size());
+        for (qsizetype page = 0; page < printedSizes.size(); ++page) {
+            EXPECT_EQ(previewLandscape[page], printedSizes[page] == QLatin1String("842x595")) << page;
+            // Whole: every printed page still carries its footer.
+            EXPECT_TRUE(PdfText(printed, static_cast<int>(page) + 1, true).contains(QStringLiteral("Page %1").arg(page + 1)))
+                << page;
+        }
+
+        f.answer = f.folder.path() + QStringLiteral("/saved.pdf");
+        AnswerDialog([](TKV6PrintToPrinterOrPDFFileDialog&) {}, "PrintButton");
+        DoSaveToPDFFileDialog(f.window);
+        const QStringList savedSizes = PdfPageSizes(f.answer);
+        ASSERT_EQ(savedSizes.size(), printedSizes.size());
+        EXPECT_EQ(savedSizes.first(), printedSizes.first());
+    }
+}
+
+// The preview enlarges and shrinks by its buttons and keys; Printer Setup asks no page range.
+TEST(PrintDialog, PreviewZoomsAndPrinterSetupHasNoSecondRange)
+{
+    DialogFixture f;
     AnswerDialog(
         [](TKV6PrintToPrinterOrPDFFileDialog& d) {
-            EXPECT_TRUE(Child<QRadioButton>(d, "CurrentPageRadio")->isChecked());
-            EXPECT_EQ(Child<QSpinBox>(d, "PrintCopiesSpin")->value(), 2);
-            EXPECT_TRUE(Child<QCheckBox>(d, "CollateCheckbox")->isChecked());
-            EXPECT_EQ(Child<QSpinBox>(d, "PagesRangeEndSpin")->value(), GetReportPageCount());
+            QPrintPreviewWidget& preview = *d.PreviewWidget();
+            const double fit = preview.zoomFactor();
+            Child<QToolButton>(d, "ZoomInButton")->click();
+            EXPECT_GT(preview.zoomFactor(), fit);
+            const double larger = preview.zoomFactor();
+            QTest::keyClick(&d, Qt::Key_Plus);
+            EXPECT_GT(preview.zoomFactor(), larger);
+            QTest::keyClick(&d, Qt::Key_Minus);
+            EXPECT_DOUBLE_EQ(preview.zoomFactor(), larger);
+            Child<QToolButton>(d, "ZoomFitButton")->click();
+            EXPECT_EQ(preview.zoomMode(), QPrintPreviewWidget::FitInView);
+
+            QTimer::singleShot(0, [] {
+                auto* setup = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(setup, nullptr);
+                EXPECT_FALSE(setup->testOption(QAbstractPrintDialog::PrintPageRange));
+                EXPECT_FALSE(setup->testOption(QAbstractPrintDialog::PrintCurrentPage));
+                setup->reject();
+            });
+            d.DoPrinterSetup();
         },
         "CancelButton");
     DoPrintToPrinterDialog(f.window);

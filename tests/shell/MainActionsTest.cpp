@@ -208,6 +208,18 @@ TEST_F(MainActionsTest, ShortcutsRunBoundCommandsOnly)
     // An unbound command's key does nothing (and raises no error).
     QTest::keyClick(&Window, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(saves, 1);
+
+    // Ctrl+P prints; Previous Marker, which held it, pairs with Next Marker's Ctrl+N.
+    int prints = 0;
+    int previous = 0;
+    Actions->Bind(QStringLiteral("Print"), [&prints] { ++prints; });
+    Actions->Bind(QStringLiteral("GoToPreviousMarker"), [&previous] { ++previous; });
+    QTest::keyClick(&Window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(previous, 0);
+    QTest::keyClick(&Window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(previous, 1);
 }
 
 TEST_F(MainActionsTest, MenusAndToolbarsHaveTheirNamesAndTitles)

@@ -333,7 +333,7 @@ var SECTIONS = [
 {
 "t": "The graph – Go To",
 "u": "graph.html#goto",
-"x": "Maximum ( F6 ) and Minimum ( F5 ): the highest or lowest value. Find Trace ( Ctrl+Home ): bring the trace back into view. First Sample ( Home ), Last Sample ( End ), Start Sample , End Sample . Next Marker ( Ctrl+N ), Previous Marker ( Ctrl+P ). Sample ( Ctrl+G ): a sample by number."
+"x": "Maximum ( F6 ) and Minimum ( F5 ): the highest or lowest value. Find Trace ( Ctrl+Home ): bring the trace back into view. First Sample ( Home ), Last Sample ( End ), Start Sample , End Sample . Next Marker ( Ctrl+N ), Previous Marker ( Shift+Ctrl+N ). Sample ( Ctrl+G ): a sample by number."
 },
 {
 "t": "The graph – Zoom",
