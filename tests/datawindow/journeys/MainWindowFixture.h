@@ -9,6 +9,7 @@
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
+#include "datawindow/graph/GraphLayers.h"
 #include "datawindow/views/PageTexts.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
@@ -104,5 +105,16 @@ private:
     ProgramSettings settings_;
     ProgramState state_;
 };
+
+// The box round a layer's drawn pixels (empty when it holds none).
+inline QRect InkBox(const TGraphLayer& layer, const QSize& size)
+{
+    QRect box;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (qAlpha(layer.PixelAt(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 }  // namespace kvw::test

@@ -50,15 +50,7 @@ QString SaveMinuteTrip(const QString& folder, const QString& name, int samples)
     return fileName;
 }
 
-QRect InkBox(const TGraphLayer& layer, const QSize& size)
-{
-    QRect box;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            if (qAlpha(layer.PixelAt(x, y)) > 0)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
+using test::InkBox;
 
 class WindowSettings : public MainWindowJourney {
 protected:

@@ -16,16 +16,7 @@ namespace {
 
 using test::MainWindowJourney;
 
-// The box round a layer's drawn pixels (empty when it holds none).
-QRect InkBox(const TGraphLayer& layer, const QSize& size)
-{
-    QRect box;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            if (qAlpha(layer.PixelAt(x, y)) > 0)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
+using test::InkBox;
 
 class ZoomAll : public MainWindowJourney {
 protected:
