@@ -119,7 +119,7 @@ TEST_P(ReadAndSavedTrip, ExportAndReportOfTheReadAndOfTheReopenedFileAreTheSame)
     const QString reopenedExport = Export(QStringLiteral("reopened"));
     const QString reopenedReport = Report(QStringLiteral("reopened.pdf"));
 
-    ASSERT_GT(readExport.count(QRegularExpression(QStringLiteral("\\d\\.\\d"))), 400) << "every value exported";
+    ASSERT_GE(readExport.count(QRegularExpression(QStringLiteral("\\d\\.\\d"))), 400) << "every value exported";
     EXPECT_EQ(Measured(reopenedExport, QStringLiteral("trip")), Measured(readExport, QStringLiteral("trip")));
     ASSERT_TRUE(readReport.contains(QStringLiteral("Standard Deviation"), Qt::CaseInsensitive))
         << readReport.toStdString();

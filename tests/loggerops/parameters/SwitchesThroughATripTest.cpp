@@ -63,6 +63,9 @@ protected:
         const bool shown = ProgramParameters([&](TProgramParametersForm& form) {
             form.SamplePeriodTimePicker()->setValue(60);
             form.StartDelayTimePicker()->setValue(60);
+            // A simulated logger comes with humidity limits of 0 and 0, which would be asked about.
+            form.Channel(2).UpperHumidity->SetValue(80.0F);
+            form.Channel(2).LowerHumidity->SetValue(20.0F);
             for (int i = 0; i < TProgramParametersForm::EnableCount; ++i) {
                 QCheckBox* box = form.EnableCheckBox(i);
                 if (box->isVisibleTo(&form) && box->isEnabled())
