@@ -63,7 +63,9 @@ protected:
         const bool shown = ProgramParameters([&](TProgramParametersForm& form) {
             form.SamplePeriodTimePicker()->setValue(60);
             form.StartDelayTimePicker()->setValue(60);
-            // A simulated logger comes with humidity limits of 0 and 0, which would be asked about.
+            // A simulated logger comes with limits of 0 and 0, which would be asked about.
+            form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
+            form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
             form.Channel(2).UpperHumidity->SetValue(80.0F);
             form.Channel(2).LowerHumidity->SetValue(20.0F);
             for (int i = 0; i < TProgramParametersForm::EnableCount; ++i) {
@@ -85,6 +87,7 @@ protected:
             form.OKButton()->click();
         });
         EXPECT_TRUE(shown);
+        EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
         return written;
     }
 
