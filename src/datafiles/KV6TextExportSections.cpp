@@ -2,6 +2,7 @@
 
 #include "datafiles/KV6TextExportWriter.h"
 #include "foundation/FormattingUtilities.h"
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Rounding.h"
@@ -84,19 +85,6 @@ std::array<bool, 4> SummedChannels(int exported, int shown)
     default: break;
     }
     return use;
-}
-
-// The channels a group writes, in their column order, by the exported-values setting.
-std::vector<int> WrittenChannels(int exported)
-{
-    switch (exported) {
-    case 1: return {1};
-    case 2: return {2};
-    case 3: return {1, 2};
-    case 4: return {3};
-    case 5: return {1, 3};
-    default: return {};
-    }
 }
 
 // A group of missing readings leaves its field empty. Only summed channels are written: one the
@@ -196,7 +184,7 @@ void WriteExportSamples(TTextExportWriter& out, IDataWindowView& window, const P
     const int columns = std::max(options.Columns, 1);
     std::array<bool, 4> use = SummedChannels(options.ExportedData, window.GetChildDisplayedParameter());
     for (int c = 1; c <= 3; ++c) use[std::size_t(c)] = use[std::size_t(c)] && !dataSet.Channel(c).Samples.empty();
-    const std::vector<int> written = WrittenChannels(options.ExportedData);
+    const std::vector<int> written = ChannelsOfMode(options.ExportedData);
     // A cursor over the markers reads what MarkerCountAtSample reads (the first entry not below the
     // sample) in one pass instead of a scan per sample.
     auto marker = dataSet.Markers.begin();

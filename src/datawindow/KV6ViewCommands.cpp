@@ -1,5 +1,6 @@
 #include "datawindow/KV6ViewCommands.h"
 
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "datafiles/KV6SaveToExcelFile.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
@@ -228,15 +229,7 @@ void DoSelectAllSamples()
 
 QString CopyValuesText(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, bool includeDate)
 {
-    std::vector<int> channels;
-    switch (displayedParameter) {
-    case 1: channels = {1}; break;
-    case 2: channels = {2}; break;
-    case 3: channels = {1, 2}; break;
-    case 4: channels = {3}; break;
-    case 5: channels = {1, 3}; break;
-    default: break;
-    }
+    std::vector<int> channels = ChannelsOfMode(displayedParameter);
     // A channel the trip does not hold has no readings: a column of zeros would pass for some.
     std::erase_if(channels, [&d](int channel) { return d.Channel(channel).Samples.empty(); });
     QString text;

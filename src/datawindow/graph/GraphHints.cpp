@@ -1,5 +1,6 @@
 #include "datawindow/graph/GraphHints.h"
 
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "datawindow/graph/GraphAnnotations.h"
 #include "datawindow/graph/GraphComments.h"
 #include "datawindow/graph/GraphPaintContext.h"
@@ -274,15 +275,7 @@ QString BuildGraphHint(const TKV6LoggerDataSet& d, const TGraphSettings& setting
         hint = BuildCommentHintText(d, d.Comments[static_cast<std::size_t>(pointer.Comment)]);
     if (!hint.isEmpty() || !options.AllowHinting)
         return hint;
-    std::vector<int> channels;
-    switch (displayedParameter) {
-    case 1: channels = {1}; break;
-    case 2: channels = {2}; break;
-    case 3: channels = {1, 2}; break;
-    case 4: channels = {3}; break;
-    case 5: channels = {1, 3}; break;
-    default: break;
-    }
+    std::vector<int> channels = ChannelsOfMode(displayedParameter);
     for (int channel : channels)
         TChannelHint(d, settings, pointer, channel, hint).Build();
     AxisHint(pointer, displayedParameter, hint);

@@ -1,5 +1,6 @@
 #include "datawindow/views/KV6SummaryBody.h"
 
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/views/KV6ViewCommon.h"
@@ -45,19 +46,6 @@ constexpr std::uint8_t InGracePeriod = 7;
 QString OnOff(bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
 bool LoggingOrStopped(std::uint8_t mode) { return mode == Mode::Logging || mode == Mode::Stopped; }
-
-// The channels a logging mode logs.
-std::vector<int> LoggedChannels(std::uint8_t loggingMode)
-{
-    switch (loggingMode) {
-    case 1: return {1};
-    case 2: return {2};
-    case 3: return {1, 2};
-    case 4: return {3};
-    case 5: return {1, 3};
-    default: return {};
-    }
-}
 
 QString UTCLongDateShortTimeZone(TDateTime utc)
 {
@@ -355,7 +343,7 @@ void TSummaryBody::LimitsBlock()
 {
     if (d_.LoggerClass >= 1 && d_.LoggerClass <= kJovClassLast) {
         Label(QStringLiteral("Alarm Delay:"), QString::number(d_.Channel(1).AlarmDelay));
-        for (int channel : LoggedChannels(d_.LoggingMode))
+        for (int channel : ChannelsOfMode(d_.LoggingMode))
             if (channel != 3)
                 LimitLines(channel);
         const TKV6LoggerChannel& first = d_.Channel(1);
@@ -366,7 +354,7 @@ void TSummaryBody::LimitsBlock()
         AlarmDelayLine(1);
         LimitLines(1);
     } else if (d_.LoggerClass == kOrvoClass) {
-        for (int channel : LoggedChannels(d_.LoggingMode)) {
+        for (int channel : ChannelsOfMode(d_.LoggingMode)) {
             AlarmDelayLine(channel);
             LimitLines(channel);
             SafeRangeLines(channel);
@@ -411,7 +399,7 @@ void TSummaryBody::LoggerStatistics()
     s_.AssignFont(SettingsQFont(GlobalSettings().SummaryDisplay.Text), annotation_);
     s_.WriteLine(SafeFormat(QStringLiteral("Statistics from Logger (accumulated over entire trip of %s)"),
                             {CountText(QStringLiteral("sample"), d_.AllSamplesLogged)}));
-    for (int channel : LoggedChannels(d_.LoggingMode)) {
+    for (int channel : ChannelsOfMode(d_.LoggingMode)) {
         const TKV6LoggerChannel& c = d_.Channel(channel);
         const QString caption = d_.ChannelCaption(channel);
         Label(SafeFormat(QStringLiteral("%s Mean:"), {caption}),

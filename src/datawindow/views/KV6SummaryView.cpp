@@ -1,5 +1,6 @@
 #include "datawindow/views/KV6SummaryView.h"
 
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/picture/KV6LoggerPicture.h"
@@ -85,15 +86,7 @@ int DrawSummaryAdHocConversionResults(TKV6MDIChildDataForm& window, TChildFormPa
         const TKV6LoggerDataSet& d = window.DataSet();
         const ValuesDisplaySettings& colours = GlobalSettings().ValuesDisplay;
         const int size = GlobalSettings().SummaryDisplay.Text.Size;
-        std::vector<int> channels;
-        switch (d.LoggingMode) {
-        case 1: channels = {1}; break;
-        case 2: channels = {2}; break;
-        case 3: channels = {1, 2}; break;
-        case 4: channels = {3}; break;
-        case 5: channels = {1, 3}; break;
-        default: break;
-        }
+        std::vector<int> channels = ChannelsOfMode(d.LoggingMode);
         for (int channel : channels) {
             if (!window.AdHocValueValid(channel))
                 continue;
