@@ -452,10 +452,10 @@ constexpr double kLongestSamplePeriod = 2958466.0;
 
 QString TripTimesFault(const TKV6LoggerDataSet& dataSet)
 {
-    // A period of 0 stays open: older-format files state it with their samples, and files saved
-    // from them keep it.
     const double period = dataSet.SamplePeriod;
-    if (!std::isfinite(period) || period < 0 || period > kLongestSamplePeriod)
+    // A trip that never sampled may state no period; samples without one would all share a time.
+    const bool noPeriod = period == 0 && HeldSampleCount(dataSet) > 0;
+    if (!std::isfinite(period) || period < 0 || period > kLongestSamplePeriod || noPeriod)
         return QStringLiteral("The sample period (%1 days) is not a time between samples")
             .arg(QLocale::c().toString(period));
     if (!std::isfinite(dataSet.LDSDateOfFirstSample))

@@ -122,7 +122,7 @@ TEST(OpeningDataFiles, IntegrityProblemsAreToldAndTheDataStay)
     EXPECT_EQ(scope.Presenter.Requests[0].Text,
               QStringLiteral("File may be damaged\r\rThe data in this file originates from a file saved\rwith a "
                              "previous version of KVW and the data in that\rfile did not pass a CRC32 integrity "
-                             "check.\r\rFile header CRC: 7D7CDB8E\rCalculated CRC: 7D7CDB8F"));
+                             "check.\r\rFile header CRC: E9825B04\rCalculated CRC: E9825B05"));
 
     scope.Presenter.Requests.clear();
     scope.Presenter.Answers.push_back({mrOk, true}); // "Don't tell me about this again."

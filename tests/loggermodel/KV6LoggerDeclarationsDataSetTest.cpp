@@ -432,11 +432,12 @@ TEST(LoggerDataSet, ValuesThatAreNotNumbers)
     EXPECT_EQ(d.Channel(3).Samples, (std::vector<double>{1e20, std::numeric_limits<double>::denorm_min()}));
     EXPECT_EQ(TripTimesFault(d), QString());
 
-    // Periods longer than the calendar and first samples before the days count forwards.
-    const std::pair<double, double> faults[] = {{kNaN, 45000},     {kInf, 45000},     {-1.0 / 24, 45000},
-                                                {1.0 / 24, kNaN},  {1.0 / 24, -kInf}, {1e300, 45000},
-                                                {2958467, 45000},  {1.0 / 24, -1.5},  {1.0 / 24, -1e-9},
-                                                {1.0 / 24, -1e308}};
+    // Periods no samples can be apart by (none, or longer than the calendar) and first samples
+    // before the days count forwards.
+    const std::pair<double, double> faults[] = {{kNaN, 45000},     {kInf, 45000},      {-1.0 / 24, 45000},
+                                                {1.0 / 24, kNaN},  {1.0 / 24, -kInf},  {0, 45000},
+                                                {1e300, 45000},    {2958467, 45000},   {1.0 / 24, -1.5},
+                                                {1.0 / 24, -1e-9}, {1.0 / 24, -1e308}};
     for (const auto& [period, first] : faults) {
         d.SamplePeriod = period;
         d.LDSDateOfFirstSample = first;
@@ -445,7 +446,9 @@ TEST(LoggerDataSet, ValuesThatAreNotNumbers)
     d.SamplePeriod = 2958466;  // the calendar's span: a second sample is still a date
     d.LDSDateOfFirstSample = 0;
     EXPECT_EQ(TripTimesFault(d), QString());
-    d.SamplePeriod = 0;  // as older-format files state it
+    d.Channel(1).Samples.clear();
+    d.Channel(3).Samples.clear();
+    d.SamplePeriod = 0;  // a trip that never sampled
     d.LDSDateOfFirstSample = 1e20;
     EXPECT_EQ(TripTimesFault(d), QString());
 }

@@ -133,6 +133,7 @@ TEST_F(HostileFiles, CountsAndPeriodsTheSamplesDoNotBearOut)
         {"hostile-period-not-a-number", "The sample period (nan days) is not a time between samples", -1},
         {"hostile-first-sample-not-a-date", "The time of the first sample (inf) is not a date", -1},
         {"hostile-period-denormal", "", 3},
+        {"hostile-period-zero", "The sample period (0 days) is not a time between samples", -1},
         {"hostile-period-huge", "The sample period (1e+300 days) is not a time between samples", -1},
         {"hostile-first-sample-before-1899", "The time of the first sample (-1.5) lies before 30 December 1899", -1},
         {"hostile-limit-past-the-doubles",
