@@ -136,6 +136,14 @@ QString GetDisplayTimeZoneAbbreviation()
 
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
 {
+    // A logger that keeps the zone it was started in recorded the trip there, wherever it is read.
+    // Offset 0 in the unknown row is what a data set holds when nothing stated a start zone.
+    const bool startZoneStated = dataSet.TimeZoneOffsetStarted != 0 || dataSet.TimeZoneIDStarted != 0;
+    if (startZoneStated && ClassifyUTCOffset(dataSet.TimeZoneOffsetStarted) == kOffsetValid) {
+        const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay)));
+        const QString name = TimezoneName(dataSet.TimeZoneIDStarted);
+        return name.startsWith(QLatin1String("Unknown")) ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
+    }
     if (OffsetClass(dataSet) != kOffsetValid)
         return QStringLiteral("Unknown");
     const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetSamplesRead * kMinutesPerDay)));

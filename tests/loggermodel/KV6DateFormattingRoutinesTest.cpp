@@ -71,6 +71,24 @@ TEST(KV6DateFormattingRoutines, SingleDatesTakeTheOffsetInForceAtThem)
     EXPECT_EQ(UTCToDisplayDateTimeZoneText(july), QStringLiteral("02/07/2027 12:21:00 UTC"));
 }
 
+// A trip is recorded in the zone its logger was started in where the logger keeps it, else in the
+// zone it was read in; a logger started in Berlin and read in St. John's was recorded in Berlin.
+TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeepsIt)
+{
+    constexpr int kWEuropeZone = 76;
+    ASSERT_EQ(TimezoneName(kWEuropeZone), QStringLiteral("W. Europe"));
+    TKV6LoggerDataSet d = DataSetWithOffset(-3.5 * kHour);
+    d.TimeZoneNameSamplesRead = QStringLiteral("Newfoundland Standard Time");
+    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("Newfoundland Standard Time (-0330)"));
+    d.TimeZoneOffsetStarted = kHour;
+    d.TimeZoneIDStarted = kWEuropeZone;
+    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("W. Europe (+0100)"));
+    d.TimeZoneIDStarted = 0;  // an offset without its row
+    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("+0100"));
+    d.TimeZoneOffsetStarted = -22 * kHour;  // loggers that count in the local time they were started in
+    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("Newfoundland Standard Time (-0330)"));
+}
+
 TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
 {
     test::ScopedTimeZone zone("Europe/London");

@@ -743,7 +743,7 @@ TEST_F(LoggerMainWindowTest, EveryReadValuePrintsAlikeOnScreenInTheExportAndInTh
 
 // An Orvo and a Pavo started and then queried from the menus record and show the computer's own
 // zone: the Orvo keeps the zone's row of the table (by its name, or by its offsets and daylight
-// rule; "Unknown" where no row has them), and both trips name the zone they were read in.
+// rule; "Unknown" where no row has them), and the Summary names the zone each trip was recorded in.
 TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
 {
     struct Case {
@@ -785,7 +785,13 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             ASSERT_EQ(d.LoggerMode, KV6LoggerMode::Logging);
             EXPECT_NEAR(d.TimeZoneOffsetSamplesRead * 1440, offset, 1e-6);
             const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1600}).Strings().join(u'|');
-            EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recorded)) << summary.toStdString();
+            // An Orvo keeps the zone it was started in: the trip was recorded there.
+            const QString row = QString::fromLatin1(c.row);
+            const QString recordedIn = model != sim::TSimModel::Orvo ? recorded
+                                       : row == QLatin1String("Unknown")
+                                           ? SignedHHMMText(offset)
+                                           : QStringLiteral("%1 (%2)").arg(row, SignedHHMMText(offset));
+            EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recordedIn)) << summary.toStdString();
             if (model == sim::TSimModel::Orvo) {
                 EXPECT_EQ(TimezoneName(d.TimeZoneIDStarted), QString::fromLatin1(c.row));
                 EXPECT_NEAR(d.TimeZoneOffsetStarted * 1440, offset, 1e-6);
