@@ -173,6 +173,8 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
     ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
+    // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
+    GlobalSettings().FormatDate.Source = 2;
 
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("QueryLogger")));
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
@@ -216,6 +218,8 @@ TEST_F(FirstHour, EachTripReadProposesItsOwnName)
     ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
+    // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
+    GlobalSettings().FormatDate.Source = 2;
     std::vector<TFileDialogRequest> requests;
     QString chosen;  // empty: the dialog is cancelled
     SetFileChooser([&](const TFileDialogRequest& request, QStringList& files) {
