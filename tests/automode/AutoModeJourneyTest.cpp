@@ -29,6 +29,15 @@ protected:
     }
 
     QString Documents() const { return Home.path(); }
+
+    // A logger of `model` as it leaves the factory: ready, no trip.
+    static sim::TSimLoggerSetup Fresh(sim::TSimModel model, std::uint32_t serial)
+    {
+        sim::TSimLoggerSetup setup;
+        setup.model = model;
+        setup.serialNumber = serial;
+        return setup;
+    }
 };
 
 TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
@@ -284,12 +293,7 @@ TEST_F(AutoMode, QueuesUploadsAndEmailOfEachTrip)
 // Each logger leaves the mode programmed with the named set, as read back from it afterwards.
 TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
 {
-    sim::TSimLoggerSetup fresh;
-    fresh.model = sim::TSimModel::Jov3a;
-    fresh.serialNumber = 1100209;
-    sim::TSimLoggerSetup second = fresh;
-    second.serialNumber = 1100210;
-    StartLine({fresh, second});
+    StartLine({Fresh(sim::TSimModel::Jov3a, 1100209), Fresh(sim::TSimModel::Jov3a, 1100210)});
 
     TNamedParameterSet set;
     set.UserData = QStringLiteral("\"Dock 3\",\"Chilled goods\"");
@@ -346,12 +350,7 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
 // Yes stands for every logger of that show.
 TEST_F(AutoMode, AsksOnceBeforeProgrammingLimitsThatMakeEverySampleAlarm)
 {
-    sim::TSimLoggerSetup fresh;
-    fresh.model = sim::TSimModel::Jov3a;
-    fresh.serialNumber = 1100211;
-    sim::TSimLoggerSetup second = fresh;
-    second.serialNumber = 1100212;
-    StartLine({fresh, second});
+    StartLine({Fresh(sim::TSimModel::Jov3a, 1100211), Fresh(sim::TSimModel::Jov3a, 1100212)});
     TNamedParameterSet set;
     set.UpperLimit[0] = 0.0;
     set.LowerLimit[0] = 0.0;
@@ -412,10 +411,7 @@ TEST_F(AutoMode, AColourMismatchEndsTheRunAndWritesNothing)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        sim::TSimLoggerSetup fresh;
-        fresh.model = c.Model;
-        fresh.serialNumber = c.SerialNumber;
-        StartLine({fresh});
+        StartLine({Fresh(c.Model, c.SerialNumber)});
         if (c.DesignatedUse)
             line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
                 constexpr std::size_t kCaseIDByte = sim::kOrvoSimAddressB + 16 + 421;

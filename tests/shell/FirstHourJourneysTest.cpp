@@ -4,52 +4,32 @@
 // fits a small screen. The logger is the simulator on a pseudo-terminal; pictures of the COM
 // Port page and the main window are kept in the build folder.
 
-#include "shell/ApplicationForms.h"
-#include "support/TestSupport.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/KVWMainActions.h"
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
+
 #include "shell/KVWMainStatusBar.h"
-#include "shell/KVWMainWindowSetUp.h"
 #include "shell/SplashScreen.h"
 #include "shell/options/OptionsForm.h"
 #include "shell/options/OptionsPage.h"
 
-#include "controls/FileChooser.h"
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
 #include "foundation/kwmessage.h"
-#include "foundation/ui/QtUserInterfacePresenter.h"
-#include "foundation/ui/kwmsgdlg.h"
-#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
-#include "loggersim/SimLogger.h"
-#include "platform/ComPortMapping.h"
-#include "settings/ProgramSettings.h"
-#include "settings/ProgramState.h"
 
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <deque>
-#include <memory>
 
 namespace kvw::test {
 namespace {
@@ -62,61 +42,23 @@ QString GrabPath(const QString& name)
     return kvw::test::ArtefactPath(QStringLiteral("shell/") + name + QStringLiteral(".png"));
 }
 
-class FirstHour : public ::testing::Test {
+class FirstHour : public MainWindowRun {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
         qputenv("XDG_DATA_HOME", Home.filePath(QStringLiteral("data")).toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        SetUserInterfacePresenter(&Presenter);
-        // Each message is answered with the next button of the list (OK when it is empty).
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button] {
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
         // A fresh home: COM1 stands for no device yet.
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = 1;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
+        StartProgram(1);
         GlobalSettings().SerialPorts.Devices.clear();
         GlobalSettings().Preferences.SaveKVFilesFolder = Home.filePath(QStringLiteral("Documents"));
         ChooseWorkingCOMPort(GlobalSettings(), GlobalProgramState());
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
+        OpenMainWindow();
         Form().UpdateCOMPortPanel();  // as the start-up does once the settings are read
         Form().show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
     }
 
-    void TearDown() override
-    {
-        SetFileChooser({});
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    TKVMainForm& Form() { return *Forms->MainForm; }
     QString COMPortPanel() { return Form().StatusPanels().PanelText(kCOMPortPanel); }
 
     // A double click on the status bar's COM-port panel; `steps` run on the options dialog it opens.
@@ -147,12 +89,6 @@ protected:
     }
 
     QTemporaryDir Home;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<sim::TSimLine> Line;
-    std::deque<TMsgDlgBtn> Answers;
-    QStringList Shown;
 };
 
 // The user never edits a file: the page reached from the status bar maps COM9 to the logger's
@@ -237,6 +173,8 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
     ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
+    // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
+    GlobalSettings().FormatDate.Source = 2;
 
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("QueryLogger")));
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
@@ -280,6 +218,8 @@ TEST_F(FirstHour, EachTripReadProposesItsOwnName)
     ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
+    // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
+    GlobalSettings().FormatDate.Source = 2;
     std::vector<TFileDialogRequest> requests;
     QString chosen;  // empty: the dialog is cancelled
     SetFileChooser([&](const TFileDialogRequest& request, QStringList& files) {

@@ -28,6 +28,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include "support/MessageAnswers.h"
 #include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "distribution/LocalServer.h"
@@ -85,20 +86,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFileInfo(GetEmailQueueFileName()).path()));
         SetUserInterfacePresenter(&Presenter);
         // Dialogs are answered by the test's queue of answers: the first button of its list.
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button, this] {
-                if (TickBox && form.CheckBox())
-                    form.CheckBox()->setChecked(true);
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
+        Presenter.SetFormShownHook(test::AnswerInTurn(Shown, Answers, [this](TMessageForm& form) {
+            if (TickBox && form.CheckBox())
+                form.CheckBox()->setChecked(true);
+        }));
         NewProgram();
     }
     void TearDown() override

@@ -3,47 +3,19 @@
 // nothing more, a start on a faulty line is never told as failed when the logger started, and a
 // command typed while an operation runs is answered.
 
-#include "shell/ApplicationForms.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/KVWMainActions.h"
-#include "shell/KVWMainForm.h"
-#include "shell/KVWMainStatusBar.h"
-#include "shell/KVWMainWindowSetUp.h"
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
 
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
-#include "foundation/EventLogFile.h"
-#include "foundation/KVWEventLog.h"
+#include "shell/KVWMainStatusBar.h"
+
 #include "foundation/KV6DelayRoutines.h"
-#include "foundation/ui/KV6ProgressForm.h"
-#include "foundation/ui/QtUserInterfacePresenter.h"
-#include "foundation/ui/kwmsgdlg.h"
-#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
-#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
-#include "loggersim/SimLogger.h"
-#include "platform/ComPortMapping.h"
-#include "settings/ProgramSettings.h"
-#include "settings/ProgramState.h"
 
 #include "support/QStringPrinter.h"
-#include "support/TestSupport.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <memory>
 
 namespace kvw::test {
 namespace {
@@ -52,72 +24,9 @@ constexpr int kCOMNumber = 64;
 constexpr int kReady = 0;
 constexpr int kStopped = 3;
 
-class EverydayFlowsTest : public ::testing::Test {
+class EverydayFlowsTest : public LoggerJourney {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Data.isValid());
-        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
-        SetUserInterfacePresenter(&Presenter);
-        // Each dialog is answered with the next button of the test's list (OK when it is empty).
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button] {
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = kCOMNumber;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
-        GlobalSettings().Prompts.RecalibrateLogger = false;
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
-        Form().resize(1100, 800);
-        Form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
-        SetProgramEventLog(Log.get());
-    }
-
-    void TearDown() override
-    {
-        SetPasswordDialogShownHook({});
-        SetProgramEventLog(nullptr);
-        CloseEventLogFile(Log);
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    void Attach(const sim::TSimLoggerSetup& logger)
-    {
-        if (Line)
-            Line->Stop();
-        Line = std::make_unique<sim::TSimLine>(std::vector{logger});
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
-        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
-    }
+    EverydayFlowsTest() : LoggerJourney(kCOMNumber) {}
 
     static sim::TSimLoggerSetup Logger(sim::TSimModel model, int samples, bool stopped)
     {
@@ -130,38 +39,6 @@ protected:
         }
         return setup;
     }
-
-    TKVMainForm& Form() { return *Forms->MainForm; }
-    void Command(const char* name)
-    {
-        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
-        action->trigger();
-    }
-    TKV6MDIChildDataForm& Window()
-    {
-        const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
-        EXPECT_EQ(windows.size(), 1u);
-        return *windows.front();
-    }
-    QStringList EventLines() const
-    {
-        QStringList lines;
-        for (std::int64_t i = 1; i <= Log->GetTotalLines(); ++i)
-            lines << Log->GetLine(i);
-        return lines;
-    }
-    std::string ShownText() const { return Shown.join(QLatin1Char('|')).toStdString(); }
-
-    QTemporaryDir Data;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<TEventLogFile> Log;
-    std::unique_ptr<sim::TSimLine> Line;
-    std::deque<TMsgDlgBtn> Answers;
-    QStringList Shown;
 };
 
 // A read trip, left unsaved, stays in its window when the next operation on the window fails or

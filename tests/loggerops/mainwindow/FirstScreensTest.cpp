@@ -3,13 +3,8 @@
 // window's popup menu, printing without a printer and the pass-phrase dialog. Pictures of what the
 // user sees are kept in the build folder.
 
-#include "shell/ApplicationForms.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/KVWMainActions.h"
-#include "shell/KVWMainWindowSetUp.h"
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
 
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/graph/GraphLayers.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "datawindow/paint/KV6ChildPaintbox.h"
@@ -17,50 +12,31 @@
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/KV6TabPages.h"
 #include "datawindow/views/PageTexts.h"
-#include "foundation/EventLogFile.h"
-#include "foundation/KVWEventLog.h"
-#include "foundation/ui/KV6ProgressForm.h"
-#include "foundation/ui/QtUserInterfacePresenter.h"
-#include "foundation/ui/kwmsgdlg.h"
-#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/Kwformat.h"
-#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
-#include "loggersim/SimLogger.h"
-#include "platform/ComPortMapping.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 #include "reports/KV6ReportGeneration.h"
-#include "settings/ProgramSettings.h"
-#include "settings/ProgramState.h"
 
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 
 namespace kvw::test {
 namespace {
@@ -87,63 +63,14 @@ void WhenModal(std::function<void(T&)> act, int turns = 1000)
     });
 }
 
-class FirstScreens : public ::testing::Test {
+class FirstScreens : public LoggerJourney {
 protected:
+    FirstScreens() : LoggerJourney(kCOMNumber) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(Data.isValid());
-        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
-        // external write.
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
-        SetUserInterfacePresenter(&Presenter);
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button] {
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = kCOMNumber;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
+        LoggerJourney::SetUp();
         GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery = true;
-        GlobalSettings().Prompts.RecalibrateLogger = false;
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
-        Form().resize(1100, 800);
-        Form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
-        SetProgramEventLog(Log.get());
-    }
-
-    void TearDown() override
-    {
-        SetPasswordDialogShownHook({});
-        SetProgramEventLog(nullptr);
-        CloseEventLogFile(Log);
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
     }
 
     void Attach(sim::TSimModel model, bool humidity, int samples, bool stopped, const QString& phrase = {})
@@ -154,55 +81,14 @@ protected:
         setup.trip = sim::SimWaveTrip(samples, humidity);
         setup.trip.stopped = stopped;
         setup.passPhrase = phrase;
-        if (Line)
-            Line->Stop();
-        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
-        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+        LoggerJourney::Attach(setup);
     }
 
-    TKVMainForm& Form() { return *Forms->MainForm; }
-    QAction* Command(const char* name)
-    {
-        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
-    void Run(const char* name)
-    {
-        QAction* action = Command(name);
-        ASSERT_TRUE(action != nullptr && action->isVisible() && action->isEnabled()) << name;
-        action->trigger();
-    }
-    TKV6MDIChildDataForm& Window()
-    {
-        const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
-        EXPECT_EQ(windows.size(), 1u);
-        return *windows.front();
-    }
-    QStringList EventLines(const QString& containing) const
-    {
-        QStringList lines;
-        for (std::int64_t i = 1; i <= Log->GetTotalLines(); ++i)
-            if (Log->GetLine(i).contains(containing))
-                lines << Log->GetLine(i);
-        return lines;
-    }
     void Grab(QWidget& widget, const QString& name)
     {
         QCoreApplication::processEvents();
         EXPECT_TRUE(widget.grab().save(GrabPath(name)));
     }
-
-    QTemporaryDir Data;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<TEventLogFile> Log;
-    std::unique_ptr<sim::TSimLine> Line;
-    std::deque<TMsgDlgBtn> Answers;
-    QStringList Shown;
 };
 
 // The texts of the Summary as the surface wrote them at its present size and scroll.
@@ -269,7 +155,7 @@ TEST_F(FirstScreens, SummaryOfAQueriedLoggerKeepsPictureReadingsAndFieldsApart)
     for (const Family& family : families) {
         SCOPED_TRACE(family.name);
         Attach(family.model, family.humidity, 120, false);
-        Run("QueryLogger");
+        Command("QueryLogger");
         ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
         TKV6MDIChildDataForm& window = Window();
         ASSERT_EQ(window.GetChildActiveTab(), 0);
@@ -293,7 +179,7 @@ TEST_F(FirstScreens, SummaryOfAQueriedLoggerKeepsPictureReadingsAndFieldsApart)
                              .arg(size.height()));
         }
         Answers = {mbYes};
-        Run("StopLogger");
+        Command("StopLogger");
         const QStringList stopped = EventLines(QStringLiteral("Logger stopped: "));
         ASSERT_FALSE(stopped.isEmpty());
         EXPECT_TRUE(stopped.back().contains("Logger stopped: " + serial + ";")) << stopped.back().toStdString();
@@ -340,11 +226,11 @@ void DragThumb(QScrollBar& bar, int distance)
 TEST_F(FirstScreens, ValuesOpenAtTheFirstSampleAndScrollAsEveryViewDoes)
 {
     Attach(sim::TSimModel::Orvo, true, 600, true);
-    Run("ReadLogger");
+    Command("ReadLogger");
     ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
     TKV6MDIChildDataForm& window = Window();
     ASSERT_EQ(window.DataSet().SamplesLogged, 600);
-    Run("ViewValues");
+    Command("ViewValues");
     ASSERT_EQ(window.GetChildActiveTab(), 3);
     QCoreApplication::processEvents();
     TKV6TextTabPage& page = *window.ValuesPage();
@@ -401,10 +287,10 @@ TEST_F(FirstScreens, TemperatureAndHumidityTracesHaveColoursOfTheirOwn)
     graph.HInRangeColor = 0xB48C00;
     graph.HBelowLimitColor = 0x804000;
     Attach(sim::TSimModel::Orvo, true, 200, true);
-    Run("ReadLogger");
+    Command("ReadLogger");
     ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
     TKV6MDIChildDataForm& window = Window();
-    Run("ViewGraph");
+    Command("ViewGraph");
     ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
     QCoreApplication::processEvents();
     // The pixels of each trace layer in a channel's three colours (the flags on them aside).
@@ -430,9 +316,9 @@ TEST_F(FirstScreens, TemperatureAndHumidityTracesHaveColoursOfTheirOwn)
 TEST_F(FirstScreens, PopupMenuShowsOnlyKeysThatRunItsItems)
 {
     Attach(sim::TSimModel::Orvo, true, 60, true);
-    Run("ReadLogger");
+    Command("ReadLogger");
     TKV6MDIChildDataForm& window = Window();
-    Run("ViewGraph");
+    Command("ViewGraph");
     auto* popup = window.findChild<QMenu*>(QStringLiteral("ChildPopup"));
     ASSERT_NE(popup, nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 40), window.mapToGlobal(QPoint(40, 40)));
@@ -487,7 +373,7 @@ TEST_F(FirstScreens, PrintWithoutAPrinterIsToldAndLogged)
     if (GetPrintersCount() > 0)
         GTEST_SKIP() << "this machine has a printer";
     Attach(sim::TSimModel::Orvo, true, 60, true);
-    Run("ReadLogger");
+    Command("ReadLogger");
     ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
     const QString serial = Window().DataSet().FormattedSerialNumber;
     QString printer;
@@ -496,7 +382,7 @@ TEST_F(FirstScreens, PrintWithoutAPrinterIsToldAndLogged)
         Grab(dialog, QStringLiteral("print-dialog-without-printer"));
         dialog.findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
     });
-    Run("Print");
+    Command("Print");
     EXPECT_EQ(printer, QStringLiteral("None"));
     ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
     EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Error printing report"))) << Shown[0].toStdString();
@@ -526,7 +412,7 @@ TEST_F(FirstScreens, PassPhraseDialogShowsItsWholeCaption)
         });
     });
     Answers = {mbYes};
-    Run("StopLogger");
+    Command("StopLogger");
     EXPECT_EQ(Line->Mode(0), 3);
     EXPECT_EQ(caption, QStringLiteral("Enter Logger Passphrase"));
     // A bold caption a quarter larger than the dialog's text, with the title bar's icon and buttons.

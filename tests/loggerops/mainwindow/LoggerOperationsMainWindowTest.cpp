@@ -2,6 +2,8 @@
 // up, its commands triggered as from the menus, every family of logger played by the simulator on
 // a pseudo-terminal. Pictures of what the user sees are kept in the build folder.
 
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
+
 #include "shell/ApplicationForms.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "shell/KVWMainActions.h"
@@ -99,77 +101,15 @@ int ColourCount(const QImage& image)
     return int(colours.size());
 }
 
-class LoggerMainWindowTest : public ::testing::Test {
+class LoggerMainWindowTest : public LoggerJourney {
 protected:
+    LoggerMainWindowTest() : LoggerJourney(kCOMNumber) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(Data.isValid());
-        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
-        // external write.
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
-        SetUserInterfacePresenter(&Presenter);
-        // Each dialog is answered with the next button of the test's list (OK when it is empty)
-        // and its text kept.
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            if (Presenter.ProgressForm() != nullptr && Presenter.ProgressForm()->isVisible())
-                ShownUnderProgress << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button] {
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = kCOMNumber;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
-        Form().resize(1100, 800);
-        Form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
-        SetProgramEventLog(Log.get());
-    }
-
-    void TearDown() override
-    {
-        SetPasswordDialogShownHook({});
-        SetProgramEventLog(nullptr);
-        CloseEventLogFile(Log);
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
-    }
-
-    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
-    {
-        if (Line)
-            Line->Stop();
-        Line = std::make_unique<sim::TSimLine>(loggers);
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        // A Jov command the computer sends slowly on a busy machine is still heard as one.
-        for (int i = 0; i < Line->Count(); ++i)
-            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
-        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
+        LoggerJourney::SetUp();
+        // The reminder that a logger's calibration is due is one of these journeys.
+        GlobalSettings().Prompts.RecalibrateLogger = true;
     }
 
     static sim::TSimLoggerSetup Logger(const Family& family, int samples, bool stopped)
@@ -182,28 +122,7 @@ protected:
         return setup;
     }
 
-    TKVMainForm& Form() { return *Forms->MainForm; }
-    void Command(const char* name)
-    {
-        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
-        action->trigger();
-    }
-    TKV6MDIChildDataForm& Window()
-    {
-        const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
-        EXPECT_EQ(windows.size(), 1u);
-        return *windows.front();
-    }
-    QStringList EventLines() const
-    {
-        QStringList lines;
-        for (std::int64_t i = 1; i <= Log->GetTotalLines(); ++i)
-            if (Log->GetLine(i).contains(QStringLiteral("Logger ")))
-                lines << Log->GetLine(i);
-        return lines;
-    }
+    QStringList EventLines() const { return LoggerJourney::EventLines(QStringLiteral("Logger ")); }
     QString InformationPanel() { return Form().StatusPanels().PanelText(TKVMainStatusBar::kInformationPanel).trimmed(); }
     void Grab(const QString& name)
     {
@@ -211,16 +130,6 @@ protected:
         EXPECT_TRUE(image.save(GrabPath(name)));
         EXPECT_GT(ColourCount(Window().grab().toImage()), 8) << "the window shows its page";
     }
-
-    QTemporaryDir Data;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<TEventLogFile> Log;
-    std::unique_ptr<sim::TSimLine> Line;
-    std::deque<TMsgDlgBtn> Answers;
-    QStringList Shown;
-    QStringList ShownUnderProgress;  // dialogs the always-on-top progress window would hide
 };
 
 class EveryFamily : public LoggerMainWindowTest, public ::testing::WithParamInterface<Family> {};

@@ -2,107 +2,39 @@
 // the trip itself shape what follows: the name and folder Save As proposes, a looped logger's
 // sample counts, and the flags of markers beside the maximum.
 
-#include "shell/ApplicationForms.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/KVWMainWindowSetUp.h"
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
 
 #include "controls/FileChooser.h"
 #include "datawindow/KV6InfoButtons.h"
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/graph/GraphPictures.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "datawindow/views/PageTexts.h"
 #include "foundation/StringUtilities.h"
-#include "foundation/ui/KV6ProgressForm.h"
-#include "foundation/ui/QtUserInterfacePresenter.h"
-#include "foundation/ui/kwmsgdlg.h"
-#include "loggercomms/facade/KV6LoggerInterface.h"
-#include "loggersim/SimLogger.h"
-#include "platform/ComPortMapping.h"
-#include "settings/ProgramSettings.h"
-#include "settings/ProgramState.h"
 
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
-#include <QAction>
 #include <QDir>
-#include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace kvw::test {
 namespace {
 
 constexpr int kReadTripCOMNumber = 62;
 
-class ReadTripJourney : public ::testing::Test {
+class ReadTripJourney : public LoggerJourney {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Data.isValid());
-        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
-        SetUserInterfacePresenter(&Presenter);
-        // Every message is kept and answered OK.
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            QTimer::singleShot(0, &form, [&form] {
-                if (QPushButton* b = form.Button(mbOK))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = kReadTripCOMNumber;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
-        GlobalSettings().Prompts.RecalibrateLogger = false;
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
-        Forms->MainForm->resize(1100, 800);
-        Forms->MainForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Forms->MainForm.get()));
-    }
-
-    void TearDown() override
-    {
-        SetFileChooser({});
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
-    }
+    ReadTripJourney() : LoggerJourney(kReadTripCOMNumber) {}
 
     // Attaches the logger and reads its trip into a data window from the menu.
     TKV6MDIChildDataForm& Read(const sim::TSimLoggerSetup& logger)
     {
-        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{logger});
-        EXPECT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
-        GlobalSettings().SerialPorts.Devices[kReadTripCOMNumber] = Line->DevicePath();
+        Attach(logger);
         Command("ReadLogger");
         EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
         const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
@@ -111,6 +43,7 @@ protected:
         return *windows.front();
     }
 
+    // Through the actions' own trigger, which brings the commands' states up to date first.
     void Command(const char* name)
     {
         ASSERT_TRUE(Forms->MainForm->Actions().Trigger(QString::fromLatin1(name))) << name;
@@ -124,13 +57,6 @@ protected:
         setup.trip = std::move(trip);
         return setup;
     }
-
-    QTemporaryDir Data;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<sim::TSimLine> Line;
-    QStringList Shown;
 };
 
 // File Saving's two "Also use these settings when I save files manually" boxes: the file-name

@@ -5,28 +5,16 @@
 // values written through OK and read back by a fresh query. Pictures of the dialog are kept in
 // the build folder.
 
-#include "shell/ApplicationForms.h"
-#include "support/TestSupport.h"
-#include "shell/KVWGlobalDeclarations.h"
-#include "shell/KVWMainActions.h"
-#include "shell/KVWMainWindowSetUp.h"
+#include "loggerops/mainwindow/LoggerJourneyFixture.h"
 
-#include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
+#include "support/TestSupport.h"
+
 #include "foundation/ProgramFolders.h"
-#include "foundation/ui/KV6ProgressForm.h"
-#include "foundation/ui/QtUserInterfacePresenter.h"
-#include "foundation/ui/kwmsgdlg.h"
-#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6ParametersDialog.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggersim/OrvoSimLoggerModel.h"
-#include "loggersim/SimLogger.h"
-#include "platform/ComPortMapping.h"
-#include "settings/ProgramSettings.h"
-#include "settings/ProgramState.h"
 #include "controls/NamedParameterSelectionFrame.h"
 #include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
@@ -34,27 +22,19 @@
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
-#include <memory>
 
 namespace kvw::test {
 
@@ -101,43 +81,15 @@ struct TReadBack {
     bool startWithButton = false;
 };
 
-class ParametersDialogTest : public ::testing::Test {
+class ParametersDialogTest : public LoggerJourney {
 protected:
+    ParametersDialogTest() : LoggerJourney(kCOMNumber) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(Data.isValid());
-        qputenv("XDG_DATA_HOME", Data.path().toUtf8());
         qputenv("XDG_DOCUMENTS_DIR", Data.path().toUtf8());
-        Globals = std::make_unique<TGlobalObjectsScope>();
-        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
-        // external write.
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
-        SetUserInterfacePresenter(&Presenter);
-        Presenter.SetFormShownHook([this](TMessageForm& form) {
-            Shown << form.MessageLabel()->text();
-            const TMsgDlgBtn button = Answers.empty() ? mbOK : Answers.front();
-            if (!Answers.empty())
-                Answers.pop_front();
-            QTimer::singleShot(0, &form, [&form, button] {
-                if (QPushButton* b = form.Button(button))
-                    b->click();
-                else
-                    form.reject();
-            });
-        });
-        GeneralOptionsSettings& options = GlobalSettings().GeneralOptions;
-        options.COMPort = kCOMNumber;
-        options.LookForUSBReader = false;
-        options.COMPortDelayAfterOpening = false;
-        GlobalSettings().Prompts.RecalibrateLogger = false;
-        Forms = std::make_unique<TApplicationForms>();
-        CreateApplicationForms(*Forms, Presenter.ProgressForm());
-        SetUpMainWindow(*Forms, &Presenter);
+        LoggerJourney::SetUp();
         SetNPSFileDialogs(&FileDialog);
-        Form().resize(1100, 800);
-        Form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
         QDir().mkpath(GetUserNPSFolder());
         QDir().mkpath(GetDUFRNPSFolder());
     }
@@ -146,30 +98,8 @@ protected:
     {
         SetParametersDialogShownHook({});
         SetNPSFileDialogs(nullptr);
-        for (TKV6MDIChildDataForm* window : KV6DataWindows())
-            window->DiscardChild();
-        TearDownMainWindow(&Presenter);
-        Forms.reset();
-        if (Line)
-            Line->Stop();
-        SetUserInterfacePresenter(nullptr);
-        Globals.reset();
-        GlobalComPortMap().Load({});
-        GlobalSettings() = {};
-        GlobalProgramState() = {};
-        qunsetenv("XDG_DATA_HOME");
+        LoggerJourney::TearDown();
         qunsetenv("XDG_DOCUMENTS_DIR");
-    }
-
-    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
-    {
-        if (Line)
-            Line->Stop();
-        Line = std::make_unique<sim::TSimLine>(loggers);
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        for (int i = 0; i < Line->Count(); ++i)
-            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
-        GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }
 
     static sim::TSimLoggerSetup ReadyLogger(const Family& family, std::uint32_t serial = 0)
@@ -181,16 +111,7 @@ protected:
         return setup;
     }
 
-    TKVMainForm& Form() { return *Forms->MainForm; }
     TKV6LoggerInterface& Facade() { return *GlobalObjects().LoggerInterface; }
-
-    void Command(const char* name)
-    {
-        QAction* action = Form().Actions().Action(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << name;
-        action->trigger();
-    }
 
     // The "Parameters" command; `act` runs on the open dialog, which is then closed unless `act`
     // closed it. True when the dialog was shown.
@@ -261,14 +182,7 @@ protected:
         EXPECT_TRUE(r.startWithButton);
     }
 
-    QTemporaryDir Data;
-    std::unique_ptr<TGlobalObjectsScope> Globals;
-    TQtUserInterfacePresenter Presenter;
-    std::unique_ptr<TApplicationForms> Forms;
-    std::unique_ptr<sim::TSimLine> Line;
     TChosenNPSFile FileDialog;
-    std::deque<TMsgDlgBtn> Answers;
-    QStringList Shown;
 };
 
 }  // namespace kvw::test
