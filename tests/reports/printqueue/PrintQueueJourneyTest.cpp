@@ -6,7 +6,6 @@
 // graph differs in whole regions; text drawn by another renderer differs only at its edges.
 
 #include "PrivateCupsQueue.h"
-
 #include "datawindow/journeys/MainWindowFixture.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
@@ -25,7 +24,6 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -38,11 +36,13 @@ using test::TPrivateCupsQueue;
 
 // Preview pages are drawn at the preview printer's screen resolution; the PDFs are drawn alike.
 constexpr int kDotsPerInch = 96;
-// Pages that agree differ by up to about 0.05 in a cell and 0.0015 on average (text drawn by Qt
-// against poppler, after Ghostscript for the printed ones); a missing footer line or a cut-off edge
-// differs by more than 0.1 in its cells.
+// Pages that agree differ by up to about 0.05 in a cell of a coarse grid and 0.0015 on average (text
+// drawn by Qt against poppler, after Ghostscript for the printed ones), and their ink reaches the
+// same edges within 0.3 % of the page. A missing graph moves the cells; a footer in the wrong place
+// or a page cut off at its edge moves where the ink ends by several percent.
 constexpr double kWorstCell = 0.1;
 constexpr double kMeanDifference = 0.004;
+constexpr double kInkEdge = 0.01;
 
 QString Tool(const QString& program, const QStringList& arguments)
 {
@@ -55,10 +55,12 @@ QString Tool(const QString& program, const QStringList& arguments)
 // Every page of the PDF drawn by poppler, also kept as artefacts named `stem`-<page>.png.
 QList<QImage> PdfPages(const QString& pdf, const QString& stem)
 {
-    Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch), pdf, stem});
+    Tool(QStringLiteral("pdftoppm"),
+         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch), pdf, stem});
     QList<QImage> pages;
     const QFileInfo where(stem);
-    const QStringList files = QDir(where.path()).entryList({where.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(where.path()).entryList({where.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         pages << QImage(where.path() + u'/' + file);
     return pages;
@@ -100,14 +102,18 @@ QList<QImage> PreviewPages(QPrintPreviewWidget& preview)
     return pages;
 }
 
-bool Landscape(const QImage& page) { return page.width() > page.height(); }
+bool Landscape(const QImage& page)
+{
+    return page.width() > page.height();
+}
 
 // How much of each cell of a coarse grid is inked, 0 (white) to 1 (black).
 std::vector<double> InkCells(const QImage& page, int columns, int rows)
 {
     constexpr int kCell = 8;
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8)
-                            .scaled(columns * kCell, rows * kCell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage grey =
+        page.convertToFormat(QImage::Format_Grayscale8)
+            .scaled(columns * kCell, rows * kCell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::vector<double> cells(static_cast<std::size_t>(columns * rows), 0.0);
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* line = grey.constScanLine(y);
@@ -119,10 +125,11 @@ std::vector<double> InkCells(const QImage& page, int columns, int rows)
     return cells;
 }
 
-struct TInkDifference {
+struct TInkDifference
+{
     double Worst = 0; // the most differing cell
     double Mean = 0;
-    double Ink = 0;   // mean ink of the first page: a blank page agrees with a blank page
+    double Ink = 0; // mean ink of the first page: a blank page agrees with a blank page
     QPoint Where;
 };
 
@@ -144,11 +151,33 @@ TInkDifference CompareInk(const QImage& a, const QImage& b)
     return d;
 }
 
+// The box round the page's ink, in fractions of its width and height: where the header, the
+// footer and the content reach.
+QRectF InkBox(const QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (line[x] < 224) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return {};
+    return QRectF(QPointF(double(left) / grey.width(), double(top) / grey.height()),
+                  QPointF(double(right + 1) / grey.width(), double(bottom + 1) / grey.height()));
+}
+
 // "W x H" of each page in points, as pdfinfo reads them.
 QStringList PdfPageSizes(const QString& file)
 {
-    const QString info = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                          QStringLiteral("99"), file});
+    const QString info = Tool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("99"), file});
     QStringList sizes;
     static const QRegularExpression size(QStringLiteral("^Page +\\d+ size: +(\\d+)(?:\\.\\d+)? x (\\d+)"));
     for (const QString& line : info.split(u'\n'))
@@ -157,7 +186,8 @@ QStringList PdfPageSizes(const QString& file)
     return sizes;
 }
 
-class PrintQueueJourney : public MainWindowJourney {
+class PrintQueueJourney : public MainWindowJourney
+{
 protected:
     // Before the fixture makes the main window: the program reads its printers from this scheduler.
     static void SetUpTestSuite() { Queue = std::make_unique<TPrivateCupsQueue>(QStringLiteral("KvwPdf")); }
@@ -174,8 +204,7 @@ protected:
     static inline std::unique_ptr<TPrivateCupsQueue> Queue;
 };
 
-template <typename T>
-T* Child(QWidget& parent, const char* name)
+template <typename T> T* Child(QWidget& parent, const char* name)
 {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
@@ -218,11 +247,12 @@ void AnswerFileDialogOnceShown(const QString& file)
     watch->start(20);
 }
 
-struct TPrintCase {
+struct TPrintCase
+{
     const char* Name;
-    int Orientation;          // Options > Print/PDF > Headers and Footers: 0 portrait, 1 landscape
-    bool GraphFullPage;       // Options > Print/PDF: "Full page landscape"
-    const char* SavedPages;   // each saved page's own orientation, P or L
+    int Orientation;        // Options > Print/PDF > Headers and Footers: 0 portrait, 1 landscape
+    bool GraphFullPage;     // Options > Print/PDF: "Full page landscape"
+    const char* SavedPages; // each saved page's own orientation, P or L
 };
 
 TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
@@ -246,7 +276,8 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
         printing.Values = false;
         printing.DefaultOrientation = c.Orientation;
         printing.GraphFullPageLandscape = c.GraphFullPage;
-        const QString stem = test::ArtefactPath(QStringLiteral("reports/print-queue/%1").arg(QLatin1String(c.Name)));
+        const QString stem =
+            test::ArtefactPath(QStringLiteral("reports/print-queue/%1").arg(QLatin1String(c.Name)));
         QDir folder(QFileInfo(stem).path());
         for (const QString& old : folder.entryList({QLatin1String(c.Name) + u'*'}, QDir::Files))
             folder.remove(old);
@@ -255,7 +286,8 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
         QList<QImage> preview;
         QString chosenPrinter;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TKV6PrintToPrinterOrPDFFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog =
+                qobject_cast<TKV6PrintToPrinterOrPDFFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
                 ADD_FAILURE() << "File > Print showed no print dialog";
                 return;
@@ -283,7 +315,8 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
         // File > Save to PDF of the same report.
         const QString saved = Home.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.Name)));
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TKV6PrintToPrinterOrPDFFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog =
+                qobject_cast<TKV6PrintToPrinterOrPDFFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
                 ADD_FAILURE() << "File > Save to PDF showed no dialog";
                 return;
@@ -322,8 +355,16 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
             for (const auto& [what, other] : {std::pair{"printed", sheet}, std::pair{"saved", own}}) {
                 const TInkDifference d = CompareInk(preview[page], other);
                 EXPECT_GT(d.Ink, 0.005) << "the preview page is blank";
-                EXPECT_LT(d.Worst, kWorstCell) << what << ": cell " << d.Where.x() << "," << d.Where.y() << " differs by "
-                                        << d.Worst;
+                EXPECT_LT(d.Worst, kWorstCell)
+                    << what << ": cell " << d.Where.x() << "," << d.Where.y() << " differs by " << d.Worst;
+                const QRectF ours = InkBox(preview[page]), theirs = InkBox(other);
+                const double edge = std::max(
+                    {std::abs(ours.left() - theirs.left()), std::abs(ours.top() - theirs.top()),
+                     std::abs(ours.right() - theirs.right()), std::abs(ours.bottom() - theirs.bottom())});
+                EXPECT_LT(edge, kInkEdge)
+                    << what << ": the ink reaches " << theirs.left() << "," << theirs.top() << " to "
+                    << theirs.right() << "," << theirs.bottom() << ", in the preview " << ours.left() << ","
+                    << ours.top() << " to " << ours.right() << "," << ours.bottom();
                 EXPECT_LT(d.Mean, kMeanDifference) << what << ": mean difference " << d.Mean;
             }
         }

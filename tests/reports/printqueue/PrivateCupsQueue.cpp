@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,8 @@ namespace kvw::test {
 
 namespace {
 
-const QStringList kToolFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"),
-                               QStringLiteral("/bin")};
+const QStringList kToolFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
+                               QStringLiteral("/sbin"), QStringLiteral("/bin")};
 const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString kModel = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 // cups-pdf reads a queue's own settings only here, from cups-pdf-<name>.conf for a device
@@ -25,7 +24,8 @@ const QString kCupsPdfConfigFolder = QStringLiteral("/etc/cups");
 bool WriteText(const QString& fileName, const QString& text)
 {
     QFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) == text.toUtf8().size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 QString Tail(const QString& fileName, int lines)
@@ -94,8 +94,9 @@ bool TPrivateCupsQueue::Start()
         return Fail(QStringLiteral("the cups-pdf backend runs only as root"));
     for (const char* tool : {"cupsd", "lpadmin", "lpstat", "gs"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool), kToolFolders).isEmpty())
-            return Fail(QStringLiteral("%1 is not installed (cups-daemon, cups-client, printer-driver-cups-pdf)")
-                            .arg(QString::fromLatin1(tool)));
+            return Fail(
+                QStringLiteral("%1 is not installed (cups-daemon, cups-client, printer-driver-cups-pdf)")
+                    .arg(QString::fromLatin1(tool)));
     for (const QString& file : {kBackend, kModel})
         if (!QFileInfo::exists(file))
             return Fail(QStringLiteral("%1 is missing (printer-driver-cups-pdf)").arg(file));
@@ -103,30 +104,33 @@ bool TPrivateCupsQueue::Start()
         return Fail(QStringLiteral("no temporary folder"));
 
     // Filters run as the scheduler's own user, which has to reach the spool and the temporary files.
-    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
     for (const char* sub : {"root", "spool", "tmp", "cache", "state", "log", "out", "cups-pdf-spool"})
         QDir(folder_.path()).mkpath(QString::fromLatin1(sub));
     // Where the filters copy the document; like /tmp, open to all.
     if (::chmod(Path(QStringLiteral("tmp")).toLocal8Bit().constData(), 01777) != 0)
         return Fail(QStringLiteral("cannot open the scheduler's temporary folder to its filters"));
-    const QString files = QStringLiteral("ServerRoot %1\nRequestRoot %2\nTempDir %3\nCacheDir %4\nStateDir %5\n"
-                                         "ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
-                                         "Printcap %7\nFileDevice No\nSandboxing Relaxed\nSystemGroup root\n")
-                              .arg(Path(QStringLiteral("root")), Path(QStringLiteral("spool")),
-                                   Path(QStringLiteral("tmp")), Path(QStringLiteral("cache")),
-                                   Path(QStringLiteral("state")), Path(QStringLiteral("log")),
-                                   Path(QStringLiteral("printcap")));
+    const QString files =
+        QStringLiteral("ServerRoot %1\nRequestRoot %2\nTempDir %3\nCacheDir %4\nStateDir %5\n"
+                       "ErrorLog %6/error_log\nAccessLog %6/access_log\nPageLog %6/page_log\n"
+                       "Printcap %7\nFileDevice No\nSandboxing Relaxed\nSystemGroup root\n")
+            .arg(Path(QStringLiteral("root")), Path(QStringLiteral("spool")), Path(QStringLiteral("tmp")),
+                 Path(QStringLiteral("cache")), Path(QStringLiteral("state")), Path(QStringLiteral("log")),
+                 Path(QStringLiteral("printcap")));
     // Only this process reaches the socket; nobody is asked for a password.
-    const QString daemon = QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nWebInterface No\n"
-                                          "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
-                                          "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
-                                          "    Allow all\n  </Limit>\n</Policy>\n")
-                               .arg(Path(QStringLiteral("cups.sock")));
+    const QString daemon =
+        QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nWebInterface No\n"
+                       "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
+                       "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                       "    Allow all\n  </Limit>\n</Policy>\n")
+            .arg(Path(QStringLiteral("cups.sock")));
     const QString cupsPdf = QStringLiteral("Out %1\nSpool %2\nLog %3\nLogType 3\nGrp root\n")
                                 .arg(Path(QStringLiteral("out")), Path(QStringLiteral("cups-pdf-spool")),
                                      Path(QStringLiteral("log")));
-    if (!WriteText(Path(QStringLiteral("cups-files.conf")), files) || !WriteText(Path(QStringLiteral("cupsd.conf")), daemon))
+    if (!WriteText(Path(QStringLiteral("cups-files.conf")), files) ||
+        !WriteText(Path(QStringLiteral("cupsd.conf")), daemon))
         return Fail(QStringLiteral("cannot write the scheduler's configuration"));
     // Left by a run that was killed: its process is gone.
     const QDir configs(kCupsPdfConfigFolder);
@@ -158,9 +162,9 @@ bool TPrivateCupsQueue::Start()
         QTest::qWait(50);
     }
     int status = -1;
-    const QString added = Lp(QStringLiteral("lpadmin"), {QStringLiteral("-p"), printer_, QStringLiteral("-E"),
-                                                         QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + instance_,
-                                                         QStringLiteral("-P"), kModel},
+    const QString added = Lp(QStringLiteral("lpadmin"),
+                             {QStringLiteral("-p"), printer_, QStringLiteral("-E"), QStringLiteral("-v"),
+                              QStringLiteral("cups-pdf:/") + instance_, QStringLiteral("-P"), kModel},
                              &status);
     if (status != 0)
         return Fail(QStringLiteral("lpadmin could not add the queue: ") + added);

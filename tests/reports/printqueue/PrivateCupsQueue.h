@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <chrono>
 
 namespace kvw::test {
@@ -35,8 +34,8 @@ private:
     QString Path(const QString& relative) const { return folder_.filePath(relative); }
 
     QString printer_;
-    QString instance_;      // cups-pdf's name for the queue's own configuration
-    QString instanceConf_;  // that configuration, where cups-pdf looks for it
+    QString instance_;     // cups-pdf's name for the queue's own configuration
+    QString instanceConf_; // that configuration, where cups-pdf looks for it
     QTemporaryDir folder_;
     QProcess scheduler_;
     QString unavailable_;
