@@ -310,7 +310,8 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
 
         const QString printed = stem + QStringLiteral("-printed.pdf");
         QString why;
-        ASSERT_TRUE(Queue->TakePrintedFile(printed, std::chrono::seconds(120), why)) << why.toStdString();
+        ASSERT_TRUE(Queue->TakePrintedFile(printed, std::chrono::seconds(120), why))
+            << why.toStdString() << DialogTexts().join(u'|').toStdString();
 
         // File > Save to PDF of the same report.
         const QString saved = Home.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.Name)));
@@ -325,7 +326,7 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
             AnswerFileDialogOnceShown(saved);
         });
         EXPECT_TRUE(Actions().Trigger(QStringLiteral("SaveToPDF")));
-        ASSERT_TRUE(QFileInfo::exists(saved));
+        ASSERT_TRUE(QFileInfo::exists(saved)) << DialogTexts().join(u'|').toStdString();
         QString savedOrientations;
         for (const QString& size : PdfPageSizes(saved)) {
             const QStringList sides = size.split(u'x');
