@@ -10,9 +10,10 @@
 //    reading of samples gathers bytes with signed 32-bit offsets from the text's start. Any text
 //    within the cap fits both; the wide reading still leaves an array past kWideGatherReach to the
 //    narrow one, so that neither a larger cap nor a caller without one can make it read elsewhere.
-// 3. Text given back. Once the parse has read a samples array into numbers and the digest thread
-//    has read past the array's end, the array's pages are given back (DiscardPages); nothing reads
-//    them again. The digest ahead covers the body where the file's two ends place it; should the
+// 3. Text given back. In a text of kGiveBackKVXTextFrom bytes or more, once the parse has read a
+//    samples array into numbers and the digest thread has read past the array's end, the array's
+//    pages are given back (DiscardPages); nothing reads them again. A smaller text is kept whole
+//    to the load's end. The digest ahead covers the body where the file's two ends place it; should the
 //    parse find the body elsewhere, the file is read and parsed again, digested as one.
 // 4. Digest hand-over. The digest thread publishes how many body bytes it has read (release); the
 //    parse waits (acquire) until that count passes an array's end before giving its pages back.
@@ -35,6 +36,9 @@
 namespace kvw {
 
 inline constexpr qint64 kMaxKVXTextBytes = kMaxDataFileBytes;
+// Below this, holding a text to the load's end costs less than giving its pages back as the parse
+// goes on and taking them again at the next load (a logger's full read makes some 13 MiB).
+inline constexpr qint64 kGiveBackKVXTextFrom = qint64(64) << 20;
 // The wide reading's gathers take signed 32-bit offsets; eight bytes are read from each, and the
 // 64-byte comma scan may look that far past an offset.
 inline constexpr qint64 kWideGatherReach = std::numeric_limits<std::int32_t>::max() - 64;
