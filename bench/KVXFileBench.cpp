@@ -204,7 +204,8 @@ void SaveKVX(benchmark::State& state)
 BENCHMARK(SaveKVX)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The load against its reference in a warm and a cold pair, each with the wide reading of samples
-// where the processor has it and with the narrow one that processors without it take. Timed by the
+// where the processor has it and with the narrow one that processors without it take (with the
+// 256-bit instructions where the processor has those; the parse without them is split out too). Timed by the
 // process's processor time, both threads of the load counted: run it on one core (taskset -c N).
 void LoadKVX(benchmark::State& state)
 {
@@ -266,6 +267,11 @@ void LoadKVX(benchmark::State& state)
         kvw::TKVXJSONDocument::AllowWideNumberReading(false);
         kvw::TKVXJSONDocument narrowDocument;
         splits.Time("parse_narrow", [&] { narrowDocument.Parse(bytes); });
+        // Without the 256-bit instructions either: the oldest processors.
+        kvw::TKVXJSONDocument::AllowFourLaneNumberReading(false);
+        kvw::TKVXJSONDocument oneByOneDocument;
+        splits.Time("parse_one_by_one", [&] { oneByOneDocument.Parse(bytes); });
+        kvw::TKVXJSONDocument::AllowFourLaneNumberReading(true);
         kvw::TKVXJSONDocument::AllowWideNumberReading(true);
         TReferenceBuffers convertBuffers;
         ConvertSamples({bytes.constData(), static_cast<std::size_t>(bytes.size())}, convertBuffers);

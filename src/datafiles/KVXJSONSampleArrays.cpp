@@ -13,9 +13,12 @@ namespace kvw::kvxsamples {
 
 #define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq,avx512bw,popcnt")))
 
+#define KVW_FOUR_TARGET __attribute__((target("avx2,popcnt")))
+
 namespace {
 
 std::atomic<bool> wideReadingAllowed{true};
+std::atomic<bool> fourReadingAllowed{true};
 
 bool WideSamplesPresent()
 {
@@ -53,6 +56,17 @@ bool WideSamplesAvailable()
 void AllowWideSamples(bool allowed)
 {
     wideReadingAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool FourSamplesAvailable()
+{
+    static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return present && fourReadingAllowed.load(std::memory_order_relaxed);
+}
+
+void AllowFourSamples(bool allowed)
+{
+    fourReadingAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 // A bit for each comma in the 64 bytes from `p`.
@@ -125,6 +139,114 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
     return isPoint & writtenBlanks & shape;
 }
 
+namespace {
+
+KVW_FOUR_TARGET inline __m256i EachOfFour(std::uint64_t v)
+{
+    return _mm256_set1_epi64x(static_cast<long long>(v));
+}
+
+// The index of each lane's highest byte that is not zero, 0 for none, where only the bytes' high
+// bits may be set: how many of the thresholds 2^(8k) for k from 1 to 7 the lane reaches, with the
+// bits moved down to the bytes' low bits so that signed comparisons serve.
+KVW_FOUR_TARGET inline __m256i HighestByte(__m256i v)
+{
+    const __m256i low = _mm256_srli_epi64(v, 7);
+    __m256i count = _mm256_setzero_si256();
+    for (int k = 1; k < 8; ++k)
+        count = _mm256_sub_epi64(count, _mm256_cmpgt_epi64(low, EachOfFour((std::uint64_t{1} << (8 * k)) - 1)));
+    return count;
+}
+
+// A 64-bit product by a constant, as the 512-bit reading's CombineDigits takes it, in shifts and
+// adds: `factor` is the sum of the powers of two at `shifts`.
+template <std::size_t N>
+KVW_FOUR_TARGET inline __m256i TimesPowersOfTwo(__m256i v, const int (&shifts)[N])
+{
+    __m256i sum = v;
+    for (const int shift : shifts)
+        sum = _mm256_add_epi64(sum, _mm256_sll_epi64(v, _mm_cvtsi32_si128(shift)));
+    return sum;
+}
+
+}  // namespace
+
+// As WideSamples, lane by lane, for four elements: the byte positions come from comparisons instead
+// of leading-zero counts and the products from shifts, the value is the same quotient of the same
+// exact doubles, so the bits are the same.
+KVW_FOUR_TARGET unsigned FourSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas,
+                                     double* values)
+{
+    const __m128i commaAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(commas));
+    const __m128i startAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
+    const auto* base = reinterpret_cast<const long long*>(text);
+    const __m256i w = _mm256_i32gather_epi64(base, _mm_sub_epi32(commaAt, _mm_set1_epi32(8)), 1);
+    const __m256i before = _mm256_i32gather_epi64(base, startAt, 1);
+    const __m256i x = _mm256_xor_si256(w, EachOfFour(0x30 * kEachByte));
+    const __m256i notDigit = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi64(x, EachOfFour(0x76 * kEachByte)), x),
+                                              EachOfFour(0x8080808080808080u));
+    // The point's byte (byte 0 counted as no digit), and the byte before the digits before it.
+    const __m256i point = HighestByte(_mm256_or_si256(notDigit, EachOfFour(0x80)));
+    const __m256i pointBits = _mm256_slli_epi64(point, 3);
+    const __m256i beforePoint =
+        _mm256_and_si256(notDigit, _mm256_sub_epi64(_mm256_sllv_epi64(EachOfFour(1), pointBits), EachOfFour(1)));
+    const __m256i mark = HighestByte(beforePoint);
+    const __m256i markBits = _mm256_slli_epi64(mark, 3);
+    const __m256i byteMask = EachOfFour(0xFF);
+    const __m256i isPoint =
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(w, pointBits), byteMask), EachOfFour('.'));
+    const __m256i negative =
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(w, markBits), byteMask), EachOfFour('-'));
+    // The word's start within the eight bytes (negative is all ones where the lane is negative).
+    const __m256i wordAt = _mm256_add_epi64(_mm256_add_epi64(mark, EachOfFour(1)), negative);
+    const __m256i blanks = _mm256_sub_epi64(_mm256_add_epi64(_mm256_cvtepu32_epi64(commaAt), wordAt),
+                                            _mm256_add_epi64(_mm256_cvtepu32_epi64(startAt), EachOfFour(8)));
+    const __m256i blankBytes =
+        _mm256_sub_epi64(_mm256_sllv_epi64(EachOfFour(1), _mm256_slli_epi64(blanks, 3)), EachOfFour(1));
+    const __m256i blanksInRange = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), blanks),
+                                                      _mm256_cmpgt_epi64(EachOfFour(8), blanks));
+    const __m256i writtenBlanks = _mm256_and_si256(
+        blanksInRange,
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(before, EachOfFour(kWrittenBlanks)), blankBytes),
+                           _mm256_setzero_si256()));
+    // A decimal at least, a byte before the digits, and a digit between it and the point.
+    const __m256i shape = _mm256_and_si256(
+        _mm256_andnot_si256(_mm256_cmpeq_epi64(beforePoint, _mm256_setzero_si256()),
+                            _mm256_cmpgt_epi64(EachOfFour(7), point)),
+        _mm256_cmpgt_epi64(_mm256_sub_epi64(point, mark), EachOfFour(1)));
+    // The point taken out (the digits before it move up one byte) and the bytes before the digits.
+    const __m256i allOnes = EachOfFour(~std::uint64_t{0});
+    const __m256i afterPoint = _mm256_sllv_epi64(allOnes, _mm256_add_epi64(pointBits, EachOfFour(8)));
+    __m256i digits = _mm256_or_si256(_mm256_and_si256(afterPoint, w),
+                                     _mm256_andnot_si256(afterPoint, _mm256_slli_epi64(w, 8)));
+    const __m256i digitBytes =
+        _mm256_slli_epi64(_mm256_sllv_epi64(allOnes, _mm256_add_epi64(markBits, EachOfFour(8))), 8);
+    digits = _mm256_and_si256(digits, digitBytes);
+    static constexpr int kTimes2561[] = {9, 11};          // 2561 = 1 + 2^9 + 2^11
+    static constexpr int kTimes6553601[] = {18, 21, 22};  // 6553601 = 1 + 2^18 + 2^21 + 2^22
+    digits = _mm256_srli_epi64(
+        TimesPowersOfTwo(_mm256_and_si256(digits, EachOfFour(0x0F0F0F0F0F0F0F0Fu)), kTimes2561), 8);
+    digits = _mm256_srli_epi64(
+        TimesPowersOfTwo(_mm256_and_si256(digits, EachOfFour(0x00FF00FF00FF00FFu)), kTimes6553601), 16);
+    // Times 1 + 10000 * 2^32: only the low half's product reaches the bits kept.
+    digits = _mm256_and_si256(digits, EachOfFour(0x0000FFFF0000FFFFu));
+    digits = _mm256_srli_epi64(
+        _mm256_add_epi64(digits, _mm256_slli_epi64(_mm256_mul_epu32(digits, EachOfFour(10000)), 32)), 32);
+    // Below 2^52 a whole number is the double whose mantissa holds it, less 2^52: exactly.
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+    const __m256d magnitude = _mm256_sub_pd(
+        _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(digits, EachOfFour((std::uint64_t{1} << 52) - 1)),
+                                            _mm256_castpd_si256(twoTo52))),
+        twoTo52);
+    const __m256i decimals = _mm256_sub_epi64(EachOfFour(7), point);
+    const __m256d powers = _mm256_i64gather_pd(kPowersOfTen.data(), decimals, 8);
+    const __m256d value = _mm256_div_pd(magnitude, powers);
+    _mm256_storeu_pd(values, _mm256_or_pd(value, _mm256_castsi256_pd(_mm256_and_si256(
+                                                     negative, EachOfFour(std::uint64_t{1} << 63)))));
+    const __m256i read = _mm256_and_si256(_mm256_and_si256(isPoint, writtenBlanks), shape);
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(read)));
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -143,6 +265,28 @@ KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::si
         if (const std::uint64_t closing = _mm512_cmpeq_epi8_mask(bytes, bracket); closing != 0) {
             const int at = std::countr_zero(closing);
             commas += static_cast<std::size_t>(std::popcount(found & ((std::uint64_t{1} << at) - 1)));
+            return p + at;
+        }
+        commas += static_cast<std::size_t>(std::popcount(found));
+    }
+    for (; p < end && *p != ']'; ++p)
+        commas += *p == ',' ? 1 : 0;
+    return p < end ? p : nullptr;
+}
+
+// As ArrayEnd, 32 bytes at a time with the 256-bit instructions.
+KVW_FOUR_TARGET const char* FourArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i bracket = _mm256_set1_epi8(']');
+    commas = 0;
+    for (; end - p >= 32; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)));
+        if (const auto closing = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, bracket)));
+            closing != 0) {
+            const int at = std::countr_zero(closing);
+            commas += static_cast<std::size_t>(std::popcount(found & ((1u << at) - 1)));
             return p + at;
         }
         commas += static_cast<std::size_t>(std::popcount(found));
@@ -185,6 +329,13 @@ bool WideSamplesAvailable()
 
 void AllowWideSamples(bool) {}
 
+bool FourSamplesAvailable()
+{
+    return false;
+}
+
+void AllowFourSamples(bool) {}
+
 #endif
 
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
@@ -193,7 +344,9 @@ void AllowWideSamples(bool) {}
 const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
 {
 #if defined(KVW_WIDE_SAMPLES)
-    return WideSamplesAvailable() ? WideArrayEnd(p, end, commas) : NarrowArrayEnd(p, end, commas);
+    if (WideSamplesAvailable())
+        return WideArrayEnd(p, end, commas);
+    return FourSamplesAvailable() ? FourArrayEnd(p, end, commas) : NarrowArrayEnd(p, end, commas);
 #else
     const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
     commas = close != nullptr ? static_cast<std::size_t>(std::count(p, close, ',')) : 0;
