@@ -375,7 +375,7 @@ private:
             } while (count < kBatch && !last);
             std::size_t i = 0;
             if constexpr (Lanes > 1) {
-                // The gathers read the eight bytes before each comma and the eight from each start.
+                // The lanes read the eight bytes before each comma and the eight from each start.
                 for (; i + Lanes <= count && ends[i] >= 8 && std::uint64_t{starts[i + Lanes - 1]} + 8 <= size_;
                      i += Lanes) {
                     std::array<double, Lanes> lanes{};
@@ -389,7 +389,8 @@ private:
                         const std::size_t past = values.size() % AliveInterval;
                         if (alive_ != nullptr && (past == 0 || past > AliveInterval - Lanes)) [[unlikely]]
                             alive_();
-                        values.insert(values.end(), lanes.begin(), lanes.end());
+                        for (const double value : lanes)  // a range insert would call memmove
+                            values.push_back(value);
                         continue;
                     }
                     for (std::size_t k = 0; k < Lanes; ++k) {

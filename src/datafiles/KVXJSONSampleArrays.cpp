@@ -88,8 +88,18 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
 {
     const __m256i commaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(commas));
     const __m256i startAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts));
-    const __m512i w = _mm512_i32gather_epi64(_mm256_sub_epi32(commaAt, _mm256_set1_epi32(8)), text, 1);
-    const __m512i before = _mm512_i32gather_epi64(startAt, text, 1);
+    // Eight loads each rather than gathers, which take longer on some processors.
+    const auto eightAt = [text](std::uint32_t at) {
+        long long bytes = 0;
+        std::memcpy(&bytes, text + at, sizeof bytes);
+        return bytes;
+    };
+    const __m512i w = _mm512_set_epi64(eightAt(commas[7] - 8), eightAt(commas[6] - 8), eightAt(commas[5] - 8),
+                                       eightAt(commas[4] - 8), eightAt(commas[3] - 8), eightAt(commas[2] - 8),
+                                       eightAt(commas[1] - 8), eightAt(commas[0] - 8));
+    const __m512i before = _mm512_set_epi64(eightAt(starts[7]), eightAt(starts[6]), eightAt(starts[5]),
+                                            eightAt(starts[4]), eightAt(starts[3]), eightAt(starts[2]),
+                                            eightAt(starts[1]), eightAt(starts[0]));
     // A byte's high bit where it is no digit: its digit bits flipped, a digit is 0 to 9, and adding
     // 0x76 lifts 10 and more past 0x7F. A carry out of a byte comes only from one that is no digit
     // and can only mark bytes after it as no digit, which the checks below then refuse.
@@ -179,9 +189,16 @@ KVW_FOUR_TARGET unsigned FourSamples(const char* text, const std::uint32_t* star
 {
     const __m128i commaAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(commas));
     const __m128i startAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
-    const auto* base = reinterpret_cast<const long long*>(text);
-    const __m256i w = _mm256_i32gather_epi64(base, _mm_sub_epi32(commaAt, _mm_set1_epi32(8)), 1);
-    const __m256i before = _mm256_i32gather_epi64(base, startAt, 1);
+    // Four loads each rather than gathers, which take longer on some processors.
+    const auto eightAt = [text](std::uint32_t at) {
+        long long bytes = 0;
+        std::memcpy(&bytes, text + at, sizeof bytes);
+        return bytes;
+    };
+    const __m256i w = _mm256_set_epi64x(eightAt(commas[3] - 8), eightAt(commas[2] - 8), eightAt(commas[1] - 8),
+                                        eightAt(commas[0] - 8));
+    const __m256i before = _mm256_set_epi64x(eightAt(starts[3]), eightAt(starts[2]), eightAt(starts[1]),
+                                             eightAt(starts[0]));
     const __m256i x = _mm256_xor_si256(w, EachOfFour(0x30 * kEachByte));
     const __m256i notDigit = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi64(x, EachOfFour(0x76 * kEachByte)), x),
                                               EachOfFour(0x8080808080808080u));
