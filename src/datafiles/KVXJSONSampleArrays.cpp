@@ -157,26 +157,19 @@ KVW_FOUR_TARGET inline __m256i EachOfFour(std::uint64_t v)
 }
 
 // The index of each lane's highest byte that is not zero, 0 for none, where only the bytes' high
-// bits may be set: how many of the thresholds 2^(8k) for k from 1 to 7 the lane reaches, with the
-// bits moved down to the bytes' low bits so that signed comparisons serve.
+// bits may be set: found by halves (four bytes, two, one), with the bits moved down to the bytes'
+// low bits so that signed comparisons serve.
 KVW_FOUR_TARGET inline __m256i HighestByte(__m256i v)
 {
-    const __m256i low = _mm256_srli_epi64(v, 7);
-    __m256i count = _mm256_setzero_si256();
-    for (int k = 1; k < 8; ++k)
-        count = _mm256_sub_epi64(count, _mm256_cmpgt_epi64(low, EachOfFour((std::uint64_t{1} << (8 * k)) - 1)));
-    return count;
-}
-
-// A 64-bit product by a constant, as the 512-bit reading's CombineDigits takes it, in shifts and
-// adds: `factor` is the sum of the powers of two at `shifts`.
-template <std::size_t N>
-KVW_FOUR_TARGET inline __m256i TimesPowersOfTwo(__m256i v, const int (&shifts)[N])
-{
-    __m256i sum = v;
-    for (const int shift : shifts)
-        sum = _mm256_add_epi64(sum, _mm256_sll_epi64(v, _mm_cvtsi32_si128(shift)));
-    return sum;
+    __m256i low = _mm256_srli_epi64(v, 7);
+    const __m256i upperFour = _mm256_cmpgt_epi64(low, EachOfFour(0xFFFFFFFFu));
+    low = _mm256_blendv_epi8(low, _mm256_srli_epi64(low, 32), upperFour);
+    const __m256i upperTwo = _mm256_cmpgt_epi64(low, EachOfFour(0xFFFFu));
+    low = _mm256_blendv_epi8(low, _mm256_srli_epi64(low, 16), upperTwo);
+    const __m256i upperOne = _mm256_cmpgt_epi64(low, EachOfFour(0xFFu));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(upperFour, EachOfFour(4)),
+                                           _mm256_and_si256(upperTwo, EachOfFour(2))),
+                           _mm256_and_si256(upperOne, EachOfFour(1)));
 }
 
 }  // namespace
@@ -239,16 +232,12 @@ KVW_FOUR_TARGET unsigned FourSamples(const char* text, const std::uint32_t* star
     const __m256i digitBytes =
         _mm256_slli_epi64(_mm256_sllv_epi64(allOnes, _mm256_add_epi64(markBits, EachOfFour(8))), 8);
     digits = _mm256_and_si256(digits, digitBytes);
-    static constexpr int kTimes2561[] = {9, 11};          // 2561 = 1 + 2^9 + 2^11
-    static constexpr int kTimes6553601[] = {18, 21, 22};  // 6553601 = 1 + 2^18 + 2^21 + 2^22
-    digits = _mm256_srli_epi64(
-        TimesPowersOfTwo(_mm256_and_si256(digits, EachOfFour(0x0F0F0F0F0F0F0F0Fu)), kTimes2561), 8);
-    digits = _mm256_srli_epi64(
-        TimesPowersOfTwo(_mm256_and_si256(digits, EachOfFour(0x00FF00FF00FF00FFu)), kTimes6553601), 16);
-    // Times 1 + 10000 * 2^32: only the low half's product reaches the bits kept.
-    digits = _mm256_and_si256(digits, EachOfFour(0x0000FFFF0000FFFFu));
-    digits = _mm256_srli_epi64(
-        _mm256_add_epi64(digits, _mm256_slli_epi64(_mm256_mul_epu32(digits, EachOfFour(10000)), 32)), 32);
+    // The digit bytes (the earlier byte the higher digit) as one number: pairs, then fours, then
+    // the two fours of each lane.
+    digits = _mm256_maddubs_epi16(_mm256_and_si256(digits, EachOfFour(0x0F0F0F0F0F0F0F0Fu)),
+                                  _mm256_set1_epi16(0x010A));
+    digits = _mm256_madd_epi16(digits, _mm256_set1_epi32(0x00010064));
+    digits = _mm256_add_epi64(_mm256_mul_epu32(digits, EachOfFour(10000)), _mm256_srli_epi64(digits, 32));
     // Below 2^52 a whole number is the double whose mantissa holds it, less 2^52: exactly.
     const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
     const __m256d magnitude = _mm256_sub_pd(
