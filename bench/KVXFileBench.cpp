@@ -102,10 +102,9 @@ std::string_view ReadWholeFile(const std::string& path, TReferenceBuffers& buffe
     return {buffers.text.get(), done};
 }
 
-// The load reference: the file read, then every element of every samples array converted.
-void ReferenceLoad(const std::string& path, TReferenceBuffers& buffers)
+// Every element of every samples array of `text` converted with std::from_chars.
+void ConvertSamples(std::string_view text, TReferenceBuffers& buffers)
 {
-    const std::string_view text = ReadWholeFile(path, buffers);
     const std::string_view opening = "\"Samples\":[";
     std::size_t channel = 0;
     for (std::size_t at = text.find(opening); at != std::string_view::npos; at = text.find(opening, at), ++channel) {
@@ -131,6 +130,12 @@ void ReferenceLoad(const std::string& path, TReferenceBuffers& buffers)
         at = static_cast<std::size_t>(p - text.data());
     }
     benchmark::DoNotOptimize(buffers.channels.data());
+}
+
+// The load reference: the file read, then every element of every samples array converted.
+void ReferenceLoad(const std::string& path, TReferenceBuffers& buffers)
+{
+    ConvertSamples(ReadWholeFile(path, buffers), buffers);
 }
 
 // The save reference: every sample converted into one text, written with write().
@@ -199,7 +204,8 @@ void SaveKVX(benchmark::State& state)
 BENCHMARK(SaveKVX)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The load against its reference in a warm and a cold pair, each with the wide reading of samples
-// where the processor has it and with the narrow one that processors without it take. Timed by the
+// where the processor has it and with the narrow one that processors without it take (with the
+// 256-bit instructions where the processor has those; the parse without them is split out too). Timed by the
 // process's processor time, both threads of the load counted: run it on one core (taskset -c N).
 void LoadKVX(benchmark::State& state)
 {
@@ -253,12 +259,25 @@ void LoadKVX(benchmark::State& state)
             kvw::PrefaultPagesForWriting(bytes.data(), static_cast<std::size_t>(bytes.size()));
             file.read(bytes.data(), bytes.size());
         });
+        // The text's first reading costs its pages' first touch (on a virtual machine that of the
+        // process as well as the kernel's): taken here, so that each parse meets the text alike.
         kvw::TKVXJSONDocument document;
+        document.Parse(bytes);
         splits.Time("parse", [&] { document.Parse(bytes); });
         kvw::TKVXJSONDocument::AllowWideNumberReading(false);
         kvw::TKVXJSONDocument narrowDocument;
         splits.Time("parse_narrow", [&] { narrowDocument.Parse(bytes); });
+        // Without the 256-bit instructions either: the oldest processors.
+        kvw::TKVXJSONDocument::AllowFourLaneNumberReading(false);
+        kvw::TKVXJSONDocument oneByOneDocument;
+        splits.Time("parse_one_by_one", [&] { oneByOneDocument.Parse(bytes); });
+        kvw::TKVXJSONDocument::AllowFourLaneNumberReading(true);
         kvw::TKVXJSONDocument::AllowWideNumberReading(true);
+        TReferenceBuffers convertBuffers;
+        ConvertSamples({bytes.constData(), static_cast<std::size_t>(bytes.size())}, convertBuffers);
+        splits.Time("convert_reference", [&] {
+            ConvertSamples({bytes.constData(), static_cast<std::size_t>(bytes.size())}, convertBuffers);
+        });
         const kvw::TKVXJSONDocument::Node& body = document.At(document.Member(document.Root(), "Body"));
         const QByteArray bodyText = QByteArray::fromRawData(bytes.constData() + body.nameStart,
                                                             body.end - body.nameStart);
@@ -270,6 +289,11 @@ void LoadKVX(benchmark::State& state)
     }
     runs.Report(state, "load", "reference");
     splits.Report(state, "parse_narrow", "parse");
+    // The parse against the reference's conversion of the same text, pages touched before either.
+    const double convertTime = splits.Median("convert_reference");
+    state.counters["parse_to_convert_reference"] = convertTime > 0 ? splits.Median("parse") / convertTime : 0;
+    state.counters["parse_narrow_to_convert_reference"] =
+        convertTime > 0 ? splits.Median("parse_narrow") / convertTime : 0;
     const auto ratio = [&](const char* name, const std::string& work, const std::string& reference) {
         const double referenceTime = runs.Median(reference);
         state.counters[name] = referenceTime > 0 ? runs.Median(work) / referenceTime : 0;

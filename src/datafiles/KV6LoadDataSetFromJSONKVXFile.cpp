@@ -81,17 +81,22 @@ constexpr qsizetype kDigestEnded = qsizetype{1} << 62;
 // A file smaller than this is digested after its parse: a second thread would cost it more.
 constexpr qsizetype kDigestAheadFrom = 256 * 1024;
 
+std::atomic<qint64> giveBackTextFrom{kGiveBackKVXTextFrom};
+
 // The body's digest, worked out on a second thread while the text is parsed. Files put the small
 // header first and end with the body, so the body's likely place is found from both ends of the
 // text before the parse; the digest is taken only when the parse finds the body exactly there and
 // the header asks for that digest under that key.
 // Once the digest has read the text, the text of the samples the parse has read into numbers is
-// let go of as the parse goes on: a large file's load then holds its numbers and little more of
-// its text, instead of both whole. Should the parse find the body elsewhere after all, that text is
+// let go of as the parse goes on, from kGiveBackKVXTextFrom on: a large file's load then holds its
+// numbers and little more of its text, instead of both whole. A smaller text is kept to the load's
+// end: pages given back are taken again by the next load, and on a virtual machine taking a page
+// the process gave back costs several times what reading its text does. Should the parse find the body elsewhere after all, that text is
 // gone and the file is loaded again without the digest ahead (NeedsWholeText).
 class TDigestAhead {
 public:
-    TDigestAhead(const QByteArray& bytes, const QByteArray& keyText) : FKey(keyText)
+    TDigestAhead(const QByteArray& bytes, const QByteArray& keyText)
+        : FKey(keyText), FGiveBack(bytes.size() >= giveBackTextFrom.load(std::memory_order_relaxed))
     {
         if (bytes.size() < kDigestAheadFrom || !LikelyBodyPlace(bytes))
             return;
@@ -144,7 +149,7 @@ public:
     // the digest ahead has read it.
     void NumbersRead(const QByteArray& bytes, std::uint32_t start, std::uint32_t end)
     {
-        if (!FDigest.valid() || start < FStart)
+        if (!FGiveBack || !FDigest.valid() || start < FStart)
             return;  // numbers before the body (none in a file as written) keep their text
         Q_ASSERT(start < end && end <= bytes.size());
         FRead.emplace_back(start, end);
@@ -207,6 +212,7 @@ private:
     }
 
     QByteArray FKey;
+    bool FGiveBack;  // the text is large enough to be let go of as the parse goes on
     qsizetype FStart = -1;
     qsizetype FSize = 0;
     // Bytes of the body the digest ahead has read, kDigestEnded more once it has ended.
@@ -256,6 +262,11 @@ TKV6InterfaceResult ReadDocument(Doc& document, TDigestAhead& ahead, const QByte
 }
 
 }  // namespace
+
+void GiveBackKVXTextFrom(qint64 bytes)
+{
+    giveBackTextFrom.store(bytes, std::memory_order_relaxed);
+}
 
 void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defaultKey, bool useUserKey,
                                 QString& resultText, TKV6InterfaceResult& result, TKV6LoggerDataSet& dataSet,

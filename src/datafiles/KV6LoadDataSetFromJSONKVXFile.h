@@ -19,4 +19,8 @@ void LoadDataSetFromJSONKVXFile(const QString& fileName, const QByteArray& defau
                                 QString& resultText, TKV6InterfaceResult& result, TKV6LoggerDataSet& dataSet,
                                 const QByteArray& userKey);
 
+// The text size from which a load lets go of its samples' text as it goes (kGiveBackKVXTextFrom in
+// KVXLoadLimits.h); tests lower it to follow that path with small files.
+void GiveBackKVXTextFrom(qint64 bytes);
+
 }  // namespace kvw

@@ -285,8 +285,10 @@ private:
         values.reserve(commas + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
 #if defined(KVW_WIDE_SAMPLES)
-        const bool wide = WideSamplesAvailable() && close - data_ <= kWideGatherReach;
-        const bool read = wide ? ReadInBatches<true>(p, close, values) : ReadInBatches<false>(p, close, values);
+        const bool inReach = close - data_ <= kWideGatherReach;
+        const bool read = inReach && WideSamplesAvailable()   ? ReadInBatches<8>(p, close, values)
+                          : inReach && FourSamplesAvailable() ? ReadInBatches<4>(p, close, values)
+                                                              : ReadInBatches<1>(p, close, values);
 #else
         const bool read = ReadOneByOne(p, values);
 #endif
@@ -349,15 +351,17 @@ private:
 
 #if defined(KVW_WIDE_SAMPLES)
     // The elements of [p, close): where they lie, 64 at a time, then their values where they are
-    // samples as the writer writes them, eight at once when `Wide`, else one by one.
-    template <bool Wide>
+    // samples as the writer writes them, `Lanes` at once (eight with the 512-bit instructions, four
+    // with the 256-bit ones), or one by one.
+    template <std::size_t Lanes>
     bool ReadInBatches(const char* p, const char* close, std::vector<double>& values) const
     {
-        Q_ASSERT(!Wide || close - data_ <= kWideGatherReach);
+        static_assert(Lanes == 1 || Lanes == 4 || Lanes == 8);
+        Q_ASSERT(Lanes == 1 || close - data_ <= kWideGatherReach);
         constexpr std::size_t kBatch = 64;
         std::array<std::uint32_t, kBatch> starts{};
         std::array<std::uint32_t, kBatch> ends{};  // each one's comma, or the closing bracket
-        TCommaWalk<Wide> commas(p, close);
+        TCommaWalk<Lanes == 8> commas(p, close);
         auto start = static_cast<std::uint32_t>(p - data_);
         for (bool last = false; !last;) {
             std::size_t count = 0;
@@ -370,23 +374,29 @@ private:
                 last = comma == close;
             } while (count < kBatch && !last);
             std::size_t i = 0;
-            if constexpr (Wide) {
-                // The gathers read the eight bytes before each comma and the eight from each start.
-                for (; i + 8 <= count && ends[i] >= 8 && std::uint64_t{starts[i + 7]} + 8 <= size_; i += 8) {
-                    std::array<double, 8> eight{};
-                    const unsigned read = WideSamples(data_, &starts[i], &ends[i], eight.data());
-                    if (read == 0xFF) [[likely]] {
-                        // One of eight elements in a row at most is due to tell it.
+            if constexpr (Lanes > 1) {
+                // The lanes read the eight bytes before each comma and the eight from each start.
+                for (; i + Lanes <= count && ends[i] >= 8 && std::uint64_t{starts[i + Lanes - 1]} + 8 <= size_;
+                     i += Lanes) {
+                    std::array<double, Lanes> lanes{};
+                    unsigned read = 0;
+                    if constexpr (Lanes == 8)
+                        read = WideSamples(data_, &starts[i], &ends[i], lanes.data());
+                    else
+                        read = FourSamples(data_, &starts[i], &ends[i], lanes.data());
+                    if (read == (1u << Lanes) - 1) [[likely]] {
+                        // One of `Lanes` elements in a row at most is due to tell it.
                         const std::size_t past = values.size() % AliveInterval;
-                        if (alive_ != nullptr && (past == 0 || past > AliveInterval - 8)) [[unlikely]]
+                        if (alive_ != nullptr && (past == 0 || past > AliveInterval - Lanes)) [[unlikely]]
                             alive_();
-                        values.insert(values.end(), eight.begin(), eight.end());
+                        for (const double value : lanes)  // a range insert would call memmove
+                            values.push_back(value);
                         continue;
                     }
-                    for (std::size_t k = 0; k < 8; ++k) {
+                    for (std::size_t k = 0; k < Lanes; ++k) {
                         if ((read >> k & 1) != 0) {
                             TellAlive(values.size());
-                            values.push_back(eight[k]);
+                            values.push_back(lanes[k]);
                         } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
                             return false;
                         }
@@ -395,7 +405,7 @@ private:
             }
             for (; i < count; ++i) {
                 double value = 0;
-                if (!Wide && ends[i] >= 8 && std::uint64_t{starts[i]} + 8 <= size_ &&
+                if (Lanes == 1 && ends[i] >= 8 && std::uint64_t{starts[i]} + 8 <= size_ &&
                     NarrowSample(data_, starts[i], ends[i], value)) {
                     TellAlive(values.size());
                     values.push_back(value);
@@ -412,6 +422,11 @@ private:
 void TKVXJSONDocument::AllowWideNumberReading(bool allowed)
 {
     AllowWideSamples(allowed);
+}
+
+void TKVXJSONDocument::AllowFourLaneNumberReading(bool allowed)
+{
+    AllowFourSamples(allowed);
 }
 
 bool TKVXJSONDocument::Parse(const QByteArray& bytes, void (*alive)(), const NumbersRead& numbersRead)

@@ -54,6 +54,9 @@ public:
     // (the default). Off, they are read as on a processor without them, so that tests can hold both
     // readings to the same results on one machine.
     static void AllowWideNumberReading(bool allowed);
+    // Whether, without the widest instructions, they are read four at once with the 256-bit ones
+    // where the processor has them (the default); off, as on a processor without those either.
+    static void AllowFourLaneNumberReading(bool allowed);
 
     const QByteArray& Bytes() const { return bytes_; }
     Index Root() const { return 0; }

@@ -13,9 +13,12 @@ namespace kvw::kvxsamples {
 
 #define KVW_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512cd,avx512dq,avx512bw,popcnt")))
 
+#define KVW_FOUR_TARGET __attribute__((target("avx2,popcnt")))
+
 namespace {
 
 std::atomic<bool> wideReadingAllowed{true};
+std::atomic<bool> fourReadingAllowed{true};
 
 bool WideSamplesPresent()
 {
@@ -55,6 +58,17 @@ void AllowWideSamples(bool allowed)
     wideReadingAllowed.store(allowed, std::memory_order_relaxed);
 }
 
+bool FourSamplesAvailable()
+{
+    static const bool present = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return present && fourReadingAllowed.load(std::memory_order_relaxed);
+}
+
+void AllowFourSamples(bool allowed)
+{
+    fourReadingAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 // A bit for each comma in the 64 bytes from `p`.
 KVW_WIDE_TARGET std::uint64_t WideCommaBits(const char* p)
 {
@@ -74,8 +88,18 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
 {
     const __m256i commaAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(commas));
     const __m256i startAt = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts));
-    const __m512i w = _mm512_i32gather_epi64(_mm256_sub_epi32(commaAt, _mm256_set1_epi32(8)), text, 1);
-    const __m512i before = _mm512_i32gather_epi64(startAt, text, 1);
+    // Eight loads each rather than gathers, which take longer on some processors.
+    const auto eightAt = [text](std::uint32_t at) {
+        long long bytes = 0;
+        std::memcpy(&bytes, text + at, sizeof bytes);
+        return bytes;
+    };
+    const __m512i w = _mm512_set_epi64(eightAt(commas[7] - 8), eightAt(commas[6] - 8), eightAt(commas[5] - 8),
+                                       eightAt(commas[4] - 8), eightAt(commas[3] - 8), eightAt(commas[2] - 8),
+                                       eightAt(commas[1] - 8), eightAt(commas[0] - 8));
+    const __m512i before = _mm512_set_epi64(eightAt(starts[7]), eightAt(starts[6]), eightAt(starts[5]),
+                                            eightAt(starts[4]), eightAt(starts[3]), eightAt(starts[2]),
+                                            eightAt(starts[1]), eightAt(starts[0]));
     // A byte's high bit where it is no digit: its digit bits flipped, a digit is 0 to 9, and adding
     // 0x76 lifts 10 and more past 0x7F. A carry out of a byte comes only from one that is no digit
     // and can only mark bytes after it as no digit, which the checks below then refuse.
@@ -125,6 +149,110 @@ KVW_WIDE_TARGET unsigned WideSamples(const char* text, const std::uint32_t* star
     return isPoint & writtenBlanks & shape;
 }
 
+namespace {
+
+KVW_FOUR_TARGET inline __m256i EachOfFour(std::uint64_t v)
+{
+    return _mm256_set1_epi64x(static_cast<long long>(v));
+}
+
+// The index of each lane's highest byte that is not zero, 0 for none, where only the bytes' high
+// bits may be set: found by halves (four bytes, two, one), with the bits moved down to the bytes'
+// low bits so that signed comparisons serve.
+KVW_FOUR_TARGET inline __m256i HighestByte(__m256i v)
+{
+    __m256i low = _mm256_srli_epi64(v, 7);
+    const __m256i upperFour = _mm256_cmpgt_epi64(low, EachOfFour(0xFFFFFFFFu));
+    low = _mm256_blendv_epi8(low, _mm256_srli_epi64(low, 32), upperFour);
+    const __m256i upperTwo = _mm256_cmpgt_epi64(low, EachOfFour(0xFFFFu));
+    low = _mm256_blendv_epi8(low, _mm256_srli_epi64(low, 16), upperTwo);
+    const __m256i upperOne = _mm256_cmpgt_epi64(low, EachOfFour(0xFFu));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(upperFour, EachOfFour(4)),
+                                           _mm256_and_si256(upperTwo, EachOfFour(2))),
+                           _mm256_and_si256(upperOne, EachOfFour(1)));
+}
+
+}  // namespace
+
+// As WideSamples, lane by lane, for four elements: the byte positions come from comparisons instead
+// of leading-zero counts and the products from shifts, the value is the same quotient of the same
+// exact doubles, so the bits are the same.
+KVW_FOUR_TARGET unsigned FourSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas,
+                                     double* values)
+{
+    const __m128i commaAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(commas));
+    const __m128i startAt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
+    // Four loads each rather than gathers, which take longer on some processors.
+    const auto eightAt = [text](std::uint32_t at) {
+        long long bytes = 0;
+        std::memcpy(&bytes, text + at, sizeof bytes);
+        return bytes;
+    };
+    const __m256i w = _mm256_set_epi64x(eightAt(commas[3] - 8), eightAt(commas[2] - 8), eightAt(commas[1] - 8),
+                                        eightAt(commas[0] - 8));
+    const __m256i before = _mm256_set_epi64x(eightAt(starts[3]), eightAt(starts[2]), eightAt(starts[1]),
+                                             eightAt(starts[0]));
+    const __m256i x = _mm256_xor_si256(w, EachOfFour(0x30 * kEachByte));
+    const __m256i notDigit = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi64(x, EachOfFour(0x76 * kEachByte)), x),
+                                              EachOfFour(0x8080808080808080u));
+    // The point's byte (byte 0 counted as no digit), and the byte before the digits before it.
+    const __m256i point = HighestByte(_mm256_or_si256(notDigit, EachOfFour(0x80)));
+    const __m256i pointBits = _mm256_slli_epi64(point, 3);
+    const __m256i beforePoint =
+        _mm256_and_si256(notDigit, _mm256_sub_epi64(_mm256_sllv_epi64(EachOfFour(1), pointBits), EachOfFour(1)));
+    const __m256i mark = HighestByte(beforePoint);
+    const __m256i markBits = _mm256_slli_epi64(mark, 3);
+    const __m256i byteMask = EachOfFour(0xFF);
+    const __m256i isPoint =
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(w, pointBits), byteMask), EachOfFour('.'));
+    const __m256i negative =
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srlv_epi64(w, markBits), byteMask), EachOfFour('-'));
+    // The word's start within the eight bytes (negative is all ones where the lane is negative).
+    const __m256i wordAt = _mm256_add_epi64(_mm256_add_epi64(mark, EachOfFour(1)), negative);
+    const __m256i blanks = _mm256_sub_epi64(_mm256_add_epi64(_mm256_cvtepu32_epi64(commaAt), wordAt),
+                                            _mm256_add_epi64(_mm256_cvtepu32_epi64(startAt), EachOfFour(8)));
+    const __m256i blankBytes =
+        _mm256_sub_epi64(_mm256_sllv_epi64(EachOfFour(1), _mm256_slli_epi64(blanks, 3)), EachOfFour(1));
+    const __m256i blanksInRange = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), blanks),
+                                                      _mm256_cmpgt_epi64(EachOfFour(8), blanks));
+    const __m256i writtenBlanks = _mm256_and_si256(
+        blanksInRange,
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(before, EachOfFour(kWrittenBlanks)), blankBytes),
+                           _mm256_setzero_si256()));
+    // A decimal at least, a byte before the digits, and a digit between it and the point.
+    const __m256i shape = _mm256_and_si256(
+        _mm256_andnot_si256(_mm256_cmpeq_epi64(beforePoint, _mm256_setzero_si256()),
+                            _mm256_cmpgt_epi64(EachOfFour(7), point)),
+        _mm256_cmpgt_epi64(_mm256_sub_epi64(point, mark), EachOfFour(1)));
+    // The point taken out (the digits before it move up one byte) and the bytes before the digits.
+    const __m256i allOnes = EachOfFour(~std::uint64_t{0});
+    const __m256i afterPoint = _mm256_sllv_epi64(allOnes, _mm256_add_epi64(pointBits, EachOfFour(8)));
+    __m256i digits = _mm256_or_si256(_mm256_and_si256(afterPoint, w),
+                                     _mm256_andnot_si256(afterPoint, _mm256_slli_epi64(w, 8)));
+    const __m256i digitBytes =
+        _mm256_slli_epi64(_mm256_sllv_epi64(allOnes, _mm256_add_epi64(markBits, EachOfFour(8))), 8);
+    digits = _mm256_and_si256(digits, digitBytes);
+    // The digit bytes (the earlier byte the higher digit) as one number: pairs, then fours, then
+    // the two fours of each lane.
+    digits = _mm256_maddubs_epi16(_mm256_and_si256(digits, EachOfFour(0x0F0F0F0F0F0F0F0Fu)),
+                                  _mm256_set1_epi16(0x010A));
+    digits = _mm256_madd_epi16(digits, _mm256_set1_epi32(0x00010064));
+    digits = _mm256_add_epi64(_mm256_mul_epu32(digits, EachOfFour(10000)), _mm256_srli_epi64(digits, 32));
+    // Below 2^52 a whole number is the double whose mantissa holds it, less 2^52: exactly.
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+    const __m256d magnitude = _mm256_sub_pd(
+        _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(digits, EachOfFour((std::uint64_t{1} << 52) - 1)),
+                                            _mm256_castpd_si256(twoTo52))),
+        twoTo52);
+    const __m256i decimals = _mm256_sub_epi64(EachOfFour(7), point);
+    const __m256d powers = _mm256_i64gather_pd(kPowersOfTen.data(), decimals, 8);
+    const __m256d value = _mm256_div_pd(magnitude, powers);
+    _mm256_storeu_pd(values, _mm256_or_pd(value, _mm256_castsi256_pd(_mm256_and_si256(
+                                                     negative, EachOfFour(std::uint64_t{1} << 63)))));
+    const __m256i read = _mm256_and_si256(_mm256_and_si256(isPoint, writtenBlanks), shape);
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(read)));
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -143,6 +271,28 @@ KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::si
         if (const std::uint64_t closing = _mm512_cmpeq_epi8_mask(bytes, bracket); closing != 0) {
             const int at = std::countr_zero(closing);
             commas += static_cast<std::size_t>(std::popcount(found & ((std::uint64_t{1} << at) - 1)));
+            return p + at;
+        }
+        commas += static_cast<std::size_t>(std::popcount(found));
+    }
+    for (; p < end && *p != ']'; ++p)
+        commas += *p == ',' ? 1 : 0;
+    return p < end ? p : nullptr;
+}
+
+// As ArrayEnd, 32 bytes at a time with the 256-bit instructions.
+KVW_FOUR_TARGET const char* FourArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i bracket = _mm256_set1_epi8(']');
+    commas = 0;
+    for (; end - p >= 32; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)));
+        if (const auto closing = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, bracket)));
+            closing != 0) {
+            const int at = std::countr_zero(closing);
+            commas += static_cast<std::size_t>(std::popcount(found & ((1u << at) - 1)));
             return p + at;
         }
         commas += static_cast<std::size_t>(std::popcount(found));
@@ -185,6 +335,13 @@ bool WideSamplesAvailable()
 
 void AllowWideSamples(bool) {}
 
+bool FourSamplesAvailable()
+{
+    return false;
+}
+
+void AllowFourSamples(bool) {}
+
 #endif
 
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
@@ -193,7 +350,9 @@ void AllowWideSamples(bool) {}
 const char* ArrayEnd(const char* p, const char* end, std::size_t& commas)
 {
 #if defined(KVW_WIDE_SAMPLES)
-    return WideSamplesAvailable() ? WideArrayEnd(p, end, commas) : NarrowArrayEnd(p, end, commas);
+    if (WideSamplesAvailable())
+        return WideArrayEnd(p, end, commas);
+    return FourSamplesAvailable() ? FourArrayEnd(p, end, commas) : NarrowArrayEnd(p, end, commas);
 #else
     const auto* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
     commas = close != nullptr ? static_cast<std::size_t>(std::count(p, close, ',')) : 0;

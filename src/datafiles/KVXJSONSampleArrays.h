@@ -6,7 +6,8 @@
 // On x86-64 a samples array is read in two steps: its commas, 64 bytes at a time, then the samples
 // as the writer writes them ("\r\n\t\t-12.375,"), each from where its comma is rather than from
 // where the one before it ended: eight at once with the 512-bit instructions, else one by one in
-// plain 64-bit arithmetic. Samples are most of a file, and this reads them in a fraction of the
+// plain 64-bit arithmetic (four at once with the 256-bit instructions where the processor has
+// them). Samples are most of a file, and this reads them in a fraction of the
 // time of reading them a digit at a time. Each lane reads, from the eight bytes before its comma,
 // the last byte that is no digit (the point) and the last before it (the sign or what precedes the
 // word), and checks that the element's bytes before the word are the writer's blanks; the value is
@@ -32,6 +33,10 @@ inline constexpr std::array<double, 16> kPowersOfTen{1e0, 1e1, 1e2,  1e3,  1e4, 
 // Whether the 512-bit reading is to be used: the processor has it and the test hook allows it.
 bool WideSamplesAvailable();
 void AllowWideSamples(bool allowed);
+// Whether, where the 512-bit reading is not used, samples are read four at once with the 256-bit
+// instructions (AVX2): the processor has them and the test hook allows it.
+bool FourSamplesAvailable();
+void AllowFourSamples(bool allowed);
 
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
 // before it: an array of numbers' end and its count of elements but one, in one pass over its
@@ -139,6 +144,9 @@ inline bool NarrowSample(const char* text, std::uint32_t start, std::uint32_t co
 // a bit for each that is such a sample. The text must hold the eight bytes before each comma and
 // the eight from each start.
 unsigned WideSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas, double* values);
+
+// The same for four elements, with the 256-bit instructions: a bit for each of the four.
+unsigned FourSamples(const char* text, const std::uint32_t* starts, const std::uint32_t* commas, double* values);
 
 #endif
 

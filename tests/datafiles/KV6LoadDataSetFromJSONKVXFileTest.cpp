@@ -6,6 +6,7 @@
 #include "datafiles/KV6KVXFieldAccess.h"
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KV6SaveDatasetToJSONKVXFileEx.h"
+#include "datafiles/KVXLoadLimits.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/Windows1252.h"
@@ -158,6 +159,19 @@ TKV6LoggerDataSet FixtureOfSize(int samples)
 constexpr int kLargeFileSamples = 40000;
 constexpr qsizetype kLargeFileBytes = 256 * 1024;
 
+// The text sizes from which loads give their samples' text back, as the program has it and low
+// enough for the large fixture: loads of either kind must end alike.
+class TGiveBackTextFrom {
+public:
+    explicit TGiveBackTextFrom(bool smallFiles)
+    {
+        GiveBackKVXTextFrom(smallFiles ? kLargeFileBytes : kGiveBackKVXTextFrom);
+    }
+    ~TGiveBackTextFrom() { GiveBackKVXTextFrom(kGiveBackKVXTextFrom); }
+    TGiveBackTextFrom(const TGiveBackTextFrom&) = delete;
+    TGiveBackTextFrom& operator=(const TGiveBackTextFrom&) = delete;
+};
+
 TEST_F(KVXJSONLoad, DigestStates)
 {
     for (const int samples : {0, kLargeFileSamples}) {
@@ -215,10 +229,13 @@ TEST_F(KVXJSONLoad, DigestStates)
              {},
              0},
         };
-        for (const Case& c : cases) {
-            const TLoad load = Load(Write(c.file), c.useUserKey, c.userKey);
-            EXPECT_EQ(load.result, KV6Result::OK) << c.name;
-            EXPECT_EQ(load.dataSet.DigestStatus, c.state) << c.name;
+        for (const bool giveBack : {false, true}) {
+            const TGiveBackTextFrom giveBackFrom(giveBack);
+            for (const Case& c : cases) {
+                const TLoad load = Load(Write(c.file), c.useUserKey, c.userKey);
+                EXPECT_EQ(load.result, KV6Result::OK) << c.name << giveBack;
+                EXPECT_EQ(load.dataSet.DigestStatus, c.state) << c.name << giveBack;
+            }
         }
     }
 }
@@ -244,11 +261,15 @@ TEST_F(KVXJSONLoad, DigestCoversTheParsedBody)
             {"escaped name", file.left(file.size() - 1) + "," +
                                  QByteArray(tamperedBody).replace("\"Body\"", "\"B\\u006fdy\"") + "}"},
         };
-        for (const Case& c : cases) {
-            const TLoad load = Load(Write(c.file));
-            ASSERT_EQ(load.result, KV6Result::OK) << c.name << " " << load.text.toStdString();
-            EXPECT_EQ(load.dataSet.SerialNumber, 7654321) << c.name;
-            EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::Mismatch) << c.name;
+        // A body found elsewhere after the samples' text was given back is read again as a whole.
+        for (const bool giveBack : {false, true}) {
+            const TGiveBackTextFrom giveBackFrom(giveBack);
+            for (const Case& c : cases) {
+                const TLoad load = Load(Write(c.file));
+                ASSERT_EQ(load.result, KV6Result::OK) << c.name << giveBack << " " << load.text.toStdString();
+                EXPECT_EQ(load.dataSet.SerialNumber, 7654321) << c.name << giveBack;
+                EXPECT_EQ(load.dataSet.DigestStatus, KV6DigestStatus::Mismatch) << c.name << giveBack;
+            }
         }
     }
 }

@@ -30,21 +30,28 @@ std::optional<std::vector<double>> ParsedNumbers(const QByteArray& text)
 
 // The numbers of member "a" of `{"a":<array>}`; nullopt when the text does not parse. Padded, a
 // long member follows the array, as the rest of a file follows a channel's samples: the reader
-// looks ahead of an element only where the text goes on far enough. Read once with the widest
-// instructions this processor has and once without: both readings must agree to the bit.
+// looks ahead of an element only where the text goes on far enough. Read with the widest
+// instructions this processor has, then with the 256-bit ones, then with neither: all readings must
+// agree to the bit.
 std::optional<std::vector<double>> NumbersOf(const QByteArray& array, bool padded = false)
 {
     const QByteArray pad = padded ? ",\"pad\":\"" + QByteArray(80, ' ') + "\"" : QByteArray();
     const QByteArray text = "{\"a\":" + array + pad + "}";
     std::optional<std::vector<double>> wide = ParsedNumbers(text);
     Doc::AllowWideNumberReading(false);
-    const std::optional<std::vector<double>> narrow = ParsedNumbers(text);
+    const std::optional<std::vector<double>> fourLanes = ParsedNumbers(text);
+    Doc::AllowFourLaneNumberReading(false);
+    const std::optional<std::vector<double>> oneByOne = ParsedNumbers(text);
+    Doc::AllowFourLaneNumberReading(true);
     Doc::AllowWideNumberReading(true);
-    EXPECT_EQ(wide.has_value(), narrow.has_value()) << array.toStdString();
-    if (wide && narrow) {
-        EXPECT_EQ(wide->size(), narrow->size()) << array.toStdString();
-        for (std::size_t i = 0; i < std::min(wide->size(), narrow->size()); ++i)
-            EXPECT_TRUE(SameBits((*wide)[i], (*narrow)[i])) << array.toStdString() << " element " << i;
+    for (const auto* narrow : {&fourLanes, &oneByOne}) {
+        EXPECT_EQ(wide.has_value(), narrow->has_value()) << array.toStdString();
+        if (wide && *narrow) {
+            EXPECT_EQ(wide->size(), (*narrow)->size()) << array.toStdString();
+            for (std::size_t i = 0; i < std::min(wide->size(), (*narrow)->size()); ++i)
+                EXPECT_TRUE(SameBits((*wide)[i], (**narrow)[i]))
+                    << array.toStdString() << " element " << i << (narrow == &fourLanes ? " four lanes" : "");
+        }
     }
     return wide;
 }
@@ -70,6 +77,15 @@ TEST(KVXJSONDocument, ArraysReadIntoNumbers)
          {-0.5, 1234567.5, 12345678.5, 0.00000001, 0, -7.25, -0.5, 5}},
         {"more digits than the exact form takes", "[1234567890123456789,0.1234567890123456789,-9.87654321012345678e5]",
          {1234567890123456789.0, 0.1234567890123456789, -987654.321012345678}},
+        {"the writer's widest and narrowest, negative zero",
+         "[\r\n\t\t\t\t-999999.999,\r\n\t\t\t\t999999.999,\r\n\t\t\t\t-0.000,\r\n\t\t\t\t0.001,\r\n\t\t\t\t-9.9,"
+         "\r\n\t\t\t\t-1234567.5,\r\n\t\t\t\t0.0000001,\r\n\t\t\t\t-12.375\r\n]",
+         {-999999.999, 999999.999, -0.0, 0.001, -9.9, -1234567.5, 0.0000001, -12.375}},
+        {"exponents and the largest values",
+         "[\r\n\t\t\t\t1.5e3,\r\n\t\t\t\t-2.5E-3,\r\n\t\t\t\t1.7976931348623157e308,"
+         "\r\n\t\t\t\t-1.7976931348623157E+308,\r\n\t\t\t\t4.9e-324,\r\n\t\t\t\t12.3e,\r\n\t\t\t\t1.5]",
+         {1500, -0.0025, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 4.9e-324, 0,
+          1.5}},
     };
     for (const bool padded : {false, true}) {
         for (const auto& c : cases) {

@@ -91,6 +91,16 @@ TEST(KVXLoadLimits, TheWideReadingRunsWhereTheProcessorHasIt)
     EXPECT_FALSE(kvxsamples::WideSamplesAvailable());
     TKVXJSONDocument::AllowWideNumberReading(true);
     EXPECT_EQ(kvxsamples::WideSamplesAvailable(), processorHasIt);
+#if defined(__x86_64__)
+    const bool processorHasFourLanes = __builtin_cpu_supports("avx2");
+#else
+    const bool processorHasFourLanes = false;
+#endif
+    EXPECT_EQ(kvxsamples::FourSamplesAvailable(), processorHasFourLanes);
+    TKVXJSONDocument::AllowFourLaneNumberReading(false);
+    EXPECT_FALSE(kvxsamples::FourSamplesAvailable());
+    TKVXJSONDocument::AllowFourLaneNumberReading(true);
+    EXPECT_EQ(kvxsamples::FourSamplesAvailable(), processorHasFourLanes);
 }
 
 }  // namespace

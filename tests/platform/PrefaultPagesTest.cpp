@@ -69,6 +69,22 @@ TEST(PrefaultPages, MakesPagesPresentAndKeepsWhatTheyHold)
     EXPECT_EQ(std::memcmp(bytes, before.data(), before.size()), 0);
 }
 
+// Where some pages are present already, the others are made present around them, and the
+// present ones keep what they hold.
+TEST(PrefaultPages, FillsInAroundPresentPages)
+{
+    const TPages pages;
+    ASSERT_TRUE(pages.Mapped());
+    unsigned char* bytes = pages.Bytes();
+    const std::size_t page = pages.Page;
+    for (const std::size_t i : {0U, 2U, 3U, 7U})
+        bytes[i * page + 1] = static_cast<unsigned char>(i + 1);
+    PrefaultPagesForWriting(bytes, pages.Size());
+    EXPECT_EQ(pages.Present(), std::vector<bool>(TPages::Count, true));
+    for (std::size_t i = 0; i < TPages::Count; ++i)
+        EXPECT_EQ(bytes[i * page + 1], i == 0 || i == 2 || i == 3 || i == 7 ? i + 1 : 0) << i;
+}
+
 // Discarded, the whole pages of a range are no longer present and read as zeros; the bytes of the
 // pages it only touches stay.
 TEST(PrefaultPages, DiscardedPagesAreGivenBack)
