@@ -5,6 +5,7 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 
 #include "datafiles/KV6SaveDatafiles.h"
+#include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -75,6 +76,7 @@ protected:
 // those of the present samples, and the graph opens and zooms to them.
 TEST_F(FiguresAgree, MissingSamplesAreLeftOutOfStatisticsAndRanges)
 {
+    const test::ScopedTimeZone utc("UTC");  // the page shows the samples' times at the current offset
     const std::vector<double> samples{M, 2, 4, 6, M, 4, 2, 6, M};
     TKV6MDIChildDataForm& window = Open(SaveTemperatureTrip(Home.filePath(QStringLiteral("gaps.kvx")), samples, 9));
     const TStatisticsRecord2& all = window.DataSet().Channel(1).Statistics[ChannelStatistics::AllSamples];

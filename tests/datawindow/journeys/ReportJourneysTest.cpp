@@ -5,6 +5,7 @@
 
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
+#include "foundation/ScopedTimeZone.h"
 #include "loggermodel/Kwformat.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -154,6 +155,9 @@ protected:
 // other, whatever the length of the date, on a portrait and on a landscape page.
 TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
 {
+    // The dialog takes the time in the trip's recorded zone (+0000) and the page prints the trip's
+    // times at the computer's current offset: in UTC both read alike.
+    const test::ScopedTimeZone utc("UTC");
     TKV6MDIChildDataForm& window = OpenPlainTrip();
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
     GlobalSettings().GraphDisplay.ShowCommentAuthorAndLastEditor = true;
