@@ -29,6 +29,7 @@ void LeaveByTab(QWidget* edit)
 
 TEST(FSpinEdit, RefusesLettersWithABeepAndTakesNumbers)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TScriptedPresenter presenter;
     TFSpinEdit edit;
     edit.clear();
@@ -116,6 +117,7 @@ TEST(IntegerSpinBox, BeepsAtEveryKeyItRefuses)
 
 TEST(FSpinEdit, DisabledEditorRefusesTypingAndPastingButSteps)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TScriptedPresenter presenter;
     TFSpinEdit edit;
     edit.SetEditorEnabled(false);
@@ -133,6 +135,7 @@ TEST(FSpinEdit, DisabledEditorRefusesTypingAndPastingButSteps)
 
 TEST(FSpinEdit, PastedTextThatIsNoNumberReadsAsTheMinimumAndIsCorrectedOnExit)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TScriptedPresenter presenter;
     TFSpinEdit edit;
     edit.SetMinValue(-5);
@@ -153,6 +156,7 @@ TEST(FSpinEdit, PastedTextThatIsNoNumberReadsAsTheMinimumAndIsCorrectedOnExit)
 
 TEST(FSpinEdit, WithoutLimitsNothingIsLimited)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TFSpinEdit edit;
     edit.SetValue(-1.0e6F);
     EXPECT_EQ(edit.text(), QStringLiteral("-1000000.00"));
@@ -210,6 +214,7 @@ TEST(HexSpinEdit, TypedHexReadsAndStepsInUpperCase)
 
 TEST(TemperatureEntry, HoldsCelsiusWhileShowingFahrenheit)
 {
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     TfrTemperatureEntry entry;
     QSignalSpy changes(&entry, &TfrTemperatureEntry::Changed);
     entry.SetCelsiusValue(20);

@@ -4,6 +4,7 @@
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -136,10 +137,13 @@ TEST(PreviousFilesList, FailedLoadOrSaveLeavesListAndFileAsTheyWere)
 TEST(PreviousFilesListFile, ADamagedListIsKeptAsideAndToldBeforeTheExitWritesIt)
 {
     test::DataWindowTestScope scope;
+    // A folder of its own: another test program running beside this one keeps its list there too.
+    const QTemporaryDir data;
+    test::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", data.path().toUtf8());
     const QString path = GetPreviousFilesListFileName();
+    ASSERT_TRUE(path.startsWith(data.path())) << path.toStdString();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    const bool existed = QFileInfo::exists(path);
-    const QByteArray before = test::ReadFileBytes(path);
     TPreviousFilesList two;
     two.Remember(Entry(QStringLiteral("/b.kvx")));
     two.Remember(Entry(QStringLiteral("/a.kvx")));
@@ -183,11 +187,6 @@ TEST(PreviousFilesListFile, ADamagedListIsKeptAsideAndToldBeforeTheExitWritesIt)
         EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
         EXPECT_EQ(reread.Count(), c.entries);
     }
-    QFile::remove(path + QStringLiteral(".damaged"));
-    if (existed)
-        test::WriteFileBytes(path, before);
-    else
-        QFile::remove(path);
 }
 
 TEST(RecentFiles, MovesToTopCutsToKeepAndRemembersFolder)

@@ -786,10 +786,13 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
         pdftotext.start(QStringLiteral("pdftotext"), {Path(name + QStringLiteral(".pdf")), QStringLiteral("-")});
         ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
         const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        EXPECT_TRUE(report.contains(QStringLiteral("15.25"))) << report.toStdString();
+        // The report writes numbers as the locale of this environment, which the program inherits.
+        const QLocale locale = QLocale::system();
+        EXPECT_TRUE(report.contains(locale.toString(15.25, 'f', 2))) << report.toStdString();
         if (count > 4096) {
             EXPECT_FALSE(report.contains(QString::number(count))) << report.toStdString();
             EXPECT_FALSE(report.contains(QLocale(QLocale::English).toString(count))) << report.toStdString();
+            EXPECT_FALSE(report.contains(locale.toString(count))) << report.toStdString();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "datawindow/graph/GraphPainters.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/Kwformat.h"
+#include "support/ScopedLocale.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -49,6 +50,8 @@ protected:
         return GraphDataBorders(CurrentGraphSettings().AxisFont, window.GetChildDisplayedParameter());
     }
 
+    // Labels are held against the C locale's texts; the locale's own are tested elsewhere.
+    test::ScopedLocale locale{QLocale::c()};
     test::GraphSettingsScope settings;
     TKV6MDIChildDataForm window;
 };

@@ -4,7 +4,6 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
-#include "datafiles/KV6SaveDatafiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -27,31 +26,14 @@ constexpr double kColdTripPeriod = 1.0 / 96;
 // A temperature logger's trip of quarter-hours, saved by the program, with the logging mode given.
 QString SaveTemperatureTrip(const QString& file, std::uint8_t loggingMode, const std::vector<double>& values)
 {
-    const auto count = std::int32_t(values.size());
-    TKV6LoggerDataSet d;
-    d.DataSource = KV6DataSetSource::Logger;
-    d.FactoryConfigOK = true;
+    TKV6LoggerDataSet d = test::TemperatureTrip(46000.0, kColdTripPeriod, values);
     d.DigestStatus = 10;
     d.LoggerDescription = QStringLiteral("Jov1 T");
     d.SerialNumber = 2345678;
     d.FormattedSerialNumber = QStringLiteral("S2345678");
-    d.LoggerClass = 1;
-    d.LoggerMode = 4;
     d.LoggingMode = loggingMode;
-    d.SamplesLogged = count;
-    d.SamplePeriod = kColdTripPeriod;
-    d.LDSDateOfFirstSample = 46000.0;
-    d.LDSDateOfLastSample = 46000.0 + (count - 1) * kColdTripPeriod;
-    d.StartSample = 1;
-    d.EndSample = count;
-    d.Channel(1).Samples = values;
-    d.Channel(1).LoggedParameter = 1;
-    d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 2.0;
-    d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 8.0;
-    TKV6InterfaceResult result = KV6Result::UnknownError;
-    SaveDatasetToKVXFile(d, file, result);
-    EXPECT_EQ(result, KV6Result::OK);
-    return file;
+    test::SetLimits(d, 1, 2.0, 8.0);
+    return test::SaveTrip(d, file);
 }
 
 // 4 °C, warming to the maximum of 7.00 °C at sample 91, then 6.5, 6.0, 5.5, 5.0 and below 5 °C
@@ -97,13 +79,6 @@ int LabelRow(const std::map<std::pair<int, int>, QJsonObject>& cells, const QStr
 
 class ExportJourney : public MainWindowJourney {
 protected:
-    TKV6MDIChildDataForm& Open(const QString& file)
-    {
-        AnswerFileDialog({file});
-        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-        EXPECT_EQ(KV6DataWindows().size(), 1U);
-        return *GetActiveKV6MDIChild();
-    }
     QString Export(const QString& name)
     {
         const QString file = Home.filePath(name);
@@ -129,7 +104,8 @@ protected:
 TEST_F(ExportJourney, AChannelTheTripDoesNotHoldGetsNoNumbers)
 {
     const std::vector<double> values{4.0, 4.5, 5.25, 6.0};
-    TKV6MDIChildDataForm& window = Open(SaveTemperatureTrip(Home.filePath(QStringLiteral("dry.kvx")), 3, values));
+    TKV6MDIChildDataForm& window =
+        OpenTrip(SaveTemperatureTrip(Home.filePath(QStringLiteral("dry.kvx")), 3, values));
     ASSERT_TRUE(window.DataSet().Channel(2).Samples.empty());
     ASSERT_EQ(window.GetChildDisplayedParameter(), 3); // temperature and humidity shown
     GlobalSettings().ExportOptions.ExportedData = 3;
@@ -166,7 +142,7 @@ TEST_F(ExportJourney, CoolingZonesNeverReachedAreReportedAsSuch)
     display.ShowROCStatistics = display.ShowTTVStatistics = true;
     display.ROCZonesToShow = 4;
     display.ROCTemperature = {54.44, 26.67, 7.22, 5.0, 0.0};
-    TKV6MDIChildDataForm& window = Open(SaveColdTrip(Home.filePath(QStringLiteral("cold.kvx"))));
+    TKV6MDIChildDataForm& window = OpenTrip(SaveColdTrip(Home.filePath(QStringLiteral("cold.kvx"))));
     const TROCStatistics& roc = window.DataSet().Channel(1).ColdChain.ROCStatistics;
     // Zones 4 (7.22 to 5 °C) and 5 (on to 0 °C) were entered, none above.
     EXPECT_EQ(roc.ROCStageReached, (std::array<bool, 5>{false, false, false, true, true}));
@@ -227,7 +203,7 @@ TEST_F(ExportJourney, CoolingZonesNeverReachedAreReportedAsSuch)
 // so 14:20 is not written as 02:20 PM.
 TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
 {
-    TKV6MDIChildDataForm& window = Open(SaveColdTrip(Home.filePath(QStringLiteral("clock.kvx"))));
+    TKV6MDIChildDataForm& window = OpenTrip(SaveColdTrip(Home.filePath(QStringLiteral("clock.kvx"))));
     GlobalSettings().CopyToExcel.IncludeDate = true;
     const auto cells = CopyToExcel(window, QStringLiteral("clock.xls"));
     const int heading = LabelRow(cells, QStringLiteral("Date"));

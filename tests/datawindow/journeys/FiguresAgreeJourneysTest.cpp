@@ -4,7 +4,7 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
-#include "datafiles/KV6SaveDatafiles.h"
+#include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -21,41 +21,19 @@ constexpr double M = kMissingSampleValue;
 // A temperature trip of hourly samples, saved by the program, `logged` of them counted by the trip.
 QString SaveTemperatureTrip(const QString& fileName, const std::vector<double>& samples, std::int32_t logged)
 {
-    TKV6LoggerDataSet d;
-    d.DataSource = KV6DataSetSource::Logger;
-    d.FactoryConfigOK = true;
+    TKV6LoggerDataSet d = test::TemperatureTrip(45444.0, 1.0 / 24, samples);
     d.DigestStatus = 10;
     d.LoggerDescription = QStringLiteral("Jov1 T");
     d.SerialNumber = 1234567;
     d.FormattedSerialNumber = QStringLiteral("S1234567");
-    d.LoggerClass = 1;
-    d.LoggerMode = 4;
-    d.LoggingMode = 1;
-    d.SamplesLogged = logged;
-    d.SamplePeriod = 1.0 / 24;
-    d.LDSDateOfFirstSample = 45444.0;
+    d.SamplesLogged = d.EndSample = logged;
     d.LDSDateOfLastSample = 45444.0 + (logged - 1) / 24.0;
-    d.StartSample = 1;
-    d.EndSample = logged;
-    d.Channel(1).Samples = samples;
-    d.Channel(1).LoggedParameter = 1;
-    d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 3.0;
-    d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 5.0;
-    TKV6InterfaceResult result = KV6Result::UnknownError;
-    SaveDatasetToKVXFile(d, fileName, result);
-    EXPECT_EQ(result, KV6Result::OK);
-    return fileName;
+    test::SetLimits(d, 1, 3.0, 5.0);
+    return test::SaveTrip(d, fileName);
 }
 
 class FiguresAgree : public MainWindowJourney {
 protected:
-    TKV6MDIChildDataForm& Open(const QString& file)
-    {
-        AnswerFileDialog({file});
-        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-        EXPECT_EQ(KV6DataWindows().size(), 1U);
-        return *GetActiveKV6MDIChild();
-    }
     void Show(const char* command, const char* grab)
     {
         ASSERT_TRUE(Actions().Trigger(QString::fromLatin1(command)));
@@ -75,8 +53,10 @@ protected:
 // those of the present samples, and the graph opens and zooms to them.
 TEST_F(FiguresAgree, MissingSamplesAreLeftOutOfStatisticsAndRanges)
 {
+    const test::ScopedTimeZone utc("UTC");  // the page shows the samples' times at the current offset
     const std::vector<double> samples{M, 2, 4, 6, M, 4, 2, 6, M};
-    TKV6MDIChildDataForm& window = Open(SaveTemperatureTrip(Home.filePath(QStringLiteral("gaps.kvx")), samples, 9));
+    TKV6MDIChildDataForm& window =
+        OpenTrip(SaveTemperatureTrip(Home.filePath(QStringLiteral("gaps.kvx")), samples, 9));
     const TStatisticsRecord2& all = window.DataSet().Channel(1).Statistics[ChannelStatistics::AllSamples];
     EXPECT_EQ(all.Count, 6);
     EXPECT_DOUBLE_EQ(all.Minimum, 2.0);
@@ -106,7 +86,7 @@ TEST_F(FiguresAgree, MissingSamplesAreLeftOutOfStatisticsAndRanges)
 TEST_F(FiguresAgree, EveryPageCountsTheTripsSamples)
 {
     TKV6MDIChildDataForm& window =
-        Open(SaveTemperatureTrip(Home.filePath(QStringLiteral("three.kvx")), {4, 4.5, 5, 40}, 3));
+        OpenTrip(SaveTemperatureTrip(Home.filePath(QStringLiteral("three.kvx")), {4, 4.5, 5, 40}, 3));
     Show("ViewSummary", "three-samples-summary");
     const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
     EXPECT_TRUE(summary.contains(QStringLiteral("three.kvx (3 samples)"))) << summary.toStdString();
@@ -131,8 +111,8 @@ TEST_F(FiguresAgree, OneValuePrintsTheSameOnScreenInTheExportAndInThePDF)
     for (const Value& v : values)
         samples.push_back(v.sample);
     samples.push_back(M);  // no reading: nothing printed
-    TKV6MDIChildDataForm& window =
-        Open(SaveTemperatureTrip(Home.filePath(QStringLiteral("halves.kvx")), samples, int(samples.size())));
+    TKV6MDIChildDataForm& window = OpenTrip(
+        SaveTemperatureTrip(Home.filePath(QStringLiteral("halves.kvx")), samples, int(samples.size())));
     Show("ViewValues", "halves-values");
 
     const QStringList screen = test::PaintPage(*window.ValuesPage(), {1000, 900}).Strings();

@@ -4,6 +4,7 @@
 // English locale, with a scripted presenter for message dialogs. File dialogs are the real Qt
 // dialogs, answered by a queued accept.
 
+#include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6DataWindowHost.h"
 #include "support/TestSupport.h"
 #include "datawindow/KV6MDIChildForm.h"
@@ -28,6 +29,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace kvw::test {
 
@@ -79,6 +83,15 @@ protected:
         });
     }
 
+    // Opens a file by the File menu's dialog; it becomes the one data window.
+    TKV6MDIChildDataForm& OpenTrip(const QString& file)
+    {
+        AnswerFileDialog({file});
+        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
+        EXPECT_EQ(KV6DataWindows().size(), 1U);
+        return *GetActiveKV6MDIChild();
+    }
+
     // A picture of what the user sees, kept with the build for people to look at.
     void SaveGrab(const char* name)
     {
@@ -105,6 +118,44 @@ private:
     ProgramSettings settings_;
     ProgramState state_;
 };
+
+// A temperature logger's trip as read from it: channel 1 holds `samples`, the first at `first` and
+// one every `period` days, and the trip counts them all.
+inline TKV6LoggerDataSet TemperatureTrip(TDateTime first, double period, std::vector<double> samples)
+{
+    const auto count = static_cast<std::int32_t>(samples.size());
+    TKV6LoggerDataSet d;
+    d.DataSource = KV6DataSetSource::Logger;
+    d.FactoryConfigOK = true;
+    d.LoggerClass = 1;
+    d.LoggerMode = 4;
+    d.LoggingMode = 1;
+    d.SamplesLogged = count;
+    d.SamplePeriod = period;
+    d.LDSDateOfFirstSample = first;
+    d.LDSDateOfLastSample = first + (count - 1) * period;
+    d.StartSample = 1;
+    d.EndSample = count;
+    d.Channel(1).Samples = std::move(samples);
+    d.Channel(1).LoggedParameter = 1;
+    return d;
+}
+
+// A channel's alarm limits, which the screens show as its display limits too.
+inline void SetLimits(TKV6LoggerDataSet& d, int channel, double lower, double upper)
+{
+    d.Channel(channel).DisplayLowerLimit = d.Channel(channel).LowerLimit = lower;
+    d.Channel(channel).DisplayUpperLimit = d.Channel(channel).UpperLimit = upper;
+}
+
+// The trip saved by the program's own writer (which stamps its copy).
+inline QString SaveTrip(TKV6LoggerDataSet d, const QString& file)
+{
+    TKV6InterfaceResult result = KV6Result::UnknownError;
+    SaveDatasetToKVXFile(d, file, result);
+    EXPECT_EQ(result, KV6Result::OK);
+    return file;
+}
 
 // The box round a layer's drawn pixels (empty when it holds none).
 inline QRect InkBox(const TGraphLayer& layer, const QSize& size)

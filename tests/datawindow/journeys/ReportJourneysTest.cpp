@@ -3,8 +3,8 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
-#include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
+#include "foundation/ScopedTimeZone.h"
 #include "loggermodel/Kwformat.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -84,50 +84,29 @@ protected:
     // A temperature and humidity trip of `samples` quarter-hours, saved by the program.
     TKV6MDIChildDataForm& OpenTemperatureAndHumidityTrip(int samples, const std::vector<std::int32_t>& missingHumidity = {})
     {
-        TKV6LoggerDataSet d;
-        d.DataSource = KV6DataSetSource::Logger;
-        d.FactoryConfigOK = true;
+        std::vector<double> temperatures, humidities;
+        for (int i = 0; i < samples; ++i) {
+            temperatures.push_back(4.0 + 2.0 * std::sin(i / 10.0));
+            humidities.push_back(55.0 + 10.0 * std::cos(i / 15.0));
+        }
+        for (const std::int32_t i : missingHumidity)
+            humidities.at(std::size_t(i - 1)) = kMissingSampleValue;
+        TKV6LoggerDataSet d = test::TemperatureTrip(46000.0, 1.0 / 96, std::move(temperatures));
         d.DigestStatus = 10;
         d.LoggerDescription = QStringLiteral("Jov3 T/RH");
         d.SerialNumber = 7654321;
         d.FormattedSerialNumber = QStringLiteral("S7654321");
-        d.LoggerClass = 1;
         d.LoggerType = 1;
-        d.LoggerMode = 4;
         d.LoggingMode = 3;
-        d.SamplesLogged = samples;
-        d.SamplePeriod = 1.0 / 96;
-        d.LDSDateOfFirstSample = 46000.0;
-        d.LDSDateOfLastSample = 46000.0 + (samples - 1) / 96.0;
-        d.StartSample = 1;
-        d.EndSample = samples;
-        for (int i = 0; i < samples; ++i) {
-            d.Channel(1).Samples.push_back(4.0 + 2.0 * std::sin(i / 10.0));
-            d.Channel(2).Samples.push_back(55.0 + 10.0 * std::cos(i / 15.0));
-        }
-        for (const std::int32_t i : missingHumidity)
-            d.Channel(2).Samples.at(std::size_t(i - 1)) = kMissingSampleValue;
-        d.Channel(1).LoggedParameter = 1;
+        d.Channel(2).Samples = std::move(humidities);
         d.Channel(2).LoggedParameter = 2;
-        d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 2.0;
-        d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 8.0;
-        d.Channel(2).DisplayLowerLimit = d.Channel(2).LowerLimit = 40.0;
-        d.Channel(2).DisplayUpperLimit = d.Channel(2).UpperLimit = 70.0;
-        const QString file = Home.filePath(QStringLiteral("humid-%1.kvx").arg(samples));
-        TKV6InterfaceResult result = KV6Result::UnknownError;
-        SaveDatasetToKVXFile(d, file, result);
-        EXPECT_EQ(result, KV6Result::OK);
-        AnswerFileDialog({file});
-        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-        EXPECT_EQ(KV6DataWindows().size(), 1U);
-        return *GetActiveKV6MDIChild();
+        test::SetLimits(d, 1, 2.0, 8.0);
+        test::SetLimits(d, 2, 40.0, 70.0);
+        return OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("humid-%1.kvx").arg(samples))));
     }
     TKV6MDIChildDataForm& OpenPlainTrip()
     {
-        AnswerFileDialog({test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"))});
-        EXPECT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-        EXPECT_EQ(KV6DataWindows().size(), 1U);
-        return *GetActiveKV6MDIChild();
+        return OpenTrip(test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx")));
     }
     QString SavePdf(TKV6MDIChildDataForm& window, const QString& name)
     {
@@ -154,6 +133,9 @@ protected:
 // other, whatever the length of the date, on a portrait and on a landscape page.
 TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
 {
+    // The dialog takes the time in the trip's recorded zone (+0000) and the page prints the trip's
+    // times at the computer's current offset: in UTC both read alike.
+    const test::ScopedTimeZone utc("UTC");
     TKV6MDIChildDataForm& window = OpenPlainTrip();
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
     GlobalSettings().GraphDisplay.ShowCommentAuthorAndLastEditor = true;

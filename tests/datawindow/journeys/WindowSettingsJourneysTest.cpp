@@ -3,7 +3,6 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
-#include "datafiles/KV6SaveDatafiles.h"
 #include "datawindow/KV6OpenDataFiles.h"
 #include "datawindow/graph/GraphComments.h"
 #include "datawindow/graph/GraphPainters.h"
@@ -25,29 +24,14 @@ constexpr double kMinute = 1.0 / 1440;
 // A temperature trip of one-minute samples saved by the program into `folder`.
 QString SaveMinuteTrip(const QString& folder, const QString& name, int samples)
 {
-    TKV6LoggerDataSet d;
-    d.DataSource = KV6DataSetSource::Logger;
-    d.FactoryConfigOK = true;
+    std::vector<double> values;
+    for (int i = 0; i < samples; ++i)
+        values.push_back(4.0 + (i % 60) * 0.05);
+    TKV6LoggerDataSet d = test::TemperatureTrip(kFirstSample, kMinute, std::move(values));
     d.LoggerDescription = QStringLiteral("Jov1 T");
     d.SerialNumber = 1234567;
     d.FormattedSerialNumber = QStringLiteral("S1234567");
-    d.LoggerClass = 1;
-    d.LoggerMode = 4;
-    d.LoggingMode = 1;
-    d.SamplesLogged = samples;
-    d.SamplePeriod = kMinute;
-    d.LDSDateOfFirstSample = kFirstSample;
-    d.LDSDateOfLastSample = kFirstSample + (samples - 1) * kMinute;
-    d.StartSample = 1;
-    d.EndSample = samples;
-    d.Channel(1).LoggedParameter = 1;
-    for (int i = 0; i < samples; ++i)
-        d.Channel(1).Samples.push_back(4.0 + (i % 60) * 0.05);
-    const QString fileName = folder + QLatin1Char('/') + name;
-    TKV6InterfaceResult result = KV6Result::UnknownError;
-    SaveDatasetToKVXFile(d, fileName, result);
-    EXPECT_EQ(result, KV6Result::OK);
-    return fileName;
+    return test::SaveTrip(d, folder + QLatin1Char('/') + name);
 }
 
 using test::InkBox;

@@ -4,7 +4,6 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
-#include "datafiles/KV6SaveDatafiles.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ScopedTimeZone.h"
@@ -33,32 +32,17 @@ private:
 // before summer time begins; the calibration expires at 14:21 CEST on 2 July 2027.
 QString SaveBerlinTrip(const QString& fileName)
 {
-    TKV6LoggerDataSet d;
-    d.DataSource = KV6DataSetSource::Logger;
-    d.FactoryConfigOK = true;
+    TKV6LoggerDataSet d = test::TemperatureTrip(EncodeDateTime(2026, 3, 28, 10, 59, 0, 0), 1.0 / 1440,
+                                                std::vector<double>(10, 4.5));
     d.LoggerDescription = QStringLiteral("Orvo T");
     d.FormattedSerialNumber = QStringLiteral("OV-000042");
     d.LoggerClass = 4;
-    d.LoggerMode = 4;
-    d.LoggingMode = 1;
-    d.SamplesLogged = 10;
-    d.SamplePeriod = 1.0 / 1440;
-    d.LDSDateOfFirstSample = EncodeDateTime(2026, 3, 28, 10, 59, 0, 0);
-    d.LDSDateOfLastSample = d.LDSDateOfFirstSample + 9.0 / 1440;
-    d.StartSample = 1;
-    d.EndSample = 10;
     d.TimeZoneOffsetSamplesRead = 1.0 / 24;
     d.TimeZoneNameSamplesRead = QStringLiteral("W. Europe Standard Time");
     d.RecalExpiryStatus = 6;  // within its period
     d.DisplayedRecalExpiryUTCDate = EncodeDateTime(2027, 7, 2, 12, 21, 0, 0);
-    d.Channel(1).Samples = std::vector<double>(10, 4.5);
-    d.Channel(1).LoggedParameter = 1;
-    d.Channel(1).DisplayLowerLimit = d.Channel(1).LowerLimit = 3.0;
-    d.Channel(1).DisplayUpperLimit = d.Channel(1).UpperLimit = 5.0;
-    TKV6InterfaceResult result = KV6Result::UnknownError;
-    SaveDatasetToKVXFile(d, fileName, result);
-    EXPECT_EQ(result, KV6Result::OK);
-    return fileName;
+    test::SetLimits(d, 1, 3.0, 5.0);
+    return test::SaveTrip(d, fileName);
 }
 
 TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
@@ -71,9 +55,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     const QString nowZone = QStringLiteral("%1 %2").arg(nowMinutes == 60 ? "CET" : "CEST", nowMinutes == 60 ? "+0100" : "+0200");
     const QString description = QStringLiteral("local time at the current offset (%1), not each sample's own").arg(nowZone);
 
-    AnswerFileDialog({SaveBerlinTrip(Home.filePath(QStringLiteral("berlin.kvx")))});
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-    TKV6MDIChildDataForm& window = *GetActiveKV6MDIChild();
+    TKV6MDIChildDataForm& window = OpenTrip(SaveBerlinTrip(Home.filePath(QStringLiteral("berlin.kvx"))));
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
     SaveGrab("zone-labels-summary");
     const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
@@ -152,30 +134,13 @@ std::vector<TZoneWordBox> PdfWordBoxes(const QString& pdf)
 TEST_F(ZoneLabels, PrintedValuesKeepEveryTextApartInAHalfHourZone)
 {
     const test::ScopedTimeZone zone("America/St_Johns");
-    TKV6LoggerDataSet d;
-    d.DataSource = KV6DataSetSource::Logger;
-    d.FactoryConfigOK = true;
+    TKV6LoggerDataSet d = test::TemperatureTrip(EncodeDateTime(2024, 12, 30, 8, 0, 0, 0), 10.0 / 1440,
+                                                std::vector<double>(600, 4.5));
     d.LoggerClass = 4;
-    d.LoggerMode = 4;
-    d.LoggingMode = 1;
-    d.SamplesLogged = 600;
-    d.SamplePeriod = 10.0 / 1440;
-    d.LDSDateOfFirstSample = EncodeDateTime(2024, 12, 30, 8, 0, 0, 0);
-    d.LDSDateOfLastSample = d.LDSDateOfFirstSample + 599 * d.SamplePeriod;
-    d.StartSample = 1;
-    d.EndSample = 600;
     d.TimeZoneOffsetSamplesRead = -3.5 / 24;
-    d.Channel(1).Samples = std::vector<double>(600, 4.5);
-    d.Channel(1).LoggedParameter = 1;
     for (std::int32_t sample = 1; sample <= 600; sample += 5)
         d.Markers.push_back({sample, 2});
-    TKV6InterfaceResult result = KV6Result::UnknownError;
-    const QString file = Home.filePath(QStringLiteral("stjohns.kvx"));
-    SaveDatasetToKVXFile(d, file, result);
-    ASSERT_EQ(result, KV6Result::OK);
-    AnswerFileDialog({file});
-    ASSERT_TRUE(Actions().Trigger(QStringLiteral("OpenFile")));
-    TKV6MDIChildDataForm& window = *GetActiveKV6MDIChild();
+    TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("stjohns.kvx"))));
 
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Values = true;

@@ -50,6 +50,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QProcess>
 #include <QProgressBar>
@@ -623,11 +624,16 @@ TEST_F(LoggerMainWindowTest, EveryReadValuePrintsAlikeOnScreenInTheExportAndInTh
         halves += test::ExactlyRoundedText(h * 1000, 0).endsWith(u'5') ? 1 : 0;
     }
     ASSERT_GT(halves, 20) << "humidities on an exact half";
+    // The screen and the printout write the locale's decimal mark, the export a point.
+    const QString mark = QRegularExpression::escape(QLocale().decimalPoint());
+    QStringList shown = twoDecimals;
+    shown.replaceInStrings(QStringLiteral("."), QLocale().decimalPoint());
 
     window.SetChildActiveTab(ChildTab::Values);
     Grab(QStringLiteral("Jov3a-values"));
     const test::TPageRecord screen = test::PaintPage(*window.ValuesPage(), {1000, 3000});
-    EXPECT_EQ(screen.Strings().filter(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$"))), twoDecimals);
+    EXPECT_EQ(screen.Strings().filter(QRegularExpression(QStringLiteral("^-?\\d+%1\\d\\d$").arg(mark))),
+              shown);
 
     GlobalSettings().Prompts.ExportFilename = false;
     GlobalSettings().Preferences.ExportFilesFolder = Data.path() + u'/';
@@ -647,7 +653,7 @@ TEST_F(LoggerMainWindowTest, EveryReadValuePrintsAlikeOnScreenInTheExportAndInTh
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+\\.\\d\\d\\b")), twoDecimals);
+    EXPECT_EQ(Numbers(printed, QStringLiteral("-?\\d+%1\\d\\d\\b").arg(mark)), shown);
 }
 
 // An Orvo and a Pavo started and then queried from the menus record and show the computer's own
