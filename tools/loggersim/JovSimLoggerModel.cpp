@@ -384,7 +384,13 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
     // A start, or a countdown the computer rewrote during the start delay: the delay runs from now.
     const bool rewritten = mode == 1 && live.trip.Started() && countdown != live.countdownUnits;
     if ((live.lastMode == 0 && (mode == 1 || mode == 2)) || rewritten) {
-        live.trip.Start(nowMs, 2 * std::int64_t(countdown), 2 * std::int64_t(Word(internal, 38)));
+        std::int64_t delaySeconds = 2 * std::int64_t(countdown);
+        if ((internal[95] & 0x08) != 0) {
+            // Set to start at a date and time: the first sample falls at that span since activation.
+            const std::int64_t at = 2 * std::int64_t(NegatedBytes(Get32(internal, 62)));
+            delaySeconds = std::max<std::int64_t>(0, at - 2 * std::int64_t(live.clock.UnitsAt(nowMs)));
+        }
+        live.trip.Start(nowMs, delaySeconds, 2 * std::int64_t(Word(internal, 38)));
         live.countdownUnits = countdown;
     }
     live.lastMode = mode;

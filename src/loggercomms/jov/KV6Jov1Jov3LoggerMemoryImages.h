@@ -169,6 +169,7 @@ public:
     TDateTime TimeOfReading() const { return timeOfReading_; }
     TDateTime CounterReferenceTime() const { return counterReference_; }
     void SetTimeOfReading(TDateTime value); // also the counter reference
+    void SetCounterReference(TDateTime value) { counterReference_ = value; } // the moment the counters hold
     std::uint8_t ImageSource() const { return imageSource_; }
     void SetImageSource(std::uint8_t value) { imageSource_ = value; }
 

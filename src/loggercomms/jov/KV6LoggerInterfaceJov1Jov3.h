@@ -12,6 +12,7 @@
 // - Protected commands (internal RAM write, re-use): a challenge over the counter at internal 60.
 // - Memory map: internal RAM 128 bytes, external memory up to 32 KB (see the memory images).
 
+#include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
 #include <cstdint>
@@ -238,6 +239,7 @@ private:
     std::uint32_t blockTimeoutExtraMs_ = kBlockTimeoutExtraMs;
     std::optional<std::uint32_t> writePaceMs_;
     TCommandStatsArray commandStats_;
+    TSteadyActivation activation_{3.0 / 86400};  // the 2-second count and the time a read takes
 };
 
 }  // namespace kvw

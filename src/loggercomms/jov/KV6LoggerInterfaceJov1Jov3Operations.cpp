@@ -282,6 +282,9 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     ClearResult();
     ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
                             kJovInternalSize - kJovKernelFirstInternal);
+    // The running counters are in the internal RAM: they hold the moment it was read, not the end
+    // of the whole kernel read.
+    const TDateTime countersRead = Now();
     // The same 64-byte exchanges as one read of the block; the first one carries the digest.
     if (ResultCode() == KV6Result::OK) {
         const TSecretTransfer secret(*this);
@@ -293,7 +296,11 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     if (ResultCode() != KV6Result::OK)
         return;
     SetTimeOfReading(Now());
+    SetCounterReference(countersRead);
     SetImageSource(JovImageSource::Logger);
+    // An unchanged logger's dates stay put from one read to the next.
+    SetCounterReference(activation_.Hold(GetSerialNumber(), GetLDSDateOfActivation()) +
+                        GetTimeSinceActivation());
     PrepareCorrectionTables();
     ClearSamples();
 }

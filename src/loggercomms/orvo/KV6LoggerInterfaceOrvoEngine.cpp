@@ -92,6 +92,9 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     }
     KernelReadUTC = UTCNow();
     CountersReadUTC = countersRead;
+    // An unchanged logger's dates stay put from one read to the next.
+    const TDateTime activation = GetLDSDateOfActivation();
+    CountersReadUTC += activation_.Hold(ConfigValue(OrvoConfig::SerialNumber, 4), activation) - activation;
     swSensorTables_.clear();
     for (int k = 1; k <= kOrvoPhysicalChannels && !Failed(); ++k)
         if (sensorTables_[std::size_t(k)].present)

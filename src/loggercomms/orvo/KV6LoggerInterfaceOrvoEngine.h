@@ -3,6 +3,7 @@
 // Orvo logger operations on the packet layer: the kernel read that fills the image, the sensor
 // tables, start, stop and re-use, pass phrases, conversions, field writes and the sample read.
 
+#include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/orvo/KV6OrvoPacketLayer.h"
 #include "loggercomms/orvo/KV6OrvoSampleMemory.h"
 
@@ -212,6 +213,7 @@ private:
     int expectedTotal_ = 0;
     TOrvoReadProgressProc progress_;
     void* progressArgument_ = nullptr;
+    TSteadyActivation activation_{2.5 / 86400};  // the 1-second count and the time a read takes
 };
 
 }  // namespace kvw

@@ -12,6 +12,7 @@
 // - Memory: reads in chunks of 100 bytes, writes in secured chunks of 18; the map is in
 //   KV6PavoLoggerMemoryImage.h.
 
+#include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/pavo/KV6PavoLoggerMemoryImage.h"
 
 #include <functional>
@@ -133,6 +134,7 @@ private:
     std::uint32_t keyState_ = 0;
     TPavoResponsePacket statusResponse_;
     TDateTime lastGoodResponseUTC_ = 0;
+    TSteadyActivation activation_{2.5 / 86400};  // the 1-second count and the time a read takes
     bool conversionPending_ = false;
     TDateTime conversionRequestUTC_ = 0;
     QString passPhrase_;

@@ -69,6 +69,9 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
         return;
     KernelReadUTC = services_.nowUTC();
     CountersReadUTC = countersRead;
+    // An unchanged logger's dates stay put from one read to the next.
+    const TDateTime activation = GetLDSDateOfActivation();
+    CountersReadUTC += activation_.Hold(GetSerialNumber(), activation) - activation;
     Samples.clear();
     MinimumSaturation = MaximumSaturation = false;
 }

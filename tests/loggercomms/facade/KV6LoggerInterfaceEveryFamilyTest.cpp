@@ -183,6 +183,42 @@ TEST_F(EveryFamilyTest, AStartedLoggerKeepsItsStartThroughQueryStopAndRead) {
     }
 }
 
+// A logger counts its time in whole units (2 s for a Jov, 1 s for the others); queries that fall at
+// other moments between two counts still show one start and one first sample: an unchanged
+// logger's dates do not move between looks.
+TEST_F(EveryFamilyTest, QueriesOfALoggingTripShowOneStart) {
+    for (const FamilyCase& family : kFamilies) {
+        SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
+        Attach({Logger(family, 0)});
+        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
+        facade->JovEngine().SetClock(now);
+        facade->OrvoEngine().Engine().ClockUTC = now;
+        facade->PavoEngine().Engine().ClockUTC = now;
+        facade->SetPreferredLoggerClass(family.loggerClass);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        facade->ReadKernelInformation();
+        facade->StartLogger();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        shiftMs += std::int64_t((facade->GetStartDelay() + 2 * facade->GetSamplePeriod()) * 86400'000);
+        std::vector<TripLook> looks;
+        // 20 s apart, each a few tenths of a second further into the count.
+        for (int i = 0; i < 6; ++i) {
+            facade->ReadKernelInformation();
+            ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+            ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Logging);
+            looks.push_back({facade->GetSamplesLogged(), facade->GetLDSDateOfFirstSample(), facade->GetLDSDateStarted()});
+            shiftMs += 20'000 + 300 * i;
+        }
+        // In milliseconds, which is as close as a date from two readings of a clock can agree.
+        const auto ms = [](TDateTime span) { return std::llround(span * 86400'000); };
+        for (const TripLook& look : looks) {
+            EXPECT_EQ(ms(look.started - looks.front().started), 0);
+            EXPECT_EQ(ms(look.firstSample - looks.front().firstSample), 0);
+        }
+        TearDown();
+    }
+}
+
 // Lost, flipped and late bytes: each read either gives the recorded samples or fails with a
 // result and its text, never other samples as a good read.
 TEST_F(EveryFamilyTest, SeededLineFaultsGiveTheTripOrAClearError) {
