@@ -32,7 +32,18 @@ sim::TSimLoggerSetup Logger(const FamilyCase& family, int samples) {
     return setup;
 }
 
-using EveryFamilyTest = SimLineTest;
+class EveryFamilyTest : public SimLineTest {
+protected:
+    TDateTime SimulatorNow() const { return NowUTC() + double(shiftMs.load()) / 86400'000; }
+
+    // The engines date what they read by the simulated loggers' clock, which the tests move on.
+    void FollowTheSimulatorsClock() {
+        const auto now = [this] { return SimulatorNow(); };
+        facade->JovEngine().SetClock(now);
+        facade->OrvoEngine().Engine().ClockUTC = now;
+        facade->PavoEngine().Engine().ClockUTC = now;
+    }
+};
 
 TEST_F(EveryFamilyTest, EachFamilyGivesBackItsRecordedTrip) {
     for (const FamilyCase& family : kFamilies) {
@@ -101,10 +112,7 @@ TEST_F(EveryFamilyTest, AStoppedTripReadsTheSameAtEveryLook) {
         if (family.model != sim::TSimModel::Pavo)
             setup.trip.markersAfter = {100};
         Attach({setup});
-        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
-        facade->JovEngine().SetClock(now);
-        facade->OrvoEngine().Engine().ClockUTC = now;
-        facade->PavoEngine().Engine().ClockUTC = now;
+        FollowTheSimulatorsClock();
         const auto look = [&] {
             return TripLook{facade->GetSamplesLogged(), facade->GetLDSDateOfFirstSample(), facade->GetLDSDateStarted()};
         };
@@ -135,17 +143,14 @@ TEST_F(EveryFamilyTest, AStartedLoggerKeepsItsStartThroughQueryStopAndRead) {
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
         Attach({Logger(family, 0)});
-        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
-        facade->JovEngine().SetClock(now);
-        facade->OrvoEngine().Engine().ClockUTC = now;
-        facade->PavoEngine().Engine().ClockUTC = now;
+        FollowTheSimulatorsClock();
         facade->SetPreferredLoggerClass(family.loggerClass);
         facade->IDLoggerClassTypeVersionSerialNumberLocked();
         facade->ReadKernelInformation();
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         facade->StartLogger();
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
-        const TDateTime startedAt = now();
+        const TDateTime startedAt = SimulatorNow();
         const TDateTime delay = facade->GetStartDelay();
         const TDateTime period = facade->GetSamplePeriod();
         ASSERT_GT(period, 0);
@@ -190,10 +195,7 @@ TEST_F(EveryFamilyTest, QueriesOfALoggingTripShowOneStart) {
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
         Attach({Logger(family, 0)});
-        const auto now = [this] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
-        facade->JovEngine().SetClock(now);
-        facade->OrvoEngine().Engine().ClockUTC = now;
-        facade->PavoEngine().Engine().ClockUTC = now;
+        FollowTheSimulatorsClock();
         facade->SetPreferredLoggerClass(family.loggerClass);
         facade->IDLoggerClassTypeVersionSerialNumberLocked();
         facade->ReadKernelInformation();
