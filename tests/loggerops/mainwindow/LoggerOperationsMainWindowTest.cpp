@@ -58,6 +58,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 
@@ -664,11 +665,12 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
     struct Case {
         const char* zone;
         const char* row;
+        const char* formerId = nullptr;
     } const cases[] = {
         {"Europe/London", "GMT"},           {"Europe/Berlin", "W. Europe"},
         {"Europe/Lisbon", "GMT"},           {"America/New_York", "Eastern"},
         {"America/Sao_Paulo", "E. South America"}, {"America/St_Johns", "Newfoundland"},
-        {"Asia/Kolkata", "India"},          {"Asia/Kathmandu", "Nepal"},
+        {"Asia/Kolkata", "India", "Asia/Calcutta"}, {"Asia/Kathmandu", "Nepal", "Asia/Katmandu"},
         {"Australia/Sydney", "AUS Eastern"}, {"Australia/Lord_Howe", "Unknown"},
         {"Pacific/Auckland", "New Zealand"}, {"UTC", "Greenwich"},
     };
@@ -678,8 +680,23 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
         const ScopedTimeZone zone(c.zone);
-        const int offset = CurrentUTCOffsetMinutes();
-        const QString recorded = QStringLiteral("%1 (%2)").arg(CurrentTimezoneName(), SignedHHMMText(offset));
+        // The zone's offset and its Windows name (the daylight one while daylight saving is in
+        // force), as Qt's zone database gives them.
+        const QTimeZone qtZone(c.zone);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const int offset = qtZone.offsetFromUtc(now) / 60;
+        QString name = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(c.zone));
+        if (name.isEmpty() && c.formerId)  // Qt's table knows the zone by its earlier name
+            name = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(c.formerId));
+        if (name.isEmpty())
+            name = QString::fromLatin1(c.zone);
+        if (qtZone.isDaylightTime(now))
+            name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+        const QString offsetText = QStringLiteral("%1%2%3")
+                                       .arg(QChar(offset < 0 ? u'-' : u'+'))
+                                       .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                                       .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+        const QString recorded = QStringLiteral("%1 (%2)").arg(name, offsetText);
         for (const sim::TSimModel model : {sim::TSimModel::Orvo, sim::TSimModel::Pavo}) {
             sim::TSimLoggerSetup setup;
             setup.model = model;
@@ -704,13 +721,14 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             const QString row = QString::fromLatin1(c.row);
             const QString recordedIn = model != sim::TSimModel::Orvo ? recorded
                                        : row == QLatin1String("Unknown")
-                                           ? SignedHHMMText(offset)
-                                           : QStringLiteral("%1 (%2)").arg(row, SignedHHMMText(offset));
-            EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recordedIn)) << summary.toStdString();
+                                           ? offsetText
+                                           : QStringLiteral("%1 (%2)").arg(row, offsetText);
+            EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recordedIn))
+                << summary.toStdString() << " / " << recordedIn.toStdString();
             if (model == sim::TSimModel::Orvo) {
                 EXPECT_EQ(TimezoneName(d.TimeZoneIDStarted), QString::fromLatin1(c.row));
                 EXPECT_NEAR(d.TimeZoneOffsetStarted * 1440, offset, 1e-6);
-                const QString started = SignedHHMMText(offset) + QStringLiteral(" (probably ") +
+                const QString started = offsetText + QStringLiteral(" (probably ") +
                                         QString::fromLatin1(c.row) + u')';
                 EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|") + started)) << summary.toStdString();
             }
