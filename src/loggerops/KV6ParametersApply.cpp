@@ -9,6 +9,8 @@
 #include "foundation/ODShell.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -20,6 +22,8 @@
 #include "controls/NamedParameterSelectionFrame.h"
 
 #include <QRadioButton>
+
+#include <cmath>
 
 namespace kvw {
 
@@ -328,12 +332,14 @@ bool CheckForStartOnDateTimeVerifyOK(TProgramParametersForm& dialog)
         return true;
     TNamedParameterSet set;
     dialog.StoreControlsToNPS(set);
-    const TDateTime local = set.StartOnUTCDateTime + LoggerOperationServices().localNow() -
-                            LoggerOperationServices().nowUTC();
+    // At the offset in force on that date, named, since it may differ from today's.
+    const TDateTime utc = set.StartOnUTCDateTime;
+    const TDateTime local = UTCToLocalDateTime(utc);
+    const QString zone = LocalTimezoneAbbreviationAt(utc, int(std::lround((local - utc) * kMinutesPerDay)));
     const QString text =
         Join({Quoted(T("Start at this date and time")) + T(" is enabled.  The logger will start at:"), QString(),
-              QStringLiteral("    ") + LongDateTimeText(local) + QStringLiteral(" (") +
-                  RelativeTimeText(local - LoggerOperationServices().localNow()) + QLatin1Char(')'),
+              QStringLiteral("    ") + LongDateTimeText(local) + QLatin1Char(' ') + zone + QStringLiteral(" (") +
+                  RelativeTimeText(utc - LoggerOperationServices().nowUTC()) + QLatin1Char(')'),
               QString(), T("Once the parameters have been saved you will no longer be able to"),
               T("access the logger parameters."), QString(), T("Ok to continue?")});
     int result = mrCancel;

@@ -13,6 +13,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -86,15 +87,9 @@ QDateTime LocalDateTime(TDateTime value)
     return DateTimeToQDateTime(value, Qt::LocalTime);
 }
 
-TDateTime LocalNow()
+TDateTime ClockLocalNow()
 {
     return LoggerOperationServices().localNow();
-}
-
-// The offset of local time from UTC now, as a fraction of a day.
-TDateTime UTCOffsetNow()
-{
-    return LoggerOperationServices().localNow() - LoggerOperationServices().nowUTC();
 }
 
 }  // namespace
@@ -176,7 +171,7 @@ void TProgramParametersForm::UpdateControlsFromLoggerInterface()
     FStartAtDateAndTime->setChecked(startAt);
     FStartAfterDelay->setChecked(!startAt);
     const TDateTime startUTC = facade.GetStartOnUTCDateTime();
-    SetStartPickers(startUTC < LoggerOperationServices().nowUTC() ? LocalNow() + 1.0 : startUTC + UTCOffsetNow());
+    SetStartPickers(startUTC < LoggerOperationServices().nowUTC() ? ClockLocalNow() + 1.0 : UTCToLocalDateTime(startUTC));
     for (int channel = 1; channel <= kChannels; ++channel) {
         const TChannelControls& c = FChannels.at(std::size_t(channel - 1));
         if (c.UpperTemperature) {
@@ -219,7 +214,7 @@ void TProgramParametersForm::LoadControlsFromNPS(const TNamedParameterSet& set)
     FStartAtDateAndTime->setChecked(set.StartOnDateTimeEnable);
     FStartAfterDelay->setChecked(!set.StartOnDateTimeEnable);
     const TDateTime startUTC = set.StartOnUTCDateTime;
-    SetStartPickers(startUTC < LoggerOperationServices().nowUTC() ? LocalNow() + 1.0 : startUTC + UTCOffsetNow());
+    SetStartPickers(startUTC < LoggerOperationServices().nowUTC() ? ClockLocalNow() + 1.0 : UTCToLocalDateTime(startUTC));
     for (int channel = 1; channel <= kChannels; ++channel) {
         const auto i = std::size_t(channel - 1);
         const TChannelControls& c = FChannels.at(i);
@@ -250,7 +245,7 @@ void TProgramParametersForm::StoreControlsToNPS(TNamedParameterSet& set) const
     set.SamplePeriod = FSamplePeriod->value() / kSecondsPerDay;
     set.StartDelay = FStartDelay->value() / kSecondsPerDay;
     set.StartOnDateTimeEnable = FStartAtDateAndTime->isChecked();
-    set.StartOnUTCDateTime = StartPickersLocal() - UTCOffsetNow();
+    set.StartOnUTCDateTime = LocalToUTCDateTime(StartPickersLocal());
     bool* const flags[EnableCount] = {&set.LoopOverwrite,           &set.StartWithButton,
                                       &set.StopWithButton,          &set.MarkWithButton,
                                       &set.MarkWithEvent,           &set.ReuseWithButton,
@@ -309,14 +304,16 @@ void TProgramParametersForm::SetLoggingMode(int mode)
 
 void TProgramParametersForm::SetStartPickers(TDateTime local)
 {
-    const QDateTime at = LocalDateTime(local);
+    const QDateTime at = DateTimeToQDateTime(local);  // the wall clock as it stands
     FStartDate->setDate(at.date());
     FStartTime->setTime(QTime(at.time().hour(), at.time().minute(), at.time().second()));
 }
 
 TDateTime TProgramParametersForm::StartPickersLocal() const
 {
-    return QDateTimeToDateTime(QDateTime(FStartDate->date(), FStartTime->time(), Qt::LocalTime));
+    // The wall clock as typed, even a time the clocks skip: the zone's rules place it on the way
+    // to UTC.
+    return QDateTimeToDateTime(QDateTime(FStartDate->date(), FStartTime->time(), Qt::UTC));
 }
 
 void TProgramParametersForm::ApplyUnitsToControls()
@@ -362,7 +359,7 @@ TParameterValues TProgramParametersForm::GatherValues() const
     v.StartDelaySeconds = FStartDelay->value();
     v.StartAtDateTime = FStartAtDateAndTime->isChecked();
     v.StartLocal = StartPickersLocal();
-    v.NowLocal = LocalNow();
+    v.NowLocal = ClockLocalNow();
     v.Passphrase = FPassword->text();
     v.Confirm = FConfirm->text();
     v.Fahrenheit = FUnitsFahrenheit;
@@ -379,7 +376,7 @@ TParameterValues TProgramParametersForm::GatherValues() const
     const TKV6LoggerInterface& facade = *FFacade;
     v.LoggerClass = facade.GetLoggerClass();
     v.RecalStatus = facade.RecalExpirySupported() ? facade.GetRecalExpiryStatus() : 0;
-    v.RecalExpiryLocal = facade.GetRecalExpiryDate() + UTCOffsetNow();
+    v.RecalExpiryLocal = UTCToLocalDateTime(facade.GetRecalExpiryDate());
     for (int channel = 1; channel <= kChannels; ++channel) {
         v.SensorMaximum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMaximum(channel);
         v.SensorMinimum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMinimum(channel);
@@ -486,7 +483,7 @@ void TProgramParametersForm::UpdateWarningPanel()
     FWarningPanel->setVisible(!warning.Text.isEmpty());
     SetAsterisk(warning.Text.isEmpty() ? TParameterControl::None : warning.Asterisk);
     // The start pickers' hint tells how far away the start is.
-    const TDateTime span = StartPickersLocal() - LocalNow();
+    const TDateTime span = LocalToUTCDateTime(StartPickersLocal()) - LoggerOperationServices().nowUTC();
     const QString hint =
         span < 0 ? SafeFormat(Translate(QStringLiteral("Start time and date is in the past (%s)")), {RelativeTimeText(span)})
                  : SafeFormat(Translate(QStringLiteral("Start time and date is %s")), {RelativeTimeText(span)});
@@ -751,7 +748,7 @@ bool TProgramParametersForm::eventFilter(QObject* watched, QEvent* event)
 
 void TProgramParametersForm::TodayButtonClick()
 {
-    const QDateTime now = LocalDateTime(LocalNow());
+    const QDateTime now = LocalDateTime(ClockLocalNow());
     FStartDate->setDate(now.date());
     UpdateWarningPanel();
 }

@@ -20,6 +20,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace kvw {
 
 namespace src = KV6DataSetSource;
@@ -84,6 +86,15 @@ void TSummaryBody::Label(const QString& label, const QString& value, const QStri
 QString TSummaryBody::ValueText(int channel, double value) const
 {
     return LoggedValueWithUnitText(d_.Channel(channel).LoggedParameter, value);
+}
+
+QString StartAtDisplayText(double utc)
+{
+    // The page's zone label tells today's offset; a start on the far side of a daylight-saving
+    // change is read at another, so it names its own. A start is typed in whole seconds, and the
+    // loggers' counters give it back a fraction either side.
+    const double whole = std::round(utc * kSecondsPerDay) / kSecondsPerDay;
+    return UTCToDisplayLongDateTimeText(whole) + QLatin1Char(' ') + GetDisplayTimeZoneNameAt(whole);
 }
 
 QString TSummaryBody::DateTimeText(double dataSetTime) const
@@ -242,12 +253,12 @@ void TSummaryBody::StateLines()
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;
     if (d_.LoggerMode == Mode::Ready) {
         if (atTime)
-            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeText(d_.StartOnUTCDateTime));
+            Label(QStringLiteral("Logging will start:"), StartAtDisplayText(d_.StartOnUTCDateTime));
         else if (d_.StartDelayAvailable)
             Label(QStringLiteral("Start delay:"), CompactDurationText(d_.StartDelay));
     } else if (d_.LoggerMode == Mode::StartDelay) {
         if (atTime)
-            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeText(d_.StartOnUTCDateTime));
+            Label(QStringLiteral("Logging will start:"), StartAtDisplayText(d_.StartOnUTCDateTime));
         else
             Label(QStringLiteral("Start delay remains:"), CompactDurationText(d_.StartDelayRemaining));
     }

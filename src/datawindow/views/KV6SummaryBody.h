@@ -12,6 +12,9 @@ class TKV6LoggerDataSet;
 class TKV6MDIChildDataForm;
 struct SummarySettings;
 
+// A programmed start as shown: its date and time at the offset in force then, with that zone.
+QString StartAtDisplayText(double utc);
+
 class TSummaryBody {
 public:
     TSummaryBody(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface);

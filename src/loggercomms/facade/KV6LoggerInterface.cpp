@@ -73,6 +73,23 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
     return s;
 }
 
+void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
+{
+    const auto take = [](auto& kept, const auto& given) {
+        if (given)
+            kept = given;
+    };
+    take(services_.nowUTC, services.nowUTC);
+    take(services_.localNow, services.localNow);
+    take(services_.utcOffsetDays, services.utcOffsetDays);
+    take(services_.timezoneName, services.timezoneName);
+    take(services_.timezoneIndex, services.timezoneIndex);
+    take(services_.userName, services.userName);
+    take(services_.computerName, services.computerName);
+    take(services_.workgroup, services.workgroup);
+    take(services_.organization, services.organization);
+}
+
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)
     : services_(std::move(services)), formatSettings_(QLocale::c())
 {

@@ -84,6 +84,8 @@ public:
     ~TKV6LoggerInterface();
     TKV6LoggerInterface(const TKV6LoggerInterface&) = delete;
     TKV6LoggerInterface& operator=(const TKV6LoggerInterface&) = delete;
+    // Replaces the members given; those left empty stay as they are.
+    void SetServices(const TLoggerInterfaceServices& services);
 
     // ---- results ----------------------------------------------------------------------------
     TKV6InterfaceResult LastResultCode() const { return lastResultCode_; }
