@@ -160,6 +160,12 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
                     << Shown.front().toStdString() << " / " << shownStart.toStdString();
             }
             if (Line->Mode(0) == 0) {
+                // A Jov waits for its start command: the dialog opened again shows the typed time.
+                const QDateTime typedAt(season.start, typed, Qt::UTC);
+                EXPECT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+                    const QDateTime shownAt(form.StartDatePicker()->date(), form.StartTimePicker()->time(), Qt::UTC);
+                    EXPECT_LE(std::abs(shownAt.secsTo(typedAt)), 2) << shownAt.toString(Qt::ISODate).toStdString();
+                }));
                 Answers = {mbYes};
                 Command("StartLogger");
             }
