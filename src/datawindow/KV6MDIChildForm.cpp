@@ -69,6 +69,7 @@ void TKV6MDIChildDataForm::BuildTabs()
     hooks.RequireGraphTabOK = [this] { return RequireChildGraphTabOK(*this); };
     hooks.CommentsChanged = [this] { RefreshChildViews(); };
     hooks.SizeChanged = [this] { RefitGraphIfKept(); };
+    hooks.CursorChannel = [this] { return int(cursorChannel_); };
     graph_->SetHooks(std::move(hooks));
     graphPage_->SetBody(graph_);
     tabPages_[ChildTab::Summary] = summaryPage_;

@@ -17,7 +17,6 @@ namespace kvw {
 
 namespace {
 
-constexpr TDateTime kUnixEpoch = 25569; // 1970-01-01: earlier times are relative time bases
 constexpr double kOneSecond = 1.0 / 86400;
 constexpr int kMostGridLines = 5000;
 constexpr double kMajorGridPen = 0.05;
@@ -189,8 +188,9 @@ void TReportGraphPlotter::ChooseTimeSteps()
                                                g_.MillimetresPerDay);
         break;
     case TTimeLabelKind::ShortDate:
+        // Every line may start a day whose date is printed under it: the dates need their gap.
         g_.TimeSteps = ChooseTimeStepsForWidth(
-            WidthIn(TReportFont::LargerAxisValues, DisplayShortDateText(labelTime)), g_.MillimetresPerDay);
+            WidthIn(TReportFont::LargerAxisValues, DisplayShortDateText(labelTime)) + kLabelGap, g_.MillimetresPerDay);
         break;
     case TTimeLabelKind::ShortTime: break;
     }
@@ -202,68 +202,69 @@ void TReportGraphPlotter::ChooseValueSteps()
     g_.ValueSteps = {FromDisplayTemperatureDelta(display.Minor), FromDisplayTemperatureDelta(display.Major)};
 }
 
-void TReportGraphPlotter::DrawTimeLabels(double x, TDateTime labelTime, bool newDay, std::int64_t dayNumber,
-                                         bool relative)
+QString TReportGraphPlotter::DateLabelText(const TTimeAxisDate& date) const
+{
+    return date.Relative ? SafeFormat(QStringLiteral("Day %d"), {date.Day}) : DisplayShortDateText(date.LabelTime);
+}
+
+void TReportGraphPlotter::DrawTimeLabel(const TTimeAxisLine& line, double& lastRight)
 {
     const bool seconds = g_.TimeSteps.Minor() < 59 * kOneSecond;
-    QString label = seconds ? HHMMSSText(labelTime) : HHMMText(labelTime);
-    const double top = g_.PlotBottom + 0.6;
-    // A label that would run into the one before it is left out: the steps are chosen for the
-    // bare time, while day changes add the date and the zone name.
-    const auto fits = [&](const QString& text, double& lastRight) {
-        const double half = Writer().TextWidth(text) / 2;
-        if (x - half < lastRight + kLabelGap)
-            return false;
-        lastRight = x + half;
-        return true;
-    };
-    if (newDay) {
+    QString label = seconds ? HHMMSSText(line.LabelTime) : HHMMText(line.LabelTime);
+    // A day's first line names the zone its times are read in.
+    if (line.NewDay)
         label += QLatin1Char(' ') + GetDisplayTimeZoneName();
-        report_.SelectFont(TReportFont::LargerAxisValues);
-        const QString day = relative ? SafeFormat(QStringLiteral("Day %d"), {dayNumber}) : DisplayShortDateText(labelTime);
-        if (fits(day, lastDayLabelRight_))
-            PlotTextCentred(day, x, top + LineHeightOf(TReportFont::AxisValues));
-    }
     report_.SelectFont(TReportFont::AxisValues);
-    if (fits(label, lastTimeLabelRight_))
-        PlotTextCentred(label, x, top);
+    // A label that would run into the one before it is left out: the steps are chosen for the
+    // bare time, while day changes add the zone name.
+    const double half = Writer().TextWidth(label) / 2;
+    if (line.X - half < lastRight + kLabelGap)
+        return;
+    lastRight = line.X + half;
+    PlotTextCentred(label, line.X, g_.PlotBottom + 0.6);
+}
+
+void TReportGraphPlotter::DrawDateLabels(const std::vector<TTimeAxisDate>& dates)
+{
+    report_.SelectFont(TReportFont::LargerAxisValues);
+    std::vector<QString> texts;
+    std::vector<TAxisLabelWish> wishes;
+    for (const TTimeAxisDate& date : dates) {
+        texts.push_back(DateLabelText(date));
+        wishes.push_back({date.X, Writer().TextWidth(texts.back())});
+    }
+    const std::vector<std::optional<double>> centres =
+        PlaceAxisLabels(wishes, kLabelGap, g_.Box.left() + 1, g_.Box.right() - 1);
+    const double top = g_.PlotBottom + 0.6 + LineHeightOf(TReportFont::AxisValues);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (centres[i])
+            PlotTextCentred(texts[i], *centres[i], top);
 }
 
 void TReportGraphPlotter::DrawTimeGrid()
 {
-    const auto minor = static_cast<std::int64_t>(std::llround(g_.TimeSteps.Minor() * kMillisecondsPerDay));
-    if (minor <= 0)
-        return;
-    const double major = g_.TimeSteps.Major();
-    const auto startLocal =
-        static_cast<std::int64_t>(std::llround(dataSet_.UTCToDataSetLocalTime(g_.StartTime) * kMillisecondsPerDay));
-    std::int64_t local = startLocal / minor * minor;
-    if (local > startLocal)
-        local -= minor;
+    TTimeAxisRange range;
+    range.Start = g_.StartTime;
+    range.End = g_.EndTime;
+    range.MinorStep = g_.TimeSteps.Minor();
+    range.MajorStep = g_.TimeSteps.Major();
+    range.PlotLeft = g_.PlotLeft;
+    range.PlotRight = g_.PlotRight;
+    range.MillimetresPerDay = g_.MillimetresPerDay;
+    const TTimeAxisZones zones{[this](TDateTime t) { return dataSet_.UTCToDataSetLocalTime(t); },
+                               [this](TDateTime t) { return dataSet_.DataSetLocalTimeToUTC(t); },
+                               [this](TDateTime t) { return DataSetToDisplayTime(dataSet_, t); }};
+    const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones, kMostGridLines);
     const QRgb colour = GridColour();
-    std::int64_t lastDay = 0;
-    bool labelled = false;
-    lastTimeLabelRight_ = lastDayLabelRight_ = -1e9;
-    for (int n = 0; n < kMostGridLines; ++n, local += minor) {
-        const double localDays = static_cast<double>(local) / kMillisecondsPerDay;
-        const TDateTime t = dataSet_.DataSetLocalTimeToUTC(localDays);
-        if (t > g_.EndTime + 1e-9)
-            break;
-        const double x = PlotGraphXAtLDSDateTime(t);
-        if (t < 0 || x < g_.PlotLeft - 1e-6 || x > g_.PlotRight + 1e-6)
-            continue;
-        if (IsMajorGridPosition(localDays, major))
-            PlotDashedVertical(colour, kMajorGridPen, g_.PlotBottom, g_.PlotTop, x, 0.1, 1);
+    double lastTimeLabelRight = -1e9;
+    for (const TTimeAxisLine& line : lines) {
+        if (line.Major)
+            PlotDashedVertical(colour, kMajorGridPen, g_.PlotBottom, g_.PlotTop, line.X, 0.1, 1);
         else
-            PlotDashedVertical(colour, kMinorGridPen, g_.PlotBottom, g_.PlotTop, x, 0.5, 0.5);
-        const TDateTime labelTime = DataSetToDisplayTime(dataSet_, t);
-        const bool relative = t < kUnixEpoch;
-        // Whole days of a file's dates, which may lie far beyond any calendar.
-        const std::int64_t day = relative ? Trunc(t) + 1 : Trunc(labelTime);
-        DrawTimeLabels(x, labelTime, !labelled || day != lastDay, day, relative);
-        labelled = true;
-        lastDay = day;
+            PlotDashedVertical(colour, kMinorGridPen, g_.PlotBottom, g_.PlotTop, line.X, 0.5, 0.5);
+        DrawTimeLabel(line, lastTimeLabelRight);
     }
+    DrawDateLabels(TimeAxisDates(lines, range, zones));
 }
 
 std::vector<TReportGraphPlotter::TValueLabel> TReportGraphPlotter::ValueLabels(const QString& unit) const

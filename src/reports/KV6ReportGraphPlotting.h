@@ -8,6 +8,7 @@
 #include "foundation/DateTimeType.h"
 #include "reports/KV6ReportGraphScales.h"
 #include "reports/KV6ReportPrimitives.h"
+#include "reports/KV6ReportTimeAxis.h"
 
 #include <QColor>
 #include <QPointF>
@@ -108,7 +109,11 @@ private:
     };
     // The labels of the value grid lines that lie within the plot, bottom first.
     std::vector<TValueLabel> ValueLabels(const QString& unit) const;
-    void DrawTimeLabels(double x, TDateTime labelTime, bool newDay, std::int64_t dayNumber, bool relative);
+    QString DateLabelText(const TTimeAxisDate& date) const;
+    // The line's time label, left out when it would run into the one before it (ending at lastRight).
+    void DrawTimeLabel(const TTimeAxisLine& line, double& lastRight);
+    // One date under each day the axis shows.
+    void DrawDateLabels(const std::vector<TTimeAxisDate>& dates);
     void DrawGlyph(const QRectF& panel, TFlagGlyph glyph, QRgb colour);
 
     TKV6Report& report_;
@@ -124,8 +129,6 @@ private:
     TReportGraphGeometry g_;
     bool clipping_ = false;
     TDisc lastDisc_;
-    double lastTimeLabelRight_ = -1e9;
-    double lastDayLabelRight_ = -1e9;
 };
 
 } // namespace kvw

@@ -264,8 +264,8 @@ int DoAddNewCommentEntry(TKV6GraphTab& graph)
     QString& editor = GlobalSettings().GraphDisplay.CommentEditor;
     TKV6LoggerDataSet& d = graph.Window().DataSet();
     const bool modifiedBefore = d.CommentsModified;
-    const int index =
-        graph.AppendCommentEntry(NewCommentEntry(graph.NewCommentTime(), graph.NewCommentValue(), editor, editor, NowUTC()));
+    const TGraphAnchor at = graph.NewCommentAnchor();
+    const int index = graph.AppendCommentEntry(NewCommentEntry(at.Time, at.Value, editor, editor, NowUTC()));
     const int result = DoAddOrEditCommentEntry(graph, true, index, editor);
     if (result == CommentDialogResult::OK) {
         d.SetModified();

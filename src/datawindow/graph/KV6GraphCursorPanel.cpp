@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
 
 namespace kvw {
@@ -66,7 +67,8 @@ TGraphCursorPanelTexts GraphCursorPanelTexts(const TKV6LoggerDataSet& d, int par
         texts.FirstColour = texts.SecondColour = kGrey;
         return texts;
     }
-    const std::int32_t sample = d.CursorSample;
+    // A cursor not yet placed (0) reads as the first sample: the panels show recorded samples only.
+    const std::int32_t sample = std::clamp(d.CursorSample, 1, d.SamplesLogged);
     const TDateTime time = d.SampleTime(sample);
     texts.DateTime = DataSetShortDateLongTimeZoneText(d, time);
     const auto value = [&](int channel, QColor& colour) {

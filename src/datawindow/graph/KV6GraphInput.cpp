@@ -62,6 +62,7 @@ void TKV6GraphTab::ShiftViewAndCursor(double days, double cursorDays)
     view.LeftTime += days;
     SetView(view, false);
     d.CursorSample = d.NearestSampleAtTime(d.SampleTime(d.CursorSample) + cursorDays);
+    pressAnchor_.reset();
     PaintChildGraph();
     EnsureChildCursorVisible();
     if (hooks_.CursorChanged)
@@ -174,23 +175,29 @@ void TKV6GraphTab::GraphMousePress(QPoint point, Qt::MouseButton, Qt::KeyboardMo
 {
     if (!HasData())
         return;
-    pressed_ = true;
     pressPoint_ = point;
     pressView_ = View();
     drag_ = TDrag::Pending;
     const TKV6LoggerDataSet& d = window_.DataSet();
     draggedComment_ = GetGraphCommentAtPoint(d, point.x(), point.y());
+    // Remembered after the press has moved the cursor, which would otherwise forget it.
+    const auto rememberPress = [this, point] {
+        pressAnchor_ = TGraphAnchor{pressView_.TimeAtX(point.x()), pressView_.ValueAtY(point.y())};
+    };
     if (draggedComment_ >= 0) {
+        rememberPress();
         const TKV6CommentEntry& entry = d.Comments[static_cast<std::size_t>(draggedComment_)];
         draggedLabel_ = QPoint(entry.WorkingA, entry.WorkingB);
         SetPointerShape(entry.Locked ? GraphPointer::LockedComment : GraphPointer::DragComment);
         return;
     }
     if (modifiers & Qt::ControlModifier) {
+        rememberPress();
         SetPointerShape(GraphPointer::ZoomArea);
         return;
     }
     SetChildCursorSample(d.NearestSampleAtTime(pressView_.TimeAtX(point.x())));
+    rememberPress();
     SetPointerShape(GraphPointer::Pan);
 }
 

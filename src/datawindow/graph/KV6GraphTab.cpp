@@ -6,7 +6,10 @@
 #include "foundation/ExceptionRecorder.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/GeneralStatisticsPasses.h"
+#include "loggermodel/KV6ChannelsOfMode.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/Kwformat.h"
+#include "loggermodel/MissingSample.h"
 #include "loggermodel/RIStatistics.h"
 
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace kvw {
@@ -441,7 +445,11 @@ void TKV6GraphTab::DoGraphPaintboxYScrollbarChange(int position)
 
 void TKV6GraphTab::SetChildCursorSample(std::int32_t sample)
 {
-    window_.DataSet().CursorSample = sample;
+    TKV6LoggerDataSet& d = window_.DataSet();
+    // Held to the recorded samples before anything reads it: the panels show a real sample even
+    // while the cursor layer waits to be drawn.
+    d.CursorSample = d.SamplesLogged > 0 ? std::clamp(sample, 1, d.SamplesLogged) : 0;
+    pressAnchor_.reset();
     if (isVisible() && paintsHeld_ == 0)
         DrawCursorLayer();
     else
@@ -462,23 +470,38 @@ void TKV6GraphTab::UpdateGraphCursorPanels()
                                           CurrentGraphSettings());
 }
 
-TDateTime TKV6GraphTab::NewCommentTime() const
+namespace {
+
+// The channel the cursor's reading is taken from: the one it was last sent to when the graph
+// shows it, else the first channel shown (0 for none).
+int CursorChannelShown(int cursorChannel, int displayedParameter)
 {
-    if (pressed_)
-        return pressView_.TimeAtX(pressPoint_.x());
-    const TKV6LoggerDataSet& d = window_.DataSet();
-    const TGraphView view = View();
-    if (d.CursorSample >= 1 && d.CursorSample <= d.SamplesLogged) {
-        const TDateTime cursor = d.SampleTime(d.CursorSample);
-        if (cursor >= view.LeftTime && cursor <= view.TimeAtRight())
-            return cursor;
-    }
-    return view.TimeAtCentre();
+    const std::vector<int> shown = ChannelsOfMode(displayedParameter);
+    if (std::find(shown.begin(), shown.end(), cursorChannel) != shown.end())
+        return cursorChannel;
+    return shown.empty() ? 0 : shown.front();
 }
 
-double TKV6GraphTab::NewCommentValue() const
+}  // namespace
+
+TGraphAnchor TKV6GraphTab::NewCommentAnchor() const
 {
-    return pressed_ ? pressView_.ValueAtY(pressPoint_.y()) : View().ValueAtCentre();
+    if (pressAnchor_)
+        return *pressAnchor_;
+    const TKV6LoggerDataSet& d = window_.DataSet();
+    const TGraphView view = View();
+    TGraphAnchor anchor{view.TimeAtCentre(), view.ValueAtCentre()};
+    if (d.CursorSample < 1 || d.CursorSample > d.SamplesLogged)
+        return anchor;
+    const TDateTime cursor = d.SampleTime(d.CursorSample);
+    if (cursor < view.LeftTime || cursor > view.TimeAtRight())
+        return anchor;
+    anchor.Time = cursor;
+    const int channel = CursorChannelShown(hooks_.CursorChannel ? hooks_.CursorChannel() : 0,
+                                           window_.GetChildDisplayedParameter());
+    if (channel > 0 && IsPresentValue(d.GetSampleValue(channel, d.CursorSample)))
+        anchor.Value = GraphValueOfSample(d, channel, d.CursorSample, DisplayUnitIsFahrenheit());
+    return anchor;
 }
 
 bool TKV6GraphTab::EnsureChildCursorVisible()

@@ -39,6 +39,15 @@ struct TGraphWindowHooks {
     std::function<void(int context)> ShowHelp;
     // The surface changed size: a view Zoom All set and the user kept is fitted to the new size.
     std::function<void()> SizeChanged;
+    // The channel the cursor was last sent to (a Go to command); 0 or a channel not shown: the
+    // first channel shown.
+    std::function<int()> CursorChannel;
+};
+
+// A point of the graph in data terms: a data-set time and a value on the internal scale.
+struct TGraphAnchor {
+    TDateTime Time = 0;
+    double Value = 0;
 };
 
 // Time spent in the last PaintChildGraph, by layer group.
@@ -137,11 +146,12 @@ public:
     std::int32_t GraphPointerSample() const { return pointerSample_; }
     TDateTime GraphPointerTime() const { return pointerTime_; }
     double GraphPointerValue() const { return pointerValue_; }
-    // Where a comment added from a command is anchored: under the last press on the graph; before
-    // any press, where the user can see it: at the cursor's time when the cursor is in view, else
-    // the view's middle, and halfway up the view.
-    TDateTime NewCommentTime() const;
-    double NewCommentValue() const;
+    // Where a comment added from a command is anchored: under the last press on the graph while the
+    // cursor stays where that press put it; once the cursor has moved by other means (a Go to, a
+    // key), at the cursor sample's time and reading when the cursor is in view; otherwise where
+    // the user can see it, the view's middle. A cursor sample without a reading is anchored
+    // halfway up the view.
+    TGraphAnchor NewCommentAnchor() const;
     int CommentUnderPointer() const { return commentUnderPointer_; }
     QString GraphHint() const { return hint_; }
     int PointerShape() const { return pointerShape_; }
@@ -239,8 +249,9 @@ private:
     // the zoom rectangle.
     enum class TDrag { None, Pending, Panning, Zooming, Comment };
     TDrag drag_ = TDrag::None;
-    bool pressed_ = false;
     QPoint pressPoint_;
+    // The last press in data terms, forgotten when the cursor moves by anything but that press.
+    std::optional<TGraphAnchor> pressAnchor_;
     TGraphView pressView_;
     std::int32_t pointerSample_ = -1;
     TDateTime pointerTime_ = -2.0;

@@ -3,7 +3,9 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
+#include "datawindow/graph/GraphGeometry.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/ScopedTimeZone.h"
 #include "loggermodel/Kwformat.h"
 #include "support/QStringPrinter.h"
@@ -20,6 +22,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTimeEdit>
+#include <QTimeZone>
 
 namespace kvw {
 namespace {
@@ -78,6 +81,8 @@ QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& 
         }
     return clashes;
 }
+
+TDateTime DaysOfUtc(const QDateTime& t) { return t.toMSecsSinceEpoch() / 86400000.0 + 25569.0; }
 
 class ReportJourney : public MainWindowJourney {
 protected:
@@ -167,6 +172,73 @@ TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
         EXPECT_TRUE(text.contains(QStringLiteral("Truck door opened at depot"))) << text.toStdString();
         EXPECT_EQ(OverprintedWords(words, QStringLiteral("Truck")), QStringList());
         KeepPage(pdf, words, QStringLiteral("Truck"), name);
+    }
+}
+
+// A comment added after Go to Maximum stands at the maximum: its time and its value are the
+// sample's, and so is what the PDF prints; one added after a press on the graph stands under the
+// press, whichever of the two came last.
+TEST_F(ReportJourney, ANewCommentTakesItsTimeAndValueFromOnePlace)
+{
+    const test::ScopedTimeZone utc("UTC");
+    constexpr std::int32_t kMaximum = 120;
+    std::vector<double> samples;
+    for (int i = 1; i <= 200; ++i)
+        samples.push_back(i == kMaximum ? 7.0 : 3.0 + 0.02 * (i % 90));
+    TKV6LoggerDataSet trip = test::TemperatureTrip(46370.5, 1.0 / 1440, std::move(samples));
+    trip.LoggerDescription = QStringLiteral("Orvo T");
+    test::SetLimits(trip, 1, 2.0, 8.0);
+    const QString file = test::SaveTrip(trip, Home.filePath(QStringLiteral("maximum.kvx")));
+    // The maximum's time as a clock reads it: 46370.5 is 14 December 2026 12:00 UTC.
+    const QDateTime maximumTime = QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone::utc()).addSecs(60 * (kMaximum - 1));
+    const QString maximumText = QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                    .toString(maximumTime, QStringLiteral("dddd, d MMMM yyyy HH:mm:ss"));
+
+    for (const bool pressLast : {false, true}) {
+        SCOPED_TRACE(pressLast ? "Go to Maximum, then a press" : "a press, then Go to Maximum");
+        TKV6MDIChildDataForm& window = OpenTrip(file);
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+        QCoreApplication::processEvents();
+        TKV6GraphTab& graph = window.Graph();
+        const auto press = [&graph] {
+            const TGraphView view = GraphViewOf(graph.Window().DataSet());
+            const QPoint point(view.Width / 8, view.Height * 3 / 4);
+            graph.GraphMousePress(point, Qt::LeftButton, {});
+            graph.GraphMouseRelease(point, Qt::LeftButton, {});
+            return std::pair(view.TimeAtX(point.x()), view.ValueAtY(point.y()));
+        };
+        std::pair<TDateTime, double> pressed;
+        if (!pressLast)
+            pressed = press();
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("GoToMaximum")));
+        ASSERT_EQ(window.DataSet().CursorSample, kMaximum);
+        if (pressLast)
+            pressed = press();
+        QTimer::singleShot(0, [] {
+            auto* dialog = dynamic_cast<TfrmEditComment*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->TitleEdit()->setText(QStringLiteral("Peak"));
+            dialog->accept();
+        });
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("AddComment")));
+        ASSERT_EQ(window.DataSet().Comments.size(), 1U);
+        const TKV6CommentEntry& comment = window.DataSet().Comments.back();
+        const QString pdf = SavePdf(window, pressLast ? QStringLiteral("comment-at-press") : QStringLiteral("comment-at-maximum"));
+        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (pressLast) {
+            EXPECT_NEAR(comment.LDSDateTimePosition, pressed.first, 1e-9);
+            EXPECT_NEAR(comment.ValuePosition, pressed.second, 1e-9);
+            const QString value = QString::number(pressed.second, 'f', 2);
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Value:\\s+%1 °C").arg(QRegularExpression::escape(value)))))
+                << value.toStdString() << '\n' << text.toStdString();
+        } else {
+            EXPECT_NEAR(comment.LDSDateTimePosition, DaysOfUtc(maximumTime), 1e-7);
+            EXPECT_DOUBLE_EQ(comment.ValuePosition, 7.0);
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Value:\\s+7\\.00 °C")))) << text.toStdString();
+            EXPECT_TRUE(text.contains(maximumText)) << maximumText.toStdString() << '\n' << text.toStdString();
+        }
+        window.DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+
+// The printed graph's time axis as pure functions of its range, steps and zones: where its grid
+// lines stand, which day each date label names and where the date labels go so that every day the
+// axis shows is named once and no two labels run into each other.
+
+#include "foundation/DateTimeType.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kvw {
+
+// The zone conversions the axis needs, all on UTC data-set times.
+struct TTimeAxisZones
+{
+    std::function<TDateTime(TDateTime)> ToGridLocal;   // the grid steps in the data set's local time
+    std::function<TDateTime(TDateTime)> FromGridLocal;
+    std::function<TDateTime(TDateTime)> ToDisplay;     // labels read in the display zone
+};
+
+struct TTimeAxisRange
+{
+    TDateTime Start = 0, End = 0; // UTC
+    double MinorStep = 0, MajorStep = 0; // days
+    double PlotLeft = 0, PlotRight = 0, MillimetresPerDay = 0;
+};
+
+struct TTimeAxisLine
+{
+    TDateTime Time = 0;      // UTC
+    TDateTime LabelTime = 0; // the same instant in the display zone
+    double X = 0;
+    bool Major = false;
+    bool Relative = false;   // a relative time base (before 1970): days are counted, not dated
+    std::int64_t Day = 0;    // whole day of the label time; for relative times the day number
+    bool NewDay = false;     // the first line of its day on the axis
+};
+
+// The grid lines within the plot, from the start time truncated to the minor step in the data
+// set's local time; at most `mostLines` are looked at.
+std::vector<TTimeAxisLine> TimeAxisLines(const TTimeAxisRange& range, const TTimeAxisZones& zones,
+                                         int mostLines = 5000);
+
+struct TTimeAxisDate
+{
+    std::int64_t Day = 0;
+    bool Relative = false;
+    TDateTime LabelTime = 0; // an instant of that day in the display zone
+    double X = 0;            // where the label wants its centre: its day's first line
+};
+
+// Every day the axis shows, once, in order: at the first line of each day, and at the plot's left
+// edge the day the axis starts in when none of its lines lies on the axis.
+std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines, const TTimeAxisRange& range,
+                                         const TTimeAxisZones& zones);
+
+struct TAxisLabelWish
+{
+    double Centre = 0;
+    double Width = 0;
+};
+
+// Centres for labels in axis order, each centred on its wish and at least `gap` from its
+// neighbours. The first label names the day the axis starts in, which may show only a sliver:
+// when the next label needs its room it moves left, no further than `leftLimit`, and if that is
+// not enough the next one moves right, up to the following label's room and `rightLimit`. Any
+// other label that finds no room is left out (nullopt), the first one only when nothing else helps.
+std::vector<std::optional<double>> PlaceAxisLabels(const std::vector<TAxisLabelWish>& wishes, double gap,
+                                                   double leftLimit, double rightLimit);
+
+} // namespace kvw

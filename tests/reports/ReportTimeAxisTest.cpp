@@ -1,0 +1,136 @@
+// The printed graph's time axis names every day it shows, once, in zones whose midnight falls just
+// after the axis starts, without one date running into the next.
+
+#include "reports/KV6ReportTimeAxis.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace kvw {
+namespace {
+
+constexpr double kHour = 1.0 / 24;
+constexpr double kGap = 1.5;
+constexpr double kDateWidth = 12.5; // a short date in the larger axis font, mm
+
+const QDate kBaseDate(1899, 12, 30);
+
+TDateTime ToDays(const QDateTime& utc) { return utc.toMSecsSinceEpoch() / 86400000.0 + 25569.0; }
+QDateTime ToUtc(TDateTime days)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround((days - 25569.0) * 86400000.0), QTimeZone::utc());
+}
+
+// A zone's conversions on days, as QTimeZone makes them.
+std::function<TDateTime(TDateTime)> ToZone(const QTimeZone& zone)
+{
+    return [zone](TDateTime utc) { return utc + zone.offsetFromUtc(ToUtc(utc)) / 86400.0; };
+}
+std::function<TDateTime(TDateTime)> FromZone(const QTimeZone& zone)
+{
+    return [zone](TDateTime local) {
+        const QDateTime wall = ToUtc(local); // the wall-clock reading, taken in the zone below
+        return ToDays(QDateTime(wall.date(), wall.time(), zone).toUTC());
+    };
+}
+
+TEST(ReportTimeAxis, EveryDayTheAxisShowsIsNamedOnceAndNoDateRunsIntoAnother)
+{
+    struct TCase {
+        const char* Display; // the zone the labels are read in
+        const char* Grid;    // the trip's recorded zone, whose hours the grid lines follow
+        QTime Start;         // in the display zone, on 14 December 2026
+        double Step;         // hours
+    };
+    const TCase cases[] = {
+        {"Europe/Berlin", "Europe/Berlin", QTime(23, 20), 2},
+        {"Europe/Berlin", "UTC", QTime(23, 50), 1},
+        {"UTC", "UTC", QTime(22, 50), 1},
+        {"UTC", "UTC", QTime(23, 59), 3},
+        {"Asia/Kathmandu", "UTC", QTime(23, 20), 2},
+        {"Asia/Kathmandu", "Asia/Kathmandu", QTime(22, 40), 1},
+        {"Asia/Kolkata", "UTC", QTime(23, 10), 2},
+        {"America/St_Johns", "UTC", QTime(23, 40), 1},
+        {"Australia/Lord_Howe", "Australia/Lord_Howe", QTime(23, 45), 6},
+    };
+    for (const TCase& c : cases) {
+        const QTimeZone display(c.Display), grid(c.Grid);
+        ASSERT_TRUE(display.isValid() && grid.isValid()) << c.Display << ' ' << c.Grid;
+        const QDateTime start(QDate(2026, 12, 14), c.Start, display);
+        SCOPED_TRACE(QStringLiteral("%1 grid %2 from %3").arg(QString::fromLatin1(c.Display), QString::fromLatin1(c.Grid),
+                                                              start.toString(Qt::ISODate)).toStdString());
+        TTimeAxisRange range;
+        range.Start = ToDays(start.toUTC());
+        range.End = range.Start + 30 * kHour;
+        range.MinorStep = c.Step * kHour;
+        range.MajorStep = 12 * kHour;
+        range.PlotLeft = 20;
+        range.PlotRight = 200;
+        range.MillimetresPerDay = 180 / (30 * kHour);
+        const TTimeAxisZones zones{ToZone(grid), FromZone(grid), ToZone(display)};
+
+        const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones);
+        const std::vector<TTimeAxisDate> dates = TimeAxisDates(lines, range, zones);
+        std::vector<TAxisLabelWish> wishes;
+        for (const TTimeAxisDate& date : dates)
+            wishes.push_back({date.X, kDateWidth});
+        const std::vector<std::optional<double>> centres = PlaceAxisLabels(wishes, kGap, 5, 215);
+
+        // The days the trip's minutes fall on in the display zone.
+        std::set<QDate> expected;
+        for (QDateTime t = start.toUTC(); t <= ToUtc(range.End); t = t.addSecs(60))
+            expected.insert(t.toTimeZone(display).date());
+        std::vector<QDate> named;
+        double lastRight = -1e9;
+        for (std::size_t i = 0; i < dates.size(); ++i) {
+            ASSERT_TRUE(centres[i].has_value()) << kBaseDate.addDays(dates[i].Day).toString(Qt::ISODate).toStdString();
+            named.push_back(kBaseDate.addDays(dates[i].Day));
+            const double left = *centres[i] - kDateWidth / 2;
+            EXPECT_GE(left, lastRight + kGap - 1e-9);
+            EXPECT_GE(left, 5 - 1e-9);
+            // A later day's date never moves left of its day's first line.
+            if (i > 0) {
+                EXPECT_GE(*centres[i], dates[i].X - 1e-9);
+            }
+            lastRight = left + kDateWidth;
+        }
+        EXPECT_EQ(named, std::vector<QDate>(expected.begin(), expected.end()));
+        // Each line's day is the display zone's date of its instant.
+        for (const TTimeAxisLine& line : lines)
+            EXPECT_EQ(kBaseDate.addDays(line.Day), ToUtc(line.Time).toTimeZone(display).date());
+    }
+}
+
+TEST(ReportTimeAxis, LabelsGiveWayToTheLeftOnlyForTheFirstDay)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TAxisLabelWish> Wishes;
+        std::vector<std::optional<double>> Centres;
+    };
+    const TCase cases[] = {
+        {"apart", {{20, 10}, {40, 10}}, {20, 40}},
+        {"first moves left", {{20, 10}, {28, 10}}, {16.5, 28}},
+        {"first at the limit, the next moves right", {{12, 10}, {18, 10}}, {10, 21.5}},
+        {"no room either way: the first is left out", {{12, 10}, {18, 10}, {31, 10}}, {std::nullopt, 18, 31}},
+        {"later days that collide: the later is left out", {{20, 10}, {40, 10}, {45, 10}}, {20, 40, std::nullopt}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<std::optional<double>> centres = PlaceAxisLabels(c.Wishes, kGap, 5, 100);
+        ASSERT_EQ(centres.size(), c.Centres.size());
+        for (std::size_t i = 0; i < centres.size(); ++i) {
+            ASSERT_EQ(centres[i].has_value(), c.Centres[i].has_value()) << i;
+            if (centres[i]) {
+                EXPECT_NEAR(*centres[i], *c.Centres[i], 1e-9) << i;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kvw
