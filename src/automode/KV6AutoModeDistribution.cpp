@@ -202,8 +202,8 @@ void SaveToWeb(TAutoModeRun& run, bool pdf)
         form.SuccessEvent(SafeFormat(QStringLiteral("Report file saved to web: %s"), {webPath}));
         return;
     }
+    // The recent files take it once the upload has succeeded.
     form.SuccessEvent(SafeFormat(QStringLiteral("KVX file saved to web: %s"), {webPath}));
-    AddToRecentWebFiles(webPath);
 }
 
 void PrintReport(TAutoModeRun& run)

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringDecoder>
 
 #include <QFile>
@@ -40,6 +42,19 @@ void AddHistoryEntry(QStringList& list, int maximum, const QString& entry)
     history.Strings() = list;
     history.AddEntry(entry);
     list = history.Strings();
+}
+
+// The entry's size held to the screen, and its place to start on it: a window larger than the
+// screen is never seen whole, and its graph layers would be made at that size (a damaged entry of
+// 2^31 - 1 pixels a side took minutes and gigabytes).
+QRect PlacementOnScreen(const QWidget& window, const TPreviousFilesListEntry& e)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height};
+    const QSize room = screen->availableGeometry().size();
+    return {std::clamp(e.Left, 0, std::max(room.width() - 1, 0)), std::clamp(e.Top, 0, std::max(room.height() - 1, 0)),
+            std::clamp(e.Width, 0, room.width()), std::clamp(e.Height, 0, room.height())};
 }
 
 void CutRecentFiles(HistorySettings& history, int filesToKeep)
@@ -237,7 +252,7 @@ void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MD
     // child put into the normal state takes back its remembered geometry, so only a change is applied.
     if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         window.showNormal();
-    window.setGeometry(std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height);
+    window.setGeometry(PlacementOnScreen(window, e));
     if (e.WindowState == kWindowStateMinimised)
         window.showMinimized();
     else if (e.WindowState == kWindowStateMaximised)

@@ -1,5 +1,6 @@
 #include "distribution/WebQueues.h"
 
+#include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "distribution/InternetConnection.h"
 #include "distribution/WebTransactionData.h"
 #include "foundation/ExceptionRecorder.h"
@@ -74,6 +75,13 @@ void AddPair(QString& data, const QString& name, const QString& value)
 {
     AddCommaTextItem(data, name);
     AddCommaTextItem(data, value);
+}
+
+// Uploads are data files or their PDF reports; only a data file can be opened again from the
+// recent files.
+bool UploadIsDataFile(const TQueuedWebSaveJob& job)
+{
+    return !job.RemoteName.trimmed().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
 QString FilePart(const QString& remoteName)
@@ -220,6 +228,10 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::OK);
         job->ResultDetail = Translate(QStringLiteral("OK"));
         job->SetState(TQueuedJobState::Finished);
+        // Only now is there a web file to open: one that never reached the store would push the
+        // user's local files out of the recent files for nothing.
+        if (UploadIsDataFile(*job))
+            AddToRecentWebFiles(job->RemoteName);
         TellWebSaveOutcome(QStringLiteral("%s saved to web"), {remote});
     } else {
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::Error);

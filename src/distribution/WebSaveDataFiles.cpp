@@ -3,7 +3,6 @@
 #include "datafiles/KV6FormattedFoldersAndFilenames.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
-#include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "distribution/WebQueues.h"
 #include "distribution/WebStoreRequests.h"
 #include "foundation/ExceptionRecorder.h"
@@ -126,7 +125,7 @@ void SaveDataSetToWebKVXFile(IDataWindowView& window, TKV6InterfaceResult& resul
     SaveLoggerDataToWeb(dataSet, remoteName, result);
     if (result != KV6Result::OK)
         return;
-    AddToRecentWebFiles(remoteName);
+    // The recent files take the web file once its upload has succeeded (WebSaveJobCompleted).
     IncrementSequenceNumber();
 }
 

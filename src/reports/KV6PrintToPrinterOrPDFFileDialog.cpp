@@ -296,8 +296,8 @@ void TKV6PrintToPrinterOrPDFFileDialog::RememberChoices()
     state.RememberedCollate = CollateCheckbox->isChecked();
 }
 
-// The controls' state is what reports written later without the dialog use, so it is kept even
-// when the dialog is cancelled.
+// The controls' state is kept even when the dialog is cancelled; only the dialog's own print,
+// PDF and preview use its page choice.
 void TKV6PrintToPrinterOrPDFFileDialog::ControlsChanged()
 {
     if (loading_)
@@ -442,7 +442,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::PreviewReportAsPDF()
 {
     QDir().mkpath(GetPreviewFolder());
     const QString name = UniqueWritableFileName(GetPreviewFolder() + QStringLiteral("Preview.pdf"), kPreviewNameTries);
-    if (name.isEmpty() || !RenderStreamToPDFFile(name)) {
+    if (name.isEmpty() || !RenderStreamToPDFFile(name, ReportPageSpan())) {
         ShowErrorDialog(QStringLiteral("Error creating PDF preview file"), kPreviewErrorHelp);
         return;
     }
@@ -455,7 +455,7 @@ void TKV6PrintToPrinterOrPDFFileDialog::SavePDFFile()
     QString fileName = QStringLiteral("Kelvanorix Report.pdf");
     if (!DoSavePDFFileDialogFromKV6LoggerDataSet(d, !GlobalSettings().Prompts.OverwritingPDFFiles, kPDFHelp, fileName))
         return;
-    if (!RenderStreamToPDFFile(fileName)) {
+    if (!RenderStreamToPDFFile(fileName, ReportPageSpan())) {
         ShowErrorDialog(QStringLiteral("Error printing to PDF file"), kPDFErrorHelp);
         EventLogError(QStringLiteral("Error saving PDF report to file: ") + ReportEventFields(fileName, d));
         return;

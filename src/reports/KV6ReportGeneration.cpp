@@ -187,14 +187,11 @@ bool GenerateReport(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedPara
     return false;
 }
 
-// Draws the pages the dialog's page controls choose as they are finished.
-TReportStream::TPageSink PagesOfSpan(TPagedDeviceWriter& writer)
+// Draws every page as it is finished: a report made without the print dialog holds the whole
+// trip, whatever pages the dialog last chose for its own print.
+TReportStream::TPageSink EveryPage(TPagedDeviceWriter& writer)
 {
-    return [&writer](const TReportStream& stream, int index) {
-        const TPageSpan span = ReportPageSpan();
-        if (index + 1 >= span.First && index + 1 <= span.Last)
-            writer.Add(stream, index);
-    };
+    return [&writer](const TReportStream& stream, int index) { writer.Add(stream, index); };
 }
 
 } // namespace
@@ -223,7 +220,7 @@ bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
     StartPrintJob(*printer, QStringLiteral("Kelvanorix Auto Report"), controls.Collate, controls.Copies);
     TPagedDeviceWriter writer(*printer);
     if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
-                        PagesOfSpan(writer)))
+                        EveryPage(writer)))
         return false;
     return EndPrintJob(writer);
 }
@@ -237,7 +234,7 @@ bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
         return false;
     TPagedDeviceWriter writer(file.Device());
     if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
-                        PagesOfSpan(writer))) {
+                        EveryPage(writer))) {
         if (!ReportState().LastErrorText.isEmpty())  // the caller tells why, as for a failed write
             NoteFileSaveFailure(fileName, ReportState().LastErrorText);
         return false;

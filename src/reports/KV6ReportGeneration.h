@@ -3,7 +3,8 @@
 // One report at a time: the report of a data set is drawn once into the report stream, which the
 // print dialog's preview, the printer and the PDF writer then replay as often as they like. The
 // report state beside the stream keeps the paper, the PDF mode and the page choice the print
-// dialog last left, which reports written without the dialog use too.
+// dialog last left. That page choice is the dialog's own: reports made without it (e-mail, web,
+// automatic mode, command line) always hold every page.
 
 #include "foundation/DateTimeType.h"
 #include "reports/KV6ReportStream.h"
@@ -88,16 +89,20 @@ TPageSpan ReportPageSpan();
 
 // Replays pages first..last (1-based) on a paged device: each page takes its own size.
 bool RenderStreamToPagedDevice(QPagedPaintDevice& device, int first, int last);
-// The PDF file, written whole or not at all.
+// The PDF file of every page, or of the pages given, written whole or not at all.
 bool RenderStreamToPDFFile(const QString& fileName);
+bool RenderStreamToPDFFile(const QString& fileName, TPageSpan pages);
 bool RenderStreamToPrinter(const QString& jobTitle, int firstPage, int lastPage, bool collate, int copies);
 bool RenderStreamToPrinter(QPrinter& printer, const QString& jobTitle, int firstPage, int lastPage, bool collate,
                            int copies);
 // One page as a picture at the given resolution (the preview and checks).
 QImage RenderStreamPageToImage(int page, double dotsPerInch);
 
-// False when nothing could be sent to a printer (ReportState().LastErrorText says why).
+// The print dialog's print: its page choice, copies and collation. False when nothing could be
+// sent to a printer (ReportState().LastErrorText says why).
 bool PrintReportStream();
+// Reports made without the dialog, of every page; the automatic print takes the dialog's copies
+// and collation.
 bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom);
 bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,

@@ -142,14 +142,18 @@ bool RenderStreamToPagedDevice(QPagedPaintDevice& device, int first, int last)
 
 bool RenderStreamToPDFFile(const QString& fileName)
 {
+    return RenderStreamToPDFFile(fileName, {1, GetReportPageCount()});
+}
+
+bool RenderStreamToPDFFile(const QString& fileName, TPageSpan pages)
+{
     try {
         if (GetReportPageCount() == 0)
             return Fail(QStringLiteral("RenderStreamToPDFFile"), QStringLiteral("The report holds no pages"));
         TPDFReportFile file(fileName);
         if (!file.Open())
             return false;
-        const TPageSpan span = ReportPageSpan();
-        return file.Save(RenderStreamToPagedDevice(file.Device(), span.First, span.Last));
+        return file.Save(RenderStreamToPagedDevice(file.Device(), pages.First, pages.Last));
     } catch (const std::exception& error) {
         return Fail(QStringLiteral("RenderStreamToPDFFile"), QString::fromUtf8(error.what()));
     }

@@ -135,6 +135,22 @@ void TCommandLineActions::OpenFiles()
     }
 }
 
+// After OPEN, SAVE and EXPORT act on the trip OPEN loaded last, and only when its last load
+// worked: after a refused file another window is still active (one the last session left open, or
+// an earlier file's), and its trip must not be written under the names the script gave.
+TKV6MDIChildDataForm* TCommandLineActions::ActionWindow(const QString& context)
+{
+    if (!FOptions.Open)
+        return GetActiveKV6MDIChild();
+    if (FOpenedTrip != nullptr)
+        return FOpenedTrip.data();
+    Fail(kNoDataLoaded, context);
+    FResultText = FRefusedFile.isEmpty()
+                      ? QStringLiteral("No data loaded: the files named were not opened")
+                      : QStringLiteral("No data loaded: the data file \"%1\" did not open").arg(FRefusedFile);
+    return nullptr;
+}
+
 bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
 {
     // A file that did not load leaves the window opened before it active: its report must not be
@@ -193,7 +209,9 @@ void TCommandLineActions::RunLoggerOperation(const QString& logLine, void (*oper
 bool TCommandLineActions::LoadFile(const QString& fileName)
 {
     // The data window's load reports its own failures.
-    if (LoadKelvanorixLocalDataFileIntoNewChild(fileName) == nullptr) {
+    FOpenedTrip = LoadKelvanorixLocalDataFileIntoNewChild(fileName);
+    if (FOpenedTrip == nullptr) {
+        FRefusedFile = fileName;
         FAnyFailed = true;
         return false;
     }
@@ -203,9 +221,12 @@ bool TCommandLineActions::LoadFile(const QString& fileName)
 
 void TCommandLineActions::Save()
 {
-    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    const QString context = QStringLiteral("CL Save");
+    TKV6MDIChildDataForm* window = ActionWindow(context);
+    if (!ResultOK())
+        return;
     if (window == nullptr || !SavableSource(window->DataSet().DataSource)) {
-        Fail(kNoDataLoaded, QStringLiteral("CL Save"));
+        Fail(kNoDataLoaded, context);
         return;
     }
     // The data is written as KVX, so a name without an extension gets the extension the readers
@@ -230,10 +251,13 @@ void TCommandLineActions::Save()
 
 void TCommandLineActions::Export()
 {
-    TKV6MDIChildDataForm* window = GetActiveKV6MDIChild();
+    const QString context = QStringLiteral("CL Export");
+    TKV6MDIChildDataForm* window = ActionWindow(context);
+    if (!ResultOK())
+        return;
     const std::uint8_t source = window ? window->DataSet().DataSource : KV6DataSetSource::None;
     if (!SavableSource(source)) {
-        Fail(kNoDataLoaded, QStringLiteral("CL Export"));
+        Fail(kNoDataLoaded, context);
         return;
     }
     const QString extension = GlobalSettings().ExportOptions.ASCIIFiletype;

@@ -11,12 +11,15 @@
 #include "shell/KV6CommandLineLoadParameters.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace kvw {
+
+class TKV6MDIChildDataForm;
 
 struct TCommandLineActionHooks
 {
@@ -52,6 +55,9 @@ private:
     QString FResultText; // the logger interface's own text of a failed logger operation
     int FOpenedCount = 0;
     bool FAnyFailed = false;
+    // The window OPEN's last load made; null when that load was refused or none was tried.
+    QPointer<TKV6MDIChildDataForm> FOpenedTrip;
+    QString FRefusedFile; // the last file OPEN could not load
 
     bool ResultOK() const { return FResult == KV6Result::OK; }
     void Fail(TKV6InterfaceResult result, const QString& context);
@@ -61,6 +67,7 @@ private:
     bool LoadAndSaveAsPDF(const QString& fileName);
     void Stop();
     void RunLoggerOperation(const QString& logLine, void (*operation)());
+    TKV6MDIChildDataForm* ActionWindow(const QString& context);
     void Save();
     void Export();
     void TellWritten(const QString& fileName) const;

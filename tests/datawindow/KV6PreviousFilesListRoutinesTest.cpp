@@ -8,9 +8,14 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
 
 namespace kvw {
 namespace {
@@ -261,6 +266,42 @@ TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
     EXPECT_EQ(reopened->geometry().top(), 0);
     TKV6MDIChildDataForm empty;
     EXPECT_FALSE(RestoreChildFromPreviousFilesList(PreviousFilesList(), empty));
+}
+
+// A size kept in the list comes back held to the screen, and a place to start on it: a damaged
+// entry of the largest numbers does not make the data window of a small trip 2^31 - 1 pixels a side.
+TEST(PreviousFilesList, AWindowComesBackHeldToTheScreen)
+{
+    test::DataWindowTestScope scope;
+    const QString path = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    constexpr int most = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        std::array<int, 4> kept; // left, top, width, height as the file holds them
+        QRect restored;          // before the window's own minimum size
+    };
+    const Case cases[] = {
+        {"the largest numbers", {most, most, most, most}, QRect(room.width() - 1, room.height() - 1, room.width(), room.height())},
+        {"on the screen", {30, 40, 300, 200}, QRect(30, 40, 300, 200)},
+        {"larger than the screen", {10, 20, room.width() + 1, room.height() * 2}, QRect(10, 20, room.width(), room.height())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPreviousFilesListEntry e = Entry(path);
+        e.WindowState = 0;
+        e.Left = c.kept[0];
+        e.Top = c.kept[1];
+        e.Width = c.kept[2];
+        e.Height = c.kept[3];
+        PreviousFilesList().Remember(e);
+        TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(path);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->pos(), c.restored.topLeft());
+        EXPECT_EQ(window->size(), c.restored.size().expandedTo(window->minimumSize()));
+        window->close();
+        test::DataWindowTestScope::FlushDeletes();
+    }
 }
 
 }  // namespace

@@ -160,6 +160,50 @@ TEST(PrintDialog, PrintsToAPdfPrinterAndTheNextReportStartsFromAllPages)
     DoPrintToPrinterDialog(f.window);
 }
 
+// Pages 2 to 3 saved through the dialog are that PDF's alone: the reports made afterwards without
+// the dialog (the e-mailed and command-line PDF of a window, the automatic mode's and the web's PDF
+// and the automatic print) each hold every page of their report.
+TEST(PrintDialog, ARangeChosenForOnePdfLeavesEveryOtherReportWhole)
+{
+    DialogFixture f;
+    f.answer = f.folder.path() + QStringLiteral("/ranged.pdf");
+    int windowPages = 0;
+    AnswerDialog(
+        [&windowPages](TKV6PrintToPrinterOrPDFFileDialog& d) {
+            windowPages = GetReportPageCount();
+            Child<QRadioButton>(d, "PagesRangeRadio")->setChecked(true);
+            Child<QSpinBox>(d, "PagesRangeStartSpin")->setValue(2);
+            Child<QSpinBox>(d, "PagesRangeEndSpin")->setValue(3);
+        },
+        "PrintButton");
+    DoSaveToPDFFileDialog(f.window);
+    ASSERT_GT(windowPages, 3);
+    ASSERT_EQ(PdfPageCount(f.answer), 2);
+
+    const QString mailed = f.folder.path() + QStringLiteral("/mailed.pdf");
+    ASSERT_TRUE(RenderDataWindowReportToPDFFile(f.window, mailed)) << ReportState().LastErrorText.toStdString();
+    EXPECT_EQ(PdfPageCount(mailed), windowPages);
+
+    const TKV6LoggerDataSet& d = f.window.dataSet;
+    const TReportGraphRange whole = GetFullGraphRange(d);
+    ASSERT_TRUE(GenerateFinalPrintImage(d, d.LoggingMode, ReportSampleRangeSetting(), whole.Start, whole.End,
+                                        whole.Top, whole.Bottom));
+    const int recordPages = GetReportPageCount();
+    ASSERT_GT(recordPages, 3);
+    const QString automatic = f.folder.path() + QStringLiteral("/automatic.pdf");
+    ASSERT_TRUE(RenderDataSetToPDFFile(d, d.LoggingMode, ReportSampleRangeSetting(), automatic, whole.Start,
+                                       whole.End, whole.Top, whole.Bottom));
+    EXPECT_EQ(PdfPageCount(automatic), recordPages);
+    const QString printed = f.folder.path() + QStringLiteral("/printed.pdf");
+    ReportOptions().PreparePrinter = [printed](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+    };
+    ASSERT_TRUE(PrintDataSetReportAuto(d, d.LoggingMode, ReportSampleRangeSetting(), whole.Start, whole.End,
+                                       whole.Top, whole.Bottom));
+    EXPECT_EQ(PdfPageCount(printed), recordPages);
+}
+
 // "W x H" of each page in points, as pdfinfo reads them.
 QStringList PdfPageSizes(const QString& file)
 {

@@ -7,6 +7,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "datawindow/KV6MDIChildManagement.h"
+#include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
@@ -120,6 +121,56 @@ TEST_F(CommandLineActionsTest, OpenThenSaveWritesTheLastOpenedFileReadableAgain)
         }
         FPresenter.Requests.clear();
         EXPECT_EQ(opened.DataSource, KV6DataSetSource::File); // the window now shows the saved file
+        CloseWindows();
+    }
+}
+
+// SAVE after OPEN writes the trip OPEN loaded last, never the window that was active before it (here
+// one the last session left open): when the last file is refused, nothing is written.
+TEST_F(CommandLineActionsTest, SaveAfterOpenWritesOnlyTheTripOpenLoadedLast)
+{
+    const QString damaged = FFolder.filePath(QStringLiteral("damaged.kvx"));
+    const QByteArray whole = test::ReadFileBytes(FJson);
+    test::WriteFileBytes(damaged, whole.left(whole.size() / 2));
+    const QString saved = FFolder.filePath(QStringLiteral("saved.kvx"));
+    struct Case {
+        const char* name;
+        QStringList files;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the one file refused", {damaged}, false},
+        {"the last file refused", {FJson, damaged}, false},
+        {"an earlier file refused", {damaged, FJson}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(saved);
+        ASSERT_NE(LoadKelvanorixLocalDataFileIntoNewChild(FXml), nullptr);
+        FPresenter.Requests.clear();
+        TCommandLineOptions options;
+        options.Action = options.Open = options.Save = true;
+        options.OpenList = c.files;
+        options.SaveName = saved;
+        QStringList told;
+        FHooks.FileWritten = [&told](const QString& name) { told << name; };
+        TCommandLineActions actions(options, FHooks);
+        ASSERT_TRUE(actions.Run());
+        EXPECT_TRUE(actions.AnyFailed());
+        EXPECT_EQ(QFile::exists(saved), c.written);
+        EXPECT_EQ(told, c.written ? QStringList{saved} : QStringList{});
+        if (c.written) {
+            TKV6LoggerDataSet readBack;
+            QString text;
+            TKV6InterfaceResult result = KV6Result::UnknownError;
+            LoadDataSetFromJSONKVXFile(saved, Key(), false, text, result, readBack, {});
+            ASSERT_EQ(result, KV6Result::OK) << text.toStdString();
+            EXPECT_EQ(readBack.SerialNumber, 1234567) << "the trip of " << FJson.toStdString();
+        } else {
+            EXPECT_EQ(actions.Result(), 161);
+            EXPECT_TRUE(Shown(QStringLiteral("No data loaded: the data file \"%1\" did not open").arg(damaged)))
+                << Texts().join(QLatin1Char('|')).toStdString();
+        }
         CloseWindows();
     }
 }

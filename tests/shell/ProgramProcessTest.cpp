@@ -826,6 +826,55 @@ TEST_F(ProgramProcessTest, ExportWithoutADataWindowReportsNoDataLoaded)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.txt"))));
 }
 
+// In a home whose last session left a trip open, a script's file that is refused leaves that trip
+// the active one: SAVE and EXPORT refuse rather than write it under the names the script gave,
+// and nothing is named as written.
+TEST_F(ProgramProcessTest, ActionsAfterARefusedOpenNeverWorkOnAnotherTrip)
+{
+    const QString fixture = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    const QString yesterday = Path(QStringLiteral("yesterday.kvx"));
+    ASSERT_TRUE(QFile::copy(fixture, yesterday));
+    const QString settings = Path(QStringLiteral("home.ini"));
+    auto last = Run(QStringLiteral("home"));
+    last->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/OPEN"), yesterday, QStringLiteral("/EXIT")});
+    ASSERT_TRUE(last->Finished()) << last->ErrorOutput().toStdString();
+
+    const QString today = Path(QStringLiteral("today.kvx"));
+    const QByteArray whole = test::ReadFileBytes(fixture);
+    test::WriteFileBytes(today, whole.left(whole.size() / 2));
+    const QString archive = Path(QStringLiteral("archive.kvx"));
+    test::WriteFileBytes(archive, "last month's trips");
+    const QString exported = Path(QStringLiteral("today.txt"));
+    const QString save = QStringLiteral("/SAVE");
+    const QString exportTo = QStringLiteral("/EXPORT");
+    struct Case
+    {
+        const char* name;
+        QStringList actions;
+    };
+    const Case cases[] = {
+        {"save and export", {save, archive, exportTo, exported}},
+        {"export alone", {exportTo, exported}},
+        {"a report, then save and export", {QStringLiteral("/SAVEASPDF"), save, archive, exportTo, exported}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Run(QStringLiteral("home"));
+        run->WithoutDisplay();
+        run->Start(QStringList{QStringLiteral("-Settings"), settings, QStringLiteral("/OPEN"), today} + c.actions +
+                   QStringList{QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
+        EXPECT_EQ(run->ExitCode(), 1);
+        ASSERT_TRUE(run->StartupLog().contains(QStringLiteral("Opening previous local file: ") + yesterday));
+        EXPECT_EQ(test::ReadFileBytes(archive), "last month's trips");
+        EXPECT_FALSE(QFile::exists(exported));
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("today.pdf"))));
+        EXPECT_EQ(run->StandardOutput(), QString());
+        EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("the data file \"%1\" did not open").arg(today)))
+            << run->ErrorOutput().toStdString();
+    }
+}
+
 // A script tells by the exit status whether its actions worked: each failing action ends the run
 // with 1 and says why on standard error. A link or a FIFO another user planted in a shared folder
 // is refused, not followed or waited on.

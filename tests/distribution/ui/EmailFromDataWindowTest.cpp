@@ -20,6 +20,8 @@
 #include "shell/KVWMainForm.h"
 #include "shell/KVWMainStatusBar.h"
 #include "shell/options/OptionsForm.h"
+#include "controls/FileChooser.h"
+#include "reports/KV6ReportGeneration.h"
 #include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -35,7 +37,10 @@
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -421,6 +426,50 @@ TEST_F(MailClientTest, FilesGoToTheMailClientWithTheirFullPaths)
                                QStringLiteral("mailto:bob@example.com,carol@example.com")};
     EXPECT_EQ(Arguments(), expected);
     EXPECT_TRUE(Arguments().value(4).contains(QLatin1String("Trip 1.kvx"))) << "the body names the files";
+}
+
+int PdfPageCount(const QString& file)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file});
+    if (!qpdf.waitForFinished(test::kWaitMs) || qpdf.exitCode() != 0)
+        return -1;
+    return qpdf.readAllStandardOutput().trimmed().toInt();
+}
+
+// A page range chosen in the Save to PDF dialog is that file's alone: the report e-mailed next
+// holds every page.
+TEST_F(MailClientTest, TheReportMailedAfterARangedPdfHoldsEveryPage)
+{
+    InstallMailClient(0);
+    GlobalSettings().Printing.Values = true; // several pages
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    const QString ranged = FFiles.filePath(QStringLiteral("ranged.pdf"));
+    SetFileChooser([&ranged](const TFileDialogRequest&, QStringList& files) {
+        files = {ranged};
+        return true;
+    });
+    int pages = 0;
+    QTimer::singleShot(0, [&pages] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        pages = GetReportPageCount();
+        dialog->findChild<QRadioButton*>(QStringLiteral("PagesRangeRadio"))->setChecked(true);
+        dialog->findChild<QSpinBox*>(QStringLiteral("PagesRangeStartSpin"))->setValue(2);
+        dialog->findChild<QSpinBox*>(QStringLiteral("PagesRangeEndSpin"))->setValue(2);
+        dialog->findChild<QPushButton*>(QStringLiteral("PrintButton"))->click();
+    });
+    ASSERT_TRUE(Trigger("SaveToPDF"));
+    SetFileChooser({});
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(PdfPageCount(ranged), 1);
+
+    ASSERT_TRUE(Trigger("EmailPDFFile"));
+    EXPECT_EQ(Shown(), QStringList());
+    const QStringList arguments = Arguments();
+    const QString mailed = arguments.value(arguments.indexOf(QStringLiteral("--attach")) + 1);
+    ASSERT_TRUE(mailed.endsWith(QLatin1String(".pdf"))) << arguments.join(u'|').toStdString();
+    EXPECT_EQ(PdfPageCount(mailed), pages);
 }
 
 TEST_F(MailClientTest, RefusalsAreToldAndNeverReportedAsSent)

@@ -279,6 +279,46 @@ TEST_F(WebStoreFromDataWindowTest, WebSavesTellQueuedSentRetriedAndFailed)
         QStringLiteral(" queued for saving to web: web saves are turned off in the options")));
 }
 
+// A data file enters the recent files as a web file once the store holds it: an upload that failed
+// for good leaves the user's local files where they were, and a report is no file to open again.
+TEST_F(WebStoreFromDataWindowTest, OnlyADataFileTheStoreTookEntersTheRecentFiles)
+{
+    ProgramSettings& s = GlobalSettings();
+    s.Preferences.FilesToKeepInHistory = 3;
+    s.History.RecentFiles.clear();
+    for (const char* name : {"Trip 1.kvx", "Trip 2.kvx", "Trip 3.kvx"})
+        ASSERT_NE(OpenTrip(QString::fromLatin1(name)), nullptr);
+    const QStringList local = {TripPath(QStringLiteral("Trip 3.kvx")), TripPath(QStringLiteral("Trip 2.kvx")),
+                               TripPath(QStringLiteral("Trip 1.kvx"))};
+    ASSERT_EQ(s.History.RecentFiles, local);
+    const auto upload = [this](const char* command) {
+        EXPECT_TRUE(Trigger(command));
+        const std::shared_ptr<TQueuedWebSaveJob> job = WebSaveJobQueue().Item(WebSaveJobQueue().Count() - 1);
+        EXPECT_TRUE(WaitUntil([&job] { return job->State == 5; }, [this] { Second(); }));
+        return job;
+    };
+
+    QTemporaryDir out;
+    LocalWebStore refusing(out.path(), {QStringLiteral("--salt-status"), QStringLiteral("404")});
+    s.Web.KelvanorixURL = refusing.Address();
+    s.WebSave.MinutesBetweenRetries = 0;
+    const auto failed = upload("SaveToWeb");
+    EXPECT_EQ(failed->Result, 3);
+    EXPECT_EQ(failed->Attempts, s.WebSave.MaxAttempts);
+    EXPECT_EQ(s.History.RecentFiles, local);
+
+    s.Web.KelvanorixURL = FStore.Address();
+    const auto report = upload("SavePDFToWeb");
+    EXPECT_EQ(report->Result, 4) << report->ResultDetail.toStdString();
+    EXPECT_EQ(s.History.RecentFiles, local);
+    ASSERT_TRUE(Trigger("SaveToWeb"));
+    EXPECT_EQ(s.History.RecentFiles, local) << "not while it is only queued";
+    const std::shared_ptr<TQueuedWebSaveJob> sent = WebSaveJobQueue().Item(WebSaveJobQueue().Count() - 1);
+    ASSERT_TRUE(WaitUntil([&sent] { return sent->State == 5; }, [this] { Second(); }));
+    EXPECT_EQ(sent->Result, 4) << sent->ResultDetail.toStdString();
+    EXPECT_EQ(s.History.RecentFiles, (QStringList{QStringLiteral("Web:") + sent->RemoteName, local[0], local[1]}));
+}
+
 // Several files handed over at once load one after another in the order given; one that fails
 // does not stop the rest.
 TEST_F(WebStoreFromDataWindowTest, SeveralChosenFilesLoadInTurn)
