@@ -346,6 +346,7 @@ void StartStep(TAutoModeRun& run)
     if (recal == RecalExpiry::Warning || recal == RecalExpiry::InPeriod || recal == RecalExpiry::InGracePeriod)
         CheckForRecalibrationAdjustmentOnStart(kCaller, facade);
     InitialiseMemoryWrite(facade);
+    bool commanded = false;
     bool unconfirmed = false;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay) {
@@ -362,6 +363,7 @@ void StartStep(TAutoModeRun& run)
             return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         facade.StartLogger();
+        commanded = true;
         unconfirmed = StartMayHaveTaken(facade.LastResultCode());
         if (unconfirmed)  // the logger's information read below tells whether it started
             facade.SetLoggerResultOK();
@@ -371,15 +373,20 @@ void StartStep(TAutoModeRun& run)
     if (!run.OK())
         return;
     ReawakenLoggerOK(kCaller);
-    run.ReadKernel();
+    // Read back as every start is: one lost answer neither hides a start nor fails one.
+    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); })) {
+        if (commanded && run.form.Running())  // lest the operator discard a logger that logs
+            form.Progress(MayHaveStartedText(facade.LastResultCode()));
+        return;
+    }
     // A logger without a start delay logs at once: started too.
     const TKV6LoggerMode after = facade.GetLoggerMode();
-    if (run.OK() && after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
+    if (!run.OK())
+        return;
+    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
         run.Fail(AutoModeResult::FailedToStart);
-    else if (run.OK() && unconfirmed)
+    else if (unconfirmed)
         LogWebTransactionStart(run.work);
-    else if (unconfirmed)  // lest the operator discard a logger that logs
-        form.Progress(MayHaveStartedText(facade.LastResultCode()));
 }
 
 }  // namespace kvw
