@@ -198,6 +198,7 @@ void TfrmKV6AutoMode::showEvent(QShowEvent* event)
     askAboutLockedLoggers = true;
     askAboutReuseWithoutSaving = true;
     alarmingLimitsAccepted = false;
+    channelStopsAccepted = false;
     // The window is kept between shows: the last run's outcome is history in the log, not the
     // state of this one.
     statusBar_->clearMessage();

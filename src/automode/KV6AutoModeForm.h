@@ -65,6 +65,7 @@ public:
     bool askAboutLockedLoggers = true;
     bool askAboutReuseWithoutSaving = true;
     bool alarmingLimitsAccepted = false;
+    bool channelStopsAccepted = false;
 
     void StartButtonClick();
     void StopButtonClick();

@@ -122,31 +122,6 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
     return KV6Result::OK;
 }
 
-// Limits that would make every sample alarm are asked about once a show; without an answer, or
-// with No, the logger is left unprogrammed.
-bool AlarmingLimitsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
-{
-    TKV6LoggerInterface& facade = run.facade;
-    int mode = set.LoggingMode;
-    // The set is written with the modes the logger can log (humidity needs its sensor).
-    if (facade.GetLoggerClass() == KV6LoggerClass::Pavo || (!facade.LoggerHasParameter(2) && (mode == 2 || mode == 3)))
-        mode = 1;
-    const std::array<double, 4> upper{set.UpperLimit[0], set.UpperLimit[1], set.UpperLimit[2], set.UpperLimit[3]};
-    const std::array<double, 4> lower{set.LowerLimit[0], set.LowerLimit[1], set.LowerLimit[2], set.LowerLimit[3]};
-    QStringList lines = AlarmingLimitLines(mode, upper, lower, DisplayUnitIsFahrenheit());
-    if (lines.isEmpty() || run.form.alarmingLimitsAccepted)
-        return true;
-    lines.prepend(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\":")), {name}));
-    if (!ConfirmAlarmingLimits(kCaller, lines)) {
-        run.form.Progress(Translate(QStringLiteral("Parameters not loaded: every sample would raise an alarm")));
-        run.Fail(KV6Result::Canceled);
-        return false;
-    }
-    // Yes stands for this and every later logger of this show.
-    run.form.alarmingLimitsAccepted = true;
-    return true;
-}
-
 // The set the parameters step will write, or the refusal of it.
 bool ParametersTakenOK(TAutoModeRun& run)
 {
@@ -156,21 +131,25 @@ bool ParametersTakenOK(TAutoModeRun& run)
         return run.skipParameters;
     }
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
-    if (settings.LoadDefaults) {
-        if (!AlarmingLimitsAcceptedOK(run, DefaultsNamedParameterSet(), QString::fromLatin1(kDefaultsNPSName)))
-            return false;
-        run.parameters = DefaultsNamedParameterSet();
-        return true;
-    }
     TNamedParameterSet set;
-    const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
-    if (loaded != KV6Result::OK) {
-        run.Fail(loaded);
-        return false;
+    QString name;
+    QString fileName;
+    if (settings.LoadDefaults) {
+        set = DefaultsNamedParameterSet();
+        name = QString::fromLatin1(kDefaultsNPSName);
+    } else {
+        const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
+        if (loaded != KV6Result::OK) {
+            run.Fail(loaded);
+            return false;
+        }
+        name = settings.NPSID;
+        fileName = GetUserNPSFileName(name);
     }
-    if (!AlarmingLimitsAcceptedOK(run, set, settings.NPSID))
+    if (!ParameterSetFitsOK(run, set, name, fileName))
         return false;
     run.parameters = std::move(set);
+    run.parametersName = name;
     return true;
 }
 
@@ -316,6 +295,8 @@ void LoadParametersStep(TAutoModeRun& run)
     if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);
+    } else {
+        TellParametersWritten(run, *run.parameters, run.parametersName);
     }
     run.work.SetChildActiveTab(0);
 }
@@ -346,6 +327,7 @@ void StartStep(TAutoModeRun& run)
     if (recal == RecalExpiry::Warning || recal == RecalExpiry::InPeriod || recal == RecalExpiry::InGracePeriod)
         CheckForRecalibrationAdjustmentOnStart(kCaller, facade);
     InitialiseMemoryWrite(facade);
+    bool commanded = false;
     bool unconfirmed = false;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay) {
@@ -362,6 +344,7 @@ void StartStep(TAutoModeRun& run)
             return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         facade.StartLogger();
+        commanded = true;
         unconfirmed = StartMayHaveTaken(facade.LastResultCode());
         if (unconfirmed)  // the logger's information read below tells whether it started
             facade.SetLoggerResultOK();
@@ -371,15 +354,20 @@ void StartStep(TAutoModeRun& run)
     if (!run.OK())
         return;
     ReawakenLoggerOK(kCaller);
-    run.ReadKernel();
+    // Read back as every start is: one lost answer neither hides a start nor fails one.
+    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); })) {
+        if (commanded && run.form.Running())  // lest the operator discard a logger that logs
+            form.Progress(MayHaveStartedText(facade.LastResultCode()));
+        return;
+    }
     // A logger without a start delay logs at once: started too.
     const TKV6LoggerMode after = facade.GetLoggerMode();
-    if (run.OK() && after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
+    if (!run.OK())
+        return;
+    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
         run.Fail(AutoModeResult::FailedToStart);
-    else if (run.OK() && unconfirmed)
+    else if (unconfirmed)
         LogWebTransactionStart(run.work);
-    else if (unconfirmed)  // lest the operator discard a logger that logs
-        form.Progress(MayHaveStartedText(facade.LastResultCode()));
 }
 
 }  // namespace kvw

@@ -5,6 +5,8 @@
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace kvw {
@@ -27,6 +29,7 @@ struct TAutoModeRun {
     bool skipParameters = false;
     // The parameters the mode writes into the logger, taken and checked by that first step.
     std::optional<TNamedParameterSet> parameters;
+    QString parametersName;
 
     // The mode runs and no step has failed.
     bool OK() const;
@@ -44,6 +47,15 @@ bool ChangesAllowedOK(TAutoModeRun& run);
 bool PassPhraseGivenOK(TAutoModeRun& run);
 // The battery warning before the mode re-uses, programs or starts a logger; Cancel fails the step.
 bool BatteryAcceptedOK(TAutoModeRun& run);
+
+// The set as it goes into this logger: refused (false) with a limit that is no number, here or in its
+// file (`fileName`, empty for none), its limits held to the logger's range and told, then the
+// questions of a set whose limits make every sample alarm or that stops a channel the logger logs.
+bool ParameterSetFitsOK(TAutoModeRun& run, TNamedParameterSet& set, const QString& name, const QString& fileName);
+// The logging mode the set is written with on this logger.
+int LoggingModeWritten(const TKV6LoggerInterface& facade, const TNamedParameterSet& set);
+// What the parameters step wrote, in the log and the event log.
+void TellParametersWritten(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name);
 
 void StopLoggerInSequence(TAutoModeRun& run);
 void ReuseLoggerInSequence(TAutoModeRun& run);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kvw {
 
@@ -96,6 +97,15 @@ bool NPSSaveOKEx(const QString& caller, const QString& name, const QString& file
 bool NPSSaveOK(const QString& caller, const QString& name, const QString& fileName, QString& errorText,
                QString& errorKind, const TNamedParameterSet& set);
 bool LoadUserNPSFile(const QString& caller, const QString& name, TNamedParameterSet& set);
+// The limits a set's file holds as text that is no number ("NaN", "", "1e999"): reading leaves
+// each at its default, which a caller about to program a logger must not take for the set's own.
+struct TNPSLimitEntry
+{
+    int Channel = 1; // 1-based
+    bool Upper = true;
+    bool operator==(const TNPSLimitEntry&) const = default;
+};
+std::vector<TNPSLimitEntry> NPSFileLimitsWithoutNumber(const QString& fileName);
 bool GetUserNPSFileColourOnly(const QString& caller, const QString& name, std::int32_t& code);
 bool GetDUFRNPSFileColourOnly(const QString& caller, const QString& name, std::int32_t& code);
 std::int32_t GetNPSColourFromUserNPSFile(const QString& caller, const QString& name);

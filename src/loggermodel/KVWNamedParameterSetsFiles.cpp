@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace kvw {
 
@@ -216,6 +218,27 @@ bool ReadNPSFile(const QString&, const QString& fileName, TNamedParameterSet& se
         LastReadFailure() = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+std::vector<TNPSLimitEntry> NPSFileLimitsWithoutNumber(const QString& fileName)
+{
+    std::vector<TNPSLimitEntry> found;
+    try {
+        TXMLConfiguration config(kRootName);
+        if (!LoadExisting(config, fileName))
+            return found;
+        for (const bool upper : {true, false}) {
+            // As the set's reader splits them.
+            const QStringList items = SplitCommaItems(
+                config.ReadText(upper ? QStringLiteral("UpperLimit") : QStringLiteral("LowerLimit"), QString()));
+            for (int i = 0; i < std::min(int(items.size()), kNPSChannelCount); ++i)
+                if (!std::isfinite(ValToFloatDef(items[i], std::numeric_limits<double>::quiet_NaN())))
+                    found.push_back({i + 1, upper});
+        }
+    } catch (const std::exception& e) {
+        LastReadFailure() = QString::fromUtf8(e.what());
+    }
+    return found;
 }
 
 bool ReadNPSFileColour(const QString&, const QString& fileName, std::int32_t& code)

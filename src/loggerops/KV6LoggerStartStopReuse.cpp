@@ -25,13 +25,14 @@ constexpr int kSummaryTab = 0;
 constexpr TDateTime kRecentSaveSpan = 1.0 / 1440.0;  // one minute
 constexpr TKV6InterfaceResult kCannotReuseInStartDelay = 101;
 constexpr TKV6InterfaceResult kCannotReuseWhenReady = 102;
-constexpr int kStartReadBackAttempts = 3;
+constexpr int kReadBackAttempts = 3;
 // The start results that say for certain that the logger did not start: refused in its mode, or
 // its mode read back after the command.
 constexpr TKV6InterfaceResult kStartRefusedStartDelay = 93;
 constexpr TKV6InterfaceResult kStartRefusedLogging = 94;
 constexpr TKV6InterfaceResult kStartRefusedStopped = 95;
 constexpr TKV6InterfaceResult kFailedToStart = 104;
+constexpr TKV6InterfaceResult kFailedToReuse = 106;
 
 // Yes when the [Prompts] setting is off; otherwise the user's answer, the box switching it off.
 bool Confirmed(const QString& name, bool& askFlag, const QString& text, int textId, int helpContext)
@@ -53,26 +54,32 @@ bool LoggerHasStarted(const TKV6LoggerInterface& facade)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
-// The logger's information after a start, asked again when an answer is lost, so that one garbled
-// reply neither hides a start nor reports one as failed.
+// After a start: the progress line, the read back and the recalibration's summary check.
 bool ReadBackAfterStart(TKV6LoggerInterface& facade)
 {
     static const QString caller = QStringLiteral("DoStartLogger");
     ShowLoggerOperationProgress(QStringLiteral("Checking logger has started ..."));
-    for (int attempt = 1;; ++attempt) {
-        facade.ReadKernelInformation();
-        if (facade.LastResultCode() == KV6Result::OK)
-            break;
-        if (attempt == kStartReadBackAttempts)
-            return false;
-        ReawakenLoggerOK(caller);
-    }
+    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); }))
+        return false;
     if (facade.RecalExpirySupported())
         CheckForRecalibrationAdjustmentOnSummaryRead(caller, facade);
     return true;
 }
 
 }  // namespace
+
+bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
+                             const std::function<void()>& readInformation)
+{
+    for (int attempt = 1;; ++attempt) {
+        readInformation();
+        if (facade.LastResultCode() == KV6Result::OK)
+            return true;
+        if (attempt == kReadBackAttempts)
+            return false;
+        ReawakenLoggerOK(caller);
+    }
+}
 
 // A start that failed otherwise may have been taken by the logger: its acknowledgement, or the
 // answer to the mode read after it, may be what was lost.
@@ -85,6 +92,19 @@ bool StartMayHaveTaken(TKV6InterfaceResult result)
 QString MayHaveStartedText(TKV6InterfaceResult result)
 {
     return SafeFormat(QStringLiteral("Logger may have started: its mode could not be read back (%s). Query the "
+                                     "logger before starting or re-using it."),
+                      {ResultCodeText(result)});
+}
+
+bool ReuseMayHaveTaken(TKV6InterfaceResult result)
+{
+    return result != KV6Result::OK && result != kCannotReuseInStartDelay && result != kCannotReuseWhenReady &&
+           result != kFailedToReuse;
+}
+
+QString MayHaveReusedText(TKV6InterfaceResult result)
+{
+    return SafeFormat(QStringLiteral("Logger may have been re-used: its mode could not be read back (%s). Query the "
                                      "logger before starting or re-using it."),
                       {ResultCodeText(result)});
 }
@@ -258,22 +278,40 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     static const QString caller = QStringLiteral("DoReuseLogger");
     ShowLoggerOperationProgress(Translate(QStringLiteral("Reusing logger ...")));
     facade.ReuseLogger();
-    const TKV6InterfaceResult reused = facade.LastResultCode();
+    TKV6InterfaceResult reused = facade.LastResultCode();
     const QString reusedText = facade.GetResultCodeText();
-    LoadKernelInformationIntoChild(window, false);
-    if (reused == KV6Result::OK) {
-        KeepLoggerOperationWindow();
-        EventLogOK(LoggerReusedEventText(window.DataSet()));
+    bool unconfirmed = ReuseMayHaveTaken(reused);
+    bool quiet = false;
+    const bool readBack = ReadBackAfterModeChange(facade, caller, [&] {
+        LoadKernelInformationIntoChild(window, quiet);
+        quiet = true;
+    });
+    const TKV6InterfaceResult readBackResult = facade.LastResultCode();
+    if (readBack && unconfirmed) {  // the logger's information tells what the lost answer could not
+        unconfirmed = false;
+        if (facade.GetLoggerMode() == KV6LoggerMode::Ready)
+            reused = KV6Result::OK;
     }
     window.SetChildActiveTab(kSummaryTab);
+    if (unconfirmed) {
+        ShowResultError(caller, QStringLiteral("The logger may have been re-used (%s)"), ResultCodeText(reused),
+                        ModeChangeHelp::Reusing);
+        facade.SetLoggerError(caller, reused, MayHaveReusedText(reused));
+        return;
+    }
     // A refused re-use is told even when the logger's information was read back afterwards.
     if (reused != KV6Result::OK) {
         ShowResultError(caller, QStringLiteral("Error reusing logger (%s)"), reusedText, ModeChangeHelp::Reusing);
         facade.SetLoggerErrorCode(caller, reused);
-    } else if (facade.LastResultCode() != KV6Result::OK) {
-        ShowResultError(caller, QStringLiteral("Error reusing logger (%s)"), facade.GetResultCodeText(),
-                        ModeChangeHelp::Reusing);
+        return;
     }
+    if (!readBack)  // re-used all the same: the window lacks its fresh information
+        CloseLoggerOperationProgressAndShowError(
+            caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeText(readBackResult)}),
+            LoggerOperationHelp::AccessingInformation);
+    KeepLoggerOperationWindow();
+    EventLogOK(LoggerReusedEventText(window.DataSet()));
+    facade.SetLoggerResultOK();
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kvw {
+
+class TKV6LoggerInterface;
 
 namespace ModeChangeHelp {
 inline constexpr int ConfirmStart = 50080;
@@ -31,5 +35,14 @@ bool StartMayHaveTaken(TKV6InterfaceResult result);
 QString MayHaveStartedText(TKV6InterfaceResult result);
 void DoStopLogger();
 void DoReuseLogger();
+// The same for a re-use: what the user is told when the re-use could not be read back.
+bool ReuseMayHaveTaken(TKV6InterfaceResult result);
+QString MayHaveReusedText(TKV6InterfaceResult result);
+// The logger's information read back after a command that changed its mode, by `readInformation`
+// (one read into the logger interface, or into a window). A lost or garbled answer is asked again
+// after a re-awakening, three reads in all, so that one bad reply neither hides the change nor
+// reports it as failed; true once a read succeeded.
+bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
+                             const std::function<void()>& readInformation);
 
 }  // namespace kvw

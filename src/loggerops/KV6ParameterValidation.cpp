@@ -54,7 +54,9 @@ bool LogsChannel3Temperature(int mode)
     return mode == 4 || mode == 5;
 }
 
-bool LogsChannel(int mode, int channel)
+}  // namespace
+
+bool LoggingModeLogsChannel(int mode, int channel)
 {
     switch (channel) {
     case 1:
@@ -67,6 +69,8 @@ bool LogsChannel(int mode, int channel)
         return false;
     }
 }
+
+namespace {
 
 void CheckSamplePeriod(const TParameterValues& v, bool even, std::vector<TValidationFailure>& out)
 {
@@ -166,18 +170,6 @@ void CheckLimitOrder(const TParameterValues& v, int channel, std::vector<TValida
                    ParameterHelp::LowerLimit, kLowerControls[i]});
 }
 
-void CheckYoltRange(const TParameterValues& v, std::vector<TValidationFailure>& out)
-{
-    if (v.Upper[0] > v.YoltMaximum + kLimitTolerance)
-        out.push_back({SafeFormat(Translate(QStringLiteral("Upper temperature limit is above maximum range of logger (%s)")),
-                                  {ParameterTemperatureText(v.YoltMaximum, v.Fahrenheit)}),
-                       ParameterHelp::UpperLimit, TParameterControl::UpperLimit1});
-    else if (v.Lower[0] < v.YoltMinimum - kLimitTolerance)
-        out.push_back({SafeFormat(Translate(QStringLiteral("Lower temperature limit is below minimum range of logger (%s)")),
-                                  {ParameterTemperatureText(v.YoltMinimum, v.Fahrenheit)}),
-                       ParameterHelp::LowerLimit, TParameterControl::LowerLimit1});
-}
-
 QString SecondSentence(bool upper, const QString& value)
 {
     return upper ? SafeFormat(Translate(QStringLiteral("The logger may not indicate if the upper limit has been exceeded, "
@@ -220,17 +212,19 @@ TParameterWarning ChannelWarning(const TParameterValues& v, int channel)
     return {};
 }
 
+// A Pavo logger's warning names its Yolt range, which is its one limit range.
 TParameterWarning YoltWarning(const TParameterValues& v)
 {
-    const QString max = ParameterTemperatureText(v.YoltMaximum, v.Fahrenheit);
-    const QString min = ParameterTemperatureText(v.YoltMinimum, v.Fahrenheit);
-    if (v.Upper[0] > v.YoltMaximum + kLimitTolerance)
+    const TLimitRange range = ChannelLimitRange(v, 1);
+    const QString max = ParameterTemperatureText(range.Maximum, v.Fahrenheit);
+    const QString min = ParameterTemperatureText(range.Minimum, v.Fahrenheit);
+    if (v.Upper[0] > range.Maximum + kLimitTolerance)
         return {SafeFormat(Translate(QStringLiteral("WARNING: The upper temperature limit (%s) is set higher than the "
                                                     "maximum temperature this logger can record (%s).")),
                            {ParameterTemperatureText(v.Upper[0], v.Fahrenheit), max}) +
                     QLatin1Char(' ') + SecondSentence(true, max),
                 TParameterControl::UpperLimit1};
-    if (v.Lower[0] < v.YoltMinimum - kLimitTolerance)
+    if (v.Lower[0] < range.Minimum - kLimitTolerance)
         return {SafeFormat(Translate(QStringLiteral("WARNING: The lower temperature limit (%s) is set to less than the "
                                                     "minimum temperature this logger can record (%s).")),
                            {ParameterTemperatureText(v.Lower[0], v.Fahrenheit), min}) +
@@ -334,7 +328,7 @@ std::vector<TValidationFailure> ValidateParameters(const TParameterValues& v)
         CheckSamplePeriod(v, true, out);
         CheckStartDelay(v, out);
         CheckPassPhrase(v, out);
-        CheckYoltRange(v, out);
+        CheckChannelLimits(v, 1, out);  // its range is the Yolt range
     } else if (v.LoggerClass == KV6LoggerClass::Orvo) {
         CheckSamplePeriod(v, false, out);
         CheckStartDelay(v, out);
@@ -350,7 +344,7 @@ std::vector<TValidationFailure> ValidateParameters(const TParameterValues& v)
     // Pavo loggers log channel 1 alone.
     const int mode = v.LoggerClass == KV6LoggerClass::Pavo ? 1 : v.LoggingMode;
     for (int channel = 1; channel <= 3; ++channel)
-        if (LogsChannel(mode, channel))
+        if (LoggingModeLogsChannel(mode, channel))
             CheckLimitOrder(v, channel, out);
     return out;
 }
@@ -496,7 +490,7 @@ QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upp
     QStringList lines;
     for (int channel = 1; channel <= 3; ++channel) {
         const auto i = std::size_t(channel - 1);
-        if (!LogsChannel(loggingMode, channel) || lower[i] < upper[i] - kLimitTolerance)
+        if (!LoggingModeLogsChannel(loggingMode, channel) || lower[i] < upper[i] - kLimitTolerance)
             continue;
         if (std::fabs(upper[i] - lower[i]) <= kLimitTolerance)
             lines << SafeFormat(Translate(QStringLiteral("%s: the upper and the lower limit are both %s")),
@@ -509,23 +503,27 @@ QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upp
     return lines;
 }
 
+bool ConfirmProgramming(const QString& caller, const QString& told, const QString& question)
+{
+    // Without a display every question takes its first answer, which here would be "Yes".
+    if (dynamic_cast<TConsolePresenter*>(&Presenter()) != nullptr) {
+        HideProgressAndShowErrorDialog(
+            caller, told + Translate(QStringLiteral("Nobody can confirm this without a display: the logger is not programmed.")),
+            0);
+        return false;
+    }
+    int response = mrNone;
+    ShowVerifyDialogAfterProgress(caller, told + question, response, 0);
+    return response == mrYes;
+}
+
 bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines)
 {
     if (lines.isEmpty())
         return true;
     const QString told = Translate(QStringLiteral("With these limits every sample of the next trip raises an alarm:")) +
                          QStringLiteral("\r\r") + lines.join(QStringLiteral("\r")) + QStringLiteral("\r\r");
-    // Without a display every question takes its first answer, which here would be "Yes".
-    if (dynamic_cast<TConsolePresenter*>(&Presenter()) != nullptr) {
-        HideProgressAndShowErrorDialog(
-            caller, told + Translate(QStringLiteral("Nobody can confirm them without a display: the logger is not programmed.")),
-            0);
-        return false;
-    }
-    int response = mrNone;
-    ShowVerifyDialogAfterProgress(caller, told + Translate(QStringLiteral("Program the logger with these limits?")),
-                                  response, 0);
-    return response == mrYes;
+    return ConfirmProgramming(caller, told, Translate(QStringLiteral("Program the logger with these limits?")));
 }
 
 QString ParameterTemperatureText(double celsius, bool fahrenheit)

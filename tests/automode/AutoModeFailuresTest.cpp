@@ -245,6 +245,52 @@ TEST_F(AutoModeFailures, AFlatBatteryIsReusedAndStartedOnlyWhenTheOperatorAgrees
     }
 }
 
+// A start the logger acknowledged whose information read after it loses its answers: read again, a
+// logger that started is never a failure; one whose information never comes back ends the run
+// saying that it may have started and should be queried, so that the operator keeps it.
+TEST_F(AutoModeFailures, AStartWhoseReadBackIsLostIsReadAgainAndNeverHidden)
+{
+    struct Case {
+        const char* name;
+        std::size_t lost;  // answers lost once the read after the start begins
+        bool completes;
+    };
+    std::uint32_t serial = 1100901;
+    for (const Case& c : {Case{"one read lost", 3, true}, Case{"every read lost", 1000, false}}) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSetup orvo;
+        orvo.model = sim::TSimModel::Orvo;
+        orvo.serialNumber = serial++;
+        StartLine({orvo});
+        GlobalSettings().AutoMode.StartLogger = true;
+        script = {0};
+        bool armed = false;
+        onPoll = [&](const QString& status) {
+            if (!armed && status == QStringLiteral("Reading logger information") &&
+                MemoText().contains(QStringLiteral("Starting logger."))) {
+                armed = true;
+                line->WithPacket(0, [&](sim::TPacketSimFirmware& f) {
+                    f.QueueFaults(std::vector<sim::TPacketSimFault>(c.lost, {sim::TPacketSimFaultKind::Silent}));
+                });
+            }
+        };
+        Run();
+        onPoll = {};
+        ASSERT_TRUE(armed) << MemoText().toStdString();
+        const int mode = line->Mode(0);
+        EXPECT_TRUE(mode == 1 || mode == 2) << mode << " " << MemoText().toStdString();
+        const QString memo = MemoText();
+        if (c.completes) {
+            EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+            EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+        } else {
+            EXPECT_TRUE(memo.contains(QStringLiteral("Logger may have started"))) << memo.toStdString();
+            ExpectRunEndedWith(QStringLiteral("Error: ") + LoggerOperationsInterface()->GetResultCodeText());
+        }
+        TearDown();
+    }
+}
+
 // Closing the window while the samples come in: the read stops, no file is written, the port is
 // closed, the logger keeps its trip, and the main window opens the mode again to read it whole.
 TEST_F(AutoModeFailures, ClosingTheWindowDuringAReadStopsCleanly)

@@ -104,6 +104,7 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
     ASSERT_TRUE(InitialiseDefaultsNPS());
     ASSERT_LE(DefaultsNamedParameterSet().Colour, NPSColour::NotSpecified);
     script = {0, 1, 2};
+    Presenter.Answers = {{mrYes}};
     // The operator scrolls back through the log while the second logger is awaited.
     bool scrolledBack = false;
     onPoll = [&](const QString& status) {
@@ -132,8 +133,12 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
         EXPECT_EQ(line->Mode(unit), 1) << "counting down its start delay";
     }
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.pdf")).size(), 3);
-    // The shipped "Defaults" set programs a set's own initial limits, never 0 and 0, and asks nothing.
-    EXPECT_TRUE(Presenter.Requests.empty());
+    // The shipped "Defaults" set programs a set's own initial limits, never 0 and 0; it logs
+    // temperature only, which is asked about once, for the third logger that logged humidity too.
+    ASSERT_EQ(Presenter.Requests.size(), 1u) << DialogTexts().join(u'|').toStdString();
+    EXPECT_TRUE(Presenter.Requests[0].Text.contains(QString::number(line->Setup(2).serialNumber)))
+        << Presenter.Requests[0].Text.toStdString();
+    EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("Humidity [2]")));
     TKV6LoggerInterface reader;
     for (int unit = 0; unit < 3; ++unit) {
         SCOPED_TRACE(unit);

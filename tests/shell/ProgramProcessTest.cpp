@@ -1332,6 +1332,56 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
     jov.Stop();
 }
 
+// REUSE of a logger that took the command and then lost its answers: its information is read again,
+// so a logger that is ready is no failure; one whose mode never comes back is told as possibly
+// re-used, to be queried, never as a re-use that failed.
+TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
+{
+    constexpr int kCOMNumber = 69;
+    constexpr int kReady = 0;
+    struct TCase
+    {
+        const char* Name;
+        std::size_t Lost;
+        sim::TPacketSimFaultKind Kind;
+        int ExitCode;
+    };
+    const TCase cases[] = {
+        {"answers lost for a while", 3, sim::TPacketSimFaultKind::Silent, 0},
+        {"answers garbled for a while", 4, sim::TPacketSimFaultKind::BadCRC, 0},
+        {"answers lost for good", 1000, sim::TPacketSimFaultKind::Silent, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Orvo;
+        setup.trip = sim::SimWaveTrip(20, false);
+        setup.trip.stopped = true;
+        sim::TSimLine line({setup});
+        ASSERT_TRUE(line.Start());
+        line.WithPacket(0, [&c](sim::TPacketSimFirmware& f) {
+            f.Config().faultsAfterModeCommand.assign(c.Lost, sim::TPacketSimFault{c.Kind});
+        });
+        const QString settings = Path(QStringLiteral("reuse-lost.ini"));
+        test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                      "[Serial Ports]\nCOM%1=%2\n\n[Prompts]\nReusing=0\n")
+                                           .arg(kCOMNumber)
+                                           .arg(line.DevicePath())
+                                           .toUtf8());
+        auto run = Run(QStringLiteral("reuse-lost-%1").arg(c.ExitCode));
+        run->WithoutDisplay();
+        run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+        ASSERT_TRUE(run->Ended(4 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+        line.WithPacket(0, [](sim::TPacketSimFirmware& f) { f.Config().faultsAfterModeCommand.clear(); });
+        const QString said = run->ErrorOutput();
+        EXPECT_EQ(line.Mode(0), kReady) << said.toStdString();
+        EXPECT_EQ(run->ExitCode(), c.ExitCode) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Error reusing logger"))) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("Logger may have been re-used")), c.ExitCode != 0) << said.toStdString();
+        line.Stop();
+    }
+}
+
 // With [Preferences] "Check for Logger on Startup" on, a command line whose error cancelled its
 // actions lets the start-up query of the logger run; one with an action does not.
 TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)

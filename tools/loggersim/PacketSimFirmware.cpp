@@ -258,6 +258,7 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
         else
             SetMode(body[0] == kStart ? 2 : body[0] == kStop ? 3 : 0);
         Answer(out, 0, {});
+        faults_.insert(faults_.begin(), config_.faultsAfterModeCommand.begin(), config_.faultsAfterModeCommand.end());
         break;
     case kStorageInfo:
         Answer(out, 0, {storage_.begin(), storage_.end()});

@@ -49,6 +49,10 @@ struct TPacketSimConfig {
     std::uint16_t configAddress = 0x30CE;  // Orvo: pass-phrase digest, then the configuration block
     std::uint8_t channelMask = 1;           // Orvo: enabled channels
     std::uint16_t statusFlags = 0x0001;     // Orvo: status word
+    // Faults on the answers that follow an acknowledged start, stop or re-use (the status answers
+    // to wake-ups included), ahead of any queued: a logger that dozes off or garbles its replies
+    // once it changed its mode.
+    std::vector<TPacketSimFault> faultsAfterModeCommand;
 };
 
 std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,222 @@
+// The automatic mode's parameter set as it goes into one logger: a limit that is no number refuses
+// the set, limits are held to the range the logger can use, what an unattended run would change
+// without the operator expecting it is asked about once a show, and what was written is told.
+
+#include "automode/KV6AutoModeForm.h"
+#include "automode/KV6AutoModeSequence.h"
+#include "automode/KV6AutoModeSteps.h"
+#include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/KVWTranslationRoutines.h"
+#include "foundation/TimingUtilities.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggermodel/Kwformat.h"
+#include "loggerops/KV6ParameterValidation.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvw {
+
+namespace {
+
+const QString kSetCaller = QStringLiteral("AutoMode");
+constexpr int kLimitChannels = 3;
+// Limits are kept in single precision by the sets' editors.
+constexpr double kSetLimitTolerance = 0.001;
+
+double& Limit(TNamedParameterSet& set, int channel, bool upper)
+{
+    const auto i = std::size_t(channel - 1);
+    return upper ? set.UpperLimit[i] : set.LowerLimit[i];
+}
+
+double Limit(const TNamedParameterSet& set, int channel, bool upper)
+{
+    const auto i = std::size_t(channel - 1);
+    return upper ? set.UpperLimit[i] : set.LowerLimit[i];
+}
+
+QString LoggerText(const TKV6LoggerInterface& facade)
+{
+    return AutoModeLoggerClassName(facade.GetLoggerClass()) + QLatin1Char(' ') + facade.GetSerialNumberText();
+}
+
+QString LimitName(int channel, bool upper)
+{
+    return SafeFormat(upper ? Translate(QStringLiteral("the upper limit of %s"))
+                            : Translate(QStringLiteral("the lower limit of %s")),
+                      {LimitChannelName(channel)});
+}
+
+// The range each channel's limits may take on this logger, as the parameters dialog has it; a
+// Pavo logger's follows the set's own Yolt minimum and resolution, which are written with it.
+TParameterValues RangeValues(const TKV6LoggerInterface& facade, const TNamedParameterSet& set)
+{
+    TParameterValues v;
+    v.LoggerClass = facade.GetLoggerClass();
+    v.Fahrenheit = DisplayUnitIsFahrenheit();
+    for (int channel = 1; channel <= 4; ++channel) {
+        v.SensorMaximum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMaximum(channel);
+        v.SensorMinimum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMinimum(channel);
+    }
+    v.YoltMinimum = set.MinTemperature;
+    v.YoltMaximum = YoltMaximumTemperature(set.MinTemperature, set.Resolution, set.Fahrenheit);
+    return v;
+}
+
+bool LimitsAreNumbersOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name,
+                        const QString& fileName)
+{
+    const std::vector<TNPSLimitEntry> noNumber =
+        fileName.isEmpty() ? std::vector<TNPSLimitEntry>{} : NPSFileLimitsWithoutNumber(fileName);
+    const int mode = LoggingModeWritten(run.facade, set);
+    QStringList bad;
+    for (int channel = 1; channel <= kLimitChannels; ++channel) {
+        if (!LoggingModeLogsChannel(mode, channel))
+            continue;
+        for (const bool upper : {true, false}) {
+            const double value = Limit(set, channel, upper);
+            const bool inFile = std::find(noNumber.begin(), noNumber.end(), TNPSLimitEntry{channel, upper}) !=
+                                noNumber.end();
+            if (inFile || !std::isfinite(value))
+                bad << LimitName(channel, upper);
+        }
+    }
+    if (bad.isEmpty())
+        return true;
+    run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded: %s is no number")),
+                              {name, bad.join(QStringLiteral(", "))}));
+    run.Fail(AutoModeResult::NamedSetNotLoaded);
+    return false;
+}
+
+// A limit beyond what the logger can use is set to the nearest it can, and the log and the event
+// log say so, as the parameters dialog's entry does.
+void HoldLimitsToRange(TAutoModeRun& run, TNamedParameterSet& set)
+{
+    const TParameterValues values = RangeValues(run.facade, set);
+    const int mode = LoggingModeWritten(run.facade, set);
+    for (int channel = 1; channel <= kLimitChannels; ++channel) {
+        if (!LoggingModeLogsChannel(mode, channel))
+            continue;
+        const TLimitRange range = ChannelLimitRange(values, channel);
+        for (const bool upper : {true, false}) {
+            double& limit = Limit(set, channel, upper);
+            const double typed = limit;
+            if (typed > range.Maximum + kSetLimitTolerance)
+                limit = range.Maximum;
+            else if (typed < range.Minimum - kSetLimitTolerance)
+                limit = range.Minimum;
+            else
+                continue;
+            const QString text = LimitClampedText(values, channel, upper, typed, limit);
+            run.form.Progress(text);
+            EventLogWarning(QStringLiteral("[AUTO MODE] ") + text);
+        }
+    }
+}
+
+// Limits that would make every sample alarm are asked about once a show; without an answer, or
+// with No, the logger is left unprogrammed.
+bool AlarmingLimitsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
+{
+    const std::array<double, 4> upper{set.UpperLimit[0], set.UpperLimit[1], set.UpperLimit[2], set.UpperLimit[3]};
+    const std::array<double, 4> lower{set.LowerLimit[0], set.LowerLimit[1], set.LowerLimit[2], set.LowerLimit[3]};
+    QStringList lines = AlarmingLimitLines(LoggingModeWritten(run.facade, set), upper, lower, DisplayUnitIsFahrenheit());
+    if (lines.isEmpty() || run.form.alarmingLimitsAccepted)
+        return true;
+    lines.prepend(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\":")), {name}));
+    if (!ConfirmAlarmingLimits(kSetCaller, lines)) {
+        run.form.Progress(Translate(QStringLiteral("Parameters not loaded: every sample would raise an alarm")));
+        run.Fail(KV6Result::Canceled);
+        return false;
+    }
+    // Yes stands for this and every later logger of this show.
+    run.form.alarmingLimitsAccepted = true;
+    return true;
+}
+
+// A set that would stop a channel the logger logs is asked about once a show, naming the logger
+// and the channels; without an answer, or with No, the logger is left as it was.
+bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
+{
+    const int current = run.facade.GetLoggingMode();
+    const int written = LoggingModeWritten(run.facade, set);
+    QStringList stopped;
+    for (int channel = 1; channel <= kLimitChannels; ++channel)
+        if (LoggingModeLogsChannel(current, channel) && !LoggingModeLogsChannel(written, channel))
+            stopped << LimitChannelName(channel);
+    if (stopped.isEmpty() || run.form.channelStopsAccepted)
+        return true;
+    const QString told =
+        SafeFormat(Translate(QStringLiteral("Logger %s logs %s. Parameter set \"%s\" does not: with it the logger "
+                                            "stops logging %s.")),
+                   {LoggerText(run.facade), stopped.join(QStringLiteral(", ")), name,
+                    stopped.join(QStringLiteral(", "))}) +
+        QStringLiteral("\r\r");
+    if (!ConfirmProgramming(kSetCaller, told, Translate(QStringLiteral("Program the logger with this set?")))) {
+        run.form.Progress(SafeFormat(Translate(QStringLiteral("Parameters not loaded: the logger would stop logging %s")),
+                                     {stopped.join(QStringLiteral(", "))}));
+        run.Fail(KV6Result::Canceled);
+        return false;
+    }
+    // Yes stands for this and every later logger of this show.
+    run.form.channelStopsAccepted = true;
+    return true;
+}
+
+QString StartText(const TNamedParameterSet& set)
+{
+    if (set.StartOnDateTimeEnable)
+        return SafeFormat(Translate(QStringLiteral("start at %s UTC")),
+                          {DateTimeToQDateTime(set.StartOnUTCDateTime, Qt::UTC)
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    return SafeFormat(Translate(QStringLiteral("start delay %s")), {CompactDurationText(set.StartDelay)});
+}
+
+}  // namespace
+
+int LoggingModeWritten(const TKV6LoggerInterface& facade, const TNamedParameterSet& set)
+{
+    const int mode = set.LoggingMode;
+    // The set is written with the modes the logger can log (humidity needs its sensor).
+    if (facade.GetLoggerClass() == KV6LoggerClass::Pavo || (!facade.LoggerHasParameter(2) && (mode == 2 || mode == 3)))
+        return 1;
+    return mode;
+}
+
+bool ParameterSetFitsOK(TAutoModeRun& run, TNamedParameterSet& set, const QString& name, const QString& fileName)
+{
+    if (!LimitsAreNumbersOK(run, set, name, fileName))
+        return false;
+    HoldLimitsToRange(run, set);
+    return AlarmingLimitsAcceptedOK(run, set, name) && ChannelStopsAcceptedOK(run, set, name);
+}
+
+void TellParametersWritten(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
+{
+    const bool fahrenheit = DisplayUnitIsFahrenheit();
+    const int mode = LoggingModeWritten(run.facade, set);
+    QStringList parts{SafeFormat(Translate(QStringLiteral("sample period %s")), {CompactDurationText(set.SamplePeriod)}),
+                      StartText(set)};
+    for (int channel = 1; channel <= kLimitChannels; ++channel) {
+        if (!LoggingModeLogsChannel(mode, channel))
+            continue;
+        const auto i = std::size_t(channel - 1);
+        parts << SafeFormat(Translate(QStringLiteral("%s %s to %s, alarm delay %s samples")),
+                            {LimitChannelName(channel), LimitValueText(channel, set.LowerLimit[i], fahrenheit),
+                             LimitValueText(channel, set.UpperLimit[i], fahrenheit),
+                             QString::number(set.AlarmDelay[i])});
+    }
+    const QString text = SafeFormat(Translate(QStringLiteral("Parameters written to logger %s from \"%s\": %s")),
+                                    {LoggerText(run.facade), name, parts.join(QStringLiteral("; "))});
+    run.form.Progress(text);
+    run.form.SuccessEvent(text);
+}
+
+}  // namespace kvw
