@@ -285,7 +285,7 @@ private:
         values.reserve(commas + 1);
         PrefaultPagesForWriting(values.data(), values.capacity() * sizeof(double));
 #if defined(KVW_WIDE_SAMPLES)
-        const bool inReach = close - data_ <= kWideGatherReach;
+        const bool inReach = close - data_ <= kLaneOffsetReach;
         const bool read = inReach && WideSamplesAvailable()   ? ReadInBatches<8>(p, close, values)
                           : inReach && FourSamplesAvailable() ? ReadInBatches<4>(p, close, values)
                                                               : ReadInBatches<1>(p, close, values);
@@ -357,12 +357,13 @@ private:
     bool ReadInBatches(const char* p, const char* close, std::vector<double>& values) const
     {
         static_assert(Lanes == 1 || Lanes == 4 || Lanes == 8);
-        Q_ASSERT(Lanes == 1 || close - data_ <= kWideGatherReach);
+        Q_ASSERT(Lanes == 1 || close - data_ <= kLaneOffsetReach);
         constexpr std::size_t kBatch = 64;
         std::array<std::uint32_t, kBatch> starts{};
         std::array<std::uint32_t, kBatch> ends{};  // each one's comma, or the closing bracket
         TCommaWalk<Lanes == 8> commas(p, close);
         auto start = static_cast<std::uint32_t>(p - data_);
+        std::uint64_t readAtOnce = 0;  // by this reading's own way, counted once at the end
         for (bool last = false; !last;) {
             std::size_t count = 0;
             do {
@@ -391,12 +392,14 @@ private:
                             alive_();
                         for (const double value : lanes)  // a range insert would call memmove
                             values.push_back(value);
+                        readAtOnce += Lanes;
                         continue;
                     }
                     for (std::size_t k = 0; k < Lanes; ++k) {
                         if ((read >> k & 1) != 0) {
                             TellAlive(values.size());
                             values.push_back(lanes[k]);
+                            ++readAtOnce;
                         } else if (!ReadElement(data_ + starts[i + k], data_ + ends[i + k], close, values)) {
                             return false;
                         }
@@ -409,11 +412,13 @@ private:
                     NarrowSample(data_, starts[i], ends[i], value)) {
                     TellAlive(values.size());
                     values.push_back(value);
+                    ++readAtOnce;
                 } else if (!ReadElement(data_ + starts[i], data_ + ends[i], close, values)) {
                     return false;
                 }
             }
         }
+        CountSamplesReadAtOnce(Lanes, readAtOnce);
         return true;
     }
 #endif

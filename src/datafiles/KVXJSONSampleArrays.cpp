@@ -259,69 +259,83 @@ KVW_FOUR_TARGET unsigned FourSamples(const char* text, const std::uint32_t* star
 
 namespace {
 
-// As ArrayEnd, 64 bytes at a time.
-KVW_WIDE_TARGET const char* WideArrayEnd(const char* p, const char* end, std::size_t& commas)
-{
-    const __m512i comma = _mm512_set1_epi8(',');
-    const __m512i bracket = _mm512_set1_epi8(']');
-    commas = 0;
-    for (; end - p >= 64; p += 64) {
+// The commas and closing brackets of one block of bytes, a bit for each.
+struct TBlockMarks {
+    std::uint64_t commas;
+    std::uint64_t brackets;
+};
+
+// One block of each reading's width: 64 bytes with the 512-bit instructions, 32 with the 256-bit
+// ones, 16 with those every x86-64 processor has. Inlined only into a caller of the same target.
+struct TWideBlock {
+    static constexpr std::ptrdiff_t kBytes = 64;
+    KVW_WIDE_TARGET static TBlockMarks At(const char* p)
+    {
         const __m512i bytes = _mm512_loadu_si512(p);
-        const std::uint64_t found = _mm512_cmpeq_epi8_mask(bytes, comma);
-        if (const std::uint64_t closing = _mm512_cmpeq_epi8_mask(bytes, bracket); closing != 0) {
-            const int at = std::countr_zero(closing);
-            commas += static_cast<std::size_t>(std::popcount(found & ((std::uint64_t{1} << at) - 1)));
-            return p + at;
-        }
-        commas += static_cast<std::size_t>(std::popcount(found));
+        return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(']'))};
     }
-    for (; p < end && *p != ']'; ++p)
-        commas += *p == ',' ? 1 : 0;
-    return p < end ? p : nullptr;
-}
+};
 
-// As ArrayEnd, 32 bytes at a time with the 256-bit instructions.
-KVW_FOUR_TARGET const char* FourArrayEnd(const char* p, const char* end, std::size_t& commas)
-{
-    const __m256i comma = _mm256_set1_epi8(',');
-    const __m256i bracket = _mm256_set1_epi8(']');
-    commas = 0;
-    for (; end - p >= 32; p += 32) {
+struct TFourBlock {
+    static constexpr std::ptrdiff_t kBytes = 32;
+    KVW_FOUR_TARGET static TBlockMarks At(const char* p)
+    {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)));
-        if (const auto closing = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, bracket)));
-            closing != 0) {
-            const int at = std::countr_zero(closing);
-            commas += static_cast<std::size_t>(std::popcount(found & ((1u << at) - 1)));
+        const __m256i commas = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','));
+        const __m256i brackets = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(']'));
+        return {static_cast<std::uint32_t>(_mm256_movemask_epi8(commas)),
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(brackets))};
+    }
+};
+
+struct TNarrowBlock {
+    static constexpr std::ptrdiff_t kBytes = 16;
+    static TBlockMarks At(const char* p)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+        const __m128i brackets = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']'));
+        return {static_cast<std::uint16_t>(_mm_movemask_epi8(commas)),
+                static_cast<std::uint16_t>(_mm_movemask_epi8(brackets))};
+    }
+};
+
+// As ArrayEnd, a block at a time. It has no target of its own: each caller below flattens it with
+// its block into one loop of that caller's instructions.
+template <class Block>
+const char* ArrayEndByBlocks(const char* p, const char* end, std::size_t& commas)
+{
+    commas = 0;
+    for (; end - p >= Block::kBytes; p += Block::kBytes) {
+        const TBlockMarks marks = Block::At(p);
+        if (marks.brackets != 0) {
+            const int at = std::countr_zero(marks.brackets);
+            commas += static_cast<std::size_t>(std::popcount(marks.commas & ((std::uint64_t{1} << at) - 1)));
             return p + at;
         }
-        commas += static_cast<std::size_t>(std::popcount(found));
+        commas += static_cast<std::size_t>(std::popcount(marks.commas));
     }
     for (; p < end && *p != ']'; ++p)
         commas += *p == ',' ? 1 : 0;
     return p < end ? p : nullptr;
 }
 
-// As ArrayEnd, 16 bytes at a time with the instructions every x86-64 processor has.
-const char* NarrowArrayEnd(const char* p, const char* end, std::size_t& commas)
+KVW_WIDE_TARGET __attribute__((flatten)) const char* WideArrayEnd(const char* p, const char* end,
+                                                                  std::size_t& commas)
 {
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i bracket = _mm_set1_epi8(']');
-    commas = 0;
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-        if (const auto closing = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bracket)));
-            closing != 0) {
-            const int at = std::countr_zero(closing);
-            commas += static_cast<std::size_t>(std::popcount(found & ((1u << at) - 1)));
-            return p + at;
-        }
-        commas += static_cast<std::size_t>(std::popcount(found));
-    }
-    for (; p < end && *p != ']'; ++p)
-        commas += *p == ',' ? 1 : 0;
-    return p < end ? p : nullptr;
+    return ArrayEndByBlocks<TWideBlock>(p, end, commas);
+}
+
+KVW_FOUR_TARGET __attribute__((flatten)) const char* FourArrayEnd(const char* p, const char* end,
+                                                                  std::size_t& commas)
+{
+    return ArrayEndByBlocks<TFourBlock>(p, end, commas);
+}
+
+__attribute__((flatten)) const char* NarrowArrayEnd(const char* p, const char* end, std::size_t& commas)
+{
+    return ArrayEndByBlocks<TNarrowBlock>(p, end, commas);
 }
 
 }  // namespace
@@ -343,6 +357,27 @@ bool FourSamplesAvailable()
 void AllowFourSamples(bool) {}
 
 #endif
+
+namespace {
+
+std::array<std::atomic<std::uint64_t>, 3> samplesReadAtOnce{};
+
+std::atomic<std::uint64_t>& SamplesReadCount(std::size_t lanes)
+{
+    return samplesReadAtOnce[lanes == 8 ? 0 : lanes == 4 ? 1 : 2];
+}
+
+}  // namespace
+
+std::uint64_t SamplesReadAtOnce(std::size_t lanes)
+{
+    return SamplesReadCount(lanes).load(std::memory_order_relaxed);
+}
+
+void CountSamplesReadAtOnce(std::size_t lanes, std::uint64_t samples)
+{
+    SamplesReadCount(lanes).fetch_add(samples, std::memory_order_relaxed);
+}
 
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
 // before it: an array of numbers' end and its count of elements but one, in one pass over its

@@ -38,6 +38,12 @@ void AllowWideSamples(bool allowed);
 bool FourSamplesAvailable();
 void AllowFourSamples(bool allowed);
 
+// How many samples the reading of `lanes` (8 or 4) at once, or of one at a time as the writer
+// writes them (1), has given since the program started: what a test reads to know which reading a
+// parse took. A parse adds its count once an array is read; elements of other forms count nowhere.
+std::uint64_t SamplesReadAtOnce(std::size_t lanes);
+void CountSamplesReadAtOnce(std::size_t lanes, std::uint64_t samples);
+
 // The first closing bracket in [p, end), nullptr when there is none, and how many commas come
 // before it: an array of numbers' end and its count of elements but one, in one pass over its
 // text where the processor can.

@@ -31,6 +31,15 @@ public:
         return found;
     }
 
+    // The moment a read's counters are dated from, read at `countersRead` while they counted
+    // `sinceActivation`: that moment moved by as much as the activation kept for the logger
+    // differs from the one the counters give. Every family's engine dates its counters so.
+    TDateTime CountersReference(std::uint32_t serialNumber, TDateTime countersRead, TDateTime sinceActivation)
+    {
+        const TDateTime found = countersRead - sinceActivation;
+        return countersRead + (Hold(serialNumber, found) - found);
+    }
+
 private:
     struct TKept {
         std::uint32_t serialNumber = 0;

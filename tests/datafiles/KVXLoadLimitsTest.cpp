@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -101,6 +103,57 @@ TEST(KVXLoadLimits, TheWideReadingRunsWhereTheProcessorHasIt)
     EXPECT_FALSE(kvxsamples::FourSamplesAvailable());
     TKVXJSONDocument::AllowFourLaneNumberReading(true);
     EXPECT_EQ(kvxsamples::FourSamplesAvailable(), processorHasFourLanes);
+}
+
+// Each parse of samples as the writer writes them takes the widest reading the processor and the
+// test hooks allow: the counts of samples each reading gave show it, not only the switch above.
+TEST(KVXLoadLimits, AParseTakesTheWidestReadingAllowed)
+{
+#if defined(__x86_64__)
+    const bool eight = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                       __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
+    const bool four = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    // 64 samples: whole batches of eight and of four. The text goes on past the array, as a file's
+    // does, so that the last elements are read ahead too.
+    QByteArray array = "[";
+    for (int i = 0; i < 64; ++i)
+        array += "\r\n\t\t\t\t" + QByteArray::number(i % 2 == 0 ? -12.375 - i : 7.5 + i, 'f', 3) +
+                 (i < 63 ? "," : "");
+    const QByteArray text = "{\"a\":" + array + "],\"pad\":\"" + QByteArray(80, ' ') + "\"}";
+    struct Case {
+        const char* name;
+        bool allowWide, allowFour;
+        std::size_t lanes;  // the reading expected to give every sample
+    };
+    const Case cases[] = {
+        {"both allowed", true, true, eight ? 8u : four ? 4u : 1u},
+        {"the 512-bit reading refused", false, true, four ? 4u : 1u},
+        {"both refused", false, false, 1},
+        {"only the 512-bit one allowed", true, false, eight ? 8u : 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKVXJSONDocument::AllowWideNumberReading(c.allowWide);
+        TKVXJSONDocument::AllowFourLaneNumberReading(c.allowFour);
+        std::map<std::size_t, std::uint64_t> before;
+        for (const std::size_t lanes : {8u, 4u, 1u})
+            before[lanes] = kvxsamples::SamplesReadAtOnce(lanes);
+        TKVXJSONDocument document;
+        const bool parsed = document.Parse(text);
+        TKVXJSONDocument::AllowFourLaneNumberReading(true);
+        TKVXJSONDocument::AllowWideNumberReading(true);
+        ASSERT_TRUE(parsed);
+        const std::optional<std::vector<double>> numbers = document.TakeNumbers(document.Member(document.Root(), "a"));
+        ASSERT_TRUE(numbers);
+        ASSERT_EQ(numbers->size(), 64u);
+        for (const std::size_t lanes : {8u, 4u, 1u})
+            EXPECT_EQ(kvxsamples::SamplesReadAtOnce(lanes) - before[lanes], lanes == c.lanes ? 64u : 0u)
+                << lanes << " at once";
+    }
+#else
+    GTEST_SKIP() << "the lane readings are x86-64 only";
+#endif
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST(MKTStatistics, AgreesWithTheTextbookFormulaOnRandomTrips)
     const double energies[] = {83.14472, 60.0, 120.5};
     std::vector<std::vector<double>> trips;
     QByteArray input;
-    // The last ten trips hold runs of equal values, as quantised loggers log them.
+    // The last ten trips hold runs of equal values, as quantised loggers log them; the ten before
+    // them gaps (about one sample in six missing, runs of them too), which the formula is not given.
     std::uniform_int_distribution<int> run(1, 6);
     for (int n = 0; n < 40; ++n) {
         std::vector<double> trip(static_cast<std::size_t>(length(random)));
@@ -116,9 +117,13 @@ TEST(MKTStatistics, AgreesWithTheTextbookFormulaOnRandomTrips)
         for (std::size_t i = 1; n >= 30 && i < trip.size(); ++i)
             if (run(random) > 1)
                 trip[i] = trip[i - 1];
+        for (std::size_t i = 1; n >= 20 && n < 30 && i < trip.size(); ++i)
+            if (run(random) == 1 || (trip[i - 1] == kMissingSampleValue && run(random) > 3))
+                trip[i] = kMissingSampleValue;
         input += QByteArray::number(energies[n % 3], 'g', 17);
         for (double t : trip)
-            input += ' ' + QByteArray::number(t, 'g', 17);
+            if (t != kMissingSampleValue)
+                input += ' ' + QByteArray::number(t, 'g', 17);
         input += '\n';
         trips.push_back(std::move(trip));
     }

@@ -1,5 +1,7 @@
 #include "loggermodel/TTVStatistics.h"
 
+#include "loggermodel/MissingSample.h"
+
 #include "ColdChainTestWindow.h"
 
 #include <algorithm>
@@ -89,6 +91,53 @@ TEST(TTVStatistics, TimeAndDegreesOutsideEachPeriodsLimits)
     EXPECT_DOUBLE_EQ(t.PeriodMinimum[1], -2);
     EXPECT_DOUBLE_EQ(t.Minimum, -2);
     EXPECT_DOUBLE_EQ(t.Maximum, 7);
+}
+
+// A missing sample takes its time in its period and nothing else: no mean, extreme, time or
+// degrees outside the limits. Expected values worked out by hand from the present samples.
+TEST(TTVStatistics, GapsCountInNoFigure)
+{
+    constexpr double M = kMissingSampleValue;
+    StatisticsSettingsGuard settings;
+    settings.Display().TTVDuration = 4;
+    settings.Display().TTVMultiplier = 0;  // minutes: four 1-minute samples a period
+    settings.Display().TTVLower[0] = 2;
+    settings.Display().TTVUpper[0] = 5;
+    settings.Display().TTVUpper[2] = 3;
+    // Periods 2 and 4 keep the default limits of 0; period 2 is all gap, period 4 ends the trip.
+    ColdChainWindow window({3, M, 6, 1, M, M, M, M, M, -1, 4, M, M, 2});
+    CalculateTTVStatistics(window, 1);
+    const TTTVStatistics& t = window.Results().TTVStatistics;
+    const double minute = 1.0 / 1440;
+    ASSERT_EQ(t.PeriodCount, 4);
+    struct Period
+    {
+        double mean, minimum, maximum, timeBelow, degreesBelow, timeAbove, degreesAbove;
+    };
+    const Period periods[] = {
+        {10.0 / 3, 1, 6, minute, 1, minute, 1},
+        {0, 327.67, -273.15, 0, 0, 0, 0},  // no reading: the extremes stay at their starts
+        {1.5, -1, 4, minute, 1, minute, 1},
+        {2, 2, 2, 0, 0, minute, 2},
+    };
+    for (std::size_t j = 0; j < std::size(periods); ++j) {
+        SCOPED_TRACE(j + 1);
+        const Period& p = periods[j];
+        EXPECT_DOUBLE_EQ(t.PeriodMean[j], p.mean);
+        EXPECT_DOUBLE_EQ(t.PeriodMinimum[j], p.minimum);
+        EXPECT_DOUBLE_EQ(t.PeriodMaximum[j], p.maximum);
+        EXPECT_DOUBLE_EQ(t.PeriodTimeBelow[j], p.timeBelow);
+        EXPECT_DOUBLE_EQ(t.PeriodDegreesBelow[j], p.degreesBelow);
+        EXPECT_DOUBLE_EQ(t.PeriodTimeAbove[j], p.timeAbove);
+        EXPECT_DOUBLE_EQ(t.PeriodDegreesAbove[j], p.degreesAbove);
+    }
+    EXPECT_DOUBLE_EQ(t.Mean, 2.5);  // 3, 6, 1, -1, 4 and 2
+    EXPECT_DOUBLE_EQ(t.Minimum, -1);
+    EXPECT_DOUBLE_EQ(t.Maximum, 6);
+    EXPECT_DOUBLE_EQ(t.TimeBelow, 2 * minute);
+    EXPECT_DOUBLE_EQ(t.DegreesBelow, 2);
+    EXPECT_DOUBLE_EQ(t.TimeAbove, 3 * minute);
+    EXPECT_DOUBLE_EQ(t.DegreesAbove, 4);
 }
 
 // The results hold 20 periods: a hand-edited setting above that is cut there, and units outside

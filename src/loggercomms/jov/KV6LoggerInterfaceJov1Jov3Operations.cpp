@@ -296,11 +296,9 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     if (ResultCode() != KV6Result::OK)
         return;
     SetTimeOfReading(Now());
-    SetCounterReference(countersRead);
     SetImageSource(JovImageSource::Logger);
     // An unchanged logger's dates stay put from one read to the next.
-    SetCounterReference(activation_.Hold(GetSerialNumber(), GetLDSDateOfActivation()) +
-                        GetTimeSinceActivation());
+    SetCounterReference(activation_.CountersReference(GetSerialNumber(), countersRead, GetTimeSinceActivation()));
     PrepareCorrectionTables();
     ClearSamples();
 }

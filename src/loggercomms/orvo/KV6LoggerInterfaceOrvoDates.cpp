@@ -42,9 +42,13 @@ int TKV6OrvoLoggerEngine::GetSamplesLogged() const {
     return GetOverwriting() ? GetSampleCapacity() : GetAllSamplesLogged();
 }
 
+TDateTime TKV6OrvoLoggerEngine::GetTimeSinceActivation() const {
+    return ByteNegatedSeconds32ToDateTime(RAMValue(0x39, 4));
+}
+
 TDateTime TKV6OrvoLoggerEngine::GetLDSDateOfActivation() const {
     const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : UTCNow();
-    return reference - ByteNegatedSeconds32ToDateTime(RAMValue(0x39, 4));
+    return reference - GetTimeSinceActivation();
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetLDSDateStarted() const {

@@ -91,10 +91,9 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
             return;
     }
     KernelReadUTC = UTCNow();
-    CountersReadUTC = countersRead;
     // An unchanged logger's dates stay put from one read to the next.
-    const TDateTime activation = GetLDSDateOfActivation();
-    CountersReadUTC += activation_.Hold(ConfigValue(OrvoConfig::SerialNumber, 4), activation) - activation;
+    CountersReadUTC = activation_.CountersReference(ConfigValue(OrvoConfig::SerialNumber, 4), countersRead,
+                                                    GetTimeSinceActivation());
     swSensorTables_.clear();
     for (int k = 1; k <= kOrvoPhysicalChannels && !Failed(); ++k)
         if (sensorTables_[std::size_t(k)].present)

@@ -140,6 +140,7 @@ public:
     // Trip values that need the decoded samples or the clock (UTC days).
     int GetSamplesLogged() const;
     TDateTime GetLDSDateStarted() const;
+    TDateTime GetTimeSinceActivation() const;  // as the logger counted it when its RAM was read
     TDateTime GetLDSDateOfActivation() const;
     TDateTime GetLDSDateOfLastSample() const;
     TDateTime GetLDSDateOfInitialSample() const;

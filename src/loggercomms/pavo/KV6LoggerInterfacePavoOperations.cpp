@@ -68,10 +68,8 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     if (Failed())
         return;
     KernelReadUTC = services_.nowUTC();
-    CountersReadUTC = countersRead;
     // An unchanged logger's dates stay put from one read to the next.
-    const TDateTime activation = GetLDSDateOfActivation();
-    CountersReadUTC += activation_.Hold(GetSerialNumber(), activation) - activation;
+    CountersReadUTC = activation_.CountersReference(GetSerialNumber(), countersRead, GetTimeSinceActivation());
     Samples.clear();
     MinimumSaturation = MaximumSaturation = false;
 }

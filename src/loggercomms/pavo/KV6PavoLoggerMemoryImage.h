@@ -120,6 +120,7 @@ public:
     bool GetMinimumSaturation(int channel) const { return channel == 1 && MinimumSaturation; }
 
     // Trip dates (UTC days) from the RAM times and the clock.
+    TDateTime GetTimeSinceActivation() const;  // as the logger counted it when its RAM was read
     TDateTime GetLDSDateOfActivation() const;
     TDateTime GetLDSDateOfLastSample() const;
     TDateTime GetLDSDateStarted() const;

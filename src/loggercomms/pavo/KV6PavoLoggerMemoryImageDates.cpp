@@ -20,9 +20,13 @@ bool TKV6PavoLoggerMemoryImage::LoggingOrStopped() const {
     return mode == KV6LoggerMode::Logging || mode == KV6LoggerMode::Stopped;
 }
 
+TDateTime TKV6PavoLoggerMemoryImage::GetTimeSinceActivation() const {
+    return ByteNegatedSeconds32ToDateTime(RAMValue(0x3C, 4));
+}
+
 TDateTime TKV6PavoLoggerMemoryImage::GetLDSDateOfActivation() const {
     const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : ClockUTC ? ClockUTC() : NowUTC();
-    return reference - ByteNegatedSeconds32ToDateTime(RAMValue(0x3C, 4));
+    return reference - GetTimeSinceActivation();
 }
 
 TDateTime TKV6PavoLoggerMemoryImage::GetLDSDateOfLastSample() const {

@@ -91,6 +91,34 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
     }
 }
 
+// A memory-read answer with one byte or one bit wrong in either byte of its CRC, or in the data
+// the CRC covers, is refused and asked again, and the data kept is the logger's; wrong at every
+// attempt, the read fails as a CRC error.
+TEST_F(PavoTest, EveryByteOfAnAnswersCRCIsChecked) {
+    ConnectPavo();
+    Bytes logger(100);
+    engine->PavoReadMemory(0, 0x1000, 100, logger);
+    ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    using D = sim::TSimAnswerDamage;
+    for (const D damage : {D::CRCLowByte, D::CRCHighByte, D::CRCLowBit, D::CRCHighBit, D::DataByte, D::DataBit}) {
+        SCOPED_TRACE(int(damage));
+        ClearCommands();
+        Firmware([damage](sim::TPacketSimFirmware& f) { f.QueueReadDamage({damage}); });
+        Bytes read(100);
+        engine->PavoReadMemory(0, 0x1000, 100, read);
+        EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(read, logger);
+        EXPECT_EQ(Commands().size(), 2u) << "the damaged answer asked again";
+
+        ClearCommands();
+        Firmware([damage](sim::TPacketSimFirmware& f) { f.QueueReadDamage(std::vector<D>(8, damage)); });
+        engine->PavoReadMemory(0, 0x1000, 100, read);
+        EXPECT_EQ(engine->Result(), KV6Result::BadCRCInResponse) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(Commands().size(), 6u);
+        Firmware([](sim::TPacketSimFirmware& f) { f.ClearReadDamage(); });
+    }
+}
+
 TEST_F(PavoTest, SecuredWritesInChunksStopAtFirstFailure) {
     ConnectPavo();
     Bytes data(20, 0x42);

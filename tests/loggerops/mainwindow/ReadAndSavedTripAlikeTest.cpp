@@ -5,12 +5,18 @@
 #include "loggerops/parameters/ParametersDialogFixture.h"
 
 #include "datawindow/KV6DataWindowHost.h"
+#include "loggersim/PavoSimLoggerModel.h"
 #include "settings/ProgramSettings.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 namespace kvw::test {
 namespace {
@@ -73,6 +79,17 @@ protected:
     }
 };
 
+// Whether the shortest text that reads back as `value` has more than the three decimals a data
+// file keeps.
+bool MoreThanThreeDecimals(double value)
+{
+    std::array<char, 40> text{};
+    const std::string_view shortest(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
+    const std::size_t point = shortest.find('.');
+    return shortest.find('e') == std::string_view::npos && point != std::string_view::npos &&
+           shortest.size() - point > 4;
+}
+
 // Lines that tell when a report was printed or which file a trip came from, and nothing measured.
 QStringList Measured(const QString& text, const QString& fileName)
 {
@@ -98,11 +115,27 @@ TEST_P(ReadAndSavedTrip, ExportAndReportOfTheReadAndOfTheReopenedFileAreTheSame)
     setup.trip.periodSeconds = 300;
     setup.trip.stopped = true;
     Attach({setup});
+    if (family.model == sim::TSimModel::Pavo) {
+        // A sensor minimum no step of the resolution meets: each value the logger gives comes out a
+        // last bit off its decimal, as a data file does not keep it.
+        sim::TSimRecorded recorded;
+        Line->WithPacket(0, [&](sim::TPacketSimFirmware& f) {
+            sim::TPavoSimIdentity identity;
+            identity.sensorMinimum = -4003;
+            sim::PavoSimProgramIdentity(f, identity);
+            recorded = sim::PavoSimRecordTrip(f, setup.trip);
+            sim::PavoSimProtect(f, setup.passPhrase);
+            sim::PavoSimSetBattery(f, setup.batteryPercent);
+        });
+        ASSERT_GE(std::ranges::count_if(recorded.temperatures, MoreThanThreeDecimals), 300);
+    }
     GlobalSettings().Prompts.ExportFilename = false;
 
     Command("ReadLogger");
     ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
     ASSERT_EQ(Window().DataSet().DataSource, KV6DataSetSource::Logger);
+    const TDynamicArrayOfDouble readTemperatures = Window().DataSet().Channel(1).Samples;
+    const TDynamicArrayOfDouble readHumidities = Window().DataSet().Channel(2).Samples;
     const QString readExport = Export(QStringLiteral("read"));
     const QString readReport = Report(QStringLiteral("read.pdf"));
 
@@ -116,6 +149,10 @@ TEST_P(ReadAndSavedTrip, ExportAndReportOfTheReadAndOfTheReopenedFileAreTheSame)
     AnswerFileDialog(file);
     Command("OpenFile");
     ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    // The samples themselves, not only the figures printed from them.
+    ASSERT_EQ(readTemperatures.size(), 400u);
+    EXPECT_EQ(Window().DataSet().Channel(1).Samples, readTemperatures);
+    EXPECT_EQ(Window().DataSet().Channel(2).Samples, readHumidities);
     const QString reopenedExport = Export(QStringLiteral("reopened"));
     const QString reopenedReport = Report(QStringLiteral("reopened.pdf"));
 
