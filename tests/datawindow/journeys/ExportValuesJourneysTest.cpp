@@ -1,0 +1,90 @@
+// A user keeps a trip's readings in a workbook and a text export: every reading the file holds is
+// written, a missing one leaves its place empty, and a humidity is rounded by the value the screens
+// show, not by its binary neighbour.
+
+#include "datawindow/journeys/MainWindowFixture.h"
+
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kvw {
+namespace {
+
+using test::MainWindowJourney;
+
+constexpr double kMissingInFile = -123456.78;
+
+// The workbook's cells as xlrd reads them, by (row, column).
+std::map<std::pair<int, int>, QJsonObject> ReadBackCells(const QString& path)
+{
+    QByteArray dump;
+    EXPECT_EQ(test::RunPython(QStringLiteral("datafiles/xls_dump.py"), {path}, &dump), 0) << dump.toStdString();
+    std::map<std::pair<int, int>, QJsonObject> cells;
+    for (const QJsonValue& v : QJsonDocument::fromJson(dump).object().value(QStringLiteral("cells")).toArray()) {
+        const QJsonObject cell = v.toObject();
+        cells[{cell.value(QStringLiteral("row")).toInt(), cell.value(QStringLiteral("col")).toInt()}] = cell;
+    }
+    return cells;
+}
+
+class ExportValuesJourney : public MainWindowJourney {};
+
+// fixture-plain.kvx names no logging mode; it holds temperatures (23.457, a missing sample, 1024.0)
+// and humidities. The sheet had the dates alone.
+TEST_F(ExportValuesJourney, CopyToExcelWritesEveryReadingTheFileHolds)
+{
+    const QString fixture = test::FixturePath(QStringLiteral("kvx/fixture-plain.kvx"));
+    TKV6MDIChildDataForm& window = OpenTrip(fixture);
+    GlobalSettings().GraphDisplay.OpenSpreadsheetAfterCopy = false;
+    GlobalSettings().CopyToExcel.IncludeDate = true;
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+    Actions().UpdateCommandStates();
+    const QString book = Home.filePath(QStringLiteral("plain.xls"));
+    AnswerFileDialog({book});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyToExcel")));
+    SaveGrab("copy-to-excel-unknown-mode");
+    const auto cells = ReadBackCells(book);
+
+    // The readings as the file keeps them, from its own text.
+    const QJsonObject file = QJsonDocument::fromJson(test::ReadFileBytes(fixture)).object();
+    const int first = file[QStringLiteral("Header")][QStringLiteral("StartSample")].toInt();
+    const int last = file[QStringLiteral("Header")][QStringLiteral("EndSample")].toInt();
+    const QJsonArray channels = file[QStringLiteral("Body")][QStringLiteral("Channels")].toArray();
+    ASSERT_EQ(std::make_pair(first, last), std::make_pair(1, 3));
+
+    int heading = 0;
+    for (const auto& [at, cell] : cells)
+        if (at.second == 1 && cell[QStringLiteral("value")].toString() == QStringLiteral("Date")) heading = at.first;
+    ASSERT_GT(heading, 0);
+    EXPECT_EQ(cells.at({heading, 2})[QStringLiteral("value")].toString(), QStringLiteral("Temperature"));
+    EXPECT_EQ(cells.at({heading, 3})[QStringLiteral("value")].toString(), QStringLiteral("Humidity"));
+    EXPECT_EQ(cells.count({heading, 4}), 0U) << "the file holds no second temperature";
+    int missing = 0;
+    for (int sample = first; sample <= last; ++sample) {
+        SCOPED_TRACE(sample);
+        const int row = heading + 1 + sample - first;
+        EXPECT_EQ(cells.count({row, 1}), 1U) << "the date";
+        for (int channel = 1; channel <= 2; ++channel) {
+            const double stored = channels[channel - 1][QStringLiteral("Samples")][sample - 1].toDouble();
+            const int column = channel + 1;
+            if (stored == kMissingInFile) {
+                EXPECT_EQ(cells.count({row, column}), 0U) << "a missing sample is an empty cell";
+                ++missing;
+                continue;
+            }
+            ASSERT_EQ(cells.count({row, column}), 1U) << "channel " << channel;
+            EXPECT_DOUBLE_EQ(cells.at({row, column})[QStringLiteral("value")].toDouble(), stored);
+            EXPECT_EQ(cells.at({row, column})[QStringLiteral("format")].toString(), QStringLiteral("0.00"));
+        }
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(cells.count({heading + 1 + last - first + 1, 1}), 0U) << "no row past the end marker";
+    EXPECT_TRUE(window.DataSet().Channel(3).Samples.empty());
+}
+
+} // namespace
+} // namespace kvw
