@@ -86,5 +86,42 @@ TEST_F(ExportValuesJourney, CopyToExcelWritesEveryReadingTheFileHolds)
     EXPECT_TRUE(window.DataSet().Channel(3).Samples.empty());
 }
 
+// Humidities whose second decimal is 5, as a Jov or Orvo records them in tenths of a step: the
+// export's one decimal rounds each half up, as the decimal value the screens show says, where 15
+// of 31 went down by the binary value.
+TEST_F(ExportValuesJourney, TheTextExportRoundsHumidityByItsStoredDecimals)
+{
+    std::vector<double> humidity;
+    for (int k = 0; k <= 30; ++k) humidity.push_back((6005 + 10 * k) / 100.0); // 60.05 .. 63.05
+    humidity.insert(humidity.end(), {64.45, 64.55, 99.95, 0.05, kMissingInFile, 12.349, 12.351});
+    TKV6LoggerDataSet d = test::TemperatureTrip(46000.0, 1.0 / 96, std::vector<double>(humidity.size(), 5.0));
+    d.LoggingMode = 3;
+    d.Channel(2).Samples = humidity;
+    d.Channel(2).LoggedParameter = 2;
+    const QString trip = test::SaveTrip(d, Home.filePath(QStringLiteral("humid.kvx")));
+    TKV6MDIChildDataForm& window = OpenTrip(trip);
+    ASSERT_EQ(window.GetChildDisplayedParameter(), 3);
+
+    ExportOptionsSettings& options = GlobalSettings().ExportOptions;
+    options.ExportedData = 2;
+    options.Columns = 1;
+    options.DateFormat = 0;
+    const QString exported = Home.filePath(QStringLiteral("humid.prn"));
+    AnswerFileDialog({exported});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+    const QString text = QString::fromUtf8(test::ReadFileBytes(exported));
+
+    QByteArray expected;
+    ASSERT_EQ(test::RunPython(QStringLiteral("datafiles/stored_values_export.py"),
+                              {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}, &expected,
+                              test::ReadFileBytes(trip)),
+              0)
+        << expected.toStdString();
+    const QStringList lines = QString::fromUtf8(expected).split(u'\n');
+    EXPECT_EQ(text, lines.mid(0, lines.size() - 1).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("60.1\r\n60.2\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n64.5\r\n64.6\r\n100.0\r\n0.1\r\n\r\n12.3\r\n12.4\r\n"))) << text.toStdString();
+}
+
 } // namespace
 } // namespace kvw
