@@ -7,7 +7,6 @@
 #include "foundation/StringUtilities.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
