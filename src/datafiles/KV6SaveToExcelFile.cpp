@@ -249,23 +249,26 @@ struct TSampleColumn {
     int Channel; // 0 the date
 };
 
-std::vector<TSampleColumn> SampleColumns(int loggingMode, bool withDate)
+constexpr TSampleColumn kTemperatureColumn{"Temperature", "Temperature", 1};
+constexpr TSampleColumn kHumidityColumn{"Humidity", "Humidity", 2};
+constexpr TSampleColumn kTemperature2Column{"Temperature 2", "Temperature2", 3};
+
+std::vector<TSampleColumn> SampleColumns(const TKV6LoggerDataSet& dataSet, bool withDate)
 {
     std::vector<TSampleColumn> columns;
     if (withDate) columns.push_back({"Date", "Date", 0});
-    switch (loggingMode) {
-    case 1: columns.push_back({"Temperature", "Temperature", 1}); break;
-    case 2: columns.push_back({"Humidity", "Humidity", 2}); break;
-    case 3:
-        columns.push_back({"Temperature", "Temperature", 1});
-        columns.push_back({"Humidity", "Humidity", 2});
+    switch (dataSet.LoggingMode) {
+    case 1: columns.push_back(kTemperatureColumn); break;
+    case 2: columns.push_back(kHumidityColumn); break;
+    case 3: columns.insert(columns.end(), {kTemperatureColumn, kHumidityColumn}); break;
+    case 4: columns.push_back(kTemperature2Column); break;
+    case 5: columns.insert(columns.end(), {kTemperatureColumn, kTemperature2Column}); break;
+    default:
+        // A file that never said what was logged (mode 0 or an unknown code) still holds its
+        // readings: every channel with samples gets its column, or the sheet keeps only dates.
+        for (const TSampleColumn& c : {kTemperatureColumn, kHumidityColumn, kTemperature2Column})
+            if (!dataSet.Channel(c.Channel).Samples.empty()) columns.push_back(c);
         break;
-    case 4: columns.push_back({"Temperature 2", "Temperature2", 3}); break;
-    case 5:
-        columns.push_back({"Temperature", "Temperature", 1});
-        columns.push_back({"Temperature 2", "Temperature2", 3});
-        break;
-    default: break;
     }
     return columns;
 }
@@ -274,7 +277,7 @@ void SampleValues(TExcelSheet& sheet, IDataWindowView& window, const ProgramSett
 {
     window.NormaliseChildMarkers();
     const TKV6LoggerDataSet& dataSet = window.DataSet();
-    const std::vector<TSampleColumn> columns = SampleColumns(dataSet.LoggingMode, settings.CopyToExcel.IncludeDate);
+    const std::vector<TSampleColumn> columns = SampleColumns(dataSet, settings.CopyToExcel.IncludeDate);
     QStringList titles;
     for (const TSampleColumn& c : columns) titles << QString::fromLatin1(c.Title);
     sheet.Headings(titles);

@@ -102,7 +102,9 @@ void WriteGroupValues(TTextExportWriter& out, const std::vector<int>& written, c
         if (channel != 2)
             out.WriteDisplayTemperature(mean[c]);
         else if (IsPresentValue(mean[c]))
-            out.WriteNumber(mean[c], kHumidityDecimals);
+            // By its decimal value, as the screens show it: 64.55 is 64.6 whichever side of the
+            // half its binary neighbour lies.
+            out.WriteStoredValue(mean[c], kHumidityDecimals);
     }
 }
 

@@ -85,6 +85,13 @@ void TTextExportWriter::WriteNumber(double value, int decimals, int width)
     text_.append(buffer, length);
 }
 
+void TTextExportWriter::WriteStoredValue(double value, int decimals)
+{
+    if (result_ != KV6Result::OK || !open_) return;
+    char buffer[kFixedCharsCapacity];
+    text_.append(buffer, WriteShortestFixedChars(buffer, value, decimals) - buffer);
+}
+
 void TTextExportWriter::WriteDisplayTemperature(double celsius)
 {
     if (IsPresentValue(celsius)) WriteNumber(ToDisplayTemperature(celsius), 2);

@@ -33,6 +33,8 @@ public:
     void WriteUtf8(QByteArrayView text);
     // As ExportNumber with "%<width>.<decimals>f" (0..9 decimals).
     void WriteNumber(double value, int decimals, int width = 0);
+    // A stored value (or a mean of them) rounded by the decimals it holds, as WriteShortestFixedChars.
+    void WriteStoredValue(double value, int decimals);
     // As ExportDisplayTemperature.
     void WriteDisplayTemperature(double celsius);
     QString Quoted(const QString& text) const { return quote_ + text + quote_; }

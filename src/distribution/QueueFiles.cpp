@@ -296,7 +296,7 @@ int PurgeWebSaveQueueOfOldJobs(TWebSaveJobQueue& queue, double purgeAge)
 {
     return PurgeOldJobs(queue, purgeAge, [&queue](int i, const TQueuedWebSaveJob& job) {
         if (!job.LocalFile.isEmpty())
-            QFile::remove(job.LocalFile);
+            RemoveQueueCopy(job.LocalFile, GetWebSaveFilesFolder());
         queue.DeleteJob(i);
     });
 }

@@ -1,10 +1,14 @@
 #include "distribution/QueuedJobs.h"
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -75,13 +79,32 @@ void TQueuedSMTPEmailJob::SetResult(TQueuedEmailJobResult code, const QString& t
     ResultDetail = text;
 }
 
+bool RemoveQueueCopy(const QString& file, const QString& queueFolder)
+{
+    const QFileInfo info(file);
+    const QString folder = QFileInfo(queueFolder).canonicalFilePath();
+    // The folder the name resolves to, links and ".." followed, must be the queue's own; the file
+    // itself may be a link, which removing takes away without touching what it points to.
+    const bool inside = info.isAbsolute() && !folder.isEmpty() && !info.fileName().isEmpty() &&
+                        info.fileName() != QLatin1String("..") && info.fileName() != QLatin1String(".") &&
+                        QFileInfo(info.absolutePath()).canonicalFilePath() == folder;
+    if (!inside) {
+        if (info.exists() || info.isSymLink())
+            EventLogWarning(SafeFormat(QStringLiteral("Queued file outside the queue folder kept;File,%s;Folder,%s;"),
+                                       {file, queueFolder}));
+        return false;
+    }
+    return QFile::remove(file);
+}
+
 void TQueuedSMTPEmailJob::DeleteAttachmentCopies() const
 {
     TCommaTextStringList files;
     files.SetCommaText(AttachmentFiles);
+    const QString folder = GetEmailFilesFolder();
     for (const QString& file : files) {
         if (!file.isEmpty())
-            QFile::remove(file);  // a copy already gone is no fault
+            RemoveQueueCopy(file, folder);  // a copy already gone is no fault
     }
 }
 

@@ -162,6 +162,11 @@ void SaveWebTransactionQueue();
 void ProcessEmailJobsInProgress(TSMTPEmailJobQueue& queue);
 void ProcessEmailJobsInProgress();
 
+// Removes a copy a queue made in its own folder. A queue file names its copies by full path, and a
+// damaged or restored one may name any file: a name outside the folder is left alone, told to the
+// event log, and gives false.
+bool RemoveQueueCopy(const QString& file, const QString& queueFolder);
+
 // Each returns the number of jobs purged; the age is in days.
 int PurgeSMTPEmailQueueOfOldJobs(TSMTPEmailJobQueue& queue, double purgeAge);
 int PurgeWebSaveQueueOfOldJobs(TWebSaveJobQueue& queue, double purgeAge);

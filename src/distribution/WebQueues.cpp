@@ -224,7 +224,7 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
         EventLogOK(TranslateFormat(QStringLiteral("File saved to web: %s;Result,%s;File,%s;Path,%s;Owner,%s;Attempts,%d"),
                                    {remote, text, FilePart(remote), FolderPart(remote),
                                     GlobalSettings().Web.Username, job->Attempts}));
-        QFile::remove(job->LocalFile);
+        RemoveQueueCopy(job->LocalFile, GetWebSaveFilesFolder());
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::OK);
         job->ResultDetail = Translate(QStringLiteral("OK"));
         job->SetState(TQueuedJobState::Finished);
@@ -246,7 +246,7 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
             EventLogError(TranslateFormat(QStringLiteral("Save file to web failed;Result,%s;File,%s;Path,%s;Attempts,%d"),
                                           {text, FilePart(remote), FolderPart(remote), job->Attempts}));
             job->SetState(TQueuedJobState::Finished);
-            QFile::remove(job->LocalFile);
+            RemoveQueueCopy(job->LocalFile, GetWebSaveFilesFolder());
             TellWebSaveOutcome(QStringLiteral("Saving %s to web failed: %s"), {remote, text});
         }
     }

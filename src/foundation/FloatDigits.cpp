@@ -207,6 +207,46 @@ char* WriteFixedChars(char* out, double value, int decimals)
     return out + decimals;
 }
 
+char* WriteShortestFixedChars(char* out, double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, kMaxFixedCharsDecimals);
+    if (!std::isfinite(value))
+        return WriteFixedChars(out, value, decimals);
+    DecimalDigits d;
+    d.negative = std::signbit(value);
+    if (value != 0.0) {
+        char buffer[64];
+        const char* const begin = buffer;
+        const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                              std::chars_format::scientific).ptr; // "d[.ddd]e+XX"
+        const char* const e = std::find(begin, end, 'e');
+        d.digits.assign(begin, begin + 1);
+        if (e - begin > 2)
+            d.digits.append(begin + 2, e);
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+        d.exponent = exponent + 1;
+        StripTrailingZeros(d);
+    }
+    RoundDigits(d, d.exponent + decimals);
+    if (d.negative && !d.isZero())
+        *out++ = '-';
+    const auto digitAt = [&d](int position) { // position 0 is the first integer digit
+        return position >= 0 && position < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(position)]
+                                                                            : '0';
+    };
+    if (d.exponent <= 0)
+        *out++ = '0';
+    for (int i = 0; i < d.exponent; ++i)
+        *out++ = digitAt(i);
+    if (decimals == 0)
+        return out;
+    *out++ = '.';
+    for (int i = 0; i < decimals; ++i)
+        *out++ = digitAt(d.exponent + i);
+    return out;
+}
+
 QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator)
 {
     precision = std::clamp(precision, 1, kMaxFloatDigits);

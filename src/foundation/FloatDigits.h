@@ -36,6 +36,10 @@ QString FixedText(double value, int decimals, QChar decimalSeparator, QChar thou
 inline constexpr int kMaxFixedCharsDecimals = 9;
 inline constexpr int kFixedCharsCapacity = 330;
 char* WriteFixedChars(char* out, double value, int decimals);
+// As WriteFixedChars, but rounding the shortest decimal text that reads back as the value (what a
+// data file keeps of a stored sample) half away from zero: 64.55 gives 64.6 and 64.45 gives 64.5,
+// whichever side of the half the nearest binary value lies.
+char* WriteShortestFixedChars(char* out, double value, int decimals);
 // Scientific notation with `precision` significant digits and at least `exponentDigits` exponent digits.
 QString ExponentText(double value, int precision, int exponentDigits, QChar decimalSeparator);
 // The shorter of fixed and scientific notation with at most `precision` significant digits.

@@ -126,12 +126,16 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
         int mode;
         bool withDate;
         std::vector<std::pair<const char*, int>> columns; // defined name, channel (0 the date)
+        std::vector<int> emptied;                         // channels the trip does not hold
     };
     const Case cases[] = {
-        {"temperature and humidity with date", 3, true, {{"Date", 0}, {"Temperature", 1}, {"Humidity", 2}}},
-        {"humidity only", 2, false, {{"Humidity", 2}}},
-        {"both temperatures", 5, false, {{"Temperature", 1}, {"Temperature2", 3}}},
-        {"no values", 0, true, {{"Date", 0}}},
+        {"temperature and humidity with date", 3, true, {{"Date", 0}, {"Temperature", 1}, {"Humidity", 2}}, {}},
+        {"humidity only", 2, false, {{"Humidity", 2}}, {}},
+        {"both temperatures", 5, false, {{"Temperature", 1}, {"Temperature2", 3}}, {}},
+        // A file that never said what it logged: the channels it holds, in the usual order.
+        {"unknown mode", 0, true, {{"Date", 0}, {"Temperature", 1}, {"Humidity", 2}, {"Temperature2", 3}}, {}},
+        {"unknown mode, second temperature only", 6, false, {{"Temperature2", 3}}, {1, 2}},
+        {"unknown mode, no values", 0, true, {{"Date", 0}}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +144,7 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
         GlobalSettings().CopyToExcel.IncludeDate = c.withDate;
         ExportTestWindow window;
         window.dataSet.LoggingMode = std::uint8_t(c.mode);
+        for (const int channel : c.emptied) window.dataSet.Channel(channel).Samples.clear();
         window.dataSet.StartSample = 6; // put in order by the window
         window.dataSet.EndSample = 2;
         const XlsContents xls = BuildAndRead(window);

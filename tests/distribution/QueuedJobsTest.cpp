@@ -2,6 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/XMLConfigurationFiles.h"
 #include "../support/ScopedLocale.h"
 #include "../support/TestSupport.h"
@@ -256,14 +257,33 @@ TEST_F(QueuedJobs, StartUpRepairRestartsInterruptedEmailJobs)
     }
 }
 
-TEST_F(QueuedJobs, PurgesRemoveOldJobsWithTheirFilesButKeepPausedOnes)
-{
-    QTemporaryDir dir;
-    auto file = [&](const char* name) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
+// The copies live in the queues' own folders, as the program makes them.
+class QueuedJobsAtHome : public QueueClock {
+protected:
+    void SetUp() override
+    {
+        QueueClock::SetUp();
+        ASSERT_TRUE(Home.isValid());
+        qputenv("XDG_DATA_HOME", Home.path().toUtf8());
+        ASSERT_TRUE(QDir().mkpath(GetEmailFilesFolder()));
+        ASSERT_TRUE(QDir().mkpath(GetWebSaveFilesFolder()));
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_DATA_HOME");
+        QueueClock::TearDown();
+    }
+    static QString File(const QString& path)
+    {
         test::WriteFileBytes(path, "x");
         return path;
-    };
+    }
+
+    QTemporaryDir Home;
+};
+
+TEST_F(QueuedJobsAtHome, PurgesRemoveOldJobsWithTheirFilesButKeepPausedOnes)
+{
     TSMTPEmailJobQueue email;
     TWebSaveJobQueue web;
     TWebTransactionJobQueue transactions;
@@ -277,12 +297,12 @@ TEST_F(QueuedJobs, PurgesRemoveOldJobsWithTheirFilesButKeepPausedOnes)
     for (const Case& c : cases) {
         auto e = MakeJob<TQueuedSMTPEmailJob>(c.state, 0);
         e->QueuedTime = kNow - c.ageDays;
-        copies << file(qPrintable(QStringLiteral("mail%1").arg(copies.size())));
-        e->AttachmentFiles = copies.last();
+        copies << File(GetEmailFilesFolder() + QStringLiteral("mail%1.kvx.abcdefgh").arg(copies.size()));
+        e->AttachmentFiles = QStringLiteral("\"%1\"").arg(copies.last()); // as comma text: the folder holds a blank
         email.AppendLoaded(e);
         auto w = MakeJob<TQueuedWebSaveJob>(c.state, 0);
         w->QueuedTime = e->QueuedTime;
-        w->LocalFile = file(qPrintable(QStringLiteral("web%1").arg(copies.size())));
+        w->LocalFile = File(GetWebSaveFilesFolder() + QStringLiteral("web%1.kvx.abcdefgh").arg(copies.size()));
         web.AppendLoaded(w);
         auto t = MakeJob<TQueuedWebTransactionJob>(c.state, 0);
         t->QueuedTime = e->QueuedTime;
@@ -299,6 +319,55 @@ TEST_F(QueuedJobs, PurgesRemoveOldJobsWithTheirFilesButKeepPausedOnes)
         EXPECT_EQ(QFile::exists(copies.at(static_cast<qsizetype>(i))), !cases[i].purged) << i;
     }
     EXPECT_EQ(web.Item(0)->State, 3);
+}
+
+// A damaged or restored queue file may name any file as a job's copy: its old jobs go, but only
+// the copies in the queue's own folder go with them.
+TEST_F(QueuedJobsAtHome, PurgesDeleteNoFileOutsideTheirQueueFolder)
+{
+    const QString user = Home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(QFile::link(user, GetEmailFilesFolder() + QStringLiteral("linked")));
+    struct Case {
+        const char* what;
+        QString named;  // as the queue file gives it
+        QString file;   // what it reaches
+        bool removed;
+    };
+    const auto email = [](const char* name) { return GetEmailFilesFolder() + QString::fromLatin1(name); };
+    const Case cases[] = {
+        {"a user's file", user + QStringLiteral("/Trip 1.kvx"), {}, false},
+        {"up out of the queue folder", email("../Trip 2.kvx"), QDir::cleanPath(email("../Trip 2.kvx")), false},
+        {"through a link in the queue folder", email("linked/Trip 3.kvx"), user + QStringLiteral("/Trip 3.kvx"), false},
+        {"the queue's own copy", email("Trip 4.kvx.qwertyui"), {}, true},
+    };
+    TSMTPEmailJobQueue mail;
+    TWebSaveJobQueue web;
+    QStringList files;
+    for (const Case& c : cases) {
+        const QString file = c.file.isEmpty() ? c.named : c.file;
+        files << File(file);
+        auto e = MakeJob<TQueuedSMTPEmailJob>(1, 0);
+        e->QueuedTime = kNow - 60;
+        e->AttachmentFiles = QStringLiteral("\"%1\"").arg(c.named);
+        mail.AppendLoaded(e);
+    }
+    EXPECT_EQ(PurgeSMTPEmailQueueOfOldJobs(mail, 30), 4);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(QFile::exists(files.at(qsizetype(i))), !cases[i].removed) << cases[i].what;
+
+    const QString saved = File(user + QStringLiteral("/Trip 5.kvx"));
+    const QString copy = File(GetWebSaveFilesFolder() + QStringLiteral("Trip 6.kvx.asdfghjk"));
+    for (const QString& local : {saved, copy}) {
+        auto w = MakeJob<TQueuedWebSaveJob>(2, 0);
+        w->QueuedTime = kNow - 60;
+        w->LocalFile = local;
+        web.AppendLoaded(w);
+    }
+    EXPECT_EQ(PurgeWebSaveQueueOfOldJobs(web, 30), 2);
+    EXPECT_EQ(web.Count(), 0);
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(QueuedJobs, FolderPurgeDeletesFilesOlderThanAYear)

@@ -1,6 +1,11 @@
 #include "foundation/FloatDigits.h"
 
+#include "support/TestSupport.h"
+
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <charconv>
 
 #include <cmath>
 #include <cstdint>
@@ -61,6 +66,38 @@ TEST(FixedChars, AgreeWithFixedTextAtEveryDecimalCount)
                 << value << " at " << decimals << " decimals";
         }
     }
+}
+
+// Stored samples (three decimals), their halves at every count of decimals, means of two and
+// values far from three decimals, against Python's decimal arithmetic on the value's shortest text.
+TEST(FixedChars, ShortestDigitsRoundHalfAwayFromZero)
+{
+    std::vector<double> values{0, -0.0, 0.05, -0.05, 0.04, 9.95, 99.95, -99.95, 64.55, 64.45, 1e20, 1e-300,
+                               123456.785, std::numeric_limits<double>::max()};
+    for (int k = -1200; k <= 1200; ++k) {
+        values.push_back(64.0 + k / 1000.0);
+        values.push_back(k / 100.0 + 0.005);
+    }
+    for (int k = 0; k < 300; ++k)
+        values.push_back((50.0 + k / 100.0 + 50.0 + (k + 1) / 100.0) / 2);
+    QByteArray input;
+    for (const double value : values)
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            char hex[64];
+            const auto written = std::to_chars(hex, hex + sizeof hex, value, std::chars_format::hex);
+            input += QByteArray(hex, written.ptr - hex) + ' ' + QByteArray::number(decimals) + '\n';
+        }
+    QByteArray output;
+    ASSERT_EQ(test::RunPython(QStringLiteral("foundation/shortest_fixed_check.py"), {}, &output, input), 0);
+    const QStringList lines = QString::fromLatin1(output).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(values.size() * 5));
+    qsizetype line = 0;
+    for (const double value : values)
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            char buffer[kFixedCharsCapacity];
+            const char* end = WriteShortestFixedChars(buffer, value, decimals);
+            ASSERT_EQ(QString::fromLatin1(buffer, end - buffer), lines[line++]) << value << " at " << decimals;
+        }
 }
 
 } // namespace

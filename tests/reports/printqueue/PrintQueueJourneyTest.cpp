@@ -52,17 +52,23 @@ QString Tool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Every page of the PDF drawn by poppler, also kept as artefacts named `stem`-<page>.png.
-QList<QImage> PdfPages(const QString& pdf, const QString& stem)
+// Every page of the PDF drawn by poppler into this run's own `work`-<page>.png files (another run
+// of the same build may be drawing its own), each copied to `artefact`-<page>.png for people.
+QList<QImage> PdfPages(const QString& pdf, const QString& work, const QString& artefact)
 {
     Tool(QStringLiteral("pdftoppm"),
-         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch), pdf, stem});
+         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(kDotsPerInch), pdf, work});
     QList<QImage> pages;
-    const QFileInfo where(stem);
+    const QFileInfo where(work);
     const QStringList files =
         QDir(where.path()).entryList({where.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        pages << QImage(where.path() + u'/' + file);
+    for (const QString& file : files) {
+        const QString drawn = where.path() + u'/' + file;
+        pages << QImage(drawn);
+        const QString copy = artefact + file.mid(where.fileName().size());
+        QFile::remove(copy);
+        QFile::copy(drawn, copy);
+    }
     return pages;
 }
 
@@ -190,7 +196,11 @@ class PrintQueueJourney : public MainWindowJourney
 {
 protected:
     // Before the fixture makes the main window: the program reads its printers from this scheduler.
-    static void SetUpTestSuite() { Queue = std::make_unique<TPrivateCupsQueue>(QStringLiteral("KvwPdf")); }
+    static void SetUpTestSuite()
+    {
+        MachineFolderBefore = MachineFolder();
+        Queue = std::make_unique<TPrivateCupsQueue>(QStringLiteral("KvwPdf"));
+    }
     static void TearDownTestSuite() { Queue.reset(); }
 
     TKV6MDIChildDataForm& OpenPlainTrip()
@@ -201,7 +211,18 @@ protected:
         return *GetActiveKV6MDIChild();
     }
 
+    // The machine's print configuration folder: each file's name, size and time of change.
+    static QStringList MachineFolder()
+    {
+        QStringList files;
+        for (const QFileInfo& file : QDir(QStringLiteral("/etc/cups")).entryInfoList(QDir::Files | QDir::Hidden))
+            files << QStringLiteral("%1 %2 %3").arg(file.fileName()).arg(file.size()).arg(
+                         file.lastModified().toMSecsSinceEpoch());
+        return files;
+    }
+
     static inline std::unique_ptr<TPrivateCupsQueue> Queue;
+    static inline QStringList MachineFolderBefore;
 };
 
 template <typename T> T* Child(QWidget& parent, const char* name)
@@ -308,7 +329,9 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
         for (qsizetype page = 0; page < preview.size(); ++page)
             preview[page].save(stem + QStringLiteral("-preview-%1.png").arg(page + 1));
 
-        const QString printed = stem + QStringLiteral("-printed.pdf");
+        // The files compared are this run's own; the artefacts are copies.
+        const QString work = Home.filePath(QLatin1String(c.Name));
+        const QString printed = work + QStringLiteral("-printed.pdf");
         QString why;
         ASSERT_TRUE(Queue->TakePrintedFile(printed, std::chrono::seconds(120), why))
             << why.toStdString() << DialogTexts().join(u'|').toStdString();
@@ -334,8 +357,9 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
         }
         EXPECT_EQ(savedOrientations, QLatin1String(c.SavedPages));
 
-        const QList<QImage> paper = PdfPages(printed, stem + QStringLiteral("-printed"));
-        const QList<QImage> pdf = PdfPages(saved, stem + QStringLiteral("-saved"));
+        QFile::copy(printed, stem + QStringLiteral("-printed.pdf"));
+        const QList<QImage> paper = PdfPages(printed, work + QStringLiteral("-printed"), stem + QStringLiteral("-printed"));
+        const QList<QImage> pdf = PdfPages(saved, work + QStringLiteral("-saved"), stem + QStringLiteral("-saved"));
         ASSERT_FALSE(preview.isEmpty());
         ASSERT_EQ(paper.size(), preview.size());
         ASSERT_EQ(pdf.size(), preview.size());
@@ -370,6 +394,21 @@ TEST_F(PrintQueueJourney, PreviewShowsWhatThePrinterPrintsAndThePdfHolds)
             }
         }
     }
+}
+
+// A run keeps to its own files: the machine's print configuration holds what it held before the
+// queue started (another run's settings included), but for the one file this run made where no
+// private mount could be made.
+TEST_F(PrintQueueJourney, TheMachinesPrintConfigurationIsLeftAsItWas)
+{
+    if (!Queue->Unavailable().isEmpty())
+        GTEST_SKIP() << "No private print queue here: " << Queue->Unavailable().toStdString();
+    QStringList now = MachineFolder();
+    if (!Queue->MachineFile().isEmpty()) {
+        const QString own = QFileInfo(Queue->MachineFile()).fileName() + u' ';
+        EXPECT_EQ(now.removeIf([&own](const QString& file) { return file.startsWith(own); }), 1);
+    }
+    EXPECT_EQ(now, MachineFolderBefore);
 }
 
 } // namespace

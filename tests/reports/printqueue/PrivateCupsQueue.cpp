@@ -18,7 +18,8 @@ const QStringList kToolFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/usr
 const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString kModel = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 // cups-pdf reads a queue's own settings only here, from cups-pdf-<name>.conf for a device
-// cups-pdf:/<name>.
+// cups-pdf:/<name>. The scheduler is given a folder of its own mounted there, seen by it and its
+// backends alone; where no private mount can be made, the one file is made beside the machine's.
 const QString kCupsPdfConfigFolder = QStringLiteral("/etc/cups");
 
 bool WriteText(const QString& fileName, const QString& text)
@@ -37,11 +38,26 @@ QString Tail(const QString& fileName, int lines)
     return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(u'\n');
 }
 
+// True when this process may start a program in a mount namespace of its own.
+bool PrivateMountsAvailable()
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"), kToolFolders);
+    if (unshare.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("mount"), kToolFolders).isEmpty())
+        return false;
+    QProcess probe;
+    probe.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                          QStringLiteral("true")});
+    return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
 } // namespace
 
 TPrivateCupsQueue::TPrivateCupsQueue(const QString& printer)
-    : printer_(printer), instance_(QStringLiteral("kvwtest%1").arg(::getpid()))
+    : printer_(printer)
 {
+    // The temporary folder's own random name keeps two runs apart even where process ids repeat
+    // (two checkouts in two containers sharing the machine's folder).
+    instance_ = QStringLiteral("kvwtest%1%2").arg(::getpid()).arg(QFileInfo(folder_.path()).fileName().right(6));
     if (!Start()) {
         if (scheduler_.state() != QProcess::NotRunning) {
             scheduler_.kill();
@@ -132,22 +148,33 @@ bool TPrivateCupsQueue::Start()
     if (!WriteText(Path(QStringLiteral("cups-files.conf")), files) ||
         !WriteText(Path(QStringLiteral("cupsd.conf")), daemon))
         return Fail(QStringLiteral("cannot write the scheduler's configuration"));
-    // Left by a run that was killed: its process is gone.
-    const QDir configs(kCupsPdfConfigFolder);
-    for (const QString& stale : configs.entryList({QStringLiteral("cups-pdf-kvwtest*.conf")}, QDir::Files)) {
-        const QString pid = stale.mid(16).chopped(5);
-        if (!QFileInfo::exists(QStringLiteral("/proc/") + pid))
-            QFile::remove(configs.filePath(stale));
-    }
-    const QString conf = kCupsPdfConfigFolder + QStringLiteral("/cups-pdf-%1.conf").arg(instance_);
-    if (!WriteText(conf, cupsPdf))
-        return Fail(QStringLiteral("cannot write %1").arg(conf));
-    instanceConf_ = conf;
-
+    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), kToolFolders);
+    const QStringList daemonArguments{QStringLiteral("-f"), QStringLiteral("-c"), Path(QStringLiteral("cupsd.conf")),
+                                      QStringLiteral("-s"), Path(QStringLiteral("cups-files.conf"))};
     scheduler_.setProcessChannelMode(QProcess::MergedChannels);
-    scheduler_.start(QStandardPaths::findExecutable(QStringLiteral("cupsd"), kToolFolders),
-                     {QStringLiteral("-f"), QStringLiteral("-c"), Path(QStringLiteral("cupsd.conf")),
-                      QStringLiteral("-s"), Path(QStringLiteral("cups-files.conf"))});
+    if (PrivateMountsAvailable()) {
+        // The queue's settings in the test's folder, mounted over the machine's for the scheduler
+        // alone: nothing of the machine's is written, and the mount ends with the scheduler.
+        const QString own = Path(QStringLiteral("cups-pdf-config"));
+        if (!QDir().mkpath(own) || !WriteText(own + QStringLiteral("/cups-pdf-%1.conf").arg(instance_), cupsPdf))
+            return Fail(QStringLiteral("cannot write the queue's settings"));
+        scheduler_.start(QStandardPaths::findExecutable(QStringLiteral("unshare"), kToolFolders),
+                         QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                     QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                     QStringLiteral("mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\""),
+                                     QStringLiteral("private-cupsd"), own, kCupsPdfConfigFolder, cupsd} +
+                             daemonArguments);
+    } else {
+        // A file of this run's own, never one already there; removed when the queue stops.
+        const QString conf = kCupsPdfConfigFolder + QStringLiteral("/cups-pdf-%1.conf").arg(instance_);
+        QFile file(conf);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Fail(QStringLiteral("cannot create %1: %2").arg(conf, file.errorString()));
+        instanceConf_ = conf;
+        if (file.write(cupsPdf.toUtf8()) != cupsPdf.toUtf8().size() || !file.flush())
+            return Fail(QStringLiteral("cannot write %1").arg(conf));
+        scheduler_.start(cupsd, daemonArguments);
+    }
     if (!scheduler_.waitForStarted(20000))
         return Fail(QStringLiteral("cupsd did not start: ") + scheduler_.errorString());
     const QDeadlineTimer deadline(std::chrono::seconds(30));

@@ -2,7 +2,9 @@
 
 // A CUPS scheduler of the test's own (configuration, spool, logs and socket in a temporary folder)
 // with one cups-pdf queue that writes its PDF files into that folder. The process's printing library
-// is pointed at it, so the program lists that queue as its printers. Stopped when destroyed.
+// is pointed at it, so the program lists that queue as its printers. Stopped when destroyed. It
+// touches no file of the machine's or of another run: cups-pdf's queue settings, read only from the
+// machine's print configuration folder, reach it through a mount the scheduler alone sees.
 
 #include <QProcess>
 #include <QString>
@@ -22,6 +24,9 @@ public:
     // Empty when the queue takes jobs; otherwise why it cannot here.
     const QString& Unavailable() const { return unavailable_; }
     const QString& Printer() const { return printer_; }
+    // The one file made in the machine's print configuration folder; empty where a private mount
+    // kept the queue's settings out of it.
+    const QString& MachineFile() const { return instanceConf_; }
 
     // Waits until the queue holds no unfinished job and cups-pdf has written its file, then moves
     // that file to `target`. False, with the scheduler's last log lines in `why`, at the deadline.
@@ -35,7 +40,7 @@ private:
 
     QString printer_;
     QString instance_;     // cups-pdf's name for the queue's own configuration
-    QString instanceConf_; // that configuration, where cups-pdf looks for it
+    QString instanceConf_; // made in the machine's folder where no private mount can be made
     QTemporaryDir folder_;
     QProcess scheduler_;
     QString unavailable_;
