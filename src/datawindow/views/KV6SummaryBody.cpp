@@ -54,12 +54,6 @@ QString UTCLongDateShortTimeZone(TDateTime utc)
            GetDisplayTimeZoneNameAt(utc);
 }
 
-QString UTCLongDateShortTime(TDateTime utc)
-{
-    const TDateTime shown = UTCToDisplayTime(utc);
-    return DisplayLongDateText(shown) + QLatin1Char(' ') + DisplayShortTimeText(shown);
-}
-
 }  // namespace
 
 TSummaryBody::TSummaryBody(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
@@ -174,7 +168,7 @@ void TSummaryBody::LoggerLines()
               d_.BatteryRemainingAvailable ? SafeFormat(QStringLiteral("%1.0f %%"), {d_.BatteryRemainingPercent})
                                            : QStringLiteral("not available"));
     if (options_.ShowManufactureDate)
-        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeText(d_.ManufactureUTCDate));
+        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_.ManufactureUTCDate));
 }
 
 void TSummaryBody::YoltBlock()
@@ -227,7 +221,7 @@ void TSummaryBody::Calibration()
                                                               {UTCLongDateShortTimeZone(graceEnd), d_.TimeFromNowText(graceEnd)}));
         }
         Label(QStringLiteral("Calibration:"), SafeFormat(QStringLiteral("expires %s (%s)"),
-                                                         {UTCLongDateShortTime(expiry), d_.TimeFromNowText(expiry)}));
+                                                         {UTCLongDateShortTimeZone(expiry), d_.TimeFromNowText(expiry)}));
         break;
     default: return;
     }
@@ -242,12 +236,12 @@ void TSummaryBody::StateLines()
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;
     if (d_.LoggerMode == Mode::Ready) {
         if (atTime)
-            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeText(d_.StartOnUTCDateTime));
+            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_.StartOnUTCDateTime));
         else if (d_.StartDelayAvailable)
             Label(QStringLiteral("Start delay:"), CompactDurationText(d_.StartDelay));
     } else if (d_.LoggerMode == Mode::StartDelay) {
         if (atTime)
-            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeText(d_.StartOnUTCDateTime));
+            Label(QStringLiteral("Logging will start:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_.StartOnUTCDateTime));
         else
             Label(QStringLiteral("Start delay remains:"), CompactDurationText(d_.StartDelayRemaining));
     }
@@ -271,9 +265,8 @@ void TSummaryBody::SampleLines()
     s_.NewLine();
     Label(QStringLiteral("Logger started:"), DateTimeText(d_.LDSDateStarted));
     if (d_.LoggerClass == kOrvoClass) {
-        const bool valid = ClassifyUTCOffset(d_.TimeZoneOffsetStarted) == kOffsetValid;
         Label(QStringLiteral("Started in timezone:"),
-              valid ? SafeFormat(QStringLiteral("%s (probably %s)"),
+              DataSetStartZoneKnown(d_) ? SafeFormat(QStringLiteral("%s (probably %s)"),
                                  {TimeOffsetHHNNText(d_.TimeZoneOffsetStarted), TimezoneName(d_.TimeZoneIDStarted)})
                     : QStringLiteral("Unknown"));
     }

@@ -51,7 +51,7 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
         return {QStringLiteral("Unconfigured"), QStringLiteral("Return logger to Kelvanorix"), grey, 8, kGlyphLogger};
     const bool atTime = d.StartOnDateTimeAvailable && d.StartOnDateTimeEnable;
     const QString startAt =
-        QStringLiteral("Logger will start at %1").arg(UTCToDisplayLongDateTimeText(d.StartOnUTCDateTime));
+        QStringLiteral("Logger will start at %1").arg(UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime));
     switch (d.LoggerMode) {
     case Mode::Ready:
         if (atTime && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
