@@ -159,7 +159,7 @@ QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
     const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetSamplesRead * kMinutesPerDay)));
     const QString name = dataSet.TimeZoneNameSamplesRead.trimmed();
     const QString readIn = name.isEmpty() ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
-    return QStringLiteral("%1; read in %2").arg(unknown, readIn);
+    return QStringLiteral("%1 - read in %2").arg(unknown, readIn);
 }
 
 QString DisplayLongDateText(TDateTime value)

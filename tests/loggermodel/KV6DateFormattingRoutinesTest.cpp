@@ -89,10 +89,10 @@ TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeptO
     } const cases[] = {
         {4, kHour, kWEuropeZone, -3.5 * kHour, "W. Europe (+0100)"},
         {4, kHour, 0, -3.5 * kHour, "+0100"},  // an offset without its row
-        {4, 0, 0, -3.5 * kHour, "Unknown; read in Newfoundland Standard Time (-0330)"},  // never written
-        {4, -22 * kHour, 0, -3.5 * kHour, "Unknown; read in Newfoundland Standard Time (-0330)"},  // not started
-        {3, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger; read in Newfoundland Standard Time (-0330)"},
-        {1, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger; read in Newfoundland Standard Time (-0330)"},
+        {4, 0, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // never written
+        {4, -22 * kHour, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // not started
+        {3, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger - read in Newfoundland Standard Time (-0330)"},
+        {1, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger - read in Newfoundland Standard Time (-0330)"},
         {2, -22 * kHour, 0, -23 * kHour, "Not kept by this logger"},  // read from a file that knew no zone
         {0, -23 * kHour, 0, -23 * kHour, "Unknown"},
     };

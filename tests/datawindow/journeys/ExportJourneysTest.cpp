@@ -214,7 +214,7 @@ TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
     EXPECT_FALSE(format.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)) << format.toStdString();
     const int minutes = QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()) / 60;
     const QString offset = QStringLiteral("%1%2%3")
-                               .arg(minutes < 0 ? u'-' : u'+')
+                               .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                                .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
                                .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
     EXPECT_TRUE(format.contains(QStringLiteral(" hh:mm:ss\" "))) << format.toStdString();

@@ -61,7 +61,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     SaveGrab("zone-labels-summary");
     const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
     EXPECT_TRUE(summary.contains(QStringLiteral("Dates and times are shown in ") + description)) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|Unknown; read in W. Europe Standard Time (+0100)")))
+    EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|Unknown - read in W. Europe Standard Time (+0100)")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|Unknown|"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("probably"))) << summary.toStdString();
@@ -84,7 +84,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
               QStringLiteral("Start/Stop in : ") + description);
     EXPECT_EQ(lines.filter(QStringLiteral("Sample times in")).value(0).simplified(), QStringLiteral("Sample times in : UTC"));
     EXPECT_EQ(lines.filter(QStringLiteral("Recorded in")).value(0).simplified(),
-              QStringLiteral("Recorded in : Unknown; read in W. Europe Standard Time (+0100)"));
+              QStringLiteral("Recorded in : Unknown - read in W. Europe Standard Time (+0100)"));
     // The first sample line's time stamp is the stored UTC time the header names.
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^10:59:00\\s+4\\.50"))).size(), 1)
         << lines.join(u'\n').toStdString();
@@ -98,7 +98,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-    EXPECT_TRUE(printed.contains(QStringLiteral("Unknown; read in W. Europe Standard Time (+0100)"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Unknown - read in W. Europe Standard Time (+0100)"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("probably"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(nowZone)) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("WEST"))) << printed.toStdString();

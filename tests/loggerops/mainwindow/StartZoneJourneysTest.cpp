@@ -27,7 +27,7 @@ QString StartZoneOffsetText(int seconds)
 {
     const int minutes = seconds / 60;
     return QStringLiteral("%1%2%3")
-        .arg(minutes < 0 ? u'-' : u'+')
+        .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
         .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
         .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
@@ -51,8 +51,8 @@ TEST_F(StartZoneJourney, ALoggerStartedInBerlinAndQueriedInNewYorkShowsTheZoneIt
         sim::TSimModel model;
         QString recorded;
     } const cases[] = {
-        {sim::TSimModel::Jov3a, QStringLiteral("Not kept by this logger; read in ") + readIn},
-        {sim::TSimModel::Pavo, QStringLiteral("Not kept by this logger; read in ") + readIn},
+        {sim::TSimModel::Jov3a, QStringLiteral("Not kept by this logger - read in ") + readIn},
+        {sim::TSimModel::Pavo, QStringLiteral("Not kept by this logger - read in ") + readIn},
         {sim::TSimModel::Orvo, QStringLiteral("W. Europe (%1)").arg(StartZoneOffsetText(berlin.offsetFromUtc(now)))},
     };
     GlobalSettings().Prompts.RecalibrateLogger = true;
