@@ -35,14 +35,16 @@ constexpr double kAutofitFactor = 1.1;
 constexpr int kUserDataLines = 5;
 
 struct TExcelFormats {
-    int General = 0, Integer = 0, TwoDecimals = 0, Duration = 0, DateTime = 0;
+    int General = 0, Integer = 0, TwoDecimals = 0, Duration = 0, DateTime = 0, UTCDateTime = 0;
 };
 
 struct TDuration {
     double Days = 0;
 };
+// Sample dates stand at today's offset, the statistics' dates at UTC: each format names its zone.
 struct TDateTimeCell {
     TDateTime Value = 0;
+    bool UTC = false;
 };
 // monostate: no value, the cell stays empty.
 using TCellValue = std::variant<std::monostate, QString, double, TDuration, TDateTimeCell>;
@@ -65,8 +67,8 @@ public:
             book_.SetCellNumber(row_, column, *number, twoDecimalsOr < 0 ? formats_.TwoDecimals : twoDecimalsOr);
         else if (const auto* duration = std::get_if<TDuration>(&value))
             book_.SetCellNumber(row_, column, duration->Days, formats_.Duration);
-        else
-            book_.SetCellNumber(row_, column, std::get<TDateTimeCell>(value).Value, formats_.DateTime);
+        else if (const auto* date = std::get_if<TDateTimeCell>(&value))
+            book_.SetCellNumber(row_, column, date->Value, date->UTC ? formats_.UTCDateTime : formats_.DateTime);
     }
 
     // Label in A, value in B under a name formed from the label.
@@ -163,7 +165,7 @@ void HeaderValues(TExcelSheet& sheet, const TKV6LoggerDataSet& dataSet, const Co
     }
     if (include.IncludeBC) {
         if (cold.CoolingRiseDetected) {
-            sheet.Labelled(QStringLiteral("Product Cooling Alert Time"), TDateTimeCell{dataSet.SampleTime(cold.CoolingRiseSample)});
+            sheet.Labelled(QStringLiteral("Product Cooling Alert Time"), TDateTimeCell{dataSet.SampleTime(cold.CoolingRiseSample), true});
             sheet.Labelled(QStringLiteral("Product Cooling Alert Temperature"), Text3(dataSet.GetSampleValue(1, cold.CoolingRiseSample)));
         } else {
             sheet.Labelled(QStringLiteral("Product Cooling Alert Time"), Translate(QStringLiteral("Never")));
@@ -232,7 +234,7 @@ void ROCValues(TExcelSheet& sheet, const TKV6LoggerDataSet& dataSet, const Progr
         sheet.Cell(3, settings.StatisticsDisplay.ROCTemperature[i]);
         // A zone the trip never entered has no date, duration or rate to give.
         if (roc.ROCStageReached[i]) {
-            sheet.Cell(2, TDateTimeCell{dataSet.SampleTime(roc.ROCStageEnd[i])});
+            sheet.Cell(2, TDateTimeCell{dataSet.SampleTime(roc.ROCStageEnd[i]), true});
             sheet.Cell(4, TDuration{roc.ROCStageSamples[i] * dataSet.SamplePeriod});
             sheet.Cell(5, roc.ROCStageRate[i]);
         } else {
@@ -430,9 +432,14 @@ void BuildExcelWorkbook(TXlsWorkbook& book, IDataWindowView& window, const Progr
     formats.Integer = book.AddFormat(QStringLiteral("0"));
     formats.TwoDecimals = book.AddFormat(QStringLiteral("0.00"));
     formats.Duration = book.AddFormat(QStringLiteral("[h]:mm:ss;@"));
-    formats.DateTime = book.AddFormat(ExcelDateTimeFormat(QLocale()));
-    TExcelSheet sheet(book, formats);
     const TKV6LoggerDataSet& dataSet = window.DataSet();
+    // A sheet has no label for its dates: each date cell names its zone, except days from the start.
+    const QString dateFormat = ExcelDateTimeFormat(QLocale());
+    const bool zoned = ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) != kOffsetRelativeTimeBase;
+    const auto named = [&](const QString& zone) { return zoned ? dateFormat + QStringLiteral("\" %1\"").arg(zone) : dateFormat; };
+    formats.DateTime = book.AddFormat(named(CurrentTimezoneAndOffsetText()));
+    formats.UTCDateTime = book.AddFormat(named(QStringLiteral("UTC")));
+    TExcelSheet sheet(book, formats);
     HeaderValues(sheet, dataSet, settings.CopyToExcel);
     TTVValues(sheet, dataSet, settings);
     if (settings.CopyToExcel.IncludeROC) ROCValues(sheet, dataSet, settings);

@@ -43,8 +43,8 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
     for (const TKV6CommentEntry& comment : dataSet.Comments) {
         ++k;
         const auto label = [k](const char* format) { return SafeFormat(QString::fromLatin1(format), {k}); };
-        out.PlainLabelLine(label("Comment%d Created"), UTCToDisplayShortDateLongTimeText(comment.UTCDateTimeCreated));
-        out.PlainLabelLine(label("Comment%d Edited"), UTCToDisplayShortDateLongTimeText(comment.UTCDateTimeEdited));
+        out.PlainLabelLine(label("Comment%d Created"), UTCToDisplayShortDateLongTimeZoneIfOtherText(comment.UTCDateTimeCreated));
+        out.PlainLabelLine(label("Comment%d Edited"), UTCToDisplayShortDateLongTimeZoneIfOtherText(comment.UTCDateTimeEdited));
         out.PlainLabelLine(label("Comment%d Date"), DataSetShortDateLongTimeText(dataSet, comment.LDSDateTimePosition));
         out.PlainLabelLine(label("Comment%d Value"),
                            IsPresentValue(comment.ValuePosition) ? ExportNumber("%1.3f", comment.ValuePosition) : QString());

@@ -530,7 +530,7 @@ QString TimeZoneInfoText(const TKV6LoggerDataSet& d, int displayDateFormat, int 
 
 QString StartTimeZoneInfoText(const TKV6LoggerDataSet& d)
 {
-    if (ClassifyUTCOffset(d.TimeZoneOffsetStarted) == kOffsetValid)
+    if (DataSetStartZoneKnown(d))
         return QStringLiteral(" The logger was started in the %1 timezone (probably %2)")
             .arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted), TimezoneName(d.TimeZoneIDStarted));
     return QStringLiteral(" The timezone the logger was started in is unknown");

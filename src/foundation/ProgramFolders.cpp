@@ -216,10 +216,7 @@ namespace {
 // in the other season was at another offset.
 QString LocalTimeDescription()
 {
-    const QString abbreviation = CurrentTimezoneText();
-    const QString offset = CurrentUTCOffsetHHMMText();
-    const QString zone = abbreviation == offset ? offset : abbreviation + QLatin1Char(' ') + offset;
-    return QStringLiteral("local time at the current offset (%1), not each sample's own").arg(zone);
+    return QStringLiteral("local time at the current offset (%1), not each sample's own").arg(CurrentTimezoneAndOffsetText());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "foundation/TimezoneUtilities.h"
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/LevenshteinRoutines.h"
 #include "foundation/Rounding.h"
 
 #include <algorithm>
@@ -96,7 +95,6 @@ const std::array<TTimezoneEntry, kTimezoneCount> kTimezoneTable = {{
 namespace {
 
 constexpr int kZoneNameLimit = 32;
-constexpr int kGuessOffsetWindow = 120;
 
 // Zones renamed in the time-zone database after the Windows name table was made.
 struct ZoneAlias {
@@ -343,6 +341,13 @@ QString CurrentTimezoneText()
     return CurrentTimezoneAbbreviation();
 }
 
+QString CurrentTimezoneAndOffsetText()
+{
+    const QString abbreviation = CurrentTimezoneText();
+    const QString offset = CurrentUTCOffsetHHMMText();
+    return abbreviation == offset ? offset : abbreviation + QLatin1Char(' ') + offset;
+}
+
 QString UTCOffsetText(double days)
 {
     const QTime time = TimeOf(std::fabs(days));
@@ -412,23 +417,6 @@ QString TimezoneAbbreviation(int index)
 
 namespace {
 
-int GuessByName(int offsetMinutes, const QString& zoneName, int offsetWindow)
-{
-    int best = 0;
-    double bestSimilarity = 0.0;
-    for (int index = 0; index < kTimezoneCount; ++index) {
-        const TTimezoneEntry& row = kTimezoneTable[static_cast<std::size_t>(index)];
-        if (std::abs(row.offsetMinutes - offsetMinutes) > offsetWindow)
-            continue;
-        const double similarity = TextSimilarity(QString::fromLatin1(row.name), zoneName, true);
-        if (similarity > bestSimilarity) {
-            best = index;
-            bestSimilarity = similarity;
-        }
-    }
-    return best;
-}
-
 // The table's names are Windows zone names without "Standard Time": "Central  (Mexico)" is
 // "Central Standard Time (Mexico)".
 QString RowWindowsName(const TTimezoneEntry& row)
@@ -459,17 +447,22 @@ bool SameOffsetsAndRule(const TTimeZoneInformation& a, const TTimeZoneInformatio
     return !seasonal(a) || (a.daylightDate == b.daylightDate && a.standardDate == b.standardDate);
 }
 
-}  // namespace
-
-int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName)
+// The first row of an offset: a zone whose rules cannot be read is known by its offset alone.
+int FirstRowOfOffset(int offsetMinutes)
 {
-    return GuessByName(currentOffsetMinutes, currentZoneName, kGuessOffsetWindow);
+    for (int index = 1; index < kTimezoneCount; ++index)
+        if (kTimezoneTable[static_cast<std::size_t>(index)].offsetMinutes == offsetMinutes)
+            return index;
+    return 0;
 }
+
+}  // namespace
 
 int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at)
 {
+    // The row goes to the logger beside the offset the program tells it: the two must agree.
     if (zone.state == TZoneState::Failed)
-        return GuessTimezoneIndex(CurrentUTCOffsetMinutes(zone), CurrentTimezoneName(zone));
+        return FirstRowOfOffset(CurrentUTCOffsetMinutes(zone));
     const QString name = zone.standardName;
     const QString shortName = WithoutStandardTime(name);
     for (int index = 1; index < kTimezoneCount; ++index) {
@@ -486,8 +479,8 @@ int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at)
         if (rowZone.isValid() && SameOffsetsAndRule(TimeZoneInformation(rowZone, at), zone))
             return index;
     }
-    // Only rows of the zone's own standard offset: a row of another offset would name another zone.
-    return GuessByName(standard, shortName, 0);
+    // A spelling close to another row's name says nothing of the zone's offsets or rules.
+    return 0;
 }
 
 int GuessTimezoneIndex()

@@ -80,6 +80,8 @@ QString TimezoneAbbreviationAt(const QTimeZone& zone, const QDateTime& at, int s
 QString LocalTimezoneAbbreviationAt(TDateTime utc, int shownOffsetMinutes);  // the computer's zone
 QString CurrentTimezoneAbbreviation();  // the computer's zone now
 QString CurrentTimezoneText();
+// The computer's zone now with its offset, "GMT +0000"; the offset alone where the zone has no name.
+QString CurrentTimezoneAndOffsetText();
 
 // "+hhnn" / "-hhnn" of the time of day of an offset; "----" for a value that is no date-time.
 QString UTCOffsetText(double days);
@@ -95,11 +97,10 @@ double TimezoneOffsetDays(int index);
 QString TimezoneOffsetText(int index);
 QString TimezoneAbbreviation(int index);
 
-// The table row closest in name to the zone among rows within 120 minutes of its offset; 0 when none.
-int GuessTimezoneIndex(int currentOffsetMinutes, const QString& currentZoneName);
 // The row that stands for a zone, whatever the season: the row of its name (with or without
 // "Standard Time"), else the first row of its standard offset whose zone keeps the same daylight
-// rule, else the closest name among rows of its standard offset; 0 ("Unknown") when none is.
+// rule; 0 ("Unknown") when none is. A zone that could not be read gets the first row of the
+// offset it reports (the one a logger is told beside the row).
 int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at);
 int GuessTimezoneIndex();  // the computer's zone now
 

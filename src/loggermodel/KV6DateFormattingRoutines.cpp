@@ -134,21 +134,32 @@ QString GetDisplayTimeZoneAbbreviation()
     }
 }
 
+bool DataSetStartZoneKnown(const TKV6LoggerDataSet& dataSet)
+{
+    // Offset 0 in the unknown row is what a data set holds when nothing wrote a start zone.
+    const bool written = dataSet.TimeZoneOffsetStarted != 0 || dataSet.TimeZoneIDStarted != 0;
+    return written && ClassifyUTCOffset(dataSet.TimeZoneOffsetStarted) == kOffsetValid;
+}
+
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
 {
     // A logger that keeps the zone it was started in recorded the trip there, wherever it is read.
-    // Offset 0 in the unknown row is what a data set holds when nothing stated a start zone.
-    const bool startZoneStated = dataSet.TimeZoneOffsetStarted != 0 || dataSet.TimeZoneIDStarted != 0;
-    if (startZoneStated && ClassifyUTCOffset(dataSet.TimeZoneOffsetStarted) == kOffsetValid) {
+    if (DataSetStartZoneKnown(dataSet)) {
         const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay)));
         const QString name = TimezoneName(dataSet.TimeZoneIDStarted);
         return name.startsWith(QLatin1String("Unknown")) ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
     }
+    // Jov and Pavo loggers count in whatever local time they were started in and keep no zone: the
+    // zone of the computer that read them says nothing of where they were started.
+    constexpr std::uint8_t kLastClassWithoutZone = 3;
+    const bool keepsNoZone = dataSet.LoggerClass >= 1 && dataSet.LoggerClass <= kLastClassWithoutZone;
+    const QString unknown = keepsNoZone ? QStringLiteral("Not kept by this logger") : QStringLiteral("Unknown");
     if (OffsetClass(dataSet) != kOffsetValid)
-        return QStringLiteral("Unknown");
+        return unknown;
     const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetSamplesRead * kMinutesPerDay)));
     const QString name = dataSet.TimeZoneNameSamplesRead.trimmed();
-    return name.isEmpty() ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
+    const QString readIn = name.isEmpty() ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
+    return QStringLiteral("%1 - read in %2").arg(unknown, readIn);
 }
 
 QString DisplayLongDateText(TDateTime value)
@@ -287,6 +298,32 @@ QString UTCToDisplayLongDateLongTimeText(TDateTime utc)
 {
     return Joined(UTCToDisplayLongDateText(utc), UTCToDisplayLongTimeText(utc));
 }
+QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc)
+{
+    return Joined(UTCToDisplayLongDateLongTimeText(utc), GetDisplayTimeZoneNameAt(utc));
+}
+
+QString DisplayZoneIfOtherText(TDateTime utc)
+{
+    // UTC and a zone of the table have one offset all year: only local time changes with the date.
+    if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
+        return {};
+    const auto offsetMinutes = static_cast<int>(Round((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    if (offsetMinutes == CurrentUTCOffsetMinutes())
+        return {};
+    return QLatin1Char(' ') + LocalTimezoneAbbreviationAt(utc, offsetMinutes);
+}
+
+QString UTCToDisplayLongDateTimeZoneIfOtherText(TDateTime utc)
+{
+    return UTCToDisplayLongDateTimeText(utc) + DisplayZoneIfOtherText(utc);
+}
+
+QString UTCToDisplayShortDateLongTimeZoneIfOtherText(TDateTime utc)
+{
+    return UTCToDisplayShortDateLongTimeText(utc) + DisplayZoneIfOtherText(utc);
+}
+
 namespace {
 // A local wall-clock time (a file's dates) stands for the instant of the offset in force at it.
 TDateTime LocalToUTC(TDateTime local)

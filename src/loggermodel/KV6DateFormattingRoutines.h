@@ -13,15 +13,25 @@ namespace kvw {
 
 class TKV6LoggerDataSet;
 
-TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);
-TDateTime UTCToDisplayTime(TDateTime utc);
+// Two families of date texts differ in the local offset they take (in UTC or a zone of the table
+// both take that one offset):
+// - `DataSet…` (trip times): today's offset for every time, as the pages' label "Dates and times
+//   are shown in local time at the current offset" says;
+// - `UTCToDisplay…`, `LocalToDisplay…` (dates on their own: expiry, start at, comment and file
+//   dates): the offset in force at that date.
+TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);  // today's offset
+TDateTime UTCToDisplayTime(TDateTime utc);  // the offset in force at that date
 QString GetDisplayTimeZoneAbbreviation();
 // The display zone's name for a date shown on its own: in local time the abbreviation in force
 // at that date ("CEST" for a date in July seen in January).
 QString GetDisplayTimeZoneNameAt(TDateTime utc);
-// The zone the trip's samples were read in, as its file keeps it: "W. Europe Standard Time (+0100)".
+// Whether the trip's logger wrote the zone it was started in (only an Orvo does, once started).
+bool DataSetStartZoneKnown(const TKV6LoggerDataSet& dataSet);
+// The zone the trip was recorded in where its logger kept it ("W. Europe (+0100)"); otherwise what
+// is known: that the logger keeps no zone, or that none was written, and the zone it was read in.
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet);
 
+// A display time already moved by one of the two families, written with the date patterns.
 QString DisplayLongDateText(TDateTime value);
 QString DisplayShortDateText(TDateTime value);
 QString DisplayLongTimeText(TDateTime value);
@@ -29,6 +39,9 @@ QString DisplayShortTimeText(TDateTime value);
 QString DisplayLongDateLongTimeText(TDateTime value);
 QString DisplayDayNumberText(double days); // "Day %d" of trunc(days + 0.99999999)
 
+// ---- Trip times: `DataSet…Text`, at today's offset ----
+// Every time of a trip stands at today's UTC offset (the one the pages' label names), whatever
+// the season of each sample; a relative time base gives "Day n".
 QString DataSetLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetShortDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetDisplayLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
@@ -48,6 +61,11 @@ QString DataSetLongDateShortTimeZoneText(const TKV6LoggerDataSet& dataSet, TDate
 QString DataSetDisplayDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetDisplayLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 
+// ---- Dates on their own: `UTCToDisplay…Text`, `LocalToDisplay…Text`, at the offset of that date ----
+// Each stands at the offset in force at that date (a July expiry read in January shows summer
+// time), which need not be the offset the page's label names: the `…ZoneText` forms always name
+// the zone (for a dialog, which has no label), the `…ZoneIfOtherText` forms name it only where it
+// differs from the label's (for a page).
 QString UTCToDisplayDateTimeOrNeverText(TDateTime utc);
 QString UTCToDisplayDateTimeZoneText(TDateTime utc);
 QString UTCToDisplayLongDateTimeText(TDateTime utc);
@@ -56,6 +74,11 @@ QString UTCToDisplayLongDateText(TDateTime utc);
 QString UTCToDisplayLongTimeText(TDateTime utc);
 QString UTCToDisplayShortDateLongTimeText(TDateTime utc);
 QString UTCToDisplayLongDateLongTimeText(TDateTime utc);
+QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc);
+// " BST" where the offset in force at the date is not the one the display label names, else empty.
+QString DisplayZoneIfOtherText(TDateTime utc);
+QString UTCToDisplayLongDateTimeZoneIfOtherText(TDateTime utc);
+QString UTCToDisplayShortDateLongTimeZoneIfOtherText(TDateTime utc);
 QString LocalToDisplayLongDateTimeText(TDateTime local);
 QString LocalToDisplayLongDateTimeZoneText(TDateTime local);
 

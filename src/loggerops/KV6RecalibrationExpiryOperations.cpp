@@ -15,11 +15,12 @@ namespace kvw {
 
 namespace {
 
-// The span to the expiry date in short words ("in 3 days", "2 hours ago") and the date itself.
+// The span to the expiry date in short words ("in 3 days", "2 hours ago") and the date itself,
+// with its zone: a dialog has no label that says at which offset its dates stand.
 FormatArgs ExpiryArgs(const TKV6LoggerInterface& facade)
 {
     const TDateTime expiry = facade.GetRecalExpiryDate();
-    return {RelativeShortSpanText(expiry - LoggerOperationServices().nowUTC()), UTCToDisplayLongDateLongTimeText(expiry)};
+    return {RelativeShortSpanText(expiry - LoggerOperationServices().nowUTC()), UTCToDisplayLongDateLongTimeZoneText(expiry)};
 }
 
 void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facade)

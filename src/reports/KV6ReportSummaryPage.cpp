@@ -95,7 +95,7 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
                         d.BatteryRemainingAvailable ? SafeFormat(format, {percent}) : T("not available"));
     }
     if (s.Summary.ShowManufactureDate || ReportOptions().DiagnosticsDisplay)
-        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeText(d.ManufactureUTCDate));
+        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate));
     r.HalfLineGap();
 }
 
@@ -141,11 +141,11 @@ void PrintCalibration(TKV6Report& r, const TKV6LoggerDataSet& d)
         break;
     case 6:
         r.LabelValueNoteRow(T("Calibration"), T("current"),
-                            SafeFormat(T("expires %s"), {UTCToDisplayLongDateTimeText(d.DisplayedRecalExpiryUTCDate)}));
+                            SafeFormat(T("expires %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.DisplayedRecalExpiryUTCDate)}));
         break;
     case 7:
         r.LabelValueNoteRow(T("Calibration"), T("In grace period"),
-                            SafeFormat(T("ends %s"), {UTCToDisplayLongDateTimeText(d.ManufactureUTCDate + d.GracePeriod)}));
+                            SafeFormat(T("ends %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate + d.GracePeriod)}));
         break;
     default: break;
     }
@@ -250,7 +250,7 @@ void PrintProgramming(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t co
     r.LabelValueRow(T("Start Delay", 754), HoursMinutesSecondsText(d.StartDelay));
     if (IsJov(d) || IsOrvo(d)) {
         r.LabelValueRow(T("Start Time/Date", 755),
-                        d.StartOnDateTimeEnable ? UTCToDisplayLongDateTimeText(d.StartOnUTCDateTime) : T("disabled"));
+                        d.StartOnDateTimeEnable ? UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime) : T("disabled"));
         r.HalfLineGap();
     }
     PrintButtonRows(r, d);
@@ -271,7 +271,7 @@ void PrintTrip(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t code)
     r.HalfLineGap();
     r.LabelValueRow(T("Started"), LongDateTime(d, d.LDSDateStarted));
     if (IsOrvo(d)) {
-        if (ClassifyUTCOffset(d.TimeZoneOffsetStarted) == kOffsetValid)
+        if (DataSetStartZoneKnown(d))
             r.LabelValueNoteRow(T("In timezone"), UTCOffsetText(d.TimeZoneOffsetStarted),
                                 SafeFormat(T("(probably %s)"), {TimezoneName(d.TimeZoneIDStarted)}));
         else

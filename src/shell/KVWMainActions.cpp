@@ -3,6 +3,7 @@
 #include "shell/DeferredIcon.h"
 #include "shell/HtmlHelp.h"
 #include "shell/KVWMainCommandTable.h"
+#include "foundation/ui/KVWTranslationForms.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -114,6 +115,7 @@ QMenu* TKVWMainActions::CreateMenu(const QString& name)
     }
     connect(menu, &QMenu::aboutToShow, this, &TKVWMainActions::UpdateCommandStates);
     menu->setProperty(kHelpContextProperty, def->HelpContext);
+    SetTag(menu, def->StringId);
     menu->installEventFilter(this);
     return menu;
 }

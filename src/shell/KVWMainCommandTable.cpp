@@ -198,11 +198,11 @@ constexpr const char* kHelpMenu[] = {"HelpContents", "HelpIndex", "HelpSearch", 
 constexpr const char* kPopupMenu[] = {"QueryLogger", "ReadLogger", "-", "OpenFile", "-", "Exit"};
 
 const TMenuDef kMenus[] = {
-    {"File", "&File", "", 10000, kFileMenu},
-    {"Program", "&Program", "", 20000, kProgramMenu},
-    {"View", "&View", "", 30000, kViewMenu},
-    {"Options", "&Options", "Ctrl+O", 40000, kOptionsMenu},
-    {"Help", "&Help", "", 60000, kHelpMenu},
+    {"File", "&File", "", 10000, kFileMenu, 1},
+    {"Program", "&Program", "", 20000, kProgramMenu, 2},
+    {"View", "&View", "", 30000, kViewMenu, 3},
+    {"Options", "&Options", "Ctrl+O", 40000, kOptionsMenu, 4},
+    {"Help", "&Help", "", 60000, kHelpMenu, 5},
     {"RecentFiles", "Open &Recent ...", "", 0, kRecentFilesMenu},
     {"Email", "Email", "", 903100, kEmailMenu},
     {"Toolbars", "Toolbars", "", 904500, kToolbarsMenu},

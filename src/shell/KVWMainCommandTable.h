@@ -31,6 +31,7 @@ struct TMenuDef {
     const char* Shortcut;
     int HelpContext;
     std::span<const char* const> Entries;
+    int StringId = 0;  // the caption's string-table id; 0 none
 };
 
 // A user toolbar: its component name (the settings section follows it), title, dock and commands.

@@ -5,10 +5,13 @@
 #include "datafiles/XlsWorkbook.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/TimezoneUtilities.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,17 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
         {"unknown mode, second temperature only", 6, false, {{"Temperature2", 3}}, {1, 2}},
         {"unknown mode, no values", 0, true, {{"Date", 0}}, {1, 2, 3}},
     };
+    // The sample dates stand at today's offset and name it, as the zone database gives it.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int minutes = zone.offsetFromUtc(now) / 60;
+    const QString offset = QStringLiteral("%1%2%3")
+                               .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                               .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+                               .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+    const QString abbreviation = zone.abbreviation(now);
+    const QString named = !abbreviation.isEmpty() && abbreviation.front().isLetter() ? abbreviation + u' ' + offset : offset;
+    const QString dateFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss\" %1\"").arg(named);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportSettingsScope scope;
@@ -162,13 +176,13 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
                 const double expected = channel == 0 ? window.dataSet.SampleTime(sample) + CurrentUTCOffsetDays()
                                                      : window.dataSet.GetSampleValue(channel, sample);
                 EXPECT_NEAR(cell.Number, expected, 1e-9);
-                EXPECT_EQ(cell.Format, channel == 0 ? QStringLiteral("dd/mm/yyyy hh:mm:ss") : QStringLiteral("0.00"));
+                EXPECT_EQ(cell.Format, channel == 0 ? dateFormat : QStringLiteral("0.00"));
             }
             ++column;
         }
         EXPECT_EQ(xls.Widths.count(1), c.withDate ? 1u : 0u);
         if (c.withDate) {
-            EXPECT_EQ(xls.Widths.at(1), int(std::lround((QStringLiteral("dd/mm/yyyy hh:mm:ss").size() + 1) * 1.1 * 256)));
+            EXPECT_EQ(xls.Widths.at(1), int(std::lround((QString(dateFormat).remove(u'"').size() + 1) * 1.1 * 256)));
         }
     }
 }
@@ -197,7 +211,7 @@ TEST(ExcelExport, FahrenheitExceptTheTTVTableAndMissingSamplesLeftEmpty)
     EXPECT_EQ(xls.Cells.at({ttvHeader + 1, 6}).Format, QStringLiteral("[h]:mm:ss;@"));
     const int rocHeader = RowOf(xls, QStringLiteral("ROC Zone"));
     ASSERT_GT(rocHeader, ttvHeader);
-    EXPECT_EQ(xls.Cells.at({rocHeader + 1, 2}).Format, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    EXPECT_EQ(xls.Cells.at({rocHeader + 1, 2}).Format, QStringLiteral("dd/mm/yyyy hh:mm:ss\" UTC\""));  // the stored UTC time
     const int samplesHeader = RowOf(xls, QStringLiteral("Temperature"));
     ASSERT_GT(samplesHeader, rocHeader);
     EXPECT_DOUBLE_EQ(xls.Cells.at({samplesHeader + 1, 1}).Number, 40.1); // sample 2, 4.5 °C

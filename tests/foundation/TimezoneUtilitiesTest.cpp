@@ -139,23 +139,21 @@ TEST(Levenshtein, MeasuresDistanceAndSimilarity)
     }
 }
 
-TEST(TimezoneGuess, PicksTheClosestNameWithinTwoHours)
+// A zone whose rules could not be read is known only by the offset it reports: the first row of
+// that offset, the one told to a logger beside it; "Unknown" where no row has it.
+TEST(TimezoneGuess, AZoneThatCouldNotBeReadTakesTheFirstRowOfItsOffset)
 {
     struct Case {
-        int offset;
-        const char* name;
-        int expected;
-    } const cases[] = {
-        {660, "AUS Eastern Daylight Time", 8},
-        {-300, "Eastern Standard Time", 29},  // "Eastern" before "US Eastern"
-        {330, "India Standard Time", 40},
-        {600, "Tasmania x", 68},
-        {0, "GMT Standard Time", 44},  // nearer in spelling than "GMT"
-        {0, "zzz", 10},                // no close name: still the best positive similarity
-        {0, "Q", 0},                   // nothing similar at all
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GuessTimezoneIndex(c.offset, QString::fromLatin1(c.name)), c.expected) << c.name;
+        int bias;
+        const char* row;
+    } const cases[] = {{0, "GMT"}, {-330, "India"}, {300, "Eastern"}, {-630, "Unknown"}};
+    const QDateTime at(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC);
+    for (const auto& c : cases) {
+        TTimeZoneInformation failed;
+        failed.bias = c.bias;
+        ASSERT_EQ(failed.state, TZoneState::Failed);
+        EXPECT_EQ(TimezoneName(GuessTimezoneIndex(failed, at)), QString::fromLatin1(c.row)) << c.bias;
+    }
 }
 
 // A zone's row is the same in winter and in summer: its own name first (a closer spelling of

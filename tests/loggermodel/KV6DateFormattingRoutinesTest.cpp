@@ -9,6 +9,8 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace kvw {
@@ -71,22 +73,64 @@ TEST(KV6DateFormattingRoutines, SingleDatesTakeTheOffsetInForceAtThem)
     EXPECT_EQ(UTCToDisplayDateTimeZoneText(july), QStringLiteral("02/07/2027 12:21:00 UTC"));
 }
 
-// A trip is recorded in the zone its logger was started in where the logger keeps it, else in the
-// zone it was read in; a logger started in Berlin and read in St. John's was recorded in Berlin.
-TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeepsIt)
+// A trip is recorded in the zone its logger was started in where the logger keeps it: an Orvo
+// started in Berlin and read in St. John's was recorded in Berlin. A Jov or Pavo keeps no zone,
+// nor does an Orvo whose start zone was never written: the zone it was read in is only that.
+TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeptOne)
 {
     constexpr int kWEuropeZone = 76;
     ASSERT_EQ(TimezoneName(kWEuropeZone), QStringLiteral("W. Europe"));
-    TKV6LoggerDataSet d = DataSetWithOffset(-3.5 * kHour);
-    d.TimeZoneNameSamplesRead = QStringLiteral("Newfoundland Standard Time");
-    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("Newfoundland Standard Time (-0330)"));
-    d.TimeZoneOffsetStarted = kHour;
-    d.TimeZoneIDStarted = kWEuropeZone;
-    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("W. Europe (+0100)"));
-    d.TimeZoneIDStarted = 0;  // an offset without its row
-    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("+0100"));
-    d.TimeZoneOffsetStarted = -22 * kHour;  // loggers that count in the local time they were started in
-    EXPECT_EQ(DataSetRecordedZoneText(d), QStringLiteral("Newfoundland Standard Time (-0330)"));
+    struct Case {
+        std::uint8_t loggerClass;
+        double startOffset;
+        std::uint8_t startRow;
+        double readOffset;
+        const char* expected;
+    } const cases[] = {
+        {4, kHour, kWEuropeZone, -3.5 * kHour, "W. Europe (+0100)"},
+        {4, kHour, 0, -3.5 * kHour, "+0100"},  // an offset without its row
+        {4, 0, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // never written
+        {4, -22 * kHour, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // not started
+        {3, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger - read in Newfoundland Standard Time (-0330)"},
+        {1, -22 * kHour, 0, -3.5 * kHour, "Not kept by this logger - read in Newfoundland Standard Time (-0330)"},
+        {2, -22 * kHour, 0, -23 * kHour, "Not kept by this logger"},  // read from a file that knew no zone
+        {0, -23 * kHour, 0, -23 * kHour, "Unknown"},
+    };
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet d = DataSetWithOffset(c.readOffset);
+        d.TimeZoneNameSamplesRead = QStringLiteral("Newfoundland Standard Time");
+        d.LoggerClass = c.loggerClass;
+        d.TimeZoneOffsetStarted = c.startOffset;
+        d.TimeZoneIDStarted = c.startRow;
+        EXPECT_EQ(DataSetRecordedZoneText(d), QString::fromLatin1(c.expected)) << c.expected;
+        EXPECT_EQ(DataSetStartZoneKnown(d), c.loggerClass == 4 && c.startOffset > 0) << c.expected;
+    }
+}
+
+// A date on its own names its zone where the offset in force at it is not today's, which the
+// pages' label names; UTC and a zone of the table keep one offset and never need it.
+TEST(KV6DateFormattingRoutines, ADateOnItsOwnNamesItsZoneWhereItsOffsetIsNotTodays)
+{
+    DisplaySettingsScope scope;
+    for (const char* zoneId : {"Europe/London", "Australia/Lord_Howe", "Asia/Kolkata"}) {
+        const test::ScopedTimeZone scoped(zoneId);
+        const QTimeZone zone(zoneId);
+        const int today = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+        for (const int month : {1, 7}) {
+            const QDateTime at(QDate(2027, month, 2), QTime(19, 34), Qt::UTC);
+            const TDateTime utc = QDateTimeToDateTime(at);
+            const bool other = zone.offsetFromUtc(at) != today;
+            DisplaySettingsScope::SetDisplayZone(0, 0);
+            const QString time = at.toTimeZone(zone).toString(QStringLiteral("HH:mm:ss"));
+            const QString zoneText = other ? u' ' + GetDisplayTimeZoneNameAt(utc) : QString();
+            EXPECT_TRUE(UTCToDisplayLongDateTimeZoneIfOtherText(utc).endsWith(time + zoneText)) << zoneId << " " << month;
+            EXPECT_TRUE(UTCToDisplayShortDateLongTimeZoneIfOtherText(utc).endsWith(time + zoneText)) << zoneId << " " << month;
+            DisplaySettingsScope::SetDisplayZone(1, 0);
+            EXPECT_EQ(DisplayZoneIfOtherText(utc), QString()) << zoneId;
+            DisplaySettingsScope::SetDisplayZone(2, kIndiaZone);
+            EXPECT_EQ(DisplayZoneIfOtherText(utc), QString()) << zoneId;
+        }
+    }
 }
 
 TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)

@@ -56,12 +56,6 @@ QString UTCLongDateShortTimeZone(TDateTime utc)
            GetDisplayTimeZoneNameAt(utc);
 }
 
-QString UTCLongDateShortTime(TDateTime utc)
-{
-    const TDateTime shown = UTCToDisplayTime(utc);
-    return DisplayLongDateText(shown) + QLatin1Char(' ') + DisplayShortTimeText(shown);
-}
-
 }  // namespace
 
 TSummaryBody::TSummaryBody(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
@@ -185,7 +179,7 @@ void TSummaryBody::LoggerLines()
               d_.BatteryRemainingAvailable ? SafeFormat(QStringLiteral("%1.0f %%"), {d_.BatteryRemainingPercent})
                                            : QStringLiteral("not available"));
     if (options_.ShowManufactureDate)
-        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeText(d_.ManufactureUTCDate));
+        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_.ManufactureUTCDate));
 }
 
 void TSummaryBody::YoltBlock()
@@ -238,7 +232,7 @@ void TSummaryBody::Calibration()
                                                               {UTCLongDateShortTimeZone(graceEnd), d_.TimeFromNowText(graceEnd)}));
         }
         Label(QStringLiteral("Calibration:"), SafeFormat(QStringLiteral("expires %s (%s)"),
-                                                         {UTCLongDateShortTime(expiry), d_.TimeFromNowText(expiry)}));
+                                                         {UTCLongDateShortTimeZone(expiry), d_.TimeFromNowText(expiry)}));
         break;
     default: return;
     }
@@ -282,9 +276,8 @@ void TSummaryBody::SampleLines()
     s_.NewLine();
     Label(QStringLiteral("Logger started:"), DateTimeText(d_.LDSDateStarted));
     if (d_.LoggerClass == kOrvoClass) {
-        const bool valid = ClassifyUTCOffset(d_.TimeZoneOffsetStarted) == kOffsetValid;
         Label(QStringLiteral("Started in timezone:"),
-              valid ? SafeFormat(QStringLiteral("%s (probably %s)"),
+              DataSetStartZoneKnown(d_) ? SafeFormat(QStringLiteral("%s (probably %s)"),
                                  {TimeOffsetHHNNText(d_.TimeZoneOffsetStarted), TimezoneName(d_.TimeZoneIDStarted)})
                     : QStringLiteral("Unknown"));
     }

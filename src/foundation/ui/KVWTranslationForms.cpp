@@ -69,9 +69,9 @@ void TranslateTreeItem(QTreeWidgetItem* item)
 void TranslateComponent(QObject* object)
 {
     if (auto* action = qobject_cast<QAction*>(object)) {
-        action->setText(Translate(action->text()));
+        action->setText(TranslateText(action->text(), TagOf(action)));
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {
-        menu->setTitle(Translate(menu->title()));
+        menu->setTitle(TranslateText(menu->title(), TagOf(menu)));
     } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
         TranslateGroupBox(group);
     } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
@@ -83,7 +83,7 @@ void TranslateComponent(QObject* object)
     } else if (auto* speedButton = qobject_cast<QToolButton*>(object)) {
         speedButton->setToolTip(Translate(speedButton->toolTip()));
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-        button->setText(Translate(button->text()));
+        button->setText(TranslateText(button->text(), TagOf(button)));
     } else if (auto* label = qobject_cast<QLabel*>(object)) {
         label->setText(Translate(label->text()));
     } else if (auto* toolBar = qobject_cast<QToolBar*>(object)) {

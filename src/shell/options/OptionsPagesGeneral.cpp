@@ -2,6 +2,7 @@
 
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
+#include "foundation/ui/KVWTranslationForms.h"
 #include "settings/ProgramSettings.h"
 #include "shell/KVWGlobalDeclarations.h"
 #include "controls/ControlHelpers.h"
@@ -148,6 +149,8 @@ public:
     }
 };
 
+constexpr int kLanguageGroupTextId = 270;
+
 class TLanguagePage : public TOptionsPage
 {
 public:
@@ -165,6 +168,8 @@ public:
             TextRow(K::History, "AlwaysUseLongDateFormatCombo", "Long date format", "General Options",
                     "Always Use Long Date"),
         });
+        // The group takes its caption and items from the string table, in the language chosen.
+        SetTag(Get<QGroupBox>("language_group"), kLanguageGroupTextId);
         for (int item = 0; item < 9; ++item) {
             connect(RadioItem(*this, "language_group", item), &QAbstractButton::clicked, this,
                     [this, item] { FDialog.LanguageChosen(item); });

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace kvw {
 namespace {
@@ -182,7 +183,8 @@ TEST_F(ExportJourney, CoolingZonesNeverReachedAreReportedAsSuch)
     }
     const QJsonObject crossed = cells.at({heading + 4, 2});
     EXPECT_DOUBLE_EQ(crossed.value(QStringLiteral("value")).toDouble(), window.DataSet().SampleTime(96));
-    EXPECT_EQ(crossed.value(QStringLiteral("format")).toString(), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+    // The statistics' dates are the stored UTC times, and say so.
+    EXPECT_EQ(crossed.value(QStringLiteral("format")).toString(), QStringLiteral("dd/mm/yyyy hh:mm:ss\" UTC\""));
 
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Summary = printing.Graph = printing.Comments = printing.Values = false;
@@ -200,7 +202,7 @@ TEST_F(ExportJourney, CoolingZonesNeverReachedAreReportedAsSuch)
 }
 
 // The workbook's times use the clock every screen shows: 24 hours for a British or German user,
-// so 14:20 is not written as 02:20 PM.
+// so 14:20 is not written as 02:20 PM. The sample dates stand at today's offset, which they name.
 TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
 {
     TKV6MDIChildDataForm& window = OpenTrip(SaveColdTrip(Home.filePath(QStringLiteral("clock.kvx"))));
@@ -210,7 +212,13 @@ TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
     ASSERT_GT(heading, 0);
     const QString format = cells.at({heading + 1, 1}).value(QStringLiteral("format")).toString();
     EXPECT_FALSE(format.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)) << format.toStdString();
-    EXPECT_TRUE(format.endsWith(QStringLiteral(" hh:mm:ss"))) << format.toStdString();
+    const int minutes = QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()) / 60;
+    const QString offset = QStringLiteral("%1%2%3")
+                               .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                               .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+                               .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+    EXPECT_TRUE(format.contains(QStringLiteral(" hh:mm:ss\" "))) << format.toStdString();
+    EXPECT_TRUE(format.endsWith(offset + u'"')) << format.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// A user in Berlin opens a trip recorded there in winter. The pages say at which offset its times
-// stand and name the zone it was recorded in; a recalibration date in July shows at summer time;
+// A user in Berlin opens a trip read there in winter from an Orvo whose start zone was never
+// written. The pages say at which offset its times stand, and that the zone it was recorded in is
+// unknown but where it was read; a recalibration date in July shows at summer time;
 // the text export names the zone of its Started line and of its sample times; the PDF tells the same.
 
 #include "datawindow/journeys/MainWindowFixture.h"
@@ -60,8 +61,10 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     SaveGrab("zone-labels-summary");
     const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
     EXPECT_TRUE(summary.contains(QStringLiteral("Dates and times are shown in ") + description)) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|W. Europe Standard Time (+0100)")))
+    EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|Unknown - read in W. Europe Standard Time (+0100)")))
         << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|Unknown|"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("probably"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("2 July 2027 14:21 CEST"))) << summary.toStdString();
     for (const char* other : {"WEST", "WEDT", "WET "})
         EXPECT_FALSE(summary.contains(QString::fromLatin1(other))) << other;
@@ -81,7 +84,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
               QStringLiteral("Start/Stop in : ") + description);
     EXPECT_EQ(lines.filter(QStringLiteral("Sample times in")).value(0).simplified(), QStringLiteral("Sample times in : UTC"));
     EXPECT_EQ(lines.filter(QStringLiteral("Recorded in")).value(0).simplified(),
-              QStringLiteral("Recorded in : W. Europe Standard Time (+0100)"));
+              QStringLiteral("Recorded in : Unknown - read in W. Europe Standard Time (+0100)"));
     // The first sample line's time stamp is the stored UTC time the header names.
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^10:59:00\\s+4\\.50"))).size(), 1)
         << lines.join(u'\n').toStdString();
@@ -95,7 +98,8 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-    EXPECT_TRUE(printed.contains(QStringLiteral("W. Europe Standard Time (+0100)"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Unknown - read in W. Europe Standard Time (+0100)"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("probably"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(nowZone)) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("WEST"))) << printed.toStdString();
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();

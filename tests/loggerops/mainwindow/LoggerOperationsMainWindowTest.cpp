@@ -719,7 +719,7 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1600}).Strings().join(u'|');
             // An Orvo keeps the zone it was started in: the trip was recorded there.
             const QString row = QString::fromLatin1(c.row);
-            const QString recordedIn = model != sim::TSimModel::Orvo ? recorded
+            const QString recordedIn = model != sim::TSimModel::Orvo ? QStringLiteral("Not kept by this logger - read in ") + recorded
                                        : row == QLatin1String("Unknown")
                                            ? offsetText
                                            : QStringLiteral("%1 (%2)").arg(row, offsetText);

@@ -12,6 +12,8 @@
 #include "shell/ApplicationForms.h"
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainStatusBar.h"
+#include "shell/kwinit.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "shell/commands/CommandBinders.h"
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QTableWidget>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -202,6 +205,41 @@ TEST_F(MainWindowOptions, EveryOptionsMenuItemOpensItsPage)
         DataWindowHost().ShowViewOptions(tab);
         EXPECT_EQ(shown, QString::fromLatin1(page));
     }
+}
+
+// German chosen on the Language page brings the German table's texts where their ids name them:
+// the main window's menus and the page's own group (the table leaves Portuguese and Italian empty);
+// English brings the English texts back.
+TEST_F(MainWindowOptions, GermanReachesTheMenusAndTheLanguagePage)
+{
+    const int language = LanguageOptions().Language;
+    const auto menuTitles = [&] {
+        QStringList titles;
+        for (const QAction* action : Forms.MainForm->findChild<QMenuBar*>()->actions())
+            titles << action->text();
+        return titles;
+    };
+    ASSERT_EQ(menuTitles(), (QStringList{"&File", "&Program", "&View", "&Options", "&Help"}));
+    TriggerWithDialog("OptionsLanguage", [&](QWidget& dialog) {
+        TOptionsPage* page = Options().Page(QStringLiteral("taLanguage"));
+        const auto items = [&] {
+            QStringList texts{page->Get<QGroupBox>("language_group")->title()};
+            for (int i = 0; i < 9; ++i)
+                texts << page->Get<QRadioButton>(QByteArray("language_group_" + QByteArray::number(i)).constData())->text();
+            return texts;
+        };
+        page->Get<QRadioButton>("language_group_5")->click();
+        EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Programmieren", "&Ansicht", "&Optionen", "&Hilfe"}));
+        EXPECT_EQ(items(), (QStringList{"Sprache", "Regionale Einstellungen verwenden", "Englisch", "Spanisch",
+                                        "Französisch", "Niederländisch", "Deutsch", "", "", "Schwedisch"}));
+        dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-language-german.png")));
+        page->Get<QRadioButton>("language_group_1")->click();
+        EXPECT_EQ(menuTitles(), (QStringList{"&File", "&Program", "&View", "&Options", "&Help"}));
+        EXPECT_EQ(items(), (QStringList{"Language", "Use Regional Settings", "English", "Spanish", "French", "Dutch",
+                                        "German", "Portuguese", "Italian", "Swedish"}));
+    });
+    LanguageOptions().Language = language;
+    InitialiseLanguage(ProgramLanguageHooks({}));
 }
 
 // OK chooses the COM port again and the main window's status bar shows it with its device, which
