@@ -40,6 +40,9 @@ std::int64_t MonotonicMs() {
 // Pseudo-terminals and some adapters have no modem lines.
 bool IsNoModemLineError(int error) { return error == ENOTTY || error == EINVAL; }
 
+// A device that is gone reports a hang-up (or an error) to poll(), however long one waits.
+constexpr short kDeviceGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
 }  // namespace
 
 bool SetComPortCustomRate(int fd, std::uint32_t baud);  // ComPortCustomRate.cpp
@@ -67,7 +70,10 @@ bool ComPort::Open() {
     const QString path = GlobalComPortMap().DeviceForCOM(comNumber_);
     if (path.isEmpty())
         return Fail(QStringLiteral("COM%1 is not mapped to a device").arg(comNumber_));
-    return OpenDevice(path);
+    if (!OpenDevice(path))
+        return false;
+    openedCOM_ = comNumber_;
+    return true;
 }
 
 bool ComPort::OpenDevice(const QString& path) {
@@ -79,6 +85,7 @@ bool ComPort::OpenDevice(const QString& path) {
         return FailErrno(QStringLiteral("open %1").arg(path), errno);
     fd_ = fd;
     devicePath_ = path;
+    openedCOM_ = 0;
     hasModemLines_ = true;
     if (::ioctl(fd_, TIOCEXCL) != 0 && !IsNoModemLineError(errno)) {
         const int error = errno;
@@ -149,6 +156,22 @@ bool ComPort::SetModemLine(int line, bool on, const char* name) {
 bool ComPort::SetDTR(bool on) { return SetModemLine(TIOCM_DTR, on, "DTR"); }
 bool ComPort::SetRTS(bool on) { return SetModemLine(TIOCM_RTS, on, "RTS"); }
 
+bool ComPort::StillOnMappedDevice() {
+    if (!IsOpen())
+        return Fail(QStringLiteral("port not open"));
+    pollfd pfd{fd_, 0, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & kDeviceGoneEvents) != 0)
+        return Fail(QStringLiteral("%1 has gone (hang-up)").arg(devicePath_));
+    if (openedCOM_ != 0) {
+        const QString mapped = GlobalComPortMap().DeviceForCOM(openedCOM_);
+        if (mapped != devicePath_)
+            return Fail(QStringLiteral("COM%1 now stands for %2, not %3")
+                            .arg(openedCOM_)
+                            .arg(mapped.isEmpty() ? QStringLiteral("no device") : mapped, devicePath_));
+    }
+    return true;
+}
+
 bool ComPort::BytesWaiting(int& count) {
     count = 0;
     if (!IsOpen())
@@ -207,8 +230,13 @@ bool ComPort::ReadByte(std::uint8_t& value) {
         if (left <= 0)
             return Fail(QStringLiteral("read time-out (%1 ms)").arg(readTimeoutMs_));
         pollfd pfd{fd_, POLLIN, 0};
-        if (::poll(&pfd, 1, int(left)) < 0 && errno != EINTR)
+        const int ready = ::poll(&pfd, 1, int(left));
+        if (ready < 0 && errno != EINTR)
             return FailErrno(QStringLiteral("poll"), errno);
+        // Nothing more will come from a device that has gone (a hung-up line reads as readable and
+        // then gives nothing): waiting out the time-out would only spin on the hang-up.
+        if (ready > 0 && (pfd.revents & kDeviceGoneEvents) != 0)
+            return Fail(QStringLiteral("%1 has gone (hang-up)").arg(devicePath_));
     }
 }
 

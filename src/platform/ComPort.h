@@ -33,6 +33,11 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const QString& DevicePath() const { return devicePath_; }
+    // The open device is still there (no hang-up: a USB adapter pulled out, the far end of a
+    // pseudo-terminal closed) and its COM number still names it (a device plugged in again may
+    // come back under another path, and the user may have moved the number). When false,
+    // LastError() says why.
+    bool StillOnMappedDevice();
 
     // Rate by index; remembered while closed and applied on open.
     bool SetBaudIndex(int baudIndex);
@@ -67,6 +72,7 @@ private:
 
     int fd_ = -1;
     std::uint16_t comNumber_ = 0;
+    std::uint16_t openedCOM_ = 0;  // the number Open() resolved; 0 after OpenDevice
     int baudIndex_ = kComPortDefaultBaudIndex;
     int readTimeoutMs_ = 100;
     bool hasModemLines_ = true;

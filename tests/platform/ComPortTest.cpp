@@ -1,6 +1,8 @@
 #include "platform/ComPort.h"
 #include "platform/ComPortMapping.h"
 
+#include "support/Deadline.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,23 +28,19 @@ public:
         ::close(master);
         ::close(slave);
     }
-    QByteArray ReadMaster() const {
+    // What the port sent, once `count` bytes have come or the deadline has passed.
+    QByteArray ReadMaster(qsizetype count) const {
         QByteArray got;
-        char buffer[64];
-        for (int round = 0; round < 50; ++round) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
+        test::HoldsWithin([&] {
+            char buffer[64];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
                 got.append(buffer, n);
-            else if (!got.isEmpty())
-                break;
-            else
-                ::usleep(2000);
-        }
+            return got.size() >= count;
+        });
         return got;
     }
     void WriteMaster(const QByteArray& bytes) const {
         ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::usleep(10000);
     }
     int master = -1;
     int slave = -1;
@@ -92,11 +90,12 @@ TEST(ComPortTest, MovesBinaryBytesBothWaysAndCountsWhatWaits) {
     const QByteArray binary("\x00\x0d\x0a\x11\x13\x7f\xff\x03", 8);
     for (char c : binary)
         ASSERT_TRUE(port.WriteByte(std::uint8_t(c)));
-    EXPECT_EQ(pty.ReadMaster(), binary);
+    EXPECT_EQ(pty.ReadMaster(binary.size()), binary);
 
     pty.WriteMaster(binary);
     int waiting = 0;
-    ASSERT_TRUE(port.BytesWaiting(waiting));
+    // The kernel hands bytes from one end to the other a moment later: all of them count once there.
+    EXPECT_TRUE(test::HoldsWithin([&] { return port.BytesWaiting(waiting) && waiting >= binary.size(); }));
     EXPECT_EQ(waiting, binary.size());
     QByteArray read;
     std::uint8_t b = 0;
@@ -120,10 +119,13 @@ TEST(ComPortTest, ReadTimesOutAsAFailureAndPurgeEmptiesTheInput) {
     EXPECT_FALSE(port.LastError().isEmpty());
 
     pty.WriteMaster("abc");
-    ASSERT_TRUE(port.PurgeInput());
     int waiting = -1;
+    ASSERT_TRUE(test::HoldsWithin([&] { return port.BytesWaiting(waiting) && waiting == 3; }))
+        << "the bytes to purge never arrived: " << waiting;
+    ASSERT_TRUE(port.PurgeInput());
     ASSERT_TRUE(port.BytesWaiting(waiting));
     EXPECT_EQ(waiting, 0);
+    EXPECT_FALSE(port.ReadByte(b)) << "a purged byte was read";
 }
 
 TEST(ComPortTest, EveryOperationFailsOnAClosedPort) {

@@ -95,10 +95,20 @@ void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
 void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int baudIndex,
                                                     std::uint32_t settleDelayMs, bool rtsState, bool dtrState) {
     if (IsOpen()) {
+        if (StillOnDevice(comNumber)) {
+            if (Switch(SerialDebug::OpenClose))
+                DebugLine(QStringLiteral("  INFO:  COM%1 already open (OpenSerialInterface)").arg(GetCOMNumber()));
+            LastOK = true;
+            return;
+        }
+        // Bytes from another device, or none at all, would be taken for the logger's answers.
         if (Switch(SerialDebug::OpenClose))
-            DebugLine(QStringLiteral("  INFO:  COM%1 already open (OpenSerialInterface)").arg(GetCOMNumber()));
-        LastOK = true;
-        return;
+            DebugLine(QStringLiteral("  INFO:  COM%1 open on %2, which is not the port asked for any more: %3")
+                          .arg(GetCOMNumber())
+                          .arg(port_.DevicePath(),
+                               comNumber != GetCOMNumber() ? QStringLiteral("COM%1 asked for").arg(comNumber)
+                                                           : port_.LastError()));
+        port_.Close();
     }
     OpenSerialInterface(comNumber);
     if (!LastOK)
@@ -106,6 +116,10 @@ void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int
     SetSerialBaudrateEx(baudIndex, dtrState, rtsState);
     if (LastOK && settleDelayMs > 0)
         TimedSleep(settleDelayMs);
+}
+
+bool TSerialInterface2::StillOnDevice(std::uint16_t comNumber) {
+    return IsOpen() && comNumber == GetCOMNumber() && port_.StillOnMappedDevice();
 }
 
 void TSerialInterface2::SetSerialBaudrate(int baudIndex) {

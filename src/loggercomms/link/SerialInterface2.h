@@ -58,8 +58,12 @@ public:
     void SetCOMNumber(std::uint16_t number) { port_.SetCOMNumber(number); }
 
     void OpenSerialInterface(std::uint16_t comNumber);
+    // An open port is kept only while it is open on `comNumber` and on the device that number
+    // names; otherwise it is opened again (the rate and lines set as for a closed port).
     void OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int baudIndex, std::uint32_t settleDelayMs,
                                      bool rtsState, bool dtrState);
+    // Open on `comNumber`, on the device that number names now, and that device has not gone.
+    bool StillOnDevice(std::uint16_t comNumber);
     void SetSerialBaudrate(int baudIndex);
     void SetSerialBaudrateEx(int baudIndex, bool dtrState, bool rtsState);
     void SetSerialBaudrateDefaultLines(int baudIndex) { SetSerialBaudrateEx(baudIndex, true, false); }

@@ -4,6 +4,8 @@
 #include "loggercomms/link/SerialInterface2.h"
 #include "platform/ComPortMapping.h"
 
+#include "support/Deadline.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,32 +39,32 @@ protected:
         if (chatter.joinable())
             chatter.join();
         link.CloseSerialInterface(QStringLiteral("test"), 0, 0);
-        ::close(master);
-        ::close(slave);
+        for (int fd : {master, slave})
+            if (fd >= 0)
+                ::close(fd);
         GlobalComPortMap().Load({});
     }
     void Open(int baudIndex = kBaudIndex19200) {
         link.OpenSerialInterfaceIfClosed(kCOM, baudIndex, 0, false, true);
         ASSERT_TRUE(link.LastOK);
     }
-    QByteArray ReadMaster() const {
+    // What the link sent, once `count` bytes have come or the deadline has passed.
+    QByteArray ReadMaster(qsizetype count) const {
         QByteArray got;
-        char buffer[64];
-        for (int idle = 0; idle < 20;) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0) {
+        test::HoldsWithin([&] {
+            char buffer[64];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
                 got.append(buffer, n);
-                idle = 0;
-            } else {
-                ++idle;
-                ::usleep(1000);
-            }
-        }
+            return got.size() >= count;
+        });
         return got;
     }
-    void WriteMaster(const QByteArray& bytes) const {
+    // The far end sends; returns once every byte waits at the link (the kernel hands them over a
+    // moment later).
+    void WriteMaster(const QByteArray& bytes) {
         ASSERT_EQ(::write(master, bytes.constData(), std::size_t(bytes.size())), bytes.size());
-        ::usleep(5000);
+        ASSERT_TRUE(test::HoldsWithin([&] { return link.CharactersInWaiting() >= bytes.size(); }))
+            << link.CharactersInWaiting() << " of " << bytes.size() << " bytes arrived";
     }
 
     int master = -1;
@@ -102,6 +104,66 @@ TEST_F(SerialLinkTest, RatesLinesAndOpeningAnOpenPort) {
     EXPECT_TRUE(link.LastOK);
     EXPECT_EQ(link.GetBaudIndex(), kBaudIndex19200) << "an open port keeps its rate";
     EXPECT_EQ(link.GetCOMNumber(), kCOM);
+}
+
+// A port left open is used again only while it is still on the device its COM number names: a
+// reader pulled out (its line hangs up) or a number moved to another device opens the port again,
+// on the device the number names now, or not at all.
+TEST_F(SerialLinkTest, AnOpenPortWhoseDeviceChangedIsOpenedAgain) {
+    const struct {
+        const char* name;
+        bool pulledOut;
+        bool backElsewhere;  // a device of its own behind the number afterwards
+    } cases[] = {{"pulled out, plugged in again under another path", true, true},
+                 {"number moved to another device", false, true},
+                 {"pulled out for good", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        if (c.pulledOut) {
+            ::close(master);
+            master = -1;
+        }
+        int otherMaster = -1;
+        int otherSlave = -1;
+        char name[256] = {};
+        if (c.backElsewhere) {
+            ASSERT_EQ(::openpty(&otherMaster, &otherSlave, name, nullptr, nullptr), 0);
+            ::fcntl(otherMaster, F_SETFL, O_NONBLOCK);
+            GlobalComPortMap().Assign(kCOM, QString::fromLocal8Bit(name));
+        }
+
+        link.OpenSerialInterfaceIfClosed(kCOM, kBaudIndex19200, 0, false, true);
+        EXPECT_EQ(link.LastOK, c.backElsewhere);
+        EXPECT_EQ(link.IsOpen(), c.backElsewhere);
+        if (c.backElsewhere) {
+            EXPECT_EQ(link.Port().DevicePath(), QString::fromLocal8Bit(name));
+            link.SendByte(0x42);
+            char got = 0;
+            EXPECT_TRUE(test::HoldsWithin([&] { return ::read(otherMaster, &got, 1) == 1; }));
+            EXPECT_EQ(got, 0x42);
+            link.CloseSerialInterface(QStringLiteral("test"), 0, 0);
+            for (int fd : {master, slave})
+                if (fd >= 0)
+                    ::close(fd);
+            master = otherMaster;
+            slave = otherSlave;
+        }
+    }
+}
+
+// A read on a device that has gone fails at once instead of spinning on the hang-up until its
+// time-out.
+TEST_F(SerialLinkTest, AReadOnADeviceThatHasGoneFailsAtOnce) {
+    Open();
+    link.Port().SetReadTimeoutMs(30'000);
+    ::close(master);
+    master = -1;
+    const auto start = steady_clock::now();
+    link.ReadByte();
+    EXPECT_FALSE(link.LastOK);
+    EXPECT_LT(steady_clock::now() - start, milliseconds(15'000));
+    EXPECT_TRUE(link.Port().LastError().contains(QStringLiteral("hang-up"))) << link.Port().LastError().toStdString();
 }
 
 TEST_F(SerialLinkTest, EveryOperationOnAClosedPortFailsExceptClose) {
@@ -146,7 +208,7 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
     link.SendTwoBytes(0xAA, 0x55);
     EXPECT_TRUE(link.LastOK);
     EXPECT_TRUE(link.SentRecently());  // before the reading below waits out its idle rounds
-    EXPECT_EQ(ReadMaster(), QByteArray("\x01\x02\x03\x04\x34\x12\xAA\x55", 8));
+    EXPECT_EQ(ReadMaster(8), QByteArray("\x01\x02\x03\x04\x34\x12\xAA\x55", 8));
     EXPECT_EQ(link.BytesSent(), 8u);
 
     WriteMaster(QByteArray("\x00\xFF\x0D", 3));
@@ -162,10 +224,10 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
     EXPECT_FALSE(link.LastOK) << "a read that times out";
     EXPECT_EQ(link.BytesRead(), 3u);
 
-    const auto start = steady_clock::now();
+    const std::int64_t sleeps = SleepTimer().Figures().count;
     link.WaitForTXBufferEmpty(QStringLiteral("test"), 100);
     EXPECT_TRUE(link.LastOK);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(20));
+    EXPECT_EQ(SleepTimer().Figures().count, sleeps) << "an empty output is not waited for, nor a character time";
 }
 
 TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
@@ -183,14 +245,17 @@ TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
 
 TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     Open();
+    // Far from the one-second limit, however loaded the machine.
     auto start = steady_clock::now();
     link.FlushIncomingBuffer(QStringLiteral("quiet"));
     EXPECT_TRUE(link.LastOK);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(50));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
 
     WriteMaster("leftover");
+    const std::uint64_t read = link.BytesRead();
     link.FlushIncomingBuffer(QStringLiteral("leftover"));
     EXPECT_TRUE(link.LastOK);
+    EXPECT_EQ(link.BytesRead() - read, 8u) << "the flush takes what waits";
     EXPECT_EQ(link.CharactersInWaiting(), 0);
 
     // The writer keeps the input full, so a moment's stall of its thread cannot look like silence.
@@ -203,7 +268,7 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
             }
         }
     });
-    std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(test::HoldsWithin([&] { return link.CharactersInWaiting() > 0; }));
     // A loaded machine may still hold the writer back longer than the backlog lasts, and that is
     // silence: one of three flushes must run into the one-second limit, none past it.
     bool limitReached = false;
