@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -98,6 +99,7 @@ protected:
     void TearDown() override
     {
         StopWebQueueThreads();
+        qunsetenv("XDG_DATA_HOME");
         WebSaveJobQueue().DeleteAllJobs();
         WebTransactionJobQueue().DeleteAllJobs();
         SetQueueClock({});
@@ -148,7 +150,10 @@ TEST_F(WebQueuesTest, UploadsAuthenticateAndJudgeTheReply)
         LocalWebStore store(out.path(), c.options);
         ASSERT_GT(store.Port(), 0);
         UseStore(store);
-        const QString local = FFiles.filePath(QStringLiteral("T.kvx.abcdefgh"));
+        // The queue's own copy, in its folder under this test's home: only such a copy goes.
+        qputenv("XDG_DATA_HOME", FFiles.path().toUtf8());
+        ASSERT_TRUE(QDir().mkpath(GetWebSaveFilesFolder()));
+        const QString local = GetWebSaveFilesFolder() + QStringLiteral("T.kvx.abcdefgh");
         test::WriteFileBytes(local, QByteArray("\x00\x01kvx", 5));
         ASSERT_TRUE(QueueWebSaveJob(QStringLiteral("Save logger data file to web"), local,
                                     QStringLiteral("\\kvx\\Trip 1.kvx")));

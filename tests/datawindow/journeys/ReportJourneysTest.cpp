@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTimeEdit>
 #include <QTimeZone>
+#include <charconv>
 
 namespace kvw {
 namespace {
@@ -285,7 +286,8 @@ QStringList Numbers(const QString& text, const QString& pattern)
 // Values on a half of the last printed decimal, exact in binary or not, and those one unit in the
 // last place either side, as a logger read holds them (a file keeps three decimals): the Values
 // tab, the text export and the printed values round each the same way, to the nearest of its exact
-// binary value and halves away from zero. The export's humidity keeps its one decimal.
+// binary value and halves away from zero. The export's humidity keeps its one decimal, rounded by
+// the value's decimal text (50.05 is 50.1), as Python's decimal module rounds it.
 TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInThePDF)
 {
     std::vector<double> temperatures, humidities;
@@ -301,12 +303,21 @@ TEST_F(ReportJourney, ValuesOnAndBesideHalvesPrintAlikeOnScreenInTheExportAndInT
     TKV6LoggerDataSet& d = window.DataSet();
     d.Channel(1).Samples = temperatures;
     d.Channel(2).Samples = humidities;
+    QByteArray humidityInput, humidityTexts;
+    for (const double h : humidities) {
+        char hex[64];
+        humidityInput += QByteArray(hex, std::to_chars(hex, hex + sizeof hex, h, std::chars_format::hex).ptr - hex) + " 1\n";
+    }
+    ASSERT_EQ(test::RunPython(QStringLiteral("foundation/shortest_fixed_check.py"), {}, &humidityTexts, humidityInput), 0);
+    const QStringList humidityExported = QString::fromLatin1(humidityTexts).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(humidityExported.size(), qsizetype(humidities.size()));
     QStringList twoDecimals, exported;
     for (int i = 0; i < count; ++i) {
         const std::size_t k = std::size_t(i);
         twoDecimals << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 2);
-        exported << test::ExactlyRoundedText(temperatures[k], 2) << test::ExactlyRoundedText(humidities[k], 1);
+        exported << test::ExactlyRoundedText(temperatures[k], 2) << humidityExported[i];
     }
+    ASSERT_TRUE(exported.contains(QStringLiteral("50.1"))); // 50.05, whose binary value lies below the half
     ASSERT_TRUE(twoDecimals.contains(QStringLiteral("20.13")) && twoDecimals.contains(QStringLiteral("20.12")));
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;

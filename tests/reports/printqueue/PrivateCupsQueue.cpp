@@ -191,7 +191,7 @@ bool TPrivateCupsQueue::Start()
     int status = -1;
     const QString added = Lp(QStringLiteral("lpadmin"),
                              {QStringLiteral("-p"), printer_, QStringLiteral("-E"), QStringLiteral("-v"),
-                              QStringLiteral("cups-pdf:/") + instance_, QStringLiteral("-P"), kModel},
+                              Device(), QStringLiteral("-P"), kModel},
                              &status);
     if (status != 0)
         return Fail(QStringLiteral("lpadmin could not add the queue: ") + added);

@@ -27,6 +27,8 @@ public:
     // The one file made in the machine's print configuration folder; empty where a private mount
     // kept the queue's settings out of it.
     const QString& MachineFile() const { return instanceConf_; }
+    // The cups-pdf device the queue prints to, cups-pdf:/<this run's own name>.
+    QString Device() const { return QStringLiteral("cups-pdf:/") + instance_; }
 
     // Waits until the queue holds no unfinished job and cups-pdf has written its file, then moves
     // that file to `target`. False, with the scheduler's last log lines in `why`, at the deadline.
