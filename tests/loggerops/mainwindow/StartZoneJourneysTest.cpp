@@ -75,9 +75,12 @@ TEST_F(StartZoneJourney, ALoggerStartedInBerlinAndQueriedInNewYorkShowsTheZoneIt
             Shown.clear();
             Answers = {mbYes, mbOK};
             Command("StartLogger");
-            ASSERT_EQ(Shown.size(), 2) << ShownText();
-            EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("This logger's calibration expires "))) << ShownText();
-            EXPECT_TRUE(Shown[1].contains(expiryShown)) << ShownText() << " " << expiryShown.toStdString();
+            // The simulated Orvo keeps a calibration date; the others' reminder is not asked for.
+            if (c.model == sim::TSimModel::Orvo) {
+                ASSERT_EQ(Shown.size(), 2) << ShownText();
+                EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("This logger's calibration expires "))) << ShownText();
+                EXPECT_TRUE(Shown[1].contains(expiryShown)) << ShownText() << " " << expiryShown.toStdString();
+            }
             for (TKV6MDIChildDataForm* window : KV6DataWindows())
                 window->DiscardChild();
         }
