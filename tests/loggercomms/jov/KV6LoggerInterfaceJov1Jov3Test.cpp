@@ -254,8 +254,10 @@ TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
     EXPECT_EQ(FromComputer(), Bytes{0x00});
 }
 
+// No fault here cuts a command short, and a loaded machine may pause longer than the logger's 75 ms
+// between the bytes of one command: the simulated logger waits for the rest.
 TEST_F(JovLinkTest, VerifiedWriteSendsOnlyTheDifferingRuns) {
-    Connect();
+    Connect({.partialCommandResetMs = 400});
     Firmware(FillPattern);
     const int address = 0x300;
     Bytes current;
