@@ -63,6 +63,7 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
 {
     for (const char* zoneId : {"Europe/London", "Australia/Lord_Howe"}) {
         SCOPED_TRACE(zoneId);
+        const QString stem = QString::fromLatin1(zoneId).replace(u'/', u'-');
         const test::ScopedTimeZone scoped(zoneId);
         const QTimeZone zone(zoneId);
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -90,7 +91,7 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
         comment.DateTimeEnable = true;
         d.Comments.push_back(comment);
         GlobalSettings().Summary.ShowManufactureDate = true;
-        TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("seasons.kvx"))));
+        TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(stem + QStringLiteral(".kvx"))));
 
         ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
         const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
@@ -104,7 +105,7 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
         PrintingSettings& printing = GlobalSettings().Printing;
         printing.Summary = printing.Comments = true;
         printing.Statistics = printing.Graph = printing.Values = false;
-        const QString pdf = Home.filePath(QStringLiteral("seasons.pdf"));
+        const QString pdf = Home.filePath(stem + QStringLiteral(".pdf"));
         ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
         const QString printed = SeasonsPdfText(pdf);
         const QString otherPrinted = QStringLiteral("%1 %2 %3").arg(otherShown.Date, otherShown.Time, otherShown.Zone);
@@ -117,7 +118,7 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
 
         GlobalSettings().ExportOptions.ExportSummary = true;
         GlobalSettings().ExportOptions.QuotedText = false;
-        const QString exportFile = Home.filePath(QStringLiteral("seasons.prn"));
+        const QString exportFile = Home.filePath(stem + QStringLiteral(".prn"));
         AnswerFileDialog({exportFile});
         ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
         const QStringList lines = QString::fromUtf8(test::ReadFileBytes(exportFile)).split(QStringLiteral("\r\n"));
