@@ -44,15 +44,18 @@ void AddHistoryEntry(QStringList& list, int maximum, const QString& entry)
     list = history.Strings();
 }
 
-// The entry's size held to the screen, and its place to start on it: a window larger than the
-// screen is never seen whole, and its graph layers would be made at that size (a damaged entry of
-// 2^31 - 1 pixels a side took minutes and gigabytes).
+// The entry's size held to the screen or to the area the window lives in, whichever is larger, and
+// its place to start in that room: a window that fitted comes back as it was, while one larger
+// than both is never seen whole and its graph layers would be made at that size (a damaged entry
+// of 2^31 - 1 pixels a side took minutes and gigabytes).
 QRect PlacementOnScreen(const QWidget& window, const TPreviousFilesListEntry& e)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return {std::max(e.Left, 0), std::max(e.Top, 0), e.Width, e.Height};
-    const QSize room = screen->availableGeometry().size();
+    QSize room = screen->availableGeometry().size();
+    if (const QWidget* area = window.parentWidget())
+        room = room.expandedTo(area->size());
     return {std::clamp(e.Left, 0, std::max(room.width() - 1, 0)), std::clamp(e.Top, 0, std::max(room.height() - 1, 0)),
             std::clamp(e.Width, 0, room.width()), std::clamp(e.Height, 0, room.height())};
 }

@@ -23,11 +23,9 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QUrl>
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -313,10 +311,7 @@ TEST_F(MainWindowJourney, OpenWindowsComeBackAtTheNextStart)
     EXPECT_EQ(PreviousFilesKeyOfChild(again), kept);
     EXPECT_EQ(again.DataSet().StartSample, 5);
     EXPECT_EQ(again.DataSet().EndSample, 20);
-    // The size held to the screen (the test screen is narrower than 900), then to the window's minimum.
-    EXPECT_EQ(again.pos(), QPoint(30, 40));
-    const int screenWidth = again.screen()->availableGeometry().width();
-    EXPECT_EQ(again.size(), QSize(std::min(900, screenWidth), 500).expandedTo(again.minimumSize()));
+    EXPECT_EQ(again.geometry(), QRect(30, 40, 900, 500));
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(QLatin1Char('|')).toStdString();
     SaveGrab("reopened-at-start");
 }
