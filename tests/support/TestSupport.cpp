@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -46,6 +48,18 @@ int RunPython(const QString& script, const QStringList& arguments, QByteArray* o
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+std::map<std::pair<int, int>, QJsonObject> WorkbookCells(const QString& path)
+{
+    QByteArray dump;
+    EXPECT_EQ(RunPython(QStringLiteral("datafiles/xls_dump.py"), {path}, &dump), 0) << dump.toStdString();
+    std::map<std::pair<int, int>, QJsonObject> cells;
+    for (const QJsonValue& v : QJsonDocument::fromJson(dump).object().value(QStringLiteral("cells")).toArray()) {
+        const QJsonObject cell = v.toObject();
+        cells[{cell.value(QStringLiteral("row")).toInt(), cell.value(QStringLiteral("col")).toInt()}] = cell;
+    }
+    return cells;
 }
 
 QByteArray ReadFileBytes(const QString& fileName)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <map>
+#include <utility>
 
 namespace kvw::test {
 
@@ -19,6 +23,9 @@ QString ArtefactPath(const QString& relative);
 // and fills stdout. Standard input is fed from `input`.
 int RunPython(const QString& script, const QStringList& arguments, QByteArray* output = nullptr,
               const QByteArray& input = {});
+
+// The cells of a workbook as xlrd reads them (tests/datafiles/xls_dump.py), by (row, column).
+std::map<std::pair<int, int>, QJsonObject> WorkbookCells(const QString& path);
 
 // Whole contents of a file; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& fileName);

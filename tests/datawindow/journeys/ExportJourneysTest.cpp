@@ -57,19 +57,6 @@ QString PdfToText(const QString& pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The cells of a workbook as xlrd reads them, by (row, column).
-std::map<std::pair<int, int>, QJsonObject> WorkbookCells(const QString& path)
-{
-    QByteArray dump;
-    EXPECT_EQ(test::RunPython(QStringLiteral("datafiles/xls_dump.py"), {path}, &dump), 0) << dump.toStdString();
-    std::map<std::pair<int, int>, QJsonObject> cells;
-    for (const QJsonValue& v : QJsonDocument::fromJson(dump).object().value(QStringLiteral("cells")).toArray()) {
-        const QJsonObject cell = v.toObject();
-        cells[{cell.value(QStringLiteral("row")).toInt(), cell.value(QStringLiteral("col")).toInt()}] = cell;
-    }
-    return cells;
-}
-
 int LabelRow(const std::map<std::pair<int, int>, QJsonObject>& cells, const QString& label)
 {
     for (const auto& [at, cell] : cells)
@@ -95,7 +82,7 @@ protected:
         const QString file = Home.filePath(name);
         AnswerFileDialog({file});
         EXPECT_TRUE(Actions().Trigger(QStringLiteral("CopyToExcel")));
-        return WorkbookCells(file);
+        return test::WorkbookCells(file);
     }
 };
 

@@ -18,19 +18,6 @@ using test::MainWindowJourney;
 
 constexpr double kMissingInFile = -123456.78;
 
-// The workbook's cells as xlrd reads them, by (row, column).
-std::map<std::pair<int, int>, QJsonObject> ReadBackCells(const QString& path)
-{
-    QByteArray dump;
-    EXPECT_EQ(test::RunPython(QStringLiteral("datafiles/xls_dump.py"), {path}, &dump), 0) << dump.toStdString();
-    std::map<std::pair<int, int>, QJsonObject> cells;
-    for (const QJsonValue& v : QJsonDocument::fromJson(dump).object().value(QStringLiteral("cells")).toArray()) {
-        const QJsonObject cell = v.toObject();
-        cells[{cell.value(QStringLiteral("row")).toInt(), cell.value(QStringLiteral("col")).toInt()}] = cell;
-    }
-    return cells;
-}
-
 class ExportValuesJourney : public MainWindowJourney {};
 
 // fixture-plain.kvx names no logging mode; it holds temperatures (23.457, a missing sample, 1024.0)
@@ -47,7 +34,7 @@ TEST_F(ExportValuesJourney, CopyToExcelWritesEveryReadingTheFileHolds)
     AnswerFileDialog({book});
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("CopyToExcel")));
     SaveGrab("copy-to-excel-unknown-mode");
-    const auto cells = ReadBackCells(book);
+    const auto cells = test::WorkbookCells(book);
 
     // The readings as the file keeps them, from its own text.
     const QJsonObject file = QJsonDocument::fromJson(test::ReadFileBytes(fixture)).object();
