@@ -211,7 +211,7 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
         labels.push_back(label);
     }
     // The day the view starts in, when no labelled line names it (a trip starting late in the day).
-    const TDateTime left = std::max(view.LeftTime, 0.0);
+    const TDateTime left = std::max({view.LeftTime, text.DataStart, 0.0});
     if (!(left <= right))
         return labels;
     const TLabelDay start = LabelDay(left, text);

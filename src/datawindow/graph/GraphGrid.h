@@ -72,6 +72,7 @@ struct TTimeLabelText {
     std::function<TDateTime(TDateTime)> ToDisplayTime;
     QString ZoneAbbreviation;
     int ValueLabelWidth = 0;  // the reserved value-label column
+    TDateTime DataStart = 0;  // the first sample's time: a border before it holds no day to name
 };
 // Every day the view shows is named once: at its first labelled line, and the day the view starts
 // in at the left, beside the value labels, when no line of that day is labelled.
