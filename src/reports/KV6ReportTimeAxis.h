@@ -5,6 +5,7 @@
 // axis shows is named once and no two labels run into each other.
 
 #include "foundation/DateTimeType.h"
+#include "loggermodel/TimeAxisDays.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,19 +57,5 @@ struct TTimeAxisDate
 // edge the day the axis starts in when none of its lines lies on the axis.
 std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines, const TTimeAxisRange& range,
                                          const TTimeAxisZones& zones);
-
-struct TAxisLabelWish
-{
-    double Centre = 0;
-    double Width = 0;
-};
-
-// Centres for labels in axis order, each centred on its wish and at least `gap` from its
-// neighbours. The first label names the day the axis starts in, which may show only a sliver:
-// when the next label needs its room it moves left, no further than `leftLimit`, and if that is
-// not enough the next one moves right, up to the following label's room and `rightLimit`. Any
-// other label that finds no room is left out (nullopt), the first one only when nothing else helps.
-std::vector<std::optional<double>> PlaceAxisLabels(const std::vector<TAxisLabelWish>& wishes, double gap,
-                                                   double leftLimit, double rightLimit);
 
 } // namespace kvw

@@ -303,11 +303,13 @@ void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     text.ZoneAbbreviation = GetDisplayTimeZoneAbbreviation();
     text.ValueLabelWidth = axis.Width(DisplayTemperatureWithUnit(-123.45));
+    text.DataStart = c.DataSet.FirstSampleTime();
     for (const TGraphTimeLabel& label : TimeLabels(c.View, c.Grid, text)) {
         if (!label.Date.isEmpty())
-            DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Date) / 2, c.View.Height - 2 * h - 9,
+            DrawLayerText(axis.Painter(), layer, label.DateX - axis.Width(label.Date) / 2, c.View.Height - 2 * h - 9,
                           label.Date);
-        DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Time) / 2, c.View.Height - h - 6, label.Time);
+        if (!label.Time.isEmpty())
+            DrawLayerText(axis.Painter(), layer, label.X - axis.Width(label.Time) / 2, c.View.Height - h - 6, label.Time);
     }
 }
 

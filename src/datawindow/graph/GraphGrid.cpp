@@ -5,9 +5,12 @@
 #include "foundation/StringUtilities.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
+#include "loggermodel/TimeAxisDays.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace kvw {
 
@@ -36,7 +39,6 @@ constexpr std::array<TGraphGridPair, 15> kValueGridPairs = {{
 
 // A corrupt view must not make a grid loop run away.
 constexpr int kMostGridLines = 4096;
-constexpr TDateTime kFirstRealDate = 25569;  // 1 January 1970; earlier times are relative days
 constexpr double kMajorTolerance = 0.001;
 constexpr double kMajorFraction = 0.01;
 constexpr double kSecondsLabelStep = 59 * kSecond;
@@ -146,11 +148,34 @@ struct TLabelDay {
 
 TLabelDay LabelDay(TDateTime d, const TTimeLabelText& text)
 {
-    if (d >= kFirstRealDate) {
-        const TDateTime g = text.ToDisplayTime(d);
-        return {DayMonthYearText(g), Trunc(g), g, true};
+    if (d >= kTimeAxisUnixEpoch) {
+        const TDateTime g = TimeAxisMillisecond(text.ToDisplayTime(d));
+        return {DayMonthYearText(g), TimeAxisDayOf(g, false), g, true};
     }
-    return {DayOfTripText(d), Trunc(d) + 1, d, false};
+    return {DayOfTripText(d), TimeAxisDayOf(d, true), d, false};
+}
+
+// The date row laid out as the printed graph lays it: the start day's label may give way to the
+// left as far as the value labels allow, and a date that finds no room is left out.
+void PlaceDates(std::vector<TGraphTimeLabel>& labels, const TTimeLabelText& text, int leftLimit, int rightLimit)
+{
+    constexpr double kDateGap = 12;
+    std::vector<std::size_t> dated;
+    std::vector<TAxisLabelWish> wishes;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].Date.isEmpty()) {
+            dated.push_back(i);
+            wishes.push_back({static_cast<double>(labels[i].DateX), static_cast<double>(text.Width(labels[i].Date))});
+        }
+    const std::vector<std::optional<double>> centres = PlaceAxisLabels(wishes, kDateGap, leftLimit, rightLimit);
+    for (std::size_t k = 0; k < dated.size(); ++k) {
+        TGraphTimeLabel& label = labels[dated[k]];
+        if (centres[k])
+            label.DateX = static_cast<int>(std::lround(*centres[k]));
+        else
+            label.Date.clear();
+    }
+    std::erase_if(labels, [](const TGraphTimeLabel& l) { return l.Date.isEmpty() && l.Time.isEmpty(); });
 }
 
 }  // namespace
@@ -165,6 +190,7 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
     const bool seconds = grid.TimeStep < kSecondsLabelStep;
     const TDateTime right = view.RightEdgeTime();
     std::optional<std::int64_t> lastDay;
+    std::optional<std::pair<std::int64_t, bool>> firstDay;  // its day and whether it is a real date
     for (int k = 0; k < kMostGridLines; ++k) {
         const TDateTime d = grid.TimeFirst + k * grid.TimeStep;
         if (!(d <= right))
@@ -173,14 +199,27 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
         if (d < 0 || x < clearOfValues)
             continue;
         const TLabelDay day = LabelDay(d, text);
-        TGraphTimeLabel label{x, QString(), seconds ? HHMMSSText(day.TimeOfDay) : HHMMText(day.TimeOfDay)};
+        TGraphTimeLabel label{x, QString(), seconds ? HHMMSSText(day.TimeOfDay) : HHMMText(day.TimeOfDay), x};
         if (!lastDay || *lastDay != day.Day) {
             label.Date = day.Date;
             if (day.Real)
                 label.Time += QLatin1Char(' ') + text.ZoneAbbreviation;
             lastDay = day.Day;
+            if (!firstDay)
+                firstDay = std::pair(day.Day, day.Real);
         }
         labels.push_back(label);
+    }
+    // The day the view starts in, when no labelled line names it (a trip starting late in the day).
+    const TDateTime left = std::max({view.LeftTime, text.DataStart, 0.0});
+    if (!(left <= right))
+        return labels;
+    const TLabelDay start = LabelDay(left, text);
+    if (!firstDay || *firstDay != std::pair(start.Day, start.Real)) {
+        const int leftLimit = text.ValueLabelWidth + 6;
+        const int width = text.Width(start.Date);
+        labels.insert(labels.begin(), {leftLimit, start.Date, QString(), leftLimit + width / 2});
+        PlaceDates(labels, text, leftLimit, view.Width);
     }
     return labels;
 }

@@ -63,7 +63,8 @@ TDateTime FirstTimeGridLine(const TKV6LoggerDataSet& dataSet, TDateTime left, do
 struct TGraphTimeLabel {
     int X = 0;
     QString Date;  // empty when the day did not change
-    QString Time;
+    QString Time;  // empty for the label naming the day the view starts in
+    int DateX = 0; // the date's centre: X unless it moved aside for a neighbour
 };
 // What the time labels need beyond the view and grid: text widths, display time and the zone.
 struct TTimeLabelText {
@@ -71,7 +72,10 @@ struct TTimeLabelText {
     std::function<TDateTime(TDateTime)> ToDisplayTime;
     QString ZoneAbbreviation;
     int ValueLabelWidth = 0;  // the reserved value-label column
+    TDateTime DataStart = 0;  // the first sample's time: a border before it holds no day to name
 };
+// Every day the view shows is named once: at its first labelled line, and the day the view starts
+// in at the left, beside the value labels, when no line of that day is labelled.
 std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid& grid, const TTimeLabelText& text);
 
 struct TGraphValueLabel {

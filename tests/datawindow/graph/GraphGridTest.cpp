@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kvw {
@@ -116,13 +121,18 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
     grid.TimeStep = 0.25;
     grid.TimeFirst = 44926.75;
     std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
-    // The first grid time (x 0) would overlap the value labels: 0 < 40 + 30 + 12.
-    ASSERT_EQ(labels.size(), 2U);
-    EXPECT_EQ(labels[0].X, 100);
-    EXPECT_EQ(labels[0].Time, QStringLiteral("00:00 UTC"));
-    EXPECT_EQ(labels[0].Date, QStringLiteral("01/01/2023"));
-    EXPECT_EQ(labels[1].Time, QStringLiteral("06:00"));
-    EXPECT_TRUE(labels[1].Date.isEmpty());
+    // The first grid time (x 0) would overlap the value labels: 0 < 40 + 30 + 12. The day the view
+    // starts in is named beside them, and the next date moves right to keep clear of it.
+    ASSERT_EQ(labels.size(), 3U);
+    EXPECT_EQ(labels[0].Date, QStringLiteral("31/12/2022"));
+    EXPECT_TRUE(labels[0].Time.isEmpty());
+    EXPECT_GE(labels[0].DateX - 30, 46);
+    EXPECT_EQ(labels[1].X, 100);
+    EXPECT_EQ(labels[1].Time, QStringLiteral("00:00 UTC"));
+    EXPECT_EQ(labels[1].Date, QStringLiteral("01/01/2023"));
+    EXPECT_GE(labels[1].DateX - 30, labels[0].DateX + 30 + 12);
+    EXPECT_EQ(labels[2].Time, QStringLiteral("06:00"));
+    EXPECT_TRUE(labels[2].Date.isEmpty());
 
     // A relative time base counts days and seconds show below 59-second steps.
     const TGraphView relative{0.999, 1440 * 60, 10, 10, 400, 100};
@@ -137,6 +147,63 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
     const auto dayTwo = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return !l.Date.isEmpty() && l.Date != QStringLiteral("Day 1"); });
     ASSERT_NE(dayTwo, labels.end());
     EXPECT_EQ(dayTwo->Date, QStringLiteral("Day 2"));
+}
+
+// Every day the view shows is named once, in order, whatever the zone: a trip starting late in the
+// evening names its first day beside the value labels, and a midnight line that comes back from
+// the zone conversion a hair early still names its own day. Dates are QTimeZone's.
+TEST_F(GraphGrid, TimeLabelsNameEveryDayTheViewShows)
+{
+    struct Case {
+        const char* Zone;
+        QTime Start;           // local, on 12 December 2026; the view shows one day from it
+        double Hair;           // taken off every display time, in days
+        QString MidnightTime;  // what the 00:00 line shows when it is labelled
+    };
+    const QDate day(2026, 12, 12);
+    const std::vector<Case> cases = {
+        {"Europe/Berlin", QTime(22, 46), 0, {}},       {"UTC", QTime(22, 46), 0, {}},
+        {"Asia/Kathmandu", QTime(22, 46), 0, {}},      {"Asia/Kolkata", QTime(23, 59), 0, {}},
+        {"Europe/Berlin", QTime(12, 0), 1e-9, "00:00"}, {"Asia/Kathmandu", QTime(12, 0), 1e-9, "00:00"},
+        {"Asia/Kolkata", QTime(12, 0), 1e-9, "00:00"},  {"UTC", QTime(12, 0), 1e-9, "00:00"},
+    };
+    const auto toDays = [](const QDateTime& t) { return 25569 + t.toMSecsSinceEpoch() / 86400000.0; };
+    const auto toUtc = [](TDateTime t) {
+        return QDateTime::fromMSecsSinceEpoch(std::llround((t - 25569) * 86400000.0), QTimeZone::utc());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zone);
+        const QTimeZone zone(c.Zone);
+        ASSERT_TRUE(zone.isValid());
+        TTimeLabelText text;
+        text.Width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
+        text.ToDisplayTime = [&](TDateTime t) {
+            return t + zone.offsetFromUtc(toUtc(t)) / 86400.0 - c.Hair;
+        };
+        text.ZoneAbbreviation = QStringLiteral("Z");
+        text.ValueLabelWidth = 40;
+        const QDateTime start(day, c.Start, zone);
+        const TGraphView view{toDays(start), 800, 10, 10, 800, 100};
+        TGraphGrid grid;
+        grid.TimeMajor = 1;
+        grid.TimeStep = 0.25;
+        grid.TimeFirst = toDays(QDateTime(day, QTime(c.Start.hour() / 6 * 6, 0), zone));
+
+        std::vector<QString> expected;
+        for (QDate d = start.date(); d <= toUtc(view.RightEdgeTime()).toTimeZone(zone).date(); d = d.addDays(1))
+            expected.push_back(d.toString(QStringLiteral("dd/MM/yyyy")));
+        std::vector<QString> dates;
+        const std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
+        for (const TGraphTimeLabel& label : labels)
+            if (!label.Date.isEmpty())
+                dates.push_back(label.Date);
+        EXPECT_EQ(dates, expected);
+        if (!c.MidnightTime.isEmpty()) {
+            const auto midnight = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return !l.Date.isEmpty() && l.Date.startsWith(QStringLiteral("13/")); });
+            ASSERT_NE(midnight, labels.end());
+            EXPECT_TRUE(midnight->Time.startsWith(c.MidnightTime)) << midnight->Time.toStdString();
+        }
+    }
 }
 
 // A view or a grid a hostile file leads to: tops and times that are not numbers or lie far beyond
@@ -161,7 +228,7 @@ TEST_F(GraphGrid, HostileTopsAndTimesGiveGridsWithoutOverflow)
         grid.TimeStep = 0.25;
         grid.TimeFirst = time;
         for (const TGraphTimeLabel& label : TimeLabels(view, grid, text))
-            EXPECT_FALSE(label.Time.isEmpty()) << time;
+            EXPECT_FALSE(label.Time.isEmpty() && label.Date.isEmpty()) << time;
     }
 }
 

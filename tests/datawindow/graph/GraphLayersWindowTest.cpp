@@ -151,6 +151,7 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     text.ToDisplayTime = [](TDateTime t) { return t; };
     text.ZoneAbbreviation = QStringLiteral("UTC");
     text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
+    text.DataStart = d.FirstSampleTime();  // the border before midnight holds no day to name
     const std::vector<TGraphTimeLabel> labels = TimeLabels(View(), grid, text);
     ASSERT_GE(labels.size(), 8U);
     EXPECT_EQ(labels[0].Date, QStringLiteral("01/01/2023"));  // midnight at x 10 would overlap the values
