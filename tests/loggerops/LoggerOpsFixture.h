@@ -28,7 +28,7 @@
 
 namespace kvw::test {
 
-inline constexpr std::int64_t kPatientCommandResetMs = 2000;
+using sim::kPatientCommandResetMs;
 
 // The recording progress window, telling the test each bar position it shows: a test acts at a
 // chosen point of an operation (the abort button once the samples come in), not after a delay.

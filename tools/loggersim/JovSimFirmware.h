@@ -33,6 +33,10 @@ struct TJovSimConfig {
     std::int64_t partialCommandResetMs = 75;
 };
 
+// What a test on a busy machine allows between the bytes of one command when it injects no fault
+// that cuts a command short: a loaded computer can pause far longer than the logger's own 75 ms.
+inline constexpr std::int64_t kPatientCommandResetMs = 2000;
+
 // A fault applied to one answer of the logger, taken in order from a queue.
 // WrongAckTwice answers a wake-up with two foreign bytes.
 enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice, Silent };

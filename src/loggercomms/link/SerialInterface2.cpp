@@ -191,26 +191,8 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         ErrorLine(prefix + QStringLiteral("  **** ERROR **** COM port not open"));
         return;
     }
-    // Silence is waited for, not polled: the wait ends with the first byte or the deadline.
-    using Clock = std::chrono::steady_clock;
     const std::uint32_t start = TickCountMs();
-    const Clock::time_point begun = Clock::now();
-    Clock::time_point deadline = begun + kFlushSilence;
-    QByteArray flushed;
-    for (;;) {
-        if (CharactersInWaiting() > 0) {
-            const std::uint8_t b = ReadByte();
-            if (!LastOK)
-                break;
-            flushed.append(char(b));
-            deadline = Clock::now() + kFlushSilence;
-        }
-        const Clock::time_point now = Clock::now();
-        const Clock::time_point until = std::min(deadline, begun + kFlushLimit);
-        if (now >= until)
-            break;
-        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count(), true);
-    }
+    const QByteArray flushed = ReadUntilQuiet(kFlushSilence, kFlushLimit);
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
     if (!port_.PurgeInput()) {
@@ -227,6 +209,40 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
             DebugLine(prefix + QStringLiteral(" %1 mS. No characters read").arg(TickCountMs() - start));
     }
     LastOK = true;
+}
+
+QByteArray TSerialInterface2::ReadUntilQuiet(std::chrono::microseconds silence, std::chrono::microseconds limit) {
+    // Silence is waited for, not polled: the wait ends with the first byte or the deadline.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    Clock::time_point deadline = begun + silence;
+    QByteArray read;
+    for (;;) {
+        if (CharactersInWaiting() > 0) {
+            const std::uint8_t b = ReadByte();
+            if (!LastOK)
+                break;
+            read.append(char(b));
+            deadline = Clock::now() + silence;
+        }
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point until = std::min(deadline, begun + limit);
+        if (now >= until)
+            break;
+        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count(), true);
+    }
+    return read;
+}
+
+void TSerialInterface2::DiscardUntilQuiet(const QString& caller, std::uint32_t quietMs, std::uint32_t limitMs) {
+    if (!IsOpen())
+        return;
+    const QByteArray dropped = ReadUntilQuiet(std::chrono::milliseconds(quietMs), std::chrono::milliseconds(limitMs));
+    if (!dropped.isEmpty() && Switch(SerialDebug::Flush))
+        DebugLine(QStringLiteral("%1/DiscardUntilQuiet (COM%2):  Characters dropped: %3")
+                      .arg(caller)
+                      .arg(GetCOMNumber())
+                      .arg(ControlCharsToText(dropped.left(kFlushShownCharacters))));
 }
 
 void TSerialInterface2::SendByte(std::uint8_t value) {

@@ -77,6 +77,9 @@ public:
     // sit out time the line has already rested.
     void CloseSerialInterface(const QString& caller, std::uint32_t delayBeforeMs, std::uint32_t delayAfterMs);
     void FlushIncomingBuffer(const QString& caller);
+    // Reads and drops what still arrives until the line has been quiet for `quietMs`, for at most
+    // `limitMs`: the rest of an answer cut off by a time-out must not be taken for the next one.
+    void DiscardUntilQuiet(const QString& caller, std::uint32_t quietMs, std::uint32_t limitMs);
 
     void SendByte(std::uint8_t value);
     void SendWord(std::uint16_t value);
@@ -114,6 +117,8 @@ protected:
 
 private:
     void RecomputeActivity();
+    // Reads until the line has been quiet for `silence` or `limit` has passed; the bytes read.
+    QByteArray ReadUntilQuiet(std::chrono::microseconds silence, std::chrono::microseconds limit);
     QString TraceByte(std::uint8_t value) const;
 
     using TClock = std::chrono::steady_clock;

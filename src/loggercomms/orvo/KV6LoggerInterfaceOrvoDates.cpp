@@ -43,7 +43,7 @@ int TKV6OrvoLoggerEngine::GetSamplesLogged() const {
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetTimeSinceActivation() const {
-    return ByteNegatedSeconds32ToDateTime(RAMValue(0x39, 4));
+    return ByteNegatedSeconds32ToDateTime(RAMValue(kOrvoTimeSinceActivationRAM, 4));
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetLDSDateOfActivation() const {

@@ -26,6 +26,7 @@ inline constexpr int kOrvoBlockStatus = kOrvoBlockConfig + kOrvoConfigSize;
 inline constexpr int kOrvoImageBlockSize = kOrvoBlockStatus + kOrvoStatusHeaderSize;  // 670
 inline constexpr int kOrvoChannelBytesSize = 32;
 inline constexpr int kOrvoStatusFlagsRAM = 0x28;  // equal to status header bytes 18..19
+inline constexpr int kOrvoTimeSinceActivationRAM = 0x39;  // 4 bytes, the seconds counted since activation
 inline constexpr int kOrvoImagePhysicalChannels = 8;
 
 using TOrvoImageBlock = std::array<std::uint8_t, kOrvoImageBlockSize>;

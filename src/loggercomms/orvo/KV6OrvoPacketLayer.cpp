@@ -243,6 +243,7 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
             RecordCommandDelay(commandStats_, row, std::uint32_t(delay), firstOfRow);
         if (!alternative)
             Timers().responseDelay.Stop();
+        answerBeganMs_ = now;
     }
     state.lastByte = now;
     const std::uint8_t value = Port()->ReadByte();
@@ -307,6 +308,13 @@ void TKV6OrvoPacketLayer::EvaluatePacket(const std::vector<std::uint8_t>& stored
 
 // ---- exchanges and retries ----------------------------------------------------------------------
 
+void TKV6OrvoPacketLayer::DropRestOfCutAnswer(const QString& caller) {
+    // An answer has no start marker: a tail that arrives after its time-out would be read as the
+    // head of the next answer, so it is let in and dropped before anything else is sent.
+    if (OneOf(Result(), {KV6Result::BadCRCInResponse, KV6Result::PartResponse, KV6Result::OverflowResponse}))
+        Port()->DiscardUntilQuiet(caller, kInterCharacterTimeoutMs, kInitialCharacterTimeoutMs);
+}
+
 void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& caller, std::uint8_t command,
                                                               int expectedLength,
                                                               std::span<const std::uint8_t> payload,
@@ -318,6 +326,7 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& cal
     Port()->WaitForTXBufferEmpty(caller, kTxEmptyTimeoutMs);
     THiResTimerScope timing(Timers().responseDuration);
     const QString received = GetOrvoResponsePacket(expectedLength, response);
+    DropRestOfCutAnswer(caller);
     Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"),
           QStringLiteral("Command (%1), Result: \"%2\", Response: %3")
               .arg(OrvoCommandNames()[command], GetResultText(), received));

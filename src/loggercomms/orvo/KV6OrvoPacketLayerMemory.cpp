@@ -41,14 +41,24 @@ void TKV6OrvoPacketLayer::ReadOrvoMemoryChunk(const QString& caller, std::uint8_
     TOrvoResponsePacket response;
     const auto payload = ReadPayload(count, area, address);
     SendOrvoCommandPacketAndGetExpectedResponseRetried(caller, command, count, payload, response);
-    if (!Failed())
+    if (!Failed()) {
         std::copy_n(response.Data.begin(), count, destination.begin());
+        blockAnswers_.push_back({area, address, count, answerBeganMs_});
+    }
     CountOperation(command);
+}
+
+std::optional<std::int64_t> TKV6OrvoPacketLayer::AnswerBeganMs(std::uint8_t area, std::uint32_t address) const {
+    for (const TAnswerTime& a : blockAnswers_)
+        if (a.area == area && address >= a.address && address < a.address + std::uint32_t(a.count))
+            return a.beganMs;
+    return std::nullopt;
 }
 
 void TKV6OrvoPacketLayer::ReadOrvoMemoryBlock(const QString& caller, std::uint8_t area, std::uint32_t address,
                                               int count, std::span<std::uint8_t> destination) {
     ClearResult();
+    blockAnswers_.clear();
     for (int done = 0; done < count && !Failed();) {
         const int chunk = std::min(kReadChunk, count - done);
         const std::uint32_t at = address + std::uint32_t(done);

@@ -128,6 +128,7 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
         if (!Port()->WaitForCharacters(kReceiveWaitSliceMs))
             continue;  // time-outs are checked on each pass
         if (received == 0) {
+            answerBeganMs_ = now;
             const bool firstOfRow = commandStats_[std::size_t(row)].Counter(CommandStat::Responses) == 0;
             if (probe)
                 AddCommandStat(commandStats_, row, CommandStat::Responses);
@@ -180,6 +181,10 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         if (SendPavoCommandPacket(command, payload)) {
             TimedSleep(2);
             ReceivePavoResponsePacket(expectedLength, response);
+            // An answer has no start marker: a tail that arrives after its time-out would be read
+            // as the head of the next answer, so it is let in and dropped before anything is sent.
+            if (Result() == KV6Result::BadCRCInResponse || Result() == KV6Result::PartResponse)
+                Port()->DiscardUntilQuiet(QStringLiteral("PavoTransaction"), kCharacterTimeoutMs, kInitialTimeoutMs);
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }

@@ -55,10 +55,15 @@ void TKV6PavoLoggerEngine::WriteChannelParameters() {
 void TKV6PavoLoggerEngine::ReadKernelInformation() {
     std::fill(RAM().begin(), RAM().end(), 0);
     std::fill(Parameters().begin(), Parameters().end(), 0);
+    const TDateTime askedUTC = ClockUTC ? ClockUTC() : services_.nowUTC();
+    const std::int64_t askedMs = NowMs();
+    static_assert(kPavoRAMSize <= kReadChunk, "the counters come in the one answer");
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     if (Failed())
         return;
-    const TDateTime countersRead = ClockUTC ? ClockUTC() : services_.nowUTC();
+    // The counters hold the moment their answer began, not the end of the read: a late or retried
+    // answer on a busy line must not move the dates counted from them.
+    const TDateTime countersRead = askedUTC + double(answerBeganMs_ - askedMs) / 86'400'000.0;
     // The block begins with the stored pass phrase: keep it out of the traces.
     traceRedacted_ = true;
     Port()->SetByteTraceRedacted(true);

@@ -28,9 +28,13 @@ protected:
 
     std::int64_t Now() const { return sim::SteadyMs() + shiftMs.load(); }
 
-    void Attach(const sim::TJovSimIdentity& identity = {}, const sim::TJovSimConfig& config = {})
+    // The other families' probes are commands the Jov sees cut short: a test that sends them
+    // passes the logger's own drop time as commandResetMs.
+    void Attach(const sim::TJovSimIdentity& identity = {}, sim::TJovSimConfig config = {},
+                std::int64_t commandResetMs = sim::kPatientCommandResetMs)
     {
         SelectSensorTableColumn(2);
+        config.partialCommandResetMs = commandResetMs;
         simulator = std::make_unique<sim::TJovLoggerSimulator>(config, [this] { return Now(); });
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
@@ -122,7 +126,7 @@ TEST_F(FacadeSimTest, FastDetectOnAnAnsweringAndOnASilentLine)
 
 TEST_F(FacadeSimTest, IdentificationStartsWithTheFamilyFoundLast)
 {
-    Attach();
+    Attach({}, {}, sim::TJovSimFirmware::kPartialCommandResetMs);
     struct Case
     {
         TKV6LoggerClass preferred;
@@ -184,7 +188,7 @@ TEST_F(FacadeSimTest, AJov3At2400BaudIsFoundAfterTheFamiliesAt19200)
     config.version = 213;
     sim::TJovSimIdentity identity;
     identity.version = 213;
-    Attach(identity, config);
+    Attach(identity, config, sim::TJovSimFirmware::kPartialCommandResetMs);
     facade->IDLoggerClassTypeVersionSerialNumber();
     ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
     EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Jov1Jov3);

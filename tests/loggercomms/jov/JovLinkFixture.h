@@ -28,7 +28,9 @@ protected:
 
     std::int64_t Now() const { return sim::SteadyMs() + shiftMs.load(); }
 
-    void Connect(const sim::TJovSimConfig& config = {}) {
+    // A test whose faults cut a command short passes the logger's own drop time as commandResetMs.
+    void Connect(sim::TJovSimConfig config = {}, std::int64_t commandResetMs = sim::kPatientCommandResetMs) {
+        config.partialCommandResetMs = commandResetMs;
         simulator = std::make_unique<sim::TJovLoggerSimulator>(config, [this] { return Now(); });
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
@@ -41,6 +43,7 @@ protected:
         engine->SetPort(port.get());
         engine->ReadJov1Jov3FirmwareVersion();  // wakes the logger and fills the version
         ASSERT_EQ(engine->ResultCode(), 0);
+        simulator->Pump().WaitForInputHandled();  // a loaded simulator may not have logged it yet
         simulator->Pump().ClearWireLog();
         engine->ResetCommandStats();
     }

@@ -25,7 +25,6 @@ protected:
         sim::TJovSimConfig config;
         config.model = model;
         config.version = version;
-        config.partialCommandResetMs = 400; // no faults here: slow machines must not split commands
         Connect(config);
         sim::TJovSimIdentity id = identity;
         id.version = version;

@@ -71,7 +71,7 @@ TEST_F(JovLinkTest, ReadsGoOnTheWireInChunksWithEchoes) {
 }
 
 TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
-    Connect();
+    Connect({}, sim::TJovSimFirmware::kPartialCommandResetMs);  // its damaged answers leave commands unfinished
     engine->SetKeyCounter(0);
     engine->WriteJov1Jov3IntRAMByte(QStringLiteral("logger mode"), 0x5A, 0x21);
     ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
@@ -100,7 +100,7 @@ TEST_F(JovLinkTest, ProtectedWriteRunsTheHandshakeOverTheCounter) {
 }
 
 TEST_F(JovLinkTest, RetriesRecoverFromPassingFaultsAndStopAtTheLimit) {
-    Connect();
+    Connect({}, sim::TJovSimFirmware::kPartialCommandResetMs);  // a wrong echo cuts a command short
     Firmware(FillPattern);
     using sim::TByteFault;
     using sim::TByteFaultKind;
@@ -350,7 +350,7 @@ TEST_F(JovLinkTest, DetectionByRateAndAnswer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        Connect({.model = c.model});
+        Connect({.model = c.model}, sim::TJovSimFirmware::kPartialCommandResetMs);
         Firmware([&](sim::TJovSimFirmware& f) { f.QueueAnswerFaults(c.faults); });
         const TKV6LoggerClass found = c.ex ? engine->CheckForJov3orJov3aLoggerClassEx(c.baudIndex == kBaudIndex19200)
                                            : engine->CheckForJov3orJov3aLoggerClass(c.baudIndex);
@@ -381,7 +381,7 @@ TEST_F(JovLinkTest, VersionAndBuild) {
 }
 
 TEST_F(JovLinkTest, StatisticsRowsCountCommandsOutcomesAndRetries) {
-    Connect();
+    Connect({}, sim::TJovSimFirmware::kPartialCommandResetMs);  // a wrong echo cuts a command short
     const auto& names = engine->CommandStats();
     ASSERT_EQ(names.size(), 20u);
     EXPECT_EQ(names[0].Name, QStringLiteral("Wakeup"));

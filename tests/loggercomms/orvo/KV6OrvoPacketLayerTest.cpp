@@ -188,6 +188,21 @@ TEST_F(OrvoLinkTest, RetriesWhatTheLineDamaged) {
     EXPECT_EQ(engine->CommandStats().back().Counter(CommandStat::CRCMismatches), 5u);
 }
 
+// An answer held up mid-way past the character time-out: its tail still arrives, and the retry
+// must not take it for the head of its own answer (a CRC error and a third attempt).
+TEST_F(OrvoLinkTest, ALateTailIsNotTakenForTheRetrysAnswer) {
+    ConnectAndWake();
+    Firmware([](sim::TPacketSimFirmware& f) { f.Area(1)[0x40] = 0x5A; });
+    ClearCommands();
+    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
+    Bytes read(4);
+    engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x3E, 4, read);
+    EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(read, Bytes(f.Area(1).begin() + 0x3E, f.Area(1).begin() + 0x42)); });
+    EXPECT_EQ(Commands().size(), 2u);
+    EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::CRCMismatches), 0u);
+}
+
 TEST_F(OrvoLinkTest, NoAnswerIsNotRetried) {
     ConnectAndWake();
     Faults({{TPacketSimFaultKind::Silent}});

@@ -91,6 +91,21 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
     }
 }
 
+// An answer held up mid-way past the character time-out fails the read; its tail, arriving later,
+// is not taken for the head of the next command's answer.
+TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
+    ConnectPavo();
+    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
+    Bytes two(2);
+    engine->PavoReadMemory(1, 0x37, 2, two);
+    EXPECT_EQ(engine->Result(), KV6Result::PartResponse) << engine->ResultTextValue().toStdString();
+    ClearCommands();
+    engine->PavoReadMemory(1, 0x37, 2, two);
+    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
+    EXPECT_EQ(Commands().size(), 1u);
+}
+
 // A memory-read answer with one byte or one bit wrong in either byte of its CRC, or in the data
 // the CRC covers, is refused and asked again, and the data kept is the logger's; wrong at every
 // attempt, the read fails as a CRC error.
