@@ -63,7 +63,9 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
         return;
     // The counters hold the moment their answer began, not the end of the read: a late or retried
     // answer on a busy line must not move the dates counted from them.
-    const TDateTime countersRead = askedUTC + double(answerBeganMs_ - askedMs) / 86'400'000.0;
+    // Never later than the clock after the read (a clock a test holds still stays where it is).
+    const TDateTime countersRead =
+        std::min(ClockUTC ? ClockUTC() : services_.nowUTC(), askedUTC + double(answerBeganMs_ - askedMs) / 86'400'000.0);
     // The block begins with the stored pass phrase: keep it out of the traces.
     traceRedacted_ = true;
     Port()->SetByteTraceRedacted(true);
