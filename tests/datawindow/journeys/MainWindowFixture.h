@@ -20,6 +20,7 @@
 #include "shell/KVWMainActions.h"
 #include "shell/KVWMainForm.h"
 #include "shell/KVWMainWindowSetUp.h"
+#include "support/FileDialogAnswer.h"
 #include "support/ScopedLocale.h"
 #include "support/TestPaths.h"
 
@@ -78,8 +79,7 @@ protected:
             QStringList quoted;
             for (const QString& file : files)
                 quoted << QLatin1Char('"') + file + QLatin1Char('"');
-            dialog->selectFile(files.size() == 1 ? files.front() : quoted.join(QLatin1Char(' ')));
-            QMetaObject::invokeMethod(dialog, "accept");
+            test::ChooseInFileDialog(*dialog, files.size() == 1 ? files.front() : quoted.join(QLatin1Char(' ')));
         });
     }
 

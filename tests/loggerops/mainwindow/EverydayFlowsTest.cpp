@@ -11,6 +11,7 @@
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6PasswordDialog.h"
 
+#include "support/FileDialogAnswer.h"
 #include "support/QStringPrinter.h"
 
 #include <QApplication>
@@ -130,8 +131,7 @@ TEST_F(EverydayFlowsTest, AReuseRightAfterReadingAndSavingAsksNoMoreQuestions)
         QTimer::singleShot(0, [file] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
+            test::ChooseInFileDialog(*dialog, file);
         });
         Command("SaveFile");
         ASSERT_TRUE(QFileInfo::exists(file)) << ShownText();

@@ -7,6 +7,7 @@
 #include "datawindow/KV6DataWindowHost.h"
 #include "loggersim/PavoSimLoggerModel.h"
 #include "settings/ProgramSettings.h"
+#include "support/FileDialogAnswer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -48,8 +49,7 @@ protected:
         QTimer::singleShot(0, [file] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
+            test::ChooseInFileDialog(*dialog, file);
         });
     }
 

@@ -7,6 +7,7 @@
 
 #include "PrivateCupsQueue.h"
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "support/FileDialogAnswer.h"
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
 
 #include <QComboBox>
@@ -247,8 +248,7 @@ void AnswerFileDialogOnceShown(const QString& file)
             ADD_FAILURE() << "no file dialog to save the PDF";
             return;
         }
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        test::ChooseInFileDialog(*dialog, file);
     });
     watch->start(20);
 }
