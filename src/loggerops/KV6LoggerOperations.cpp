@@ -2,6 +2,7 @@
 
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/GivenHooks.h"
 #include "foundation/KV6DelayRoutines.h"
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/ODShell.h"
@@ -95,16 +96,12 @@ TLoggerOperationServices DefaultLoggerOperationServices()
 void SetLoggerOperationServices(const TLoggerOperationServices& services)
 {
     TLoggerOperationServices merged = DefaultLoggerOperationServices();
-    const auto take = [](auto& target, const auto& given) {
-        if (given)
-            target = given;
-    };
-    take(merged.monotonicMs, services.monotonicMs);
-    take(merged.localNow, services.localNow);
-    take(merged.nowUTC, services.nowUTC);
-    take(merged.wait, services.wait);
-    take(merged.capsLockOn, services.capsLockOn);
-    take(merged.chooseCOMPort, services.chooseCOMPort);
+    TakeIfGiven(merged.monotonicMs, services.monotonicMs);
+    TakeIfGiven(merged.localNow, services.localNow);
+    TakeIfGiven(merged.nowUTC, services.nowUTC);
+    TakeIfGiven(merged.wait, services.wait);
+    TakeIfGiven(merged.capsLockOn, services.capsLockOn);
+    TakeIfGiven(merged.chooseCOMPort, services.chooseCOMPort);
     State().services = std::move(merged);
     // A tick of another clock says nothing about this one.
     State().lastProgressTick = TLoggerOperationState{}.lastProgressTick;

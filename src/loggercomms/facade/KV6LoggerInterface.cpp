@@ -1,5 +1,6 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 
+#include "foundation/GivenHooks.h"
 #include "foundation/HiResTimers.h"
 #include "foundation/KV6DelayRoutines.h"
 #include "foundation/ODShell.h"
@@ -75,19 +76,15 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
 
 void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
 {
-    const auto take = [](auto& kept, const auto& given) {
-        if (given)
-            kept = given;
-    };
-    take(services_.nowUTC, services.nowUTC);
-    take(services_.localNow, services.localNow);
-    take(services_.utcOffsetDays, services.utcOffsetDays);
-    take(services_.timezoneName, services.timezoneName);
-    take(services_.timezoneIndex, services.timezoneIndex);
-    take(services_.userName, services.userName);
-    take(services_.computerName, services.computerName);
-    take(services_.workgroup, services.workgroup);
-    take(services_.organization, services.organization);
+    TakeIfGiven(services_.nowUTC, services.nowUTC);
+    TakeIfGiven(services_.localNow, services.localNow);
+    TakeIfGiven(services_.utcOffsetDays, services.utcOffsetDays);
+    TakeIfGiven(services_.timezoneName, services.timezoneName);
+    TakeIfGiven(services_.timezoneIndex, services.timezoneIndex);
+    TakeIfGiven(services_.userName, services.userName);
+    TakeIfGiven(services_.computerName, services.computerName);
+    TakeIfGiven(services_.workgroup, services.workgroup);
+    TakeIfGiven(services_.organization, services.organization);
 }
 
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)
