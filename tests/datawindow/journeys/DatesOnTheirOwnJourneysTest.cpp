@@ -6,7 +6,6 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/ProgramFolders.h"
 #include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -18,16 +17,7 @@
 namespace kvw {
 namespace {
 
-using test::MainWindowJourney;
-
-class DatesOnTheirOwn : public MainWindowJourney {
-protected:
-    DatesOnTheirOwn() : folders_(ProgramFolderOptions()) { ProgramFolderOptions().DisplayTimeZoneMode = 0; }
-    ~DatesOnTheirOwn() override { ProgramFolderOptions() = folders_; }
-
-private:
-    TProgramFolderOptions folders_;
-};
+class DatesOnTheirOwn : public test::CurrentOffsetJourney {};
 
 // How the zone database shows an instant in a zone: its wall clock and the zone's name then, or
 // its offset where the database has only a number for it.

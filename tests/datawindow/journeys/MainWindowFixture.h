@@ -12,6 +12,7 @@
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "datawindow/graph/GraphLayers.h"
 #include "datawindow/views/PageTexts.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/ui/KV6ProgressForm.h"
 #include "settings/ProgramSettings.h"
@@ -117,6 +118,17 @@ private:
     QByteArray home_;
     ProgramSettings settings_;
     ProgramState state_;
+};
+
+// A journey whose pages show dates at the computer's offset of today (display zone mode 0); the
+// folder options are restored afterwards.
+class CurrentOffsetJourney : public MainWindowJourney {
+protected:
+    CurrentOffsetJourney() : folders_(ProgramFolderOptions()) { ProgramFolderOptions().DisplayTimeZoneMode = 0; }
+    ~CurrentOffsetJourney() override { ProgramFolderOptions() = folders_; }
+
+private:
+    TProgramFolderOptions folders_;
 };
 
 // A temperature logger's trip as read from it: channel 1 holds `samples`, the first at `first` and

@@ -6,7 +6,6 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 
 #include "foundation/DateTimeValue.h"
-#include "foundation/ProgramFolders.h"
 #include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -18,16 +17,7 @@
 namespace kvw {
 namespace {
 
-using test::MainWindowJourney;
-
-class ZoneLabels : public MainWindowJourney {
-protected:
-    ZoneLabels() : folders_(ProgramFolderOptions()) { ProgramFolderOptions().DisplayTimeZoneMode = 0; }
-    ~ZoneLabels() override { ProgramFolderOptions() = folders_; }
-
-private:
-    TProgramFolderOptions folders_;
-};
+class ZoneLabels : public test::CurrentOffsetJourney {};
 
 // Ten minutes of a temperature trip read in Berlin, the first sample at 11:59 CET on the day
 // before summer time begins; the calibration expires at 14:21 CEST on 2 July 2027.
