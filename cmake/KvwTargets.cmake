@@ -4,15 +4,17 @@
 #                 [APART file ...])
 #   A library from every .cpp and .h in the folder (with RECURSE also its subfolders). CORE marks
 #   a layer that must stay free of Qt Widgets; kvw_check_core_layers() enforces it.
-# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] [NO_UNITY] LINKS ... [APART file ...])
+# kvw_add_gtest(<name> [GUI] [SERIAL] [RECURSE] [NO_UNITY] [SHARDS n] LINKS ... [APART file ...])
 #   One GoogleTest executable from every .cpp in the folder (with RECURSE also its subfolders),
-#   registered with CTest.
+#   registered with CTest. SHARDS splits its tests over n entries (<name>_1of<n> ...), which ctest
+#   runs side by side: a long program then keeps several cores busy, and no entry comes near its
+#   time-out on a crowded machine.
 # kvw_add_gtest_entry(<program> <entry> FILTER <gtest filter> [SERIAL])
 #   Another CTest entry of a test program made by kvw_add_gtest: it runs the tests the filter
 #   names, and the program's own entry leaves them out. Independent tests that mostly wait on a
 #   line run side by side this way, without a second build of the same sources. A test that may
 #   skip (it needs root, or no printer) gets such an entry, so ctest shows it skipped on its own.
-# kvw_add_gtest_locale(<program> <entry> LOCALE <locale> [TZ <zone>] [FILTER <gtest filter>])
+# kvw_add_gtest_locale(<program> <entry> LOCALE <locale> [TZ <zone>] [FILTER <gtest filter>] [SHARDS n])
 #   The program's tests, or those the filter names, once more with LANG and LC_ALL naming another
 #   locale, so that the C library's numeric settings and Qt's default locale both follow it.
 #
@@ -126,7 +128,7 @@ function(kvw_check_core_layers)
 endfunction()
 
 function(kvw_add_gtest name)
-  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE;NO_UNITY" "" "LINKS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE;NO_UNITY" "SHARDS" "LINKS;APART" ${ARGN})
   set(glob GLOB)
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
@@ -166,50 +168,92 @@ function(kvw_add_gtest name)
   if(ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
-    TIMEOUT 900 SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
+  set(environment "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+  set_property(GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${name} "${environment}")
+  _kvw_add_shards(${name} ${name} "${ARG_SHARDS}" "${environment}" ${name})
+  get_property(entries GLOBAL PROPERTY KVW_GTEST_SHARDS_${name})
   if(ARG_SERIAL)
     # Real-time exchanges over a pseudo-terminal: keep other test programs off the cores meanwhile.
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    set_tests_properties(${entries} PROPERTIES RUN_SERIAL TRUE)
   endif()
+endfunction()
+
+# Registers `entry` as `shards` entries that each run their share of the tests (GoogleTest's own
+# sharding), or as one entry when `shards` is empty or 1. A locale suffix (_de_DE) stays last, so
+# that a pattern that picks entries by it still does. Remembers the entries made in
+# KVW_GTEST_SHARDS_<entry>.
+function(_kvw_add_shards program entry shards environment)
+  if(NOT shards OR shards EQUAL 1)
+    add_test(NAME ${entry} COMMAND ${ARGN})
+    set(made ${entry})
+  else()
+    set(stem ${entry})
+    set(suffix "")
+    if(entry MATCHES "^(.+)(_[a-z][a-z]_[A-Z][A-Z])$")
+      set(stem ${CMAKE_MATCH_1})
+      set(suffix ${CMAKE_MATCH_2})
+    endif()
+    set(made "")
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR shown "${index} + 1")
+      set(name ${stem}_${shown}of${shards}${suffix})
+      add_test(NAME ${name} COMMAND ${ARGN})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                           "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      list(APPEND made ${name})
+    endforeach()
+  endif()
+  if(NOT shards OR shards EQUAL 1)
+    set_tests_properties(${made} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  set_tests_properties(${made} PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
+  set_property(GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry} ${made})
+endfunction()
+
+# Sets the environment of every entry `entry` was registered as, keeping each shard's place.
+function(_kvw_set_shard_environment entry environment)
+  get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
+  list(LENGTH made shards)
+  if(shards EQUAL 1)
+    set_tests_properties(${made} PROPERTIES ENVIRONMENT "${environment}")
+    return()
+  endif()
+  set(index 0)
+  foreach(name IN LISTS made)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                         "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # Another entry of a test program: the program's own environment (as it was before any entry
-# narrowed its filter) with `extra` added, its time-out and skip code, and the command given.
-function(_kvw_add_program_entry program entry extra)
-  get_property(split GLOBAL PROPERTY KVW_GTEST_SPLIT_${program} SET)
-  if(NOT split)
-    get_test_property(${program} ENVIRONMENT environment)
-    set_property(GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program} "${environment}")
-  endif()
+# narrowed its filter) with `extra` added, its skip code, and the command given.
+function(_kvw_add_program_entry program entry extra shards)
   get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
   list(APPEND environment ${extra})
-  get_test_property(${program} TIMEOUT timeout)
-  add_test(NAME ${entry} COMMAND ${ARGN})
-  set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
-                       SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
+  _kvw_add_shards(${program} ${entry} "${shards}" "${environment}" ${ARGN})
 endfunction()
 
 function(kvw_add_gtest_entry program entry)
-  cmake_parse_arguments(ARG "SERIAL" "FILTER" "" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "FILTER;SHARDS" "" ${ARGN})
   if(NOT ARG_FILTER)
     message(FATAL_ERROR "kvw_add_gtest_entry(${entry}) needs a FILTER")
   endif()
-  _kvw_add_program_entry(${program} ${entry} "" ${program} --gtest_filter=${ARG_FILTER})
-  get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
+  _kvw_add_program_entry(${program} ${entry} "" "${ARG_SHARDS}" ${program} --gtest_filter=${ARG_FILTER})
   if(ARG_SERIAL)
-    set_tests_properties(${entry} PROPERTIES RUN_SERIAL TRUE)
+    get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
+    set_tests_properties(${made} PROPERTIES RUN_SERIAL TRUE)
   endif()
   set_property(GLOBAL APPEND PROPERTY KVW_GTEST_SPLIT_${program} ${ARG_FILTER})
   get_property(taken GLOBAL PROPERTY KVW_GTEST_SPLIT_${program})
   list(JOIN taken ":" taken)
-  set_tests_properties(${program} PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=-${taken}")
+  get_property(environment GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${program})
+  _kvw_set_shard_environment(${program} "${environment};GTEST_FILTER=-${taken}")
 endfunction()
 
 function(kvw_add_gtest_locale program entry)
-  cmake_parse_arguments(ARG "" "LOCALE;TZ;FILTER" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCALE;TZ;FILTER;SHARDS" "" ${ARGN})
   if(NOT ARG_LOCALE)
     message(FATAL_ERROR "kvw_add_gtest_locale(${entry}) needs a LOCALE")
   endif()
@@ -222,5 +266,5 @@ function(kvw_add_gtest_locale program entry)
   if(ARG_FILTER)
     list(APPEND command --gtest_filter=${ARG_FILTER})
   endif()
-  _kvw_add_program_entry(${program} ${entry} "${extra}" ${command})
+  _kvw_add_program_entry(${program} ${entry} "${extra}" "${ARG_SHARDS}" ${command})
 endfunction()

@@ -45,13 +45,20 @@ qint64 StartLoop(QProcess& loop, const QStringList& arguments)
     return words.value(0) == "ready" ? words.value(1).toLongLong() : -1;
 }
 
-TEST(SaveKill, AKillAtAnyMomentLeavesTheWholeOldFileOrTheWholeNewOne)
+struct SavedKind {
+    const char* kind;
+    const char* fileName;
+};
+
+// One kind a test: ctest runs them side by side, each a few hundred saves long.
+class SaveKillOfKind : public testing::TestWithParam<SavedKind> {};
+
+TEST_P(SaveKillOfKind, AKillAtAnyMomentLeavesTheWholeOldFileOrTheWholeNewOne)
 {
-    const char* const kinds[][2] = {{"kvx", "trip.kvx"}, {"settings", "KVW.ini"}, {"queue", "Web Save Queue.cfx"}};
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    for (const auto& [kind, fileName] : kinds) {
-        SCOPED_TRACE(kind);
+    {
+        const auto [kind, fileName] = GetParam();
         const QString folder = root.filePath(QString::fromLatin1(kind));
         const QString references = folder + QStringLiteral("-references");
         ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(references));
@@ -89,6 +96,11 @@ TEST(SaveKill, AKillAtAnyMomentLeavesTheWholeOldFileOrTheWholeNewOne)
         EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes(references + QStringLiteral("/0")));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveKillOfKind,
+                         testing::Values(SavedKind{"kvx", "trip.kvx"}, SavedKind{"settings", "KVW.ini"},
+                                         SavedKind{"queue", "Web Save Queue.cfx"}),
+                         [](const testing::TestParamInfo<SavedKind>& info) { return std::string(info.param.kind); });
 
 QString SaveLoopRun(const QStringList& arguments, QProcess::ExitStatus* status = nullptr)
 {
