@@ -204,7 +204,7 @@ bool BatteryAcceptedOK(TAutoModeRun& run)
 void StopLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run))
+    if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
     facade.StopLogger();
     if (facade.LastResultCode() != KV6Result::OK)
