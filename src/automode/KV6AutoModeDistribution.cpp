@@ -80,6 +80,12 @@ bool ReadSamples(TAutoModeRun& run)
         form.Progress(SafeFormat(Translate(QStringLiteral("Read error: %s")), {facade.GetLastErrorText()}));
     bar.hide();
     FinishLoggerDataRead(run.work);
+    // A logger swapped during the read gave a trip of two loggers: nothing of it is kept.
+    if (read && run.identity &&
+        !StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *run.identity, LoggerChangedDuringReadText())) {
+        run.work.ClearChildDataSet();
+        return false;
+    }
     return read;
 }
 

@@ -204,7 +204,7 @@ bool BatteryAcceptedOK(TAutoModeRun& run)
 void StopLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run))
+    if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
     facade.StopLogger();
     if (facade.LastResultCode() != KV6Result::OK)
@@ -241,13 +241,14 @@ void ForceStartDelayToExpire(TAutoModeRun& run)
 void ReuseLoggerInSequence(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
-    if (!ChangesAllowedOK(run) || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+    if (!ChangesAllowedOK(run) || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
     // A logger without a start delay of its own takes the one of the "Defaults" set.
     const TDateTime startDelay =
         facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay;
     const TDateTime samplePeriod = facade.GetSamplePeriod();
     facade.ReuseLogger();
+    run.TripChanges();
     if (facade.LastResultCode() != KV6Result::OK)
         return;
     LogWebTransactionReuse(run.work);
@@ -281,8 +282,9 @@ void LoadParametersStep(TAutoModeRun& run)
         run.Fail(AutoModeResult::CannotProgramUnlessReady);
         return;
     }
-    if (!run.parameters || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run))
+    if (!run.parameters || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
+    run.TripChanges();
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
     if (settings.LoadDefaults)
         form.Progress(Translate(QStringLiteral("Loading default parameters.")));
@@ -343,6 +345,7 @@ void StartStep(TAutoModeRun& run)
         if (!BatteryAcceptedOK(run))
             return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
+        run.TripChanges();
         facade.StartLogger();
         commanded = true;
         unconfirmed = StartMayHaveTaken(facade.LastResultCode());

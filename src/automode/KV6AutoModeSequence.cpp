@@ -47,6 +47,7 @@ bool WaitForLogger(TAutoModeRun& run)
             form.Status(Translate(QStringLiteral("Detected logger")));
             if (IDLoggerClassTypeVersionSerialNumberLockedOK()) {
                 TKV6LoggerInterface& facade = run.facade;
+                run.identity = TLoggerIdentity{.serialNumber = facade.GetSerialNumber(), .tripKnown = false};
                 form.Progress(SafeFormat(Translate(QStringLiteral("Identified %s logger %s %s")),
                                          {AutoModeLoggerClassName(facade.GetLoggerClass()),
                                           facade.GetSerialNumberText(),
@@ -127,6 +128,7 @@ void WaitOutStartDelay(TAutoModeRun& run)
     }
     if (!form.Running())
         return;
+    run.TripChanges();  // it logs now
     ReawakenLoggerOK(QStringLiteral("AutoMode"));
     ReawakenLoggerOK(QStringLiteral("AutoMode"));
     facade.ReadLoggerMode();
@@ -191,6 +193,11 @@ void FinishLogger(TAutoModeRun& run)
     TfrmKV6AutoMode& form = run.form;
     TKV6LoggerInterface& facade = run.facade;
     const TKV6InterfaceResult result = facade.LastResultCode();
+    if (result == kNotTheLoggerRead) {
+        // Left as it was found; the logger now in the reader is the next one.
+        form.Error(facade.LastResultText());
+        return;
+    }
     if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
         if (result == AutoModeResult::OpeningSerialInterface) {
@@ -230,6 +237,7 @@ void ProcessLogger(TAutoModeRun& run)
     run.changesChecked = false;
     run.skipParameters = false;
     run.parameters.reset();
+    run.identity.reset();
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();
@@ -270,6 +278,33 @@ void TAutoModeRun::ReadKernel()
 {
     form.Status(Translate(QStringLiteral("Reading logger information")));
     LoadKernelInformationIntoChild(work, true);
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;
+    const TLoggerIdentity now = LoggerIdentityOf(facade);
+    if (!identity) {
+        identity = now;
+        return;
+    }
+    FillInTrip(*identity, now);
+    if (!IsSameLogger(*identity, now))
+        facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
+                              QStringLiteral("%1 (logger %2 identified, logger %3 in the reader)")
+                                  .arg(NotTheLoggerReadText())
+                                  .arg(identity->serialNumber)
+                                  .arg(now.serialNumber));
+}
+
+bool TAutoModeRun::StillTheLoggerOK()
+{
+    if (!OK())
+        return false;
+    return !identity || kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *identity, NotTheLoggerReadText());
+}
+
+void TAutoModeRun::TripChanges()
+{
+    if (identity)
+        identity->tripKnown = false;
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

@@ -4,6 +4,7 @@
 
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggerops/KV6LoggerIdentity.h"
 
 #include <QString>
 
@@ -30,12 +31,19 @@ struct TAutoModeRun {
     // The parameters the mode writes into the logger, taken and checked by that first step.
     std::optional<TNamedParameterSet> parameters;
     QString parametersName;
+    // The logger identified for this turn; every step acts on it alone.
+    std::optional<TLoggerIdentity> identity;
 
     // The mode runs and no step has failed.
     bool OK() const;
     void Fail(TKV6InterfaceResult code);
-    // The kernel information into the work window, quietly.
+    // The kernel information into the work window, quietly; a logger other than the one
+    // identified fails the turn with kNotTheLoggerRead.
     void ReadKernel();
+    // Before a step that changes the logger: its information read again and compared.
+    bool StillTheLoggerOK();
+    // The turn itself changes the trip: only the serial number is compared until the next read.
+    void TripChanges();
 };
 
 // Before the first step that changes a logger: the parameters to be written (their set and its

@@ -272,7 +272,22 @@ void UpdateCurrentLoggerClass(const QString& caller)
 bool DetectLoggerOK()
 {
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
-    return facade && facade->FastDetect();
+    if (!facade)
+        return false;
+    if (facade->FastDetect())
+        return true;
+    // A logger hears only its family's rate: the Jov1 and Jov3 2400 baud, the others 19200. The
+    // rate the port has now (the last logger's) is tried first, so a logger that stays is found at once.
+    TKV6LoggerInterfaceCOMPort& port = facade->Port();
+    const int current = port.GetBaudIndex();
+    for (const int rate : {kBaudIndex19200, kBaudIndex2400}) {
+        if (rate == current || !facade->LoggerInterfaceIsOpen())
+            continue;
+        port.SetSerialBaudrateDefaultLines(rate);
+        if (facade->FastDetect())
+            return true;
+    }
+    return false;
 }
 
 bool IDLoggerClassTypeVersionOK()

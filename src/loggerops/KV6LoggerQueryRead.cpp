@@ -7,6 +7,7 @@
 #include "foundation/KVWEventLog.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::int64_t kConversionTimeoutMs = 3000;
 constexpr std::uint32_t kConversionPollMs = 250;
 constexpr int kSummaryTab = 0;
+constexpr TKV6InterfaceResult kCannotReadInThisMode = 97;
 
 void TakeAdHocReadings(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
 {
@@ -116,12 +118,12 @@ void DoReadLogger(QWidget* /*callingForm*/, bool rawDump)
         ReadLoggerDataIntoChild(*window, rawDump);
         return;
     }
+    const QString text = SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
+                                    {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())});
     CloseCurrentLoggerInterfaceIfOpen(QStringLiteral("DoReadLogger"));
-    CloseLoggerOperationProgressAndShowError(
-        QStringLiteral("DoReadLogger"),
-        SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
-                   {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())}),
-        QueryReadHelp::CannotBeRead);
+    CloseLoggerOperationProgressAndShowError(QStringLiteral("DoReadLogger"), text, QueryReadHelp::CannotBeRead);
+    // A read that read nothing is no success for its caller either.
+    facade.SetLoggerError(QStringLiteral("DoReadLogger"), kCannotReadInThisMode, text);
 }
 
 QString LoggerMemoryDumpFileName(const TKV6MDIChildDataForm& window)
@@ -137,25 +139,35 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
 {
     static const QString routine = QStringLiteral("ReadLoggerDataIntoChild");
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const TLoggerIdentity identified = LoggerIdentityOf(facade);
     if (rawDump) {
         int count = 0;
         facade.ReadLoggerSamples(LoggerReadProgress, nullptr, LoggerMemoryDumpFileName(window), count, 1);
     } else {
         facade.ReadLoggerSamplesNoDump(LoggerReadProgress, nullptr);
     }
-    const bool read = facade.LastResultCode() == KV6Result::OK;
+    bool read = facade.LastResultCode() == KV6Result::OK;
     if (read)
         FinishLoggerDataRead(window);
+    // A logger swapped during the read gave a trip of two loggers: it is not kept.
+    const bool taken = read && window.DataSet().DataSource == KV6DataSetSource::Logger;
+    if (taken && !StillTheLoggerOK(facade, routine, identified, LoggerChangedDuringReadText())) {
+        read = false;
+        window.ClearChildDataSet();
+        if (facade.LastResultCode() == kNotTheLoggerRead)
+            EventLogError(facade.LastResultText());
+    }
     // A read whose samples could not be taken into the window is no read either.
-    if (read && window.DataSet().DataSource == KV6DataSetSource::Logger) {
+    if (read && taken) {
         KeepLoggerOperationWindow();
         // The web tracking of reads belongs to the automatic mode, not to a read the user asks for.
         EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
     } else {
+        const QString reason =
+            facade.LastResultCode() == kNotTheLoggerRead ? facade.LastResultText() : facade.GetResultCodeText();
         CloseLoggerOperationProgressAndShowError(
-            routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),
-            QueryReadHelp::ReadingLogger);
-        if (!read)
+            routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {reason}), QueryReadHelp::ReadingLogger);
+        if (!read && !taken)
             FinishLoggerDataRead(window);
     }
     CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));

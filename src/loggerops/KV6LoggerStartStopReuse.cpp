@@ -8,6 +8,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -46,6 +47,21 @@ void ShowResultError(const QString& caller, const QString& format, const QString
 {
     CloseCurrentLoggerInterfaceIfOpen(caller);
     CloseLoggerOperationProgressAndShowError(caller, SafeFormat(format, {resultText}), helpContext);
+}
+
+// The outcome of a mode change the logger took: a change whose information could not be read
+// back afterwards is not confirmed to its caller, and a script's run does not end as a success.
+void TellReadBack(TKV6LoggerInterface& facade, const QString& caller, bool readBack, TKV6InterfaceResult result,
+                  const QString& change)
+{
+    if (readBack) {
+        facade.SetLoggerResultOK();
+        return;
+    }
+    facade.SetLoggerError(caller, result,
+                          SafeFormat(QStringLiteral("Logger %s, but its information could not be read back (%s). "
+                                                    "Query the logger."),
+                                     {change, ResultCodeText(result)}));
 }
 
 bool LoggerHasStarted(const TKV6LoggerInterface& facade)
@@ -119,7 +135,7 @@ void DoStartLogger()
                    QStringLiteral("Do you wish to start the Kelvanorix logger ?"), 579, ModeChangeHelp::ConfirmStart))
         return;
     TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !ExpectedLoggerInReaderOK(caller, true))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     if (!facade.LoggerIsConfigured()) {
@@ -168,7 +184,7 @@ void DoStartLogger()
             LoggerOperationHelp::AccessingInformation);
     KeepLoggerOperationWindow();
     EventLogOK(LoggerStartedEventText(window->DataSet()));
-    facade.SetLoggerResultOK();
+    TellReadBack(facade, caller, readBack, readBackResult, QStringLiteral("started"));
 }
 
 void DoStopLogger()
@@ -311,7 +327,7 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
             LoggerOperationHelp::AccessingInformation);
     KeepLoggerOperationWindow();
     EventLogOK(LoggerReusedEventText(window.DataSet()));
-    facade.SetLoggerResultOK();
+    TellReadBack(facade, caller, readBack, readBackResult, QStringLiteral("re-used"));
 }
 
 }  // namespace
@@ -325,7 +341,8 @@ void DoReuseLogger()
     if (!Confirmed(caller, GlobalSettings().Prompts.Reusing,
                    QStringLiteral("Do you wish to re-use the Kelvanorix logger ?"), 581, ModeChangeHelp::ConfirmReuse))
         return;
-    if (!OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(caller, QStringLiteral("Reusing logger ...")))
+    if (!OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(caller, QStringLiteral("Reusing logger ...")) ||
+        !ExpectedLoggerInReaderOK(caller, false))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     const TKV6LoggerMode mode = facade.GetLoggerMode();
@@ -337,7 +354,8 @@ void DoReuseLogger()
         return;
     }
     TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !CheckLoggerBatteryOK(facade) ||
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !ExpectedLoggerInReaderOK(caller, true) ||
+        !CheckLoggerBatteryOK(facade) ||
         !RequireReawakenLoggerOK(caller) || !CheckForRecalExpiryOnReuseLogger(caller, facade))
         return;
     ReadBeforeReuse(*window, facade);

@@ -14,6 +14,7 @@
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
@@ -41,6 +42,24 @@ bool SavableSource(std::uint8_t source)
 {
     return source == KV6DataSetSource::Logger || source == KV6DataSetSource::File ||
            source == KV6DataSetSource::WebFile;
+}
+
+// A script's re-use and start act only on the logger it read; the window's own operations later
+// act on whatever logger is in the reader.
+class TExpectedLoggerScope
+{
+public:
+    TExpectedLoggerScope() = default;
+    ~TExpectedLoggerScope() { SetExpectedLogger(std::nullopt); }
+    TExpectedLoggerScope(const TExpectedLoggerScope&) = delete;
+    TExpectedLoggerScope& operator=(const TExpectedLoggerScope&) = delete;
+};
+
+// The logger an operation that went through left in the interface becomes the one expected.
+void ExpectLoggerJustActedOn()
+{
+    if (const TKV6LoggerInterface* facade = LoggerOperationsInterface())
+        SetExpectedLogger(LoggerIdentityOf(*facade));
 }
 
 } // namespace
@@ -80,10 +99,14 @@ bool TCommandLineActions::Run()
         return false;
     if (FOptions.Minimize && FHooks.MinimizeMainWindow)
         FHooks.MinimizeMainWindow();
+    const TExpectedLoggerScope expected;
     if (FOptions.Stop)
         Stop();
-    if (FOptions.Read && ResultOK())
+    if (FOptions.Read && ResultOK()) {
         RunLoggerOperation(QStringLiteral("Command-line parameter READ specified. Reading logger"), ReadLogger);
+        if (ResultOK())
+            ExpectLoggerJustActedOn();
+    }
     if (FOptions.Open && ResultOK())
         OpenFiles();
     // A report of files that were never named would be a success without a file.
@@ -93,8 +116,11 @@ bool TCommandLineActions::Run()
         Save();
     if (FOptions.Export && ResultOK())
         Export();
-    if (FOptions.Reuse && ResultOK())
+    if (FOptions.Reuse && ResultOK()) {
         RunLoggerOperation(QStringLiteral("Command-line parameter REUSE specified. Reusing logger"), DoReuseLogger);
+        if (ResultOK() && ExpectedLogger())
+            ExpectLoggerJustActedOn();
+    }
     if (FOptions.NPS && ResultOK())
         LogStartup(QStringLiteral("Command-line parameter NPS specified. Loading default parameters"));
     else if (FOptions.Defaults && ResultOK())

@@ -226,3 +226,45 @@ TEST_F(ModeChangeTest, ReusingALoggingProtectedLoggerAsksItsPhraseOnce)
 
 }  // namespace
 }  // namespace kvw::test
+
+namespace kvw::test {
+namespace {
+
+// A start the logger took and confirmed by its mode, whose information then never comes back, is
+// not told as a success: its caller (a script's exit status) learns that it could not be read back.
+TEST_F(ModeChangeTest, AStartWhoseInformationIsNotReadBackIsNoSuccess)
+{
+    GlobalSettings().Prompts.Starting = false;
+    bool confirmedButNotReadBack = false;
+    for (int readsAfterStart = 1; readsAfterStart <= 3; ++readsAfterStart) {
+        SCOPED_TRACE(readsAfterStart);
+        AttachJov();  // ready, as it leaves the factory
+        // The logger falls silent once it answered this many memory reads after taking the start.
+        jov->With([readsAfterStart](sim::TJovSimFirmware& f) {
+            f.SetTimeHook([readsAfterStart, atStart = -1](sim::TJovSimFirmware& g, std::int64_t) mutable {
+                if (atStart < 0 && g.Internal()[33] != kReady)
+                    atStart = g.MemoryReads();
+                if (atStart >= 0 && g.MemoryReads() >= atStart + readsAfterStart)
+                    g.SetSilent(true);
+            });
+        });
+        presenter.Requests.clear();
+        DoStartLogger();
+        const int mode = SimulatedJovMode();
+        ASSERT_TRUE(mode == kStartDelay || mode == kLogging) << mode;
+        const bool readBack = Errors().isEmpty();
+        if (facade->LastResultCode() == KV6Result::OK) {
+            EXPECT_TRUE(readBack) << Errors().join('|').toStdString();
+            continue;
+        }
+        const QString said = facade->LastResultText();
+        EXPECT_TRUE(said.contains(QStringLiteral("may have started")) ||
+                    said.contains(QStringLiteral("could not be read back")))
+            << said.toStdString();
+        confirmedButNotReadBack = confirmedButNotReadBack || said.startsWith(QStringLiteral("Logger started, but"));
+    }
+    EXPECT_TRUE(confirmedButNotReadBack);
+}
+
+}  // namespace
+}  // namespace kvw::test

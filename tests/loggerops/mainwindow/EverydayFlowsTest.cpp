@@ -168,7 +168,10 @@ TEST_F(EverydayFlowsTest, AStartOnAFaultyLineIsNeverToldAsFailedWhenTheLoggerSta
                 EXPECT_FALSE(loggerStarted && text.startsWith(QStringLiteral("Error starting logger"))) << ShownText();
             if (toldStarted) {
                 EXPECT_TRUE(loggerStarted) << ShownText();
-                EXPECT_EQ(result, KV6Result::OK) << ShownText();
+                // A start whose information then could not be read back is told so, and is no
+                // success for the caller.
+                const bool readBack = Shown.filter(QStringLiteral("Error reading logger information")).isEmpty();
+                EXPECT_EQ(result == KV6Result::OK, readBack) << ShownText();
             } else if (loggerStarted) {
                 EXPECT_EQ(Shown.filter(QStringLiteral("The logger may have started (")).size(), 1) << ShownText();
             } else {
