@@ -69,14 +69,20 @@ protected:
     }
 };
 
-TEST_F(HostileFiles, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANumber)
+// The corpus in parts, each a test of its own, so that ctest spreads its drawing, exports and
+// reports over the cores.
+constexpr int kCorpusParts = 6;
+
+class HostileFilesPart : public HostileFiles, public testing::WithParamInterface<int> {};
+
+TEST_P(HostileFilesPart, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANumber)
 {
     const QStringList files = CorpusFiles();
     ASSERT_GE(files.size(), 20);
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Summary = printing.Statistics = printing.Values = printing.Comments = true;
-    int opened = 0;
-    for (const QString& file : files) {
+    for (qsizetype i = GetParam(); i < files.size(); i += kCorpusParts) {
+        const QString& file = files.at(i);
         const QString name = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(name.toStdString());
         Presenter.Requests.clear();
@@ -89,7 +95,6 @@ TEST_F(HostileFiles, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANum
                 << told.toStdString();
             continue;
         }
-        ++opened;
         const QString pages = ShowEveryTab(*window);
         EXPECT_FALSE(ShowsANonNumber(pages)) << pages.toStdString();
 
@@ -109,6 +114,22 @@ TEST_F(HostileFiles, EachIsRefusedWithItsReasonOrShownWithoutAValueThatIsNotANum
         } else {
             EXPECT_FALSE(LastFileSaveFailure().isEmpty());  // a refusal says why
         }
+        window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, HostileFilesPart, testing::Range(0, kCorpusParts));
+
+// The corpus tries both ways: most files open, the rest are refused.
+TEST_F(HostileFiles, MostOfTheCorpusOpens)
+{
+    int opened = 0;
+    for (const QString& file : CorpusFiles()) {
+        TKV6MDIChildDataForm* window = LoadKelvanorixLocalDataFileIntoNewChild(file);
+        if (window == nullptr)
+            continue;
+        ++opened;
         window->DiscardChild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
