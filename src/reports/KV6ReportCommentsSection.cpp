@@ -1,5 +1,6 @@
 #include "reports/KV6ReportValuesPage.h"
 
+#include "datawindow/graph/GraphCommentValues.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
@@ -100,7 +101,7 @@ private:
         else
             rows.push_back({T("Horiz. Position:"), QString::number(comment.XPosition)});
         if (comment.ValueEnable)
-            rows.push_back({T("Value:"), d_.FormatValueWithUnits(DisplayUnitIsFahrenheit(), comment.ValuePosition)});
+            rows.push_back({T("Value:"), CommentValueText(CommentValueOf(d_, comment, DisplayUnitIsFahrenheit()))});
         else
             rows.push_back({T("Vert. Position:"), QString::number(comment.YPosition)});
         return rows;

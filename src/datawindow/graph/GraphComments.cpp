@@ -1,5 +1,6 @@
 #include "datawindow/graph/GraphComments.h"
 
+#include "datawindow/graph/GraphCommentValues.h"
 #include "datawindow/graph/GraphLayers.h"
 #include "datawindow/graph/GraphPaintContext.h"
 #include "datawindow/graph/GraphPainters.h"
@@ -10,6 +11,7 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
+#include "loggermodel/MissingSample.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -40,14 +42,15 @@ QString ShortenedToWidth(const QFontMetrics& metrics, int width, const QString& 
 
 }  // namespace
 
-TKV6CommentEntry NewCommentEntry(TDateTime time, double value, const QString& editor, const QString& author,
-                                 TDateTime nowUTC)
+TKV6CommentEntry NewCommentEntry(TDateTime time, std::optional<double> value, const QString& editor,
+                                 const QString& author, TDateTime nowUTC)
 {
     TKV6CommentEntry entry;
     entry.Index = -1;
-    entry.DateTimeEnable = entry.ValueEnable = true;
+    entry.DateTimeEnable = true;
+    entry.ValueEnable = value.has_value();
     entry.LDSDateTimePosition = time;
-    entry.ValuePosition = value;
+    entry.ValuePosition = value.value_or(kMissingSampleValue);
     entry.Title = SafeFormat(QStringLiteral("Comment from %s"), {editor});
     entry.Author = author;
     entry.UTCDateTimeCreated = nowUTC;
@@ -61,7 +64,9 @@ TKV6CommentEntry DuplicatedCommentEntry(const TKV6CommentEntry& entry, const TGr
     copy.XPosition += kDuplicateShift;
     copy.YPosition += kDuplicateShift;
     copy.LDSDateTimePosition += view.PixelsToDays(kDuplicateShift);
-    copy.ValuePosition -= view.PixelsToValue(kDuplicateShift);
+    // A comment without a value keeps none: a shifted marker would read as a value.
+    if (IsPresentValue(copy.ValuePosition))
+        copy.ValuePosition -= view.PixelsToValue(kDuplicateShift);
     return copy;
 }
 
@@ -80,8 +85,11 @@ QString CommentLabelText(const TKV6LoggerDataSet& d, const TKV6CommentEntry& ent
     QString text;
     if (showDate && entry.DateTimeEnable)
         text = DataSetShortDateLongTimeText(d, entry.LDSDateTimePosition) + QLatin1Char(' ');
-    if (showValue && entry.ValueEnable)
-        text = SafeFormat(QStringLiteral("%s%1.2f "), {text, ToDisplayTemperature(entry.ValuePosition)});
+    if (showValue && entry.ValueEnable) {
+        const TCommentValue value = CommentValueOf(d, entry, DisplayUnitIsFahrenheit());
+        if (IsPresentValue(value.Shown))
+            text = SafeFormat(QStringLiteral("%s%1.2f "), {text, value.Shown});
+    }
     return SafeFormat(QStringLiteral("%s%s"), {text, entry.Title});
 }
 
@@ -100,7 +108,8 @@ QString BuildCommentHintText(const TKV6LoggerDataSet& d, const TKV6CommentEntry&
                                {DataSetShortDateLongTimeZoneText(d, entry.LDSDateTimePosition)})
                   : SafeFormat(QStringLiteral("Date position: X=%s"), {IntToThousandsText(entry.XPosition)}));
     lines << (entry.ValueEnable
-                  ? SafeFormat(QStringLiteral("Value position: %s"), {DisplayTemperatureWithUnit(entry.ValuePosition)})
+                  ? SafeFormat(QStringLiteral("Value position: %s"),
+                               {CommentValueText(CommentValueOf(d, entry, DisplayUnitIsFahrenheit()))})
                   : SafeFormat(QStringLiteral("Value position: Y=%s"), {IntToThousandsText(entry.YPosition)}));
     return lines.join(QLatin1Char('\r')) + QLatin1Char('\r') + CommaTextToLinesLimited(entry.Text, kHintTextLines) +
            QLatin1Char('\r');

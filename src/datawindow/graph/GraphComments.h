@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace kvw {
 
 class TGraphLayer;
@@ -21,9 +23,10 @@ inline constexpr int kCommentTileWidth = 16;
 inline constexpr int kCommentLabelHeight = 32;
 inline constexpr int kCommentArrowSize = 13;
 
-// A comment anchored in time and value at a point, "Comment from <editor>", created now.
-TKV6CommentEntry NewCommentEntry(TDateTime time, double value, const QString& editor, const QString& author,
-                                 TDateTime nowUTC);
+// A comment anchored in time and value at a point, "Comment from <editor>", created now. Without a
+// value it is anchored in time only and holds no value.
+TKV6CommentEntry NewCommentEntry(TDateTime time, std::optional<double> value, const QString& editor,
+                                 const QString& author, TDateTime nowUTC);
 // The copy 8 pixels right and down of the original.
 TKV6CommentEntry DuplicatedCommentEntry(const TKV6CommentEntry& entry, const TGraphView& view);
 // The author's own changes on the first day are not edits; any other change records the editor.

@@ -9,12 +9,19 @@
 #include "foundation/Rounding.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
+#include "datawindow/graph/GraphCommentValues.h"
+#include "datawindow/graph/GraphGeometry.h"
 #include "loggermodel/DataWindowView.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
+#include "loggermodel/MissingSample.h"
 #include "settings/ProgramSettings.h"
+#include "controls/SpinEdits.h"
 #include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
@@ -57,17 +64,42 @@ bool IsComment(TKV6GraphTab& graph, int index)
     return index >= 0 && index < static_cast<int>(graph.Window().DataSet().Comments.size());
 }
 
+// The dialog shows a comment's time as the graph and the Values page show the trip's times.
+TDateTime ShownCommentTime(const TKV6LoggerDataSet& d, TDateTime time)
+{
+    return DataSetToDisplayTime(d, time);
+}
+
+// The shift to the shown time is one offset for the whole trip: taking it at the time it gives
+// undoes it, and asking once more at the result holds should it ever depend on the time.
+TDateTime CommentTimeOfShown(const TKV6LoggerDataSet& d, TDateTime shown)
+{
+    const TDateTime first = shown - (DataSetToDisplayTime(d, shown) - shown);
+    return shown - (DataSetToDisplayTime(d, first) - first);
+}
+
+// A relative time base counts days, and a trip without a usable offset shows no dates: neither
+// stands in a zone.
+QString ShownCommentZone(const TKV6LoggerDataSet& d)
+{
+    const std::uint8_t kind = ClassifyUTCOffset(d.TimeZoneOffsetSamplesRead);
+    return kind == kOffsetValid || kind == kOffsetLocalTime ? GetDisplayTimeZoneName() : QString();
+}
+
 }  // namespace
 
 TfrmDateTimePicker::TfrmDateTimePicker(QWidget* parent)
     : QWidget(parent), caption_(new QLabel(QStringLiteral("Date / Time"), this)), date_(new QDateEdit(this)),
-      time_(new QTimeEdit(this))
+      time_(new QTimeEdit(this)), zone_(new QLabel(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(caption_);
     layout->addWidget(date_);
     layout->addWidget(time_);
+    layout->addWidget(zone_);
+    zone_->setObjectName(QStringLiteral("ZoneLabel"));
+    zone_->setVisible(false);
     date_->setCalendarPopup(true);
     date_->setMinimumDate(DateOf(1));
     // Day 1, the lowest date the picker holds, stands for a comment without a date. A display
@@ -100,6 +132,12 @@ TDateTime TfrmDateTimePicker::GetDateTime() const
     const TDateTime time =
         timeChanged ? Frac(QDateTimeToDateTime(QDateTime(DateOf(1), time_->time(), Qt::UTC))) : Frac(value_);
     return day + time;
+}
+
+void TfrmDateTimePicker::SetZoneName(const QString& zone)
+{
+    zone_->setText(zone);
+    zone_->setVisible(!zone.isEmpty());
 }
 
 void TfrmDateTimePicker::SetEnabled(bool enabled)
@@ -175,12 +213,26 @@ void TfrmEditComment::Fill(const TKV6CommentEntry& entry)
     value_->setChecked(entry.ValueEnable);
     title_->setText(entry.Title);
     memo_->setPlainText(CommaTextToText(entry.Text));
-    picker_->SetDateTime(d.UTCToDataSetLocalTime(entry.LDSDateTimePosition));
-    valueEntry_->SetCelsiusValue(static_cast<float>(entry.ValuePosition));
-    valueEntry_->SetFahrenheit(DisplayUnitIsFahrenheit());
-    shownCelsius_ = valueEntry_->GetCelsiusValue();
-    humidity_->setVisible(d.LoggerType == 1);
+    picker_->SetDateTime(ShownCommentTime(d, entry.LDSDateTimePosition));
+    picker_->SetZoneName(ShownCommentZone(d));
+    ShowValue(entry);
     EnableAnchors();
+}
+
+void TfrmEditComment::ShowValue(const TKV6CommentEntry& entry)
+{
+    const TCommentValue value = CommentValueOf(graph_.Window().DataSet(), entry, DisplayUnitIsFahrenheit());
+    valueEntry_->SetFahrenheit(value.Fahrenheit);
+    if (IsPresentValue(entry.ValuePosition))
+        valueEntry_->SetCelsiusValue(static_cast<float>(entry.ValuePosition));
+    else
+        valueEntry_->frRealValueEntry()->SetText(QString());
+    // The entry names the unit of the channel the value was read from; a point of the scale that
+    // temperature and humidity share names both.
+    if (value.Unit == TCommentValueUnit::Humidity)
+        valueEntry_->frRealValueEntry()->UnitsLabel()->setText(HumidityUnitText());
+    humidity_->setVisible(value.Unit == TCommentValueUnit::Shared);
+    shownCelsius_ = valueEntry_->GetCelsiusValue();
 }
 
 void TfrmEditComment::EnableAnchors()
@@ -199,18 +251,21 @@ void TfrmEditComment::Apply()
     entry.DateTimeEnable = date_->isChecked();
     // An anchor the user left alone stays exactly where it is: the controls round it (single
     // precision, shown decimals, whole milliseconds, no day before day 1).
-    const TDateTime shownTime = d.UTCToDataSetLocalTime(entry.LDSDateTimePosition);
+    const TDateTime shownTime = ShownCommentTime(d, entry.LDSDateTimePosition);
     const TDateTime pickedTime = picker_->GetDateTime();
     if (pickedTime != shownTime)
-        entry.LDSDateTimePosition = d.DataSetLocalTimeToUTC(pickedTime);
-    if (valueEntry_->GetCelsiusValue() != shownCelsius_)
+        entry.LDSDateTimePosition = CommentTimeOfShown(d, pickedTime);
+    // A comment without a value takes the one typed; with none typed it stays without.
+    const bool typed = !valueEntry_->frRealValueEntry()->ValueSpin()->text().trimmed().isEmpty();
+    const bool valueGiven = IsPresentValue(entry.ValuePosition) || typed;
+    if (typed && (valueEntry_->GetCelsiusValue() != shownCelsius_ || !IsPresentValue(entry.ValuePosition)))
         entry.ValuePosition = valueEntry_->GetCelsiusValue();
-    entry.ValueEnable = value_->isChecked();
+    entry.ValueEnable = value_->isChecked() && valueGiven;
     entry.Title = title_->text();
     entry.Text = TextToCommaText(memo_->toPlainText());
     // What Apply wrote is the new starting point: going back to the earlier value is a change again.
-    picker_->SetDateTime(d.UTCToDataSetLocalTime(entry.LDSDateTimePosition));
-    shownCelsius_ = valueEntry_->GetCelsiusValue();
+    picker_->SetDateTime(ShownCommentTime(d, entry.LDSDateTimePosition));
+    ShowValue(entry);
     graph_.DrawGraphCommentLayers();
 }
 
@@ -265,7 +320,11 @@ int DoAddNewCommentEntry(TKV6GraphTab& graph)
     TKV6LoggerDataSet& d = graph.Window().DataSet();
     const bool modifiedBefore = d.CommentsModified;
     const TGraphAnchor at = graph.NewCommentAnchor();
-    const int index = graph.AppendCommentEntry(NewCommentEntry(at.Time, at.Value, editor, editor, NowUTC()));
+    TKV6CommentEntry entry = NewCommentEntry(at.Time, at.Value, editor, editor, NowUTC());
+    // A label without a value anchor stands halfway down the graph.
+    if (!at.Value)
+        entry.YPosition = GraphViewOf(d).Height / 2;
+    const int index = graph.AppendCommentEntry(std::move(entry));
     const int result = DoAddOrEditCommentEntry(graph, true, index, editor);
     if (result == CommentDialogResult::OK) {
         d.SetModified();

@@ -39,8 +39,11 @@ public:
     void SetDateTime(TDateTime value);
     TDateTime GetDateTime() const;
     void SetEnabled(bool enabled);
+    // The zone the date and time are in, named after the time; empty names none.
+    void SetZoneName(const QString& zone);
     QDateEdit* DateEdit() const { return date_; }
     QTimeEdit* TimeEdit() const { return time_; }
+    QLabel* ZoneLabel() const { return zone_; }
 
 private:
     void ShowDateState();
@@ -48,6 +51,7 @@ private:
     QLabel* caption_;
     QDateEdit* date_;
     QTimeEdit* time_;
+    QLabel* zone_;
     TDateTime value_ = 0;
     QDate shownDate_;
     QTime shownTime_;
@@ -69,6 +73,7 @@ public:
     TfrmDateTimePicker* DateTimePicker() const { return picker_; }
     TfrTemperatureEntry* ValueEntry() const { return valueEntry_; }
     QLineEdit* NameEdit() const { return name_; }
+    // "/ %RH" after a value on the scale a temperature and humidity graph shares.
     QLabel* HumidityLabel() const { return humidity_; }
 
 protected:
@@ -77,6 +82,7 @@ protected:
 
 private:
     void Fill(const TKV6CommentEntry& entry);
+    void ShowValue(const TKV6CommentEntry& entry);
     void EnableAnchors();
 
     TKV6GraphTab& graph_;

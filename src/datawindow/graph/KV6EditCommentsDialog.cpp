@@ -1,5 +1,6 @@
 #include "datawindow/graph/KV6EditCommentsDialog.h"
 
+#include "datawindow/graph/GraphCommentValues.h"
 #include "datawindow/graph/GraphComments.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
 #include "datawindow/graph/KV6GraphTab.h"
@@ -12,6 +13,7 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
+#include "loggermodel/MissingSample.h"
 #include "settings/ProgramSettings.h"
 
 #include <QAction>
@@ -29,6 +31,13 @@ constexpr std::int32_t kDeleteCommentHelp = 907897;
 constexpr TDateTime kFirstPlausible = 25569;  // 1970
 constexpr TDateTime kLastPlausible = 54789;   // 2050
 constexpr double kPlausibleValue = 1e12;
+
+// The value with the unit of the channel it was read from; nothing for a comment without one.
+QString ValueCellText(const TKV6LoggerDataSet& d, const TKV6CommentEntry& e)
+{
+    const TCommentValue value = CommentValueOf(d, e, DisplayUnitIsFahrenheit());
+    return IsPresentValue(value.Shown) ? CommentValueText(value) : QString();
+}
 
 }  // namespace
 
@@ -96,7 +105,7 @@ void TfrmEditComments::Fill()
         const TKV6CommentEntry& e = comments[static_cast<std::size_t>(row)];
         const QStringList cells = {QString::number(row + 1) + (e.Locked ? QStringLiteral(" *") : QString()),
                                    DataSetLongDateTimeText(d, e.LDSDateTimePosition),
-                                   DisplayTemperatureText(e.ValuePosition), e.Title, CommaTextToSpacedText(e.Text)};
+                                   ValueCellText(d, e), e.Title, CommaTextToSpacedText(e.Text)};
         for (int column = 0; column < cells.size(); ++column)
             grid_->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }

@@ -497,10 +497,14 @@ TGraphAnchor TKV6GraphTab::NewCommentAnchor() const
     if (cursor < view.LeftTime || cursor > view.TimeAtRight())
         return anchor;
     anchor.Time = cursor;
+    // The cursor's reading, of the trace it stands on; where that is missing the comment has no
+    // value rather than one the trip never recorded.
     const int channel = CursorChannelShown(hooks_.CursorChannel ? hooks_.CursorChannel() : 0,
                                            window_.GetChildDisplayedParameter());
     if (channel > 0 && IsPresentValue(d.GetSampleValue(channel, d.CursorSample)))
         anchor.Value = GraphValueOfSample(d, channel, d.CursorSample, DisplayUnitIsFahrenheit());
+    else
+        anchor.Value.reset();
     return anchor;
 }
 

@@ -44,10 +44,11 @@ struct TGraphWindowHooks {
     std::function<int()> CursorChannel;
 };
 
-// A point of the graph in data terms: a data-set time and a value on the internal scale.
+// A point of the graph in data terms: a data-set time and a value on the internal scale, or no
+// value where the reading pointed at is missing.
 struct TGraphAnchor {
     TDateTime Time = 0;
-    double Value = 0;
+    std::optional<double> Value = 0.0;
 };
 
 // Time spent in the last PaintChildGraph, by layer group.

@@ -6,6 +6,7 @@
 #include "datawindow/graph/GraphGeometry.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
 #include "datawindow/graph/KV6GraphTab.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "support/TestSupport.h"
 
 #include <QDateEdit>
@@ -65,10 +66,15 @@ TEST_F(CommentJourney, AnAddedCommentStandsInViewAndItsDateTellsItsTime)
         }
         EXPECT_GE(comment.LDSDateTimePosition, view.LeftTime);
         EXPECT_LE(comment.LDSDateTimePosition, view.TimeAtRight());
-        EXPECT_GE(comment.ValuePosition, view.ValueAtBottom());
-        EXPECT_LE(comment.ValuePosition, view.TopValue);
-        // The dialog's date and time are the comment's, in the trip's local time.
-        EXPECT_NEAR(shownInDialog, d.UTCToDataSetLocalTime(comment.LDSDateTimePosition), 1.0 / 86400);
+        // A comment at a missing reading has no value; one that has a value has it in view.
+        if (comment.ValueEnable) {
+            EXPECT_GE(comment.ValuePosition, view.ValueAtBottom());
+            EXPECT_LE(comment.ValuePosition, view.TopValue);
+        } else {
+            EXPECT_FALSE(c.Click.has_value());
+        }
+        // The dialog's date and time are the comment's, as the graph shows the trip's times.
+        EXPECT_NEAR(shownInDialog, DataSetToDisplayTime(d, comment.LDSDateTimePosition), 1.0 / 86400);
         // Drawn as its label inside the graph, not as an arrow pointing off it.
         const QRect label(QPoint(comment.LabelLeft, comment.LabelTop),
                           QPoint(comment.LabelRight - 1, comment.LabelBottom - 1));

@@ -139,8 +139,7 @@ protected:
 // other, whatever the length of the date, on a portrait and on a landscape page.
 TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
 {
-    // The dialog takes the time in the trip's recorded zone (+0000) and the page prints the trip's
-    // times at the computer's current offset: in UTC both read alike.
+    // The dialog takes the time as the pages print the trip's times, at the computer's current offset.
     const test::ScopedTimeZone utc("UTC");
     TKV6MDIChildDataForm& window = OpenPlainTrip();
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
