@@ -153,13 +153,19 @@ TEST_F(PrintedLayoutJourney, TheRecordedZoneLineKeepsLabelAndValueApart)
             << layout.toStdString();
         const std::vector<TLayoutWord> words = LayoutPdfWords(pdf);
         EXPECT_EQ(LayoutOverprints(words), QStringList());
-        // The label's last word ends before the value's first begins, on the same line.
+        // The label's last word ends before the value's first begins, the next word on its line.
         const auto recorded = std::find_if(words.begin(), words.end(), [](const TLayoutWord& w) { return w.Text == QStringLiteral("Recorded"); });
-        ASSERT_LT(recorded + 3, words.end());
-        const auto label = recorded + 2;
-        ASSERT_EQ(label->Text, QStringLiteral("timezone"));
-        EXPECT_LT(label->Box.right(), (label + 1)->Box.left());
-        EXPECT_NEAR(label->Box.bottom(), (label + 1)->Box.bottom(), 1.0);
+        ASSERT_LT(recorded + 2, words.end());
+        const TLayoutWord& label = *(recorded + 2);
+        ASSERT_EQ(label.Text, QStringLiteral("timezone"));
+        const TLayoutWord* next = nullptr;
+        for (const TLayoutWord& w : words)
+            if (w.Page == label.Page && std::abs(w.Box.bottom() - label.Box.bottom()) < 1.0 &&
+                w.Box.left() > label.Box.left() && (!next || w.Box.left() < next->Box.left()))
+                next = &w;
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->Text, QString::fromLatin1(c.Value).section(u' ', 0, 0));
+        EXPECT_LT(label.Box.right(), next->Box.left());
         LayoutTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                           QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
