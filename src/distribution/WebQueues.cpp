@@ -10,6 +10,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
+#include "foundation/SuccessNotices.h"
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/WindowsUtilities.h"
@@ -95,10 +96,14 @@ QString FolderPart(const QString& remoteName)
     return slash < 0 ? QString() : remoteName.left(slash + 1);
 }
 
-// The user who saved to the web learns how it went without opening the event log, as for e-mail.
-void TellWebSaveOutcome(const QString& text, const FormatArgs& args)
+// The user who saved to the web learns how it went without opening the event log, as for e-mail;
+// what went well is not shown in the failure's colours.
+void TellWebSaveOutcome(const QString& text, const FormatArgs& args, bool success = false)
 {
-    ShowInformationPanelMessage(TranslateFormat(text, args));
+    if (success)
+        ShowInformationPanelSuccess(TranslateFormat(text, args));
+    else
+        ShowInformationPanelMessage(TranslateFormat(text, args));
 }
 
 }  // namespace
@@ -134,7 +139,7 @@ bool QueueWebSaveJob(const QString& name, const QString& localFile, const QStrin
             TellWebSaveOutcome(QStringLiteral("%s queued for saving to web: web saves are turned off in the options"),
                                {WebPath(remoteName)});
         else
-            TellWebSaveOutcome(QStringLiteral("%s queued for saving to web"), {WebPath(remoteName)});
+            TellWebSaveOutcome(QStringLiteral("%s queued for saving to web"), {WebPath(remoteName)}, true);
         return true;
     } catch (const std::exception& e) {
         RecordException(QStringLiteral("QueueWebSaveJob"), QString::fromLocal8Bit(e.what()));
@@ -232,7 +237,7 @@ void WebSaveJobCompleted(const TWebOutcome& outcome)
         // user's local files out of the recent files for nothing.
         if (UploadIsDataFile(*job))
             AddToRecentWebFiles(job->RemoteName);
-        TellWebSaveOutcome(QStringLiteral("%s saved to web"), {remote});
+        TellWebSaveOutcome(QStringLiteral("%s saved to web"), {remote}, true);
     } else {
         job->Result = static_cast<uint8_t>(TQueuedEmailJobResult::Error);
         job->ResultDetail = TranslateFormat(QStringLiteral("Error saving file to web: %s"), {text});

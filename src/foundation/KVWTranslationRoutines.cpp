@@ -8,6 +8,7 @@
 #include "foundation/ProgramFolders.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <atomic>
 
@@ -169,6 +170,16 @@ QString TranslateText(const QString& text, int id)
     }
     const QString english = StringTableEntry(id);
     return english.isEmpty() ? text : english;
+}
+
+QStringList TranslateTextItems(int id)
+{
+    QStringList items = TranslateText(QString(), id).split(QLatin1Char('|'));
+    const QStringList english = StringTableEntry(id).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < items.size() && i < english.size(); ++i)
+        if (items.at(i).isEmpty())
+            items[i] = english.at(i);
+    return items;
 }
 
 QString Translate(const QString& text)

@@ -3,6 +3,7 @@
 #include "foundation/FormatArg.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -18,6 +19,9 @@ void SetCurrentLanguage(int language);
 // stands; otherwise the entry of the current language, else the English entry, else the text.
 QString TranslateText(const QString& text, int id);
 QString Translate(const QString& text);
+// The '|'-separated items of entry `id` in the current language: an item the language leaves
+// empty takes the English entry's, as a whole entry does (a radio group's captions).
+QStringList TranslateTextItems(int id);
 
 // The translated format filled in with the arguments. A format fault is recorded as
 // "Formatted Translation" and the untranslated format comes back as it stands.

@@ -249,6 +249,11 @@ QString SampleValueWithUnitText(const TKV6LoggerDataSet& dataSet, int channel, s
     return QStringLiteral("???.??");
 }
 
+QString ValuePairSeparator()
+{
+    return CurrentFormatSettings()->DecimalSeparator == u',' ? QStringLiteral(";") : QStringLiteral(",");
+}
+
 QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses,
                          bool commaSeparated, double humidity, double temperature)
 {
@@ -269,7 +274,7 @@ QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool wit
         return humidityPart();
     QString text = withParentheses ? QStringLiteral("(") : QString();
     text += temperaturePart();
-    text += commaSeparated ? QStringLiteral(", ") : QStringLiteral("  ");
+    text += commaSeparated ? ValuePairSeparator() + QLatin1Char(' ') : QStringLiteral("  ");
     text += humidityPart();
     if (withParentheses)
         text += QLatin1Char(')');

@@ -68,6 +68,9 @@ QString ActivationEnergyText(double value);
 QString LoggedValueWithUnitText(int parameter, double value);
 // Channels 1 and 3 are temperatures, 2 humidity; any other channel gives "???.??".
 QString SampleValueWithUnitText(const TKV6LoggerDataSet& dataSet, int channel, std::int32_t sample);
+// What the comma option puts between the two values of a pair: a semicolon where the decimal
+// mark is itself a comma, so that "5,00; 65,00" still reads as two values.
+QString ValuePairSeparator();
 // The temperature is shown as passed: the caller converts it to the display unit.
 QString SampleValuesText(int parameter, bool withUnit, bool withDegree, bool withParentheses,
                          bool commaSeparated, double humidity, double temperature);

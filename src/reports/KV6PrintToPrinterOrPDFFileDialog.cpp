@@ -339,15 +339,21 @@ void TKV6PrintToPrinterOrPDFFileDialog::UpdateSelectedPrinterDisplay()
     NoSelectedPrinterAlertImage->setVisible(count == 0);
 }
 
+// A range that ended at the last page still does when the options make the report longer: "to 3"
+// of a report now four pages long would leave its new last page out unasked.
 void TKV6PrintToPrinterOrPDFFileDialog::CheckPrintedPageControls()
 {
     const int count = std::max(1, GetReportPageCount());
+    const bool endAtLastPage = PagesRangeEndSpin->value() >= shownPageCount_;
+    shownPageCount_ = count;
     TKV6ReportState& state = ReportState();
     state.PreviewPage = std::clamp(state.PreviewPage, 1, count);
     PrintPreviewPageSpin->setMaximum(count);
     PrintPreviewPageSpin->setValue(state.PreviewPage);
     PagesRangeStartSpin->setMaximum(count);
     PagesRangeEndSpin->setMaximum(count);
+    if (endAtLastPage)
+        PagesRangeEndSpin->setValue(count);
     if (PagesRangeEndSpin->value() < PagesRangeStartSpin->value())
         PagesRangeStartSpin->setValue(PagesRangeEndSpin->value());
 }

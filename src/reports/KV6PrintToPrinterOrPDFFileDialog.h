@@ -96,6 +96,7 @@ private:
     IDataWindowView* window_ = nullptr; // while the dialog is shown
     int helpContext_ = 40700;
     bool loading_ = false;
+    int shownPageCount_ = 0; // the report's page count when the page controls were last checked
 };
 
 void DoPrintToPrinterOrPDFDialog(IDataWindowView& window, bool pdf);

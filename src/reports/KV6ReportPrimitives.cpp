@@ -9,6 +9,8 @@
 #include "loggermodel/MetaStringsRoutines.h"
 #include "settings/ProgramSettings.h"
 
+#include <algorithm>
+
 namespace kvw {
 
 namespace {
@@ -230,12 +232,30 @@ void TKV6Report::PrintIn(TReportFont font, const QString& text, double x, TRepor
     writer_.PrintAligned(text, x, align);
 }
 
+// A value too wide to stand right-aligned in its column beside the label would be printed over
+// the label: it then starts after the label and takes the free columns to its right, wrapping
+// there if it must.
 void TKV6Report::LabelValueRow(const QString& label, const QString& value)
 {
-    BeginRow(TReportFont::SummaryAnnotation);
+    SelectFont(TReportFont::SummaryAnnotation);
+    const double labelEnd = grid_.Left[0] + writer_.TextWidth(label);
+    SelectFont(TReportFont::SummaryData);
+    if (grid_.Right[1] - writer_.TextWidth(value) >= labelEnd + kColumnGap) {
+        BeginRow(TReportFont::SummaryAnnotation);
+        PrintIn(TReportFont::SummaryAnnotation, label, grid_.Left[0], TReportTextAlign::Left);
+        PrintIn(TReportFont::SummaryData, value, grid_.Right[1], TReportTextAlign::Right);
+        writer_.NewLine();
+        return;
+    }
+    const double valueLeft = std::max(grid_.Left[1], labelEnd + kColumnGap);
+    const QStringList lines = writer_.WrapLines(value, grid_.Right[3] - valueLeft);
+    SelectFont(TReportFont::SummaryAnnotation);
+    EnsureReportLines(static_cast<int>(lines.size()));
     PrintIn(TReportFont::SummaryAnnotation, label, grid_.Left[0], TReportTextAlign::Left);
-    PrintIn(TReportFont::SummaryData, value, grid_.Right[1], TReportTextAlign::Right);
-    writer_.NewLine();
+    for (const QString& line : lines) {
+        PrintIn(TReportFont::SummaryData, line, valueLeft, TReportTextAlign::Left);
+        writer_.NewLine();
+    }
 }
 
 void TKV6Report::LabelValueNoteRow(const QString& label, const QString& value, const QString& note)

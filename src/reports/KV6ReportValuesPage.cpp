@@ -141,7 +141,7 @@ private:
             cell.push_back({QStringLiteral("("), separator_});
         Temperature(cell, temperature, t);
         if (p.ValuesShowComma)
-            cell.push_back({QStringLiteral(","), separator_});
+            cell.push_back({ValuePairSeparator(), separator_});
         cell.push_back({QStringLiteral(" "), separator_});
         Humidity(cell, humidity, h);
         if (p.ValuesShowParentheses)

@@ -155,27 +155,25 @@ TLabelDay LabelDay(TDateTime d, const TTimeLabelText& text)
     return {DayOfTripText(d), TimeAxisDayOf(d, true), d, false};
 }
 
-// The date row laid out as the printed graph lays it: the start day's label may give way to the
-// left as far as the value labels allow, and a date that finds no room is left out.
-void PlaceDates(std::vector<TGraphTimeLabel>& labels, const TTimeLabelText& text, int leftLimit, int rightLimit)
+// The left edge of a line label's texts, its date's and its time's.
+int TextsLeft(const TGraphTimeLabel& label, const TTimeLabelText& text)
 {
-    constexpr double kDateGap = 12;
-    std::vector<std::size_t> dated;
-    std::vector<TAxisLabelWish> wishes;
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        if (!labels[i].Date.isEmpty()) {
-            dated.push_back(i);
-            wishes.push_back({static_cast<double>(labels[i].DateX), static_cast<double>(text.Width(labels[i].Date))});
-        }
-    const std::vector<std::optional<double>> centres = PlaceAxisLabels(wishes, kDateGap, leftLimit, rightLimit);
-    for (std::size_t k = 0; k < dated.size(); ++k) {
-        TGraphTimeLabel& label = labels[dated[k]];
-        if (centres[k])
-            label.DateX = static_cast<int>(std::lround(*centres[k]));
-        else
-            label.Date.clear();
-    }
-    std::erase_if(labels, [](const TGraphTimeLabel& l) { return l.Date.isEmpty() && l.Time.isEmpty(); });
+    const int timeLeft = label.X - text.Width(label.Time) / 2;
+    return label.Date.isEmpty() ? timeLeft : std::min(timeLeft, label.DateX - text.Width(label.Date) / 2);
+}
+
+// A date over a line is read as that line's: the day the view starts in is named beside the value
+// labels only where its date ends clear of every labelled line's texts, and the lines' own dates
+// stay over their lines. Where that leaves no room, the start day's sliver goes unnamed.
+void AddStartDay(std::vector<TGraphTimeLabel>& labels, const QString& date, const TTimeLabelText& text, int leftLimit)
+{
+    constexpr int kDateGap = 12;
+    const int width = text.Width(date);
+    const int right = leftLimit + width;
+    for (const TGraphTimeLabel& label : labels)
+        if (TextsLeft(label, text) < right + kDateGap)
+            return;
+    labels.insert(labels.begin(), {leftLimit, date, QString(), leftLimit + width / 2});
 }
 
 }  // namespace
@@ -215,12 +213,8 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
     if (!(left <= right))
         return labels;
     const TLabelDay start = LabelDay(left, text);
-    if (!firstDay || *firstDay != std::pair(start.Day, start.Real)) {
-        const int leftLimit = text.ValueLabelWidth + 6;
-        const int width = text.Width(start.Date);
-        labels.insert(labels.begin(), {leftLimit, start.Date, QString(), leftLimit + width / 2});
-        PlaceDates(labels, text, leftLimit, view.Width);
-    }
+    if (!firstDay || *firstDay != std::pair(start.Day, start.Real))
+        AddStartDay(labels, start.Date, text, text.ValueLabelWidth + 6);
     return labels;
 }
 

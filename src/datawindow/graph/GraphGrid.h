@@ -64,7 +64,7 @@ struct TGraphTimeLabel {
     int X = 0;
     QString Date;  // empty when the day did not change
     QString Time;  // empty for the label naming the day the view starts in
-    int DateX = 0; // the date's centre: X unless it moved aside for a neighbour
+    int DateX = 0; // the date's centre: X for a line's date
 };
 // What the time labels need beyond the view and grid: text widths, display time and the zone.
 struct TTimeLabelText {
@@ -75,7 +75,8 @@ struct TTimeLabelText {
     TDateTime DataStart = 0;  // the first sample's time: a border before it holds no day to name
 };
 // Every day the view shows is named once: at its first labelled line, and the day the view starts
-// in at the left, beside the value labels, when no line of that day is labelled.
+// in at the left, beside the value labels, when no line of that day is labelled and its date can
+// stand clear of the lines' texts.
 std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid& grid, const TTimeLabelText& text);
 
 struct TGraphValueLabel {

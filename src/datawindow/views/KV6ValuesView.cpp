@@ -51,7 +51,7 @@ TDecorations Decorations(const ValuesDisplaySettings& s, std::uint8_t parameter)
     if (parameter == 3 || parameter == 5) {
         d.Open = s.ValuesShowParentheses ? QStringLiteral("(") : QString();
         d.Close = s.ValuesShowParentheses ? QStringLiteral(")") : QString();
-        d.Comma = s.ValuesShowComma ? QStringLiteral(",") : QString();
+        d.Comma = s.ValuesShowComma ? ValuePairSeparator() : QString();
     }
     return d;
 }

@@ -21,7 +21,7 @@ namespace {
 
 QStringList TaggedParts(const QObject* object)
 {
-    return TranslateText(QString(), TagOf(object)).split(QLatin1Char('|'));
+    return TranslateTextItems(TagOf(object));
 }
 
 QList<QRadioButton*> RadioItems(const QGroupBox* group)

@@ -114,33 +114,45 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
     text.ZoneAbbreviation = QStringLiteral("UTC");
     text.ValueLabelWidth = 40;
 
-    // Real dates: 18:00 on one day to 06:00 on the next, a label every 6 hours.
-    const TGraphView view{44926.75, 400, 10, 10, 241, 100};
-    TGraphGrid grid;
-    grid.TimeMajor = 1;
-    grid.TimeStep = 0.25;
-    grid.TimeFirst = 44926.75;
-    std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
-    // The first grid time (x 0) would overlap the value labels: 0 < 40 + 30 + 12. The day the view
-    // starts in is named beside them, and the next date moves right to keep clear of it.
-    ASSERT_EQ(labels.size(), 3U);
-    EXPECT_EQ(labels[0].Date, QStringLiteral("31/12/2022"));
-    EXPECT_TRUE(labels[0].Time.isEmpty());
-    EXPECT_GE(labels[0].DateX - 30, 46);
-    EXPECT_EQ(labels[1].X, 100);
-    EXPECT_EQ(labels[1].Time, QStringLiteral("00:00 UTC"));
-    EXPECT_EQ(labels[1].Date, QStringLiteral("01/01/2023"));
-    EXPECT_GE(labels[1].DateX - 30, labels[0].DateX + 30 + 12);
-    EXPECT_EQ(labels[2].Time, QStringLiteral("06:00"));
-    EXPECT_TRUE(labels[2].Date.isEmpty());
+    // Real dates from 18:00, a label every 6 hours. The first grid time (x 0) would overlap the
+    // value labels: 0 < 40 + 30 + 12. The day the view starts in is named beside them where its
+    // date ends clear of the midnight line's texts; else it goes unnamed, and the midnight's date
+    // never leaves its line for it.
+    struct Case {
+        double PixelsPerDay;
+        bool StartDayNamed;
+    };
+    for (const Case c : {Case{400, false}, Case{800, true}}) {
+        SCOPED_TRACE(c.PixelsPerDay);
+        const TGraphView view{44926.75, c.PixelsPerDay, 10, 10, 241, 100};
+        TGraphGrid grid;
+        grid.TimeMajor = 1;
+        grid.TimeStep = 0.25;
+        grid.TimeFirst = 44926.75;
+        const std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
+        ASSERT_FALSE(labels.empty());
+        const bool named = labels[0].Time.isEmpty();
+        EXPECT_EQ(named, c.StartDayNamed);
+        const TGraphTimeLabel& midnight = labels[named ? 1 : 0];
+        EXPECT_EQ(midnight.X, static_cast<int>(c.PixelsPerDay / 4));
+        EXPECT_EQ(midnight.Time, QStringLiteral("00:00 UTC"));
+        EXPECT_EQ(midnight.Date, QStringLiteral("01/01/2023"));
+        EXPECT_EQ(midnight.DateX, midnight.X);
+        if (named) {
+            EXPECT_EQ(labels[0].Date, QStringLiteral("31/12/2022"));
+            EXPECT_EQ(labels[0].DateX - 30, 46);
+            EXPECT_LE(labels[0].DateX + 30 + 12, midnight.X - 30);  // clear of "00:00 UTC" and its date
+        }
+    }
 
     // A relative time base counts days and seconds show below 59-second steps.
     const TGraphView relative{0.999, 1440 * 60, 10, 10, 400, 100};
+    TGraphGrid grid;
     grid.TimeStep = 20 * kSecond;
     grid.TimeMajor = kMinute;
     grid.TimeFirst = 0.999;
     text.ValueLabelWidth = 0;
-    labels = TimeLabels(relative, grid, text);
+    const std::vector<TGraphTimeLabel> labels = TimeLabels(relative, grid, text);
     ASSERT_GE(labels.size(), 3U);
     EXPECT_EQ(labels[0].Date, QStringLiteral("Day 1"));
     EXPECT_EQ(labels[0].Time.size(), 8);  // hh:mm:ss, no zone

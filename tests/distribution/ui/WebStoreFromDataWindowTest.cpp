@@ -16,8 +16,12 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SuccessNotices.h"
+#include "foundation/ui/QtUserInterfacePresenter.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
+#include "shell/KVWMainForm.h"
+#include "shell/KVWMainStatusBar.h"
 #include "distribution/LocalPeers.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -277,6 +281,46 @@ TEST_F(WebStoreFromDataWindowTest, WebSavesTellQueuedSentRetriedAndFailed)
     ASSERT_EQ(FPresenter.PanelMessages.size(), 1);
     EXPECT_TRUE(FPresenter.PanelMessages[0].endsWith(
         QStringLiteral(" queued for saving to web: web saves are turned off in the options")));
+}
+
+// The information panel as the user sees it: a save that reached the store in the success
+// colours, one that failed for good in the failure's, each as its own panel grab.
+TEST_F(WebStoreFromDataWindowTest, AWebSaveThatWorkedIsNotToldInTheFailuresRed)
+{
+    ASSERT_NE(OpenTrip(QStringLiteral("Trip 1.kvx")), nullptr);
+    TQtUserInterfacePresenter dialogs;
+    dialogs.SetMainWindow(&Form());
+    dialogs.SetInformationPanel([this](const QString& text) { Form().ShowTimedInformation(text); });
+    SuccessNoticeHandler() = [this](const QString& text) { Form().ShowTimedSuccess(text); };
+    SetUserInterfacePresenter(&dialogs);
+    QWidget* panel = Form().StatusPanels().Panel(TKVMainStatusBar::kInformationPanel);
+    const auto saveToWeb = [&](const char* grab) {
+        EXPECT_TRUE(Trigger("SaveToWeb"));
+        const std::shared_ptr<TQueuedWebSaveJob> job = WebSaveJobQueue().Item(WebSaveJobQueue().Count() - 1);
+        EXPECT_TRUE(WaitUntil([&job] { return job->State == 5; }, [this] { Second(); }));
+        QCoreApplication::processEvents();
+        SaveGrab(*panel, QString::fromLatin1(grab));
+        return panel->grab().toImage().pixelColor(1, panel->height() - 2);
+    };
+
+    const QColor saved = saveToWeb("web-save-succeeded-panel.png");
+    EXPECT_TRUE(Form().InformationPanelText().contains(QStringLiteral(" saved to web")))
+        << Form().InformationPanelText().toStdString();
+    EXPECT_TRUE(Form().StatusPanels().InformationShowsSuccess());
+    EXPECT_GT(saved.green(), saved.red()) << saved.name().toStdString();
+
+    QTemporaryDir out;
+    LocalWebStore missing(out.path(), {QStringLiteral("--salt-status"), QStringLiteral("404")});
+    GlobalSettings().Web.KelvanorixURL = missing.Address();
+    GlobalSettings().WebSave.MaxAttempts = 1;
+    const QColor failed = saveToWeb("web-save-failed-panel.png");
+    EXPECT_TRUE(Form().InformationPanelText().contains(QStringLiteral(" to web failed: ")))
+        << Form().InformationPanelText().toStdString();
+    EXPECT_FALSE(Form().StatusPanels().InformationShowsSuccess());
+    EXPECT_GT(failed.red(), failed.green()) << failed.name().toStdString();
+
+    SuccessNoticeHandler() = {};
+    SetUserInterfacePresenter(&FPresenter);
 }
 
 // A data file enters the recent files as a web file once the store holds it: an upload that failed

@@ -73,8 +73,9 @@ TEST(TranslationForms, GermanFormByTagsAndPlainTexts)
 
     EXPECT_EQ(f.form.windowTitle(), "Print Kelvanorix Data") << "no German entry: English";
     EXPECT_EQ(f.languages->title(), "Sprache");
+    // The items the German entry leaves empty keep their English names.
     const QStringList expected{"Regionale Einstellungen verwenden", "Englisch", "Spanisch", QString::fromUtf8("Franz\xC3\xB6sisch"),
-                               QString::fromUtf8("Niederl\xC3\xA4ndisch"), "Deutsch", "", "", "Schwedisch"};
+                               QString::fromUtf8("Niederl\xC3\xA4ndisch"), "Deutsch", "Portuguese", "Italian", "Schwedisch"};
     for (qsizetype i = 0; i < f.languageItems.size(); ++i) {
         EXPECT_EQ(f.languageItems[i]->text(), expected[i]) << i;
     }

@@ -208,8 +208,9 @@ TEST_F(MainWindowOptions, EveryOptionsMenuItemOpensItsPage)
 }
 
 // German chosen on the Language page brings the German table's texts where their ids name them:
-// the main window's menus and the page's own group (the table leaves Portuguese and Italian empty);
-// English brings the English texts back.
+// the main window's menus and the page's own group, where the two languages the German table
+// leaves empty keep their English names rather than show bare buttons; English brings the English
+// texts back.
 TEST_F(MainWindowOptions, GermanReachesTheMenusAndTheLanguagePage)
 {
     const int language = LanguageOptions().Language;
@@ -231,7 +232,8 @@ TEST_F(MainWindowOptions, GermanReachesTheMenusAndTheLanguagePage)
         page->Get<QRadioButton>("language_group_5")->click();
         EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Programmieren", "&Ansicht", "&Optionen", "&Hilfe"}));
         EXPECT_EQ(items(), (QStringList{"Sprache", "Regionale Einstellungen verwenden", "Englisch", "Spanisch",
-                                        "Französisch", "Niederländisch", "Deutsch", "", "", "Schwedisch"}));
+                                        "Französisch", "Niederländisch", "Deutsch", "Portuguese", "Italian",
+                                        "Schwedisch"}));
         dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-language-german.png")));
         page->Get<QRadioButton>("language_group_1")->click();
         EXPECT_EQ(menuTitles(), (QStringList{"&File", "&Program", "&View", "&Options", "&Help"}));
