@@ -18,6 +18,7 @@
 #include "loggermodel/Kwformat.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggerops/KV6LoggerSettingChanges.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
 #include "loggerops/KV6ParameterValidation.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
@@ -137,6 +138,9 @@ bool ParametersTakenOK(TAutoModeRun& run)
     if (settings.LoadDefaults) {
         set = DefaultsNamedParameterSet();
         name = QString::fromLatin1(kDefaultsNPSName);
+        // Its reader made a limit that is no number in the file the reader's default: the file decides.
+        if (UserNPSFileExists(name))
+            fileName = GetUserNPSFileName(name);
     } else {
         const TKV6InterfaceResult loaded = LoadNamedSet(run, settings.NPSID, set);
         if (loaded != KV6Result::OK) {
@@ -249,15 +253,28 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     const TDateTime samplePeriod = facade.GetSamplePeriod();
     facade.ReuseLogger();
     run.TripChanges();
-    if (facade.LastResultCode() != KV6Result::OK)
+    const TKV6InterfaceResult reused = facade.LastResultCode();
+    const bool unconfirmed = ReuseMayHaveTaken(reused);
+    if (reused != KV6Result::OK && !unconfirmed)
         return;
-    LogWebTransactionReuse(run.work);
-    if (!ReadModeAfterChange(run, AutoModeResult::ReuseAccessFailed))
-        return;
-    if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
-        run.Fail(AutoModeResult::FailedToReuse);
+    facade.SetLoggerResultOK();  // the logger's information read below tells whether it was re-used
+    ReawakenLoggerOK(kCaller);
+    // Read back as the command line's re-use is: one lost answer neither hides a re-use nor fails one.
+    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); })) {
+        if (run.form.Running())  // lest the operator take the erased logger for one that keeps its trip
+            run.form.Progress(MayHaveReusedText(facade.LastResultCode()));
         return;
     }
+    if (!run.OK())
+        return;
+    if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
+        if (unconfirmed)
+            facade.SetLoggerErrorCode(kCaller, reused);
+        else
+            run.Fail(AutoModeResult::FailedToReuse);
+        return;
+    }
+    LogWebTransactionReuse(run.work);
     if (IsJov(facade)) {
         // The Jov firmware forgets both on re-use: they are written back.
         facade.InitialiseMemoryWriteInterface();
@@ -292,6 +309,7 @@ void LoadParametersStep(TAutoModeRun& run)
         form.Progress(SafeFormat(Translate(QStringLiteral("Loading parameters from \"%s\".")), {settings.NPSID}));
     const auto& write = AutoModeSteps().writeParameters;
     QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
+    const TLoggerSettings before = LoggerSettingsOf(facade);
     const TKV6InterfaceResult result =
         write ? write(facade, *run.parameters, errorText) : KV6Result::CommandNotSupported;
     if (result != KV6Result::OK) {
@@ -299,6 +317,7 @@ void LoadParametersStep(TAutoModeRun& run)
         run.Fail(result);
     } else {
         TellParametersWritten(run, *run.parameters, run.parametersName);
+        TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
     }
     run.work.SetChildActiveTab(0);
 }

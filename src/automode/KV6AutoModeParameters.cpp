@@ -69,6 +69,39 @@ TParameterValues RangeValues(const TKV6LoggerInterface& facade, const TNamedPara
     return v;
 }
 
+QString SensorName(int channel)
+{
+    switch (channel) {
+    case 1:
+        return Translate(QStringLiteral("temperature sensor"));
+    case 2:
+        return Translate(QStringLiteral("humidity sensor"));
+    default:
+        return Translate(QStringLiteral("second temperature sensor"));
+    }
+}
+
+// A set whose logging mode needs a sensor the logger lacks is refused before anything changes:
+// the logger's own write would refuse it only after a re-use had erased its trip. A Pavo logger
+// logs its one temperature whatever the set's mode.
+bool SensorsPresentOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
+{
+    const TKV6LoggerInterface& facade = run.facade;
+    if (facade.GetLoggerClass() == KV6LoggerClass::Pavo)
+        return true;
+    QStringList missing;
+    for (int channel = 1; channel <= kLimitChannels; ++channel)
+        if (LoggingModeLogsChannel(set.LoggingMode, channel) && !facade.LoggerHasParameter(channel))
+            missing << SensorName(channel);
+    if (missing.isEmpty())
+        return true;
+    run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded into logger %s: this logger has "
+                                                       "no %s")),
+                              {name, LoggerText(facade), missing.join(Translate(QStringLiteral(" and no ")))}));
+    run.Fail(KV6Result::FunctionNotSupportedByLogger);
+    return false;
+}
+
 bool LimitsAreNumbersOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name,
                         const QString& fileName)
 {
@@ -160,9 +193,15 @@ bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, co
                     stopped.join(QStringLiteral(", "))}) +
         QStringLiteral("\r\r");
     if (!ConfirmProgramming(kSetCaller, told, Translate(QStringLiteral("Program the logger with this set?")))) {
-        run.form.Progress(SafeFormat(Translate(QStringLiteral("Parameters not loaded: the logger would stop logging %s")),
-                                     {stopped.join(QStringLiteral(", "))}));
-        run.Fail(KV6Result::Canceled);
+        // The operator's choice, not a failure: the run stops with the logger as it was found.
+        const QString text = SafeFormat(
+            Translate(QStringLiteral("Parameters not loaded: the logger would stop logging %s, and the answer was No. "
+                                     "Logger %s is left as it was.")),
+            {stopped.join(QStringLiteral(", ")), LoggerText(run.facade)});
+        run.form.Progress(text);
+        EventLogInfo(QStringLiteral("[AUTO MODE] ") + text);
+        run.form.SetAutoModeRunning(false);
+        run.form.Progress(Translate(QStringLiteral("Auto mode stopped as chosen")));
         return false;
     }
     // Yes stands for this and every later logger of this show.
@@ -183,16 +222,13 @@ QString StartText(const TNamedParameterSet& set)
 
 int LoggingModeWritten(const TKV6LoggerInterface& facade, const TNamedParameterSet& set)
 {
-    const int mode = set.LoggingMode;
-    // The set is written with the modes the logger can log (humidity needs its sensor).
-    if (facade.GetLoggerClass() == KV6LoggerClass::Pavo || (!facade.LoggerHasParameter(2) && (mode == 2 || mode == 3)))
-        return 1;
-    return mode;
+    // A Pavo logger logs temperature only, whatever the set asks.
+    return facade.GetLoggerClass() == KV6LoggerClass::Pavo ? 1 : set.LoggingMode;
 }
 
 bool ParameterSetFitsOK(TAutoModeRun& run, TNamedParameterSet& set, const QString& name, const QString& fileName)
 {
-    if (!LimitsAreNumbersOK(run, set, name, fileName))
+    if (!SensorsPresentOK(run, set, name) || !LimitsAreNumbersOK(run, set, name, fileName))
         return false;
     HoldLimitsToRange(run, set);
     return AlarmingLimitsAcceptedOK(run, set, name) && ChannelStopsAcceptedOK(run, set, name);
@@ -215,6 +251,16 @@ void TellParametersWritten(TAutoModeRun& run, const TNamedParameterSet& set, con
     }
     const QString text = SafeFormat(Translate(QStringLiteral("Parameters written to logger %s from \"%s\": %s")),
                                     {LoggerText(run.facade), name, parts.join(QStringLiteral("; "))});
+    run.form.Progress(text);
+    run.form.SuccessEvent(text);
+}
+
+void TellSettingsChanged(TAutoModeRun& run, const QStringList& changes)
+{
+    if (changes.isEmpty())
+        return;
+    const QString text = SafeFormat(Translate(QStringLiteral("Settings changed in logger %s: %s")),
+                                    {LoggerText(run.facade), changes.join(QStringLiteral("; "))});
     run.form.Progress(text);
     run.form.SuccessEvent(text);
 }

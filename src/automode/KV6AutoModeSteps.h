@@ -7,6 +7,7 @@
 #include "loggerops/KV6LoggerIdentity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,6 +65,8 @@ bool ParameterSetFitsOK(TAutoModeRun& run, TNamedParameterSet& set, const QStrin
 int LoggingModeWritten(const TKV6LoggerInterface& facade, const TNamedParameterSet& set);
 // What the parameters step wrote, in the log and the event log.
 void TellParametersWritten(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name);
+// Each setting the write changed on the logger, with its old and new value, in the log and the event log.
+void TellSettingsChanged(TAutoModeRun& run, const QStringList& changes);
 
 void StopLoggerInSequence(TAutoModeRun& run);
 void ReuseLoggerInSequence(TAutoModeRun& run);

@@ -80,6 +80,10 @@ TMessageAnswer DefaultMessageAnswer(const TMessageRequest& request)
 {
     TMessageAnswer answer;
     answer.CheckBoxChecked = request.CheckBoxChecked;
+    if (request.DefaultButton && HasButton(request.Buttons, *request.DefaultButton)) {
+        answer.Result = ButtonModalResult(*request.DefaultButton);
+        return answer;
+    }
     for (const TMsgDlgBtn b : {mbOK, mbYes, mbRetry, mbCancel}) {
         if (HasButton(request.Buttons, b)) {
             answer.Result = ButtonModalResult(b);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace kvw {
 
@@ -57,6 +58,9 @@ struct TMessageRequest {
     QString Title;
     QString CheckBoxText;  // empty: no box
     bool CheckBoxChecked = false;
+    // The button Enter and a run without a display answer with, when it is one of Buttons;
+    // otherwise OK, else Yes.
+    std::optional<TMsgDlgBtn> DefaultButton;
 };
 
 struct TMessageAnswer {
@@ -64,8 +68,8 @@ struct TMessageAnswer {
     bool CheckBoxChecked = false;
 };
 
-// The answer a dialog gives when nobody can click: OK, else Yes, else Retry, else Cancel, with
-// the box left as it was.
+// The answer a dialog gives when nobody can click: its default button, else OK, else Yes, else
+// Retry, else Cancel, with the box left as it was.
 TMessageAnswer DefaultMessageAnswer(const TMessageRequest& request);
 
 // The progress window as the progress logic drives it.

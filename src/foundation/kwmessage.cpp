@@ -269,6 +269,23 @@ int ShowVerifyDialogAfterProgress(const QString& callerName, const QString& text
     return ShowVerifyDialog(text, response, helpContext);
 }
 
+int ShowQuestionDefaultNoAfterProgress(const QString& callerName, const QString& text, int32_t helpContext)
+{
+    HideProgress(callerName);
+    PlaySound(TSound::Warning);
+    TMessageRequest request;
+    request.Text = VerifySeparators(text);
+    request.Kind = TMsgDlgType::mtConfirmation;
+    request.Buttons = Buttons({mbYes, mbNo});
+    request.DefaultButton = mbNo;
+    request.HelpContext = helpContext;
+    request.Title = MessageKindTitle(request.Kind);
+    const int response = Presenter().ShowMessage(request).Result;
+    if (PresenterDebugLogEnabled())
+        DebugLine(QStringLiteral("Question displayed. Message: \"%1\", response: %2").arg(text, DialogResultName(response)));
+    return response;
+}
+
 void HideProgressAndShowConfirmDialog(const QString& callerName, const QString& name, const QString& text,
                                       int32_t helpContext, bool& askFlag, int& result)
 {

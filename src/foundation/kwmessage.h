@@ -58,6 +58,9 @@ void HideProgressAndShowErrorDialogWithDebugInfo(const QString& callerName, cons
                                                  int32_t helpContext);
 int ShowVerifyDialogAfterProgress(const QString& callerName, const QString& text, int& response,
                                   int32_t helpContext);
+// A Yes/No question whose default (Enter, or no display) is No, after hiding the progress window:
+// for a question whose Yes changes something that cannot be undone.
+int ShowQuestionDefaultNoAfterProgress(const QString& callerName, const QString& text, int32_t helpContext);
 void HideProgressAndShowConfirmDialog(const QString& callerName, const QString& name, const QString& text,
                                       int32_t helpContext, bool& askFlag, int& result);
 

@@ -505,16 +505,8 @@ QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upp
 
 bool ConfirmProgramming(const QString& caller, const QString& told, const QString& question)
 {
-    // Without a display every question takes its first answer, which here would be "Yes".
-    if (dynamic_cast<TConsolePresenter*>(&Presenter()) != nullptr) {
-        HideProgressAndShowErrorDialog(
-            caller, told + Translate(QStringLiteral("Nobody can confirm this without a display: the logger is not programmed.")),
-            0);
-        return false;
-    }
-    int response = mrNone;
-    ShowVerifyDialogAfterProgress(caller, told + question, response, 0);
-    return response == mrYes;
+    // No leaves the logger as it was: it is what Enter, and a run without a display, answer.
+    return ShowQuestionDefaultNoAfterProgress(caller, told + question, 0) == mrYes;
 }
 
 bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines)

@@ -134,8 +134,8 @@ QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upp
                                const std::array<double, 4>& lower, bool fahrenheit);
 // Asks whether to program such limits anyway (No is the default); false when nobody can answer.
 bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines);
-// Asks `question` after what `told` says (No is the default). Without a display nobody can answer:
-// the refusal is told and the answer is No.
+// Asks `question` after what `told` says; No, which leaves the logger as it was, is the default,
+// and the answer without a display.
 bool ConfirmProgramming(const QString& caller, const QString& told, const QString& question);
 // Whether a logging mode (1 to 5) logs channel 1 to 3: 1 temperature, 2 humidity, 3 both, 4 the
 // second temperature, 5 both temperatures.

@@ -5,6 +5,7 @@
 #include "AutoModeFixture.h"
 #include "support/TestSupport.h"
 
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
 #include "support/TestPaths.h"
@@ -289,6 +290,80 @@ TEST_F(AutoModeFailures, AStartWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         }
         TearDown();
     }
+}
+
+// A re-use the logger acknowledged whose answers after it are lost: read back again, a logger that
+// was re-used is never a failure; one whose information never comes back ends the run saying that
+// it may have been re-used, its trip saved before.
+TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
+{
+    struct Case {
+        const char* name;
+        std::size_t lost;  // answers lost once the logger took the re-use
+        bool completes;
+    };
+    std::uint32_t serial = 1101001;
+    for (const Case& c : {Case{"one read lost", 3, true}, Case{"every read lost", 1000, false}}) {
+        SCOPED_TRACE(c.name);
+        sim::TSimLoggerSetup orvo;
+        orvo.model = sim::TSimModel::Orvo;
+        orvo.serialNumber = serial++;
+        orvo.trip = sim::SimWaveTrip(40, false);
+        orvo.trip.stopped = true;
+        StartLine({orvo});
+        line->WithPacket(0, [&](sim::TPacketSimFirmware& f) {
+            f.Config().faultsAfterModeCommand.assign(c.lost, {sim::TPacketSimFaultKind::Silent});
+        });
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+        script = {0};
+        Run();
+
+        const QString memo = MemoText();
+        EXPECT_EQ(line->Mode(0), 0) << "re-used: " << memo.toStdString();
+        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(orvo.serialNumber), 0);
+        if (c.completes) {
+            EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+            EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+        } else {
+            EXPECT_TRUE(memo.contains(QStringLiteral("Logger may have been re-used"))) << memo.toStdString();
+            ExpectRunEndedWith(QStringLiteral("Error: ") + LoggerOperationsInterface()->GetResultCodeText());
+        }
+        TearDown();
+    }
+}
+
+// A parameter write the logger dropped (its bytes came with a pause longer than the logger waits
+// within one command, as on a busy computer) is written again: the logger is programmed, no verify
+// error ends the run.
+TEST_F(AutoModeFailures, AParameterWriteTheLoggerDroppedIsWrittenAgain)
+{
+    sim::TSimLoggerSetup jov;
+    jov.model = sim::TSimModel::Jov3a;
+    jov.serialNumber = 1101101;
+    StartLine({jov});
+    line->WithJov(0, [](sim::TJovSimFirmware& f) { f.CutShortExternalWrites(1); });
+    TKV6LoggerInterface reader;
+    QueryUnit(reader, 0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    const double upperBefore = reader.GetUpperLimit(1);
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line->Present(-1);
+    ASSERT_TRUE(InitialiseDefaultsNPS());
+    DefaultsNamedParameterSet().UpperLimit[0] = upperBefore + 3.0;
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = a.LoadDefaults = true;
+    script = {0};
+    Run();
+
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Verify error"))) << memo.toStdString();
+    QueryUnit(reader, 0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    EXPECT_NEAR(reader.GetUpperLimit(1), upperBefore + 3.0, 0.3);
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    ASSERT_TRUE(InitialiseDefaultsNPS());
 }
 
 // Closing the window while the samples come in: the read stops, no file is written, the port is

@@ -9,6 +9,7 @@
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -80,17 +81,18 @@ protected:
 };
 
 // As shipped ("Defaults", temperature only) the mode meets temperature and humidity loggers: before
-// the first logger changes it asks once, naming the logger and its humidity channel. No, or nobody
-// at a display, leaves the logger stopped with its trip; Yes programs it and every later logger of
-// the show, and the log and the event log say what each was given.
+// the first logger changes it asks once, naming the logger and its humidity channel. No, which is
+// also what Enter and a run without a display answer, stops the run as the operator's choice and
+// leaves the logger stopped with its trip; Yes programs it and every later logger of the show, and
+// the log and the event log say what each was given.
 TEST_F(AutoModeParameters, ASetThatStopsAChannelIsAskedAboutOnceAndWhatIsWrittenIsTold)
 {
     struct TCase {
         const char* name;
-        int answer;  // 0: no display
+        int answer;  // 0: no display; -1: the dialog's default, as Enter gives it
     };
     std::uint32_t serial = 4100301;
-    for (const TCase& c : {TCase{"no", mrNo}, TCase{"no display", 0}, TCase{"yes", mrYes}}) {
+    for (const TCase& c : {TCase{"no", mrNo}, TCase{"enter", -1}, TCase{"no display", 0}, TCase{"yes", mrYes}}) {
         SCOPED_TRACE(c.name);
         const std::uint32_t first = serial++;
         StartLine({Logger(sim::TSimModel::Orvo, first, true), Logger(sim::TSimModel::Orvo, serial++, true)});
@@ -101,7 +103,9 @@ TEST_F(AutoModeParameters, ASetThatStopsAChannelIsAskedAboutOnceAndWhatIsWritten
         ASSERT_TRUE(a.LoadParameters);
         ASSERT_TRUE(InitialiseDefaultsNPS());
         Presenter.Requests.clear();
-        Presenter.Answers = {{c.answer}};
+        Presenter.Answers.clear();
+        if (c.answer > 0)
+            Presenter.Answers = {{c.answer}};
         TConsolePresenter console;
         if (c.answer == 0)
             SetUserInterfacePresenter(&console);
@@ -112,6 +116,7 @@ TEST_F(AutoModeParameters, ASetThatStopsAChannelIsAskedAboutOnceAndWhatIsWritten
         const QString memo = MemoText();
         if (c.answer != 0) {
             ASSERT_EQ(Presenter.Requests.size(), 1u) << DialogTexts().join(u'|').toStdString();
+            EXPECT_EQ(Presenter.Requests[0].DefaultButton, mbNo) << "the default leaves the logger as it was";
             const QString asked = Presenter.Requests[0].Text;
             EXPECT_TRUE(asked.contains(QStringLiteral("Orvo ")) && asked.contains(QString::number(first)))
                 << asked.toStdString();
@@ -120,9 +125,15 @@ TEST_F(AutoModeParameters, ASetThatStopsAChannelIsAskedAboutOnceAndWhatIsWritten
         }
         const QStringList written = MemoLines(QStringLiteral("Parameters written to logger Orvo"));
         if (c.answer != mrYes) {
-            EXPECT_TRUE(memo.contains(QStringLiteral("Parameters not loaded: the logger would stop logging Humidity [2]")))
-                << memo.toStdString();
-            EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+            // The operator's choice, told as one: no error, the run stopped.
+            const QStringList chosen = MemoLines(QStringLiteral("Parameters not loaded: the logger would stop logging "
+                                                                "Humidity [2], and the answer was No. Logger Orvo "));
+            ASSERT_EQ(chosen.size(), 1) << memo.toStdString();
+            EXPECT_TRUE(chosen[0].endsWith(QStringLiteral("%1 is left as it was.").arg(first))) << chosen[0].toStdString();
+            EXPECT_EQ(EventLines().filter(chosen[0]).size(), 1) << EventLines().join(u'\n').toStdString();
+            EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped as chosen"))) << memo.toStdString();
+            EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+            EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
             EXPECT_TRUE(written.isEmpty());
             EXPECT_EQ(line->Mode(0), kStopped) << "left as it was, its trip unread and kept";
             TearDown();
@@ -160,7 +171,8 @@ TEST_F(AutoModeParameters, ASetThatStopsAChannelIsAskedAboutOnceAndWhatIsWritten
 
 // A set's limits beyond what a logger can use are set to the nearest it can, and the log and the
 // event log say so; a limit the set's file holds as no number refuses the set by name and leaves
-// the logger as it was.
+// the logger as it was, on the named-set route as on "load defaults", where the file was read at
+// start-up and its reader took the default for that limit.
 TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumberRefusesTheSet)
 {
     struct TCase {
@@ -169,6 +181,7 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         double upper;
         double lower;
         bool refused;
+        bool defaults = false;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const TCase cases[] = {
@@ -176,6 +189,7 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         {"Orvo", sim::TSimModel::Orvo, 167499.0, -60.0, false},
         {"Pavo", sim::TSimModel::Pavo, 40.0, -30.0, false},
         {"no number", sim::TSimModel::Jov3a, nan, -5.0, true},
+        {"no number in Defaults", sim::TSimModel::Jov3a, nan, -5.0, true, true},
     };
     std::uint32_t serial = 4100401;
     for (const TCase& c : cases) {
@@ -188,11 +202,16 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         set.LowerLimit[0] = c.lower;
         set.MinTemperature = -10.0;  // a Pavo logger's range: 253 steps of 0.1 from here
         set.Resolution = 0.1;
-        SaveSet(QStringLiteral("Wide set"), set);
+        const QString name = c.defaults ? QStringLiteral("Defaults") : QStringLiteral("Wide set");
+        SaveSet(name, set);
         AutoModeSettings& a = GlobalSettings().AutoMode;
         a.LoadParameters = true;
-        a.LoadDefaults = false;
-        a.NPSID = QStringLiteral("Wide set");
+        a.LoadDefaults = c.defaults;
+        a.NPSID = name;
+        if (c.defaults) {
+            ASSERT_TRUE(InitialiseDefaultsNPS());
+            ASSERT_TRUE(std::isfinite(DefaultsNamedParameterSet().UpperLimit[0])) << "the reader's default";
+        }
         script = {0};
         Run();
 
@@ -201,12 +220,18 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         QueryUnit(reader, 0);
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         if (c.refused) {
-            const QString error = QStringLiteral("Parameter set \"Wide set\" not loaded: the upper limit of Temperature [1] is no number");
+            const QString error =
+                QStringLiteral("Parameter set \"%1\" not loaded: the upper limit of Temperature [1] is no number").arg(name);
             EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
             EXPECT_FALSE(EventLines().filter(error).isEmpty());
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
-            EXPECT_FALSE(reader.GetUserData().contains(QStringLiteral("Wide set"))) << "not programmed";
+            EXPECT_FALSE(reader.GetUserData().contains(name)) << "not programmed";
+            EXPECT_FALSE(memo.contains(QStringLiteral("Parameters written"))) << memo.toStdString();
             reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+            if (c.defaults) {
+                ASSERT_TRUE(QFile::remove(GetUserNPSFileName(name)));
+                ASSERT_TRUE(InitialiseDefaultsNPS());
+            }
             TearDown();
             continue;
         }
@@ -226,6 +251,127 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         EXPECT_EQ(MemoLines(QStringLiteral("Parameters written to logger")).size(), 1) << memo.toStdString();
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         TearDown();
+    }
+}
+
+// A set that asks for a sensor the logger lacks is refused by name before the first change: the
+// trip is read and saved, the logger is neither re-used nor programmed and keeps its trip.
+TEST_F(AutoModeParameters, ASetNeedingASensorTheLoggerLacksIsRefusedBeforeTheLoggerChanges)
+{
+    struct TCase {
+        sim::TSimModel model;
+        const char* loggerName;
+        int loggingMode;
+        const char* missing;
+    };
+    const TCase cases[] = {
+        {sim::TSimModel::Jov3a, "Jov3a", 3, "humidity sensor"},
+        {sim::TSimModel::Orvo, "Orvo", 5, "second temperature sensor"},
+    };
+    std::uint32_t serial = 4100501;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.loggerName);
+        sim::TSimLoggerSetup setup = Logger(c.model, serial++, false);
+        setup.trip = sim::SimWaveTrip(60, false);
+        setup.trip.stopped = true;
+        StartLine({setup});
+        TNamedParameterSet set;
+        set.Colour = NPSColour::NotSpecified;
+        set.LoggingMode = c.loggingMode;
+        SaveSet(QStringLiteral("Both channels"), set);
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+        a.LoadParameters = true;
+        a.LoadDefaults = false;
+        a.NPSID = QStringLiteral("Both channels");
+        script = {0};
+        Run();
+
+        const QString memo = MemoText();
+        const QStringList refused = MemoLines(
+            QStringLiteral("Parameter set \"Both channels\" not loaded into logger %1 ").arg(QLatin1String(c.loggerName)));
+        ASSERT_EQ(refused.size(), 1) << memo.toStdString();
+        EXPECT_TRUE(refused[0].endsWith(
+            QStringLiteral("%1: this logger has no %2").arg(setup.serialNumber).arg(QLatin1String(c.missing))))
+            << refused[0].toStdString();
+        EXPECT_EQ(EventLines().filter(refused[0]).size(), 1) << EventLines().join(u'\n').toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Reusing logger."))) << memo.toStdString();
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+        EXPECT_EQ(line->Mode(0), kStopped) << "left as it was";
+        ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(setup.serialNumber), 0);
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetSamplesLogged(), int(line->Recorded(0).temperatures.size())) << "its trip kept";
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        TearDown();
+    }
+}
+
+// Every setting the write changes is named with its old and new value, in the log and the event
+// log: a Pavo logger's resolution and range, an Orvo logger's LED among them. A write that changes
+// nothing names nothing.
+TEST_F(AutoModeParameters, EachSettingTheWriteChangesIsNamed)
+{
+    StartLine({Logger(sim::TSimModel::Pavo, 4100601, false), Logger(sim::TSimModel::Orvo, 4100602, false)});
+    TKV6LoggerInterface reader;
+    QueryUnit(reader, 0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    const double resolution = reader.GetResolution();
+    const double bottom = reader.GetMinimumTemperature();
+    QueryUnit(reader, 1);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    const bool led = reader.GetEnableLED();
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line->Present(-1);
+    TNamedParameterSet set;
+    set.Colour = NPSColour::NotSpecified;
+    set.LoggingMode = 1;
+    set.UpperLimit[0] = 30.0;
+    set.LowerLimit[0] = -5.0;
+    set.MinTemperature = -40.0;
+    set.Resolution = 0.5;
+    set.EnableLED = !led;
+    ASSERT_NE(resolution, 0.5);
+    ASSERT_NE(bottom, -40.0);
+    SaveSet(QStringLiteral("Coarse"), set);
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.LoadParameters = true;
+    a.LoadDefaults = false;
+    a.NPSID = QStringLiteral("Coarse");
+    const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "changed" : "written again");
+        script = {0, 1};
+        Run();
+        EXPECT_EQ(MemoText().count(QStringLiteral("Completed.  REMOVE LOGGER.")), 2) << MemoText().toStdString();
+        const QStringList pavo = MemoLines(QStringLiteral("Settings changed in logger Pavo "));
+        const QStringList orvo = MemoLines(QStringLiteral("Settings changed in logger Orvo "));
+        if (!first) {
+            EXPECT_TRUE(pavo.isEmpty() && orvo.isEmpty()) << MemoText().toStdString();
+            break;
+        }
+        ASSERT_EQ(pavo.size(), 1) << MemoText().toStdString();
+        ASSERT_EQ(orvo.size(), 1) << MemoText().toStdString();
+        EXPECT_TRUE(pavo[0].contains(QStringLiteral("resolution from %1 \u00B0C to %2 \u00B0C")
+                                         .arg(QLocale().toString(resolution), QLocale().toString(0.5))))
+            << pavo[0].toStdString();
+        EXPECT_TRUE(pavo[0].contains(QStringLiteral("temperature range from "))) << pavo[0].toStdString();
+        EXPECT_TRUE(orvo[0].contains(QStringLiteral("LED from %1 to %2").arg(onOff(led), onOff(!led))))
+            << orvo[0].toStdString();
+        for (const QString& text : {pavo[0], orvo[0]})
+            EXPECT_EQ(EventLines().filter(text).size(), 1) << EventLines().join(u'\n').toStdString();
+        // The loggers hold what the lines say.
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_NEAR(reader.GetResolution(), 0.5, 1e-9);
+        EXPECT_NEAR(reader.GetMinimumTemperature(), -40.0, 0.01);
+        QueryUnit(reader, 1);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetEnableLED(), !led);
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line->Present(-1);
     }
 }
 

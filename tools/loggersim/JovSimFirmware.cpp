@@ -227,6 +227,10 @@ void TJovSimFirmware::WriteExternal() {
         ++writesRefused_;
         return;
     }
+    if (writesCutShort_ > 0) {
+        --writesCutShort_;
+        return;
+    }
     const std::size_t address = std::size_t(command_[1] | (command_[3] << 8));
     const std::size_t count = command_[5];
     if (!ComplementsOK(1, 3) || address + count > external_.size())

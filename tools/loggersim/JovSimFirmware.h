@@ -74,6 +74,9 @@ public:
     // Damage for the next memory-read answers, one each, in order; other answers pass untouched.
     void QueueReadDamage(const std::vector<TSimAnswerDamage>& damage);
     void ClearReadDamage() { readDamage_.clear(); }
+    // The next `count` external writes come cut short, as a computer that pauses longer than the
+    // logger waits between the bytes of one command sends them: the logger drops each.
+    void CutShortExternalWrites(int count) { writesCutShort_ += count; }
     // Memory reads (internal and external) answered so far.
     int MemoryReads() const { return memoryReads_; }
 
@@ -118,6 +121,7 @@ private:
     int memoryReads_ = 0;
     int handshakesFailed_ = 0;
     int externalWrites_ = 0;
+    int writesCutShort_ = 0;
     int writesRefused_ = 0;
     std::vector<TWrite> writeLog_;
     TJovSimAmbient ambient_;

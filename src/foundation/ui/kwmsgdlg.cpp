@@ -147,8 +147,9 @@ void TMessageForm::BuildLayout(const TMessageRequest& request)
         FButtons[b] = push;
         x += buttonWidth + dx(kButtonSpacing);
     }
-    // Enter answers with OK, else Yes; Escape is Cancel only (reject() below).
-    for (const TMsgDlgBtn b : {mbOK, mbYes}) {
+    // Enter answers with the request's default, else OK, else Yes; Escape is Cancel only (reject() below).
+    const bool ownDefault = request.DefaultButton && FButtons[*request.DefaultButton];
+    for (const TMsgDlgBtn b : {ownDefault ? *request.DefaultButton : mbOK, mbOK, mbYes}) {
         if (FButtons[b]) {
             FButtons[b]->setDefault(true);
             FButtons[b]->setFocus();

@@ -226,6 +226,7 @@ private:
     void WriteJov1Jov3ExtRAMChunk(int address, std::span<const std::uint8_t> data, std::uint32_t paceMs);
     void WriteVerifiedRuns(const QString& name, int address, std::span<const std::uint8_t> data,
                            std::span<const std::uint8_t> current);
+    void WriteVerifiedRun(const QString& name, int address, std::span<const std::uint8_t> run);
     void NoteRetry(int attempt, int attempts, const QString& what, const QString& caller, int counter);
     void RecordAttempts(int counter, int attempts);
     std::uint32_t ExternalWritePaceMs() const;

@@ -265,13 +265,26 @@ void TKV6Jov1Jov3LoggerInterface::WriteVerifiedRuns(const QString& name, int add
                                  .arg(QStringLiteral("WriteJov1Jov3ExtRAMBlock"), name, BytesText(run)).arg(run.size()).arg(start).arg(i - 1)
                                  .arg(Hex4(runAddress), Hex4(runAddress + int(run.size()) - 1)));
         }
-        WriteJov1Jov3ExtRAMBlockEx(name, runAddress, int(run.size()), run);
-        std::vector<std::uint8_t> readBack(run.size());
+        WriteVerifiedRun(name, runAddress, run);
+    }
+}
+
+// The logger acknowledges no write: one it dropped (a command cut short by a pause of the computer
+// longer than the logger waits between bytes, or a byte it did not hear) shows only in the read
+// back, and is written again as a failed send is.
+void TKV6Jov1Jov3LoggerInterface::WriteVerifiedRun(const QString& name, int address, std::span<const std::uint8_t> run) {
+    std::vector<std::uint8_t> readBack(run.size());
+    for (int attempt = 1; attempt <= kExtRAMAttempts; ++attempt) {
+        WriteJov1Jov3ExtRAMBlockEx(name, address, int(run.size()), run);
         if (!Failed())
-            ReadJov1Jov3ExtRAMBlock(name, runAddress, int(run.size()), readBack);
-        if (!Failed() && !std::equal(run.begin(), run.end(), readBack.begin()))
-            SetResultWithText(name, kVerifyError, QStringLiteral("External memory verify error [%1]: W %2 R %3")
-                                                      .arg(Hex4(runAddress), BytesText(run), BytesText(readBack)));
+            ReadJov1Jov3ExtRAMBlock(name, address, int(run.size()), readBack);
+        if (Failed() || std::equal(run.begin(), run.end(), readBack.begin()))
+            return;
+        SetResultWithText(name, kVerifyError, QStringLiteral("External memory verify error [%1]: W %2 R %3")
+                                                  .arg(Hex4(address), BytesText(run), BytesText(readBack)));
+        NoteRetry(attempt, kExtRAMAttempts, QStringLiteral("Verify Ext RAM"), name, JovStat::WriteRetries);
+        if (attempt < kExtRAMAttempts)
+            ClearResult();
     }
 }
 

@@ -76,6 +76,23 @@ TEST_F(QtPresenter, EscapeAnswersCancelOnlyWhereThereIsACancelButton)
     }
 }
 
+// A question whose Yes cannot be undone: Enter, and a run without a display, answer No.
+TEST_F(QtPresenter, EnterAndNoDisplayAnswerAQuestionThatDefaultsToNoWithNo)
+{
+    WhenShown([](TMessageForm& form) {
+        ASSERT_NE(form.Button(mbNo), nullptr);
+        EXPECT_TRUE(form.Button(mbNo)->isDefault());
+        EXPECT_FALSE(form.Button(mbYes)->isDefault());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        if (form.isVisible()) form.Button(mbYes)->click();
+    });
+    EXPECT_EQ(ShowQuestionDefaultNoAfterProgress(QStringLiteral("test"), QStringLiteral("Erase it?"), 0), mrNo);
+    TConsolePresenter console;
+    SetUserInterfacePresenter(&console);
+    EXPECT_EQ(ShowQuestionDefaultNoAfterProgress(QStringLiteral("test"), QStringLiteral("Erase it?"), 0), mrNo);
+}
+
 TEST_F(QtPresenter, FormLayoutFollowsTheTextAndTheButtonRow)
 {
     TMessageRequest small;

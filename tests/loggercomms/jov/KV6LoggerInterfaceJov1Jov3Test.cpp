@@ -293,6 +293,19 @@ TEST_F(JovLinkTest, VerifiedWriteReportsALoggerThatIgnoresTheWrite) {
     EXPECT_EQ(engine->ResultText(), QStringLiteral("External memory verify error [0040]: W 01 02 03  R 00 00 00 "));
 }
 
+// The logger acknowledges no write: one it dropped, cut short by a pause of the computer, shows in
+// the read back and is written again.
+TEST_F(JovLinkTest, AWriteTheLoggerDroppedIsWrittenAgain) {
+    Connect();
+    Firmware([](sim::TJovSimFirmware& f) { f.CutShortExternalWrites(1); });
+    const Bytes data{1, 2, 3};
+    engine->WriteJov1Jov3ExtRAMBlock(QStringLiteral("owner"), 0x40, 3, data);
+    EXPECT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+    Firmware([&](sim::TJovSimFirmware& f) {
+        EXPECT_EQ(Bytes(f.External().begin() + 0x40, f.External().begin() + 0x43), data);
+    });
+}
+
 TEST_F(JovLinkTest, AnExceptionInsideTheVerifiedWriteIsNotASuccess) {
     Connect();
     TLoggerInterfaceDebugOptions options;
