@@ -6,6 +6,7 @@
 #include "datafiles/KV6SaveDatasetToKVXFile.h"
 #include "foundation/AtomicFileSave.h"
 #include "foundation/ExceptionRecorder.h"
+#include "foundation/FileStamp.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
@@ -162,8 +163,47 @@ QByteArray GetWebFilesDigestKeyText()
     return DigestKeyText(files.WebFilesUseProvidedKey, files.WebFilesDigestKey);
 }
 
+namespace {
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonical = first.canonicalFilePath();
+    return canonical.isEmpty() ? first.absoluteFilePath() == second.absoluteFilePath()
+                               : canonical == second.canonicalFilePath();
+}
+
+// The set's own file was written by another window or program since the set read or wrote it:
+// overwriting it would drop what that save holds. The user decides; the answer a run without a
+// display takes (Yes) keeps the file.
+bool KeepFileChangedElsewhere(const TKV6LoggerDataSet& dataSet, const QString& fileName)
+{
+    if (!dataSet.DataFileStamp.Exists || !SameFile(dataSet.DataFileID, fileName))
+        return false;
+    const TFileStamp now = FileStampOf(fileName);
+    if (!now.Exists || now == dataSet.DataFileStamp)
+        return false;
+    const QString question = TranslateFormat(
+        QStringLiteral("The file %s has been saved by another window or program since this window opened or last "
+                       "saved it.\r\rSaving now would replace what was saved there with this window's data.\r\r"
+                       "Keep the file as it is and cancel this save?\r\r"
+                       "Yes: keep the file (you can save this window's data under another name with Save As).\r"
+                       "No: replace the file with this window's data."),
+        {fileName});
+    return ShowMessageForm(question, TMsgDlgType::mtWarning, Buttons({mbYes, mbNo}), kSaveErrorHelp) != mrNo;
+}
+
+}  // namespace
+
 void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, TKV6InterfaceResult& result)
 {
+    if (KeepFileChangedElsewhere(dataSet, fileName)) {
+        NoteFileSaveFailure(fileName, QStringLiteral("the file was saved by another window or program since this "
+                                                     "window opened or last saved it, and was kept"));
+        result = KV6Result::Canceled;
+        return;
+    }
     const FilesSettings& files = GlobalSettings().Files;
     const int encoding = files.LocalFilesKVXEncodingFormat == 2 ? 3 : files.LocalFilesKVXEncodingFormat;
     SaveDatasetToKVXFileByFormat(dataSet, GetLocalFilesDigestKeyText(), fileName, result, files.LocalFilesEncrypt,
@@ -186,6 +226,7 @@ void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, T
     }
     dataSet.DataSource = KV6DataSetSource::File;
     dataSet.DataFileID = fileName;
+    dataSet.DataFileStamp = FileStampOf(fileName);
 }
 
 QString KVXSaveEventText(const TKV6LoggerDataSet& dataSet, const QString& fileName)

@@ -8,6 +8,7 @@
 #include "datawindow/KV6MDIChildManagement.h"
 #include "datawindow/KV6PreviousFilesListRoutines.h"
 #include "datawindow/graph/GraphPaintContext.h"
+#include "foundation/FileStamp.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
@@ -126,11 +127,15 @@ std::future<TLoadedFile> StartLoad(const QString& fileName, bool web)
     auto load = [fileName, web, useUserKey, userKey = std::move(userKey), defaultKey, crypto = std::move(crypto)] {
         TLoadedFile loaded;
         // Only the local open tells of a file without read permission.
+        // Taken before the read: a save by someone else during the read then counts as after it.
+        const TFileStamp stamp = web ? TFileStamp() : FileStampOf(fileName);
         if (web || ReadableOrTold(fileName, loaded.Result, loaded.Detail))
             LoadDataFileByExtension(fileName, defaultKey, useUserKey, loaded.Detail, loaded.Result, loaded.DataSet,
                                     userKey);
-        if (loaded.Result == KV6Result::OK)
+        if (loaded.Result == KV6Result::OK) {
+            loaded.DataSet.DataFileStamp = stamp;
             CheckLoadedTrip(loaded);
+        }
         if (crypto.valid())
             crypto.wait();  // no thread outlives the load
         return loaded;
@@ -241,6 +246,11 @@ TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fil
 {
     if (DataWindowHost().MDIArea == nullptr)
         return nullptr;
+    // One window per file: a second one would drop the first one's saves at its own.
+    if (const int open = FindKV6MDIChildForLocalFile(fileName); open >= 0) {
+        ActivateKV6MDIChild(open);
+        return dynamic_cast<TKV6MDIChildDataForm*>(KV6MDIChildren().at(static_cast<std::size_t>(open)));
+    }
     std::future<TLoadedFile> pending = StartLoad(fileName, false);
     TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
     PrepareGraphFonts();

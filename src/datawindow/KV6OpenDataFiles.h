@@ -14,7 +14,8 @@ namespace kvw {
 
 class TKV6MDIChildDataForm;
 
-// The new window, or none when the file could not be loaded (the error was shown).
+// The new window, or none when the file could not be loaded (the error was shown). A file a window
+// shows already is not loaded again: that window comes to the front and is returned.
 TKV6MDIChildDataForm* LoadKelvanorixLocalDataFileIntoNewChild(const QString& fileName);
 void LoadDataFilesIntoNewChildren(const QStringList& fileNames);
 // A file downloaded from the web store, already written to localFileName.

@@ -6,6 +6,7 @@
 // its own operations are small derived values. Fields marked "not stored" live only in memory.
 
 #include "foundation/DateTimeType.h"
+#include "foundation/FileStamp.h"
 #include "foundation/VersionUtilities.h"
 #include "loggermodel/ColdChainStatisticsRecords.h"
 #include "loggermodel/MissingSample.h"
@@ -170,6 +171,7 @@ public:
     QString MetaDataDump;  // not stored
     QString DataFileID;
     QString DataWebFileID;
+    TFileStamp DataFileStamp;  // not stored: DataFileID as this set last read or wrote it
     std::uint32_t LegacyHeaderCRC = 0;      // not stored
     std::uint32_t LegacyCalculatedCRC = 0;  // not stored
     std::array<std::uint8_t, 2> LegacyCheckBytes{};  // not stored

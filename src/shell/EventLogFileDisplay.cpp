@@ -1,5 +1,6 @@
 #include "shell/EventLogFileDisplay.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/FormattingUtilities.h"
 #include "shell/ShellHelpers.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr int kSplitterWidth = 8;
 constexpr int kInitialDetailHeight = 192;
 constexpr int kDetailRowHeight = 16;
+constexpr int kMaxGrownDetailWidth = 480;
+constexpr int kCellTextLeft = 4;
+constexpr int kDetailCellPadding = 12;  // the item view's margins on both sides and the grid line
 const QColor kLightGrey(243, 243, 243);
 
 QColor KindColour(QChar kind)
@@ -61,7 +65,7 @@ protected:
         for (int row = 0; row < rows; ++row) {
             int x = 0;
             for (int column = 0; column < 4; ++column) {
-                const int width = column == 3 ? this->width() - x : FOwner.FEventColWidths[std::size_t(column)];
+                const int width = column == 3 ? this->width() - x : FOwner.ShownColumnWidth(column);
                 const QRect cell(x, row * kEventRowHeight, width, kEventRowHeight);
                 PaintCell(painter, colours, row, column, cell, rows);
                 x += width;
@@ -95,7 +99,7 @@ private:
         }
         const bool emptyNote = FOwner.Total() == 0 && row == 1 && textColumn;
         painter.setPen(emptyNote ? Qt::gray : Qt::black);
-        painter.drawText(cell.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(cell.adjusted(kCellTextLeft, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     }
 
     QColor RowBackground(const QPalette& colours, int row, int rows) const
@@ -254,33 +258,50 @@ void TEventLogFileDisplay::Refresh()
 
 void TEventLogFileDisplay::RebuildDetail()
 {
-    QStringList rows;
+    QList<QStringList> rows;
     try {
         const int64_t line = FView.SelectedLine();
         const bool inRange = line >= 1 && line <= Total();
         rows = EventDetailRows(inRange ? CachedLine(line) : QString(), line, Total());
     } catch (const std::exception&) {
-        rows = {QStringLiteral("Exception")};
+        rows = {{QStringLiteral("Exception")}};
     }
     FDetail->setRowCount(std::max<int>(int(rows.size()), 2));
     for (int r = 0; r < FDetail->rowCount(); ++r) {
-        const QStringList parts = r < rows.size() ? rows[r].split(u',') : QStringList();
+        const QStringList parts = r < rows.size() ? rows[r] : QStringList();
         for (int c = 0; c < kDetailColumns; ++c) {
             const QString text = c < parts.size() ? QStringLiteral(" ") + parts[c] : QString();
             FDetail->setItem(r, c, new QTableWidgetItem(text));
         }
     }
+    WidenDetailColumnsToText();
 }
 
-QStringList TEventLogFileDisplay::DetailRowTexts() const
+void TEventLogFileDisplay::WidenDetailColumnsToText()
 {
-    QStringList rows;
+    // A column grows to show its longest text whole (up to a limit; the hint shows the rest) and
+    // never shrinks below the user's width.
+    const QFontMetrics metrics = FDetail->fontMetrics();
+    for (int c = 0; c < kDetailColumns; ++c) {
+        int wanted = 0;
+        for (int r = 0; r < FDetail->rowCount(); ++r)
+            if (const QTableWidgetItem* item = FDetail->item(r, c); item && !item->text().isEmpty())
+                wanted = std::max(wanted, metrics.horizontalAdvance(item->text()) + kDetailCellPadding);
+        wanted = std::min(wanted, kMaxGrownDetailWidth);
+        if (wanted > FDetail->columnWidth(c))
+            FDetail->setColumnWidth(c, wanted);
+    }
+}
+
+QList<QStringList> TEventLogFileDisplay::DetailRows() const
+{
+    QList<QStringList> rows;
     for (int r = 0; r < FDetail->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < kDetailColumns; ++c)
             if (const QTableWidgetItem* item = FDetail->item(r, c); item && !item->text().isEmpty())
                 cells << item->text().mid(1);
-        rows << cells.join(u',');
+        rows << cells;
     }
     return rows;
 }
@@ -382,10 +403,22 @@ bool TEventLogFileDisplay::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int TEventLogFileDisplay::ShownColumnWidth(int column) const
+{
+    const int stored = FEventColWidths[std::size_t(column)];
+    if (column > 1)
+        return stored;
+    // Widths saved by an older version or for another font cut the date and time: the column
+    // takes the width its text needs. The saved width itself is kept as the user's.
+    static const TDateTime kWidestStamp = QDateTimeToDateTime(QDateTime(QDate(2088, 12, 28), QTime(20, 58, 58)));
+    const QString& pattern = column == 0 ? FDateFormat : FTimeFormat;
+    const QString text = FormatDateTimePattern(pattern, kWidestStamp, *CurrentFormatSettings());
+    return std::max(stored, FEventGrid->fontMetrics().horizontalAdvance(text) + 2 * kCellTextLeft);
+}
+
 void TEventLogFileDisplay::ResizeColumns()
 {
-    FEventColWidths[3] =
-        FEventGrid->width() - FEventColWidths[0] - FEventColWidths[1] - FEventColWidths[2] - 4;
+    FEventColWidths[3] = FEventGrid->width() - ShownColumnWidth(0) - ShownColumnWidth(1) - ShownColumnWidth(2) - 4;
     Refresh();
 }
 

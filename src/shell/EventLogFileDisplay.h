@@ -40,11 +40,13 @@ public:
     // What the grid shows, for the tests and the painter.
     const TEventLogViewState& ViewState() const { return FView; }
     QString EventCellText(int row, int column);
-    QStringList DetailRowTexts() const;
+    QList<QStringList> DetailRows() const;
     QTableWidget* DetailGrid() const { return FDetail; }
     QWidget* EventGrid() const;
     QScrollBar* ScrollBar() const { return FScrollBar; }
     int GridRowCount() const;
+    // The painted width of an event column: the date and time never narrower than their text.
+    int ShownColumnWidth(int column) const;
 
     static constexpr int kEventRowHeight = 18;
     static constexpr int kDetailColumns = 24;
@@ -64,6 +66,7 @@ private:
     int FullyVisibleRows() const;
     bool HandleKey(int key);
     void CopyDetailCell();
+    void WidenDetailColumnsToText();
 
     TEventLogFile* FLog = nullptr;
     TEventLogViewState FView;

@@ -13,8 +13,56 @@ namespace {
 
 constexpr int kTimeWidth = 15;
 constexpr int kMaxEventText = 1024;
+constexpr int kMaxFieldName = 40;
+
+bool FieldNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u' ' || c == u'_' || c == u'-' || c == u'.' || c == u'/' || c == u'(' ||
+           c == u')';
+}
+
+// A semicolon separates when it ends the text or a field name and its comma follow it: writers
+// never put a blank after a separating semicolon, and a name starts with a letter.
+bool SeparatingSemicolon(const QString& text, qsizetype at)
+{
+    const qsizetype start = at + 1;
+    if (start >= text.size())
+        return true;
+    if (!text.at(start).isLetter())
+        return false;
+    const qsizetype end = std::min<qsizetype>(text.size(), start + kMaxFieldName + 1);
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == u',')
+            return true;
+        if (!FieldNameCharacter(c))
+            return false;
+    }
+    return false;
+}
+
+qsizetype FirstSeparator(const QString& text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u';', from); at >= 0; at = text.indexOf(u';', at + 1))
+        if (SeparatingSemicolon(text, at))
+            return at;
+    return -1;
+}
 
 }  // namespace
+
+QStringList EventTextParts(const QString& text)
+{
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype at = FirstSeparator(text, 0); at >= 0; at = FirstSeparator(text, from)) {
+        parts << text.mid(from, at - from);
+        from = at + 1;
+    }
+    if (from < text.size() || parts.isEmpty())
+        parts << text.mid(from);
+    return parts;
+}
 
 TEventLineCells EventLineCells(const QString& line)
 {
@@ -24,15 +72,13 @@ TEventLineCells EventLineCells(const QString& line)
     cells.shown = true;
     cells.time = TEventLogFile::LineDateTime(line);
     cells.kind = line.size() > kTimeWidth ? line.at(kTimeWidth) : QChar(u' ');
-    QString text = line.mid(kTimeWidth + 1, kMaxEventText);
-    const qsizetype semicolon = text.indexOf(u';');
-    if (semicolon >= 0)
-        text = text.left(semicolon) + QStringLiteral(" ...");
-    cells.text = text;
+    const QString text = line.mid(kTimeWidth + 1, kMaxEventText);
+    const qsizetype separator = FirstSeparator(text, 0);
+    cells.text = separator >= 0 ? text.left(separator) + QStringLiteral(" ...") : text;
     return cells;
 }
 
-QString EventDetailDateRow(TDateTime time)
+QStringList EventDetailDateRow(TDateTime time)
 {
     const QDateTime when = DateTimeToQDateTime(time);
     const QLocale locale;
@@ -46,17 +92,22 @@ QString EventDetailDateRow(TDateTime time)
                               .arg(t.hour(), 2, 10, QChar(u'0'))
                               .arg(t.minute(), 2, 10, QChar(u'0'))
                               .arg(t.second(), 2, 10, QChar(u'0'));
-    return QStringLiteral("Date,%1,%2").arg(date, clock);
+    return {QStringLiteral("Date"), date, clock};
 }
 
-QStringList EventDetailRows(const QString& line, int64_t lineNumber, int64_t totalLines)
+QList<QStringList> EventDetailRows(const QString& line, int64_t lineNumber, int64_t totalLines)
 {
-    QStringList rows = line.split(u';');
-    if (rows.size() > 1 && rows.last().isEmpty())
-        rows.removeLast();  // the semicolon ends the last field
-    rows.insert(1, EventDetailDateRow(TEventLogFile::LineDateTime(line)));
-    rows[0] = lineNumber < 1 || lineNumber > totalLines ? QStringLiteral("---")
-                                                         : QStringLiteral("Event Line %1").arg(lineNumber);
+    QList<QStringList> rows;
+    rows << QStringList{lineNumber < 1 || lineNumber > totalLines ? QStringLiteral("---")
+                                                                  : QStringLiteral("Event Line %1").arg(lineNumber)};
+    rows << EventDetailDateRow(TEventLogFile::LineDateTime(line));
+    // The first part is time, kind and message, which the title row stands for.
+    const QStringList parts = EventTextParts(line);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& field = parts.at(i);
+        const qsizetype comma = field.indexOf(u',');
+        rows << (comma < 0 ? QStringList{field} : QStringList{field.left(comma), field.mid(comma + 1)});
+    }
     return rows;
 }
 

@@ -2,6 +2,11 @@
 
 // What the event log page shows, without widgets: the parts of one line, the detail rows of the
 // selected line and the top-line arithmetic of scrolling (row r shows line top - r + 1).
+//
+// A line's text is a message, then fields "Name,value", each ended by ";". Writers put values in
+// as they are, so a value may hold commas (a German number, a long date) and semicolons (a list
+// in a message): a field's name ends at its first comma and its value runs to the field's end,
+// and only a semicolon that ends the text or starts the next "Name," separates.
 
 #include "foundation/DateTimeType.h"
 
@@ -20,10 +25,14 @@ struct TEventLineCells {
 };
 
 TEventLineCells EventLineCells(const QString& line);
-// Rows of the detail grid, each a comma-separated text; the first is the title.
-QStringList EventDetailRows(const QString& line, int64_t lineNumber, int64_t totalLines);
-// "Date" row values: "ddd d mmm yyyy" and two-digit hours, minutes and seconds.
-QString EventDetailDateRow(TDateTime time);
+// The event text (after time and kind) split at the semicolons that separate: the message first,
+// then one part per field.
+QStringList EventTextParts(const QString& text);
+// Rows of the detail grid, each its cells: the title, the "Date" row, then per field its name
+// and its whole value.
+QList<QStringList> EventDetailRows(const QString& line, int64_t lineNumber, int64_t totalLines);
+// "Date" row: "Date", "ddd d mmm yyyy" and two-digit hours, minutes and seconds.
+QStringList EventDetailDateRow(TDateTime time);
 
 class TEventLogViewState {
 public:

@@ -136,7 +136,9 @@ TEST(OpeningDataFiles, IntegrityProblemsAreToldAndTheDataStay)
     EXPECT_FALSE(GlobalSettings().Prompts.WarnIfFileDigestDoesntMatch);
 
     scope.Presenter.Requests.clear();
-    ASSERT_NE(LoadKelvanorixLocalDataFileIntoNewChild(tampered), nullptr); // the warning is off now
+    const QString again = dir.filePath(QStringLiteral("tampered-again.kvx"));
+    ASSERT_TRUE(QFile::copy(tampered, again));
+    ASSERT_NE(LoadKelvanorixLocalDataFileIntoNewChild(again), nullptr); // the warning is off now
     EXPECT_TRUE(scope.Presenter.Requests.empty());
     EXPECT_EQ(KV6DataWindows().size(), 3U);
 }

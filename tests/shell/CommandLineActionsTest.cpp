@@ -281,14 +281,18 @@ TEST_F(CommandLineActionsTest, NothingRunsAfterACommandLineErrorOrWithoutAnActio
 
 TEST_F(CommandLineActionsTest, MoreThanTenFilesAskFirst)
 {
+    QStringList copies;  // one window each: a file already shown is not opened again
+    for (int i = 0; i < 11; ++i) {
+        copies << FFolder.filePath(QStringLiteral("copy-%1.kvx").arg(i));
+        ASSERT_TRUE(QFile::copy(FJson, copies.back()));
+    }
     for (const int count : {10, 11}) {
         for (const int answer : {mrYes, mrNo}) {
             FPresenter.Requests.clear();
             FPresenter.Answers = {TMessageAnswer{answer, false}};
             TCommandLineOptions options;
             options.Action = options.Open = true;
-            for (int i = 0; i < count; ++i)
-                options.OpenList << FJson;
+            options.OpenList = copies.mid(0, count);
             TCommandLineActions actions(options, FHooks);
             actions.Run();
             const bool asked = Shown(QStringLiteral("match %1 files").arg(count));

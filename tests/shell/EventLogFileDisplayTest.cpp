@@ -1,14 +1,20 @@
 #include "shell/EventLogFileDisplay.h"
 
 #include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
 
 #include "support/QStringPrinter.h"
 #include "support/ScopedLocale.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFile>
+#include <QFontMetrics>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,28 @@ protected:
             Log->WriteOK(QStringLiteral("Event %1;Field,%1;").arg(++Written));
     }
 
+    // Clicks an event row as the user does; its fields fill the detail grid.
+    QList<QStringList> FieldsOfRow(int row)
+    {
+        QTest::mouseClick(Display->EventGrid(), Qt::LeftButton, {},
+                          QPoint(100, row * TEventLogFileDisplay::kEventRowHeight + 5));
+        QList<QStringList> rows = Display->DetailRows();
+        rows.remove(0, 2);  // title and date
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
+        return rows;
+    }
+
+    // The date and time cells are painted wide enough for their text.
+    void ExpectDateAndTimeWhole(int row)
+    {
+        const QFontMetrics metrics = Display->EventGrid()->fontMetrics();
+        for (int column : {0, 1})
+            EXPECT_GE(Display->ShownColumnWidth(column),
+                      metrics.horizontalAdvance(Display->EventCellText(row, column)) + 4)
+                << Display->EventCellText(row, column).toStdString();
+    }
+
     void Release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(QEvent::KeyRelease, key, modifiers);
@@ -63,7 +91,7 @@ TEST_F(EventLogFileDisplayTest, EmptyLogSaysSoAndHasNoDetail)
     EXPECT_EQ(Display->EventCellText(0, 3), QStringLiteral("Event"));
     EXPECT_EQ(Display->EventCellText(1, 3), QStringLiteral("No events logged."));
     EXPECT_EQ(Display->EventCellText(2, 3), QString());
-    EXPECT_EQ(Display->DetailRowTexts().first(), QStringLiteral("---"));
+    EXPECT_EQ(Display->DetailRows().first(), QStringList{QStringLiteral("---")});
 }
 
 TEST_F(EventLogFileDisplayTest, NewestEventOnTopFollowsUntilTheUserScrolls)
@@ -77,11 +105,11 @@ TEST_F(EventLogFileDisplayTest, NewestEventOnTopFollowsUntilTheUserScrolls)
     EXPECT_EQ(Display->EventCellText(1, 2), QStringLiteral("v"));
     EXPECT_EQ(Display->EventCellText(1, 0), QStringLiteral("04/03/26"));
     EXPECT_EQ(Display->EventCellText(1, 1), QStringLiteral("05:06:07"));
-    const QStringList detail = Display->DetailRowTexts();
+    const QList<QStringList> detail = Display->DetailRows();
     ASSERT_GE(detail.size(), 3);
-    EXPECT_EQ(detail[0], QStringLiteral("Event Line %1").arg(total));
-    EXPECT_TRUE(detail[1].startsWith(QStringLiteral("Date,")));
-    EXPECT_EQ(detail[2], QStringLiteral("Field,25"));
+    EXPECT_EQ(detail[0], QStringList{QStringLiteral("Event Line %1").arg(total)});
+    EXPECT_EQ(detail[1].value(0), QStringLiteral("Date"));
+    EXPECT_EQ(detail[2], (QStringList{QStringLiteral("Field"), QStringLiteral("25")}));
     EXPECT_EQ(Display->ScrollBar()->value(), 1);
 
     Release(Qt::Key_PageUp);  // already the newest
@@ -116,6 +144,74 @@ TEST_F(EventLogFileDisplayTest, ColumnWidthsAsSettingsText)
     Display->SetDetailColWidths(QStringLiteral("90 80"));
     EXPECT_TRUE(Display->GetDetailColWidths().startsWith(QStringLiteral("90 80 100 72 100")));
     EXPECT_EQ(Display->GetDetailColWidths().split(u' ').size(), TEventLogFileDisplay::kDetailColumns);
+}
+
+// Events written through the program's writers come back whole in the viewer: a German limit
+// and an English long date keep their commas, a message listing its parts with "; " stays one
+// message; the date and time columns show their whole text even from narrow saved widths.
+TEST_F(EventLogFileDisplayTest, EventsWithCommasAndSemicolonsShowWhole)
+{
+    const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    SetProgramEventLog(Log.get());
+    Display->SetEventColWidths(QStringLiteral("30 30 23 64"));
+    const QString limits = QStringLiteral("-15,00 °C bis 40,00 °C");
+    const QString from = QStringLiteral("Sunday, 13 December 2026 03:56:30 (UTC+10:30)");
+    const QString parameters = QStringLiteral("Parameters written to logger S1234567 from \"Cold chain\": sample "
+                                              "period 10m; start delay 00:00:00; Temperature -15,00 °C to "
+                                              "40,00 °C, alarm delay 3 samples");
+    EventLogOK(QStringLiteral("Logger stopped: S1234567;Temperatur,%1;From,%2;User,fred;").arg(limits, from));
+    EXPECT_EQ(Display->EventCellText(1, 3), QStringLiteral("Logger stopped: S1234567 ..."));
+    EXPECT_EQ(Display->EventCellText(1, 0), QStringLiteral("04.03.26"));
+    EXPECT_EQ(Display->EventCellText(1, 1), QStringLiteral("05:06:07"));
+    EXPECT_EQ(FieldsOfRow(1), (QList<QStringList>{{QStringLiteral("Temperatur"), limits},
+                                                  {QStringLiteral("From"), from},
+                                                  {QStringLiteral("User"), QStringLiteral("fred")}}));
+    ExpectDateAndTimeWhole(1);
+    EXPECT_GE(Display->DetailGrid()->columnWidth(1),
+              Display->DetailGrid()->fontMetrics().horizontalAdvance(QStringLiteral(" ") + from));
+
+    EventLogInfo(parameters);
+    EXPECT_EQ(Display->EventCellText(1, 3), parameters);
+    EXPECT_EQ(FieldsOfRow(1), QList<QStringList>{});
+    EXPECT_EQ(Display->EventCellText(2, 3), QStringLiteral("Logger stopped: S1234567 ..."));
+    EXPECT_EQ(FieldsOfRow(2).value(0), (QStringList{QStringLiteral("Temperatur"), limits}));
+    Display->EventGrid()->grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-grid.png")));
+    Page.grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-whole-values.png")));
+    SetProgramEventLog(nullptr);
+}
+
+// A file an earlier version wrote (Windows-1252 text, time stamps with a decimal comma) is read
+// with the new lines after it, its fields whole.
+TEST(EventLogFileDisplayOldFiles, AnOlderFileIsReadWithItsFieldsWhole)
+{
+    const test::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile old(dir.filePath(QStringLiteral("KVW Event Log 260301080000.log")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("46082,333333333ILogger samples read: S7;Samples,12;Limits,-15,00 \xB0" "C to 40,00 \xB0" "C;\r\n"
+              "46082,340277778vKVX file saved to: C:\\Data\\trip.kvx;File,C:\\Data\\trip.kvx;\r\n");
+    old.close();
+    std::unique_ptr<TEventLogFile> log =
+        OpenEventLogFile(dir.path(), QStringLiteral("KVW Event Log "), 10, false, [] { return 46085.212581019; });
+    ASSERT_EQ(log->GetTotalLines(), 2);
+    QWidget page;
+    page.resize(500, 600);
+    TEventLogFileDisplay* display = CreateEventLogFileDisplay(log.get(), &page);
+    page.show();
+    log->WriteOK(QStringLiteral("Settings saved;Path,/home/fred/.config;"));
+    EXPECT_EQ(display->EventCellText(1, 3), QStringLiteral("Settings saved ..."));
+    EXPECT_EQ(display->EventCellText(3, 3), QStringLiteral("Logger samples read: S7 ..."));
+    EXPECT_EQ(display->EventCellText(3, 0), QStringLiteral("01/03/26"));
+    EXPECT_EQ(display->EventCellText(3, 1), QStringLiteral("08:00:00"));
+    EXPECT_EQ(display->EventCellText(2, 1), QStringLiteral("08:10:00"));
+    QTest::mouseClick(display->EventGrid(), Qt::LeftButton, {}, QPoint(100, 3 * TEventLogFileDisplay::kEventRowHeight + 5));
+    const QList<QStringList> rows = display->DetailRows();
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_EQ(rows[2], (QStringList{QStringLiteral("Samples"), QStringLiteral("12")}));
+    EXPECT_EQ(rows[3], (QStringList{QStringLiteral("Limits"), QStringLiteral("-15,00 °C to 40,00 °C")}));
+    display->SetEventLogFile(nullptr);
+    CloseEventLogFile(log);
 }
 
 }  // namespace

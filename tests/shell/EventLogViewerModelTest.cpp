@@ -40,16 +40,57 @@ TEST(EventLogViewerModel, LineCells)
 
 TEST(EventLogViewerModel, DetailRowsSplitFieldsUnderATitleAndADateRow)
 {
+    const QStringList date = EventDetailDateRow(46085.212581019);
     const QString line = kStamp + QStringLiteral("vLogger started: J1;Sample Period,1m;User,fred;");
     EXPECT_EQ(EventDetailRows(line, 7, 9),
-              QStringList({QStringLiteral("Event Line 7"), EventDetailDateRow(46085.212581019),
-                           QStringLiteral("Sample Period,1m"), QStringLiteral("User,fred")}));
+              (QList<QStringList>{{QStringLiteral("Event Line 7")}, date, {QStringLiteral("Sample Period"), QStringLiteral("1m")},
+                                  {QStringLiteral("User"), QStringLiteral("fred")}}));
     EXPECT_EQ(EventDetailRows(kStamp + QStringLiteral("Ejust text"), 1, 1),
-              QStringList({QStringLiteral("Event Line 1"), EventDetailDateRow(46085.212581019)}));
-    EXPECT_EQ(EventDetailRows(QString(), 0, 0).first(), QStringLiteral("---"));
-    EXPECT_EQ(EventDetailRows(QString(), 5, 4).first(), QStringLiteral("---"));
-    EXPECT_TRUE(EventDetailDateRow(46085.212581019).endsWith(QStringLiteral(",05:06:07")));
-    EXPECT_TRUE(EventDetailDateRow(46085.212581019).contains(QStringLiteral(" 4 ")));
+              (QList<QStringList>{{QStringLiteral("Event Line 1")}, date}));
+    EXPECT_EQ(EventDetailRows(QString(), 0, 0).first(), QStringList{QStringLiteral("---")});
+    EXPECT_EQ(EventDetailRows(QString(), 5, 4).first(), QStringList{QStringLiteral("---")});
+    ASSERT_EQ(date.size(), 3);
+    EXPECT_EQ(date[0], QStringLiteral("Date"));
+    EXPECT_EQ(date[2], QStringLiteral("05:06:07"));
+    EXPECT_TRUE(date[1].contains(QStringLiteral(" 4 ")));
+}
+
+// Writers put values in as they are: a value keeps its commas and semicolons, and a message may
+// list its parts with "; ". Only a semicolon that ends the text or starts "Name," separates.
+TEST(EventLogViewerModel, ValuesAndMessagesKeepTheirCommasAndSemicolons)
+{
+    struct Case {
+        QString text;
+        QString shown;            // the event column
+        QList<QStringList> fields;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Logger stopped: S1;From,Sunday, 13 December 2026 03:56:30 (UTC+10:30);Samples,12;"),
+         QStringLiteral("Logger stopped: S1 ..."),
+         {{QStringLiteral("From"), QStringLiteral("Sunday, 13 December 2026 03:56:30 (UTC+10:30)")},
+          {QStringLiteral("Samples"), QStringLiteral("12")}}},
+        {QStringLiteral("Limits;Temperatur,-15,00 °C bis 40,00 °C;"), QStringLiteral("Limits ..."),
+         {{QStringLiteral("Temperatur"), QStringLiteral("-15,00 °C bis 40,00 °C")}}},
+        {QStringLiteral("Parameters written to logger S1 from \"Cold\": sample period 1m; start delay 0s; "
+                        "Temperature -15,00 °C to 40,00 °C, alarm delay 0 samples"),
+         QStringLiteral("Parameters written to logger S1 from \"Cold\": sample period 1m; start delay 0s; "
+                        "Temperature -15,00 °C to 40,00 °C, alarm delay 0 samples"),
+         {}},
+        {QStringLiteral("KVX file saved to: /data/a;b.kvx;File,/data/a;b.kvx;User,fred;"),
+         QStringLiteral("KVX file saved to: /data/a;b.kvx ..."),
+         {{QStringLiteral("File"), QStringLiteral("/data/a;b.kvx")}, {QStringLiteral("User"), QStringLiteral("fred")}}},
+        {QStringLiteral("Message;;Result,a; b;"), QStringLiteral("Message; ..."),
+         {{QStringLiteral("Result"), QStringLiteral("a; b")}}},
+        {QStringLiteral("Ended;"), QStringLiteral("Ended ..."), {}},
+        {QStringLiteral("Flag;Done;"), QStringLiteral("Flag;Done ..."), {}},
+    };
+    for (const Case& c : cases) {
+        const QString line = kStamp + u'v' + c.text;
+        EXPECT_EQ(EventLineCells(line).text, c.shown) << c.text.toStdString();
+        QList<QStringList> rows = EventDetailRows(line, 1, 1);
+        rows.remove(0, 2);
+        EXPECT_EQ(rows, c.fields) << c.text.toStdString();
+    }
 }
 
 TEST(EventLogViewerModel, NewEventsFollowTheTopOnlyWhenTheNewestWasShown)

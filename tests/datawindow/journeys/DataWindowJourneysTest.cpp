@@ -110,21 +110,24 @@ TEST_F(MainWindowJourney, ATripOpensByEveryRoute)
     }
 
     // The command line's OPEN.
+    const QString opened = SaveTrip(Home.path(), QStringLiteral("opened.kvx"));
     TCommandLineOptions options;
     options.Action = options.Open = true;
-    options.OpenList = {trip};
+    options.OpenList = {opened};
     TCommandLineActions(options, {}).Run();
     ASSERT_EQ(KV6DataWindows().size(), 2U);
-    ExpectTripPages(*GetActiveKV6MDIChild(), trip);
+    ExpectTripPages(*GetActiveKV6MDIChild(), opened);
 
     // A second start hands its files over.
-    Form().ReceiveFileNames({trip});
+    const QString handed = SaveTrip(Home.path(), QStringLiteral("handed.kvx"));
+    Form().ReceiveFileNames({handed});
     ASSERT_EQ(KV6DataWindows().size(), 3U);
-    ExpectTripPages(*GetActiveKV6MDIChild(), trip);
+    ExpectTripPages(*GetActiveKV6MDIChild(), handed);
 
     // A file dropped on the main window.
+    const QString dropped = SaveTrip(Home.path(), QStringLiteral("dropped.kvx"));
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(trip)});
+    mime->setUrls({QUrl::fromLocalFile(dropped)});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Form(), &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -132,7 +135,7 @@ TEST_F(MainWindowJourney, ATripOpensByEveryRoute)
     QApplication::sendEvent(&Form(), &drop);
     delete mime;
     ASSERT_EQ(KV6DataWindows().size(), 4U);
-    ExpectTripPages(*GetActiveKV6MDIChild(), trip);
+    ExpectTripPages(*GetActiveKV6MDIChild(), dropped);
 
     // A legacy file by the dialog.
     AnswerFileDialog({test::FixturePath(QStringLiteral("legacy/v7-trip.kv"))});
