@@ -532,7 +532,7 @@ QString StartTimeZoneInfoText(const TKV6LoggerDataSet& d)
 {
     if (DataSetStartZoneKnown(d))
         return QStringLiteral(" The logger was started in the %1 timezone (probably %2)")
-            .arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted), TimezoneName(d.TimeZoneIDStarted));
+            .arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted), DataSetStartZoneName(d));
     return QStringLiteral(" The timezone the logger was started in is unknown");
 }
 

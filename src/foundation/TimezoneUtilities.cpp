@@ -285,6 +285,12 @@ double CurrentUTCOffsetDays()
     return CurrentUTCOffsetMinutes() / kMinutesPerDay;
 }
 
+double UTCOffsetDaysAt(TDateTime utc)
+{
+    const QDateTime at = DateTimeToQDateTime(utc, Qt::UTC);
+    return at.isValid() ? QTimeZone::systemTimeZone().offsetFromUtc(at) / kSecondsPerDay : CurrentUTCOffsetDays();
+}
+
 QString CurrentTimezoneName(const TTimeZoneInformation& zone)
 {
     switch (zone.state) {
@@ -457,6 +463,26 @@ int FirstRowOfOffset(int offsetMinutes)
 }
 
 }  // namespace
+
+QString TimezoneAbbreviationOfOffset(int index, TDateTime utc, int offsetMinutes)
+{
+    if (index <= 0 || index >= kTimezoneCount)
+        return {};
+    const QTimeZone zone(
+        QTimeZone::windowsIdToDefaultIanaId(RowWindowsName(kTimezoneTable[static_cast<std::size_t>(index)]).toLatin1()));
+    const QDateTime at = DateTimeToQDateTime(utc, Qt::UTC);
+    if (!zone.isValid() || !at.isValid())
+        return {};
+    constexpr int kHalfYearDays = 183;
+    for (const QDateTime& when : {at, at.addDays(kHalfYearDays), at.addDays(-kHalfYearDays)}) {
+        if (zone.offsetFromUtc(when) != offsetMinutes * 60)
+            continue;
+        const QString abbreviation = zone.abbreviation(when);
+        if (!abbreviation.isEmpty() && abbreviation.front().isLetter())
+            return abbreviation;
+    }
+    return {};
+}
 
 int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at)
 {

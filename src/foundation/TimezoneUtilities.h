@@ -69,6 +69,7 @@ int DaylightOffsetMinutes();
 double DaylightOffsetDays();
 int CurrentUTCOffsetMinutes();
 double CurrentUTCOffsetDays();
+double UTCOffsetDaysAt(TDateTime utc);  // the computer's zone at a UTC instant
 
 QString CurrentTimezoneName(const TTimeZoneInformation& zone);
 QString CurrentTimezoneName();
@@ -90,6 +91,11 @@ QString CurrentUTCOffsetText();
 QString SignedHHMMText(int minutes);  // hours not wrapped
 QString CurrentUTCOffsetHHMMText();
 QString TimeOffsetHHNNText(double days);
+
+// The abbreviation the zone of a table row gives an offset in force in it ("BST" for +0100 in the
+// row "GMT"): the one at `utc` where that offset is in force then, else the one of the other
+// season; empty where the zone has no such offset or only a number for it.
+QString TimezoneAbbreviationOfOffset(int index, TDateTime utc, int offsetMinutes);
 
 // Zone table accessors; an index beyond the table gives the fallback texts.
 QString TimezoneName(int index);

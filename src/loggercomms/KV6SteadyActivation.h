@@ -7,6 +7,12 @@
 // the first activation it found for a logger while later reads agree with it within that span,
 // so that an unchanged logger's start and samples show the same at every query and at the read.
 // A logger whose clock was restarted (a new battery) disagrees by far more and is taken as found.
+//
+// Any moment within that unit is as true as another, so the one kept lies on the unit's grid of
+// the clock (whole seconds, even seconds for a 2-second count): every date counted from it in
+// whole units then falls on a whole second, and a start set for 10:00:00 shows as 10:00:00, not
+// as the second either side the read's fraction would give. A logger that keeps the second it was
+// started at (an Orvo) gives that second itself, where its counters agree with it.
 
 #include "foundation/DateTimeType.h"
 
@@ -18,34 +24,56 @@ namespace kvw {
 
 class TSteadyActivation {
 public:
-    // `agreement`: the largest difference (days) two reads of one activation can show.
-    explicit TSteadyActivation(TDateTime agreement) : agreement_(agreement) {}
-
-    // The activation to count this read's dates from: the one kept for the logger when `found`
-    // agrees with it, else `found`, which is kept from now on.
-    TDateTime Hold(std::uint32_t serialNumber, TDateTime found)
+    // `agreement`: the largest difference (days) two reads of one activation can show; `unitSeconds`:
+    // the count's unit, whose grid the kept activation lies on (0: none).
+    explicit TSteadyActivation(TDateTime agreement, int unitSeconds = 0)
+        : agreement_(agreement), unitSeconds_(unitSeconds)
     {
-        if (kept_ && kept_->serialNumber == serialNumber && std::abs(found - kept_->activation) < agreement_)
-            return kept_->activation;
-        kept_ = TKept{serialNumber, found};
-        return found;
+    }
+
+    // The activation to count this read's dates from: `logged` (a second the logger keeps, 0 for
+    // none) when `found` lies within a unit before it or the agreement after it; else the one kept
+    // for the logger when `found` agrees with it; else `found` on the unit's grid, kept from now on.
+    TDateTime Hold(std::uint32_t serialNumber, TDateTime found, TDateTime logged = 0)
+    {
+        const TDateTime unit = unitSeconds_ / 86400.0;
+        if (logged != 0 && found - logged > -unit && found - logged < agreement_)
+            kept_ = TKept{serialNumber, found, logged};
+        else if (!kept_ || kept_->serialNumber != serialNumber || std::abs(found - kept_->found) >= agreement_)
+            kept_ = TKept{serialNumber, found, OnGrid(found)};
+        return kept_->activation;
     }
 
     // The moment a read's counters are dated from, read at `countersRead` while they counted
     // `sinceActivation`: that moment moved by as much as the activation kept for the logger
     // differs from the one the counters give. Every family's engine dates its counters so.
-    TDateTime CountersReference(std::uint32_t serialNumber, TDateTime countersRead, TDateTime sinceActivation)
+    TDateTime CountersReference(std::uint32_t serialNumber, TDateTime countersRead, TDateTime sinceActivation,
+                                TDateTime logged = 0)
     {
         const TDateTime found = countersRead - sinceActivation;
-        return countersRead + (Hold(serialNumber, found) - found);
+        return countersRead + (Hold(serialNumber, found, logged) - found);
     }
 
 private:
+    // The latest moment of the grid not after `found`: within one unit before it, as the true
+    // activation is.
+    TDateTime OnGrid(TDateTime found) const
+    {
+        if (unitSeconds_ <= 0)
+            return found;
+        // A moment already on the grid stays there whatever the last bits of its value.
+        constexpr double kSlack = 1e-4;
+        const double units = std::floor(found * 86400.0 / unitSeconds_ + kSlack);
+        return units * unitSeconds_ / 86400.0;
+    }
+
     struct TKept {
         std::uint32_t serialNumber = 0;
-        TDateTime activation = 0.0;
+        TDateTime found = 0.0;       // what the read that took it gave, which later reads are held to
+        TDateTime activation = 0.0;  // the moment dates count from
     };
     TDateTime agreement_;
+    int unitSeconds_;
     std::optional<TKept> kept_;
 };
 

@@ -141,12 +141,25 @@ bool DataSetStartZoneKnown(const TKV6LoggerDataSet& dataSet)
     return written && ClassifyUTCOffset(dataSet.TimeZoneOffsetStarted) == kOffsetValid;
 }
 
+QString DataSetStartZoneName(const TKV6LoggerDataSet& dataSet)
+{
+    // The row names a zone whatever its season ("GMT" for London): beside a summer offset that
+    // would name the other one.
+    const TDateTime tripStart = dataSet.LDSDateOfInitialSample > 0 ? dataSet.LDSDateOfInitialSample
+                                : dataSet.StartOnUTCDateTime > 0   ? dataSet.StartOnUTCDateTime
+                                : dataSet.LDSDateStarted > 0       ? dataSet.LDSDateStarted
+                                                                   : NowUTC();
+    const int minutes = static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay));
+    const QString abbreviation = TimezoneAbbreviationOfOffset(dataSet.TimeZoneIDStarted, tripStart, minutes);
+    return abbreviation.isEmpty() ? TimezoneName(dataSet.TimeZoneIDStarted) : abbreviation;
+}
+
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
 {
     // A logger that keeps the zone it was started in recorded the trip there, wherever it is read.
     if (DataSetStartZoneKnown(dataSet)) {
         const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay)));
-        const QString name = TimezoneName(dataSet.TimeZoneIDStarted);
+        const QString name = DataSetStartZoneName(dataSet);
         return name.startsWith(QLatin1String("Unknown")) ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
     }
     // Jov and Pavo loggers count in whatever local time they were started in and keep no zone: the

@@ -27,7 +27,10 @@ QString GetDisplayTimeZoneAbbreviation();
 QString GetDisplayTimeZoneNameAt(TDateTime utc);
 // Whether the trip's logger wrote the zone it was started in (only an Orvo does, once started).
 bool DataSetStartZoneKnown(const TKV6LoggerDataSet& dataSet);
-// The zone the trip was recorded in where its logger kept it ("W. Europe (+0100)"); otherwise what
+// The name of the zone a trip was started in: the abbreviation its table row's zone gives the
+// offset the logger kept ("BST" for +0100 in "GMT"), else the row's name.
+QString DataSetStartZoneName(const TKV6LoggerDataSet& dataSet);
+// The zone the trip was recorded in where its logger kept it ("CET (+0100)"); otherwise what
 // is known: that the logger keeps no zone, or that none was written, and the zone it was read in.
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet);
 

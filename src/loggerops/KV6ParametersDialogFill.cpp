@@ -17,6 +17,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggermodel/KV6CaseColours.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggermodel/MetaStringsRoutines.h"
 #include "settings/ProgramSettings.h"
@@ -166,8 +167,11 @@ void TProgramParametersForm::UpdateControlsFromLoggerInterface()
     ApplyUnitsToControls();
     FYoltMinimum->SetCelsiusValue(float(facade.GetMinimumTemperature()));
     SelectComboText(FYoltResolution, SafeFormat(QStringLiteral("%1.2f"), {facade.GetResolution()}), 1);
-    FStartDelay->setValue(Seconds(facade.GetStartDelay()));
     const bool startAt = facade.GetStartOnDateTimeEnable();
+    // An Orvo set to start at a date keeps the span to that date where its delay goes: proposed as a
+    // delay it would carry the last trip's date into the next one.
+    const bool delayIsSpan = startAt && cls == KV6LoggerClass::Orvo;
+    FStartDelay->setValue(Seconds(delayIsSpan ? DefaultsNamedParameterSet().StartDelay : facade.GetStartDelay()));
     FStartAtDateAndTime->setChecked(startAt);
     FStartAfterDelay->setChecked(!startAt);
     const TDateTime startUTC = facade.GetStartOnUTCDateTime();

@@ -250,7 +250,9 @@ void PrintProgramming(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t co
     r.LabelValueRow(T("Start Delay", 754), HoursMinutesSecondsText(d.StartDelay));
     if (IsJov(d) || IsOrvo(d)) {
         r.LabelValueRow(T("Start Time/Date", 755),
-                        d.StartOnDateTimeEnable ? UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime) : T("disabled"));
+                        d.StartOnDateTimeEnable && d.StartOnUTCDateTime != 0
+                            ? UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime)
+                            : T("disabled"));
         r.HalfLineGap();
     }
     PrintButtonRows(r, d);
@@ -273,7 +275,7 @@ void PrintTrip(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t code)
     if (IsOrvo(d)) {
         if (DataSetStartZoneKnown(d))
             r.LabelValueNoteRow(T("In timezone"), UTCOffsetText(d.TimeZoneOffsetStarted),
-                                SafeFormat(T("(probably %s)"), {TimezoneName(d.TimeZoneIDStarted)}));
+                                SafeFormat(T("(probably %s)"), {DataSetStartZoneName(d)}));
         else
             r.LabelValueRow(T("In timezone"), T("Unknown"));
     }

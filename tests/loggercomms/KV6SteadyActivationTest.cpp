@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kvw::test {
 namespace {
 
@@ -55,6 +57,41 @@ TEST(SteadyActivationTest, CountersAreDatedFromTheKeptActivation)
     for (const Read& read : reads) {
         const TDateTime reference = activation.CountersReference(17, read.countersRead, read.sinceActivation);
         EXPECT_NEAR((reference - read.reference) / kSecond, 0, 1e-4) << read.what;
+    }
+}
+
+// The activation kept lies on the count's grid within the unit before the one a read found (the
+// true one lies there too), so dates whole units from it fall on whole seconds; a second the logger
+// keeps itself is taken where the counters agree with it.
+TEST(SteadyActivationTest, TheKeptActivationLiesOnTheCountsGrid)
+{
+    struct Case {
+        int unitSeconds;
+        double foundSeconds;   // after a moment on every grid
+        double loggedSeconds;  // NaN: none kept by the logger
+        double heldSeconds;
+        const char* what;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {2, 0.4, none, 0, "within a 2-second unit"},
+        {2, 1.9, none, 0, "late in it"},
+        {2, 2.1, none, 2, "in the next"},
+        {2, -0.3, none, -2, "just before a grid moment"},
+        {2, 3.0, none, 2, "on an odd second"},
+        {1, 0.7, none, 0, "within a second"},
+        {1, 3.0, none, 3, "on a second"},
+        {0, 0.7, none, 0.7, "no grid"},
+        {1, 0.7, 1.0, 1.0, "the logger's own second, a fraction after the one found"},
+        {1, 2.2, 0.0, 0.0, "the logger's own second, a read's time before the one found"},
+        {1, 30.4, 0.0, 30.0, "a second of the logger the counters disagree with"},
+    };
+    const TDateTime a = 46000.5;
+    for (const Case& c : cases) {
+        TSteadyActivation activation(2.5 * kSecond, c.unitSeconds);
+        const TDateTime logged = std::isnan(c.loggedSeconds) ? 0.0 : a + c.loggedSeconds * kSecond;
+        const TDateTime held = activation.Hold(17, a + c.foundSeconds * kSecond, logged);
+        EXPECT_NEAR((held - a) / kSecond, c.heldSeconds, 1e-4) << c.what;
     }
 }
 

@@ -85,9 +85,11 @@ TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeptO
         double startOffset;
         std::uint8_t startRow;
         double readOffset;
-        const char* expected;
+        QString expected;
     } const cases[] = {
-        {4, kHour, kWEuropeZone, -3.5 * kHour, "W. Europe (+0100)"},
+        // Named by the abbreviation of the offset kept, which Berlin gives +0100 in either season.
+        {4, kHour, kWEuropeZone, -3.5 * kHour,
+         QTimeZone("Europe/Berlin").abbreviation(QDateTime(QDate(2027, 1, 15), QTime(12, 0), Qt::UTC)) + " (+0100)"},
         {4, kHour, 0, -3.5 * kHour, "+0100"},  // an offset without its row
         {4, 0, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // never written
         {4, -22 * kHour, 0, -3.5 * kHour, "Unknown - read in Newfoundland Standard Time (-0330)"},  // not started
@@ -102,8 +104,44 @@ TEST(KV6DateFormattingRoutines, TheRecordedZoneIsTheStartZoneWhereTheLoggerKeptO
         d.LoggerClass = c.loggerClass;
         d.TimeZoneOffsetStarted = c.startOffset;
         d.TimeZoneIDStarted = c.startRow;
-        EXPECT_EQ(DataSetRecordedZoneText(d), QString::fromLatin1(c.expected)) << c.expected;
-        EXPECT_EQ(DataSetStartZoneKnown(d), c.loggerClass == 4 && c.startOffset > 0) << c.expected;
+        EXPECT_EQ(DataSetRecordedZoneText(d), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(DataSetStartZoneKnown(d), c.loggerClass == 4 && c.startOffset > 0) << c.expected.toStdString();
+    }
+}
+
+// The table's row names a zone in every season ("GMT" for London): a trip started in summer is
+// named by the abbreviation of the offset its logger kept, never "GMT (+0100)"; an offset the zone
+// keeps only in the other season (a file written when the offset of the programming was kept)
+// takes that season's name, so a name never contradicts the offset beside it.
+TEST(KV6DateFormattingRoutines, TheStartZoneIsNamedByTheAbbreviationOfTheOffsetKept)
+{
+    int gmtRow = 0;
+    while (gmtRow < kTimezoneCount && TimezoneName(gmtRow) != QLatin1String("GMT"))
+        ++gmtRow;
+    ASSERT_LT(gmtRow, kTimezoneCount);
+    const QTimeZone london("Europe/London");
+    const QDateTime july(QDate(2027, 7, 1), QTime(9, 0), Qt::UTC);
+    const QDateTime january(QDate(2027, 1, 6), QTime(10, 0), Qt::UTC);
+    struct Case {
+        QDateTime tripStart;
+        int offsetMinutes;
+        QString expected;
+    } const cases[] = {
+        {july, 60, london.abbreviation(july) + " (+0100)"},
+        {january, 0, london.abbreviation(january) + " (+0000)"},
+        {july, 0, london.abbreviation(january) + " (+0000)"},
+        {january, 60, london.abbreviation(july) + " (+0100)"},
+        {july, 120, "GMT (+0200)"},  // no season of the zone has it: the row's name
+    };
+    ASSERT_NE(london.abbreviation(july), london.abbreviation(january));
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet d = DataSetWithOffset(c.offsetMinutes * kHour / 60);
+        d.LoggerClass = 4;
+        d.TimeZoneIDStarted = std::uint8_t(gmtRow);
+        d.TimeZoneOffsetStarted = c.offsetMinutes * kHour / 60;
+        d.LDSDateStarted = QDateTimeToDateTime(c.tripStart.addSecs(-3600));
+        d.LDSDateOfInitialSample = QDateTimeToDateTime(c.tripStart);
+        EXPECT_EQ(DataSetRecordedZoneText(d), c.expected) << c.expected.toStdString();
     }
 }
 

@@ -260,7 +260,11 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     trip.periodSeconds = int(live.periodSeconds);
     trip.startDelaySeconds = int(live.delaySeconds);
     trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));
+    // A started logger keeps the second the computer sent with the start; a recorded trip's own is
+    // only for trips the simulator made up.
+    const std::uint32_t startSecond = Config(f, kStartTime, 4);
     RecordTripMemory(f, trip);
+    PutConfig(f, kStartTime, startSecond, 4);
     live.recorded = due;
 }
 

@@ -246,7 +246,8 @@ void TSummaryBody::StateLines()
     Label(QStringLiteral("Sample period:"), CompactDurationText(d_.SamplePeriod));
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;
     if (d_.LoggerMode == Mode::Ready) {
-        if (atTime)
+        // A re-used logger may keep the switch of a trip whose date is spent, and no date.
+        if (atTime && d_.StartOnUTCDateTime != 0)
             Label(QStringLiteral("Logging will start:"), StartAtDisplayText(d_.StartOnUTCDateTime));
         else if (d_.StartDelayAvailable)
             Label(QStringLiteral("Start delay:"), CompactDurationText(d_.StartDelay));
@@ -278,7 +279,7 @@ void TSummaryBody::SampleLines()
     if (d_.LoggerClass == kOrvoClass) {
         Label(QStringLiteral("Started in timezone:"),
               DataSetStartZoneKnown(d_) ? SafeFormat(QStringLiteral("%s (probably %s)"),
-                                 {TimeOffsetHHNNText(d_.TimeZoneOffsetStarted), TimezoneName(d_.TimeZoneIDStarted)})
+                                 {TimeOffsetHHNNText(d_.TimeZoneOffsetStarted), DataSetStartZoneName(d_)})
                     : QStringLiteral("Unknown"));
     }
     Label(QStringLiteral("First sample:"), DateTimeText(d_.LDSDateOfFirstSample));

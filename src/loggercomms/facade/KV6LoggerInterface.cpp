@@ -65,6 +65,7 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
     s.nowUTC = [] { return NowUTC(); };
     s.localNow = [] { return LocalNow(); };
     s.utcOffsetDays = [] { return CurrentUTCOffsetDays(); };
+    s.utcOffsetDaysAt = [](TDateTime utc) { return UTCOffsetDaysAt(utc); };
     s.timezoneName = [] { return CurrentTimezoneName(); };
     s.timezoneIndex = [] { return GuessTimezoneIndex(); };
     s.userName = [] { return GetLoggedOnUserName(); };
@@ -79,6 +80,7 @@ void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
     TakeIfGiven(services_.nowUTC, services.nowUTC);
     TakeIfGiven(services_.localNow, services.localNow);
     TakeIfGiven(services_.utcOffsetDays, services.utcOffsetDays);
+    TakeIfGiven(services_.utcOffsetDaysAt, services.utcOffsetDaysAt);
     TakeIfGiven(services_.timezoneName, services.timezoneName);
     TakeIfGiven(services_.timezoneIndex, services.timezoneIndex);
     TakeIfGiven(services_.userName, services.userName);

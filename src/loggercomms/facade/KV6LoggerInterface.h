@@ -38,6 +38,7 @@ struct TLoggerInterfaceServices
     std::function<TDateTime()> nowUTC;
     std::function<TDateTime()> localNow;
     std::function<double()> utcOffsetDays;
+    std::function<double(TDateTime)> utcOffsetDaysAt;  // the computer's zone at a UTC instant
     std::function<QString()> timezoneName;
     std::function<int()> timezoneIndex;
     std::function<QString()> userName;

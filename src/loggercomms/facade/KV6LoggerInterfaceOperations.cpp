@@ -134,8 +134,7 @@ void TKV6LoggerInterface::StartLogger()
         return;
     }
     Tell(TEngineOverloads{[this](TKV6OrvoLoggerInterface& e) {
-                              e.StartLogger(services_.timezoneIndex(), services_.localNow(),
-                                            services_.utcOffsetDays());
+                              e.StartLogger(services_.timezoneIndex(), services_.nowUTC(), services_.utcOffsetDaysAt);
                           },
                           [](auto& e) { e.StartLogger(); }});
     TakeEngineResult();

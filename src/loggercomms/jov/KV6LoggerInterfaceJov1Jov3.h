@@ -240,7 +240,7 @@ private:
     std::uint32_t blockTimeoutExtraMs_ = kBlockTimeoutExtraMs;
     std::optional<std::uint32_t> writePaceMs_;
     TCommandStatsArray commandStats_;
-    TSteadyActivation activation_{3.0 / 86400};  // the 2-second count and the time a read takes
+    TSteadyActivation activation_{3.0 / 86400, 2};  // the 2-second count and the time a read takes
 };
 
 }  // namespace kvw

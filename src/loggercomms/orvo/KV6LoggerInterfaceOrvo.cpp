@@ -22,6 +22,7 @@ TDynamicArrayOfDouble TKV6OrvoLoggerInterface::GetSamples(int channel) const {
 }
 
 bool TKV6OrvoLoggerInterface::SetStartOnDateTimeParameters(bool enable, TDateTime utcStart, TDateTime delay) {
+    startOnUTC_ = enable ? utcStart : 0.0;
     if (!enable) {
         engine_.SetControlFlag(OrvoControl::StartOnDateTimeEnable, false);
         return engine_.SetStartDelay(delay);
@@ -31,6 +32,34 @@ bool TKV6OrvoLoggerInterface::SetStartOnDateTimeParameters(bool enable, TDateTim
     engine_.PutConfigValue(OrvoConfig::StartDelay, 4, DateTimeToNegatedSeconds32(utcStart - now));
     engine_.ClearResult();
     return true;
+}
+
+bool TKV6OrvoLoggerInterface::StartsAtSetDate() const {
+    return startOnUTC_ != 0 && engine_.GetLoggerMode() == KV6LoggerMode::Ready &&
+           engine_.GetControlFlag(OrvoControl::StartOnDateTimeEnable);
+}
+
+TDateTime TKV6OrvoLoggerInterface::GetStartOnUTCDateTime() const {
+    return StartsAtSetDate() ? startOnUTC_ : engine_.GetStartOnUTCDateTime();
+}
+
+void TKV6OrvoLoggerInterface::StartLogger(int timezoneIndex, TDateTime utcNow,
+                                          const std::function<double(TDateTime)>& offsetAt) {
+    const TDateTime startSecond = TKV6OrvoLoggerEngine::StartSecond(utcNow);
+    const bool atDate = StartsAtSetDate();
+    if (atDate) {
+        // The logger counts its delay from the start command, which follows the whole parameter
+        // write: the span to the date is counted again from the second the start is kept as, so the
+        // logger starts at the date, not that much later, and its dates come out whole.
+        engine_.PutConfigValue(OrvoConfig::StartDelay, 4, DateTimeToNegatedSeconds32(startOnUTC_ - startSecond));
+        engine_.InitialiseMemoryWriteInterface();
+        if (engine_.Result() == KV6Result::OK)
+            engine_.WriteStartDelayOrStartTime();
+        if (engine_.Result() != KV6Result::OK)
+            return;
+    }
+    const TDateTime tripStart = atDate ? startOnUTC_ : startSecond + engine_.GetStartDelay();
+    engine_.StartLogger(timezoneIndex, utcNow, offsetAt(tripStart));
 }
 
 }  // namespace kvw

@@ -17,15 +17,18 @@ public:
     TKV6LoggerClass CheckForOrvoLoggerClassEx() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClassEx(); }
     TKV6LoggerClass CheckForOrvoLoggerClass() { ++forwardedDetections_; return engine_.CheckForOrvoLoggerClass(); }
 
-    void ReadOrvoKernelInformation() { engine_.ReadOrvoKernelInformation(); }
+    void ReadOrvoKernelInformation() {
+        startOnUTC_ = 0;  // the image is the logger's again
+        engine_.ReadOrvoKernelInformation();
+    }
     void ReadOrvoLoggedData(const TLoggerReadProgressProc& progress, void* argument, const QString& dumpFileName,
                             int& count, int dump) {
         engine_.ReadOrvoLoggedData(progress, argument, count, dumpFileName, dump != 0);
     }
     void ReadFirmwareVersion() { engine_.ClearResult(); }  // the version came with the status
-    void StartLogger(int timezoneIndex, TDateTime localNow, double utcOffsetDays) {
-        engine_.StartLogger(timezoneIndex, localNow, utcOffsetDays);
-    }
+    // `offsetAt` gives the computer's UTC offset (days) at an instant: the logger keeps the one in
+    // force where its trip begins.
+    void StartLogger(int timezoneIndex, TDateTime utcNow, const std::function<double(TDateTime)>& offsetAt);
     void StopLogger() { engine_.StopLogger(); }
     void ReuseLogger() { engine_.ReuseLogger(); }
     void ReadLoggerMode() { engine_.ReadLoggerMode(); }
@@ -124,7 +127,7 @@ public:
     TDateTime GetStartDelayRemaining() const { return engine_.GetStartDelayRemaining(); }
     TDateTime GetTimeTillNextSample() const { return engine_.GetTimeTillNextSample(); }
     bool GetStartOnDateTimeAvailable() const { return true; }
-    TDateTime GetStartOnUTCDateTime() const { return engine_.GetStartOnUTCDateTime(); }
+    TDateTime GetStartOnUTCDateTime() const;
     bool RecalExpirySupported() const { return true; }
     bool GetRecalExpiryEnable() const { return engine_.GetRecalExpiryEnable(); }
     std::uint8_t GetRecalExpiryStatus() const { return engine_.GetRecalExpiryStatus(); }
@@ -195,6 +198,11 @@ public:
     void WriteResolution() { engine_.ClearResult(); }
     void WriteMinimumTemperature() { engine_.ClearResult(); }
     void CheckForRecalExpiryAdjustment() { engine_.ClearResult(); }
+
+private:
+    bool StartsAtSetDate() const;
+
+    TDateTime startOnUTC_ = 0;  // the date set since the last kernel read (0: none)
 };
 
 }  // namespace kvw

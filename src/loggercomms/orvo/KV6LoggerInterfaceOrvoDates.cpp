@@ -111,10 +111,19 @@ TDateTime TKV6OrvoLoggerEngine::GetTimeTillNextSample() const {
 }
 
 TDateTime TKV6OrvoLoggerEngine::GetStartOnUTCDateTime() const {
-    const TKV6LoggerMode mode = GetLoggerMode();
-    if (mode == KV6LoggerMode::Ready || mode == KV6LoggerMode::StartDelay)
-        return UTCNow() + GetStartDelayRemaining();
-    return (StartTime() != 0 && GetControlFlag(OrvoControl::StartOnDateTimeEnable)) ? StartTime() : 0.0;
+    const bool atDate = GetControlFlag(OrvoControl::StartOnDateTimeEnable);
+    switch (GetLoggerMode()) {
+    case KV6LoggerMode::Ready:
+        // The delay field holds the span to a date counted from the start that followed its
+        // programming: a Ready logger keeps no date of its own, only a trip's spent one.
+        return atDate ? 0.0 : UTCNow() + GetStartDelay();
+    case KV6LoggerMode::StartDelay:
+        // The countdown was read with the running time: both count from the start's second.
+        return (CountersReadUTC != 0 ? CountersReadUTC : UTCNow()) + GetStartDelayRemaining();
+    default:
+        // The date it started at: the delay counted from the start's second, not that second.
+        return (StartTime() != 0 && atDate) ? StartTime() + GetStartDelay() : 0.0;
+    }
 }
 
 }  // namespace kvw

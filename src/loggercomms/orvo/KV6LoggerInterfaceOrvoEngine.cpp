@@ -98,8 +98,9 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     }
     KernelReadUTC = UTCNow();
     // An unchanged logger's dates stay put from one read to the next.
+    // The logger keeps the second it was started at, which its running time counts from.
     CountersReadUTC = activation_.CountersReference(ConfigValue(OrvoConfig::SerialNumber, 4), countersRead,
-                                                    GetTimeSinceActivation());
+                                                    GetTimeSinceActivation(), StartTime());
     swSensorTables_.clear();
     for (int k = 1; k <= kOrvoPhysicalChannels && !Failed(); ++k)
         if (sensorTables_[std::size_t(k)].present)
@@ -134,10 +135,11 @@ void TKV6OrvoLoggerEngine::DelayAfterModeCommand() {
         LoggerDelay(kSlowCommandDelayMs);
 }
 
-void TKV6OrvoLoggerEngine::StartLogger(int timeZoneIndex, TDateTime localNow, double utcOffsetDays) {
-    const double currentOffset = CurrentUTCOffsetDays();
-    PutConfigValue(OrvoConfig::StartTime, 4, DateTimeToSeconds2000(localNow - currentOffset));
-    PutConfigValue(OrvoConfig::TimeZoneOffset, 1, std::uint8_t(DaysToQuarterHours(utcOffsetDays)));
+TDateTime TKV6OrvoLoggerEngine::StartSecond(TDateTime utc) { return Seconds2000ToDateTime(DateTimeToSeconds2000(utc)); }
+
+void TKV6OrvoLoggerEngine::StartLogger(int timeZoneIndex, TDateTime utcNow, double zoneOffsetDays) {
+    PutConfigValue(OrvoConfig::StartTime, 4, DateTimeToSeconds2000(utcNow));
+    PutConfigValue(OrvoConfig::TimeZoneOffset, 1, std::uint8_t(DaysToQuarterHours(zoneOffsetDays)));
     PutConfigValue(OrvoConfig::TimeZoneIndex, 1, std::uint8_t(timeZoneIndex));
     const auto config = Config();
     const std::array<std::uint8_t, 6> payload{config[OrvoConfig::StartTime],     config[OrvoConfig::StartTime + 1],

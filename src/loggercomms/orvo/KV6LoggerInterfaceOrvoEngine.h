@@ -97,7 +97,10 @@ public:
     // The diagnostic text of the ring as the last read left it.
     void DumpOrvoEncodedData(const QString& fileName, const TOrvoStorageInfo& start, const TOrvoStorageInfo& end);
 
-    void StartLogger(int timeZoneIndex, TDateTime localNow, double utcOffsetDays);
+    // `utcNow` is kept as the start's whole second (StartSecond), which the logger counts its
+    // running time from; `zoneOffsetDays` is the offset in force where its trip begins.
+    void StartLogger(int timeZoneIndex, TDateTime utcNow, double zoneOffsetDays);
+    static TDateTime StartSecond(TDateTime utc);
     void StopLogger();
     void ReuseLogger();
     // The wait old firmware needs after start, stop and re-use; tests of a simulated logger skip it.
@@ -214,7 +217,7 @@ private:
     int expectedTotal_ = 0;
     TOrvoReadProgressProc progress_;
     void* progressArgument_ = nullptr;
-    TSteadyActivation activation_{2.5 / 86400};  // the 1-second count and the time a read takes
+    TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes
 };
 
 }  // namespace kvw

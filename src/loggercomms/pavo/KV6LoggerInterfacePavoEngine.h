@@ -135,7 +135,7 @@ private:
     TPavoResponsePacket statusResponse_;
     TDateTime lastGoodResponseUTC_ = 0;
     std::int64_t answerBeganMs_ = 0;  // NowMs at the first byte of the latest answer
-    TSteadyActivation activation_{2.5 / 86400};  // the 1-second count and the time a read takes
+    TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes
     bool conversionPending_ = false;
     TDateTime conversionRequestUTC_ = 0;
     QString passPhrase_;

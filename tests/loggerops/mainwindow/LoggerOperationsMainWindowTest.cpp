@@ -690,12 +690,20 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             name = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(c.formerId));
         if (name.isEmpty())
             name = QString::fromLatin1(c.zone);
-        if (qtZone.isDaylightTime(now))
-            name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
         const QString offsetText = QStringLiteral("%1%2%3")
                                        .arg(QChar(offset < 0 ? u'-' : u'+'))
                                        .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
                                        .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+        // An Orvo's start zone is named by the abbreviation the zone of its row (the Windows zone
+        // "<row> Standard Time") gives the offset, where the zone database has one in letters.
+        const QTimeZone rowZone(QTimeZone::windowsIdToDefaultIanaId(QByteArray(c.row) + " Standard Time"));
+        const QString rowAbbreviation = rowZone.isValid() ? rowZone.abbreviation(now) : QString();
+        const QString startName = !rowAbbreviation.isEmpty() && rowAbbreviation.front().isLetter() &&
+                                          rowZone.offsetFromUtc(now) == offset * 60
+                                      ? rowAbbreviation
+                                      : QString::fromLatin1(c.row);
+        if (qtZone.isDaylightTime(now))
+            name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
         const QString recorded = QStringLiteral("%1 (%2)").arg(name, offsetText);
         for (const sim::TSimModel model : {sim::TSimModel::Orvo, sim::TSimModel::Pavo}) {
             sim::TSimLoggerSetup setup;
@@ -722,14 +730,13 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             const QString recordedIn = model != sim::TSimModel::Orvo ? QStringLiteral("Not kept by this logger - read in ") + recorded
                                        : row == QLatin1String("Unknown")
                                            ? offsetText
-                                           : QStringLiteral("%1 (%2)").arg(row, offsetText);
+                                           : QStringLiteral("%1 (%2)").arg(startName, offsetText);
             EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recordedIn))
                 << summary.toStdString() << " / " << recordedIn.toStdString();
             if (model == sim::TSimModel::Orvo) {
                 EXPECT_EQ(TimezoneName(d.TimeZoneIDStarted), QString::fromLatin1(c.row));
                 EXPECT_NEAR(d.TimeZoneOffsetStarted * 1440, offset, 1e-6);
-                const QString started = offsetText + QStringLiteral(" (probably ") +
-                                        QString::fromLatin1(c.row) + u')';
+                const QString started = offsetText + QStringLiteral(" (probably ") + startName + u')';
                 EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|") + started)) << summary.toStdString();
             }
             window.DiscardChild();

@@ -53,7 +53,8 @@ TEST_F(StartZoneJourney, ALoggerStartedInBerlinAndQueriedInNewYorkShowsTheZoneIt
     } const cases[] = {
         {sim::TSimModel::Jov3a, QStringLiteral("Not kept by this logger - read in ") + readIn},
         {sim::TSimModel::Pavo, QStringLiteral("Not kept by this logger - read in ") + readIn},
-        {sim::TSimModel::Orvo, QStringLiteral("W. Europe (%1)").arg(StartZoneOffsetText(berlin.offsetFromUtc(now)))},
+        {sim::TSimModel::Orvo,
+         QStringLiteral("%1 (%2)").arg(berlin.abbreviation(now), StartZoneOffsetText(berlin.offsetFromUtc(now)))},
     };
     GlobalSettings().Prompts.RecalibrateLogger = true;
     for (const Case& c : cases) {

@@ -1,16 +1,19 @@
 // A start at a date and time typed in the parameters dialog on one side of a daylight-saving change
 // for a date on the other: the program's clock and the simulated logger's run together from a fixed
-// date, and the confirmation, the next query and the read keep the typed wall-clock time, named
-// with its zone, and the logger's first sample falls at that instant. Expected instants and zone
-// names come from QTimeZone.
+// date, and the confirmation, the next query, the Summary, the report and the read keep the typed
+// wall-clock time to the second, named with its zone, and the logger's first sample falls at that
+// instant. An Orvo keeps the offset in force when its trip begins. Expected instants, offsets and
+// zone names come from QTimeZone.
 
 #include "loggerops/parameters/ParametersDialogFixture.h"
 
 #include "datawindow/views/PageTexts.h"
+#include "datawindow/KV6DataWindowHost.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/TimingUtilities.h"
 #include "foundation/ScopedTimeZone.h"
 
+#include <QProcess>
 #include <QTimeZone>
 
 #include <atomic>
@@ -20,20 +23,35 @@ namespace kvw::test {
 namespace {
 
 constexpr double kMsPerDay = 86400'000.0;
-constexpr double kThreeSeconds = 3.0 / 86400;  // the coarsest a family gives a start back
+
+QString OffsetText(int seconds)
+{
+    const int minutes = seconds / 60;
+    return QStringLiteral("%1%2%3")
+        .arg(QChar(minutes < 0 ? u'-' : u'+'))
+        .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+        .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The zone's abbreviation at an instant where the database has one in letters, else empty.
+QString LetteredAbbreviation(const QTimeZone& zone, const QDateTime& at)
+{
+    const QString abbreviation = zone.abbreviation(at);
+    return !abbreviation.isEmpty() && abbreviation.front().isLetter() ? abbreviation : QString();
+}
 
 // The zone's name at an instant as a reader of that zone writes it: its abbreviation, or where
 // the database keeps only a number, the offset as +hhmm.
 QString ZoneNameAt(const QTimeZone& zone, const QDateTime& at)
 {
-    const QString abbreviation = zone.abbreviation(at);
-    if (!abbreviation.isEmpty() && abbreviation.front().isLetter())
-        return abbreviation;
-    const int minutes = zone.offsetFromUtc(at) / 60;
-    return QStringLiteral("%1%2%3")
-        .arg(QChar(minutes < 0 ? u'-' : u'+'))
-        .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
-        .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    const QString abbreviation = LetteredAbbreviation(zone, at);
+    return abbreviation.isEmpty() ? OffsetText(zone.offsetFromUtc(at)) : abbreviation;
+}
+
+// Seconds between two instants, to the millisecond.
+double SecondsApart(TDateTime a, TDateTime b)
+{
+    return std::round((a - b) * kMsPerDay) / 1000.0;
 }
 
 TDateTime WallClock(const QDate& date, const QTime& time)
@@ -117,11 +135,53 @@ protected:
         return test::PaintPage(*Window().SummaryPage(), {1000, 1600}).Strings().join(u'|');
     }
 
+    // The printed report's lines as pdftotext reads them, blanks run together.
+    QStringList Report()
+    {
+        PrintingSettings& printing = GlobalSettings().Printing;
+        printing.Statistics = printing.Graph = printing.Comments = printing.Values = false;
+        printing.Summary = true;
+        const QString pdf = Data.filePath(QStringLiteral("start-at-a-date.pdf"));
+        EXPECT_TRUE(DataWindowHost().RenderPDFReport(Window(), pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(60000));
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n'))
+            lines << line.simplified();
+        return lines;
+    }
+
     TKV6MDIChildDataForm& Window()
     {
         const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
         EXPECT_EQ(windows.size(), 1u);
         return *windows.front();
+    }
+
+    // An Orvo keeps the offset in force where its trip begins, named by that offset's abbreviation
+    // (only the offset where the zone has no row of the table or no abbreviation in letters).
+    void ExpectTheTripsZone(const QTimeZone& zone, const QDateTime& instant, const TKV6LoggerDataSet& read,
+                            const QStringList& report)
+    {
+        const int offsetSeconds = zone.offsetFromUtc(instant);
+        EXPECT_NEAR(read.TimeZoneOffsetStarted * 86400, offsetSeconds, 1e-3);
+        const QString offset = OffsetText(offsetSeconds);
+        const QString abbreviation = LetteredAbbreviation(zone, instant);
+        const QString recorded = abbreviation.isEmpty() ? offset : abbreviation + QStringLiteral(" (") + offset + u')';
+        const QString probably = abbreviation.isEmpty() ? QStringLiteral("Unknown") : abbreviation;
+        const QString summary = Summary();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recorded + u'|'))
+            << summary.toStdString() << " / " << recorded.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|") + offset + QStringLiteral(" (probably ") +
+                                     probably + QStringLiteral(")|")))
+            << summary.toStdString();
+        EXPECT_EQ(report.filter(QStringLiteral("In timezone")).value(0),
+                  QStringLiteral("In timezone ") + offset + QStringLiteral(" (probably ") + probably + u')')
+            << report.join(u'|').toStdString();
+        EXPECT_EQ(report.filter(QStringLiteral("Recorded in timezone")).value(0),
+                  QStringLiteral("Recorded in timezone ") + recorded)
+            << report.join(u'|').toStdString();
     }
 
     TLoggerOperationServices keptOperations;
@@ -140,18 +200,15 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
         QDate start;
     } const seasons[] = {{QDate(2027, 1, 15), QDate(2027, 7, 1)}, {QDate(2027, 7, 15), QDate(2028, 1, 6)}};
     const QTime typed(10, 0, 0);
-    for (const char* zoneId : {"Europe/London", "America/New_York", "Australia/Lord_Howe"}) {
+    for (const char* zoneId :
+         {"Europe/London", "America/New_York", "Australia/Lord_Howe", "America/St_Johns", "Europe/Berlin"}) {
         const ScopedTimeZone scoped(zoneId);
         const QTimeZone zone(zoneId);
         for (const Season& season : seasons) {
             SCOPED_TRACE(std::string(zoneId) + " typed on " + season.today.toString(Qt::ISODate).toStdString());
             AttachAt(family, QDateTime(season.today, QTime(12, 0), zone));
             Query();
-            const TDateTime beforeOK = ClockUTC();
             ProgramStartAt(season.start, typed);
-            // An Orvo counts its delay from the start command, which follows the whole write: it
-            // may start that much late (not yet mended).
-            const TDateTime writeLag = family.model == sim::TSimModel::Orvo ? ClockUTC() - beforeOK : 0.0;
 
             const QDateTime instant = QDateTime(season.start, typed, zone).toUTC();
             ASSERT_NE(zone.offsetFromUtc(instant), zone.offsetFromUtc(QDateTime(season.today, QTime(12, 0), zone)))
@@ -176,18 +233,17 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             }
             ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
 
+            // The logger counts in whole seconds (a Jov in two): it starts at the typed second.
             Query();
-            EXPECT_GE(Window().DataSet().StartOnUTCDateTime, startUTC - kThreeSeconds);
-            EXPECT_LE(Window().DataSet().StartOnUTCDateTime, startUTC + writeLag + kThreeSeconds);
-            // A Jov counts in 2-second units, an Orvo counts its delay down in whole seconds.
+            EXPECT_EQ(SecondsApart(Window().DataSet().StartOnUTCDateTime, startUTC), 0);
             const QString summary = Summary();
-            bool told = false;
-            const int lagSeconds = int(std::ceil(writeLag * 86400));
-            for (int second = -2; second <= 2 + lagSeconds; ++second)
-                told = told || summary.contains(QStringLiteral("Logging will start:|") +
-                                                LongDateTimeText(WallClock(season.start, typed.addSecs(second))) +
-                                                u' ' + ZoneNameAt(zone, instant) + u'|');
-            EXPECT_TRUE(told) << summary.toStdString() << " / " << shownStart.toStdString();
+            EXPECT_TRUE(summary.contains(QStringLiteral("Logging will start:|") + shownStart + u'|'))
+                << summary.toStdString() << " / " << shownStart.toStdString();
+            // The report prints a date on its own at the offset in force at it.
+            const QString typedText = LongDateTimeText(WallClock(season.start, typed));
+            const QStringList programmed = Report().filter(QStringLiteral("Start Time/Date"));
+            EXPECT_TRUE(programmed.value(0).contains(typedText))
+                << programmed.join(u'|').toStdString() << " / " << typedText.toStdString();
 
             // To the start and two samples on; the read dates the first sample at the typed instant.
             shiftMs += std::llround((startUTC - ClockUTC()) * kMsPerDay) + 90'000;
@@ -201,8 +257,16 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             const TKV6LoggerDataSet& read = Window().DataSet();
             ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger) << Shown.join(u'|').toStdString();
             EXPECT_EQ(read.SamplesLogged, 2);
-            EXPECT_GE(read.LDSDateOfFirstSample, startUTC - kThreeSeconds);
-            EXPECT_LE(read.LDSDateOfFirstSample, startUTC + writeLag + kThreeSeconds);
+            EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, startUTC), 0);
+            // The report prints a trip's times at the computer's offset today.
+            const int todaysOffset = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+            const QString firstText = LongDateTimeText(QDateTimeToDateTime(instant.addSecs(todaysOffset)));
+            const QStringList report = Report();
+            EXPECT_TRUE(report.filter(QStringLiteral("First Sample")).value(0).contains(firstText))
+                << report.filter(QStringLiteral("First Sample")).join(u'|').toStdString() << " / "
+                << firstText.toStdString();
+            if (family.model == sim::TSimModel::Orvo)
+                ExpectTheTripsZone(zone, instant, read, report);
             for (TKV6MDIChildDataForm* window : KV6DataWindows())
                 window->DiscardChild();
         }
@@ -251,6 +315,44 @@ TEST_F(ParametersDialogTest, AStartTheClocksSkipOrRepeatIsReadAtTheOffsetBeforeT
     const QString expected = LongDateTimeText(WallClock(cases[0].date, QTime(2, 30))) + u' ' + ZoneNameAt(zone, startsAt);
     EXPECT_TRUE(Shown.front().contains(QStringLiteral("    ") + expected + QStringLiteral(" (")))
         << Shown.front().toStdString() << " / " << expected.toStdString();
+}
+
+// An Orvo keeps the span to its date where its start delay goes. Re-used once the clocks have moved
+// past that date, it shows no start at a date, and the dialog proposes the "Defaults" delay and a
+// date a day ahead, not the old span from now, which OK would write into the logger's next trip.
+using ReusedAfterAStartAtADate = StartAtADate;
+
+TEST_F(ReusedAfterAStartAtADate, LeavesNoStartOfTheLastTrip)
+{
+    const ScopedTimeZone scoped("Europe/London");
+    const QTimeZone zone("Europe/London");
+    AttachAt(kOrvo, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    Query();
+    const QDateTime startsAt(QDate(2027, 7, 1), QTime(10, 0), zone);
+    ProgramStartAt(startsAt.date(), startsAt.time());
+    ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
+    shiftMs += std::llround((QDateTimeToDateTime(startsAt.toUTC()) - ClockUTC()) * kMsPerDay) + 90'000;
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        window->DiscardChild();
+    Command("ReadLogger");
+    ASSERT_EQ(Window().DataSet().SamplesLogged, 2);
+
+    Shown.clear();
+    Answers = {mbYes, mbNo, mbNo};  // re-use, neither saving nor reading it again first
+    Command("ReuseLogger");
+    ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
+    const QString summary = Summary();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Logger Status:|Ready|"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("Logging will start:"))) << summary.toStdString();
+
+    const QDate tomorrow = DateTimeToQDateTime(ClockUTC(), Qt::UTC).toTimeZone(zone).date().addDays(1);
+    EXPECT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        EXPECT_EQ(form.StartDelayTimePicker()->value(), std::lround(DefaultsNamedParameterSet().StartDelay * 86400));
+        EXPECT_EQ(form.StartDatePicker()->date(), tomorrow);
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, StartAtADate, ::testing::Values(kJov, kOrvo),
