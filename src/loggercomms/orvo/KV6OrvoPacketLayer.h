@@ -179,7 +179,6 @@ private:
     struct TReceiveState;
     QString Receive(int expectedLength, TOrvoResponsePacket& response, bool alternative);
     void TakeByte(TReceiveState& state, TOrvoResponsePacket& response, bool alternative);
-    void DropRestOfCutAnswer(const QString& caller);
     void CheckReceiveTimeouts(TReceiveState& state, std::int64_t now);
     void EvaluatePacket(const std::vector<std::uint8_t>& stored, TOrvoResponsePacket& response);
     void SendWakeupBytes(const QString& callerText);

@@ -83,6 +83,14 @@ bool TKV6PavoLoggerEngine::SendPavoCommandPacket(std::uint8_t command, std::span
 }
 
 void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe) {
+    ReadResponsePacket(expectedLength, response, probe);
+    // Transaction, wake-up and class check alike: the next exchange must not begin on this one's tail.
+    if (Port() && Port()->IsOpen())
+        DropRestOfCutAnswer(*Port(), PavoCommandNames()[currentCommand_], Result(), kCharacterTimeoutMs,
+                            kInitialTimeoutMs);
+}
+
+void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe) {
     ClearResult();
     response = {};
     if (!Port() || !Port()->IsOpen()) {
@@ -181,10 +189,6 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         if (SendPavoCommandPacket(command, payload)) {
             TimedSleep(2);
             ReceivePavoResponsePacket(expectedLength, response);
-            // An answer has no start marker: a tail that arrives after its time-out would be read
-            // as the head of the next answer, so it is let in and dropped before anything is sent.
-            if (Result() == KV6Result::BadCRCInResponse || Result() == KV6Result::PartResponse)
-                Port()->DiscardUntilQuiet(QStringLiteral("PavoTransaction"), kCharacterTimeoutMs, kInitialTimeoutMs);
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }

@@ -74,6 +74,7 @@ public:
 
     // Protocol.
     bool SendPavoCommandPacket(std::uint8_t command, std::span<const std::uint8_t> payload);
+    // An answer cut off or refused as damaged is followed by a drain of its tail.
     void ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe = false);
     void PavoTransaction(std::uint8_t command, std::span<const std::uint8_t> payload, int expectedLength,
                          TPavoResponsePacket& response);
@@ -122,6 +123,7 @@ private:
     std::int64_t NowMs() const { return services_.nowMs(); }
     void CountOperation(std::uint8_t command);
     void SendWakeup();
+    void ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe);
     void ModeCommand(std::uint8_t command);
     bool SubmitKey(const QByteArray& key);
     void ReadRAMField(int address, int count);

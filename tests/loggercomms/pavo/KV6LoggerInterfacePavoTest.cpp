@@ -95,7 +95,7 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
 // is not taken for the head of the next command's answer.
 TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     ConnectPavo();
-    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
+    HoldByte(3);
     Bytes two(2);
     engine->PavoReadMemory(1, 0x37, 2, two);
     EXPECT_EQ(engine->Result(), KV6Result::PartResponse) << engine->ResultTextValue().toStdString();
@@ -104,6 +104,47 @@ TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
     Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
     EXPECT_EQ(Commands().size(), 1u);
+}
+
+// A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
+// retried check gets a second hold in the third answer, which a retry spent on the tail would
+// reach, leaving the logger unidentified; a single check is followed by another.
+TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
+    struct Case {
+        const char* name;
+        std::function<bool(TKV6PavoLoggerEngine&)> identified;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"ReadPavoLoggerStatus",
+         [](TKV6PavoLoggerEngine& e) {
+             e.ReadPavoLoggerStatus();
+             return e.Result() == 0;
+         },
+         false},
+        {"CheckForPavoLoggerClass", [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClass() == KV6LoggerClass::Pavo; },
+         true},
+        {"CheckForPavoLoggerClassEx",
+         [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClassEx() == KV6LoggerClass::Pavo; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(sim::PavoSimConfig());
+        const std::size_t answer = AnswerLength([&] { engine->ReadPavoLoggerStatus(); });
+        ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        engine->ResetCommandStats();
+        const int before = Wakeups();
+        HoldByte(3);
+        if (c.retried) {
+            HoldByte(2 * answer + 3);
+        } else {
+            EXPECT_FALSE(c.identified(*engine));
+        }
+        EXPECT_TRUE(c.identified(*engine)) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(Wakeups() - before, 2);
+        EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
+        TearDown();
+    }
 }
 
 // A memory-read answer with one byte or one bit wrong in either byte of its CRC, or in the data
