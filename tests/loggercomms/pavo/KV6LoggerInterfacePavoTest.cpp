@@ -3,6 +3,7 @@
 #include "loggersim/PavoSimLoggerModel.h"
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -145,6 +146,25 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
         EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
         TearDown();
     }
+}
+
+// The counters are dated by the moment their answer began, whatever the rest of the read takes:
+// with the four answers of the parameter block late, the date stays within the time a first answer
+// may take after the read began (the one-second time-out), on the clock the test reads too.
+TEST_F(PavoTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
+    ConnectPavo();
+    TKV6PavoLoggerEngine fresh;  // the system clock, and no activation kept from an earlier read
+    fresh.SetPort(port.get());
+    Faults({{TPacketSimFaultKind::None}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70},
+            {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}});
+    const TDateTime before = NowUTC();
+    fresh.ReadKernelInformation();
+    ASSERT_EQ(fresh.Result(), 0) << fresh.ResultTextValue().toStdString();
+    const TDateTime countersRead = fresh.CountersReadUTC;
+    constexpr double kSecond = 1.0 / 86400;
+    EXPECT_GE(countersRead, before);
+    EXPECT_LT(countersRead - before, 1.5 * kSecond);
+    EXPECT_GT(fresh.KernelReadUTC - countersRead, 2.5 * kSecond) << "the answers after the counters' came late";
 }
 
 // A memory-read answer with one byte or one bit wrong in either byte of its CRC, or in the data
