@@ -246,7 +246,7 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
             RecordCommandDelay(commandStats_, row, std::uint32_t(delay), firstOfRow);
         if (!alternative)
             Timers().responseDelay.Stop();
-        answerBeganMs_ = now;
+        answerBeganUTC_ = UTCNow();
     }
     state.lastByte = now;
     const std::uint8_t value = Port()->ReadByte();

@@ -39,7 +39,7 @@ const std::vector<QString>& PavoCommandNames() {
 
 TPavoLinkServices DefaultPavoLinkServices() {
     const TOrvoLinkServices link = DefaultOrvoLinkServices();
-    return {link.nowMs, link.randomByte, [] { return NowUTC(); }, [](std::uint16_t ms) { LoggerDelay(ms); }};
+    return {link.nowMs, link.randomByte, [](std::uint16_t ms) { LoggerDelay(ms); }};
 }
 
 TKV6PavoLoggerEngine::TKV6PavoLoggerEngine(TPavoLinkServices services)
@@ -136,7 +136,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
         if (!Port()->WaitForCharacters(kReceiveWaitSliceMs))
             continue;  // time-outs are checked on each pass
         if (received == 0) {
-            answerBeganMs_ = now;
+            answerBeganUTC_ = UTCNow();
             const bool firstOfRow = commandStats_[std::size_t(row)].Counter(CommandStat::Responses) == 0;
             if (probe)
                 AddCommandStat(commandStats_, row, CommandStat::Responses);
@@ -177,7 +177,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
         if (probe && response.Result == KV6Result::AccessDenied)
             AddCommandStat(commandStats_, row, CommandStat::AccessDenied);
     } else {
-        lastGoodResponseUTC_ = services_.nowUTC();
+        lastGoodResponseUTC_ = UTCNow();
     }
 }
 

@@ -47,7 +47,6 @@ struct TPavoResponsePacket {
 struct TPavoLinkServices {
     std::function<std::int64_t()> nowMs;
     std::function<std::uint8_t()> randomByte;
-    std::function<TDateTime()> nowUTC;
     std::function<void(std::uint16_t)> loggerDelay;  // the wait after start, stop and re-use
 };
 TPavoLinkServices DefaultPavoLinkServices();
@@ -136,7 +135,7 @@ private:
     std::uint32_t keyState_ = 0;
     TPavoResponsePacket statusResponse_;
     TDateTime lastGoodResponseUTC_ = 0;
-    std::int64_t answerBeganMs_ = 0;  // NowMs at the first byte of the latest answer
+    TDateTime answerBeganUTC_ = 0;  // the clock at the first byte of the latest answer
     TSteadyActivation activation_{2.5 / 86400};  // the 1-second count and the time a read takes
     bool conversionPending_ = false;
     TDateTime conversionRequestUTC_ = 0;

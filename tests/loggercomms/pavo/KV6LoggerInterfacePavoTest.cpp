@@ -23,9 +23,10 @@ protected:
     std::unique_ptr<TKV6PavoLoggerEngine> MakeEngine() override {
         TPavoLinkServices services = DefaultPavoLinkServices();
         services.randomByte = [this] { return randomByte.load(); };
-        services.nowUTC = [this] { return utcNow; };
         services.loggerDelay = [this](std::uint16_t ms) { delays.push_back(ms); };
-        return std::make_unique<TKV6PavoLoggerEngine>(services);
+        auto pavo = std::make_unique<TKV6PavoLoggerEngine>(services);
+        pavo->Clock().Set([this] { return utcNow; });
+        return pavo;
     }
     void ConnectPavo() {
         Connect(sim::PavoSimConfig());
@@ -326,7 +327,7 @@ TEST(PavoImage, TripDatesByMode) {
     constexpr double kSecond = 1.0 / 86400;
     const TDateTime now = 45500.5;
     TKV6PavoLoggerEngine image;
-    image.ClockUTC = [now] { return now; };
+    image.Clock().Set([now] { return now; });
     auto put = [&image](int address, std::uint32_t value, int width) {
         for (int i = 0; i < width; ++i)
             image.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));
