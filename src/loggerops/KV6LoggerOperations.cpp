@@ -96,12 +96,7 @@ TLoggerOperationServices DefaultLoggerOperationServices()
 void SetLoggerOperationServices(const TLoggerOperationServices& services)
 {
     TLoggerOperationServices merged = DefaultLoggerOperationServices();
-    TakeIfGiven(merged.monotonicMs, services.monotonicMs);
-    TakeIfGiven(merged.localNow, services.localNow);
-    TakeIfGiven(merged.nowUTC, services.nowUTC);
-    TakeIfGiven(merged.wait, services.wait);
-    TakeIfGiven(merged.capsLockOn, services.capsLockOn);
-    TakeIfGiven(merged.chooseCOMPort, services.chooseCOMPort);
+    TakeEachGiven(merged, services);
     State().services = std::move(merged);
     // A tick of another clock says nothing about this one.
     State().lastProgressTick = TLoggerOperationState{}.lastProgressTick;

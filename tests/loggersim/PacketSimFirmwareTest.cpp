@@ -9,7 +9,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Collect : public TSimOutput {
 public:
-    void Send(const Bytes& bytes) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
+    void Send(const Bytes& bytes, int /*lateMs*/) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
     Bytes sent;
 };
 

@@ -210,7 +210,7 @@ void TPacketSimFirmware::Answer(TSimOutput& out, std::uint8_t result, std::vecto
         PutEscaped(wire, plain[i]);
     }
     wire.push_back(kEnd);
-    out.Send(wire);
+    out.Send(wire, fault.kind == TPacketSimFaultKind::Late ? 10 * fault.value : 0);
 }
 
 void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutput& out) {

@@ -30,6 +30,7 @@ enum class TPacketSimFaultKind {
     ShortData,     // one data byte fewer than asked for
     Unescaped55,   // a data byte 55h goes out as 1Bh 02h, which the computer drops
     CommandCRC,    // the next command arrives damaged: "Bad CRC in command", nothing done
+    Late,          // the answer leaves `value` x 10 ms late, its bytes unbroken
 };
 struct TPacketSimFault {
     TPacketSimFaultKind kind = TPacketSimFaultKind::None;

@@ -217,11 +217,11 @@ bool TSimPtyPump::RandomFault(std::uint8_t& value, std::int64_t& at) {
     return false;
 }
 
-void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes) {
+void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
     const std::int64_t byteTime = ByteTimeUs();
     // An answer leaves when the byte that asked for it landed, not when this thread got round to
     // it: a late wake-up must not add to the line's time.
-    const std::int64_t from = answerFromUs_ >= 0 ? answerFromUs_ : SteadyUs();
+    const std::int64_t from = (answerFromUs_ >= 0 ? answerFromUs_ : SteadyUs()) + std::int64_t(lateMs) * 1000;
     for (std::uint8_t value : bytes) {
         const std::int64_t number = ++outgoingCount_;
         std::int64_t at = std::max(from, txFreeUs_) + byteTime;

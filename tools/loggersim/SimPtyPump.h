@@ -52,7 +52,8 @@ struct TSimFaults {
 class TSimOutput {
 public:
     virtual ~TSimOutput() = default;
-    virtual void Send(const std::vector<std::uint8_t>& bytes) = 0;
+    // `lateMs`: the bytes leave that long after they were due, unbroken (a slow logger).
+    virtual void Send(const std::vector<std::uint8_t>& bytes, int lateMs = 0) = 0;
 };
 
 // The firmware of one logger family: fed byte by byte with the rate the computer set.
@@ -110,7 +111,7 @@ private:
         std::uint8_t value;
     };
 
-    void Send(const std::vector<std::uint8_t>& bytes) override;  // under lock_
+    void Send(const std::vector<std::uint8_t>& bytes, int lateMs = 0) override;  // under lock_
     bool RandomFault(std::uint8_t& value, std::int64_t& at);     // under lock_; true: drop
     void Run();
     void TakeInput(std::int64_t nowUs);

@@ -77,16 +77,8 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
 
 void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
 {
-    TakeIfGiven(services_.nowUTC, services.nowUTC);
-    TakeIfGiven(services_.localNow, services.localNow);
-    TakeIfGiven(services_.utcOffsetDays, services.utcOffsetDays);
-    TakeIfGiven(services_.utcOffsetDaysAt, services.utcOffsetDaysAt);
-    TakeIfGiven(services_.timezoneName, services.timezoneName);
-    TakeIfGiven(services_.timezoneIndex, services.timezoneIndex);
-    TakeIfGiven(services_.userName, services.userName);
-    TakeIfGiven(services_.computerName, services.computerName);
-    TakeIfGiven(services_.workgroup, services.workgroup);
-    TakeIfGiven(services_.organization, services.organization);
+    TakeEachGiven(services_, services);
+    clock_->Set(services_.nowUTC);
 }
 
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)
@@ -95,6 +87,11 @@ TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJov
     jov_ = std::make_unique<TKV6Jov1Jov3LoggerInterface>(std::move(jovServices));
     pavo_ = std::make_unique<TKV6PavoLoggerInterface>();
     orvo_ = std::make_unique<TKV6OrvoLoggerInterface>();
+    // One clock for the facade and every engine: a test that holds time still sets it once.
+    clock_->Set(services_.nowUTC);
+    jov_->ShareClock(clock_);
+    pavo_->Engine().ShareClock(clock_);
+    orvo_->Engine().ShareClock(clock_);
     port_ = std::make_unique<TKV6LoggerInterfaceCOMPort>();
     jov_->SetPort(port_.get());
     pavo_->SetPort(port_.get());

@@ -35,7 +35,7 @@ template <class... Ts> TEngineOverloads(Ts...) -> TEngineOverloads<Ts...>;
 // What the facade asks of the computer; tests replace members.
 struct TLoggerInterfaceServices
 {
-    std::function<TDateTime()> nowUTC;
+    std::function<TDateTime()> nowUTC; // the logger clock the facade shares with its engines
     std::function<TDateTime()> localNow;
     std::function<double()> utcOffsetDays;
     std::function<double(TDateTime)> utcOffsetDaysAt;  // the computer's zone at a UTC instant
@@ -413,6 +413,7 @@ private:
     static const TKV6LoggerInterfaceDefaults& NoClass();
 
     TLoggerInterfaceServices services_;
+    std::shared_ptr<TKV6LoggerClock> clock_ = std::make_shared<TKV6LoggerClock>(); // reads services_.nowUTC
     TKV6LoggerClass loggerClass_ = KV6LoggerClass::NoLogger;
     TKV6LoggerClass preferredLoggerClass_ = KV6LoggerClass::NotIdentified;
     TKV6LoggerClass statsClass_ = KV6LoggerClass::NoLogger;

@@ -22,7 +22,7 @@ void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d)
     d.Computer = services_.computerName();
     d.Workgroup = services_.workgroup();
     d.Organization = services_.organization();
-    d.UTCDateTimeFileCreated = services_.nowUTC();
+    d.UTCDateTimeFileCreated = clock_->NowUTC();
     d.UTCDateTimeFileLastSaved = d.UTCDateTimeFileCreated;
     d.TimezoneOffsetFileCreated = services_.utcOffsetDays();
     d.TimezoneOffsetFileLastSaved = d.TimezoneOffsetFileCreated;

@@ -66,7 +66,7 @@ void TKV6LoggerInterface::WriteStartDelay()
 
 bool TKV6LoggerInterface::StartTimeTooSoon() const
 {
-    return GetStartOnDateTimeEnable() && services_.nowUTC() + kStartTimeLead > GetStartOnUTCDateTime();
+    return GetStartOnDateTimeEnable() && clock_->NowUTC() + kStartTimeLead > GetStartOnUTCDateTime();
 }
 
 void TKV6LoggerInterface::WriteStartDelayOrStartTime()

@@ -47,16 +47,6 @@ void TKV6Jov1Jov3LoggerMemoryImages::SetDebugOptions(const TLoggerInterfaceDebug
         port_->SetDebugOptions(options);
 }
 
-void TKV6Jov1Jov3LoggerMemoryImages::SetClock(TClock clock)
-{
-    clock_ = std::move(clock);
-}
-
-TDateTime TKV6Jov1Jov3LoggerMemoryImages::Now() const
-{
-    return clock_ ? clock_() : NowUTC();
-}
-
 void TKV6Jov1Jov3LoggerMemoryImages::SetTimeOfReading(TDateTime value)
 {
     timeOfReading_ = value;

@@ -11,6 +11,7 @@
 #include "foundation/FormatArg.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/VersionUtilities.h"
+#include "loggercomms/KV6LoggerClock.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "loggermodel/KV6CalibrationCorrection.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
@@ -140,11 +141,9 @@ inline constexpr int Timeouts = 1; // time-out traces
 inline constexpr int Commands = 2; // command traces and result lines
 } // namespace JovDebug
 
-class TKV6Jov1Jov3LoggerMemoryImages
+class TKV6Jov1Jov3LoggerMemoryImages : public TKV6LoggerClockUser
 {
 public:
-    using TClock = std::function<TDateTime()>;
-
     TKV6Jov1Jov3LoggerMemoryImages();
     virtual ~TKV6Jov1Jov3LoggerMemoryImages();
     TKV6Jov1Jov3LoggerMemoryImages(const TKV6Jov1Jov3LoggerMemoryImages&) = delete;
@@ -159,8 +158,7 @@ public:
         port_ = port;
     } // not owned; none for an image from a file
     TKV6LoggerInterfaceCOMPort* Port() const { return port_; }
-    void SetClock(TClock clock); // NowUTC unless a test sets another
-    TDateTime Now() const;
+    TDateTime Now() const { return UTCNow(); }
 
     std::uint8_t VersionByte() const { return versionByte_; }
     std::uint8_t BuildByte() const { return buildByte_; }
@@ -384,7 +382,6 @@ private:
     TLoggerInterfaceDebugOptions debugOptions_;
     TKV6LoggerInterfaceCOMPort* port_ = nullptr;
     TFormatSettings formatSettings_ = DefaultFormatSettings();
-    TClock clock_;
     std::uint8_t versionByte_ = 0;
     std::uint8_t buildByte_ = 0;
     TDateTime timeOfReading_ = 0.0;

@@ -1,5 +1,7 @@
 #include "loggercomms/link/KV6PacketFraming.h"
 
+#include "loggercomms/link/SerialInterface2.h"
+
 #include <array>
 
 namespace kvw {
@@ -82,6 +84,15 @@ TPacketUnescaper::TStep TPacketUnescaper::Take(std::uint8_t received, std::uint8
         return TStep::End;
     stored = received;
     return TStep::Store;
+}
+
+bool DropRestOfCutAnswer(TSerialInterface2& port, const QString& caller, TKV6InterfaceResult result,
+                         std::uint32_t quietMs, std::uint32_t limitMs) {
+    if (result != KV6Result::BadCRCInResponse && result != KV6Result::PartResponse &&
+        result != KV6Result::OverflowResponse)
+        return false;
+    port.DiscardUntilQuiet(caller, quietMs, limitMs);
+    return true;
 }
 
 }  // namespace kvw

@@ -9,12 +9,18 @@
 // - receive: a marked 00h is 1Bh, a marked 01h is 0Dh, any other marked byte is dropped with its
 //   1Bh (so a 55h sent by the logger is lost and the CRC fails); a raw 0Dh ends the packet
 
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace kvw {
+
+class TSerialInterface2;
 
 inline constexpr std::uint8_t kPacketTerminator = 0x0D;
 inline constexpr std::uint8_t kPacketEscape = 0x1B;
@@ -57,5 +63,12 @@ std::uint16_t SplitResponsePacket(std::span<const std::uint8_t> stored, TRespons
         response.ReceivedCRC = std::uint16_t(stored[length - 2] | (stored[length - 1] << 8));
     return PacketCRC(stored.first(length >= 2 ? length - 2 : 0));
 }
+
+// An answer has no start marker: the rest of one cut off by a time-out, or refused as damaged or
+// too long, would be read as the head of the next answer. After such a result the line is read and
+// dropped until it has been quiet for `quietMs` (at most `limitMs`), before anything else is sent.
+// Every receive of both families ends with this; true when the result called for it.
+bool DropRestOfCutAnswer(TSerialInterface2& port, const QString& caller, TKV6InterfaceResult result,
+                         std::uint32_t quietMs, std::uint32_t limitMs);
 
 }  // namespace kvw

@@ -28,7 +28,7 @@ bool TKV6OrvoLoggerInterface::SetStartOnDateTimeParameters(bool enable, TDateTim
         return engine_.SetStartDelay(delay);
     }
     engine_.SetControlFlag(OrvoControl::StartOnDateTimeEnable, true);
-    const TDateTime now = engine_.ClockUTC ? engine_.ClockUTC() : NowUTC();
+    const TDateTime now = engine_.UTCNow();
     engine_.PutConfigValue(OrvoConfig::StartDelay, 4, DateTimeToNegatedSeconds32(utcStart - now));
     engine_.ClearResult();
     return true;

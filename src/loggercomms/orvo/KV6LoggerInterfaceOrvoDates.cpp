@@ -17,8 +17,6 @@ bool LoggingOrStopped(TKV6LoggerMode mode) { return mode == KV6LoggerMode::Loggi
 
 }  // namespace
 
-TDateTime TKV6OrvoLoggerEngine::UTCNow() const { return ClockUTC ? ClockUTC() : NowUTC(); }
-
 bool TKV6OrvoLoggerEngine::ReadyWithData() const {
     return GetLoggerMode() == KV6LoggerMode::Ready && !LoggerIsConfigured() && LoggerHoldsRecordedData();
 }

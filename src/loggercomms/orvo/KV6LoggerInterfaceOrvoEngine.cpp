@@ -54,16 +54,12 @@ void TKV6OrvoLoggerEngine::ReadOrvoKernelInformation() {
 
 void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     const QString caller = QStringLiteral("ReadOrvoKernelInformation");
-    const TDateTime askedUTC = UTCNow();
-    const std::int64_t askedMs = NowMs();
     ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
     if (Failed())
         return;
     // The counters hold the moment their answer began, not the end of the read: a late or retried
     // answer on a busy line must not move the dates counted from them.
-    const std::int64_t answeredMs = AnswerBeganMs(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(NowMs());
-    // Never later than the clock after the read (a clock a test holds still stays where it is).
-    const TDateTime countersRead = std::min(UTCNow(), askedUTC + double(answeredMs - askedMs) / 86'400'000.0);
+    const TDateTime countersRead = AnswerBeganUTC(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(UTCNow());
     StatusHeader()[18] = RAMByte(kOrvoStatusFlagsRAM);
     StatusHeader()[19] = RAMByte(kOrvoStatusFlagsRAM + 1);
     ReadOrvoMemoryBlock(caller + QStringLiteral("/IData"), OrvoArea::IntRAM, 0x80, 2, SafeRangeStates);

@@ -151,7 +151,6 @@ public:
     TDateTime GetStartDelayRemaining() const;
     TDateTime GetTimeTillNextSample() const;
     TDateTime GetStartOnUTCDateTime() const;
-    std::function<TDateTime()> ClockUTC;  // the current UTC time; NowUTC unless a test sets it
 
     // Values that need the sensor tables, the external RAM or the last sample read (kind 1 T,
     // 2 H, 3 T2 is the physical channel of that number).
@@ -195,7 +194,6 @@ protected:
 private:
     bool ReadyWithData() const;
     TDateTime StartTime() const;
-    TDateTime UTCNow() const;
     bool ChannelLogged(int channel) const;
     void ReadKernelSteps();
     void ReadSensorTable(int channel);

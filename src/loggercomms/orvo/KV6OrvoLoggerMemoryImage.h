@@ -4,6 +4,7 @@
 // configuration block of the code area (at B + 16, B the status word 12) and the 21-byte status
 // header. Also the engine's result, debug switches and trace lines, which every layer above uses.
 
+#include "loggercomms/KV6LoggerClock.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
@@ -61,7 +62,7 @@ inline constexpr int Results = 3;
 
 enum class TOrvoLineKind { Plain, Info, Alert, Error };
 
-class TKV6OrvoLoggerMemoryImage {
+class TKV6OrvoLoggerMemoryImage : public TKV6LoggerClockUser {
 public:
     TKV6OrvoLoggerMemoryImage() = default;
     virtual ~TKV6OrvoLoggerMemoryImage() = default;

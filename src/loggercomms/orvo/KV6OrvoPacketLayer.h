@@ -133,9 +133,10 @@ public:
                              std::span<std::uint8_t> destination);
     void ReadOrvoMemoryBlockIndivisible(const QString& caller, std::uint8_t area, std::uint32_t address, int count,
                                         std::span<std::uint8_t> destination);
-    // When (NowMs) the answer that carried `address` in the last block read began to arrive: the
-    // logger read its counters then, however long the rest of the block took; nullopt if no such answer.
-    std::optional<std::int64_t> AnswerBeganMs(std::uint8_t area, std::uint32_t address) const;
+    // When (on the logger clock) the answer that carried `address` in the last block read began to
+    // arrive: the logger read its counters then, however long the rest of the block took; nullopt if
+    // no such answer.
+    std::optional<TDateTime> AnswerBeganUTC(std::uint8_t area, std::uint32_t address) const;
     void ReadOrvoExtRAMBlockIndivisible(const QString& caller, std::uint32_t address, int count,
                                         std::span<std::uint8_t> destination) {
         ReadOrvoMemoryBlockIndivisible(caller, OrvoArea::ExtRAM, address, count, destination);
@@ -179,7 +180,6 @@ private:
     struct TReceiveState;
     QString Receive(int expectedLength, TOrvoResponsePacket& response, bool alternative);
     void TakeByte(TReceiveState& state, TOrvoResponsePacket& response, bool alternative);
-    void DropRestOfCutAnswer(const QString& caller);
     void CheckReceiveTimeouts(TReceiveState& state, std::int64_t now);
     void EvaluatePacket(const std::vector<std::uint8_t>& stored, TOrvoResponsePacket& response);
     void SendWakeupBytes(const QString& callerText);
@@ -197,9 +197,9 @@ private:
         std::uint8_t area = 0;
         std::uint32_t address = 0;
         int count = 0;
-        std::int64_t beganMs = 0;
+        TDateTime beganUTC = 0;
     };
-    std::int64_t answerBeganMs_ = 0;          // the first byte of the latest answer
+    TDateTime answerBeganUTC_ = 0;            // the first byte of the latest answer
     std::vector<TAnswerTime> blockAnswers_;   // the answers of the last block read
 };
 

@@ -43,15 +43,15 @@ void TKV6OrvoPacketLayer::ReadOrvoMemoryChunk(const QString& caller, std::uint8_
     SendOrvoCommandPacketAndGetExpectedResponseRetried(caller, command, count, payload, response);
     if (!Failed()) {
         std::copy_n(response.Data.begin(), count, destination.begin());
-        blockAnswers_.push_back({area, address, count, answerBeganMs_});
+        blockAnswers_.push_back({area, address, count, answerBeganUTC_});
     }
     CountOperation(command);
 }
 
-std::optional<std::int64_t> TKV6OrvoPacketLayer::AnswerBeganMs(std::uint8_t area, std::uint32_t address) const {
+std::optional<TDateTime> TKV6OrvoPacketLayer::AnswerBeganUTC(std::uint8_t area, std::uint32_t address) const {
     for (const TAnswerTime& a : blockAnswers_)
         if (a.area == area && address >= a.address && address < a.address + std::uint32_t(a.count))
-            return a.beganMs;
+            return a.beganUTC;
     return std::nullopt;
 }
 

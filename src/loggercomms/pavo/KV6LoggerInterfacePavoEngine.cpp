@@ -39,7 +39,7 @@ const std::vector<QString>& PavoCommandNames() {
 
 TPavoLinkServices DefaultPavoLinkServices() {
     const TOrvoLinkServices link = DefaultOrvoLinkServices();
-    return {link.nowMs, link.randomByte, [] { return NowUTC(); }, [](std::uint16_t ms) { LoggerDelay(ms); }};
+    return {link.nowMs, link.randomByte, [](std::uint16_t ms) { LoggerDelay(ms); }};
 }
 
 TKV6PavoLoggerEngine::TKV6PavoLoggerEngine(TPavoLinkServices services)
@@ -83,6 +83,14 @@ bool TKV6PavoLoggerEngine::SendPavoCommandPacket(std::uint8_t command, std::span
 }
 
 void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe) {
+    ReadResponsePacket(expectedLength, response, probe);
+    // Transaction, wake-up and class check alike: the next exchange must not begin on this one's tail.
+    if (Port() && Port()->IsOpen())
+        DropRestOfCutAnswer(*Port(), PavoCommandNames()[currentCommand_], Result(), kCharacterTimeoutMs,
+                            kInitialTimeoutMs);
+}
+
+void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe) {
     ClearResult();
     response = {};
     if (!Port() || !Port()->IsOpen()) {
@@ -128,7 +136,7 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
         if (!Port()->WaitForCharacters(kReceiveWaitSliceMs))
             continue;  // time-outs are checked on each pass
         if (received == 0) {
-            answerBeganMs_ = now;
+            answerBeganUTC_ = UTCNow();
             const bool firstOfRow = commandStats_[std::size_t(row)].Counter(CommandStat::Responses) == 0;
             if (probe)
                 AddCommandStat(commandStats_, row, CommandStat::Responses);
@@ -169,7 +177,7 @@ void TKV6PavoLoggerEngine::ReceivePavoResponsePacket(int expectedLength, TPavoRe
         if (probe && response.Result == KV6Result::AccessDenied)
             AddCommandStat(commandStats_, row, CommandStat::AccessDenied);
     } else {
-        lastGoodResponseUTC_ = services_.nowUTC();
+        lastGoodResponseUTC_ = UTCNow();
     }
 }
 
@@ -181,10 +189,6 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         if (SendPavoCommandPacket(command, payload)) {
             TimedSleep(2);
             ReceivePavoResponsePacket(expectedLength, response);
-            // An answer has no start marker: a tail that arrives after its time-out would be read
-            // as the head of the next answer, so it is let in and dropped before anything is sent.
-            if (Result() == KV6Result::BadCRCInResponse || Result() == KV6Result::PartResponse)
-                Port()->DiscardUntilQuiet(QStringLiteral("PavoTransaction"), kCharacterTimeoutMs, kInitialTimeoutMs);
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }

@@ -47,7 +47,6 @@ struct TPavoResponsePacket {
 struct TPavoLinkServices {
     std::function<std::int64_t()> nowMs;
     std::function<std::uint8_t()> randomByte;
-    std::function<TDateTime()> nowUTC;
     std::function<void(std::uint16_t)> loggerDelay;  // the wait after start, stop and re-use
 };
 TPavoLinkServices DefaultPavoLinkServices();
@@ -74,6 +73,7 @@ public:
 
     // Protocol.
     bool SendPavoCommandPacket(std::uint8_t command, std::span<const std::uint8_t> payload);
+    // An answer cut off or refused as damaged is followed by a drain of its tail.
     void ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe = false);
     void PavoTransaction(std::uint8_t command, std::span<const std::uint8_t> payload, int expectedLength,
                          TPavoResponsePacket& response);
@@ -122,6 +122,7 @@ private:
     std::int64_t NowMs() const { return services_.nowMs(); }
     void CountOperation(std::uint8_t command);
     void SendWakeup();
+    void ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe);
     void ModeCommand(std::uint8_t command);
     bool SubmitKey(const QByteArray& key);
     void ReadRAMField(int address, int count);
@@ -134,7 +135,7 @@ private:
     std::uint32_t keyState_ = 0;
     TPavoResponsePacket statusResponse_;
     TDateTime lastGoodResponseUTC_ = 0;
-    std::int64_t answerBeganMs_ = 0;  // NowMs at the first byte of the latest answer
+    TDateTime answerBeganUTC_ = 0;  // the clock at the first byte of the latest answer
     TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes
     bool conversionPending_ = false;
     TDateTime conversionRequestUTC_ = 0;

@@ -55,17 +55,13 @@ void TKV6PavoLoggerEngine::WriteChannelParameters() {
 void TKV6PavoLoggerEngine::ReadKernelInformation() {
     std::fill(RAM().begin(), RAM().end(), 0);
     std::fill(Parameters().begin(), Parameters().end(), 0);
-    const TDateTime askedUTC = ClockUTC ? ClockUTC() : services_.nowUTC();
-    const std::int64_t askedMs = NowMs();
     static_assert(kPavoRAMSize <= kReadChunk, "the counters come in the one answer");
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     if (Failed())
         return;
     // The counters hold the moment their answer began, not the end of the read: a late or retried
     // answer on a busy line must not move the dates counted from them.
-    // Never later than the clock after the read (a clock a test holds still stays where it is).
-    const TDateTime countersRead =
-        std::min(ClockUTC ? ClockUTC() : services_.nowUTC(), askedUTC + double(answerBeganMs_ - askedMs) / 86'400'000.0);
+    const TDateTime countersRead = answerBeganUTC_;
     // The block begins with the stored pass phrase: keep it out of the traces.
     traceRedacted_ = true;
     Port()->SetByteTraceRedacted(true);
@@ -74,7 +70,7 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     traceRedacted_ = false;
     if (Failed())
         return;
-    KernelReadUTC = services_.nowUTC();
+    KernelReadUTC = UTCNow();
     // An unchanged logger's dates stay put from one read to the next.
     CountersReadUTC = activation_.CountersReference(GetSerialNumber(), countersRead, GetTimeSinceActivation());
     Samples.clear();
@@ -257,7 +253,7 @@ void TKV6PavoLoggerEngine::RequestConversion(int) {
     PavoTransaction(PavoCommand::StartConversion, {}, 0, response);
     CountOperation(PavoCommand::StartConversion);
     conversionPending_ = true;
-    conversionRequestUTC_ = services_.nowUTC();
+    conversionRequestUTC_ = UTCNow();
     ConversionResultUTC = 0;
     PavoLine(QStringLiteral("Convert request"));
 }
@@ -271,7 +267,7 @@ void TKV6PavoLoggerEngine::ReadConversionStatus(int kind) {
         SetPavoResult(KV6Result::ConversionCompleted);
         return;
     }
-    if ((services_.nowUTC() - conversionRequestUTC_) * kSecondsPerDayPavo <= kConversionSeconds) {
+    if ((UTCNow() - conversionRequestUTC_) * kSecondsPerDayPavo <= kConversionSeconds) {
         SetPavoResult(KV6Result::ConversionInProgress);
         return;
     }
@@ -286,7 +282,7 @@ void TKV6PavoLoggerEngine::ReadConversionResult(int kind) {
     }
     ReadPavoLoggerStatus();
     if (!Failed())
-        ConversionResultUTC = services_.nowUTC();
+        ConversionResultUTC = UTCNow();
 }
 
 }  // namespace kvw

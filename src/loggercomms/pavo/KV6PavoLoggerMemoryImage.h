@@ -6,6 +6,7 @@
 // Temperatures in the parameter block are hundredths above the sensor minimum in the logger's
 // own unit (Fahrenheit when control bit 0 is set); every value reported here is Celsius.
 
+#include "loggercomms/KV6LoggerClock.h"
 #include "loggercomms/link/SerialInterface2.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
@@ -54,7 +55,7 @@ inline constexpr int SensorMinimum = 290;
 inline constexpr int SensorMaximum = 292;
 }  // namespace PavoParam
 
-class TKV6PavoLoggerMemoryImage {
+class TKV6PavoLoggerMemoryImage : public TKV6LoggerClockUser {
 public:
     TKV6PavoLoggerMemoryImage() = default;
     virtual ~TKV6PavoLoggerMemoryImage() = default;
@@ -129,7 +130,6 @@ public:
     int GetAllSamplesLogged() const;
     TDateTime GetTimeTillNextSample() const;
     TDateTime GetStartDelayRemaining() const;
-    std::function<TDateTime()> ClockUTC;  // NowUTC unless a test sets it
     // When the running times of the RAM were read: the logger's dates count back from then, not
     // from whenever they are asked for (0 until a kernel read: the current time).
     TDateTime CountersReadUTC = 0;

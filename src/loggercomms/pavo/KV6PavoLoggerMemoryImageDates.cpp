@@ -25,7 +25,7 @@ TDateTime TKV6PavoLoggerMemoryImage::GetTimeSinceActivation() const {
 }
 
 TDateTime TKV6PavoLoggerMemoryImage::GetLDSDateOfActivation() const {
-    const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : ClockUTC ? ClockUTC() : NowUTC();
+    const TDateTime reference = CountersReadUTC != 0 ? CountersReadUTC : UTCNow();
     return reference - GetTimeSinceActivation();
 }
 

@@ -36,7 +36,7 @@ TDateTime TKV6PavoLoggerMemoryImage::GetManufactureUTCDate() const {
 double TKV6PavoLoggerMemoryImage::GetBatteryCapacityAH() const { return BatteryTypeCapacityAH(GetBatteryType()); }
 
 double TKV6PavoLoggerMemoryImage::GetBatteryRemainingAH() const {
-    const TDateTime now = ClockUTC ? ClockUTC() : NowUTC();
+    const TDateTime now = UTCNow();
     const double age = now - GetManufactureUTCDate();
     const double used = age * 86400 * kAgeCostPerSecond + ParamValue(kActivityCount, 4) * kActivityCost +
                         (double(GetSamplesLogged()) + ParamValue(PavoParam::TotalSamples, 4)) * kSampleCost +

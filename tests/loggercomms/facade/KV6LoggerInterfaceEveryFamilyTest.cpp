@@ -38,10 +38,9 @@ protected:
 
     // The engines date what they read by the simulated loggers' clock, which the tests move on.
     void FollowTheSimulatorsClock() {
-        const auto now = [this] { return SimulatorNow(); };
-        facade->JovEngine().SetClock(now);
-        facade->OrvoEngine().Engine().ClockUTC = now;
-        facade->PavoEngine().Engine().ClockUTC = now;
+        TLoggerInterfaceServices clock;
+        clock.nowUTC = [this] { return SimulatorNow(); };
+        facade->SetServices(clock);
     }
 };
 

@@ -46,7 +46,6 @@ protected:
         services.computerName = [] { return QStringLiteral("bench-7"); };
         facade = std::make_unique<TKV6LoggerInterface>(
             services, TJovLinkServices{[this] { return Now(); }, [] { return std::uint16_t(0x1234); }});
-        facade->JovEngine().SetClock([this] { return utcNow; });
         facade->SetSettleDelay([](std::uint32_t) {});
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);

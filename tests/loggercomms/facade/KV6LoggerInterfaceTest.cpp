@@ -177,6 +177,27 @@ TEST(LoggerInterfaceAccess, PavoAndOrvoAnswersTheFacadeGivesItself)
         << "a class set by hand becomes the preferred one";
 }
 
+// The facade and every family's engine read one clock: set once through the services, or again
+// later, every engine follows; an empty hook leaves it as it is.
+TEST(LoggerInterfaceServices, TheClockGivenIsEveryEnginesClock)
+{
+    TLoggerInterfaceServices held = DefaultLoggerInterfaceServices();
+    held.nowUTC = [] { return EncodeDateTime(2024, 5, 6, 7, 8, 9, 0); };
+    TKV6LoggerInterface facade(held);
+    const auto every = [&facade] {
+        return std::vector<TDateTime>{facade.JovEngine().Now(), facade.PavoEngine().Engine().UTCNow(),
+                                      facade.OrvoEngine().Engine().UTCNow()};
+    };
+    EXPECT_EQ(every(), std::vector<TDateTime>(3, EncodeDateTime(2024, 5, 6, 7, 8, 9, 0)));
+
+    TLoggerInterfaceServices later;
+    later.nowUTC = [] { return EncodeDateTime(2025, 1, 2, 3, 4, 5, 0); };
+    facade.SetServices(later);
+    EXPECT_EQ(every(), std::vector<TDateTime>(3, EncodeDateTime(2025, 1, 2, 3, 4, 5, 0)));
+    facade.SetServices({});
+    EXPECT_EQ(every(), std::vector<TDateTime>(3, EncodeDateTime(2025, 1, 2, 3, 4, 5, 0)));
+}
+
 TLoggerInterfaceServices FixedServices()
 {
     TLoggerInterfaceServices s = DefaultLoggerInterfaceServices();

@@ -21,7 +21,7 @@ struct TJovFixture
 
     TJovFixture()
     {
-        images.SetClock([this] { return now; });
+        images.Clock().Set([this] { return now; });
         images.SetTimeOfReading(kReadAt);
         images.SetImageSource(JovImageSource::Logger);
         images.SetVersionByte(214);

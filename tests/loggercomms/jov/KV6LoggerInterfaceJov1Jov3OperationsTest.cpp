@@ -29,7 +29,7 @@ protected:
         sim::TJovSimIdentity id = identity;
         id.version = version;
         Firmware([&](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, id); });
-        engine->SetClock([this] { return utcNow; });
+        engine->Clock().Set([this] { return utcNow; });
         engine->SetSettleDelay([this](std::uint32_t ms) { settled.push_back(ms); });
     }
 

@@ -4,6 +4,7 @@
 
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -49,6 +50,28 @@ TEST_F(OrvoEngineTest, KernelReadFillsImageAndSensorTable) {
     const std::vector<std::pair<std::uint32_t, std::int16_t>> points{{28315, -5}, {29315, -10}};
     EXPECT_EQ(table.calibrationPoints, points);
     EXPECT_FALSE(engine->SensorTable(2).present);
+}
+
+// The counters are dated by the moment their answer began, whatever the rest of the read takes:
+// with five answers after theirs late, the date stays within the time a first answer may take after
+// the read began (the one-second time-out), on the clock the test reads too.
+TEST_F(OrvoEngineTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
+    ConnectLogger();
+    KernelRead();
+    TKV6OrvoLoggerEngine fresh;  // the system clock, and no activation kept from an earlier read
+    fresh.SetPort(port.get());
+    ASSERT_EQ(fresh.CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
+    // The first answer carries the counters (the RAM's first 64 bytes).
+    Faults({{TPacketSimFaultKind::None}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70},
+            {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}});
+    const TDateTime before = NowUTC();
+    fresh.ReadOrvoKernelInformation();
+    ASSERT_EQ(fresh.Result(), 0) << fresh.GetResultText().toStdString();
+    const TDateTime countersRead = fresh.CountersReadUTC;
+    constexpr double kSecond = 1.0 / 86400;
+    EXPECT_GE(countersRead, before);
+    EXPECT_LT(countersRead - before, 1.5 * kSecond);
+    EXPECT_GT(fresh.KernelReadUTC - countersRead, 3.0 * kSecond) << "the answers after the counters' came late";
 }
 
 TEST_F(OrvoEngineTest, KernelReadStopsOnBadChannelOrTooManyPoints) {

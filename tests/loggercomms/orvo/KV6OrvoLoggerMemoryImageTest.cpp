@@ -105,7 +105,7 @@ TEST(OrvoImage, TripDatesByMode) {
             e.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));
     };
     TKV6OrvoLoggerEngine engine;
-    engine.ClockUTC = [now] { return now; };
+    engine.Clock().Set([now] { return now; });
     engine.SetSamplePeriod(60 * kSecond);
     engine.PutConfigValue(324, 3, 4095);
     // Logging for an hour, last sample 3000 s after the start, 51 samples.

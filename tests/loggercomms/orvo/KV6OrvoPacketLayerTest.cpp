@@ -194,13 +194,54 @@ TEST_F(OrvoLinkTest, ALateTailIsNotTakenForTheRetrysAnswer) {
     ConnectAndWake();
     Firmware([](sim::TPacketSimFirmware& f) { f.Area(1)[0x40] = 0x5A; });
     ClearCommands();
-    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
+    HoldByte(3);
     Bytes read(4);
     engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x3E, 4, read);
     EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
     Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(read, Bytes(f.Area(1).begin() + 0x3E, f.Area(1).begin() + 0x42)); });
     EXPECT_EQ(Commands().size(), 2u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::CRCMismatches), 0u);
+}
+
+// A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
+// retried routines get a second hold in the third answer, which a retry spent on the tail would
+// reach, leaving the logger unidentified; a single check is followed by another.
+TEST_F(OrvoLinkTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
+    const QString caller = QStringLiteral("test");
+    struct Case {
+        const char* name;
+        std::function<bool(TKV6OrvoPacketLayer&)> identified;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"WakeupOrvoLoggerAndGetStatusResponseRetried",
+         [&](TKV6OrvoPacketLayer& e) {
+             e.WakeupOrvoLoggerAndGetStatusResponseRetried(caller);
+             return e.Result() == 0;
+         },
+         true},
+        {"CheckForOrvoLoggerClass", [](TKV6OrvoPacketLayer& e) { return e.CheckForOrvoLoggerClass() == KV6LoggerClass::Orvo; },
+         true},
+        {"CheckForOrvoLoggerClassEx",
+         [](TKV6OrvoPacketLayer& e) { return e.CheckForOrvoLoggerClassEx() == KV6LoggerClass::Orvo; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        const std::size_t answer = AnswerLength([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); });
+        engine->ResetCommandStats();
+        const int before = Wakeups();
+        HoldByte(3);
+        if (c.retried) {
+            HoldByte(2 * answer + 3);
+        } else {
+            EXPECT_FALSE(c.identified(*engine));
+        }
+        EXPECT_TRUE(c.identified(*engine)) << engine->GetResultText().toStdString();
+        EXPECT_EQ(Wakeups() - before, 2);
+        EXPECT_EQ(Stat(OrvoCommand::Wakeup, CommandStat::CRCMismatches), 0u);
+        TearDown();
+    }
 }
 
 TEST_F(OrvoLinkTest, NoAnswerIsNotRetried) {

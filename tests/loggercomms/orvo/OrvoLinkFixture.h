@@ -39,6 +39,11 @@ inline void PrepareOrvoLogger(sim::TPacketSimFirmware& f, std::uint8_t channelTy
 
 // An Orvo or Pavo engine on the real serial link, over a pseudo-terminal, against the simulated
 // logger. Engine is the engine class under test.
+// How long a held byte is late: past the 300 ms character time-out of both families, and in the
+// middle of the 300 ms of quiet the computer then waits for, so a thread that wakes late on a busy
+// machine, on either side, does not move the tail out of that window.
+inline constexpr int kHeldMs = 450;
+
 template <class Engine>
 class PacketLinkTest : public ::testing::Test {
 protected:
@@ -77,6 +82,23 @@ protected:
     }
     void Faults(const std::vector<sim::TPacketSimFault>& faults) {
         Firmware([&](sim::TPacketSimFirmware& f) { f.QueueFaults(faults); });
+    }
+
+    // Bytes the logger sends in answer to what `exchange` sends, escapes and end byte included.
+    std::size_t AnswerLength(const std::function<void()>& exchange) {
+        simulator->Pump().ClearWireLog();
+        exchange();
+        return simulator->Pump().BytesToComputer().size();
+    }
+    // Holds the logger's `number`th byte from now, and so the rest of its answer, past the
+    // character time-out: the tail arrives while the computer has given up on the answer.
+    void HoldByte(std::size_t number) {
+        simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, int(number), kHeldMs});
+    }
+    int Wakeups() {
+        int wakeups = 0;
+        Firmware([&](sim::TPacketSimFirmware& f) { wakeups = f.Wakeups(); });
+        return wakeups;
     }
 
     std::atomic<std::uint8_t> randomByte{0x5A};

@@ -3,6 +3,7 @@
 #include "loggersim/PavoSimLoggerModel.h"
 
 #include "foundation/KV6DataFileMetaDataRoutines.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -22,9 +23,10 @@ protected:
     std::unique_ptr<TKV6PavoLoggerEngine> MakeEngine() override {
         TPavoLinkServices services = DefaultPavoLinkServices();
         services.randomByte = [this] { return randomByte.load(); };
-        services.nowUTC = [this] { return utcNow; };
         services.loggerDelay = [this](std::uint16_t ms) { delays.push_back(ms); };
-        return std::make_unique<TKV6PavoLoggerEngine>(services);
+        auto pavo = std::make_unique<TKV6PavoLoggerEngine>(services);
+        pavo->Clock().Set([this] { return utcNow; });
+        return pavo;
     }
     void ConnectPavo() {
         Connect(sim::PavoSimConfig());
@@ -95,7 +97,7 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
 // is not taken for the head of the next command's answer.
 TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     ConnectPavo();
-    simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, 3, 500});
+    HoldByte(3);
     Bytes two(2);
     engine->PavoReadMemory(1, 0x37, 2, two);
     EXPECT_EQ(engine->Result(), KV6Result::PartResponse) << engine->ResultTextValue().toStdString();
@@ -104,6 +106,66 @@ TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
     Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
     EXPECT_EQ(Commands().size(), 1u);
+}
+
+// A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
+// retried check gets a second hold in the third answer, which a retry spent on the tail would
+// reach, leaving the logger unidentified; a single check is followed by another.
+TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
+    struct Case {
+        const char* name;
+        std::function<bool(TKV6PavoLoggerEngine&)> identified;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"ReadPavoLoggerStatus",
+         [](TKV6PavoLoggerEngine& e) {
+             e.ReadPavoLoggerStatus();
+             return e.Result() == 0;
+         },
+         false},
+        {"CheckForPavoLoggerClass", [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClass() == KV6LoggerClass::Pavo; },
+         true},
+        {"CheckForPavoLoggerClassEx",
+         [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClassEx() == KV6LoggerClass::Pavo; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(sim::PavoSimConfig());
+        const std::size_t answer = AnswerLength([&] { engine->ReadPavoLoggerStatus(); });
+        ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        engine->ResetCommandStats();
+        const int before = Wakeups();
+        HoldByte(3);
+        if (c.retried) {
+            HoldByte(2 * answer + 3);
+        } else {
+            EXPECT_FALSE(c.identified(*engine));
+        }
+        EXPECT_TRUE(c.identified(*engine)) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(Wakeups() - before, 2);
+        EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
+        TearDown();
+    }
+}
+
+// The counters are dated by the moment their answer began, whatever the rest of the read takes:
+// with the four answers of the parameter block late, the date stays within the time a first answer
+// may take after the read began (the one-second time-out), on the clock the test reads too.
+TEST_F(PavoTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
+    ConnectPavo();
+    TKV6PavoLoggerEngine fresh;  // the system clock, and no activation kept from an earlier read
+    fresh.SetPort(port.get());
+    Faults({{TPacketSimFaultKind::None}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70},
+            {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}});
+    const TDateTime before = NowUTC();
+    fresh.ReadKernelInformation();
+    ASSERT_EQ(fresh.Result(), 0) << fresh.ResultTextValue().toStdString();
+    const TDateTime countersRead = fresh.CountersReadUTC;
+    constexpr double kSecond = 1.0 / 86400;
+    EXPECT_GE(countersRead, before);
+    EXPECT_LT(countersRead - before, 1.5 * kSecond);
+    EXPECT_GT(fresh.KernelReadUTC - countersRead, 2.5 * kSecond) << "the answers after the counters' came late";
 }
 
 // A memory-read answer with one byte or one bit wrong in either byte of its CRC, or in the data
@@ -265,7 +327,7 @@ TEST(PavoImage, TripDatesByMode) {
     constexpr double kSecond = 1.0 / 86400;
     const TDateTime now = 45500.5;
     TKV6PavoLoggerEngine image;
-    image.ClockUTC = [now] { return now; };
+    image.Clock().Set([now] { return now; });
     auto put = [&image](int address, std::uint32_t value, int width) {
         for (int i = 0; i < width; ++i)
             image.RAM()[std::size_t(address - 0x20 + i)] = std::uint8_t(value >> (8 * i));

@@ -351,7 +351,9 @@ TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
     ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
     GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     const auto now = [&] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
-    GlobalObjects().LoggerInterface->JovEngine().SetClock(now);
+    TLoggerInterfaceServices clock;
+    clock.nowUTC = now;
+    GlobalObjects().LoggerInterface->SetServices(clock);
     GlobalSettings().Prompts.RecalibrateLogger = false;
 
     Answers = {mbYes};

@@ -106,9 +106,7 @@ protected:
             const QDateTime utc = DateTimeToQDateTime(ClockUTC(), Qt::UTC);
             return QTimeZone::systemTimeZone().offsetFromUtc(utc) / 86400.0;
         };
-        Facade().SetServices(services);
-        Facade().JovEngine().SetClock(operations.nowUTC);
-        Facade().OrvoEngine().Engine().ClockUTC = operations.nowUTC;
+        Facade().SetServices(services);  // the logger clock too
     }
 
     // Types the start in the dialog and writes it with OK; an Orvo asks first and is started.

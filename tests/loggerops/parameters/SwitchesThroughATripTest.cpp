@@ -58,7 +58,9 @@ protected:
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
-        Facade().JovEngine().SetClock([this] { return NowUTC() + double(shiftMs.load()) / 86400'000; });
+        TLoggerInterfaceServices clock;
+        clock.nowUTC = [this] { return ShiftedNowUTC(); };
+        Facade().SetServices(clock);
     }
 
     TDateTime ShiftedNowUTC() const { return NowUTC() + double(shiftMs.load()) / 86400'000; }
