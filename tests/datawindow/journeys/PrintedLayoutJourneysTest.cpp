@@ -3,6 +3,7 @@
 // the dialog's page range follows the report when the Print/PDF Options make it longer.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 
 #include "controls/FileChooser.h"
 #include "foundation/TimezoneUtilities.h"
@@ -25,54 +26,14 @@
 namespace kvw {
 namespace {
 
-QString LayoutTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+QString LayoutTool(const QString& program, const QStringList& arguments) { return test::PdfTool(program, arguments); }
 
-struct TLayoutWord {
-    int Page;
-    QRectF Box;
-    QString Text;
-};
+using TLayoutWord = test::TPdfWord;
 
-// Every word of the PDF with its page and box, as pdftotext finds them.
-std::vector<TLayoutWord> LayoutPdfWords(const QString& pdf)
-{
-    const QString html = LayoutTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<TLayoutWord> words;
-    int page = 0;
-    for (const QString& line : html.split(u'\n')) {
-        if (line.contains(QStringLiteral("<page ")))
-            ++page;
-        const QRegularExpressionMatch m = word.match(line);
-        if (m.hasMatch())
-            words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                             m.captured(5)});
-    }
-    return words;
-}
+std::vector<TLayoutWord> LayoutPdfWords(const QString& pdf) { return test::PdfWords(pdf); }
 
 // Pairs of words on page 1 whose boxes overlap by more than a sliver.
-QStringList LayoutOverprints(const std::vector<TLayoutWord>& words)
-{
-    QStringList clashes;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        for (std::size_t j = i + 1; j < words.size(); ++j) {
-            if (words[i].Page != 1 || words[j].Page != 1)
-                continue;
-            const QRectF both = words[i].Box.intersected(words[j].Box);
-            if (both.width() > 0.5 && both.height() > 0.5)
-                clashes << words[i].Text + QStringLiteral(" / ") + words[j].Text;
-        }
-    return clashes;
-}
+QStringList LayoutOverprints(const std::vector<TLayoutWord>& words) { return test::OverprintedWordsOnPage(words, 1); }
 
 class PrintedLayoutJourney : public test::MainWindowJourney {
 protected:

@@ -2,6 +2,7 @@
 // tools: nothing on a page is printed over something else, and each scale names its channel's unit.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 
 #include "datawindow/graph/GraphGeometry.h"
 #include "datawindow/graph/KV6CommentDialogs.h"
@@ -30,39 +31,10 @@ namespace {
 
 using test::MainWindowJourney;
 
-QString Tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::PdfWords;
+using test::TPdfWord;
 
-struct TPdfWord {
-    int Page;
-    QRectF Box;
-    QString Text;
-};
-
-// Every word of the PDF with its page and box, as pdftotext finds them.
-std::vector<TPdfWord> PdfWords(const QString& pdf)
-{
-    const QString html = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<TPdfWord> words;
-    int page = 0;
-    for (const QString& line : html.split(u'\n')) {
-        if (line.contains(QStringLiteral("<page ")))
-            ++page;
-        const QRegularExpressionMatch m = word.match(line);
-        if (m.hasMatch())
-            words.push_back({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                             m.captured(5)});
-    }
-    return words;
-}
+QString Tool(const QString& program, const QStringList& arguments) { return test::PdfTool(program, arguments); }
 
 // Pairs of words on the page of `anchor` whose boxes overlap by more than a sliver.
 QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& anchor)
@@ -71,16 +43,7 @@ QStringList OverprintedWords(const std::vector<TPdfWord>& words, const QString& 
     for (const TPdfWord& w : words)
         if (w.Text == anchor)
             page = w.Page;
-    QStringList clashes;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        for (std::size_t j = i + 1; j < words.size(); ++j) {
-            if (words[i].Page != page || words[j].Page != page)
-                continue;
-            const QRectF both = words[i].Box.intersected(words[j].Box);
-            if (both.width() > 0.5 && both.height() > 0.5)
-                clashes << words[i].Text + QStringLiteral(" / ") + words[j].Text;
-        }
-    return clashes;
+    return test::OverprintedWordsOnPage(words, page);
 }
 
 TDateTime DaysOfUtc(const QDateTime& t) { return t.toMSecsSinceEpoch() / 86400000.0 + 25569.0; }
