@@ -963,9 +963,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
 // of `step`, in `loggerMode`; null when the terminal could not be made.
 std::unique_ptr<sim::TJovLoggerSimulator> LoggerWithTrip(int samples, double first, double step, int loggerMode)
 {
-    sim::TJovSimConfig config;
-    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-    auto jov = std::make_unique<sim::TJovLoggerSimulator>(config);
+    auto jov = std::make_unique<sim::TJovLoggerSimulator>();
     if (!jov->Start())
         return nullptr;
     jov->With([&](sim::TJovSimFirmware& f) {
@@ -1046,6 +1044,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             sim::TSimLoggerSetup setup;
             setup.model = model;
             setup.humiditySensor = true;
+            setup.jovCommandResetMs = sim::kJovCommandResetMs;  // the faults cut commands short
             sim::TSimLine line({setup});
             ASSERT_TRUE(line.Start());
             line.SetFaults({.flip = 0.01, .seed = seed});
@@ -1078,6 +1077,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     // Every answer lost once the logger took the start (while the program lets it settle).
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
+    setup.jovCommandResetMs = sim::kJovCommandResetMs;
     sim::TSimLine line({setup});
     ASSERT_TRUE(line.Start());
     const QString settings = Path(QStringLiteral("lost.ini"));
@@ -1402,9 +1402,7 @@ TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)
     int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        sim::TJovSimConfig config;
-        config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-        sim::TJovLoggerSimulator jov(config);
+        sim::TJovLoggerSimulator jov;
         ASSERT_TRUE(jov.Start());
         jov.With([](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, {}); });
         const QString settings = Path(QStringLiteral("query-%1.ini").arg(++n));
