@@ -2,8 +2,11 @@
 #include "loggersim/SimLogger.h"
 
 #include "platform/ComPort.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace kvw::sim {
 namespace {
@@ -67,6 +70,17 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
         for (std::uint8_t b : Bytes{0x20, 0xDF})
             jov.firmware->OnByte(b, 19200, nowMs, out);
         EXPECT_EQ(out.sent.size(), c.answered ? 32u + 1 + 2 : 0u);
+    }
+}
+
+// Where the system lets it (root, as on the test machines), the simulated logger's thread runs ahead
+// of ordinary work, so that a loaded machine does not hold its answers back past the program's
+// time-outs.
+TEST(SimLine, TheLoggersThreadRunsAheadOfOrdinaryWorkWhereAllowed) {
+    TSimLine line({LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(kvw::test::HoldsWithin([&line] { return line.Pump().RunsAhead(); }));
     }
 }
 
