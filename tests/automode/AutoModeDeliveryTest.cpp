@@ -10,9 +10,9 @@
 #include "distribution/QueuedJobs.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -74,19 +74,17 @@ protected:
     // Seconds of the program, as the main window's timer runs them, until every queued job is sent.
     bool DeliverAll()
     {
-        QDeadlineTimer deadline(120000);
         const auto done = [] {
             return AllFinished(SMTPEmailJobQueue()) && AllFinished(WebSaveJobQueue()) &&
                    AllFinished(WebTransactionJobQueue());
         };
-        while (!done() && !deadline.hasExpired()) {
+        return test::HoldsWithin(done, std::chrono::minutes(2), [this] {
             queueNow += kSecond;
             for (int i = 0; i < kTicksPerSecond; ++i)
                 Form().DispatchTimerTick();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
-        }
-        return done();
+        });
     }
 
     QTemporaryDir mailOut;

@@ -93,9 +93,6 @@ protected:
         SelectSensorTableColumn(2);
         line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });
         ASSERT_TRUE(line->Start());
-        // A Jov command the computer sends slowly on a busy machine is still heard as one.
-        for (int i = 0; i < line->Count(); ++i)
-            line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         line->Present(-1);
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;

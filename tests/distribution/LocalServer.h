@@ -3,9 +3,9 @@
 // A python test peer under tests/distribution, started on 127.0.0.1 with a free port. It prints
 // "PORT <n>" once listening and stops when its standard input closes.
 
+#include "support/Deadline.h"
 #include "support/TestPaths.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -19,9 +19,8 @@ public:
         FProcess.start(QStringLiteral(KVW_PYTHON),
                        QStringList{QStringLiteral(KVW_SOURCE_DIR "/tests/distribution/") + script} + arguments);
         FProcess.waitForStarted();
-        QDeadlineTimer deadline(kStartMs);
-        while (!FProcess.canReadLine() && !deadline.hasExpired() && FProcess.state() == QProcess::Running)
-            FProcess.waitForReadyRead(100);
+        HoldsWithin([this] { return FProcess.canReadLine() || FProcess.state() != QProcess::Running; },
+                    std::chrono::milliseconds(kStartMs), [this] { FProcess.waitForReadyRead(100); });
         const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
         if (line.startsWith(QLatin1String("PORT ")))
             FPort = line.mid(5).toInt();

@@ -7,11 +7,11 @@
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
+#include "../support/Deadline.h"
 #include "../support/TestSupport.h"
 #include "LocalPeers.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,11 +99,7 @@ protected:
 
     void WaitForCompletion()
     {
-        QDeadlineTimer deadline(kWaitMs);
-        while (CurrentSMTPEmailJob() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
+        test::HoldsWithin([] { return !CurrentSMTPEmailJob(); }, std::chrono::milliseconds(kWaitMs), test::HandleEvents);
         ASSERT_FALSE(CurrentSMTPEmailJob()) << "the completion ran";
     }
 
@@ -250,10 +246,7 @@ TEST_F(SMTPEmailQueueTest, LoginRefusalsReconnectThenTryTheSecondAccount)
             done = true;
         };
         auto thread = BuildSMTPEmailThread(*job, connection, callbacks, QCoreApplication::instance());
-        QDeadlineTimer deadline(kWaitMs);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(test::HoldsWithin([&done] { return done; }, std::chrono::milliseconds(kWaitMs), test::HandleEvents));
         EXPECT_EQ(job->Attempts, 1);
         EXPECT_EQ(server.MessageCount(), c.messages);
         if (c.messages == 0) {

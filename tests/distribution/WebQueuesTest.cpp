@@ -10,11 +10,11 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
+#include "../support/Deadline.h"
 #include "../support/TestSupport.h"
 #include "LocalPeers.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,11 +113,7 @@ protected:
     void WaitFor(Current current)
     {
         ASSERT_TRUE(current()) << "a job was started";
-        QDeadlineTimer deadline(kWaitMs);
-        while (current() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
+        test::HoldsWithin([&current] { return !current(); }, std::chrono::milliseconds(kWaitMs), test::HandleEvents);
         ASSERT_FALSE(current()) << "the completion ran";
     }
 
@@ -299,10 +295,7 @@ TEST_F(WebQueuesTest, DownloadAndListingThreadsReportTheirReplies)
         auto thread = c.kind == TWebRequestKind::Load
                           ? StartWebLoadThread(store.Address(), QStringLiteral("ANN"), kPassword, path, callbacks, 10)
                           : StartWebListThread(store.Address(), QStringLiteral("ANN"), kPassword, path, callbacks, 10);
-        QDeadlineTimer deadline(kWaitMs);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(test::HoldsWithin([&done] { return done; }, std::chrono::milliseconds(kWaitMs), test::HandleEvents));
         EXPECT_EQ(outcome.Result, c.result) << c.path << " " << outcome.ResultText.toStdString();
         if (c.result == WebResult::OK && c.kind == TWebRequestKind::Load)
             EXPECT_EQ(outcome.Reply, c.reply);

@@ -9,6 +9,7 @@
 
 #include "FileSizeLimit.h"
 #include "ScopedEnvironment.h"
+#include "support/Deadline.h"
 #include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
 
@@ -399,10 +400,12 @@ TEST(FileUtilities, FoldersAndFilesGoToTheDesktopOpener)
     ExploreFolder(dir.filePath("missing"));
     ShellOpen("https://example.invalid/page");
     QStringList lines;
-    for (int wait = 0; wait < 100 && lines.size() < 2; ++wait) {
-        QThread::msleep(50);
-        LoadStringsFromFile(record, &lines);
-    }
+    test::HoldsWithin(
+        [&] {
+            LoadStringsFromFile(record, &lines);
+            return lines.size() >= 2;
+        },
+        test::kEventDeadline, [] { QThread::msleep(50); });
     lines.sort();
     EXPECT_EQ(lines, (QStringList{dir.filePath("data") + "/", "https://example.invalid/page"}));
 }

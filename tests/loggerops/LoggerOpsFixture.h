@@ -28,8 +28,6 @@
 
 namespace kvw::test {
 
-using sim::kPatientCommandResetMs;
-
 // The recording progress window, telling the test each bar position it shows: a test acts at a
 // chosen point of an operation (the abort button once the samples come in), not after a delay.
 class TWatchedProgressWindow : public TRecordingProgressWindow {
@@ -94,8 +92,6 @@ protected:
 
     void AttachJov(const sim::TJovSimIdentity& identity = {}, sim::TJovSimConfig config = {})
     {
-        // A command the computer sends slowly on a busy machine is still heard as one.
-        config.partialCommandResetMs = kPatientCommandResetMs;
         jov = std::make_unique<sim::TJovLoggerSimulator>(config);
         ASSERT_TRUE(jov->Start());
         GlobalComPortMap().Assign(kCOMNumber, jov->DevicePath());

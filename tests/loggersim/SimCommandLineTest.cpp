@@ -44,6 +44,10 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     ASSERT_EQ(plain.loggers.size(), 1u);
     EXPECT_EQ(plain.loggers[0].model, TSimModel::Jov3a);
     EXPECT_TRUE(plain.loggers[0].trip.Empty());
+    // A person trying the program meets the logger's own timing, each logger of a list alike.
+    EXPECT_EQ(plain.loggers[0].jovCommandResetMs, kJovCommandResetMs);
+    for (const TSimLoggerSetup& logger : line.loggers)
+        EXPECT_EQ(logger.jovCommandResetMs, kJovCommandResetMs);
 }
 
 TEST(SimCommandLine, RefusesWhatItCannotPlay) {

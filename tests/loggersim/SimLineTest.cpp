@@ -2,8 +2,11 @@
 #include "loggersim/SimLogger.h"
 
 #include "platform/ComPort.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace kvw::sim {
 namespace {
@@ -30,6 +33,55 @@ Bytes Exchange(ComPort& port, const Bytes& request, bool packet) {
             break;
     }
     return answer;
+}
+
+// What a firmware sends, fed byte by byte at the times a test chooses.
+class TRecordedAnswer final : public TSimOutput {
+public:
+    void Send(const std::vector<std::uint8_t>& bytes) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
+    Bytes sent;
+};
+
+// A Jov drops a command left unfinished after the logger's own 75 ms where a line's faults cut
+// commands short; by default it waits through the pauses a loaded computer makes.
+TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
+    const struct {
+        const char* name;
+        bool loggersOwn;
+        std::int64_t pauseMs;
+        bool answered;
+    } cases[] = {
+        {"the logger's own, within it", true, kJovCommandResetMs - 25, true},
+        {"the logger's own, past it", true, kJovCommandResetMs + 25, false},
+        {"the default, a loaded computer's pause", false, 1500, true},
+        {"the default, past it", false, kPatientCommandResetMs + 25, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
+        if (c.loggersOwn)
+            setup.jovCommandResetMs = kJovCommandResetMs;
+        const TSimLoggerUnit jov = MakeSimLogger(setup);
+        TRecordedAnswer out;
+        std::int64_t nowMs = 1000;
+        for (std::uint8_t b : Bytes{0x02, 0x20, 0xDF})  // an internal read, cut after its address
+            jov.firmware->OnByte(b, 19200, nowMs, out);
+        nowMs += c.pauseMs;
+        for (std::uint8_t b : Bytes{0x20, 0xDF})
+            jov.firmware->OnByte(b, 19200, nowMs, out);
+        EXPECT_EQ(out.sent.size(), c.answered ? 32u + 1 + 2 : 0u);
+    }
+}
+
+// Where the system lets it (root, as on the test machines), the simulated logger's thread runs ahead
+// of ordinary work, so that a loaded machine does not hold its answers back past the program's
+// time-outs.
+TEST(SimLine, TheLoggersThreadRunsAheadOfOrdinaryWorkWhereAllowed) {
+    TSimLine line({LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(kvw::test::HoldsWithin([&line] { return line.Pump().RunsAhead(); }));
+    }
 }
 
 TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {

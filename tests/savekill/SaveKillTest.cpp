@@ -2,9 +2,9 @@
 // file are always either the whole old file or the whole new one.
 
 #include "foundation/AtomicFileSave.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -33,14 +33,15 @@ qint64 StartLoop(QProcess& loop, const QStringList& arguments)
     loop.start(QStringLiteral(KVW_SAVE_LOOP_PATH), arguments);
     if (!loop.waitForStarted())
         return -1;
-    const QDeadlineTimer deadline(kReadyTimeoutMs);
     QByteArray output;
-    while (!output.contains('\n')) {
-        if (deadline.hasExpired() || loop.state() == QProcess::NotRunning)
-            return -1;
-        loop.waitForReadyRead(100);
-        output += loop.readAllStandardOutput();
-    }
+    test::HoldsWithin(
+        [&] {
+            output += loop.readAllStandardOutput();
+            return output.contains('\n') || loop.state() == QProcess::NotRunning;
+        },
+        std::chrono::milliseconds(kReadyTimeoutMs), [&loop] { loop.waitForReadyRead(100); });
+    if (!output.contains('\n'))
+        return -1;
     const QList<QByteArray> words = output.trimmed().split(' ');
     return words.value(0) == "ready" ? words.value(1).toLongLong() : -1;
 }

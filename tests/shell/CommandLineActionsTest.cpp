@@ -368,9 +368,7 @@ protected:
 
     void AttachStoppedLoggerWithATrip()
     {
-        sim::TJovSimConfig config;
-        config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-        FJov = std::make_unique<sim::TJovLoggerSimulator>(config);
+        FJov = std::make_unique<sim::TJovLoggerSimulator>();
         ASSERT_TRUE(FJov->Start());
         GlobalComPortMap().Assign(kCOMNumber, FJov->DevicePath());
         FJov->With([](sim::TJovSimFirmware& f) {

@@ -2,11 +2,11 @@
 // with, when the command line is refused, when a signal ends the run and when its settings file or
 // a save is refused.
 
+#include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -114,15 +114,12 @@ protected:
     }
     QString StartupLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Startup Log*.log")); }
     QString EventLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Event Log*")); }
+    // A run that has ended writes no more: the wait ends with it.
     bool WaitForStartupLine(const QString& line)
     {
-        const QDeadlineTimer deadline(kRunTimeoutMs);
-        while (!StartupLog().contains(line)) {
-            if (deadline.hasExpired() || Process.state() == QProcess::NotRunning)
-                return StartupLog().contains(line);
-            Process.waitForFinished(50);
-        }
-        return true;
+        test::HoldsWithin([&] { return StartupLog().contains(line) || Process.state() == QProcess::NotRunning; },
+                          std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(50); });
+        return StartupLog().contains(line);
     }
     QString Trip(const QString& name)
     {
@@ -209,9 +206,8 @@ TEST_F(CommandLineStatusTest, ARunEndedBySignalBeforeItsActionsWereDoneIsNoSucce
                           Path(QStringLiteral("signal.ini"))} +
               c.Arguments);
         const qsizetype before = StartupLog().count(c.Waiting);
-        const QDeadlineTimer deadline(kRunTimeoutMs);
-        while (StartupLog().count(c.Waiting) == before && !deadline.hasExpired() && Process.state() != QProcess::NotRunning)
-            Process.waitForFinished(50);
+        test::HoldsWithin([&] { return StartupLog().count(c.Waiting) > before || Process.state() == QProcess::NotRunning; },
+                          std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(50); });
         ASSERT_GT(StartupLog().count(c.Waiting), before) << StartupLog().toStdString() << Errors().toStdString();
         EXPECT_FALSE(Process.waitForFinished(300)) << "a question waits for its click";
         Process.terminate();

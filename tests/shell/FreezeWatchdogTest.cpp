@@ -4,6 +4,7 @@
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "foundation/ProgramFolders.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -150,10 +151,9 @@ TEST(FreezeWatchdog, WatcherThreadSeesABlockedEventLoop)
     TFreezeWatchdog watchdog([&](int64_t) { ++reports; });
     watchdog.SetTimeoutMs(200);
     watchdog.Start();
-    QElapsedTimer waited;  // no heartbeat meanwhile: the event loop does not run
-    waited.start();
-    while (reports.load() == 0 && waited.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No heartbeat meanwhile: the event loop does not run.
+    test::HoldsWithin([&reports] { return reports.load() > 0; }, std::chrono::seconds(10),
+                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a second look reports nothing new
     watchdog.Stop();
     EXPECT_EQ(reports.load(), 1);

@@ -28,6 +28,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include "support/Deadline.h"
 #include "support/MessageAnswers.h"
 #include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
@@ -37,7 +38,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -69,12 +70,7 @@ constexpr int kWaitMs = 30000;
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = kWaitMs)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+    return test::HoldsWithin(done, std::chrono::milliseconds(milliseconds), test::HandleEvents);
 }
 
 class MainWindowTest : public testing::Test {
@@ -551,13 +547,18 @@ TEST_F(MainWindowTest, DroppedFilesOpenInTheirOrderAndAFailureEndsTheLoop)
     EXPECT_EQ(LastHandledException().routine, QStringLiteral("HandleDropFilesMessage"));
 }
 
+// The idle time grows while no input comes, and a key click starts it again: read after the click,
+// it is no longer than the time since just before the click, however long the machine stalls.
 TEST_F(MainWindowTest, TheUsersIdleTimeIsTheTimeSinceTheLastInput)
 {
+    constexpr double kMsPerDay = 86400000.0;
     Form().show();
-    QTest::qWait(60);
-    EXPECT_GT(UserIdleTime(), 0.05 / 86400.0);
+    ASSERT_TRUE(test::HoldsWithin([] { return UserIdleTime() * kMsPerDay > 60; }, test::kEventDeadline, test::HandleEvents));
+    QElapsedTimer sinceBeforeTheClick;
+    sinceBeforeTheClick.start();
     QTest::keyClick(&Form(), Qt::Key_A);
-    EXPECT_LT(UserIdleTime(), 0.05 / 86400.0);
+    const double idleMs = UserIdleTime() * kMsPerDay;
+    EXPECT_LE(idleMs, double(sinceBeforeTheClick.elapsed()) + 1);  // the idle time counts whole milliseconds
 }
 
 TEST_F(MainWindowTest, TheCommandLinesAutomaticModeStartsOnceAtTheFirstDispatch)

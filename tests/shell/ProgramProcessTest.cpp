@@ -10,10 +10,10 @@
 #include "loggersim/SimLogger.h"
 #include "settings/IniFile.h"
 #include "shell/KV6CommandLineLoadParameters.h"
+#include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QDir>
 #include <QFile>
@@ -116,26 +116,18 @@ public:
         return text;
     }
 
+    // A run that has ended writes no more: the wait ends with it.
     bool WaitForStartupLine(const QString& line, int timeoutMs = kStartTimeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!StartupLog().contains(line)) {
-            if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning)
-                return StartupLog().contains(line);
-            QThread::msleep(20);
-        }
-        return true;
+        test::HoldsWithin([&] { return StartupLog().contains(line) || FProcess.state() == QProcess::NotRunning; },
+                          std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(20); });
+        return StartupLog().contains(line);
     }
 
     bool WaitForErrorOutput(const QString& text, int timeoutMs = kStartTimeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!ErrorOutput().contains(text)) {
-            if (deadline.hasExpired())
-                return false;
-            FProcess.waitForReadyRead(50);
-        }
-        return true;
+        return test::HoldsWithin([&] { return ErrorOutput().contains(text); }, std::chrono::milliseconds(timeoutMs),
+                                 [this] { FProcess.waitForReadyRead(50); });
     }
 
     // Ends the run the way a session manager would; true when it ended by itself with code 0.
@@ -564,11 +556,16 @@ TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
     b->Start({Path(QStringLiteral("from-b.kvx")), QStringLiteral("-Grevim"), QStringLiteral("-Debug"),
               QStringLiteral("-Settings"), Path(QStringLiteral("b.ini"))});
     // Whichever took the lock runs; the other hands its name over, even while the first is still starting.
-    const bool aRuns = a->WaitForStartupLine(QStringLiteral("Application.Run"), 10000);
+    // The one that runs is the one whose start reaches the event loop, however long either takes.
+    const auto runs = [](const ProgramRun& run) { return run.StartupLog().contains(QStringLiteral("Application.Run")); };
+    ASSERT_TRUE(test::HoldsWithin([&] { return runs(*a) || runs(*b); }, std::chrono::milliseconds(kStartTimeoutMs),
+                                  [] { QThread::msleep(20); }))
+        << a->ErrorOutput().toStdString() << b->ErrorOutput().toStdString();
+    const bool aRuns = runs(*a);
     ProgramRun& runner = aRuns ? *a : *b;
     ProgramRun& handedOver = aRuns ? *b : *a;
-    ASSERT_TRUE(runner.WaitForStartupLine(QStringLiteral("Application.Run")));
     ASSERT_TRUE(handedOver.Finished()) << handedOver.ErrorOutput().toStdString();
+    EXPECT_FALSE(runs(handedOver)) << handedOver.StartupLog().toStdString();
     const QString name = Path(aRuns ? QStringLiteral("from-b.kvx") : QStringLiteral("from-a.kvx"));
     EXPECT_TRUE(runner.WaitForErrorOutput(QStringLiteral("1 file names received: ") + name))
         << runner.ErrorOutput().toStdString();
@@ -770,9 +767,8 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
         const QString told = QStringLiteral("This file states that it holds %1 samples, but it holds 4.").arg(count);
         ASSERT_TRUE(run->WaitForErrorOutput(told)) << run->ErrorOutput().toStdString();
         ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Command-line parameter EXPORT specified")));
-        const QDeadlineTimer deadline(kStartTimeoutMs);
-        while (!QFile::exists(exported + QStringLiteral(".PRN")) && !deadline.hasExpired())
-            QThread::msleep(20);
+        test::HoldsWithin([&] { return QFile::exists(exported + QStringLiteral(".PRN")); },
+                          std::chrono::milliseconds(kStartTimeoutMs), [] { QThread::msleep(20); });
         ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().count(told), 1);
 
@@ -963,9 +959,7 @@ TEST_F(ProgramProcessTest, EveryFailingCommandLineActionEndsTheRunWithStatusOne)
 // of `step`, in `loggerMode`; null when the terminal could not be made.
 std::unique_ptr<sim::TJovLoggerSimulator> LoggerWithTrip(int samples, double first, double step, int loggerMode)
 {
-    sim::TJovSimConfig config;
-    config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-    auto jov = std::make_unique<sim::TJovLoggerSimulator>(config);
+    auto jov = std::make_unique<sim::TJovLoggerSimulator>();
     if (!jov->Start())
         return nullptr;
     jov->With([&](sim::TJovSimFirmware& f) {
@@ -1046,6 +1040,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             sim::TSimLoggerSetup setup;
             setup.model = model;
             setup.humiditySensor = true;
+            setup.jovCommandResetMs = sim::kJovCommandResetMs;  // the faults cut commands short
             sim::TSimLine line({setup});
             ASSERT_TRUE(line.Start());
             line.SetFaults({.flip = 0.01, .seed = seed});
@@ -1078,6 +1073,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     // Every answer lost once the logger took the start (while the program lets it settle).
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
+    setup.jovCommandResetMs = sim::kJovCommandResetMs;
     sim::TSimLine line({setup});
     ASSERT_TRUE(line.Start());
     const QString settings = Path(QStringLiteral("lost.ini"));
@@ -1402,9 +1398,7 @@ TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)
     int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        sim::TJovSimConfig config;
-        config.partialCommandResetMs = 2000; // a loaded machine may send a command slowly
-        sim::TJovLoggerSimulator jov(config);
+        sim::TJovLoggerSimulator jov;
         ASSERT_TRUE(jov.Start());
         jov.With([](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, {}); });
         const QString settings = Path(QStringLiteral("query-%1.ini").arg(++n));

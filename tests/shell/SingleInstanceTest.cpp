@@ -1,10 +1,10 @@
 #include "shell/SingleInstance.h"
 #include "platform/PrivateTempFolder.h"
 
+#include "support/Deadline.h"
 #include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,12 +35,11 @@ QByteArray Header(std::uint32_t identifier, std::uint32_t count)
     return bytes;
 }
 
+// The server answers through this thread's events, so they are handled while the sender waits.
 template <typename T> T WaitFor(std::future<T>& future)
 {
-    const QDeadlineTimer deadline(10000);
-    while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
-           !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::HoldsWithin([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                      std::chrono::seconds(10), test::HandleEvents);
     return future.get();
 }
 
@@ -359,9 +358,8 @@ TEST_F(SingleInstanceServerTest, AnotherUsersProcessIsNotHeard)
     }
     ASSERT_GT(child, 0);
     int status = 0;
-    const QDeadlineTimer deadline(10000);
-    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(test::HoldsWithin([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(10),
+                                  test::HandleEvents));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(activated.size(), 0);

@@ -28,14 +28,10 @@ struct TJovSimConfig {
     std::uint8_t build = 3;
     bool answersBuild = true;  // a firmware above 213 that still keeps silent on 10h when off
     std::size_t externalSize = 32768;
-    // Pause after which an unfinished command is dropped (kPartialCommandResetMs by default);
-    // tests on a busy machine that inject no faults may allow more.
-    std::int64_t partialCommandResetMs = 75;
+    // Pause after which an unfinished command is dropped (see SimLoggerSetup.h): a test whose
+    // faults cut commands short sets the logger's own TJovSimFirmware::kPartialCommandResetMs.
+    std::int64_t partialCommandResetMs = kPatientCommandResetMs;
 };
-
-// What a test on a busy machine allows between the bytes of one command when it injects no fault
-// that cuts a command short: a loaded computer can pause far longer than the logger's own 75 ms.
-inline constexpr std::int64_t kPatientCommandResetMs = 2000;
 
 // A fault applied to one answer of the logger, taken in order from a queue.
 // WrongAckTwice answers a wake-up with two foreign bytes.
@@ -51,9 +47,8 @@ using TJovSimTimeHook = std::function<void(TJovSimFirmware&, std::int64_t nowMs)
 class TJovSimFirmware final : public ISimFirmware {
 public:
     static constexpr std::int64_t kSleepAfterMs = 5000;
-    // A command left unfinished is dropped after this pause; longer than the 25 ms pacing of
-    // external writes, shorter than the computer's 100 ms back-off before a retry.
-    static constexpr std::int64_t kPartialCommandResetMs = 75;
+    // The logger's own pause after which a command left unfinished is dropped.
+    static constexpr std::int64_t kPartialCommandResetMs = kJovCommandResetMs;
 
     explicit TJovSimFirmware(const TJovSimConfig& config);
 

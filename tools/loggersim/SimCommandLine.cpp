@@ -44,10 +44,17 @@ bool ToRecal(const QString& text, TSimRecal& recal) {
     return true;
 }
 
+// A person trying the program meets the logger's own timing, not the patience tests allow.
+TSimLoggerSetup StandaloneSetup() {
+    TSimLoggerSetup setup;
+    setup.jovCommandResetMs = kJovCommandResetMs;
+    return setup;
+}
+
 // What the options build up while they are read.
 struct TDraft {
     TSimCommandLine line;
-    TSimLoggerSetup setup;
+    TSimLoggerSetup setup = StandaloneSetup();
     int samples = 0;
     int period = 60;
     bool stopped = false;

@@ -19,6 +19,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
         config.version = std::uint8_t(setup.jovVersion);
     config.build = std::uint8_t(setup.jovBuild);
     config.answersBuild = setup.jovAnswersBuild;
+    config.partialCommandResetMs = setup.jovCommandResetMs;
     auto firmware = std::make_shared<TJovSimFirmware>(config);
     TJovSimIdentity identity;
     identity.version = config.version;

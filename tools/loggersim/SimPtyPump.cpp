@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -306,6 +307,10 @@ std::int64_t TSimPtyPump::NextEventUs() const {
 void TSimPtyPump::Run() {
     // Paced bytes are due to the microsecond; the default timer slack would make each late.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    // A logger answers at once however busy the computer is. On a loaded machine an ordinary thread
+    // can wait longer than the program's character time-out before it runs, so this one asks to run
+    // ahead of ordinary work. Only root (CAP_SYS_NICE) may ask; elsewhere it keeps the usual share.
+    runsAhead_ = ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
     while (running_) {
         bool blocked = false;
         {

@@ -105,6 +105,9 @@ public:
     // Rate the program set on the device, read from the terminal settings both sides share.
     std::uint32_t CurrentBaud() const;
 
+    // Whether the pump's thread got to run ahead of ordinary work (see Run); for diagnostics.
+    bool RunsAhead() const { return runsAhead_; }
+
 private:
     struct TScheduled {
         std::int64_t atUs;
@@ -129,6 +132,8 @@ private:
     QString lastError_;
     std::atomic<bool> pacing_{false};
     std::atomic<bool> running_{false};
+    static constexpr int kAheadNice = -10;
+    std::atomic<bool> runsAhead_{false};
     std::thread thread_;
 
     mutable std::mutex lock_;

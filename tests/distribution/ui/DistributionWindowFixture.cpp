@@ -16,11 +16,11 @@
 #include "shell/KVWMainForm.h"
 #include "shell/KVWMainWindowSetUp.h"
 #include "shell/kwinit.h"
+#include "support/Deadline.h"
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,14 +45,11 @@ const QTemporaryDir& RuntimeFolder()
 
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
+    return test::HoldsWithin(done, std::chrono::milliseconds(milliseconds), [&step] {
         if (step)
             step();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+        test::HandleEvents();
+    });
 }
 
 void DistributionWindowTest::SetUp()

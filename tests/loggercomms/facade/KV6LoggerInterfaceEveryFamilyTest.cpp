@@ -227,7 +227,9 @@ TEST_F(EveryFamilyTest, SeededLineFaultsGiveTheTripOrAClearError) {
         int good = 0;
         for (std::uint32_t seed : {11u, 12u, 13u}) {
             SCOPED_TRACE(testing::Message() << sim::SimModelName(family.model).toStdString() << " seed " << seed);
-            Attach({Logger(family, 120)});
+            sim::TSimLoggerSetup setup = Logger(family, 120);
+            setup.jovCommandResetMs = sim::kJovCommandResetMs;  // the faults cut commands short
+            Attach({setup});
             line->SetFaults({.drop = 0.002, .flip = 0.002, .stall = 0.001, .seed = seed});
             const TKV6InterfaceResult result = ReadLogger(family.loggerClass);
             if (result == 0) {

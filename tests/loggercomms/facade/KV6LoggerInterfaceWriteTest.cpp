@@ -89,14 +89,6 @@ TFields Parameters(const TKV6LoggerInterface& f) {
 
 class ParameterWriteTest : public SimLineTest {
 protected:
-    // The Jov firmware drops a command left unfinished for 75 ms; the paced external writes of a
-    // loaded test machine may pause longer, and these tests inject no byte faults.
-    void AttachLoggers(const std::vector<sim::TSimLoggerSetup>& loggers) {
-        Attach(loggers);
-        for (int i = 0; i < line->Count(); ++i)
-            line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 1000; });
-    }
-
     // Identifies the logger on the line and reads what it holds.
     void ReadParameters(TKV6LoggerClass expected) {
         facade->SetPreferredLoggerClass(expected);
@@ -128,7 +120,7 @@ protected:
 TEST_F(ParameterWriteTest, ASetWrittenReadsBackFieldByFieldOnEveryFamily) {
     for (const FamilyCase& family : kFamilies) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        AttachLoggers({NewLogger(family, 0), NewLogger(family, family.model == sim::TSimModel::Pavo ? 6021 : 402211)});
+        Attach({NewLogger(family, 0), NewLogger(family, family.model == sim::TSimModel::Pavo ? 6021 : 402211)});
         ReadParameters(family.loggerClass);
         const TFields before = Parameters(*facade);
         const TNamedParameterSet set = ColdRoomSet(family);
@@ -162,7 +154,7 @@ TEST_F(ParameterWriteTest, TheDefaultsSetProgramsTheSettingsDefaults) {
     CreateDefaultsNPSFromSettings(defaults);
     for (const FamilyCase& family : {kFamilies[0], kFamilies[3]}) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        AttachLoggers({NewLogger(family)});
+        Attach({NewLogger(family)});
         ReadParameters(family.loggerClass);
         ASSERT_TRUE(facade->ApplyNamedParameterSet(defaults));
         const TFields pending = Parameters(*facade);
@@ -179,7 +171,7 @@ TEST_F(ParameterWriteTest, TheDefaultsSetProgramsTheSettingsDefaults) {
 // close (checked before the first write, so the logger is never half programmed).
 TEST_F(ParameterWriteTest, RefusalsSendNothing) {
     const FamilyCase jov = kFamilies[0];
-    AttachLoggers({NewLogger(jov)});
+    Attach({NewLogger(jov)});
     ReadParameters(jov.loggerClass);
     const TFields before = Parameters(*facade);
     ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(jov)));
@@ -208,7 +200,7 @@ TEST_F(ParameterWriteTest, RefusalsSendNothing) {
 TEST_F(ParameterWriteTest, OnlyAnOrvoLoggerWithAStartTimeIsStartedByTheWrite) {
     for (const FamilyCase& family : {kFamilies[0], kFamilies[2], kFamilies[3]}) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        AttachLoggers({NewLogger(family)});
+        Attach({NewLogger(family)});
         ReadParameters(family.loggerClass);
         TNamedParameterSet set = ColdRoomSet(family);
         set.StartOnDateTimeEnable = true;
@@ -228,7 +220,7 @@ TEST_F(ParameterWriteTest, ThePassPhraseIsKeptClearedOrReplaced) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
         sim::TSimLoggerSetup setup = NewLogger(family);
         setup.passPhrase = QStringLiteral("Old phrase");
-        AttachLoggers({setup});
+        Attach({setup});
         ReadParameters(family.loggerClass);
         ASSERT_TRUE(facade->SubmitPassPhrase(QStringLiteral("Old phrase")));
         const struct {
@@ -255,7 +247,7 @@ TEST_F(ParameterWriteTest, ThePassPhraseIsKeptClearedOrReplaced) {
 
 TEST_F(ParameterWriteTest, ASecondWriteWithinTwoSecondsWaivesThePreparation) {
     const FamilyCase jov = kFamilies[0];
-    AttachLoggers({NewLogger(jov)});
+    Attach({NewLogger(jov)});
     ReadParameters(jov.loggerClass);
     DebugLines log;
     facade->SetDebugOptions({{0, 0, 1, 0}, 0});
@@ -286,7 +278,7 @@ TEST_F(ParameterWriteTest, ASecondWriteWithinTwoSecondsWaivesThePreparation) {
 TEST_F(ParameterWriteTest, AWriteCutShortLeavesThePreviousParameters) {
     for (const FamilyCase& family : {kFamilies[0], kFamilies[2], kFamilies[3]}) {
         SCOPED_TRACE(sim::SimModelName(family.model).toStdString());
-        AttachLoggers({NewLogger(family)});
+        Attach({NewLogger(family)});
         ReadParameters(family.loggerClass);
         const TFields before = Parameters(*facade);
         const auto silence = [this](bool silent) {
@@ -319,7 +311,7 @@ TEST_F(ParameterWriteTest, AWriteCutShortLeavesThePreviousParameters) {
 // When the logger does not answer again, the result says it may hold part of the new parameters.
 TEST_F(ParameterWriteTest, AWriteThatCannotBeUndoneSaysSo) {
     const FamilyCase orvo = kFamilies[2];
-    AttachLoggers({NewLogger(orvo)});
+    Attach({NewLogger(orvo)});
     ReadParameters(orvo.loggerClass);
     DebugLines log([&](const QString& text) {
         if (text.contains(QStringLiteral("Writing parameter: ControlFlags")))
@@ -347,7 +339,7 @@ TEST_F(ParameterWriteTest, AFactoryResetByteThatDoesNotStickIsAVerifyError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(sim::SimModelName(c.family.model).toStdString());
-        AttachLoggers({NewLogger(c.family)});
+        Attach({NewLogger(c.family)});
         ReadParameters(c.family.loggerClass);
         const TFields before = Parameters(*facade);
         // The logger turns a written 1 into another value at once.
@@ -379,7 +371,7 @@ TEST_F(ParameterWriteTest, AFactoryResetByteThatDoesNotStickIsAVerifyError) {
 // Delays and limits from a file that do not fit the logger's byte refuse the whole set.
 TEST_F(ParameterWriteTest, ASetWithValuesOutOfRangeIsRefusedWhole) {
     const FamilyCase orvo = kFamilies[2];
-    AttachLoggers({NewLogger(orvo)});
+    Attach({NewLogger(orvo)});
     ReadParameters(orvo.loggerClass);
     const TFields before = Parameters(*facade);
     const struct {
@@ -411,7 +403,7 @@ TEST_F(ParameterWriteTest, ASetWithValuesOutOfRangeIsRefusedWhole) {
 // With SREEnable off the channel's safe-range delay is not applied; its limit still is.
 TEST_F(ParameterWriteTest, ADisabledSafeRangeStillTakesItsLimit) {
     const FamilyCase orvo = kFamilies[2];
-    AttachLoggers({NewLogger(orvo)});
+    Attach({NewLogger(orvo)});
     ReadParameters(orvo.loggerClass);
     TNamedParameterSet set = ColdRoomSet(orvo);
     set.SREEnable[0] = false;

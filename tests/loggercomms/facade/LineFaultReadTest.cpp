@@ -47,6 +47,7 @@ sim::TSimLoggerSetup Logger(const FamilyCase& family) {
     if (family.markers)
         setup.trip.markersAfter = {12, 90};
     setup.trip.stopped = true;
+    setup.jovCommandResetMs = sim::kJovCommandResetMs;  // the faults cut commands short
     return setup;
 }
 

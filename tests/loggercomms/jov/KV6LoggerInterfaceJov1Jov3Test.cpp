@@ -257,7 +257,7 @@ TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
 // No fault here cuts a command short, and a loaded machine may pause longer than the logger's 75 ms
 // between the bytes of one command: the simulated logger waits for the rest.
 TEST_F(JovLinkTest, VerifiedWriteSendsOnlyTheDifferingRuns) {
-    Connect({.partialCommandResetMs = 400});
+    Connect();
     Firmware(FillPattern);
     const int address = 0x300;
     Bytes current;

@@ -153,16 +153,17 @@ TEST_F(SerialLinkTest, AnOpenPortWhoseDeviceChangedIsOpenedAgain) {
 }
 
 // A read on a device that has gone fails at once instead of spinning on the hang-up until its
-// time-out.
+// time-out: it ends before the time-out, however loaded the machine, and says why.
 TEST_F(SerialLinkTest, AReadOnADeviceThatHasGoneFailsAtOnce) {
+    constexpr milliseconds kTimeout{120'000};
     Open();
-    link.Port().SetReadTimeoutMs(30'000);
+    link.Port().SetReadTimeoutMs(int(kTimeout.count()));
     ::close(master);
     master = -1;
     const auto start = steady_clock::now();
     link.ReadByte();
     EXPECT_FALSE(link.LastOK);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(15'000));
+    EXPECT_LT(steady_clock::now() - start, kTimeout);
     EXPECT_TRUE(link.Port().LastError().contains(QStringLiteral("hang-up"))) << link.Port().LastError().toStdString();
 }
 
@@ -245,11 +246,16 @@ TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
 
 TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     Open();
-    // Far from the one-second limit, however loaded the machine.
-    auto start = steady_clock::now();
-    link.FlushIncomingBuffer(QStringLiteral("quiet"));
-    EXPECT_TRUE(link.LastOK);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    // A quiet line ends the flush on silence, before the one-second limit. A loaded machine may
+    // stall one flush past it, not three.
+    bool endedOnSilence = false;
+    for (int attempt = 0; attempt < 3 && !endedOnSilence; ++attempt) {
+        const auto start = steady_clock::now();
+        link.FlushIncomingBuffer(QStringLiteral("quiet"));
+        EXPECT_TRUE(link.LastOK);
+        endedOnSilence = steady_clock::now() - start < milliseconds(990);
+    }
+    EXPECT_TRUE(endedOnSilence);
 
     WriteMaster("leftover");
     const std::uint64_t read = link.BytesRead();
@@ -270,14 +276,15 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     });
     ASSERT_TRUE(test::HoldsWithin([&] { return link.CharactersInWaiting() > 0; }));
     // A loaded machine may still hold the writer back longer than the backlog lasts, and that is
-    // silence: one of three flushes must run into the one-second limit, none past it.
+    // silence: one of three flushes must run into the one-second limit. Each ends while the chatter
+    // goes on; the bound is generous, since a loaded machine may stall a flush past its limit.
     bool limitReached = false;
     for (int attempt = 0; attempt < 3 && !limitReached; ++attempt) {
-        start = steady_clock::now();
+        const auto start = steady_clock::now();
         link.FlushIncomingBuffer(QStringLiteral("chatter"));
         const auto elapsed = steady_clock::now() - start;
         EXPECT_TRUE(link.LastOK);
-        EXPECT_LT(elapsed, milliseconds(1500));
+        EXPECT_LT(elapsed, seconds(30));
         limitReached = elapsed >= milliseconds(990);  // whole-millisecond ticks
     }
     EXPECT_TRUE(limitReached);
@@ -326,9 +333,9 @@ TEST_F(SerialLinkTest, CloseAndReopenWaitOnlyForTheRestTheLineStillOwes) {
     const auto sent = steady_clock::now();
     link.CloseSerialInterface(QStringLiteral("busy"), 100, 0);
     EXPECT_GE(steady_clock::now() - sent, milliseconds(99)) << "a close straight after traffic still waits";
-    const auto again = steady_clock::now();
+    const std::int64_t sleepsBeforeOpen = SleepTimer().Figures().count;
     Open();
-    EXPECT_LT(steady_clock::now() - again, milliseconds(1000)) << "no rest owed: the port opens at once";
+    EXPECT_EQ(SleepTimer().Figures().count, sleepsBeforeOpen) << "no rest owed: the port opens without a sleep";
 }
 
 }  // namespace

@@ -135,9 +135,6 @@ protected:
             Line->Stop();
         Line = std::make_unique<sim::TSimLine>(loggers);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        // A Jov command the computer sends slowly on a busy machine is still heard as one.
-        for (int i = 0; i < Line->Count(); ++i)
-            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
     }
     void Attach(const sim::TSimLoggerSetup& logger) { Attach(std::vector{logger}); }

@@ -90,7 +90,6 @@ protected:
         setup.recalibration = sim::TSimRecal::Disabled;  // no expiry between the two dates
         Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
         steadyAtBase = sim::SteadyMs();
         baseUTC = QDateTimeToDateTime(now.toUTC());

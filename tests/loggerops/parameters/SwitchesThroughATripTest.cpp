@@ -56,7 +56,6 @@ protected:
         Line = std::make_unique<sim::TSimLine>(std::vector{ReadyLogger(family)},
                                                [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        Line->WithJov(0, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
         TLoggerInterfaceServices clock;
         clock.nowUTC = [this] { return ShiftedNowUTC(); };

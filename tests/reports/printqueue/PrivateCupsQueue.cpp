@@ -1,6 +1,7 @@
 #include "PrivateCupsQueue.h"
 
-#include <QDeadlineTimer>
+#include "support/Deadline.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,17 +178,18 @@ bool TPrivateCupsQueue::Start()
     }
     if (!scheduler_.waitForStarted(20000))
         return Fail(QStringLiteral("cupsd did not start: ") + scheduler_.errorString());
-    const QDeadlineTimer deadline(std::chrono::seconds(30));
-    for (;;) {
-        int status = -1;
-        const QString answer = Lp(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &status);
-        if (status == 0 && answer.contains(QLatin1String("is running")))
-            break;
-        if (scheduler_.state() == QProcess::NotRunning || deadline.hasExpired())
-            return Fail(QStringLiteral("cupsd did not answer: ") + QString::fromUtf8(scheduler_.readAll()) +
-                        Tail(Path(QStringLiteral("log/error_log")), 10));
-        QTest::qWait(50);
-    }
+    bool answers = false;
+    HoldsWithin(
+        [&] {
+            int status = -1;
+            const QString answer = Lp(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &status);
+            answers = status == 0 && answer.contains(QLatin1String("is running"));
+            return answers || scheduler_.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(30), [] { QTest::qWait(50); });
+    if (!answers)
+        return Fail(QStringLiteral("cupsd did not answer: ") + QString::fromUtf8(scheduler_.readAll()) +
+                    Tail(Path(QStringLiteral("log/error_log")), 10));
     int status = -1;
     const QString added = Lp(QStringLiteral("lpadmin"),
                              {QStringLiteral("-p"), printer_, QStringLiteral("-E"), QStringLiteral("-v"),
@@ -204,27 +206,28 @@ bool TPrivateCupsQueue::Start()
 
 bool TPrivateCupsQueue::TakePrintedFile(const QString& target, std::chrono::seconds deadline, QString& why)
 {
-    const QDeadlineTimer until(deadline);
     const QDir out(Path(QStringLiteral("out")));
-    for (;;) {
-        int status = -1;
-        const QString pending = Lp(QStringLiteral("lpstat"), {QStringLiteral("-o"), printer_}, &status);
-        const QStringList written = out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        if (status == 0 && pending.trimmed().isEmpty() && !written.isEmpty()) {
-            QFile::remove(target);
-            if (QFile::rename(out.filePath(written.first()), target))
-                return true;
-            why = QStringLiteral("cannot move %1 to %2").arg(written.first(), target);
-            return false;
-        }
-        if (until.hasExpired()) {
-            why = QStringLiteral("no PDF from the queue; unfinished jobs: %1\n%2\n%3")
-                      .arg(pending, Tail(Path(QStringLiteral("log/error_log")), 15),
-                           Tail(Path(QStringLiteral("log/cups-pdf-%1_log").arg(printer_)), 15));
-            return false;
-        }
-        QTest::qWait(100);
+    QString pending;
+    QStringList written;
+    const bool printed = HoldsWithin(
+        [&] {
+            int status = -1;
+            pending = Lp(QStringLiteral("lpstat"), {QStringLiteral("-o"), printer_}, &status);
+            written = out.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+            return status == 0 && pending.trimmed().isEmpty() && !written.isEmpty();
+        },
+        deadline, [] { QTest::qWait(100); });
+    if (!printed) {
+        why = QStringLiteral("no PDF from the queue; unfinished jobs: %1\n%2\n%3")
+                  .arg(pending, Tail(Path(QStringLiteral("log/error_log")), 15),
+                       Tail(Path(QStringLiteral("log/cups-pdf-%1_log").arg(printer_)), 15));
+        return false;
     }
+    QFile::remove(target);
+    if (QFile::rename(out.filePath(written.first()), target))
+        return true;
+    why = QStringLiteral("cannot move %1 to %2").arg(written.first(), target);
+    return false;
 }
 
 } // namespace kvw::test
