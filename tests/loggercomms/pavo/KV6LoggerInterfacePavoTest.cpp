@@ -163,7 +163,8 @@ TEST_F(PavoTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
     ASSERT_EQ(fresh.Result(), 0) << fresh.ResultTextValue().toStdString();
     const TDateTime countersRead = fresh.CountersReadUTC;
     constexpr double kSecond = 1.0 / 86400;
-    EXPECT_GE(countersRead, before);
+    // Held to the logger's whole-second count: up to one second before the answer began.
+    EXPECT_GE(countersRead, before - kSecond);
     EXPECT_LT(countersRead - before, 1.5 * kSecond);
     EXPECT_GT(fresh.KernelReadUTC - countersRead, 2.5 * kSecond) << "the answers after the counters' came late";
 }
