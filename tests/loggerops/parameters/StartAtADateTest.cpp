@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
+#include <tuple>
 #include <cmath>
 
 namespace kvw::test {
@@ -59,7 +61,8 @@ TDateTime WallClock(const QDate& date, const QTime& time)
     return QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
 }
 
-class StartAtADate : public ParametersDialogTest, public ::testing::WithParamInterface<Family> {
+class StartAtADate : public ParametersDialogTest,
+                     public ::testing::WithParamInterface<std::tuple<Family, const char*>> {
 protected:
     void SetUp() override
     {
@@ -191,14 +194,14 @@ protected:
 // winter in each hemisphere.
 TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
 {
-    const Family& family = GetParam();
+    const Family& family = std::get<0>(GetParam());
+    const char* const zoneId = std::get<1>(GetParam());
     struct Season {
         QDate today;
         QDate start;
     } const seasons[] = {{QDate(2027, 1, 15), QDate(2027, 7, 1)}, {QDate(2027, 7, 15), QDate(2028, 1, 6)}};
     const QTime typed(10, 0, 0);
-    for (const char* zoneId :
-         {"Europe/London", "America/New_York", "Australia/Lord_Howe", "America/St_Johns", "Europe/Berlin"}) {
+    {
         const ScopedTimeZone scoped(zoneId);
         const QTimeZone zone(zoneId);
         for (const Season& season : seasons) {
@@ -352,8 +355,16 @@ TEST_F(ReusedAfterAStartAtADate, LeavesNoStartOfTheLastTrip)
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, StartAtADate, ::testing::Values(kJov, kOrvo),
-                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+// A case a family and zone, so that ctest spreads the trips over the cores.
+INSTANTIATE_TEST_SUITE_P(Families, StartAtADate,
+                         ::testing::Combine(::testing::Values(kJov, kOrvo),
+                                            ::testing::Values("Europe/London", "America/New_York", "Australia/Lord_Howe",
+                                                              "America/St_Johns", "Europe/Berlin")),
+                         [](const ::testing::TestParamInfo<std::tuple<Family, const char*>>& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param);
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace kvw::test
