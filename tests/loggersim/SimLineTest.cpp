@@ -38,7 +38,10 @@ Bytes Exchange(ComPort& port, const Bytes& request, bool packet) {
 // What a firmware sends, fed byte by byte at the times a test chooses.
 class TRecordedAnswer final : public TSimOutput {
 public:
-    void Send(const std::vector<std::uint8_t>& bytes, int /*lateMs*/) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
+    void Send(const std::vector<std::uint8_t>& bytes, int /*lateMs*/) override
+    {
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+    }
     Bytes sent;
 };
 
