@@ -31,6 +31,13 @@ set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
 # (kvw_add_gtest_entry), so that the tests that did run are still shown as passed.
 set(KVW_TEST_SKIP_CODE 77)
 
+# The sanitizers' settings of every test run. A freed block is kept from reuse until 64 MB more have
+# been freed (256 MB by default): a GUI test process then needs half the memory and a fifth less
+# time, so that several run side by side on a small machine, and a use after free is still caught
+# while the block is that recent.
+set(KVW_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=64"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp" "UBSAN_OPTIONS=print_stacktrace=1")
+
 set(KVW_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
                     <QtCore/QDateTime> <vector> <string> <cstdint> <memory>)
 # Test programs: what nearly every test file includes. Widget tests also parse most of Qt Widgets
@@ -127,6 +134,19 @@ function(kvw_check_core_layers)
   endforeach()
 endfunction()
 
+# A test or benchmark program's own sources only drive the libraries under test. In the sanitized
+# build they are compiled without optimisation and without the undefined-behaviour checks, which
+# GoogleTest's and Qt Test's macros make the larger half of their compile time; the libraries keep
+# every check, and AddressSanitizer still watches the drivers' memory.
+function(kvw_test_driver_options target)
+  if(KVW_TEST_DRIVERS_O0)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(KVW_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+  endif()
+endfunction()
+
 function(kvw_add_gtest name)
   cmake_parse_arguments(ARG "GUI;SERIAL;RECURSE;NO_UNITY" "SHARDS" "LINKS;APART" ${ARGN})
   set(glob GLOB)
@@ -162,13 +182,11 @@ function(kvw_add_gtest name)
     _kvw_precompile(${name} test${modules} ${KVW_TEST_PCH_HEADERS})
   endif()
   _kvw_keep_apart(${ARG_APART})
-  if(KVW_TEST_DRIVERS_O0)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  kvw_test_driver_options(${name})
   if(ARG_NO_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment "QT_QPA_PLATFORM=offscreen;${KVW_SANITIZER_ENVIRONMENT}")
   set_property(GLOBAL PROPERTY KVW_GTEST_ENVIRONMENT_${name} "${environment}")
   _kvw_add_shards(${name} ${name} "${ARG_SHARDS}" "${environment}" ${name})
   get_property(entries GLOBAL PROPERTY KVW_GTEST_SHARDS_${name})
