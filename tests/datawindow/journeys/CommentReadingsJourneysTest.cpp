@@ -5,6 +5,7 @@
 // saved values from the file itself.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 
 #include "controls/ValueEntryFrames.h"
 #include "datawindow/graph/GraphGeometry.h"
@@ -23,7 +24,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimeEdit>
 #include <QTest>
@@ -44,14 +44,6 @@ const QDateTime kFirstSample(QDate(2026, 12, 14), QTime(6, 0), QTimeZone::utc())
 TDateTime DaysOf(const QDateTime& t) { return t.toMSecsSinceEpoch() / 86400000.0 + 25569.0; }
 
 QDateTime SampleUtc(int sample) { return kFirstSample.addSecs(qint64(kTenMinutesInSeconds) * (sample - 1)); }
-
-QString PdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The rows of the PDF's comments that start with `label`, their value as printed.
 QStringList PrintedRows(const QString& text, const QString& label)
@@ -147,7 +139,7 @@ protected:
     {
         const QString pdf = Home.filePath(name + QStringLiteral(".pdf"));
         EXPECT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
-        return PdfText(pdf);
+        return test::PdfText(pdf, true);
     }
 
     void Close(TKV6MDIChildDataForm& window)

@@ -5,6 +5,7 @@
 // report shows a value that is not a number as a figure.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 
 #include "datafiles/KV6ExportRoutines.h"
 #include "datawindow/KV6OpenDataFiles.h"
@@ -13,7 +14,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <limits>
@@ -22,6 +22,7 @@ namespace kvw {
 namespace {
 
 using test::MainWindowJourney;
+using test::PdfText;
 
 // The hand-made seeds of the data-file fuzz targets: the hostile values and the older edge cases.
 QStringList CorpusFiles()
@@ -33,15 +34,6 @@ QStringList CorpusFiles()
             files << dir.filePath(name);
     }
     return files;
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(60000))
-        return QStringLiteral("pdftotext did not finish");
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 // A value that is not a number, printed as C++ or the number formatter would print it.

@@ -23,6 +23,15 @@ inline QString PdfTool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The PDF's text as pdftotext reads it: in reading order, or with `layout` as printed, columns apart.
+inline QString PdfText(const QString& pdf, bool layout = false)
+{
+    QStringList arguments{pdf, QStringLiteral("-")};
+    if (layout)
+        arguments.prepend(QStringLiteral("-layout"));
+    return PdfTool(QStringLiteral("pdftotext"), arguments);
+}
+
 struct TPdfWord {
     int Page;
     QRectF Box;
