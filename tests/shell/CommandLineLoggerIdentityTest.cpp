@@ -7,6 +7,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PacketSimFirmware.h"
 #include "loggersim/SimLogger.h"
+#include "shell/ProgramRunFixture.h"
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -23,7 +24,7 @@
 namespace kvw {
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = test::kProgramRunTimeoutMs;
 constexpr int kCOMNumber = 66;
 constexpr int kReady = 0;
 constexpr int kStopped = 3;
@@ -38,44 +39,25 @@ sim::TSimLoggerSetup StoppedLogger(sim::TSimModel model, std::uint32_t serial, i
     return setup;
 }
 
-class CommandLineLoggerIdentityTest : public testing::Test
+class CommandLineLoggerIdentityTest : public test::ProgramRunFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Root.isValid());
-        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("runtime"))));
-        QFile::setPermissions(Path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("HOME"), Home());
-        Process.setProcessEnvironment(environment);
-        Process.setProgram(QStringLiteral(KVW_PROGRAM_PATH));
-        Process.setWorkingDirectory(Root.path());
+        ProgramRunFixture::SetUp();
+        WithoutDisplay();
     }
     void TearDown() override
     {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished();
-        }
+        ProgramRunFixture::TearDown();
         if (Line)
             Line->Stop();
     }
-
-    QString Path(const QString& name) const { return Root.filePath(name); }
-    QString Home() const { return Root.filePath(QStringLiteral("home")); }
 
     void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         Line = std::make_unique<sim::TSimLine>(loggers);
         ASSERT_TRUE(Line->Start());
-        for (int i = 0; i < Line->Count(); ++i)
-            Line->WithJov(i, [](sim::TJovSimFirmware& f) { f.Config().partialCommandResetMs = 2000; });
     }
 
     // Runs the program on the line's port, without questions, with `arguments` after the settings.
@@ -88,39 +70,13 @@ protected:
                                            .arg(kCOMNumber)
                                            .arg(Line->DevicePath())
                                            .toUtf8());
-        Process.setArguments(QStringList{QStringLiteral("-Settings"), settings} + arguments);
-        Process.start();
-        ASSERT_TRUE(Process.waitForStarted());
-    }
-    // The run's exit code once it ended by itself; -1 when it did not.
-    int Status()
-    {
-        if (!Process.waitForFinished(kRunTimeoutMs) || Process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return Process.exitCode();
-    }
-    QString Errors()
-    {
-        FErrors += QString::fromUtf8(Process.readAllStandardError());
-        return FErrors;
+        ProgramRunFixture::Start(QStringList{QStringLiteral("-Settings"), settings} + arguments);
     }
     QString Output()
     {
         FOutput += QString::fromUtf8(Process.readAllStandardOutput());
         return FOutput;
     }
-    QString EventLog() const
-    {
-        QString text;
-        QDirIterator files(Home(), {QStringLiteral("KVW Event Log*")}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-
     int Mode(int unit) const { return Line->Mode(unit); }
 
     static TKV6LoggerDataSet LoadSaved(const QString& fileName)
@@ -134,10 +90,7 @@ protected:
         return loaded;
     }
 
-    QTemporaryDir Root;
-    QProcess Process;
     std::unique_ptr<sim::TSimLine> Line;
-    QString FErrors;
     QString FOutput;
 };
 

@@ -2,6 +2,7 @@
 // with, when the command line is refused, when a signal ends the run and when its settings file or
 // a save is refused.
 
+#include "shell/ProgramRunFixture.h"
 #include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
@@ -22,67 +23,13 @@
 namespace kvw {
 namespace {
 
-constexpr int kRunTimeoutMs = 60000;
+constexpr int kRunTimeoutMs = test::kProgramRunTimeoutMs;
 
-QString ReadText(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::TextOfFiles;
 
-// The text of every file under `folder` whose name matches `mask`.
-QString TextOfFiles(const QString& folder, const QString& mask)
-{
-    QString text;
-    QDirIterator files(folder, {mask}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        text += ReadText(files.next());
-    return text;
-}
-
-class CommandLineStatusTest : public testing::Test
+class CommandLineStatusTest : public test::ProgramRunFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Root.isValid());
-        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("runtime"))));
-        QFile::setPermissions(Path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("HOME"), Home());
-        Process.setProcessEnvironment(environment);
-        Process.setProgram(QStringLiteral(KVW_PROGRAM_PATH));
-        Process.setWorkingDirectory(Root.path());
-    }
-    void TearDown() override
-    {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished();
-        }
-    }
-
-    QString Path(const QString& name) const { return Root.filePath(name); }
-    QString Home() const { return Root.filePath(QStringLiteral("home")); }
-
-    void SetEnvironment(const QString& name, const QString& value)
-    {
-        QProcessEnvironment environment = Process.processEnvironment();
-        if (value.isNull())
-            environment.remove(name);
-        else
-            environment.insert(name, value);
-        Process.setProcessEnvironment(environment);
-    }
-    void WithoutDisplay()
-    {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            SetEnvironment(QString::fromLatin1(name), QString());
-    }
     // A platform with a screen of its own (served over VNC on a free loopback port): the program
     // counts it as a display, so its dialogs wait for a click.
     void WithADisplay()
@@ -94,26 +41,7 @@ protected:
         SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=1024x600:port=%1").arg(port));
     }
 
-    void Start(const QStringList& arguments)
-    {
-        Process.setArguments(arguments);
-        Process.start();
-        ASSERT_TRUE(Process.waitForStarted());
-    }
-    // The run's exit code once it ended by itself; -1 when it did not.
-    int Status(int timeoutMs = kRunTimeoutMs)
-    {
-        if (!Process.waitForFinished(timeoutMs) || Process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return Process.exitCode();
-    }
-    QString Errors()
-    {
-        FErrors += QString::fromLocal8Bit(Process.readAllStandardError());
-        return FErrors;
-    }
     QString StartupLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Startup Log*.log")); }
-    QString EventLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Event Log*")); }
     // A run that has ended writes no more: the wait ends with it.
     bool WaitForStartupLine(const QString& line)
     {
@@ -128,9 +56,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir Root;
-    QProcess Process;
-    QString FErrors;
 };
 
 // A switch the program does not know is refused by name with status 1, with or without a display,

@@ -1,0 +1,105 @@
+#pragma once
+
+// The built program started the way a script starts it: in a folder and a home of its own, with
+// the exit status, standard error and the logs the run wrote there to look at.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kvw::test {
+
+inline constexpr int kProgramRunTimeoutMs = 120000;
+
+inline QString ReadText(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The text of every file under `folder` whose name matches `mask`.
+inline QString TextOfFiles(const QString& folder, const QString& mask)
+{
+    QString text;
+    QDirIterator files(folder, {mask}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        text += ReadText(files.next());
+    return text;
+}
+
+class ProgramRunFixture : public testing::Test
+{
+protected:
+    // The offscreen platform; WithoutDisplay takes it away.
+    void SetUp() override
+    {
+        ASSERT_TRUE(Root.isValid());
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("runtime"))));
+        QFile::setPermissions(Path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("HOME"), Home());
+        Process.setProcessEnvironment(environment);
+        Process.setProgram(QStringLiteral(KVW_PROGRAM_PATH));
+        Process.setWorkingDirectory(Root.path());
+    }
+    void TearDown() override
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished();
+        }
+    }
+
+    QString Path(const QString& name) const { return Root.filePath(name); }
+    QString Home() const { return Root.filePath(QStringLiteral("home")); }
+
+    // A null value removes the variable.
+    void SetEnvironment(const QString& name, const QString& value)
+    {
+        QProcessEnvironment environment = Process.processEnvironment();
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+        Process.setProcessEnvironment(environment);
+    }
+    void WithoutDisplay()
+    {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            SetEnvironment(QString::fromLatin1(name), QString());
+    }
+
+    void Start(const QStringList& arguments)
+    {
+        Process.setArguments(arguments);
+        Process.start();
+        ASSERT_TRUE(Process.waitForStarted());
+    }
+    // The run's exit code once it ended by itself; -1 when it did not.
+    int Status(int timeoutMs = kProgramRunTimeoutMs)
+    {
+        if (!Process.waitForFinished(timeoutMs) || Process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return Process.exitCode();
+    }
+    // Everything the run wrote on standard error so far.
+    QString Errors()
+    {
+        FErrors += QString::fromLocal8Bit(Process.readAllStandardError());
+        return FErrors;
+    }
+    QString EventLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Event Log*")); }
+
+    QTemporaryDir Root;
+    QProcess Process;
+    QString FErrors;
+};
+
+}  // namespace kvw::test
