@@ -32,7 +32,7 @@ set_property(GLOBAL PROPERTY KVW_CORE_LIBRARIES "")
 set(KVW_TEST_SKIP_CODE 77)
 
 # The sanitizers' settings of every test run. A freed block is kept from reuse until 64 MB more have
-# been freed (256 MB by default): a GUI test process then needs half the memory and a fifth less
+# been freed (256 MB by default): a GUI test process then needs half the memory and a tenth less
 # time, so that several run side by side on a small machine, and a use after free is still caught
 # while the block is that recent.
 set(KVW_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=64"
