@@ -10,6 +10,7 @@
 #include "loggersim/SimLogger.h"
 #include "settings/IniFile.h"
 #include "shell/KV6CommandLineLoadParameters.h"
+#include "shell/ProgramRunFixture.h"
 #include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
@@ -38,11 +39,7 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 
-QString ReadText(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::ReadText;
 
 // One run of the program with a data folder of its own; every run of a test shares the runtime
 // folder, as the processes of one user do.
@@ -81,15 +78,7 @@ public:
     }
 
     // Sets (or, with a null value, removes) one variable of this run's environment.
-    void SetEnvironment(const QString& name, const QString& value)
-    {
-        QProcessEnvironment environment = FProcess.processEnvironment();
-        if (value.isNull())
-            environment.remove(name);
-        else
-            environment.insert(name, value);
-        FProcess.setProcessEnvironment(environment);
-    }
+    void SetEnvironment(const QString& name, const QString& value) { test::SetProcessVariable(FProcess, name, value); }
 
     void OnPlatform(const QString& platform) { SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), platform); }
 

@@ -30,6 +30,17 @@ inline QString TextOfFiles(const QString& folder, const QString& mask)
     return text;
 }
 
+// Sets (or, with a null value, removes) one variable of the environment `process` starts with.
+inline void SetProcessVariable(QProcess& process, const QString& name, const QString& value)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    if (value.isNull())
+        environment.remove(name);
+    else
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+}
+
 class ProgramRunFixture : public testing::Test
 {
 protected:
@@ -61,15 +72,7 @@ protected:
     QString Home() const { return Root.filePath(QStringLiteral("home")); }
 
     // A null value removes the variable.
-    void SetEnvironment(const QString& name, const QString& value)
-    {
-        QProcessEnvironment environment = Process.processEnvironment();
-        if (value.isNull())
-            environment.remove(name);
-        else
-            environment.insert(name, value);
-        Process.setProcessEnvironment(environment);
-    }
+    void SetEnvironment(const QString& name, const QString& value) { SetProcessVariable(Process, name, value); }
     void WithoutDisplay()
     {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
