@@ -288,10 +288,7 @@ void TAutoModeRun::ReadKernel()
     FillInTrip(*identity, now);
     if (!IsSameLogger(*identity, now))
         facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                              QStringLiteral("%1 (logger %2 identified, logger %3 in the reader)")
-                                  .arg(NotTheLoggerReadText())
-                                  .arg(identity->serialNumber)
-                                  .arg(now.serialNumber));
+                              LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identity, now));
 }
 
 bool TAutoModeRun::StillTheLoggerOK()

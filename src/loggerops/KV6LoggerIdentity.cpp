@@ -1,5 +1,6 @@
 #include "loggerops/KV6LoggerIdentity.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/KVWEventLog.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -60,6 +61,28 @@ QString LoggerChangedDuringReadText()
     return QStringLiteral("The logger in the reader changed during the read; its data was not kept");
 }
 
+QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
+                           const TLoggerIdentity& now)
+{
+    if (read.serialNumber != now.serialNumber)
+        return QStringLiteral("%1 (logger %2 %3, logger %4 in the reader)")
+            .arg(reason)
+            .arg(read.serialNumber)
+            .arg(readWord)
+            .arg(now.serialNumber);
+    // One serial number: a re-used and restarted logger, or a clock that disagrees; either way
+    // the trips say what differed.
+    const auto trip = [](const TLoggerIdentity& identity) {
+        return QStringLiteral("trip started %1 UTC, %2 samples")
+            .arg(DateTimeToQDateTime(identity.tripStart).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(identity.samplesLogged);
+    };
+    return QStringLiteral("%1 (logger %2 %3 with %4, in the reader with %5)")
+        .arg(reason)
+        .arg(read.serialNumber)
+        .arg(readWord, trip(read), trip(now));
+}
+
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
                       const QString& mismatchText)
 {
@@ -70,10 +93,7 @@ bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const 
     if (IsSameLogger(read, now))
         return true;
     facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
-                              .arg(mismatchText)
-                              .arg(read.serialNumber)
-                              .arg(now.serialNumber));
+                          LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
     return false;
 }
 
@@ -97,10 +117,7 @@ bool ExpectedLoggerInReaderOK(const QString& caller, bool tripRead)
     expected.tripKnown = expected.tripKnown && tripRead;
     if (IsSameLogger(expected, now))
         return true;
-    const QString text = QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
-                             .arg(NotTheLoggerReadText())
-                             .arg(Expected()->serialNumber)
-                             .arg(now.serialNumber);
+    const QString text = LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("read"), expected, now);
     EventLogError(text);
     CloseCurrentLoggerInterfaceIfOpen(caller);
     CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::IdentifyingLogger);

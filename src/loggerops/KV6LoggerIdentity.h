@@ -39,6 +39,10 @@ void FillInTrip(TLoggerIdentity& known, const TLoggerIdentity& now);
 
 QString NotTheLoggerReadText();
 QString LoggerChangedDuringReadText();
+// `reason` with what told the two loggers apart: their serial numbers, or, for one serial number,
+// the trips; `readWord` is how `read` was found ("read", "identified").
+QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
+                           const TLoggerIdentity& now);
 
 // Wakes the logger and reads its kernel information again (three attempts); true when it is
 // still `read`. Otherwise the interface's result says why: the read's own failure, or

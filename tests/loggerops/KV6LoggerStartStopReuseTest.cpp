@@ -61,7 +61,7 @@ TEST_F(ModeChangeTest, StopReuseAndStartTakeTheLoggerRoundItsModes)
     presenter.Answers = {{mrYes, false}, {mrNo, false}};  // re-use: yes; read it first: no
     DoReuseLogger();
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
-    ASSERT_EQ(Questions().size(), 2);
+    ASSERT_EQ(Questions().size(), 2) << Questions().join(u'|').toStdString();
     EXPECT_EQ(Questions()[0], "Do you wish to re-use the Kelvanorix logger ?");
     EXPECT_TRUE(Questions()[1].startsWith("The data from this logger has not been recently read."));
     EXPECT_EQ(SimulatedJovMode(), kReady);

@@ -16,6 +16,7 @@
 #include "loggersim/JovSimFirmware.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
+#include "settings/ProgramState.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ protected:
     {
         SelectSensorTableColumn(2);
         savedSettings = GlobalSettings();
+        savedState = GlobalProgramState();  // a save made by an earlier test would skip a question
         GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;
         TLoggerOperationServices services;
         services.chooseCOMPort = [this] { return comNumber; };
@@ -86,6 +88,7 @@ protected:
             jov->Stop();
         GlobalComPortMap().Load({});
         GlobalSettings() = savedSettings;
+        GlobalProgramState() = savedState;
         while (LoggerOperationBusy())
             EndLoggerOperation(QStringLiteral("test"));
     }
@@ -95,7 +98,11 @@ protected:
         jov = std::make_unique<sim::TJovLoggerSimulator>(config);
         ASSERT_TRUE(jov->Start());
         GlobalComPortMap().Assign(kCOMNumber, jov->DevicePath());
-        jov->With([&](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, identity); });
+        // A logger's clock runs: the trip start the program works out from it stays put between reads.
+        jov->With([&](sim::TJovSimFirmware& f) {
+            sim::JovSimProgramIdentity(f, identity);
+            sim::JovSimInstallRunningClock(f);
+        });
     }
 
     // The texts of the error dialogs shown so far.
@@ -120,6 +127,7 @@ protected:
 
     TLoggerOpsPresenter presenter;
     ProgramSettings savedSettings;
+    ProgramState savedState;
     int comNumber = kCOMNumber;
     bool capsLock = false;
     std::unique_ptr<TKV6LoggerInterface> facade;

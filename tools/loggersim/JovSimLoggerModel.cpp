@@ -436,6 +436,12 @@ void JovSimInstallLiveTrip(TJovSimFirmware& firmware)
     firmware.SetTimeHook([live](TJovSimFirmware& f, std::int64_t nowMs) { JovLiveTick(f, *live, nowMs); });
 }
 
+void JovSimInstallRunningClock(TJovSimFirmware& firmware)
+{
+    auto clock = std::make_shared<TSimRunningCounter>(TJovLive{}.clock);
+    firmware.SetTimeHook([clock](TJovSimFirmware& f, std::int64_t nowMs) { clock->Tick(f.Internal(), nowMs); });
+}
+
 void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal)
 {
     auto& internal = firmware.Internal();

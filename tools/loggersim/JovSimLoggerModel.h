@@ -86,6 +86,9 @@ void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, in
 // A logger started from the program runs in the simulator's time: its start delay runs out and a
 // sample of a smooth trip falls due every period until it is stopped.
 void JovSimInstallLiveTrip(TJovSimFirmware& firmware);
+// Only the span since activation runs, from the first byte heard: the trip in memory stays as it
+// was recorded, whatever mode it is given.
+void JovSimInstallRunningClock(TJovSimFirmware& firmware);
 
 // The commands that change the logger's state (start, stop, re-use, conversions); called by the
 // firmware once the command is complete and confirmed or authorised.

@@ -114,8 +114,8 @@ protected:
     TKV6LoggerInterface& Facade() { return *GlobalObjects().LoggerInterface; }
 
     // The "Parameters" command; `act` runs on the open dialog, which is then closed unless `act`
-    // closed it. True when the dialog was shown.
-    bool ProgramParameters(const std::function<void(TProgramParametersForm&)>& act)
+    // closed it. Succeeds when the dialog was shown; otherwise tells what the program showed instead.
+    ::testing::AssertionResult ProgramParameters(const std::function<void(TProgramParametersForm&)>& act)
     {
         bool shown = false;
         SetParametersDialogShownHook([&](TProgramParametersForm& form) {
@@ -129,7 +129,9 @@ protected:
         Command("ProgramParameters");
         SetParametersDialogShownHook({});
         EXPECT_FALSE(LoggerOperationBusy());
-        return shown;
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no parameters dialog; shown instead: " << ShownText();
     }
 
     // A fresh query of the logger in the reader.

@@ -116,7 +116,7 @@ protected:
     {
         Shown.clear();
         Answers = {mbYes};
-        const bool shown = ProgramParameters([&](TProgramParametersForm& form) {
+        const ::testing::AssertionResult shown = ProgramParameters([&](TProgramParametersForm& form) {
             form.SamplePeriodTimePicker()->setValue(60);
             form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
             form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
@@ -289,7 +289,7 @@ TEST_F(ParametersDialogTest, AStartTheClocksSkipOrRepeatIsReadAtTheOffsetBeforeT
     Shown.clear();
     Answers = {mbYes};
     QString confirmed;
-    const bool shown = ProgramParameters([&](TProgramParametersForm& form) {
+    const ::testing::AssertionResult shown = ProgramParameters([&](TProgramParametersForm& form) {
         form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
         form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
         form.Channel(2).UpperHumidity->SetValue(80.0F);

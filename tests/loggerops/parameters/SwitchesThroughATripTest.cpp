@@ -69,7 +69,7 @@ protected:
     {
         TWritten written;
         written.enables.fill(-1);
-        const bool shown = ProgramParameters([&](TProgramParametersForm& form) {
+        const ::testing::AssertionResult shown = ProgramParameters([&](TProgramParametersForm& form) {
             form.SamplePeriodTimePicker()->setValue(60);
             form.StartDelayTimePicker()->setValue(60);
             // A simulated logger comes with limits of 0 and 0, which would be asked about.

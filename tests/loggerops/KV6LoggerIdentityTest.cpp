@@ -1,0 +1,63 @@
+// Telling the logger read from the one in the reader, and saying what told them apart.
+
+#include "foundation/DateTimeValue.h"
+#include "loggerops/KV6LoggerIdentity.h"
+#include "support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace kvw::test {
+namespace {
+
+TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false)
+{
+    TLoggerIdentity identity;
+    identity.serialNumber = serial;
+    identity.tripStart = start;
+    identity.samplesLogged = samples;
+    identity.logging = logging;
+    return identity;
+}
+
+TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
+{
+    const TDateTime start = EncodeDateTime(2026, 12, 15, 10, 27, 20, 0);
+    const TDateTime second = 1.0 / 86400.0;
+    struct Case {
+        const char* what;
+        TLoggerIdentity read;
+        TLoggerIdentity now;
+        bool same;
+    } cases[] = {
+        {"as read", Logger(7, start, 120), Logger(7, start, 120), true},
+        {"start worked out 10 s later", Logger(7, start, 120), Logger(7, start + 10 * second, 120), true},
+        {"start 12 s later", Logger(7, start, 120), Logger(7, start + 12 * second, 120), false},
+        {"another serial", Logger(7, start, 120), Logger(8, start, 120), false},
+        {"grew while logging", Logger(7, start, 120, true), Logger(7, start, 121, true), true},
+        {"grew while stopped", Logger(7, start, 120), Logger(7, start, 121), false},
+        {"shrank while logging", Logger(7, start, 120, true), Logger(7, start, 119, true), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSameLogger(c.read, c.now), c.same) << c.what;
+
+    TLoggerIdentity reused = Logger(7, 0, 0);
+    reused.tripKnown = false;
+    EXPECT_TRUE(IsSameLogger(reused, Logger(7, start, 3))) << "only the serial number once the run changed the trip";
+    EXPECT_FALSE(IsSameLogger(reused, Logger(8, start, 3)));
+}
+
+TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
+{
+    const TDateTime start = EncodeDateTime(2026, 12, 15, 10, 27, 20, 0);
+    EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
+                                 Logger(8, start, 120)),
+              QStringLiteral("Changed (logger 7 read, logger 8 in the reader)"));
+    // One serial number: the trips, with the start in UTC whatever the computer's zone.
+    EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("identified"), Logger(7, start, 120),
+                                 Logger(7, start + 12.0 / 86400.0, 3)),
+              QStringLiteral("Changed (logger 7 identified with trip started 2026-12-15 10:27:20 UTC, 120 samples, "
+                             "in the reader with trip started 2026-12-15 10:27:32 UTC, 3 samples)"));
+}
+
+}  // namespace
+}  // namespace kvw::test
