@@ -378,6 +378,7 @@ protected:
                 trip.temperatures.push_back(6.0 - 0.05 * k);
             trip.loggerMode = kStopped;
             sim::JovSimRecordTrip(f, trip);
+            sim::JovSimInstallRunningClock(f);  // the trip start read stays put between reads
         });
     }
 

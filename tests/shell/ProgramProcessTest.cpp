@@ -958,6 +958,7 @@ std::unique_ptr<sim::TJovLoggerSimulator> LoggerWithTrip(int samples, double fir
             trip.temperatures.push_back(first + step * k);
         trip.loggerMode = loggerMode;
         sim::JovSimRecordTrip(f, trip);
+        sim::JovSimInstallRunningClock(f);  // the trip start read stays put between reads
     });
     return jov;
 }
