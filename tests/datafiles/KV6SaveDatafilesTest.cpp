@@ -222,14 +222,14 @@ TEST(KVXSave, SaveCommandBySource)
         std::uint8_t source;
         QString dataFileID;
         bool dialog;
-        QString proposed;  // the dialog's initial file name
+        QString proposed;  // the dialog's initial file name; empty: the logger read's name by the clock
     };
     GlobalProgramState().LastSaveFolder = dir.path();
     GlobalProgramState().LastSaveFileName = QStringLiteral("last.kvx");
     const Case cases[] = {
         {KV6DataSetSource::LegacyFile, dir.filePath(QStringLiteral("trip 1.kv")), true, dir.filePath(QStringLiteral("trip 1.kvx"))},
         {KV6DataSetSource::WebFile, QStringLiteral("/store/web.kvx"), true, dir.filePath(QStringLiteral("web.kvx"))},
-        {KV6DataSetSource::Logger, QString(), true, dir.filePath(FormattedKVXFileName(LoggerRead()))},
+        {KV6DataSetSource::Logger, QString(), true, QString()},
         {KV6DataSetSource::File, dir.filePath(QStringLiteral("local.kvx")), false, QString()},
     };
     for (const Case& c : cases) {
@@ -241,11 +241,18 @@ TEST(KVXSave, SaveCommandBySource)
         scope.Shell.ChosenFile.clear();  // the user cancels
         int dialogResult = 0;
         TKV6InterfaceResult result = 99;
+        // A read's name carries the time of the save: the second may turn during it.
+        const QString byClockBefore = dir.filePath(FormattedKVXFileName(window.Data));
         SaveKV6Datafile(window, dialogResult, result);
+        const QString byClockAfter = dir.filePath(FormattedKVXFileName(window.Data));
         ASSERT_EQ(scope.Shell.Dialogs.size(), c.dialog ? 1u : 0u) << int(c.source);
         if (c.dialog) {
             const TSaveFileDialogRequest& r = scope.Shell.Dialogs[0];
-            EXPECT_EQ(r.InitialFileName, c.proposed);
+            if (c.proposed.isEmpty())
+                EXPECT_TRUE(r.InitialFileName == byClockBefore || r.InitialFileName == byClockAfter)
+                    << r.InitialFileName.toStdString() << " / " << byClockBefore.toStdString();
+            else
+                EXPECT_EQ(r.InitialFileName, c.proposed);
             EXPECT_EQ(r.Title, QStringLiteral("Save Kelvanorix Data File"));
             EXPECT_EQ(r.DefaultExtension, QStringLiteral("kvx"));
             EXPECT_EQ(r.HelpContext, 10400);
@@ -284,9 +291,12 @@ TEST(KVXSave, FirstSaveOfALoggerReadProposesTheDataFolderAndFormattedName)
     window.Data = LoggerRead();
     int dialogResult = 0;
     TKV6InterfaceResult result = 99;
+    const QString byClockBefore = dir.filePath(FormattedKVXFileName(window.Data));  // the second may turn
     SaveKV6DatafileAs(window, dialogResult, result);
+    const QString byClockAfter = dir.filePath(FormattedKVXFileName(window.Data));
     ASSERT_EQ(scope.Shell.Dialogs.size(), 1u);
-    EXPECT_EQ(scope.Shell.Dialogs[0].InitialFileName, dir.filePath(FormattedKVXFileName(window.Data)));
+    const QString& proposed = scope.Shell.Dialogs[0].InitialFileName;
+    EXPECT_TRUE(proposed == byClockBefore || proposed == byClockAfter) << proposed.toStdString();
     EXPECT_FALSE(FormattedKVXFileName(window.Data).isEmpty());
 
     // A save remembers its folder as the data folder for the next start.
