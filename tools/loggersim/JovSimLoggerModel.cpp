@@ -363,8 +363,11 @@ void JovSimLoggerCommand(TJovSimFirmware& firmware, std::uint8_t command)
 
 namespace {
 
+// The span since activation, in two-second units at internal 40.
+constexpr TSimRunningCounter kSinceActivation{.at = 40, .msPerUnit = 2000};
+
 struct TJovLive {
-    TSimRunningCounter clock{.at = 40, .msPerUnit = 2000};  // the span since activation
+    TSimRunningCounter clock = kSinceActivation;
     TSimLiveTrip trip;
     std::uint8_t lastMode = 0;
     std::uint16_t countdownUnits = 0;  // what the logger last left in its countdown word
@@ -438,7 +441,7 @@ void JovSimInstallLiveTrip(TJovSimFirmware& firmware)
 
 void JovSimInstallRunningClock(TJovSimFirmware& firmware)
 {
-    auto clock = std::make_shared<TSimRunningCounter>(TJovLive{}.clock);
+    auto clock = std::make_shared<TSimRunningCounter>(kSinceActivation);
     firmware.SetTimeHook([clock](TJovSimFirmware& f, std::int64_t nowMs) { clock->Tick(f.Internal(), nowMs); });
 }
 
