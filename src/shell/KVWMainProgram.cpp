@@ -86,7 +86,8 @@ bool ShiftHeld()
 // The second start: hands its file names, or a request to come to the front, to the running
 // instance. Names that cannot be handed over are told to the user, never dropped in silence, and
 // end the run with a failure.
-int HandOverToRunningInstance(const QStringList& arguments, const QString& socketName)
+int HandOverToRunningInstance(const QStringList& arguments, const QString& socketName,
+                              const TSingleInstanceLock& lock)
 {
     LogStartupAlert(QStringLiteral("Prior instance of KVW detected"));
     GlobalObjects().CommandLineFileList = CommandLinePreScan(arguments);
@@ -102,7 +103,10 @@ int HandOverToRunningInstance(const QStringList& arguments, const QString& socke
     TSecondInvocationDummyForm dummy;
     dummy.show();
     LogStartup(QStringLiteral("Passing file parameters to prior instance of KVW"));
-    const THandOverResult result = SendToRunningInstance(socketName, kHandOverFileNames, files);
+    // The holder may still be starting: the names wait for it to listen while it lives.
+    const THandOverResult result = SendToRunningInstance(
+        socketName, kHandOverFileNames, files,
+        {.ConnectMs = kHandOverStartWaitMs, .WorthWaiting = [&lock] { return lock.HolderAlive(); }});
     LogStartup(QStringLiteral("Closing second instance dummy form"));
     dummy.close();
     if (result == THandOverResult::Delivered)
@@ -162,7 +166,7 @@ bool EnsureSingleInstance(const QStringList& arguments, TInstanceGuard& guard, i
         LogStartupAlert(QStringLiteral("Prior instance of KVW detected: the command-line actions run in this process"));
         return true;
     }
-    exitCode = HandOverToRunningInstance(arguments, guard.SocketName);
+    exitCode = HandOverToRunningInstance(arguments, guard.SocketName, *guard.Lock);
     return false;
 }
 

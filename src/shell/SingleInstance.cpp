@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <poll.h>
@@ -192,7 +193,7 @@ void TConnection::Close()
 
 // The address of a running instance, tried until it answers or the time is up.
 TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadline,
-                          const THandOverRefusedAttempt& refusedAttempt)
+                          const THandOverWait& wait)
 {
     sockaddr_un address{};
     if (!SocketAddress(QFile::encodeName(socketName), address))
@@ -203,9 +204,9 @@ TDescriptor ConnectBefore(const QString& socketName, const QDeadlineTimer& deadl
             return {};
         if (::connect(socket.Get(), AsAddress(address), sizeof(address)) == 0)
             return socket;
-        if (refusedAttempt)
-            refusedAttempt();
-        if (deadline.hasExpired())
+        if (wait.RefusedAttempt)
+            wait.RefusedAttempt();
+        if (deadline.hasExpired() || (wait.WorthWaiting && !wait.WorthWaiting()))
             return {};
         const qint64 remaining = deadline.remainingTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(
@@ -324,6 +325,19 @@ TInstanceLock TSingleInstanceLock::Acquire()
     }
     FLock.reset();
     return TInstanceLock::LockError;
+}
+
+bool TSingleInstanceLock::HolderAlive() const
+{
+    if (!FLock || !QFile::exists(FFileName))
+        return false;
+    qint64 pid = 0;
+    // A lock file whose holder is still writing it has no process number yet.
+    if (!FLock->getLockInfo(&pid, nullptr, nullptr))
+        return true;
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 // The listening socket of the first instance.
@@ -448,13 +462,12 @@ QString TSingleInstanceServer::ErrorText() const
 }
 
 THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
-                                      const QStringList& fileNames, int timeoutMs,
-                                      const THandOverRefusedAttempt& refusedAttempt)
+                                      const QStringList& fileNames, const THandOverWait& wait)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    const TDescriptor socket = ConnectBefore(socketName, deadline, refusedAttempt);
+    const TDescriptor socket = ConnectBefore(socketName, QDeadlineTimer(wait.ConnectMs), wait);
     if (!socket.Valid())
         return THandOverResult::Unreachable;
+    const QDeadlineTimer deadline(wait.AnswerMs);
     // A receiver that refuses stops reading; its answer is read all the same.
     SendAll(socket.Get(), EncodeHandOver(identifier, fileNames), deadline);
     char answer = 0;

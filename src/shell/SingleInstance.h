@@ -26,8 +26,11 @@ inline constexpr int kHandOverHeaderBytes = 8;
 inline constexpr std::uint32_t kMaxHandOverBytes = 1024 * 1024;
 inline constexpr char kHandOverAcknowledged = 0x06;
 inline constexpr char kHandOverRefused = 0x15;
-// The running instance must take the names within this time.
+// The running instance must take the names within this time once it has been reached.
 inline constexpr int kHandOverTimeoutMs = 5000;
+// How long a second start with names waits for the running instance to listen while that instance
+// lives: on a loaded computer a start takes several seconds before it listens.
+inline constexpr int kHandOverStartWaitMs = 30000;
 
 // The whole message of a file-name hand-over.
 QByteArray EncodeHandOver(std::uint32_t identifier, const QStringList& fileNames);
@@ -56,6 +59,8 @@ public:
     TInstanceLock Acquire();
     QString ErrorText() const { return FErrorText; }
     QString FileName() const { return FFileName; }
+    // Whether a live process holds the lock that Acquire found taken.
+    bool HolderAlive() const;
 
 private:
     QString FFileName;
@@ -95,11 +100,21 @@ enum class THandOverResult
 // Called after each connection attempt that nobody took, before the pause that precedes the next.
 using THandOverRefusedAttempt = std::function<void()>;
 
-// Sends one message to the running instance. Connecting is retried until the time is up, so a
-// second start while the first is still starting reaches it once it listens.
+struct THandOverWait
+{
+    // Connecting is retried this long, so a second start while the first is still starting
+    // reaches it once it listens.
+    int ConnectMs = kHandOverTimeoutMs;
+    // Once connected, for sending and the answer.
+    int AnswerMs = kHandOverTimeoutMs;
+    // Asked between attempts: false (the instance waited for has gone) ends the wait at once.
+    std::function<bool()> WorthWaiting;
+    THandOverRefusedAttempt RefusedAttempt;
+};
+
+// Sends one message to the running instance.
 THandOverResult SendToRunningInstance(const QString& socketName, std::uint32_t identifier,
-                                      const QStringList& fileNames, int timeoutMs = kHandOverTimeoutMs,
-                                      const THandOverRefusedAttempt& refusedAttempt = {});
+                                      const QStringList& fileNames, const THandOverWait& wait = {});
 
 // The socket's name inside a folder.
 QString SingleInstanceSocketName(const QString& folder);

@@ -11,6 +11,7 @@
 #include "settings/IniFile.h"
 #include "shell/KV6CommandLineLoadParameters.h"
 #include "shell/ProgramRunFixture.h"
+#include "shell/SingleInstance.h"
 #include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -433,22 +435,62 @@ TEST_F(ProgramProcessTest, SecondStartWithoutNamesSaysAlreadyRunning)
     EXPECT_TRUE(first->Terminate());
 }
 
-// An instance that holds the lock but takes no names (hung, or still starting): the second start
-// tells the names it could not hand over and fails, rather than ending as if they were opened.
+// The lock as a running instance holds it, and the socket that instance would listen on.
+struct HeldLock
+{
+    explicit HeldLock(const QString& folder)
+        : Lock(folder + QStringLiteral("/TKVMainForm.lock")),
+          SocketName(folder + QStringLiteral("/TKVMainForm.socket"))
+    {
+    }
+    QLockFile Lock;
+    QString SocketName;
+};
+
+std::unique_ptr<HeldLock> HoldTheLock(const QString& runtime)
+{
+    const QString folder = runtime + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+        return {};
+    auto held = std::make_unique<HeldLock>(folder);
+    return held->Lock.tryLock(0) ? std::move(held) : nullptr;
+}
+
+// An instance that held the lock and went away without taking the names: the second start tells
+// the names it could not hand over and fails, rather than ending as if they were opened.
 TEST_F(ProgramProcessTest, NamesTheRunningInstanceDidNotTakeFailTheSecondStart)
 {
-    const QString folder = Runtime() + QStringLiteral("/kelvanorix-") + QString::number(geteuid());
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-    QLockFile held(folder + QStringLiteral("/TKVMainForm.lock"));
-    ASSERT_TRUE(held.tryLock(0));
+    const auto held = HoldTheLock(Runtime());
+    ASSERT_TRUE(held);
     auto second = Run(QStringLiteral("second"));
     second->Start({Path(QStringLiteral("a.kvx"))});
+    ASSERT_TRUE(second->WaitForStartupLine(QStringLiteral("Passing file parameters to prior instance")))
+        << second->StartupLog().toStdString();
+    held->Lock.unlock();
     ASSERT_TRUE(second->Ended()) << second->ErrorOutput().toStdString();
     EXPECT_EQ(second->ExitCode(), 1);
     EXPECT_TRUE(second->ErrorOutput().contains(QStringLiteral("did not take these files")))
         << second->ErrorOutput().toStdString();
     EXPECT_TRUE(second->ErrorOutput().contains(Path(QStringLiteral("a.kvx"))));
+}
+
+// A running instance slow to start (a loaded computer) still gets the names once it listens,
+// however much longer than the answer's time that takes.
+TEST_F(ProgramProcessTest, NamesWaitForAnInstanceThatListensLate)
+{
+    const auto held = HoldTheLock(Runtime());
+    ASSERT_TRUE(held);
+    auto second = Run(QStringLiteral("second"));
+    second->Start({Path(QStringLiteral("a.kvx"))});
+    ASSERT_TRUE(second->WaitForStartupLine(QStringLiteral("Passing file parameters to prior instance")))
+        << second->StartupLog().toStdString();
+    QThread::msleep(kHandOverTimeoutMs + 1000);
+    TSingleInstanceServer server;
+    QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
+    ASSERT_TRUE(server.Listen(held->SocketName)) << server.ErrorText().toStdString();
+    ASSERT_TRUE(received.wait(kStartTimeoutMs));
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{Path(QStringLiteral("a.kvx"))});
+    EXPECT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
 }
 
 TEST_F(ProgramProcessTest, AllowMultipleLetsASecondInstanceRun)

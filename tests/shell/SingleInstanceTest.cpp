@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -325,7 +326,8 @@ TEST_F(SingleInstanceServerTest, TheSenderGivesUpOnAnInstanceThatDoesNotAnswer)
     // No events are handled meanwhile: the connection waits in the backlog, unread.
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(SendToRunningInstance(SocketName, kHandOverActivate, {}, 300), THandOverResult::NotAnswered);
+    EXPECT_EQ(SendToRunningInstance(SocketName, kHandOverActivate, {}, {.ConnectMs = 300, .AnswerMs = 300}),
+              THandOverResult::NotAnswered);
     EXPECT_LT(clock.elapsed(), 2000);
     // Read late, the request still counts; answering a sender that has gone does no harm.
     EXPECT_TRUE(activated.wait(3000));
@@ -370,7 +372,8 @@ TEST(SingleInstanceHandOver, AStaleSocketFileDoesNotStopANewInstance)
     QTemporaryDir folder;
     const QString socketName = SingleInstanceSocketName(folder.path());
     ASSERT_TRUE(LeaveStaleSocket(socketName));
-    EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, 300), THandOverResult::Unreachable);
+    EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, {.ConnectMs = 300}),
+              THandOverResult::Unreachable);
 
     TSingleInstanceServer server;
     QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
@@ -387,14 +390,15 @@ TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
 {
     QTemporaryDir folder;
     const QString socketName = SingleInstanceSocketName(folder.path());
-    EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, 300), THandOverResult::Unreachable);
+    EXPECT_EQ(SendToRunningInstance(socketName, kHandOverActivate, {}, {.ConnectMs = 300}),
+              THandOverResult::Unreachable);
 
     std::promise<void> refused;
     std::once_flag firstRefusal;
     auto result = std::async(std::launch::async, [socketName, &refused, &firstRefusal] {
-        return SendToRunningInstance(socketName, kHandOverFileNames, {QStringLiteral("/late.kvx")},
-                                     kHandOverTimeoutMs,
-                                     [&] { std::call_once(firstRefusal, [&] { refused.set_value(); }); });
+        return SendToRunningInstance(
+            socketName, kHandOverFileNames, {QStringLiteral("/late.kvx")},
+            {.RefusedAttempt = [&] { std::call_once(firstRefusal, [&] { refused.set_value(); }); }});
     });
     // The server starts listening only once the sender has been turned away at least once.
     ASSERT_EQ(refused.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -404,6 +408,33 @@ TEST(SingleInstanceHandOver, WaitsForAnInstanceThatIsStillStarting)
     EXPECT_EQ(WaitFor(result), THandOverResult::Delivered);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toStringList(), QStringList{"/late.kvx"});
+}
+
+TEST(SingleInstanceHandOver, TheWaitForAStartEndsOnceTheInstanceHasGone)
+{
+    QTemporaryDir folder;
+    const QString socketName = SingleInstanceSocketName(folder.path());
+    int asked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(SendToRunningInstance(
+                  socketName, kHandOverFileNames, {QStringLiteral("/a.kvx")},
+                  {.ConnectMs = kHandOverStartWaitMs, .WorthWaiting = [&asked] { return ++asked < 3; }}),
+              THandOverResult::Unreachable);
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(clock.elapsed(), kHandOverTimeoutMs);
+}
+
+TEST(SingleInstanceLock, TheHolderIsAliveUntilItLetsGo)
+{
+    QTemporaryDir folder;
+    std::optional<TSingleInstanceLock> holder(std::in_place, folder.path());
+    ASSERT_EQ(holder->Acquire(), TInstanceLock::Acquired);
+    TSingleInstanceLock later(folder.path());
+    ASSERT_EQ(later.Acquire(), TInstanceLock::AlreadyRunning);
+    EXPECT_TRUE(later.HolderAlive());
+    holder.reset();
+    EXPECT_FALSE(later.HolderAlive());
 }
 
 } // namespace
