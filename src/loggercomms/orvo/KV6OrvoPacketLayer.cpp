@@ -174,10 +174,12 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
     if (!alternative)
         Timers().responseDelay.Start();
     for (int pass = 1;; ++pass) {
-        CheckReceiveTimeouts(state, NowMs());
+        // Looked at before the clock: a byte that came while this thread was held up is no time-out.
+        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
+        CheckReceiveTimeouts(state, NowMs(), byteWaiting);
         if (Failed())
             break;
-        if (Port()->CharactersInWaiting() > 0)
+        if (byteWaiting)
             TakeByte(state, response, alternative);
         else
             Port()->WaitForCharacters(kReceiveWaitSliceMs);  // time-outs are checked on each pass
@@ -200,10 +202,12 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
     return trace;
 }
 
-void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_t now) {
+// A byte waiting ends the wait for it however late this thread looks; the packet's whole time still
+// holds, so a line that never stops sending ends.
+void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_t now, bool byteWaiting) {
     const int row = currentCommand_;
     if (state.received == 0) {
-        if (now > state.start + kInitialCharacterTimeoutMs) {
+        if (!byteWaiting && now > state.start + kInitialCharacterTimeoutMs) {
             SetOrvoExtendedResult(KV6Result::NoResponse,
                                   QStringLiteral("No characters received - initial character timeout (%1mS) "
                                                  "exceeded after %2mS")
@@ -214,7 +218,7 @@ void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_
         return;
     }
     const QString dump = HexDump(state.stored.data(), int(state.stored.size()), kTraceDumpLimit);
-    if (now > state.lastByte + kInterCharacterTimeoutMs) {
+    if (!byteWaiting && now > state.lastByte + kInterCharacterTimeoutMs) {
         SetOrvoExtendedResult(KV6Result::PartResponse,
                               QStringLiteral("%1 bytes received - channel character timeout (%2mS) exceeded "
                                              "after %3mS: %4")

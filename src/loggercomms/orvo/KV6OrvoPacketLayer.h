@@ -180,7 +180,7 @@ private:
     struct TReceiveState;
     QString Receive(int expectedLength, TOrvoResponsePacket& response, bool alternative);
     void TakeByte(TReceiveState& state, TOrvoResponsePacket& response, bool alternative);
-    void CheckReceiveTimeouts(TReceiveState& state, std::int64_t now);
+    void CheckReceiveTimeouts(TReceiveState& state, std::int64_t now, bool byteWaiting);
     void EvaluatePacket(const std::vector<std::uint8_t>& stored, TOrvoResponsePacket& response);
     void SendWakeupBytes(const QString& callerText);
     void ReadOrvoMemoryChunk(const QString& caller, std::uint8_t command, std::uint8_t area, std::uint32_t address,

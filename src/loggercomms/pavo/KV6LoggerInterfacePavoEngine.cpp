@@ -105,8 +105,11 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
     std::vector<std::uint8_t> stored;
     TPacketUnescaper unescaper;
     for (;;) {
+        // Looked at before the clock: a byte that came while this thread was held up is no time-out.
+        // The packet's whole time still holds, so a line that never stops sending ends.
+        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
         const std::int64_t now = NowMs();
-        if (received == 0 && now > start + kInitialTimeoutMs) {
+        if (received == 0 && !byteWaiting && now > start + kInitialTimeoutMs) {
             SetPavoResult(KV6Result::NoResponse,
                           (probe ? QStringLiteral("No response from logger.  Initial character timeout (%1mS) exceeded after %2 mS")
                                  : QStringLiteral("No response from logger.  Initial response timeout (%1 mS) exceeded after %2 mS"))
@@ -115,7 +118,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
             AddCommandStat(commandStats_, row, CommandStat::NoResponseTimeouts);
             return;
         }
-        if (received > 0 && now > lastByte + kCharacterTimeoutMs) {
+        if (received > 0 && !byteWaiting && now > lastByte + kCharacterTimeoutMs) {
             SetPavoResult(KV6Result::PartResponse,
                           (probe ? QStringLiteral("No subsequent response from logger. Character timeout (%1mS) exceeded after %2 mS")
                                  : QStringLiteral("No subsequent response from logger. Character timeout (%1 mS) exceeded after %2 mS"))
@@ -133,7 +136,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
             AddCommandStat(commandStats_, row, CommandStat::CharacterTimeouts);
             return;
         }
-        if (!Port()->WaitForCharacters(kReceiveWaitSliceMs))
+        if (!byteWaiting && !Port()->WaitForCharacters(kReceiveWaitSliceMs))
             continue;  // time-outs are checked on each pass
         if (received == 0) {
             answerBeganUTC_ = UTCNow();

@@ -87,7 +87,7 @@ class OrvoLinkTest : public PacketLinkTest<TKV6OrvoPacketLayer> {
 protected:
     std::unique_ptr<TKV6OrvoPacketLayer> MakeEngine() override {
         return std::make_unique<TKV6OrvoPacketLayer>(
-            TOrvoLinkServices{DefaultOrvoLinkServices().nowMs, [this] { return randomByte.load(); }});
+            TOrvoLinkServices{[this] { return EngineNowMs(); }, [this] { return randomByte.load(); }});
     }
     void ConnectAndWake(const sim::TPacketSimConfig& config = {}) {
         Connect(config);
@@ -253,6 +253,28 @@ TEST_F(OrvoLinkTest, NoAnswerIsNotRetried) {
     EXPECT_EQ(Commands().size(), 1u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::NoResponseTimeouts), 1u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::Failures), 1u);
+}
+
+// An answer that came in time is taken however late the reading thread looks at it: held up past
+// the first byte's time-out at its first byte, or past the gap's time-out in its middle.
+TEST_F(OrvoLinkTest, AnAnswerInTimeIsTakenWhenTheReaderLooksLate) {
+    struct Case {
+        const char* name;
+        int look;
+        std::int64_t heldMs;
+    };
+    for (const Case& c : {Case{"first byte", 1, 1500}, Case{"middle", 5, 600}}) {
+        SCOPED_TRACE(c.name);
+        ConnectAndWake();
+        HoldUpTheReader(c.look, c.heldMs);
+        Bytes read(2);
+        engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x20, 2, read);
+        EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+        EXPECT_GE(looksWithAByte, c.look) << "the reader was held up";
+        EXPECT_EQ(Commands().size(), 1u);
+        HoldUpTheReader(0, 0);
+        TearDown();
+    }
 }
 
 TEST_F(OrvoLinkTest, SecuredWritesKeepTheKeyInStep) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace kvw::test {
@@ -101,7 +102,26 @@ protected:
         return wakeups;
     }
 
+    // The engine's millisecond clock. After `HoldUpTheReader(look, ms)` it moves on by `ms` at the
+    // `look`th reading that finds a byte waiting: a busy computer held the reading thread up just as
+    // the answer came in.
+    std::int64_t EngineNowMs() {
+        if (holdUpLook > 0 && port && port->CharactersInWaiting() > 0 && ++looksWithAByte == holdUpLook)
+            clockAheadMs += holdUpMs;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + clockAheadMs;
+    }
+    void HoldUpTheReader(int look, std::int64_t ms) {
+        holdUpLook = look;
+        holdUpMs = ms;
+        looksWithAByte = 0;
+    }
+
     std::atomic<std::uint8_t> randomByte{0x5A};
+    int holdUpLook = 0;
+    std::int64_t holdUpMs = 0;
+    int looksWithAByte = 0;
+    std::int64_t clockAheadMs = 0;
     std::unique_ptr<sim::TPacketLoggerSimulator> simulator;
     std::unique_ptr<TKV6LoggerInterfaceCOMPort> port;
     std::unique_ptr<Engine> engine;

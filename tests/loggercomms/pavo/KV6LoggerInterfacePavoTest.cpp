@@ -22,6 +22,7 @@ class PavoTest : public PacketLinkTest<TKV6PavoLoggerEngine> {
 protected:
     std::unique_ptr<TKV6PavoLoggerEngine> MakeEngine() override {
         TPavoLinkServices services = DefaultPavoLinkServices();
+        services.nowMs = [this] { return EngineNowMs(); };
         services.randomByte = [this] { return randomByte.load(); };
         services.loggerDelay = [this](std::uint16_t ms) { delays.push_back(ms); };
         auto pavo = std::make_unique<TKV6PavoLoggerEngine>(services);
@@ -95,6 +96,18 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
 
 // An answer held up mid-way past the character time-out fails the read; its tail, arriving later,
 // is not taken for the head of the next command's answer.
+// An answer that came in time is taken however late the reading thread looks at it in its middle:
+// held up past the gap's time-out, within the packet's.
+TEST_F(PavoTest, AnAnswerInTimeIsTakenWhenTheReaderLooksLate) {
+    ConnectPavo();
+    HoldUpTheReader(3, 600);
+    Bytes read(50);
+    engine->PavoReadMemory(0, 0x1000, 50, read);
+    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    EXPECT_GE(looksWithAByte, 3) << "the reader was held up";
+    EXPECT_EQ(Commands().size(), 1u);
+}
+
 TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     ConnectPavo();
     HoldByte(3);

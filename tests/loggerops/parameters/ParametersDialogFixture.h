@@ -131,7 +131,8 @@ protected:
         EXPECT_FALSE(LoggerOperationBusy());
         if (shown)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no parameters dialog; shown instead: " << ShownText();
+        return ::testing::AssertionFailure() << "no parameters dialog; shown instead: " << ShownText()
+                                             << "; the logger's last error: " << Facade().GetLastErrorText().toStdString();
     }
 
     // A fresh query of the logger in the reader.
