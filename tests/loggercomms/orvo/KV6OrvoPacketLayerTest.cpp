@@ -191,16 +191,20 @@ TEST_F(OrvoLinkTest, RetriesWhatTheLineDamaged) {
 // An answer held up mid-way past the character time-out: its tail still arrives, and the retry
 // must not take it for the head of its own answer (a CRC error and a third attempt).
 TEST_F(OrvoLinkTest, ALateTailIsNotTakenForTheRetrysAnswer) {
-    ConnectAndWake();
-    Firmware([](sim::TPacketSimFirmware& f) { f.Area(1)[0x40] = 0x5A; });
-    ClearCommands();
-    HoldByte(3);
-    Bytes read(4);
-    engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x3E, 4, read);
-    EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
-    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(read, Bytes(f.Area(1).begin() + 0x3E, f.Area(1).begin() + 0x42)); });
-    EXPECT_EQ(Commands().size(), 2u);
-    EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::CRCMismatches), 0u);
+    UntilTheGapIsSeen([&] {
+        ConnectAndWake();
+        Firmware([](sim::TPacketSimFirmware& f) { f.Area(1)[0x40] = 0x5A; });
+        ClearCommands();
+        HoldByte(3);
+        Bytes read(4);
+        engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x3E, 4, read);
+        EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+        Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(read, Bytes(f.Area(1).begin() + 0x3E, f.Area(1).begin() + 0x42)); });
+        const bool seen = GapsSeen() > 0;
+        EXPECT_EQ(Commands().size(), seen ? 2u : 1u);
+        EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::CRCMismatches), 0u);
+        return seen;
+    });
 }
 
 // A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
@@ -227,20 +231,25 @@ TEST_F(OrvoLinkTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Connect();
-        const std::size_t answer = AnswerLength([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); });
-        engine->ResetCommandStats();
-        const int before = Wakeups();
-        HoldByte(3);
-        if (c.retried) {
-            HoldByte(2 * answer + 3);
-        } else {
-            EXPECT_FALSE(c.identified(*engine));
-        }
-        EXPECT_TRUE(c.identified(*engine)) << engine->GetResultText().toStdString();
-        EXPECT_EQ(Wakeups() - before, 2);
-        EXPECT_EQ(Stat(OrvoCommand::Wakeup, CommandStat::CRCMismatches), 0u);
-        TearDown();
+        UntilTheGapIsSeen([&] {
+            Connect();
+            const std::size_t answer =
+                AnswerLength([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); });
+            engine->ResetCommandStats();
+            const int before = Wakeups();
+            HoldByte(3);
+            bool first = true;
+            if (c.retried)
+                HoldByte(2 * answer + 3);
+            else
+                first = c.identified(*engine);
+            EXPECT_TRUE(c.identified(*engine)) << engine->GetResultText().toStdString();
+            const bool seen = GapsSeen() > 0;
+            EXPECT_EQ(first, !seen || c.retried) << "a cut answer identifies nothing";
+            EXPECT_EQ(Wakeups() - before, c.retried && !seen ? 1 : 2);
+            EXPECT_EQ(Stat(OrvoCommand::Wakeup, CommandStat::CRCMismatches), 0u);
+            return seen;
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 
@@ -96,6 +97,24 @@ protected:
     void HoldByte(std::size_t number) {
         simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, int(number), kHeldMs});
     }
+    // Character time-outs the engine counted since its statistics were last reset.
+    std::uint32_t GapsSeen() const { return engine->CommandStats().back().Counter(CommandStat::CharacterTimeouts); }
+
+    // Runs `attempt`, which connects afresh and checks what either outcome must give, until it
+    // returns that the reader saw the gap before a held byte. A reader held up past the whole gap
+    // (a busy computer) takes the late tail into its own answer: right too, but it shows nothing of
+    // what follows a cut answer.
+    void UntilTheGapIsSeen(const std::function<bool()>& attempt) {
+        constexpr int kAttempts = 5;
+        for (int i = 0; i < kAttempts; ++i) {
+            const bool seen = attempt();
+            TearDown();
+            if (seen || HasFailure())
+                return;
+        }
+        ADD_FAILURE() << "the reader never looked between the time-out and the late byte";
+    }
+
     int Wakeups() {
         int wakeups = 0;
         Firmware([&](sim::TPacketSimFirmware& f) { wakeups = f.Wakeups(); });

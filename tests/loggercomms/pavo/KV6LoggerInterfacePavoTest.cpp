@@ -109,16 +109,21 @@ TEST_F(PavoTest, AnAnswerInTimeIsTakenWhenTheReaderLooksLate) {
 }
 
 TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
-    ConnectPavo();
-    HoldByte(3);
-    Bytes two(2);
-    engine->PavoReadMemory(1, 0x37, 2, two);
-    EXPECT_EQ(engine->Result(), KV6Result::PartResponse) << engine->ResultTextValue().toStdString();
-    ClearCommands();
-    engine->PavoReadMemory(1, 0x37, 2, two);
-    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
-    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
-    EXPECT_EQ(Commands().size(), 1u);
+    UntilTheGapIsSeen([&] {
+        ConnectPavo();
+        const std::uint32_t gaps = GapsSeen();
+        HoldByte(3);
+        Bytes two(2);
+        engine->PavoReadMemory(1, 0x37, 2, two);
+        const bool seen = GapsSeen() > gaps;
+        EXPECT_EQ(engine->Result(), seen ? KV6Result::PartResponse : 0) << engine->ResultTextValue().toStdString();
+        ClearCommands();
+        engine->PavoReadMemory(1, 0x37, 2, two);
+        EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
+        EXPECT_EQ(Commands().size(), 1u);
+        return seen;
+    });
 }
 
 // A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
@@ -144,21 +149,25 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Connect(sim::PavoSimConfig());
-        const std::size_t answer = AnswerLength([&] { engine->ReadPavoLoggerStatus(); });
-        ASSERT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
-        engine->ResetCommandStats();
-        const int before = Wakeups();
-        HoldByte(3);
-        if (c.retried) {
-            HoldByte(2 * answer + 3);
-        } else {
-            EXPECT_FALSE(c.identified(*engine));
-        }
-        EXPECT_TRUE(c.identified(*engine)) << engine->ResultTextValue().toStdString();
-        EXPECT_EQ(Wakeups() - before, 2);
-        EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
-        TearDown();
+        UntilTheGapIsSeen([&] {
+            Connect(sim::PavoSimConfig());
+            const std::size_t answer = AnswerLength([&] { engine->ReadPavoLoggerStatus(); });
+            EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+            engine->ResetCommandStats();
+            const int before = Wakeups();
+            HoldByte(3);
+            bool first = true;
+            if (c.retried)
+                HoldByte(2 * answer + 3);
+            else
+                first = c.identified(*engine);
+            EXPECT_TRUE(c.identified(*engine)) << engine->ResultTextValue().toStdString();
+            const bool seen = GapsSeen() > 0;
+            EXPECT_EQ(first, !seen || c.retried) << "a cut answer identifies nothing";
+            EXPECT_EQ(Wakeups() - before, c.retried && !seen ? 1 : 2);
+            EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
+            return seen;
+        });
     }
 }
 
