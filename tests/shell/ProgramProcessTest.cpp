@@ -456,6 +456,15 @@ std::unique_ptr<HeldLock> HoldTheLock(const QString& runtime)
     return held->Lock.tryLock(0) ? std::move(held) : nullptr;
 }
 
+// Starts `run` with one name and waits until it begins to hand the name over.
+::testing::AssertionResult StartsHandingOver(ProgramRun& run, const QString& name)
+{
+    run.Start({name});
+    if (run.WaitForStartupLine(QStringLiteral("Passing file parameters to prior instance")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.StartupLog().toStdString();
+}
+
 // An instance that held the lock and went away without taking the names: the second start tells
 // the names it could not hand over and fails, rather than ending as if they were opened.
 TEST_F(ProgramProcessTest, NamesTheRunningInstanceDidNotTakeFailTheSecondStart)
@@ -463,9 +472,7 @@ TEST_F(ProgramProcessTest, NamesTheRunningInstanceDidNotTakeFailTheSecondStart)
     const auto held = HoldTheLock(Runtime());
     ASSERT_TRUE(held);
     auto second = Run(QStringLiteral("second"));
-    second->Start({Path(QStringLiteral("a.kvx"))});
-    ASSERT_TRUE(second->WaitForStartupLine(QStringLiteral("Passing file parameters to prior instance")))
-        << second->StartupLog().toStdString();
+    ASSERT_TRUE(StartsHandingOver(*second, Path(QStringLiteral("a.kvx"))));
     held->Lock.unlock();
     ASSERT_TRUE(second->Ended()) << second->ErrorOutput().toStdString();
     EXPECT_EQ(second->ExitCode(), 1);
@@ -481,9 +488,7 @@ TEST_F(ProgramProcessTest, NamesWaitForAnInstanceThatListensLate)
     const auto held = HoldTheLock(Runtime());
     ASSERT_TRUE(held);
     auto second = Run(QStringLiteral("second"));
-    second->Start({Path(QStringLiteral("a.kvx"))});
-    ASSERT_TRUE(second->WaitForStartupLine(QStringLiteral("Passing file parameters to prior instance")))
-        << second->StartupLog().toStdString();
+    ASSERT_TRUE(StartsHandingOver(*second, Path(QStringLiteral("a.kvx"))));
     QThread::msleep(kHandOverTimeoutMs + 1000);
     TSingleInstanceServer server;
     QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);

@@ -207,9 +207,7 @@ TEST_F(OrvoLinkTest, ALateTailIsNotTakenForTheRetrysAnswer) {
     });
 }
 
-// A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
-// retried routines get a second hold in the third answer, which a retry spent on the tail would
-// reach, leaving the logger unidentified; a single check is followed by another.
+// A status answer held up mid-way, for each routine that reads one (`LateStatusTailAttempt`).
 TEST_F(OrvoLinkTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     const QString caller = QStringLiteral("test");
     struct Case {
@@ -233,22 +231,8 @@ TEST_F(OrvoLinkTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
         SCOPED_TRACE(c.name);
         UntilTheGapIsSeen([&] {
             Connect();
-            const std::size_t answer =
-                AnswerLength([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); });
-            engine->ResetCommandStats();
-            const int before = Wakeups();
-            HoldByte(3);
-            bool first = true;
-            if (c.retried)
-                HoldByte(2 * answer + 3);
-            else
-                first = c.identified(*engine);
-            EXPECT_TRUE(c.identified(*engine)) << engine->GetResultText().toStdString();
-            const bool seen = GapsSeen() > 0;
-            EXPECT_EQ(first, !seen || c.retried) << "a cut answer identifies nothing";
-            EXPECT_EQ(Wakeups() - before, c.retried && !seen ? 1 : 2);
-            EXPECT_EQ(Stat(OrvoCommand::Wakeup, CommandStat::CRCMismatches), 0u);
-            return seen;
+            return LateStatusTailAttempt([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); },
+                                         c.identified, c.retried, OrvoCommand::Wakeup);
         });
     }
 }

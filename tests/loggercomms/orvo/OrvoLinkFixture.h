@@ -115,6 +115,29 @@ protected:
         ADD_FAILURE() << "the reader never looked between the time-out and the late byte";
     }
 
+    // One try of a status answer held up mid-way, whose tail must not be read as the next wake-up's
+    // answer; true when the reader saw the gap. `statusExchange` gets one status answer, to measure
+    // it. A routine that retries gets a second hold in the third answer, which a retry spent on the
+    // tail would reach, leaving the logger unidentified; a single check is followed by another.
+    bool LateStatusTailAttempt(const std::function<void()>& statusExchange,
+                               const std::function<bool(Engine&)>& identified, bool retried, int wakeupRow) {
+        const std::size_t answer = AnswerLength(statusExchange);
+        engine->ResetCommandStats();
+        const int before = Wakeups();
+        HoldByte(3);
+        bool first = true;
+        if (retried)
+            HoldByte(2 * answer + 3);
+        else
+            first = identified(*engine);
+        EXPECT_TRUE(identified(*engine)) << engine->ResultTextValue().toStdString();
+        const bool seen = GapsSeen() > 0;
+        EXPECT_EQ(first, !seen || retried) << "a cut answer identifies nothing";
+        EXPECT_EQ(Wakeups() - before, retried && !seen ? 1 : 2);
+        EXPECT_EQ(engine->CommandStats()[std::size_t(wakeupRow)].Counter(CommandStat::CRCMismatches), 0u);
+        return seen;
+    }
+
     int Wakeups() {
         int wakeups = 0;
         Firmware([&](sim::TPacketSimFirmware& f) { wakeups = f.Wakeups(); });

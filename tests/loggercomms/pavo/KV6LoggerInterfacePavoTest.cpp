@@ -126,9 +126,7 @@ TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
     });
 }
 
-// A status answer held up mid-way: its tail must not be read as the next wake-up's answer. The
-// retried check gets a second hold in the third answer, which a retry spent on the tail would
-// reach, leaving the logger unidentified; a single check is followed by another.
+// A status answer held up mid-way, for each routine that reads one (`LateStatusTailAttempt`).
 TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     struct Case {
         const char* name;
@@ -151,22 +149,11 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
         SCOPED_TRACE(c.name);
         UntilTheGapIsSeen([&] {
             Connect(sim::PavoSimConfig());
-            const std::size_t answer = AnswerLength([&] { engine->ReadPavoLoggerStatus(); });
-            EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
-            engine->ResetCommandStats();
-            const int before = Wakeups();
-            HoldByte(3);
-            bool first = true;
-            if (c.retried)
-                HoldByte(2 * answer + 3);
-            else
-                first = c.identified(*engine);
-            EXPECT_TRUE(c.identified(*engine)) << engine->ResultTextValue().toStdString();
-            const bool seen = GapsSeen() > 0;
-            EXPECT_EQ(first, !seen || c.retried) << "a cut answer identifies nothing";
-            EXPECT_EQ(Wakeups() - before, c.retried && !seen ? 1 : 2);
-            EXPECT_EQ(engine->CommandStats()[PavoCommand::Wakeup].Counter(CommandStat::CRCMismatches), 0u);
-            return seen;
+            const auto status = [&] {
+                engine->ReadPavoLoggerStatus();
+                EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+            };
+            return LateStatusTailAttempt(status, c.identified, c.retried, PavoCommand::Wakeup);
         });
     }
 }
