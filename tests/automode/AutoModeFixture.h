@@ -19,6 +19,7 @@
 #include "loggersim/SimLogger.h"
 #include "loggersim/SimPtyPump.h"
 #include "platform/ComPortMapping.h"
+#include "support/WireTrace.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -165,8 +166,10 @@ protected:
         CloseEventLogFile(eventLog);
         SetLoggerOperationServices({});
         SetLoggerOperationsInterface(nullptr);
-        if (line)
+        if (line) {
+            test::ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();
+        }
         GlobalComPortMap().Load({});
     }
 

@@ -122,6 +122,37 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
     line.Stop();
 }
 
+// A failed test's trace: a line for each run of bytes one side sent without a pause, the last
+// bytes only where the log is long.
+TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
+    TSimLine line({LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ComPort port;
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    port.SetReadTimeoutMs(200);
+    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+    ::usleep(60'000);
+    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+    ASSERT_TRUE(line.Pump().WaitForInputHandled());
+
+    const std::string trace = line.Pump().WireTraceText();
+    EXPECT_EQ(trace.rfind("Wire trace (4 of 4 bytes;", 0), 0u) << trace;
+    std::vector<std::string> lines;
+    for (std::size_t at = trace.find('\n'); at != std::string::npos;) {
+        const std::size_t end = trace.find('\n', at + 1);
+        if (end != std::string::npos)
+            lines.push_back(trace.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    ASSERT_EQ(lines.size(), 4u) << trace;
+    EXPECT_EQ(lines[0], "+0 computer: 00");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " logger:   55");
+    EXPECT_GE(std::stoi(lines[2].substr(1)), 50) << trace;  // the pause between the two wake-ups
+    EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " computer: 00");
+    EXPECT_EQ(line.Pump().WireTraceText(1).rfind("Wire trace (1 of 4 bytes;", 0), 0u);
+}
+
 TEST(SimLine, PavoKeepsTheNewestSamplesWhenItLoggedOverTheOldest) {
     TSimLoggerSetup setup = LoggerOf(TSimModel::Pavo, 5000, true);
     setup.trip.loopOverwrite = true;

@@ -11,6 +11,7 @@
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
+#include "support/WireTrace.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,8 +51,10 @@ protected:
     void TearDown() override
     {
         ProgramRunFixture::TearDown();
-        if (Line)
+        if (Line) {
+            test::ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
+        }
     }
 
     void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers)

@@ -44,6 +44,7 @@
 #include "support/ScopedLocale.h"
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
+#include "support/WireTrace.h"
 
 #include <QCheckBox>
 #include <QAction>
@@ -188,8 +189,10 @@ protected:
             EndLoggerOperation(QStringLiteral("test"));
         SetKioskMode(false);
         EndProgram();
-        if (Line)
+        if (Line) {
+            test::ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
+        }
         Globals.reset();
         SMTPEmailJobQueue().DeleteAllJobs();
         GlobalComPortMap().Load({});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 
@@ -146,6 +147,41 @@ void TSimPtyPump::Locked(const std::function<void()>& action) {
 std::vector<TWireByte> TSimPtyPump::WireLog() const {
     std::lock_guard guard(lock_);
     return wireLog_;
+}
+
+std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
+    constexpr std::int64_t kLateUs = 5000;
+    const std::vector<TWireByte> log = WireLog();
+    const std::size_t first = log.size() > lastBytes ? log.size() - lastBytes : 0;
+    std::string text = "Wire trace (" + std::to_string(log.size() - first) + " of " + std::to_string(log.size()) +
+                       " bytes; ms since the line before, late: the simulator's thread came late):";
+    constexpr std::int64_t kPauseUs = 20000;  // a pause this long starts a line of its own
+    std::int64_t lineStartUs = -1;
+    std::int64_t previousUs = -1;
+    std::int64_t lateUs = 0;
+    bool fromComputer = false;
+    const auto endLine = [&] {
+        if (lateUs > kLateUs)
+            text += " (late " + std::to_string(lateUs / 1000) + " ms)";
+        lateUs = 0;
+    };
+    char hex[4];
+    for (std::size_t i = first; i < log.size(); ++i) {
+        const TWireByte& b = log[i];
+        if (lineStartUs < 0 || b.fromComputer != fromComputer || b.atUs - previousUs > kPauseUs) {
+            endLine();
+            const std::int64_t gapMs = lineStartUs < 0 ? 0 : (b.atUs - lineStartUs) / 1000;
+            text += "\n+" + std::to_string(gapMs) + (b.fromComputer ? " computer:" : " logger:  ");
+            lineStartUs = b.atUs;
+            fromComputer = b.fromComputer;
+        }
+        std::snprintf(hex, sizeof hex, " %02x", b.value);
+        text += hex;
+        previousUs = b.atUs;
+        lateUs = std::max(lateUs, b.atUs - b.dueUs);
+    }
+    endLine();
+    return text + '\n';
 }
 
 std::vector<std::uint8_t> TSimPtyPump::BytesFromComputer() const {

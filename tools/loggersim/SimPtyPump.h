@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,11 @@ public:
     void Locked(const std::function<void()>& action);
 
     std::vector<TWireByte> WireLog() const;
+    // The last `lastBytes` bytes of the wire log, a line for each run of one direction without a
+    // pause: milliseconds since the previous line, who sent, the bytes, and how late the
+    // simulator's thread handled them where it was late. For a failed test to show what the line
+    // carried.
+    std::string WireTraceText(std::size_t lastBytes = 600) const;
     std::vector<std::uint8_t> BytesFromComputer() const;
     std::vector<std::uint8_t> BytesToComputer() const;
     void ClearWireLog();

@@ -6,6 +6,7 @@
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
+#include "support/WireTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,10 @@ protected:
     void TearDown() override {
         if (facade)
             facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
-        if (line)
+        if (line) {
+            ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();
+        }
         GlobalComPortMap().Load({});
     }
 

@@ -19,6 +19,7 @@
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/kwmsgdlg.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
@@ -26,6 +27,7 @@
 #include "settings/ProgramState.h"
 
 #include "support/MessageAnswers.h"
+#include "support/WireTrace.h"
 
 #include <QAction>
 #include <QLabel>
@@ -81,8 +83,12 @@ protected:
             window->DiscardChild();
         TearDownMainWindow(&Presenter);
         Forms.reset();
-        if (Line)
+        if (Line) {
+            ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
+        }
+        // A test's own clocks and waits end with it.
+        SetLoggerOperationServices({});
         SetUserInterfacePresenter(nullptr);
         Globals.reset();
         GlobalComPortMap().Load({});
