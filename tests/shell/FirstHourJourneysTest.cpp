@@ -286,6 +286,9 @@ TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
     GlobalSettings().Prompts.RecalibrateLogger = false;
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));
     ASSERT_EQ(KV6DataWindows().size(), 1u) << Shown.join('|').toStdString();
+    // Only a trip read asks to be saved before its window closes.
+    ASSERT_EQ(KV6DataWindows().front()->DataSet().DataSource, KV6DataSetSource::Logger)
+        << Shown.join('|').toStdString();
     // The user works in the window, then closes it and drops the unsaved read.
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
