@@ -151,6 +151,19 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     EXPECT_GE(std::stoi(lines[2].substr(1)), 50) << trace;  // the pause between the two wake-ups
     EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " computer: 00");
     EXPECT_EQ(line.Pump().WireTraceText(1).rfind("Wire trace (1 of 4 bytes;", 0), 0u);
+
+    // A round the simulator's thread could not run is told after the bytes it held up.
+    line.Pump().Locked([&] {
+        EXPECT_TRUE(port.WriteByte(0x00));
+        ::usleep(150'000);
+    });
+    std::uint8_t answer = 0;
+    ASSERT_TRUE(port.ReadByte(answer));
+    const std::string held = line.Pump().WireTraceText();
+    const std::size_t told = held.find("(the simulator's thread ran ");
+    ASSERT_NE(told, std::string::npos) << held;
+    EXPECT_GE(std::stoi(held.substr(told + 28)), 100) << held;
+    EXPECT_GT(told, held.rfind(" computer: 00")) << held;
 }
 
 TEST(SimLine, PavoKeepsTheNewestSamplesWhenItLoggedOverTheOldest) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +19,9 @@
 namespace kvw::sim {
 
 namespace {
+
+constexpr std::int64_t kHeartbeatUs = 20'000;
+constexpr std::int64_t kStallUs = 50'000;  // a later wake-up than this is told in the trace
 
 std::int64_t SteadyUs() {
     using namespace std::chrono;
@@ -152,8 +156,14 @@ std::vector<TWireByte> TSimPtyPump::WireLog() const {
 std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
     constexpr std::int64_t kLateUs = 5000;
     const std::vector<TWireByte> log = WireLog();
+    std::vector<std::pair<std::int64_t, std::int64_t>> stalls;
+    {
+        std::lock_guard guard(lock_);
+        stalls = stalls_;
+    }
     const std::size_t first = log.size() > lastBytes ? log.size() - lastBytes : 0;
-    std::string text = "Wire trace (" + std::to_string(log.size() - first) + " of " + std::to_string(log.size()) +
+    std::string text = "Wire trace (" + std::to_string(log.size() - first) + " of " +
+                       std::to_string(log.size()) +
                        " bytes; ms since the line before, late: the simulator's thread came late):";
     constexpr std::int64_t kPauseUs = 20000;  // a pause this long starts a line of its own
     std::int64_t lineStartUs = -1;
@@ -166,9 +176,23 @@ std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
         lateUs = 0;
     };
     char hex[4];
+    const std::int64_t fromUs = first < log.size() ? log[first].atUs : 0;
+    auto stall =
+        std::find_if(stalls.begin(), stalls.end(), [fromUs](const auto& s) { return s.first >= fromUs; });
+    const auto tellStallsUntil = [&](std::int64_t us) {
+        for (; stall != stalls.end() && stall->first <= us; ++stall) {
+            endLine();
+            text += "\n   (the simulator's thread ran " + std::to_string(stall->second / 1000) +
+                    " ms late up to here)";
+            lineStartUs = lineStartUs < 0 ? stall->first : lineStartUs;
+            previousUs = -1;  // the next byte starts a line of its own
+        }
+    };
     for (std::size_t i = first; i < log.size(); ++i) {
         const TWireByte& b = log[i];
-        if (lineStartUs < 0 || b.fromComputer != fromComputer || b.atUs - previousUs > kPauseUs) {
+        tellStallsUntil(b.atUs);
+        const bool pause = previousUs < 0 || b.atUs - previousUs > kPauseUs;
+        if (lineStartUs < 0 || pause || b.fromComputer != fromComputer) {
             endLine();
             const std::int64_t gapMs = lineStartUs < 0 ? 0 : (b.atUs - lineStartUs) / 1000;
             text += "\n+" + std::to_string(gapMs) + (b.fromComputer ? " computer:" : " logger:  ");
@@ -181,6 +205,7 @@ std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
         lateUs = std::max(lateUs, b.atUs - b.dueUs);
     }
     endLine();
+    tellStallsUntil(std::numeric_limits<std::int64_t>::max());
     return text + '\n';
 }
 
@@ -203,6 +228,7 @@ std::vector<std::uint8_t> TSimPtyPump::BytesToComputer() const {
 void TSimPtyPump::ClearWireLog() {
     std::lock_guard guard(lock_);
     wireLog_.clear();
+    stalls_.clear();
 }
 
 bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
@@ -348,6 +374,7 @@ void TSimPtyPump::Run() {
     // ahead of ordinary work. Only root (CAP_SYS_NICE) may ask; elsewhere it keeps the usual share.
     runsAhead_ = ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
     while (running_) {
+        const std::int64_t roundUs = SteadyUs();
         bool blocked = false;
         {
             std::lock_guard guard(lock_);
@@ -357,18 +384,23 @@ void TSimPtyPump::Run() {
         pollfd fds[2] = {{masterFd_, short(POLLIN | (blocked ? POLLOUT : 0)), 0}, {wakePipe_[0], POLLIN, 0}};
         // Sleeps until a byte arrives, the program's input has room again, the next paced byte
         // falls due (to the microsecond: 19200 baud needs ~520 us steps) or Stop wakes it.
-        timespec wait{};
-        if (next >= 0) {
-            const std::int64_t waitUs = std::max<std::int64_t>(0, next - SteadyUs());
-            wait.tv_sec = time_t(waitUs / 1'000'000);
-            wait.tv_nsec = long(waitUs % 1'000'000) * 1000;
-        }
-        ::ppoll(fds, 2, next >= 0 ? &wait : nullptr, nullptr);
+        // It wakes at least every kHeartbeatUs, so that a time it was kept from running shows.
+        const std::int64_t waitUs =
+            std::clamp<std::int64_t>(next >= 0 ? next - SteadyUs() : kHeartbeatUs, 0, kHeartbeatUs);
+        const timespec wait{time_t(waitUs / 1'000'000), long(waitUs % 1'000'000) * 1000};
+        ::ppoll(fds, 2, &wait, nullptr);
         if (!running_)
             break;
         TakeInput(SteadyUs());
         DeliverDue(SteadyUs());
         WriteDue(SteadyUs());
+        // Woken by a byte or not, the round was to end soon after its wait at the latest: a round
+        // far longer waited for the processor or for the lock.
+        const std::int64_t doneUs = SteadyUs();
+        if (const std::int64_t lateUs = doneUs - roundUs - waitUs; lateUs > kStallUs) {
+            std::lock_guard guard(lock_);
+            stalls_.emplace_back(doneUs, lateUs);
+        }
     }
 }
 

@@ -98,8 +98,8 @@ public:
     std::vector<TWireByte> WireLog() const;
     // The last `lastBytes` bytes of the wire log, a line for each run of one direction without a
     // pause: milliseconds since the previous line, who sent, the bytes, and how late the
-    // simulator's thread handled them where it was late. For a failed test to show what the line
-    // carried.
+    // simulator's thread handled them where it was late; and where the thread itself could not run
+    // for a while. For a failed test to show what the line carried.
     std::string WireTraceText(std::size_t lastBytes = 600) const;
     std::vector<std::uint8_t> BytesFromComputer() const;
     std::vector<std::uint8_t> BytesToComputer() const;
@@ -155,6 +155,8 @@ private:
     std::mt19937 random_;
     bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
+    // Times the thread woke far later than it asked: (when it woke, how late), for the trace.
+    std::vector<std::pair<std::int64_t, std::int64_t>> stalls_;
 };
 
 }  // namespace kvw::sim
