@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -21,7 +21,7 @@ namespace kvw::sim {
 namespace {
 
 constexpr std::int64_t kHeartbeatUs = 20'000;
-constexpr std::int64_t kStallUs = 50'000;  // a later wake-up than this is told in the trace
+constexpr std::int64_t kStallUs = 50'000;  // a round later than this is told in the trace
 
 std::int64_t SteadyUs() {
     using namespace std::chrono;
@@ -155,10 +155,11 @@ std::vector<TWireByte> TSimPtyPump::WireLog() const {
 
 std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
     constexpr std::int64_t kLateUs = 5000;
-    const std::vector<TWireByte> log = WireLog();
+    std::vector<TWireByte> log;
     std::vector<std::pair<std::int64_t, std::int64_t>> stalls;
     {
         std::lock_guard guard(lock_);
+        log = wireLog_;
         stalls = stalls_;
     }
     const std::size_t first = log.size() > lastBytes ? log.size() - lastBytes : 0;
@@ -184,7 +185,6 @@ std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
             endLine();
             text += "\n   (the simulator's thread ran " + std::to_string(stall->second / 1000) +
                     " ms late up to here)";
-            lineStartUs = lineStartUs < 0 ? stall->first : lineStartUs;
             previousUs = -1;  // the next byte starts a line of its own
         }
     };
@@ -192,7 +192,7 @@ std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
         const TWireByte& b = log[i];
         tellStallsUntil(b.atUs);
         const bool pause = previousUs < 0 || b.atUs - previousUs > kPauseUs;
-        if (lineStartUs < 0 || pause || b.fromComputer != fromComputer) {
+        if (pause || b.fromComputer != fromComputer) {
             endLine();
             const std::int64_t gapMs = lineStartUs < 0 ? 0 : (b.atUs - lineStartUs) / 1000;
             text += "\n+" + std::to_string(gapMs) + (b.fromComputer ? " computer:" : " logger:  ");

@@ -155,7 +155,8 @@ private:
     std::mt19937 random_;
     bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
-    // Times the thread woke far later than it asked: (when it woke, how late), for the trace.
+    // Rounds of the thread that ended far later than their wait allowed: (when it ended, how
+    // late), for the trace.
     std::vector<std::pair<std::int64_t, std::int64_t>> stalls_;
 };
 

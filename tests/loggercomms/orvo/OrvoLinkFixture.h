@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kvw::test {
@@ -98,7 +98,9 @@ protected:
         simulator->Pump().InjectByteFault({sim::TByteFaultKind::Delay, int(number), kHeldMs});
     }
     // Character time-outs the engine counted since its statistics were last reset.
-    std::uint32_t GapsSeen() const { return engine->CommandStats().back().Counter(CommandStat::CharacterTimeouts); }
+    std::uint32_t GapsSeen() const {
+        return engine->CommandStats().back().Counter(CommandStat::CharacterTimeouts);
+    }
 
     // Runs `attempt`, which connects afresh and checks what either outcome must give, until it
     // returns that the reader saw the gap before a held byte. A reader held up past the whole gap
