@@ -122,6 +122,28 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
     line.Stop();
 }
 
+// A stopped line is gone for a program that opens its name again, and its number is not handed to
+// the next line meanwhile: as root, the program would otherwise open another test's logger.
+TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {
+    TSimLine gone({LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(gone.Start()) << gone.Pump().LastError().toStdString();
+    const QString name = gone.DevicePath();
+    gone.Stop();
+    ComPort port;
+    EXPECT_FALSE(port.OpenDevice(name));
+    TSimLine next({LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(next.Start()) << next.Pump().LastError().toStdString();
+    EXPECT_NE(next.DevicePath(), name);
+    EXPECT_FALSE(port.OpenDevice(name));
+
+    // Started again, the line has a device of its own once more.
+    ASSERT_TRUE(gone.Start()) << gone.Pump().LastError().toStdString();
+    ASSERT_TRUE(port.OpenDevice(gone.DevicePath())) << port.LastError().toStdString();
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    port.SetReadTimeoutMs(200);
+    EXPECT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+}
+
 // A failed test's trace: a line for each run of bytes one side sent without a pause, the last
 // bytes only where the log is long.
 TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {

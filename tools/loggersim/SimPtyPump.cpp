@@ -62,16 +62,31 @@ std::int64_t SteadyMs() { return SteadyUs() / 1000; }
 TSimPtyPump::TSimPtyPump(std::shared_ptr<ISimFirmware> firmware, SimClock clock)
     : firmware_(std::move(firmware)), clock_(clock ? std::move(clock) : SimClock(&SteadyMs)) {}
 
-TSimPtyPump::~TSimPtyPump() { Stop(); }
+TSimPtyPump::~TSimPtyPump() {
+    Stop();
+    CloseFd(slaveFd_);
+}
+
+void TSimPtyPump::CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
 
 bool TSimPtyPump::Start() {
     if (running_)
         return true;
     char name[256] = {};
-    if (::openpty(&masterFd_, &slaveFd_, name, nullptr, nullptr) != 0) {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
         lastError_ = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // The stopped line's number is given back only now that this one has another.
+    CloseFd(slaveFd_);
+    masterFd_ = master;
+    slaveFd_ = slave;
     MakeRaw(slaveFd_);
     ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
     ::fcntl(masterFd_, F_SETFD, FD_CLOEXEC);
@@ -94,11 +109,11 @@ void TSimPtyPump::Stop() {
     }
     if (thread_.joinable())
         thread_.join();
-    for (int* fd : {&masterFd_, &slaveFd_, &wakePipe_[0], &wakePipe_[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    // The device goes with the master side, but its number stays taken while the slave side is
+    // held: a program that opens the gone device's name again meets nothing, never the line
+    // another test (or program) was given that number for meanwhile.
+    for (int* fd : {&masterFd_, &wakePipe_[0], &wakePipe_[1]})
+        CloseFd(*fd);
 }
 
 std::uint32_t TSimPtyPump::CurrentBaud() const {
@@ -153,7 +168,7 @@ std::vector<TWireByte> TSimPtyPump::WireLog() const {
     return wireLog_;
 }
 
-std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
+std::string TSimPtyPump::WireTraceText(std::size_t lastBytes, std::int64_t* firstUs) const {
     constexpr std::int64_t kLateUs = 5000;
     std::vector<TWireByte> log;
     std::vector<std::pair<std::int64_t, std::int64_t>> stalls;
@@ -178,6 +193,8 @@ std::string TSimPtyPump::WireTraceText(std::size_t lastBytes) const {
     };
     char hex[4];
     const std::int64_t fromUs = first < log.size() ? log[first].atUs : 0;
+    if (firstUs != nullptr)
+        *firstUs = fromUs;
     auto stall =
         std::find_if(stalls.begin(), stalls.end(), [fromUs](const auto& s) { return s.first >= fromUs; });
     const auto tellStallsUntil = [&](std::int64_t us) {

@@ -76,6 +76,8 @@ public:
     TSimPtyPump& operator=(const TSimPtyPump&) = delete;
 
     bool Start();  // opens the pair and starts the thread
+    // The device goes away; its number is not given to another line until this pump is started
+    // again or destroyed.
     void Stop();
     const QString& DevicePath() const { return devicePath_; }
     const QString& LastError() const { return lastError_; }
@@ -99,8 +101,9 @@ public:
     // The last `lastBytes` bytes of the wire log, a line for each run of one direction without a
     // pause: milliseconds since the previous line, who sent, the bytes, and how late the
     // simulator's thread handled them where it was late; and where the thread itself could not run
-    // for a while. For a failed test to show what the line carried.
-    std::string WireTraceText(std::size_t lastBytes = 600) const;
+    // for a while. For a failed test to show what the line carried. `firstUs`, if given, receives
+    // the steady-clock time of the first byte shown.
+    std::string WireTraceText(std::size_t lastBytes = 600, std::int64_t* firstUs = nullptr) const;
     std::vector<std::uint8_t> BytesFromComputer() const;
     std::vector<std::uint8_t> BytesToComputer() const;
     void ClearWireLog();
@@ -120,6 +123,7 @@ private:
         std::uint8_t value;
     };
 
+    static void CloseFd(int& fd);
     void Send(const std::vector<std::uint8_t>& bytes, int lateMs = 0) override;  // under lock_
     bool RandomFault(std::uint8_t& value, std::int64_t& at);     // under lock_; true: drop
     void Run();
