@@ -278,8 +278,11 @@ bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& 
 {
     const std::int64_t sent = ReadPerformanceCounter();
     const std::uint32_t start = TickCountMs();
-    while (port_->CharactersInWaiting() <= 0) {
+    for (;;) {
+        // The clock before the look: a byte that came while this thread was held up is no time-out.
         const std::uint32_t elapsed = TickCountMs() - start;
+        if (port_->CharactersInWaiting() > 0)
+            break;
         if (elapsed >= timeoutMs)
             return false;
         port_->WaitForCharacters(std::min(timeoutMs - elapsed, kReceiveWaitSliceMs));

@@ -224,6 +224,8 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockByte(const QString& n
     }
     const std::int64_t start = NowMs();
     for (;;) {
+        // The clock before the look: a byte that came while this thread was held up is no time-out.
+        const std::int64_t elapsed = NowMs() - start;
         if (Port()->CharactersInWaiting() > 0) {
             if (RequireLinkByte(value) != KV6Result::OK)
                 SetResultWithName(name, KV6Result::ErrorReadingFromDevice);
@@ -231,7 +233,6 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockByte(const QString& n
                 ClearResult();
             return;
         }
-        const std::int64_t elapsed = NowMs() - start;
         if (elapsed >= std::int64_t(timeoutMs)) {
             if (quiet)
                 SetResultCode(KV6Result::NoResponse, QString());

@@ -365,6 +365,8 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
         const std::int64_t sent = NowMs();
         std::int64_t lastByte = sent;
         while (!Failed()) {
+            // The clock before the look: a byte that came while this thread was held up is no time-out.
+            const std::int64_t now = NowMs();
             if (Port()->CharactersInWaiting() > 0) {
                 std::uint8_t value = 0;
                 if (RequireLinkByte(value) != KV6Result::OK) {
@@ -384,11 +386,11 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
                     SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClassEx"), KV6Result::InvalidResponse);
                     break;
                 }
-            } else if (!anyByte && NowMs() - sent >= firstByteTimeoutMs_) {
+            } else if (!anyByte && now - sent >= firstByteTimeoutMs_) {
                 found = KV6LoggerClass::NoLogger;
                 SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClassEx"), KV6Result::NoResponse);
                 JovDebugLine(QStringLiteral("CheckForJov3orJov3aLoggerClassEx: No %1 response after %2 mS").arg(family).arg(NowMs() - sent));
-            } else if (anyByte && NowMs() - lastByte >= nextByteTimeoutMs_) {
+            } else if (anyByte && now - lastByte >= nextByteTimeoutMs_) {
                 found = KV6LoggerClass::NotIdentified;
                 SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClassEx"), KV6Result::PartResponse);
                 JovDebugLine(QStringLiteral("CheckForJov3orJov3aLoggerClassEx: No additional %1 response after %2 mS").arg(family).arg(NowMs() - lastByte));

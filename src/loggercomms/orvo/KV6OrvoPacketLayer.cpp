@@ -174,9 +174,10 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
     if (!alternative)
         Timers().responseDelay.Start();
     for (int pass = 1;; ++pass) {
-        // Looked at before the clock: a byte that came while this thread was held up is no time-out.
+        // The clock before the look: a byte that came while this thread was held up is no time-out.
+        const std::int64_t now = NowMs();
         const bool byteWaiting = Port()->CharactersInWaiting() > 0;
-        CheckReceiveTimeouts(state, NowMs(), byteWaiting);
+        CheckReceiveTimeouts(state, now, byteWaiting);
         if (Failed())
             break;
         if (byteWaiting)

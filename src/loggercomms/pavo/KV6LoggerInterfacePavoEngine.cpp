@@ -105,10 +105,10 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
     std::vector<std::uint8_t> stored;
     TPacketUnescaper unescaper;
     for (;;) {
-        // Looked at before the clock: a byte that came while this thread was held up is no time-out.
+        // The clock before the look: a byte that came while this thread was held up is no time-out.
         // The packet's whole time still holds, so a line that never stops sending ends.
-        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
         const std::int64_t now = NowMs();
+        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
         if (received == 0 && !byteWaiting && now > start + kInitialTimeoutMs) {
             SetPavoResult(KV6Result::NoResponse,
                           (probe ? QStringLiteral("No response from logger.  Initial character timeout (%1mS) exceeded after %2 mS")
