@@ -53,6 +53,7 @@ protected:
     void StartProgram(int comPort)
     {
         Globals = std::make_unique<TGlobalObjectsScope>();
+        ProgramLog = std::make_unique<TProgramLineLog>();
         SetUserInterfacePresenter(&Presenter);
         Presenter.SetFormShownHook([this, answer = AnswerInTurn(Shown, Answers)](TMessageForm& form) {
             if (Presenter.ProgressForm() != nullptr && Presenter.ProgressForm()->isVisible())
@@ -84,9 +85,10 @@ protected:
         TearDownMainWindow(&Presenter);
         Forms.reset();
         if (Line) {
-            ShowWireTraceOfFailedTest(Line->Pump());
+            ShowWireTraceOfFailedTest(Line->Pump(), ProgramLog.get());
             Line->Stop();
         }
+        ProgramLog.reset();
         // A test's own clocks and waits end with it.
         SetLoggerOperationServices({});
         SetUserInterfacePresenter(nullptr);
@@ -101,6 +103,7 @@ protected:
     std::string ShownText() const { return Shown.join(QLatin1Char('|')).toStdString(); }
 
     std::unique_ptr<TGlobalObjectsScope> Globals;
+    std::unique_ptr<TProgramLineLog> ProgramLog;
     TQtUserInterfacePresenter Presenter;
     std::unique_ptr<TApplicationForms> Forms;
     std::unique_ptr<TEventLogFile> Log;

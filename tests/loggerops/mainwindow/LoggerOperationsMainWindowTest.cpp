@@ -357,12 +357,18 @@ TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
     GlobalSettings().Prompts.RecalibrateLogger = false;
 
     Answers = {mbYes};
+    const TDateTime before = now();
     Command("StartLogger");
     ASSERT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
-    const TDateTime startedAt = now();
+    const TDateTime after = now();
+    // The start fell somewhere in the command, however long a busy machine made it take.
     constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
+    const auto expectStartWithin = [&](TDateTime told, double offset, const char* look) {
+        EXPECT_GE(told, before + offset - kSeconds) << look;
+        EXPECT_LE(told, after + offset + kSeconds) << look;
+    };
     const auto expectStart = [&](const char* look) {
-        EXPECT_NEAR(Window().DataSet().LDSDateStarted, startedAt, kSeconds) << look;
+        expectStartWithin(Window().DataSet().LDSDateStarted, 0, look);
     };
 
     shiftMs += 30'000;
@@ -393,7 +399,7 @@ TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
     const TKV6LoggerDataSet& read = Window().DataSet();
     EXPECT_EQ(read.SamplesLogged, stopped.SamplesLogged);
     EXPECT_EQ(read.SamplesLogged, 5);
-    EXPECT_NEAR(read.LDSDateOfFirstSample, startedAt + 1.0 / 1440, kSeconds);
+    expectStartWithin(read.LDSDateOfFirstSample, 1.0 / 1440, "first sample");
     EXPECT_NEAR(stopped.LDSDateOfFirstSample, read.LDSDateOfFirstSample, kSeconds);
 }
 
