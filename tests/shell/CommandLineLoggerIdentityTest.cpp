@@ -8,12 +8,12 @@
 #include "loggersim/PacketSimFirmware.h"
 #include "loggersim/SimLogger.h"
 #include "shell/ProgramRunFixture.h"
+#include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 #include "support/WireTrace.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -107,9 +107,9 @@ TEST_F(CommandLineLoggerIdentityTest, ReuseAfterASwapLeavesTheOtherLoggerAsItIs)
         const QString saved = Path(QStringLiteral("first-%1.kvx").arg(int(model)));
         Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
         // The operator swaps the logger as soon as the script names the file it saved.
-        const QDeadlineTimer deadline(kRunTimeoutMs);
-        while (!Output().contains(saved) && Process.state() != QProcess::NotRunning && !deadline.hasExpired())
-            Process.waitForReadyRead(20);
+        ASSERT_TRUE(test::HoldsWithin(
+            [&] { return Output().contains(saved) || Process.state() == QProcess::NotRunning; },
+            std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForReadyRead(20); }));
         ASSERT_TRUE(Output().contains(saved)) << Errors().toStdString();
         Line->Present(1);
 
@@ -148,12 +148,13 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerSwappedDuringTheReadIsNotSaved)
     const QString saved = Path(QStringLiteral("mixed.kvx"));
     Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
     // Once the samples come in (identification and information take far fewer reads).
-    const QDeadlineTimer deadline(kRunTimeoutMs);
     int reads = 0;
-    while (reads < 40 && Process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        Line->WithJov(0, [&reads](sim::TJovSimFirmware& f) { reads = f.MemoryReads(); });
-        Process.waitForFinished(5);
-    }
+    test::HoldsWithin(
+        [&] {
+            Line->WithJov(0, [&reads](sim::TJovSimFirmware& f) { reads = f.MemoryReads(); });
+            return reads >= 40 || Process.state() == QProcess::NotRunning;
+        },
+        std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(5); });
     ASSERT_GE(reads, 40) << Errors().toStdString();
     Line->Present(1);
 
