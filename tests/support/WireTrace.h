@@ -29,7 +29,7 @@ class TProgramLineLog {
 public:
     TProgramLineLog()
     {
-        if (!qEnvironmentVariableIsSet("KVW_TEST_PROGRAM_LOG"))
+        if (!on_)
             return;
         GlobalProgramState().Startup.DebugPackets = true;
         GlobalProgramState().Startup.DebugCommands = true;
@@ -45,7 +45,7 @@ public:
     }
     ~TProgramLineLog()
     {
-        if (!qEnvironmentVariableIsSet("KVW_TEST_PROGRAM_LOG"))
+        if (!on_)
             return;
         ODSInit(QString(), false, false, false);
         ODSSetSink({});
@@ -66,6 +66,8 @@ public:
 
 private:
     static constexpr std::size_t kKeptLines = 3000;
+    // What the constructor turned on is what the destructor turns off.
+    const bool on_ = qEnvironmentVariableIsSet("KVW_TEST_PROGRAM_LOG");
     struct TLines {
         std::mutex lock;
         std::deque<std::pair<std::int64_t, std::string>> kept;
