@@ -112,6 +112,9 @@ const std::vector<TKVXDataSetField>& KVXHeaderFields()
         Field("GraphPixelsPerDay", K::Real, &DS::GraphPixelsPerDay, 1024),
         Field("GraphLoggedValueAtTop", K::Real, &DS::GraphLoggedValueAtTop, 50),
         Field("GraphPixelsPerLoggedValue", K::Real, &DS::GraphPixelsPerLoggedValue, 76.8),
+        // Added later: readers that predate them skip them and keep reading the scales above.
+        Field("GraphLDSDateTimeAtRight", K::Date, &DS::GraphLDSDateTimeAtRight),
+        Field("GraphLoggedValueAtBottom", K::Real, &DS::GraphLoggedValueAtBottom),
         Field("ShowGraphComments", K::Boolean, &DS::ShowGraphComments),
         Field("StartSample", K::Integer, &DS::StartSample),
         Field("EndSample", K::Integer, &DS::EndSample),

@@ -145,6 +145,8 @@ TKV6InterfaceResult BuildJSONKVXText(TKV6LoggerDataSet& dataSet, const QByteArra
     const TKV6InterfaceResult result = UpdateDigest(dataSet, body.Text(), keyText);
     if (result != KV6Result::OK)
         return result;
+    // The file keeps the span the window showed, which a window of any width can show again.
+    dataSet.StoreGraphSpan();
     W header(formatted);
     header.BeginObject("Header");
     WriteFields(header, dataSet, KVXHeaderFields(), NoGroups);

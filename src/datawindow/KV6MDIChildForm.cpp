@@ -256,16 +256,30 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
     ZoomChildGraphToRange(GetChildDisplayedMaximum(), GetChildDisplayedMinimum(), dataSet_.LDSDateOfLastSample,
                           dataSet_.LDSDateOfFirstSample);
     fittedView_ = GraphViewOf(dataSet_);
+    fittedSpan_.reset();
 }
 
-// A window is often zoomed to its trip before it has its final size (a new window, a hidden tab):
-// while the user has not moved that view, it follows the surface, so the whole trip stays in view.
+void TKV6MDIChildDataForm::FitChildGraphToSpan(const TGraphSpan& span)
+{
+    graph_->SyncGraphSize();
+    StoreGraphView(dataSet_, FitToSpan(GraphViewOf(dataSet_), span));
+    fittedView_ = GraphViewOf(dataSet_);
+    fittedSpan_ = span;
+}
+
+// A window is often zoomed to its trip, or given a file's span, before it has its final size (a
+// new window, a hidden tab, a window the previous-files list or the main window then resizes):
+// while the user has not moved that view, it follows the surface, so the same span stays in view.
 void TKV6MDIChildDataForm::RefitGraphIfKept()
 {
-    if (fittedView_ && GraphViewOf(dataSet_) == *fittedView_)
-        ZoomKV6MDIChildToAll();
-    else
+    if (!fittedView_ || !(GraphViewOf(dataSet_) == *fittedView_)) {
         fittedView_.reset();
+        fittedSpan_.reset();
+    } else if (fittedSpan_) {
+        FitChildGraphToSpan(*fittedSpan_);
+    } else {
+        ZoomKV6MDIChildToAll();
+    }
 }
 
 void TKV6MDIChildDataForm::RefreshChildViews()

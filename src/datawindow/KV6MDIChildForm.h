@@ -73,6 +73,10 @@ public:
     void SetChildGraphPixelsPerLoggedValue(double pixels);
     void ZoomChildGraphToRange(double topValue, double bottomValue, TDateTime endTime, TDateTime startTime);
     void ZoomKV6MDIChildToAll();
+    // Shows a span at the graph's size whatever its width: a file's or a previous window's view.
+    void FitChildGraphToSpan(const TGraphSpan& span);
+    // A view Zoom All or a span fit set, which the user has not moved since, is fitted again to
+    // the graph's new size.
     void RefitGraphIfKept();
     // Pixel positions on the graph, limited to -32768..32768 before rounding.
     int GetGraphXAtLDSDateTime(TDateTime time) const;
@@ -159,7 +163,8 @@ private:
     static constexpr std::size_t kAdHocChannels = 8;
 
     TKV6LoggerDataSet dataSet_;
-    std::optional<TGraphView> fittedView_;  // the view Zoom All last set
+    std::optional<TGraphView> fittedView_;  // the view Zoom All or a span fit last set
+    std::optional<TGraphSpan> fittedSpan_;  // the span fitted; none after Zoom All
     bool dataSaved_ = false;
     bool discarded_ = false;
     bool closed_ = false;

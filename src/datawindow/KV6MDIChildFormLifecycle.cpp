@@ -40,7 +40,14 @@ void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
     const TKV6GraphTab::TPaintBatch batch(*graph_);
     SetChildGraphParameterSelection(dataSet_.LoggingMode);
     CalculateGeneralStatisticsAllSamples(*this);
-    ZoomKV6MDIChildToAll();
+    // A file that keeps the span its window showed opens on that span; one without opens on the
+    // whole trip.
+    const bool nativeFile =
+        dataSet_.DataSource == KV6DataSetSource::File || dataSet_.DataSource == KV6DataSetSource::WebFile;
+    if (nativeFile && dataSet_.HasGraphSpan())
+        FitChildGraphToSpan(HeldGraphSpanOf(dataSet_));
+    else
+        ZoomKV6MDIChildToAll();
     CalculateGeneralStatisticsGraphRange(*this);
     SetChildCursorSample(dataSet_.CursorSample);
     // Setting the markers recalculates every statistic, the start-to-end and cold-chain ones

@@ -27,7 +27,9 @@ namespace {
 
 enum Item {
     ItemFileName, ItemLastUsed, ItemTop, ItemLeft, ItemWidth, ItemHeight, ItemWindowState,
-    ItemLeftTime, ItemTopValue, ItemPixelsPerDay, ItemPixelsPerValue, ItemStart, ItemEnd, ItemCursor
+    ItemLeftTime, ItemTopValue, ItemPixelsPerDay, ItemPixelsPerValue, ItemStart, ItemEnd, ItemCursor,
+    // After the fourteen items an older reader takes, which it restores as before.
+    ItemRightTime, ItemBottomValue
 };
 
 constexpr int kMaximumWindowState = 2;
@@ -122,6 +124,8 @@ QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry)
     items.PutInteger(ItemStart, entry.StartSample);
     items.PutInteger(ItemEnd, entry.EndSample);
     items.PutInteger(ItemCursor, entry.CursorSample);
+    items.PutFloat(ItemRightTime, entry.GraphLDSDateTimeAtRight);
+    items.PutFloat(ItemBottomValue, entry.GraphLoggedValueAtBottom);
     return items.CommaText();
 }
 
@@ -145,6 +149,8 @@ TPreviousFilesListEntry PreviousFilesEntryFromLine(const QString& line)
     entry.StartSample = items.GetInteger(ItemStart);
     entry.EndSample = items.GetInteger(ItemEnd);
     entry.CursorSample = items.GetInteger(ItemCursor);
+    entry.GraphLDSDateTimeAtRight = items.GetFloat(ItemRightTime);
+    entry.GraphLoggedValueAtBottom = items.GetFloat(ItemBottomValue);
     return entry;
 }
 
@@ -240,6 +246,9 @@ void RememberChildInPreviousFilesList(TPreviousFilesList& list, const TKV6MDIChi
     e.GraphLoggedValueAtTop = d.GraphLoggedValueAtTop;
     e.GraphPixelsPerDay = d.GraphPixelsPerDay;
     e.GraphPixelsPerLoggedValue = d.GraphPixelsPerLoggedValue;
+    const TGraphSpan span = d.GraphSizeKept() ? GraphSpanOf(GraphViewOf(d)) : HeldGraphSpanOf(d);
+    e.GraphLDSDateTimeAtRight = span.Right;
+    e.GraphLoggedValueAtBottom = span.Bottom;
     e.StartSample = d.StartSample;
     e.EndSample = d.EndSample;
     e.CursorSample = d.CursorSample;
@@ -260,10 +269,18 @@ void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MD
         window.showMinimized();
     else if (e.WindowState == kWindowStateMaximised)
         window.showMaximized();
-    window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
-    window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);
-    window.SetChildGraphPixelsPerDay(e.GraphPixelsPerDay);
-    window.SetChildGraphPixelsPerLoggedValue(e.GraphPixelsPerLoggedValue);
+    // The span the window showed, at whatever width it has now; an entry that predates spans
+    // keeps its scales, meant for the window size it restores.
+    const TGraphSpan span{e.GraphLDSDateTimeAtLeft, e.GraphLDSDateTimeAtRight, e.GraphLoggedValueAtTop,
+                          e.GraphLoggedValueAtBottom};
+    if (span.Valid()) {
+        window.FitChildGraphToSpan(span);
+    } else {
+        window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
+        window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);
+        window.SetChildGraphPixelsPerDay(e.GraphPixelsPerDay);
+        window.SetChildGraphPixelsPerLoggedValue(e.GraphPixelsPerLoggedValue);
+    }
     window.SetChildStartAndEndSamples(e.StartSample, e.EndSample);
     window.SetChildCursorSample(e.CursorSample);
 }

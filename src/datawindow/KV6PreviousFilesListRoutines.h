@@ -46,12 +46,16 @@ struct TPreviousFilesListEntry {
     std::int32_t StartSample = 0;
     std::int32_t EndSample = 0;
     std::int32_t CursorSample = 0;
+    // The span the graph showed (0: an entry that predates them, restored by its scales).
+    TDateTime GraphLDSDateTimeAtRight = 0;
+    double GraphLoggedValueAtBottom = 0;
 
     bool operator==(const TPreviousFilesListEntry&) const = default;
 };
 
-// The comma text of an entry's fourteen items, and back. Reading is tolerant: a missing or
-// unreadable number is 0, a missing name empty, a window state above 2 normal.
+// The comma text of an entry's sixteen items (the fourteen older readers take, then the span's
+// right time and bottom value), and back. Reading is tolerant: a missing or unreadable number is
+// 0, a missing name empty, a window state above 2 normal.
 QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry);
 TPreviousFilesListEntry PreviousFilesEntryFromLine(const QString& line);
 

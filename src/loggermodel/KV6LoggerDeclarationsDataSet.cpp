@@ -236,12 +236,34 @@ std::int32_t TKV6LoggerDataSet::MinimumSampleInRange(int channel) const
 
 TDateTime TKV6LoggerDataSet::GraphRightEdgeTime() const
 {
+    if (GraphWidthPixels <= 0 && HasGraphSpan())
+        return GraphLDSDateTimeAtRight;
     return GraphLDSDateTimeAtLeft + GraphWidthPixels / GraphPixelsPerDay;
 }
 
 double TKV6LoggerDataSet::GraphBottomValue() const
 {
+    if (GraphHeightPixels <= 0 && HasGraphSpan())
+        return GraphLoggedValueAtBottom;
     return GraphLoggedValueAtTop - GraphHeightPixels / GraphPixelsPerLoggedValue;
+}
+
+bool TKV6LoggerDataSet::HasGraphSpan() const
+{
+    // A damaged file's edges that are no finite numbers hold no span.
+    const bool time = GraphLDSDateTimeAtRight > GraphLDSDateTimeAtLeft && std::isfinite(GraphLDSDateTimeAtRight) &&
+                      std::isfinite(GraphLDSDateTimeAtLeft);
+    const bool value = GraphLoggedValueAtTop > GraphLoggedValueAtBottom && std::isfinite(GraphLoggedValueAtTop) &&
+                       std::isfinite(GraphLoggedValueAtBottom);
+    return time && value;
+}
+
+void TKV6LoggerDataSet::StoreGraphSpan()
+{
+    if (!GraphSizeKept())
+        return;
+    GraphLDSDateTimeAtRight = GraphRightEdgeTime();
+    GraphLoggedValueAtBottom = GraphBottomValue();
 }
 
 std::int32_t TKV6LoggerDataSet::GraphFirstVisibleSample() const

@@ -153,6 +153,11 @@ public:
     double GraphLoggedValueAtTop = 0;
     double GraphPixelsPerLoggedValue = 0;
     std::int32_t GraphHeightPixels = 0;  // not stored; kept by the data window
+    // The span the graph showed, whatever the width and height of the window that showed it: the
+    // scales above hold only at that window's size. A right time not after the left one (0 in a
+    // new data set and in files that predate it) means the data set holds no such span.
+    TDateTime GraphLDSDateTimeAtRight = 0;
+    double GraphLoggedValueAtBottom = 0;
     std::int32_t StartSample = 0;
     std::int32_t EndSample = 0;
     std::int32_t CursorSample = 0;
@@ -311,8 +316,15 @@ public:
     std::int32_t MaximumSampleInRange(int channel) const;
     std::int32_t MinimumSampleInRange(int channel) const;
 
+    // At the size the data window keeps; where no window keeps one, at the held span's edges.
     TDateTime GraphRightEdgeTime() const;
     double GraphBottomValue() const;
+    bool GraphSizeKept() const { return GraphWidthPixels > 0 && GraphHeightPixels > 0; }
+    bool HasGraphSpan() const;
+    // A view to report on: one a window keeps the size of, or a held span.
+    bool HasGraphView() const { return GraphSizeKept() || HasGraphSpan(); }
+    // The span takes the edges of the view shown, where a window keeps its size.
+    void StoreGraphSpan();
     std::int32_t GraphFirstVisibleSample() const;
     std::int32_t GraphLastVisibleSample() const;
 

@@ -40,6 +40,13 @@ double ExtremeByCode(const TKV6LoggerDataSet& d, std::uint8_t code, int option, 
     }
 }
 
+// The visible graph window of a data set that holds no view (no window ever kept its size, and no
+// span came with its file) is the whole trip.
+int ViewOption(const TKV6LoggerDataSet& d, int option)
+{
+    return option == ReportSampleRange::GraphWindow && !d.HasGraphView() ? ReportSampleRange::WholeRecord : option;
+}
+
 } // namespace
 
 int ReportSampleRangeSetting()
@@ -49,6 +56,7 @@ int ReportSampleRangeSetting()
 
 TDateTime GetGraphStartTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
+    option = ViewOption(d, option);
     switch (option) {
     case ReportSampleRange::WholeRecord: return d.SampleTime(1);
     case ReportSampleRange::GraphWindow: return d.GraphLDSDateTimeAtLeft;
@@ -58,6 +66,7 @@ TDateTime GetGraphStartTimeByOption(const TKV6LoggerDataSet& d, int option)
 
 TDateTime GetGraphEndTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
+    option = ViewOption(d, option);
     switch (option) {
     case ReportSampleRange::WholeRecord: return d.SampleTime(d.SamplesLogged);
     case ReportSampleRange::GraphWindow: return d.GraphRightEdgeTime();
@@ -67,6 +76,7 @@ TDateTime GetGraphEndTimeByOption(const TKV6LoggerDataSet& d, int option)
 
 double GetGraphTopValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
+    option = ViewOption(d, option);
     if (option == ReportSampleRange::GraphWindow)
         return d.GraphLoggedValueAtTop;
     return ExtremeByCode(d, code, option, true);
@@ -74,6 +84,7 @@ double GetGraphTopValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, i
 
 double GetGraphBottomValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
+    option = ViewOption(d, option);
     if (option == ReportSampleRange::GraphWindow)
         return d.GraphBottomValue();
     return ExtremeByCode(d, code, option, false);

@@ -274,6 +274,49 @@ TEST_F(KVXJSONLoad, DigestCoversTheParsedBody)
     }
 }
 
+// Beside the scales older readers take, a file keeps the span the window showed: the edges of the
+// view at the window's size, or the span a data set holds that no window shows. A file without
+// the span's elements (an earlier version's) holds none, and its scales read as before.
+TEST_F(KVXJSONLoad, TheGraphSpanIsKeptBesideTheScales)
+{
+    TKV6LoggerDataSet shown = MakeKVXFixtureDataSet();
+    shown.GraphLDSDateTimeAtLeft = 45000.25;
+    shown.GraphPixelsPerDay = 1024;
+    shown.GraphWidthPixels = 512;  // half a day
+    shown.GraphLoggedValueAtTop = 30;
+    shown.GraphPixelsPerLoggedValue = 10;
+    shown.GraphHeightPixels = 200;  // down to 10
+    const QByteArray file = Save(shown, DefaultKey());
+    const TLoad load = Load(Path(QStringLiteral("saved.kvx")));
+    ASSERT_EQ(load.result, KV6Result::OK) << load.text.toStdString();
+    const TKV6LoggerDataSet& d = load.dataSet;
+    EXPECT_EQ(d.GraphWidthPixels, 0);
+    EXPECT_TRUE(d.HasGraphSpan());
+    EXPECT_DOUBLE_EQ(d.GraphLDSDateTimeAtRight, 45000.75);
+    EXPECT_DOUBLE_EQ(d.GraphRightEdgeTime(), 45000.75);
+    EXPECT_DOUBLE_EQ(d.GraphBottomValue(), 10);
+    EXPECT_DOUBLE_EQ(d.GraphPixelsPerDay, 1024);
+    EXPECT_DOUBLE_EQ(d.GraphPixelsPerLoggedValue, 10);
+
+    // Saved again where no window shows it: the span it holds stays.
+    TKV6LoggerDataSet again = d;
+    Save(again, DefaultKey());
+    EXPECT_DOUBLE_EQ(Load(Path(QStringLiteral("saved.kvx"))).dataSet.GraphLDSDateTimeAtRight, 45000.75);
+
+    QByteArray older = file;
+    for (const char* element : {"GraphLDSDateTimeAtRight", "GraphLoggedValueAtBottom"}) {
+        const qsizetype at = older.indexOf(QByteArray("\"") + element);
+        ASSERT_GE(at, 0) << element;
+        older.remove(at, older.indexOf("\r\n", at) + 2 - at);
+    }
+    const TLoad old = Load(Write(older));
+    ASSERT_EQ(old.result, KV6Result::OK) << old.text.toStdString();
+    EXPECT_FALSE(old.dataSet.HasGraphSpan());
+    EXPECT_FALSE(old.dataSet.HasGraphView());
+    EXPECT_DOUBLE_EQ(old.dataSet.GraphLDSDateTimeAtLeft, 45000.25);
+    EXPECT_DOUBLE_EQ(old.dataSet.GraphPixelsPerDay, 1024);
+}
+
 TEST_F(KVXJSONLoad, ToleratesWhatTheReaderAccepts)
 {
     TKV6LoggerDataSet dataSet = MakeKVXFixtureDataSet();

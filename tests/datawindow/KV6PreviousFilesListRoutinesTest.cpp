@@ -253,7 +253,8 @@ TEST(PreviousFilesList, ClosingAndReopeningAWindowRestoresItsView)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->geometry().left(), 60);
     EXPECT_EQ(reopened->DataSet().StartSample, 2);
-    EXPECT_DOUBLE_EQ(reopened->DataSet().GraphPixelsPerDay, 500);
+    // The span it showed, at the same size, gives the scale back.
+    EXPECT_NEAR(reopened->DataSet().GraphPixelsPerDay, 500, 1e-6);
 
     // A negative position restores at 0; an empty window has no entry of its own.
     TPreviousFilesList moved;

@@ -429,6 +429,44 @@ TEST(ReportValueRanges, RangeByOptionAndParameter)
     EXPECT_DOUBLE_EQ(GetFullGraphBottomValue(d), 0);
 }
 
+// A data set no window keeps the size of reports the span its file holds as the visible graph
+// window, or the whole trip where it holds none (a file saved before spans were kept).
+TEST(ReportValueRanges, WithoutAWindowTheHeldSpanOrTheWholeTrip)
+{
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    TKV6LoggerDataSet& d = window.dataSet;
+    d.GraphWidthPixels = d.GraphHeightPixels = 0;
+    d.GraphLDSDateTimeAtLeft = d.SampleTime(11);
+    d.GraphPixelsPerDay = 1024;  // a scale alone says nothing of the span without a width
+    d.GraphLoggedValueAtTop = 40;
+    const TReportGraphRange whole = GetFullGraphRange(d);
+    struct Case {
+        const char* What;
+        TDateTime Right;
+        double Bottom;
+        TReportGraphRange Expected;
+    };
+    const Case cases[] = {
+        {"a held span", d.SampleTime(21), 5, {d.SampleTime(11), d.SampleTime(21), 40, 5}},
+        {"no span", 0, 0, whole},
+        {"a right edge not after the left one", d.SampleTime(11), 5, whole},
+        {"a value span of no height", d.SampleTime(21), 40, whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        d.GraphLDSDateTimeAtRight = c.Right;
+        d.GraphLoggedValueAtBottom = c.Bottom;
+        const TReportGraphRange r{GetGraphStartTimeByOption(d, 1), GetGraphEndTimeByOption(d, 1),
+                                  GetGraphTopValueByOption(d, d.LoggingMode, 1),
+                                  GetGraphBottomValueByOption(d, d.LoggingMode, 1)};
+        EXPECT_DOUBLE_EQ(r.Start, c.Expected.Start);
+        EXPECT_DOUBLE_EQ(r.End, c.Expected.End);
+        EXPECT_DOUBLE_EQ(r.Top, c.Expected.Top);
+        EXPECT_DOUBLE_EQ(r.Bottom, c.Expected.Bottom);
+    }
+}
+
 } // namespace
 } // namespace kvw
 

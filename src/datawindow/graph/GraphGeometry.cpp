@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace kvw {
@@ -59,6 +60,22 @@ void StoreGraphView(TKV6LoggerDataSet& d, const TGraphView& view)
     d.GraphPixelsPerLoggedValue = view.PixelsPerValue;
     d.GraphWidthPixels = view.Width;
     d.GraphHeightPixels = view.Height;
+}
+
+bool TGraphSpan::Valid() const
+{
+    return Right > Left && Top > Bottom && std::isfinite(Left) && std::isfinite(Right) && std::isfinite(Top) &&
+           std::isfinite(Bottom);
+}
+
+TGraphSpan GraphSpanOf(const TGraphView& view)
+{
+    return {view.LeftTime, view.RightEdgeTime(), view.TopValue, view.BottomEdgeValue()};
+}
+
+TGraphSpan HeldGraphSpanOf(const TKV6LoggerDataSet& d)
+{
+    return {d.GraphLDSDateTimeAtLeft, d.GraphLDSDateTimeAtRight, d.GraphLoggedValueAtTop, d.GraphLoggedValueAtBottom};
 }
 
 double HumidityToGraphValue(double humidity, bool fahrenheit)

@@ -47,6 +47,18 @@ struct TGraphView {
     double BottomEdgeValue() const { return TopValue - Height / PixelsPerValue; }
 };
 
+// The edges of a view whatever the size of the surface showing it: what a file and the
+// previous-files list keep, so that a window of another width shows the same span.
+struct TGraphSpan {
+    TDateTime Left = 0, Right = 0;
+    double Top = 0, Bottom = 0;
+
+    bool operator==(const TGraphSpan&) const = default;
+    bool Valid() const;  // a time and a value span, in finite numbers
+};
+TGraphSpan GraphSpanOf(const TGraphView& view);            // its edges at its size
+TGraphSpan HeldGraphSpanOf(const TKV6LoggerDataSet& dataSet);  // the span it holds (see HasGraphSpan)
+
 // Not above -32768 (a NaN included) gives -32768, never a wrapped value.
 int GraphPixel(double product);
 

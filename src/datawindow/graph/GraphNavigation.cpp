@@ -110,6 +110,20 @@ TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDa
     return view;
 }
 
+TGraphView FitToSpan(TGraphView view, const TGraphSpan& span)
+{
+    view.LeftTime = span.Left;
+    view.TopValue = span.Top;
+    // A surface of no size yet keeps its scales: the span is fitted again once it has one.
+    if (view.Width > 0)
+        view.PixelsPerDay =
+            FittingScale(view.Width / (span.Right - span.Left), kMinimumPixelsPerDay, kMaximumPixelsPerDay);
+    if (view.Height > 0)
+        view.PixelsPerValue =
+            FittingScale(view.Height / (span.Top - span.Bottom), kMinimumPixelsPerValue, kMaximumPixelsPerValue);
+    return view;
+}
+
 TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor)
 {
     const double before = view.PixelsPerDay;

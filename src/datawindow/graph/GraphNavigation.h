@@ -44,6 +44,9 @@ struct TZoomBorders {
 // than their smallest scale, so that the whole range is always shown.
 TGraphView ZoomToRange(TGraphView view, double topValue, double bottomValue, TDateTime endTime, TDateTime startTime,
                        const TZoomBorders& borders = {});
+// A span's edges at the view's edges (the full width and height, as GraphRightEdgeTime and
+// GraphBottomValue measure them); a scale leaves its limits only as Zoom All's may.
+TGraphView FitToSpan(TGraphView view, const TGraphSpan& span);
 // Horizontal zoom by a factor (above 1 zooms in) keeping the time at its place on the screen.
 TGraphView ZoomAboutTime(TGraphView view, TDateTime time, double factor);
 // Vertical zoom by a factor about the centre value.

@@ -1,0 +1,286 @@
+// A user zooms into part of a trip and saves it. The file keeps the span of time and values the
+// window showed: opened again in a window of another width, reopened from the last session at
+// another width, or printed by the program from the command line without a display, it shows and
+// prints that same span. A file that holds no span (saved where no window showed the trip, or by a
+// version that kept only the scales) opens on the whole trip and prints the whole trip everywhere.
+
+#include "datawindow/journeys/MainWindowFixture.h"
+
+#include "datawindow/KV6DataWindowSession.h"
+#include "datawindow/graph/KV6GraphImage.h"
+#include "datawindow/graph/KV6GraphTab.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+#include <cmath>
+#include <optional>
+
+namespace kvw {
+namespace {
+
+constexpr double kFiveMinutes = 5.0 / 1440;
+constexpr double kOneSecond = 1.0 / 86400;
+constexpr int kTripSamples = 300;  // 25 hours
+constexpr TDateTime kTripStart = 46357.25;  // 30 November 2026, 06:00 UTC
+
+// The view a file keeps, as Python's json module reads it from the file's header.
+struct TFileView {
+    double Left = 0, Right = 0, Top = 0, Bottom = 0, PixelsPerDay = 0;
+    bool HasRight = false;
+};
+
+TFileView ReadFileView(const QString& file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json,sys\n"
+                                 "h = json.load(open(sys.argv[1], encoding='utf-8'))['Header']\n"
+                                 "print(h['GraphLDSDateTimeAtLeft'], h.get('GraphLDSDateTimeAtRight', 'none'),\n"
+                                 "      h['GraphLoggedValueAtTop'], h.get('GraphLoggedValueAtBottom', 'none'),\n"
+                                 "      h['GraphPixelsPerDay'])\n"),
+                  file});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    const QStringList words = QString::fromUtf8(python.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(words.size(), 5) << python.readAllStandardError().toStdString();
+    TFileView view;
+    if (words.size() != 5)
+        return view;
+    view.Left = words[0].toDouble();
+    view.HasRight = words[1] != QStringLiteral("none");
+    view.Right = words[1].toDouble();
+    view.Top = words[2].toDouble();
+    view.Bottom = words[3].toDouble();
+    view.PixelsPerDay = words[4].trimmed().toDouble();
+    return view;
+}
+
+// Drops the span's two elements, as a file of an earlier version holds only the scales.
+void RemoveSpanFromFile(const QString& file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys\n"
+                                 "lines = open(sys.argv[1], encoding='utf-8', newline='').read().split('\\r\\n')\n"
+                                 "kept = [l for l in lines if 'GraphLDSDateTimeAtRight' not in l\n"
+                                 "        and 'GraphLoggedValueAtBottom' not in l]\n"
+                                 "open(sys.argv[1], 'w', encoding='utf-8', newline='').write('\\r\\n'.join(kept))\n"),
+                  file});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+}
+
+// The samples a span shows: those whose times lie within its edges, as the trip's times say.
+std::pair<int, int> SamplesWithin(double left, double right)
+{
+    const auto index = [](double t) {
+        return std::clamp(static_cast<int>(std::trunc((t - kTripStart) / kFiveMinutes + 1.1)), 1, kTripSamples);
+    };
+    return {index(left), index(right)};
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(60000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+// The first and last sample of the statistics for the visible graph window; none when the report
+// has no such block (the window shows the whole trip).
+std::optional<std::pair<int, int>> PrintedWindowSamples(const QString& text)
+{
+    static const QRegularExpression block(
+        QStringLiteral("Visible Graph Window Record starts at sample ([0-9,.]+)\\b.*?and ends at sample ([0-9,.]+)"));
+    const QRegularExpressionMatch m = block.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [](QString s) { return s.remove(u',').remove(u'.').toInt(); };
+    return std::pair(number(m.captured(1)), number(m.captured(2)));
+}
+
+class ViewSpan : public test::MainWindowJourney {
+protected:
+    ViewSpan()
+    {
+        GlobalSettings().Prompts.WarnIfFileDigestDoesntMatch = false;
+        Form().resize(1280, 860);
+    }
+
+    QString SaveWholeTrip(const QString& name)
+    {
+        std::vector<double> samples;
+        for (int i = 0; i < kTripSamples; ++i)
+            samples.push_back(5 + 3 * std::sin(i / 20.0) - (i >= 260 ? 4 : 0));  // the minima late in the trip
+        TKV6LoggerDataSet d = test::TemperatureTrip(kTripStart, kFiveMinutes, std::move(samples));
+        d.LoggerDescription = QStringLiteral("Jov T");
+        d.FormattedSerialNumber = QStringLiteral("JV-000301");
+        d.TimeZoneOffsetSamplesRead = 0;
+        test::SetLimits(d, 1, 2.0, 8.0);
+        return test::SaveTrip(d, Home.filePath(name));
+    }
+
+    // Opens a file into a maximised window with its graph shown, in a main window `width` wide.
+    TKV6MDIChildDataForm& OpenAtWidth(const QString& file, int width)
+    {
+        Form().resize(width, 860);
+        QCoreApplication::processEvents();
+        TKV6MDIChildDataForm& window = OpenTrip(file);
+        window.showMaximized();
+        window.SetChildActiveTab(ChildTab::Graph);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    // Zoomed in by the menu's commands, then the horizontal thumb dragged to the middle.
+    void ZoomIntoTheMiddle(TKV6MDIChildDataForm& window, const std::vector<const char*>& zooms)
+    {
+        for (const char* zoom : zooms)
+            ASSERT_TRUE(Actions().Trigger(QString::fromLatin1(zoom)));
+        window.Graph().XScrollbar().setValue(window.Graph().XScrollbar().maximum() / 2);
+        QCoreApplication::processEvents();
+    }
+
+    // Closed without a trace in the previous-files list.
+    static void CloseAll()
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the graph shows: the window's graph surface, and the times and values at its edges.
+    static void ExpectShows(TKV6MDIChildDataForm& window, const TFileView& file, const char* how)
+    {
+        SCOPED_TRACE(how);
+        const TKV6LoggerDataSet& d = window.DataSet();
+        const TGraphView view = GraphViewOf(d);
+        EXPECT_EQ(view.Width, window.Graph().GraphImage().width());
+        EXPECT_NEAR(view.LeftTime, file.Left, kOneSecond);
+        EXPECT_NEAR(view.RightEdgeTime(), file.Right, kOneSecond);
+        EXPECT_NEAR(view.TopValue, file.Top, 1e-6);
+        EXPECT_NEAR(view.BottomEdgeValue(), file.Bottom, 1e-6);
+    }
+
+    // `kelvanorix /OPEN file /SAVEASPDF /EXIT` without a display, in a home of its own; the text of
+    // the PDF it wrote beside the file.
+    QString CommandLineReport(const QString& file)
+    {
+        QTemporaryDir home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KVW_PROGRAM_PATH),
+                      {QStringLiteral("/OPEN"), file, QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXIT")});
+        EXPECT_TRUE(program.waitForFinished(180000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        const QString pdf = file.left(file.size() - 4) + QStringLiteral(".pdf");
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).trimmed(), pdf);
+        return PdfText(pdf);
+    }
+
+    QString WindowReport(TKV6MDIChildDataForm& window, const QString& name)
+    {
+        const QString pdf = Home.filePath(name);
+        EXPECT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+        return PdfText(pdf);
+    }
+};
+
+// Zoomed into the middle of a 25-hour trip and saved: opened at two widths and reopened from the
+// last session at a third, the window shows the span the file holds, edge to edge.
+TEST_F(ViewSpan, AWindowOfAnyWidthShowsTheSpanTheFileKeeps)
+{
+    const QString trip = SaveWholeTrip(QStringLiteral("trip.kvx"));
+    EXPECT_FALSE(ReadFileView(trip).Right > ReadFileView(trip).Left);  // saved where no window showed it
+
+    TKV6MDIChildDataForm& zoomed = OpenAtWidth(trip, 1280);
+    ZoomIntoTheMiddle(zoomed, {"ZoomInX", "ZoomInX", "ZoomInY"});
+    const TGraphView seen = GraphViewOf(zoomed.DataSet());
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFile")));
+    SaveGrab("view-span-saved-1280");
+    const TFileView file = ReadFileView(trip);
+    ASSERT_TRUE(file.HasRight);
+    EXPECT_NEAR(file.Left, seen.LeftTime, kOneSecond);
+    EXPECT_NEAR(file.Right, seen.RightEdgeTime(), kOneSecond);
+    EXPECT_NEAR(file.Bottom, seen.BottomEdgeValue(), 1e-6);
+    EXPECT_DOUBLE_EQ(file.PixelsPerDay, seen.PixelsPerDay);  // the scale earlier versions read
+    const auto [first, last] = SamplesWithin(file.Left, file.Right);
+    ASSERT_GT(first, 1);
+    ASSERT_LT(last, kTripSamples);
+    CloseAll();
+
+    for (const int width : {700, 1600}) {
+        TKV6MDIChildDataForm& window = OpenAtWidth(trip, width);
+        ExpectShows(window, file, width == 700 ? "opened 700 wide" : "opened 1600 wide");
+        SaveGrab(width == 700 ? "view-span-700" : "view-span-1600");
+        CloseAll();
+    }
+
+    // The last session left it open, maximised in a wide main window; this one starts narrower.
+    OpenAtWidth(trip, 1600);
+    ASSERT_TRUE(QueryCloseKV6MDIChildrenAtExit());
+    CloseAll();
+    GlobalSettings().Preferences.OpenPreviousFiles = true;
+    Form().resize(900, 860);
+    QCoreApplication::processEvents();
+    ReopenPreviousFiles();
+    ASSERT_EQ(KV6DataWindows().size(), 1U);
+    TKV6MDIChildDataForm& reopened = *KV6DataWindows().front();
+    reopened.SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    ExpectShows(reopened, file, "reopened at start 900 wide");
+    SaveGrab("view-span-reopened-900");
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+}
+
+// The window's Save to PDF and the command line's PDF of the same file print the same samples: the
+// span the file keeps, or the whole trip where it keeps none.
+TEST_F(ViewSpan, TheWindowAndTheCommandLinePrintTheSameSamples)
+{
+    const QString noView = SaveWholeTrip(QStringLiteral("no-view.kvx"));
+    const QString zoomed = SaveWholeTrip(QStringLiteral("zoomed.kvx"));
+    ZoomIntoTheMiddle(OpenAtWidth(zoomed, 1280), {"ZoomInX", "ZoomInX"});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFile")));
+    CloseAll();
+    const QString older = Home.filePath(QStringLiteral("older.kvx"));
+    ASSERT_TRUE(QFile::copy(zoomed, older));
+    RemoveSpanFromFile(older);
+
+    struct Case {
+        QString File;
+        std::optional<std::pair<int, int>> Printed;  // none: the whole trip
+    };
+    const TFileView view = ReadFileView(zoomed);
+    ASSERT_TRUE(view.HasRight);
+    ASSERT_FALSE(ReadFileView(older).HasRight);
+    const std::vector<Case> cases = {
+        {noView, std::nullopt}, {zoomed, SamplesWithin(view.Left, view.Right)}, {older, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        PreviousFilesList().Clear();
+        TKV6MDIChildDataForm& window = OpenAtWidth(c.File, 1000);
+        const QString shown = WindowReport(window, QStringLiteral("window.pdf"));
+        CloseAll();
+        const QString printed = CommandLineReport(c.File);
+        EXPECT_EQ(PrintedWindowSamples(shown), c.Printed) << shown.toStdString();
+        EXPECT_EQ(PrintedWindowSamples(printed), c.Printed) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Record starts at sample 1 ")));  // all samples' block
+        EXPECT_TRUE(printed.contains(QStringLiteral("and ends at sample 300 ")));
+    }
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+}
+
+}  // namespace
+}  // namespace kvw
