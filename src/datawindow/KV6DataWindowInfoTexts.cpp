@@ -530,9 +530,12 @@ QString TimeZoneInfoText(const TKV6LoggerDataSet& d, int displayDateFormat, int 
 
 QString StartTimeZoneInfoText(const TKV6LoggerDataSet& d)
 {
-    if (DataSetStartZoneKnown(d))
-        return QStringLiteral(" The logger was started in the %1 timezone (probably %2)")
-            .arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted), DataSetStartZoneName(d));
+    if (DataSetStartZoneKnown(d)) {
+        const QString zone = DataSetStartZoneName(d);
+        const QString offset =
+            QStringLiteral(" The logger was started in the %1 timezone").arg(TimeOffsetHHNNText(d.TimeZoneOffsetStarted));
+        return zone.isEmpty() ? offset : offset + QStringLiteral(" (probably %1)").arg(zone);
+    }
     return QStringLiteral(" The timezone the logger was started in is unknown");
 }
 

@@ -484,6 +484,30 @@ QString TimezoneAbbreviationOfOffset(int index, TDateTime utc, int offsetMinutes
     return {};
 }
 
+QString ZoneNameOfOffset(const QString& reportedName, TDateTime utc, int offsetMinutes)
+{
+    QString standardName = reportedName;
+    standardName.replace(QStringLiteral("Daylight Time"), QStringLiteral("Standard Time"));
+    QByteArray id = QTimeZone::windowsIdToDefaultIanaId(standardName.toLatin1());
+    if (id.isEmpty())
+        id = standardName.toLatin1();  // a zone without a Windows name is reported by its own id
+    // Only a zone of the database: Qt reads any other text as a POSIX rule ("Unknown" as a zone of
+    // that name at UTC).
+    if (!QTimeZone::isTimeZoneIdAvailable(id))
+        return {};
+    const QTimeZone zone(id);
+    const QDateTime at = DateTimeToQDateTime(utc, Qt::UTC);
+    if (reportedName.isEmpty() || !zone.isValid() || !at.isValid() || zone.offsetFromUtc(at) != offsetMinutes * 60)
+        return {};
+    const QString abbreviation = zone.abbreviation(at);
+    if (!abbreviation.isEmpty() && abbreviation.front().isLetter())
+        return abbreviation;
+    if (!zone.isDaylightTime(at))
+        return standardName;
+    QString daylightName = standardName;
+    return daylightName.replace(QStringLiteral("Standard Time"), QStringLiteral("Daylight Time"));
+}
+
 int GuessTimezoneIndex(const TTimeZoneInformation& zone, const QDateTime& at)
 {
     // The row goes to the logger beside the offset the program tells it: the two must agree.

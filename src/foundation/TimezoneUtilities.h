@@ -97,6 +97,12 @@ QString TimeOffsetHHNNText(double days);
 // season; empty where the zone has no such offset or only a number for it.
 QString TimezoneAbbreviationOfOffset(int index, TDateTime utc, int offsetMinutes);
 
+// A zone named as the computer reports it ("Lord Howe Daylight Time", the form CurrentTimezoneName
+// gives) that kept `offsetMinutes` at `utc`: its abbreviation then where the zone database has
+// letters for it, else its name for that season. Empty where the name is no known zone or that
+// zone's offset then was another.
+QString ZoneNameOfOffset(const QString& reportedName, TDateTime utc, int offsetMinutes);
+
 // Zone table accessors; an index beyond the table gives the fallback texts.
 QString TimezoneName(int index);
 double TimezoneOffsetDays(int index);

@@ -120,6 +120,26 @@ QString GetDisplayTimeZoneNameAt(TDateTime utc)
     return LocalTimezoneAbbreviationAt(utc, offsetMinutes);
 }
 
+namespace {
+
+// Only real UTC times have an instant whose own offset can be looked up.
+bool AtOwnOffset(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DisplayModeSetting() == kLocalTime && OffsetClass(dataSet) == kOffsetValid && IsValidDate(time);
+}
+
+}  // namespace
+
+TDateTime DataSetToDisplayTimeAt(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return AtOwnOffset(dataSet, time) ? UTCToLocalDateTime(time) : DataSetToDisplayTime(dataSet, time);
+}
+
+QString DataSetDisplayZoneAt(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return AtOwnOffset(dataSet, time) ? GetDisplayTimeZoneNameAt(time) : GetDisplayTimeZoneAbbreviation();
+}
+
 QString GetDisplayTimeZoneAbbreviation()
 {
     switch (DisplayModeSetting()) {
@@ -151,7 +171,13 @@ QString DataSetStartZoneName(const TKV6LoggerDataSet& dataSet)
                                                                    : NowUTC();
     const int minutes = static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay));
     const QString abbreviation = TimezoneAbbreviationOfOffset(dataSet.TimeZoneIDStarted, tripStart, minutes);
-    return abbreviation.isEmpty() ? TimezoneName(dataSet.TimeZoneIDStarted) : abbreviation;
+    if (!abbreviation.isEmpty())
+        return abbreviation;
+    if (dataSet.TimeZoneIDStarted != 0)
+        return TimezoneName(dataSet.TimeZoneIDStarted);
+    // The row "Unknown": the logger was started where the table has no row. "Unknown" would read
+    // as the zone's name; the zone the trip was read in stands in where it kept that offset then.
+    return ZoneNameOfOffset(dataSet.TimeZoneNameSamplesRead.trimmed(), tripStart, minutes);
 }
 
 QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
@@ -160,7 +186,8 @@ QString DataSetRecordedZoneText(const TKV6LoggerDataSet& dataSet)
     if (DataSetStartZoneKnown(dataSet)) {
         const QString offset = SignedHHMMText(static_cast<int>(Round(dataSet.TimeZoneOffsetStarted * kMinutesPerDay)));
         const QString name = DataSetStartZoneName(dataSet);
-        return name.startsWith(QLatin1String("Unknown")) ? offset : QStringLiteral("%1 (%2)").arg(name, offset);
+        return name.isEmpty() || name.startsWith(QLatin1String("Unknown")) ? offset
+                                                                          : QStringLiteral("%1 (%2)").arg(name, offset);
     }
     // Jov and Pavo loggers count in whatever local time they were started in and keep no zone: the
     // zone of the computer that read them says nothing of where they were started.

@@ -21,6 +21,11 @@ class TKV6LoggerDataSet;
 //   dates): the offset in force at that date.
 TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);  // today's offset
 TDateTime UTCToDisplayTime(TDateTime utc);  // the offset in force at that date
+// The graph's time axes, which name a zone beside their times: in local time each instant at the
+// offset in force then, with that offset's zone letters ("11:00 CET" on a March day seen in July),
+// where the trip holds real UTC times; otherwise as DataSetToDisplayTime and the display zone's name.
+TDateTime DataSetToDisplayTimeAt(const TKV6LoggerDataSet& dataSet, TDateTime time);
+QString DataSetDisplayZoneAt(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString GetDisplayTimeZoneAbbreviation();
 // The display zone's name for a date shown on its own: in local time the abbreviation in force
 // at that date ("CEST" for a date in July seen in January).
@@ -28,7 +33,9 @@ QString GetDisplayTimeZoneNameAt(TDateTime utc);
 // Whether the trip's logger wrote the zone it was started in (only an Orvo does, once started).
 bool DataSetStartZoneKnown(const TKV6LoggerDataSet& dataSet);
 // The name of the zone a trip was started in: the abbreviation its table row's zone gives the
-// offset the logger kept ("BST" for +0100 in "GMT"), else the row's name.
+// offset the logger kept ("BST" for +0100 in "GMT"), else the row's name. A zone the table has no
+// row for (Lord Howe, Chatham) is named by the zone the trip was read in where that zone kept the
+// same offset at the trip's start; otherwise it is not known and the text is empty.
 QString DataSetStartZoneName(const TKV6LoggerDataSet& dataSet);
 // The zone the trip was recorded in where its logger kept it ("CET (+0100)"); otherwise what
 // is known: that the logger keeps no zone, or that none was written, and the zone it was read in.

@@ -211,9 +211,10 @@ void TReportGraphPlotter::DrawTimeLabel(const TTimeAxisLine& line, double& lastR
 {
     const bool seconds = g_.TimeSteps.Minor() < 59 * kOneSecond;
     QString label = seconds ? HHMMSSText(line.LabelTime) : HHMMText(line.LabelTime);
-    // A day's first line names the zone its times are read in.
-    if (line.NewDay)
-        label += QLatin1Char(' ') + GetDisplayTimeZoneName();
+    // A day's first line names the zone its times are read in, and so does the first line after
+    // the zone changes.
+    if (line.NewDay || line.NewZone)
+        label += QLatin1Char(' ') + line.Zone;
     report_.SelectFont(TReportFont::AxisValues);
     // A label that would run into the one before it is left out: the steps are chosen for the
     // bare time, while day changes add the zone name.
@@ -251,9 +252,11 @@ void TReportGraphPlotter::DrawTimeGrid()
     range.PlotLeft = g_.PlotLeft;
     range.PlotRight = g_.PlotRight;
     range.MillimetresPerDay = g_.MillimetresPerDay;
+    range.DataStart = dataSet_.FirstSampleTime();
     const TTimeAxisZones zones{[this](TDateTime t) { return dataSet_.UTCToDataSetLocalTime(t); },
                                [this](TDateTime t) { return dataSet_.DataSetLocalTimeToUTC(t); },
-                               [this](TDateTime t) { return DataSetToDisplayTime(dataSet_, t); }};
+                               [this](TDateTime t) { return DataSetToDisplayTimeAt(dataSet_, t); },
+                               [this](TDateTime t) { return DataSetDisplayZoneAt(dataSet_, t); }};
     const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones, kMostGridLines);
     const QRgb colour = GridColour();
     double lastTimeLabelRight = -1e9;

@@ -273,9 +273,12 @@ void PrintTrip(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t code)
     r.HalfLineGap();
     r.LabelValueRow(T("Started"), LongDateTime(d, d.LDSDateStarted));
     if (IsOrvo(d)) {
-        if (DataSetStartZoneKnown(d))
+        const QString zone = DataSetStartZoneKnown(d) ? DataSetStartZoneName(d) : QString();
+        if (!zone.isEmpty())
             r.LabelValueNoteRow(T("In timezone"), UTCOffsetText(d.TimeZoneOffsetStarted),
-                                SafeFormat(T("(probably %s)"), {DataSetStartZoneName(d)}));
+                                SafeFormat(T("(probably %s)"), {zone}));
+        else if (DataSetStartZoneKnown(d))
+            r.LabelValueRow(T("In timezone"), UTCOffsetText(d.TimeZoneOffsetStarted));
         else
             r.LabelValueRow(T("In timezone"), T("Unknown"));
     }

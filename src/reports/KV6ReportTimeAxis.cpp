@@ -34,6 +34,8 @@ std::vector<TTimeAxisLine> TimeAxisLines(const TTimeAxisRange& range, const TTim
         line.Relative = t < kTimeAxisUnixEpoch;
         line.Day = TimeAxisDayOf(line.Relative ? t : line.LabelTime, line.Relative);
         line.NewDay = lines.empty() || line.Day != lines.back().Day || line.Relative != lines.back().Relative;
+        line.Zone = zones.ZoneAt ? zones.ZoneAt(t) : QString();
+        line.NewZone = lines.empty() || line.Zone != lines.back().Zone;
         lines.push_back(line);
     }
     return lines;
@@ -43,10 +45,12 @@ std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines
                                          const TTimeAxisZones& zones)
 {
     std::vector<TTimeAxisDate> dates;
-    const bool startRelative = range.Start < kTimeAxisUnixEpoch;
-    const TDateTime startLabel = TimeAxisMillisecond(zones.ToDisplay(range.Start));
-    const std::int64_t startDay = TimeAxisDayOf(startRelative ? range.Start : startLabel, startRelative);
-    if (lines.empty() || lines.front().Day != startDay || lines.front().Relative != startRelative)
+    const TDateTime start = std::max(range.Start, range.DataStart);
+    const bool startRelative = start < kTimeAxisUnixEpoch;
+    const TDateTime startLabel = TimeAxisMillisecond(zones.ToDisplay(start));
+    const std::int64_t startDay = TimeAxisDayOf(startRelative ? start : startLabel, startRelative);
+    const bool startNamed = !lines.empty() && lines.front().Day == startDay && lines.front().Relative == startRelative;
+    if (start <= range.End && !startNamed)
         dates.push_back({startDay, startRelative, startLabel, range.PlotLeft});
     for (const TTimeAxisLine& line : lines)
         if (line.NewDay)

@@ -7,6 +7,8 @@
 #include "foundation/DateTimeType.h"
 #include "loggermodel/TimeAxisDays.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +22,7 @@ struct TTimeAxisZones
     std::function<TDateTime(TDateTime)> ToGridLocal;   // the grid steps in the data set's local time
     std::function<TDateTime(TDateTime)> FromGridLocal;
     std::function<TDateTime(TDateTime)> ToDisplay;     // labels read in the display zone
+    std::function<QString(TDateTime)> ZoneAt;          // the zone's name at an instant (none: empty)
 };
 
 struct TTimeAxisRange
@@ -27,6 +30,7 @@ struct TTimeAxisRange
     TDateTime Start = 0, End = 0; // UTC
     double MinorStep = 0, MajorStep = 0; // days
     double PlotLeft = 0, PlotRight = 0, MillimetresPerDay = 0;
+    TDateTime DataStart = 0; // the first sample's time: a border before it holds no day to name
 };
 
 struct TTimeAxisLine
@@ -38,6 +42,8 @@ struct TTimeAxisLine
     bool Relative = false;   // a relative time base (before 1970): days are counted, not dated
     std::int64_t Day = 0;    // whole day of the label time; for relative times the day number
     bool NewDay = false;     // the first line of its day on the axis
+    QString Zone;            // the display zone's name at the line's instant
+    bool NewZone = false;    // the first line of the axis or of a zone (daylight saving begins or ends)
 };
 
 // The grid lines within the plot, from the start time truncated to the minor step in the data
@@ -54,7 +60,8 @@ struct TTimeAxisDate
 };
 
 // Every day the axis shows, once, in order: at the first line of each day, and at the plot's left
-// edge the day the axis starts in when none of its lines lies on the axis.
+// edge the day the axis starts in (or its first sample, where the axis starts before it) when none
+// of its lines lies on that day.
 std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines, const TTimeAxisRange& range,
                                          const TTimeAxisZones& zones);
 

@@ -206,6 +206,33 @@ TEST(TimezoneNames, LabelsTakeTheZoneDatabasesAbbreviation)
     }
 }
 
+// A zone named as the computer reports it stands for an offset it kept at the instant: by its
+// abbreviation in letters, else by its name for that season; otherwise it names nothing.
+TEST(TimezoneNames, AReportedZoneNamesAnOffsetItKeptThen)
+{
+    struct Case {
+        const char* reported;
+        int month;
+        int offset;
+        const char* name;
+    } const cases[] = {
+        {"Lord Howe Standard Time", 1, 660, "Lord Howe Daylight Time"},  // read in winter, started in summer
+        {"Lord Howe Daylight Time", 7, 630, "Lord Howe Standard Time"},
+        {"Chatham Islands Daylight Time", 1, 825, "Chatham Islands Daylight Time"},
+        {"Chatham Islands Standard Time", 7, 765, "Chatham Islands Standard Time"},
+        {"W. Europe Standard Time", 7, 120, "CEST"},
+        {"Chatham Islands Standard Time", 1, 765, ""},  // another offset than the zone's then
+        {"W. Europe Standard Time", 1, 660, ""},
+        {"Unknown", 1, 0, ""},
+        {"", 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const TDateTime at = QDateTimeToDateTime(QDateTime(QDate(2026, c.month, 15), QTime(12, 0), Qt::UTC));
+        EXPECT_EQ(ZoneNameOfOffset(QString::fromLatin1(c.reported), at, c.offset), QString::fromLatin1(c.name))
+            << c.reported << " in month " << c.month;
+    }
+}
+
 TEST(ZoneTransitionDate, FindsTheRuleDayOfTheMonth)
 {
     struct Case {

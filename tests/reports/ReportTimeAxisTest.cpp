@@ -105,6 +105,58 @@ TEST(ReportTimeAxis, EveryDayTheAxisShowsIsNamedOnceAndNoDateRunsIntoAnother)
     }
 }
 
+// The border Zoom All leaves before a trip that starts at 01:49 lies on the day before, which holds
+// no sample: the first date named is the first sample's, not the axis start's.
+TEST(ReportTimeAxis, TheBorderBeforeTheFirstSampleNamesNoDay)
+{
+    const QTimeZone zone("Australia/Lord_Howe");
+    const TDateTime first = ToDays(QDateTime(QDate(2026, 12, 15), QTime(1, 49), zone).toUTC());
+    TTimeAxisRange range;
+    range.Start = first - 3 * kHour;
+    range.End = first + 3 * 24 * kHour;
+    range.MinorStep = 12 * kHour;
+    range.MajorStep = 24 * kHour;
+    range.PlotLeft = 20;
+    range.PlotRight = 200;
+    range.MillimetresPerDay = 180 / (range.End - range.Start);
+    const TTimeAxisZones zones{ToZone(zone), FromZone(zone), ToZone(zone)};
+    for (const TDateTime dataStart : {0.0, first}) {
+        range.DataStart = dataStart;
+        const std::vector<TTimeAxisDate> dates = TimeAxisDates(TimeAxisLines(range, zones), range, zones);
+        ASSERT_FALSE(dates.empty());
+        EXPECT_EQ(kBaseDate.addDays(dates.front().Day), dataStart == 0 ? QDate(2026, 12, 14) : QDate(2026, 12, 15));
+    }
+}
+
+// Each line carries the zone of its own instant; the first line and the first after a change of
+// season are the ones that name it.
+TEST(ReportTimeAxis, EachLineHasTheZoneOfItsInstant)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    TTimeAxisRange range;
+    range.Start = ToDays(QDateTime(QDate(2027, 3, 27), QTime(22, 0), berlin).toUTC());
+    range.End = range.Start + 8 * kHour;
+    range.MinorStep = kHour;
+    range.MajorStep = 6 * kHour;
+    range.PlotLeft = 0;
+    range.PlotRight = 100;
+    range.MillimetresPerDay = 100 / (8 * kHour);
+    const QTimeZone recorded(3600);  // the trip's grid steps at the offset it was read at
+    TTimeAxisZones zones{ToZone(recorded), FromZone(recorded), ToZone(berlin)};
+    zones.ZoneAt = [berlin](TDateTime t) { return berlin.abbreviation(ToUtc(t)); };
+    const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones);
+    ASSERT_GE(lines.size(), 8U);
+    int named = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QDateTime at = ToUtc(lines[i].Time).toTimeZone(berlin);
+        EXPECT_EQ(lines[i].Zone, at.timeZoneAbbreviation()) << at.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(ToUtc(lines[i].LabelTime).time(), at.time()) << i;
+        named += lines[i].NewZone ? 1 : 0;
+        EXPECT_EQ(lines[i].NewZone, i == 0 || lines[i].Zone != lines[i - 1].Zone) << i;
+    }
+    EXPECT_EQ(named, 2);  // CET at the first line, CEST from 03:00
+}
+
 TEST(ReportTimeAxis, LabelsGiveWayToTheLeftOnlyForTheFirstDay)
 {
     struct TCase {

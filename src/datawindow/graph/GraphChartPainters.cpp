@@ -249,7 +249,7 @@ void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     // Every line runs down the whole layer, so its rows are all alike.
     layer.PrepareRepeatedRows(c.View.Width, c.View.Height);
     TTimeGridColumns columns(layer.Image());
-    const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
+    const auto display = [&](TDateTime t) { return DataSetToDisplayTimeAt(c.DataSet, t); };
     for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {
         columns.Draw(line.Position, c.View.Height, line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
         layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
@@ -294,17 +294,23 @@ private:
 
 }  // namespace
 
+std::vector<TGraphTimeLabel> GraphTimeLabels(const TGraphPaintContext& c)
+{
+    const QFontMetrics metrics(c.Settings.AxisFont);
+    TTimeLabelText text;
+    text.Width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+    text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTimeAt(c.DataSet, t); };
+    text.ZoneAt = [&](TDateTime t) { return DataSetDisplayZoneAt(c.DataSet, t); };
+    text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
+    text.DataStart = c.DataSet.FirstSampleTime();
+    return TimeLabels(c.View, c.Grid, text);
+}
+
 void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& c)
 {
     TAxisTextPainter axis(layer, c);
     const int h = axis.LineHeight();
-    TTimeLabelText text;
-    text.Width = [&](const QString& s) { return axis.Width(s); };
-    text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
-    text.ZoneAbbreviation = GetDisplayTimeZoneAbbreviation();
-    text.ValueLabelWidth = axis.Width(DisplayTemperatureWithUnit(-123.45));
-    text.DataStart = c.DataSet.FirstSampleTime();
-    for (const TGraphTimeLabel& label : TimeLabels(c.View, c.Grid, text)) {
+    for (const TGraphTimeLabel& label : GraphTimeLabels(c)) {
         if (!label.Date.isEmpty())
             DrawLayerText(axis.Painter(), layer, label.DateX - axis.Width(label.Date) / 2, c.View.Height - 2 * h - 9,
                           label.Date);

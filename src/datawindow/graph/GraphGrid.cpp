@@ -188,6 +188,7 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
     const bool seconds = grid.TimeStep < kSecondsLabelStep;
     const TDateTime right = view.RightEdgeTime();
     std::optional<std::int64_t> lastDay;
+    std::optional<QString> lastZone;
     std::optional<std::pair<std::int64_t, bool>> firstDay;  // its day and whether it is a real date
     for (int k = 0; k < kMostGridLines; ++k) {
         const TDateTime d = grid.TimeFirst + k * grid.TimeStep;
@@ -198,13 +199,18 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
             continue;
         const TLabelDay day = LabelDay(d, text);
         TGraphTimeLabel label{x, QString(), seconds ? HHMMSSText(day.TimeOfDay) : HHMMText(day.TimeOfDay), x};
-        if (!lastDay || *lastDay != day.Day) {
+        const bool newDay = !lastDay || *lastDay != day.Day;
+        if (newDay) {
             label.Date = day.Date;
-            if (day.Real)
-                label.Time += QLatin1Char(' ') + text.ZoneAbbreviation;
             lastDay = day.Day;
             if (!firstDay)
                 firstDay = std::pair(day.Day, day.Real);
+        }
+        if (day.Real) {
+            const QString zone = text.ZoneAt ? text.ZoneAt(d) : QString();
+            if (newDay || zone != lastZone)
+                label.Time += QLatin1Char(' ') + zone;
+            lastZone = zone;
         }
         labels.push_back(label);
     }

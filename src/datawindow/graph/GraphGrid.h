@@ -66,14 +66,17 @@ struct TGraphTimeLabel {
     QString Time;  // empty for the label naming the day the view starts in
     int DateX = 0; // the date's centre: X for a line's date
 };
-// What the time labels need beyond the view and grid: text widths, display time and the zone.
+// What the time labels need beyond the view and grid: text widths, display time and the zone,
+// both of the instant labelled.
 struct TTimeLabelText {
     std::function<int(const QString&)> Width;
     std::function<TDateTime(TDateTime)> ToDisplayTime;
-    QString ZoneAbbreviation;
+    std::function<QString(TDateTime)> ZoneAt;
     int ValueLabelWidth = 0;  // the reserved value-label column
     TDateTime DataStart = 0;  // the first sample's time: a border before it holds no day to name
 };
+// A real date's first labelled line names its zone, and so does the first one after the zone's
+// letters change (a change to or from daylight saving time within the view).
 // Every day the view shows is named once: at its first labelled line, and the day the view starts
 // in at the left, beside the value labels, when no line of that day is labelled and its date can
 // stand clear of the lines' texts.

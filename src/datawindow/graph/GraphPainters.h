@@ -70,6 +70,8 @@ bool ChooseGraphTimeGrid(TGraphPaintContext& context);
 bool ChooseGraphValueGrid(TGraphPaintContext& context);
 void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 void DrawGraphValueGridLayer(TGraphLayer& layer, const TGraphPaintContext& context);
+// The time labels as the time-label layer draws them: each time and zone of its own instant.
+std::vector<TGraphTimeLabel> GraphTimeLabels(const TGraphPaintContext& context);
 void DrawGraphTimeLabelLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 void DrawGraphValueLabelLayer(TGraphLayer& layer, const TGraphPaintContext& context);
 

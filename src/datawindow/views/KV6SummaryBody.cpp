@@ -56,6 +56,16 @@ QString UTCLongDateShortTimeZone(TDateTime utc)
            GetDisplayTimeZoneNameAt(utc);
 }
 
+// The offset an Orvo kept at its start, with the zone it probably stands for where that is known.
+QString StartZoneText(const TKV6LoggerDataSet& d)
+{
+    if (!DataSetStartZoneKnown(d))
+        return QStringLiteral("Unknown");
+    const QString offset = TimeOffsetHHNNText(d.TimeZoneOffsetStarted);
+    const QString zone = DataSetStartZoneName(d);
+    return zone.isEmpty() ? offset : SafeFormat(QStringLiteral("%s (probably %s)"), {offset, zone});
+}
+
 }  // namespace
 
 TSummaryBody::TSummaryBody(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
@@ -277,10 +287,7 @@ void TSummaryBody::SampleLines()
     s_.NewLine();
     Label(QStringLiteral("Logger started:"), DateTimeText(d_.LDSDateStarted));
     if (d_.LoggerClass == kOrvoClass) {
-        Label(QStringLiteral("Started in timezone:"),
-              DataSetStartZoneKnown(d_) ? SafeFormat(QStringLiteral("%s (probably %s)"),
-                                 {TimeOffsetHHNNText(d_.TimeZoneOffsetStarted), DataSetStartZoneName(d_)})
-                    : QStringLiteral("Unknown"));
+        Label(QStringLiteral("Started in timezone:"), StartZoneText(d_));
     }
     Label(QStringLiteral("First sample:"), DateTimeText(d_.LDSDateOfFirstSample));
     Label(QStringLiteral("Last sample:"), DateTimeText(d_.LDSDateOfLastSample));

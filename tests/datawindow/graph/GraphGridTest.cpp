@@ -111,7 +111,7 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
     TTimeLabelText text;
     text.Width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
     text.ToDisplayTime = [](TDateTime t) { return t; };
-    text.ZoneAbbreviation = QStringLiteral("UTC");
+    text.ZoneAt = [](TDateTime) { return QStringLiteral("UTC"); };
     text.ValueLabelWidth = 40;
 
     // Real dates from 18:00, a label every 6 hours. The first grid time (x 0) would overlap the
@@ -192,7 +192,7 @@ TEST_F(GraphGrid, TimeLabelsNameEveryDayTheViewShows)
         text.ToDisplayTime = [&](TDateTime t) {
             return t + zone.offsetFromUtc(toUtc(t)) / 86400.0 - c.Hair;
         };
-        text.ZoneAbbreviation = QStringLiteral("Z");
+        text.ZoneAt = [](TDateTime) { return QStringLiteral("Z"); };
         text.ValueLabelWidth = 40;
         const QDateTime start(day, c.Start, zone);
         const TGraphView view{toDays(start), 800, 10, 10, 800, 100};
@@ -216,6 +216,38 @@ TEST_F(GraphGrid, TimeLabelsNameEveryDayTheViewShows)
             EXPECT_TRUE(midnight->Time.startsWith(c.MidnightTime)) << midnight->Time.toStdString();
         }
     }
+}
+
+// Across the night New York leaves daylight saving time each label reads its instant's own clock,
+// and the zone is named at the day's first label and again at the first label after the change.
+TEST_F(GraphGrid, TimeLabelsNameTheZoneOfTheirOwnInstant)
+{
+    const QTimeZone zone("America/New_York");
+    const auto toDays = [](const QDateTime& t) { return 25569 + t.toMSecsSinceEpoch() / 86400000.0; };
+    const auto toUtc = [](TDateTime t) {
+        return QDateTime::fromMSecsSinceEpoch(std::llround((t - 25569) * 86400000.0), QTimeZone::utc());
+    };
+    TTimeLabelText text;
+    text.Width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
+    text.ToDisplayTime = [&](TDateTime t) { return t + zone.offsetFromUtc(toUtc(t)) / 86400.0; };
+    text.ZoneAt = [&](TDateTime t) { return zone.abbreviation(toUtc(t)); };
+    const QDateTime start(QDate(2026, 11, 1), QTime(0, 0), zone);  // 00:00 EDT; 02:00 EDT becomes 01:00 EST
+    const TGraphView view{toDays(start), 24 * 60, 10, 10, 6 * 60, 100};  // six hours, a minute a pixel
+    TGraphGrid grid;
+    grid.TimeMajor = 0.25;
+    grid.TimeStep = 1.0 / 24;
+    grid.TimeFirst = view.LeftTime;
+    const std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
+    ASSERT_GE(labels.size(), 5U);
+    QStringList named;
+    for (const TGraphTimeLabel& label : labels) {
+        const QDateTime at = toUtc(view.LeftTime + label.X / view.PixelsPerDay).toTimeZone(zone);
+        const QString clock = at.time().toString(QStringLiteral("hh:mm"));
+        EXPECT_TRUE(label.Time == clock || label.Time == clock + u' ' + zone.abbreviation(at)) << label.Time.toStdString();
+        if (label.Time.size() > clock.size())
+            named << label.Time;
+    }
+    EXPECT_EQ(named, (QStringList{QStringLiteral("01:00 EDT"), QStringLiteral("01:00 EST")}));
 }
 
 // A view or a grid a hostile file leads to: tops and times that are not numbers or lie far beyond

@@ -149,7 +149,7 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     TTimeLabelText text;
     text.Width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
     text.ToDisplayTime = [](TDateTime t) { return t; };
-    text.ZoneAbbreviation = QStringLiteral("UTC");
+    text.ZoneAt = [](TDateTime) { return QStringLiteral("UTC"); };
     text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
     text.DataStart = d.FirstSampleTime();  // the border before midnight holds no day to name
     const std::vector<TGraphTimeLabel> labels = TimeLabels(View(), grid, text);

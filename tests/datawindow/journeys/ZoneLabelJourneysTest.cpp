@@ -5,6 +5,8 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
+#include "datawindow/graph/GraphPainters.h"
+#include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
@@ -153,6 +155,173 @@ TEST_F(ZoneLabels, PrintedValuesKeepEveryTextApartInAHalfHourZone)
         }
     }
     EXPECT_GE(headings, 2);  // the new year's days have their headings
+}
+
+// The name a zone gives an instant, as the labels write it: the zone database's abbreviation
+// where it has letters, else the offset as +hhmm.
+QString ZoneNameAt(const QTimeZone& zone, const QDateTime& at)
+{
+    const QString abbreviation = zone.abbreviation(at);
+    if (!abbreviation.isEmpty() && abbreviation.front().isLetter())
+        return abbreviation;
+    const int minutes = zone.offsetFromUtc(at) / 60;
+    return QStringLiteral("%1%2%3")
+        .arg(QChar(minutes < 0 ? u'-' : u'+'))
+        .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+        .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime UtcOf(TDateTime t) { return DateTimeToQDateTime(t, Qt::UTC); }
+
+// Twelve hours of a trip read today across a change to or from daylight saving time, in four zones
+// (two of them a half and a three-quarter hour off the hour): the graph's time labels and the
+// printed graph's read each time at the offset in force at that instant and name that instant's
+// zone, on both sides of the change, whatever the season the trip is viewed in.
+TEST_F(ZoneLabels, GraphTimesNameTheZoneInForceAtEachInstantLabelled)
+{
+    struct Case {
+        const char* Zone;
+        QDateTime Change;  // UTC
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", QDateTime(QDate(2027, 3, 28), QTime(1, 0), Qt::UTC)},
+        {"America/New_York", QDateTime(QDate(2026, 11, 1), QTime(6, 0), Qt::UTC)},
+        {"Australia/Lord_Howe", QDateTime(QDate(2026, 10, 3), QTime(15, 30), Qt::UTC)},
+        {"Pacific/Chatham", QDateTime(QDate(2026, 9, 26), QTime(14, 0), Qt::UTC)},
+    };
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Graph = true;
+    printing.Summary = printing.Statistics = printing.Values = printing.Comments = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Zone);
+        const test::ScopedTimeZone scoped(c.Zone);
+        const QTimeZone zone(c.Zone);
+        const QString before = ZoneNameAt(zone, c.Change.addSecs(-60));
+        const QString after = ZoneNameAt(zone, c.Change);
+        ASSERT_NE(before, after);
+        const TDateTime first = QDateTimeToDateTime(c.Change.addSecs(-6 * 3600));
+        TKV6LoggerDataSet d = test::TemperatureTrip(first, 10.0 / 1440, std::vector<double>(73, 4.5));
+        d.TimeZoneOffsetSamplesRead = zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0;
+        const QString name = QString::fromLatin1(c.Zone).replace(u'/', u'-');
+        TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(name + QStringLiteral(".kvx"))));
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+        QCoreApplication::processEvents();
+        SaveGrab(("zone-labels-graph-" + name.toStdString()).c_str());
+
+        // The window's labels, each at a grid time of its own.
+        const TKV6LoggerDataSet& shown = window.DataSet();
+        const TGraphSettings settings = CurrentGraphSettings();
+        const TGraphPaintContext context{shown, GraphViewOf(shown), window.GetChildDisplayedParameter(), settings,
+                                         window.Graph().Grid()};
+        const TGraphGrid& grid = window.Graph().Grid();
+        ASSERT_GT(grid.TimeStep, 0);
+        QStringList zonesNamed;
+        int labelled = 0;
+        for (const TGraphTimeLabel& label : GraphTimeLabels(context)) {
+            if (label.Time.isEmpty())
+                continue;
+            const auto k = std::lround((context.View.TimeAtX(label.X) - grid.TimeFirst) / grid.TimeStep);
+            const QDateTime at = UtcOf(grid.TimeFirst + k * grid.TimeStep).toTimeZone(zone);
+            ASSERT_EQ(context.View.XAtTime(grid.TimeFirst + k * grid.TimeStep), label.X);
+            const QString clock = at.time().toString(QStringLiteral("hh:mm"));
+            EXPECT_TRUE(label.Time == clock || label.Time == clock + u' ' + ZoneNameAt(zone, at))
+                << label.Time.toStdString() << " at " << at.toString(Qt::ISODate).toStdString();
+            if (label.Time != clock)
+                zonesNamed << label.Time.mid(clock.size() + 1);
+            ++labelled;
+        }
+        EXPECT_GE(labelled, 4);
+        EXPECT_TRUE(zonesNamed.contains(before) && zonesNamed.contains(after)) << zonesNamed.join(u',').toStdString();
+
+        // The printed graph: every time that names a zone is a time of the trip's span in that zone.
+        const QString pdf = Home.filePath(name + QStringLiteral(".pdf"));
+        ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        static const QRegularExpression zoned(QStringLiteral("\\b(\\d\\d:\\d\\d) ([A-Z]{3,5}|[+-]\\d{4})\\b"));
+        QStringList printedZones;
+        for (auto it = zoned.globalMatch(printed); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            bool found = false;
+            for (QDateTime u = UtcOf(first).addSecs(-3 * 3600); u <= UtcOf(first).addSecs(15 * 3600) && !found;
+                 u = u.addSecs(60))
+                found = u.toTimeZone(zone).time().toString(QStringLiteral("hh:mm")) == m.captured(1) &&
+                        ZoneNameAt(zone, u) == m.captured(2);
+            EXPECT_TRUE(found) << m.captured(0).toStdString();
+            printedZones << m.captured(2);
+        }
+        EXPECT_TRUE(printedZones.contains(before) && printedZones.contains(after)) << printed.toStdString();
+        window.DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An Orvo started where the zone table has no row (Lord Howe, Chatham) kept only its offset and the
+// row "Unknown": the Summary and the report name the zone the trip was read in where that zone
+// kept the same offset at the trip's start, and otherwise give the offset alone, never "Unknown"
+// as if it were the zone's name.
+TEST_F(ZoneLabels, AnOrvoStartedWhereTheTableHasNoRowNamesTheZoneWhereItCanBeKnown)
+{
+    struct Case {
+        const char* Started;  // the zone of the trip's start
+        const char* Read;     // the zone of the computer that read it
+        QDateTime Start;      // UTC
+        bool Named;
+    };
+    const Case cases[] = {
+        {"Australia/Lord_Howe", "Australia/Lord_Howe", QDateTime(QDate(2026, 12, 14), QTime(14, 49), Qt::UTC), true},
+        {"Pacific/Chatham", "Pacific/Chatham", QDateTime(QDate(2026, 7, 14), QTime(13, 4), Qt::UTC), true},
+        {"Pacific/Chatham", "Europe/Berlin", QDateTime(QDate(2026, 12, 14), QTime(13, 4), Qt::UTC), false},
+    };
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Summary = true;
+    printing.Statistics = printing.Graph = printing.Values = printing.Comments = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Started) + " read in " + c.Read);
+        const test::ScopedTimeZone scoped(c.Read);
+        const QTimeZone started(c.Started), read(c.Read);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        TKV6LoggerDataSet d = test::TemperatureTrip(QDateTimeToDateTime(c.Start), 10.0 / 1440,
+                                                    std::vector<double>(30, 4.5));
+        d.LoggerClass = 4;
+        d.LDSDateOfInitialSample = d.LDSDateStarted = d.LDSDateOfFirstSample;
+        d.TimeZoneIDStarted = 0;
+        d.TimeZoneOffsetStarted = started.offsetFromUtc(c.Start) / 86400.0;
+        d.TimeZoneOffsetSamplesRead = read.offsetFromUtc(now) / 86400.0;
+        QString readName = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(c.Read));
+        if (read.isDaylightTime(now))
+            readName.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+        d.TimeZoneNameSamplesRead = readName;
+        const QString file = Home.filePath(QStringLiteral("orvo.kvx"));
+        QFile::remove(file);
+        TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, file));
+
+        const int minutes = started.offsetFromUtc(c.Start) / 60;
+        const QString offset = QStringLiteral("+%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        QString zoneName = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(c.Started));
+        if (started.isDaylightTime(c.Start))
+            zoneName.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+        const QString expected = c.Named ? offset + QStringLiteral(" (probably ") + zoneName + u')' : offset;
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
+        const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
+        EXPECT_TRUE(summary.contains(QStringLiteral("Started in timezone:|") + expected + u'|')) << summary.toStdString();
+        EXPECT_FALSE(summary.contains(QStringLiteral("Unknown)"))) << summary.toStdString();
+
+        const QString pdf = Home.filePath(QStringLiteral("orvo.pdf"));
+        ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(60000));
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n'))
+            lines << line.simplified();
+        EXPECT_EQ(lines.filter(QStringLiteral("In timezone")).value(0), QStringLiteral("In timezone ") + expected)
+            << lines.join(u'|').toStdString();
+        window.DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

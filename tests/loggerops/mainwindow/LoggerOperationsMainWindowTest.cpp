@@ -706,12 +706,15 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
         // "<row> Standard Time") gives the offset, where the zone database has one in letters.
         const QTimeZone rowZone(QTimeZone::windowsIdToDefaultIanaId(QByteArray(c.row) + " Standard Time"));
         const QString rowAbbreviation = rowZone.isValid() ? rowZone.abbreviation(now) : QString();
+        if (qtZone.isDaylightTime(now))
+            name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+        // A zone without a row ("Unknown") is named by the zone the trip was read in, here.
+        const bool noRow = QLatin1String(c.row) == QLatin1String("Unknown");
         const QString startName = !rowAbbreviation.isEmpty() && rowAbbreviation.front().isLetter() &&
                                           rowZone.offsetFromUtc(now) == offset * 60
                                       ? rowAbbreviation
-                                      : QString::fromLatin1(c.row);
-        if (qtZone.isDaylightTime(now))
-            name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+                                  : noRow ? name
+                                          : QString::fromLatin1(c.row);
         const QString recorded = QStringLiteral("%1 (%2)").arg(name, offsetText);
         for (const sim::TSimModel model : {sim::TSimModel::Orvo, sim::TSimModel::Pavo}) {
             sim::TSimLoggerSetup setup;
@@ -734,11 +737,8 @@ TEST_F(LoggerMainWindowTest, AStartAndTheNextQueryTellTheComputersZone)
             EXPECT_NEAR(d.TimeZoneOffsetSamplesRead * 1440, offset, 1e-6);
             const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1600}).Strings().join(u'|');
             // An Orvo keeps the zone it was started in: the trip was recorded there.
-            const QString row = QString::fromLatin1(c.row);
             const QString recordedIn = model != sim::TSimModel::Orvo ? QStringLiteral("Not kept by this logger - read in ") + recorded
-                                       : row == QLatin1String("Unknown")
-                                           ? offsetText
-                                           : QStringLiteral("%1 (%2)").arg(startName, offsetText);
+                                                                     : QStringLiteral("%1 (%2)").arg(startName, offsetText);
             EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recordedIn))
                 << summary.toStdString() << " / " << recordedIn.toStdString();
             if (model == sim::TSimModel::Orvo) {

@@ -50,6 +50,16 @@ QString ZoneNameAt(const QTimeZone& zone, const QDateTime& at)
     return abbreviation.isEmpty() ? OffsetText(zone.offsetFromUtc(at)) : abbreviation;
 }
 
+// The computer's name of a zone in the season of an instant: its Windows name, the daylight one
+// while daylight saving time is in force.
+QString SeasonName(const QTimeZone& zone, const QDateTime& at)
+{
+    QString name = QString::fromLatin1(QTimeZone::ianaIdToWindowsId(zone.id()));
+    if (zone.isDaylightTime(at))
+        name.replace(QStringLiteral("Standard"), QStringLiteral("Daylight"));
+    return name;
+}
+
 // Seconds between two instants, to the millisecond.
 double SecondsApart(TDateTime a, TDateTime b)
 {
@@ -167,9 +177,10 @@ protected:
         const int offsetSeconds = zone.offsetFromUtc(instant);
         EXPECT_NEAR(read.TimeZoneOffsetStarted * 86400, offsetSeconds, 1e-3);
         const QString offset = OffsetText(offsetSeconds);
+        // A zone the table has no row for (Lord Howe) is named by the zone the trip was read in.
         const QString abbreviation = LetteredAbbreviation(zone, instant);
-        const QString recorded = abbreviation.isEmpty() ? offset : abbreviation + QStringLiteral(" (") + offset + u')';
-        const QString probably = abbreviation.isEmpty() ? QStringLiteral("Unknown") : abbreviation;
+        const QString probably = abbreviation.isEmpty() ? SeasonName(zone, instant) : abbreviation;
+        const QString recorded = probably + QStringLiteral(" (") + offset + u')';
         const QString summary = Summary();
         EXPECT_TRUE(summary.contains(QStringLiteral("Recorded in timezone:|") + recorded + u'|'))
             << summary.toStdString() << " / " << recorded.toStdString();
