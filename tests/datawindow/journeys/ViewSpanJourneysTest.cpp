@@ -199,7 +199,8 @@ protected:
 };
 
 // Zoomed into the middle of a 25-hour trip and saved: opened at two widths and reopened from the
-// last session at a third, the window shows the span the file holds, edge to edge.
+// last session at a third, the window shows the span the file holds, edge to edge. (A data window
+// is at least 860 pixels wide: the widths are those of main windows it fits in.)
 TEST_F(ViewSpan, AWindowOfAnyWidthShowsTheSpanTheFileKeeps)
 {
     const QString trip = SaveWholeTrip(QStringLiteral("trip.kvx"));
@@ -221,10 +222,10 @@ TEST_F(ViewSpan, AWindowOfAnyWidthShowsTheSpanTheFileKeeps)
     ASSERT_LT(last, kTripSamples);
     CloseAll();
 
-    for (const int width : {700, 1600}) {
+    for (const int width : {1000, 1600}) {
         TKV6MDIChildDataForm& window = OpenAtWidth(trip, width);
-        ExpectShows(window, file, width == 700 ? "opened 700 wide" : "opened 1600 wide");
-        SaveGrab(width == 700 ? "view-span-700" : "view-span-1600");
+        ExpectShows(window, file, width == 1000 ? "opened 1000 wide" : "opened 1600 wide");
+        SaveGrab(width == 1000 ? "view-span-1000" : "view-span-1600");
         CloseAll();
     }
 
@@ -233,15 +234,15 @@ TEST_F(ViewSpan, AWindowOfAnyWidthShowsTheSpanTheFileKeeps)
     ASSERT_TRUE(QueryCloseKV6MDIChildrenAtExit());
     CloseAll();
     GlobalSettings().Preferences.OpenPreviousFiles = true;
-    Form().resize(900, 860);
+    Form().resize(1100, 860);
     QCoreApplication::processEvents();
     ReopenPreviousFiles();
     ASSERT_EQ(KV6DataWindows().size(), 1U);
     TKV6MDIChildDataForm& reopened = *KV6DataWindows().front();
     reopened.SetChildActiveTab(ChildTab::Graph);
     QCoreApplication::processEvents();
-    ExpectShows(reopened, file, "reopened at start 900 wide");
-    SaveGrab("view-span-reopened-900");
+    ExpectShows(reopened, file, "reopened at start 1100 wide");
+    SaveGrab("view-span-reopened-1100");
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
 
