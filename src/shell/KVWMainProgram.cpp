@@ -103,10 +103,13 @@ int HandOverToRunningInstance(const QStringList& arguments, const QString& socke
     TSecondInvocationDummyForm dummy;
     dummy.show();
     LogStartup(QStringLiteral("Passing file parameters to prior instance of KVW"));
-    // The holder may still be starting: the names wait for it to listen while it lives.
+    // The holder may still be starting: the names wait for it to listen while it lives, and for
+    // its answer, which comes once its start is done (one that goes away closes the connection).
     const THandOverResult result = SendToRunningInstance(
         socketName, kHandOverFileNames, files,
-        {.ConnectMs = kHandOverStartWaitMs, .WorthWaiting = [&lock] { return lock.HolderAlive(); }});
+        {.ConnectMs = kHandOverStartWaitMs,
+         .AnswerMs = kHandOverStartWaitMs,
+         .WorthWaiting = [&lock] { return lock.HolderAlive(); }});
     LogStartup(QStringLiteral("Closing second instance dummy form"));
     dummy.close();
     if (result == THandOverResult::Delivered)

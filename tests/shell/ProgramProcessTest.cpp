@@ -502,6 +502,23 @@ TEST_F(ProgramProcessTest, NamesWaitForAnInstanceThatListensLate)
     EXPECT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
 }
 
+// A running instance that listens but is still starting answers only once its start is done: the
+// names wait for that answer, however much longer than the answer's time it takes.
+TEST_F(ProgramProcessTest, NamesWaitForTheAnswerOfAnInstanceStillStarting)
+{
+    const auto held = HoldTheLock(Runtime());
+    ASSERT_TRUE(held);
+    TSingleInstanceServer server;
+    QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
+    ASSERT_TRUE(server.Listen(held->SocketName)) << server.ErrorText().toStdString();
+    auto second = Run(QStringLiteral("second"));
+    ASSERT_TRUE(StartsHandingOver(*second, Path(QStringLiteral("a.kvx"))));
+    QThread::msleep(kHandOverTimeoutMs + 1000);  // no events handled: the connection waits unread
+    ASSERT_TRUE(received.wait(kProgramRunTimeoutMs));
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{Path(QStringLiteral("a.kvx"))});
+    EXPECT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+}
+
 TEST_F(ProgramProcessTest, AllowMultipleLetsASecondInstanceRun)
 {
     auto first = StartFirst();
