@@ -428,8 +428,9 @@ std::shared_ptr<TQueuedSMTPEmailJob> CurrentSMTPEmailJob()
 
 bool SMTPEmailThreadRunning()
 {
-    const auto& thread = Scheduler().Thread;
-    return thread && !thread->Finished();
+    // Until its result is recorded: the thread ends before its posted completion reaches the job,
+    // and a queue saved in between keeps a sent mail as still being sent.
+    return Scheduler().Thread != nullptr;
 }
 
 bool StopSMTPEmailThread(int milliseconds)

@@ -71,6 +71,7 @@ void SMTPEmailJobCompleted(const TSMTPEmailThreadOutcome& outcome);
 
 // The job being sent and its thread, or none.
 std::shared_ptr<TQueuedSMTPEmailJob> CurrentSMTPEmailJob();
+// A job is with a thread whose result has not been recorded yet.
 bool SMTPEmailThreadRunning();
 // Shutdown: asks the running thread to stop and waits at most `milliseconds`; its completion is
 // then dropped, so the job is never touched after the queues are gone.

@@ -329,16 +329,16 @@ std::shared_ptr<TQueuedWebTransactionJob> CurrentWebTransactionJob()
     return TransactionSender().Job_;
 }
 
+// A thread counts until its completion is recorded (cleared with the sender), so that a queue saved
+// at exit never keeps a job that went out as still being sent.
 bool WebSaveThreadRunning()
 {
-    const auto& thread = SaveSender().Thread;
-    return thread && !thread->Finished();
+    return SaveSender().Thread != nullptr;
 }
 
 bool WebTransactionThreadRunning()
 {
-    const auto& thread = TransactionSender().Thread;
-    return thread && !thread->Finished();
+    return TransactionSender().Thread != nullptr;
 }
 
 void StopWebQueueThreads()

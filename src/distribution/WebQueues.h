@@ -35,7 +35,7 @@ void WebTransactionJobCompleted(const TWebOutcome& outcome);
 
 std::shared_ptr<TQueuedWebSaveJob> CurrentWebSaveJob();
 std::shared_ptr<TQueuedWebTransactionJob> CurrentWebTransactionJob();
-// For the shutdown's wait: an upload or transaction thread still working.
+// For the shutdown's wait: an upload or transaction thread whose result is not recorded yet.
 bool WebSaveThreadRunning();
 bool WebTransactionThreadRunning();
 // Shutdown: asks the running threads to stop; their completions are dropped afterwards.

@@ -35,24 +35,38 @@ QByteArray JoinLines(const QStringList& lines)
     return text;
 }
 
-QByteArray Inflate(const QByteArray& data)
+// Inflates into `out` until the stream ends, but never past `limit` bytes: a small file may
+// declare gigabytes.
+TEventLogFileState Inflate(const QByteArray& data, qint64 limit, QByteArray& out)
 {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return {};
+    if (inflateInit(&stream) != Z_OK) return TEventLogFileState::Unreadable;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<uInt>(data.size());
-    QByteArray out;
     char buffer[65536];
     int status = Z_OK;
     while (status == Z_OK) {
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof buffer;
         status = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // truncated stream: keep what came
+        const auto got = static_cast<qsizetype>(sizeof buffer - stream.avail_out);
+        if (out.size() + got > limit) {
+            inflateEnd(&stream);
+            out.clear();
+            return TEventLogFileState::TooLarge;
+        }
+        out.append(buffer, got);
     }
+    // Bytes after the stream's end are damage too (plain lines once appended to it): the file is
+    // shown as far as the stream goes and never written to again.
+    const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
     inflateEnd(&stream);
-    return out;
+    return whole ? TEventLogFileState::Whole : TEventLogFileState::Damaged;
+}
+
+bool IsZlibStream(const QByteArray& bytes)
+{
+    return bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x78 && static_cast<uint8_t>(bytes[1]) == 0x5E;
 }
 
 // Lines that cannot be written stay in memory and are written whole at the next save.
@@ -91,13 +105,47 @@ QByteArray CompressEventLogText(const QStringList& lines)
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
+TEventLogFileText ReadEventLogFile(const QString& fileName, qint64 maxTextBytes)
+{
+    TEventLogFileText file;
+    const auto tooLarge = [&file, maxTextBytes] {
+        file.State = TEventLogFileState::TooLarge;
+        file.Reason = QStringLiteral("its text passes %1 bytes").arg(maxTextBytes);
+        return file;
+    };
+    try {
+        QByteArray bytes;
+        QString failure;
+        // A zlib stream is never larger than the text it holds by more than a few bytes a block.
+        if (!ReadRegularFile(fileName, maxTextBytes, &bytes, &failure)) {
+            if (QFileInfo(fileName).size() > maxTextBytes) return tooLarge();
+            file.State = TEventLogFileState::Unreadable;
+            file.Reason = failure;
+            return file;
+        }
+        file.Compressed = IsZlibStream(bytes);
+        if (file.Compressed) {
+            QByteArray text;
+            file.State = Inflate(bytes, maxTextBytes, text);
+            if (file.State == TEventLogFileState::TooLarge) return tooLarge();
+            if (file.State == TEventLogFileState::Damaged)
+                file.Reason = QStringLiteral("its zlib stream is cut short or damaged");
+            if (file.State == TEventLogFileState::Unreadable)
+                file.Reason = QStringLiteral("zlib could not be started");
+            bytes = std::move(text);
+        }
+        file.Lines = SplitTextLines(DecodeUtf8OrWindows1252(bytes));
+    } catch (const std::exception& e) {
+        file = {};
+        file.State = TEventLogFileState::Unreadable;
+        file.Reason = QString::fromLocal8Bit(e.what());
+    }
+    return file;
+}
+
 QStringList LoadEventLogLines(const QString& fileName)
 {
-    QByteArray bytes;
-    if (!ReadRegularFile(fileName, kMaxDataFileBytes, &bytes, nullptr)) return {};
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0x78 && static_cast<uint8_t>(bytes[1]) == 0x5E)
-        bytes = Inflate(bytes);
-    return SplitTextLines(DecodeUtf8OrWindows1252(bytes));
+    return ReadEventLogFile(fileName).Lines;
 }
 
 TEventLogFile::TEventLogFile(const QString& folder, const QString& prefix, int linesPerFile, bool compressed,
@@ -119,10 +167,11 @@ std::unique_ptr<TEventLogFile> OpenEventLogFile(const QString& folder, const QSt
                                                 bool compressed, TEventLogFile::TClock clock)
 {
     std::unique_ptr<TEventLogFile> log(new TEventLogFile(folder, prefix, linesPerFile, compressed, std::move(clock)));
-    log->BuildIndex();
-    if (!log->FPrefix.isEmpty() && log->FIndex.empty()) {
+    const bool appendable = log->BuildIndex();
+    if (!log->FPrefix.isEmpty() && (log->FIndex.empty() || !appendable)) {
         // The entry of the new file is kept in memory even when the folder cannot be written,
-        // so an unwritable folder costs lines, never an endless retry.
+        // so an unwritable folder costs lines, never an endless retry. A newest file that cannot
+        // take more lines is left as it is: this run's lines go to a file of their own.
         log->StartNewFile(log->FClock());
         log->MakeLastEntryCurrent({});
         log->WriteInfo(QStringLiteral("New log file created;File,") + log->FCurrentFileName +
@@ -138,9 +187,9 @@ void CloseEventLogFile(std::unique_ptr<TEventLogFile>& log)
     log.reset();
 }
 
-void TEventLogFile::BuildIndex()
+bool TEventLogFile::BuildIndex()
 {
-    if (FPrefix.isEmpty()) return;
+    if (FPrefix.isEmpty()) return true;
     // Names are kept as found: this file system tells case apart.
     const QDir dir(FFolder);
     // A link with a log's name is no log of this program's: it is neither read nor written.
@@ -152,12 +201,23 @@ void TEventLogFile::BuildIndex()
     FTotalLines = 0;
     FTotalBytes = 0;
     FIndex.clear();
+    FProblems.clear();
     QStringList lastLines;
+    bool appendable = true;
     for (const QString& name : names) {
-        lastLines = LoadEventLogLines(FFolder + name);
+        TEventLogFileText file = ReadEventLogFile(FFolder + name);
+        // A plain line after a zlib stream is lost to every reader; a compressed log writes its
+        // file whole, so it may take over a plain one.
+        appendable = file.State == TEventLogFileState::Whole && !(file.Compressed && !FCompressed);
+        if (file.State != TEventLogFileState::Whole)
+            FProblems.push_back({FFolder + name, file.State, file.Reason, file.Lines.size()});
+        // A file not read at all is left out: none of its lines could be shown.
+        if (file.State == TEventLogFileState::TooLarge || file.State == TEventLogFileState::Unreadable) continue;
+        lastLines = std::move(file.Lines);
         AddIndexEntry(FFolder + name, lastLines);
     }
     if (!FIndex.empty()) MakeLastEntryCurrent(lastLines);
+    return appendable;
 }
 
 void TEventLogFile::AddIndexEntry(const QString& fileName, const QStringList& lines)

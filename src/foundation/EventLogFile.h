@@ -33,6 +33,32 @@ struct TFileListEntry {
 
 using TFileList = std::vector<TFileListEntry>;
 
+// The text of one event log file is bounded: at 10000 lines a file this is over 3 KB a line, so a
+// file whose text (plain or inflated) passes it is none of this program's and is not read at all.
+inline constexpr qint64 kMaxEventLogTextBytes = qint64(32) << 20;
+
+enum class TEventLogFileState {
+    Whole,       // read to its end
+    Damaged,     // a compressed stream cut short or corrupt: the lines before the damage
+    TooLarge,    // its text passes the bound: no lines
+    Unreadable,  // no lines
+};
+
+struct TEventLogFileText {
+    QStringList Lines;
+    TEventLogFileState State = TEventLogFileState::Whole;
+    bool Compressed = false;  // begins with 78h 5Eh
+    QString Reason;           // what was wrong, when not whole
+};
+
+// A file found in the log's folder that was not read whole.
+struct TEventLogFileProblem {
+    QString FileName;
+    TEventLogFileState State = TEventLogFileState::Damaged;
+    QString Reason;
+    int64_t LinesRead = 0;
+};
+
 class TEventLogFile {
 public:
     using TClock = std::function<TDateTime()>;
@@ -60,6 +86,8 @@ public:
     const QString& Folder() const { return FFolder; }
     const TFileList& Index() const { return FIndex; }
     const QString& CurrentFileName() const { return FCurrentFileName; }
+    // Files of the folder that were skipped or read only in part when the log was opened.
+    const std::vector<TEventLogFileProblem>& Problems() const { return FProblems; }
 
 private:
     friend std::unique_ptr<TEventLogFile> OpenEventLogFile(const QString&, const QString&, int, bool,
@@ -75,7 +103,9 @@ private:
 
     TEventLogFile(const QString& folder, const QString& prefix, int linesPerFile, bool compressed, TClock clock);
 
-    void BuildIndex();
+    // False when the newest file cannot take more lines: it was not read whole, or it is a zlib
+    // stream and this log writes plain lines.
+    bool BuildIndex();
     void AddIndexEntry(const QString& fileName, const QStringList& lines);
     void MakeLastEntryCurrent(QStringList lines);
     void StartNewFile(TDateTime time);
@@ -98,6 +128,7 @@ private:
     TPageCache FCacheA;
     TPageCache FCacheB;
     TOnLineAdded FOnLineAdded;
+    std::vector<TEventLogFileProblem> FProblems;
     QString FAppendName;     // the name FAppendFile was opened by
     QFile FAppendFile;       // plain logs: every line is appended and flushed as it is written
     bool FUnsaved = false;   // an append failed: the whole file is written again at the next save
@@ -109,7 +140,10 @@ std::unique_ptr<TEventLogFile> OpenEventLogFile(const QString& folder, const QSt
                                                 bool compressed, TEventLogFile::TClock clock = {});
 void CloseEventLogFile(std::unique_ptr<TEventLogFile>& log);
 
-// Lines of an event log file, plain or one zlib stream (first bytes 78h 5Eh).
+// Lines of an event log file, plain or one zlib stream (first bytes 78h 5Eh), and how it was read;
+// a text that would pass `maxTextBytes` is not read.
+TEventLogFileText ReadEventLogFile(const QString& fileName, qint64 maxTextBytes = kMaxEventLogTextBytes);
+// Its lines alone: none for a file that is not read.
 QStringList LoadEventLogLines(const QString& fileName);
 // The lines with CR LF after each as one zlib stream at level 3; empty for no lines.
 QByteArray CompressEventLogText(const QStringList& lines);

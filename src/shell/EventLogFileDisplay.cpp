@@ -3,12 +3,14 @@
 #include "foundation/DateTimeValue.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/FormattingUtilities.h"
+#include "shell/EventLogEntryView.h"
 #include "shell/ShellHelpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -218,6 +220,57 @@ QString TEventLogFileDisplay::EventCellText(int row, int column)
     }
 }
 
+QString TEventLogFileDisplay::EventCellHint(int row)
+{
+    const int64_t line = FView.LineAtRow(row);
+    if (row < 1 || Total() == 0 || line < 1 || line > Total())
+        return {};
+    const TEventLineCells cells = EventLineCells(CachedLine(line));
+    if (!cells.shown)
+        return {};
+    const int left = ShownColumnWidth(0) + ShownColumnWidth(1) + ShownColumnWidth(2);
+    const int room = FEventGrid->width() - left - kCellTextLeft;
+    const bool cut = cells.text != cells.whole || FEventGrid->fontMetrics().horizontalAdvance(cells.text) > room;
+    return cut ? cells.whole : QString();
+}
+
+bool TEventLogFileDisplay::ShowEventHint(const QHelpEvent& help)
+{
+    const int row = help.pos().y() / kEventRowHeight;
+    const int left = ShownColumnWidth(0) + ShownColumnWidth(1) + ShownColumnWidth(2);
+    const QString hint = help.pos().x() >= left ? EventCellHint(row) : QString();
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Rich text, so that the tip wraps its lines instead of running off the screen.
+    const QRect cell(left, row * kEventRowHeight, FEventGrid->width() - left, kEventRowHeight);
+    QToolTip::showText(help.globalPos(),
+                       QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(hint.toHtmlEscaped()), FEventGrid,
+                       cell);
+    return true;
+}
+
+void TEventLogFileDisplay::OpenEntryView()
+{
+    const int64_t line = FView.SelectedLine();
+    if (line < 1 || line > Total())
+        return;
+    if (!FEntryView)
+        FEntryView = new TEventLogEntryView(this);
+    UpdateEntryView();
+    FEntryView->show();
+    FEntryView->raise();
+    FEntryView->activateWindow();
+}
+
+void TEventLogFileDisplay::UpdateEntryView()
+{
+    const int64_t line = FView.SelectedLine();
+    if (FEntryView && line >= 1 && line <= Total())
+        FEntryView->SetLine(CachedLine(line), line);
+}
+
 void TEventLogFileDisplay::ShowNewestEvents()
 {
     FView.SetTotal(Total());
@@ -266,6 +319,8 @@ void TEventLogFileDisplay::RebuildDetail()
     } catch (const std::exception&) {
         rows = {{QStringLiteral("Exception")}};
     }
+    if (FEntryView && FEntryView->isVisible())
+        UpdateEntryView();
     FDetail->setRowCount(std::max<int>(int(rows.size()), 2));
     for (int r = 0; r < FDetail->rowCount(); ++r) {
         const QStringList parts = r < rows.size() ? rows[r] : QStringList();
@@ -339,6 +394,10 @@ bool TEventLogFileDisplay::HandleKey(int key)
         RebuildDetail();
         FEventGrid->update();
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenEntryView();
+        break;
     default:
         break;
     }
@@ -371,6 +430,14 @@ bool TEventLogFileDisplay::eventFilter(QObject* watched, QEvent* event)
             RebuildDetail();
             return true;
         }
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (int(mouse->position().y()) / kEventRowHeight >= 1)
+                OpenEntryView();
+            return true;
+        }
+        case QEvent::ToolTip:
+            return ShowEventHint(*static_cast<QHelpEvent*>(event));
         case QEvent::Wheel: {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             if (wheel->angleDelta().y() > 0)

@@ -7,12 +7,14 @@
 
 #include <QWidget>
 
+class QHelpEvent;
 class QScrollBar;
 class QSplitter;
 class QTableWidget;
 
 namespace kvw {
 
+class TEventLogEntryView;
 class TEventLogFile;
 
 class TEventLogFileDisplay : public QWidget {
@@ -40,6 +42,12 @@ public:
     // What the grid shows, for the tests and the painter.
     const TEventLogViewState& ViewState() const { return FView; }
     QString EventCellText(int row, int column);
+    // The whole event text of a row whose event cell cannot show it whole (the hint), else empty.
+    QString EventCellHint(int row);
+    // The selected event in a window of its own (double-click or Enter on a row); it follows the
+    // selection while it is open.
+    void OpenEntryView();
+    TEventLogEntryView* EntryView() const { return FEntryView; }
     QList<QStringList> DetailRows() const;
     QTableWidget* DetailGrid() const { return FDetail; }
     QWidget* EventGrid() const;
@@ -65,6 +73,8 @@ private:
     int64_t Total() const;
     int FullyVisibleRows() const;
     bool HandleKey(int key);
+    bool ShowEventHint(const QHelpEvent& help);
+    void UpdateEntryView();
     void CopyDetailCell();
     void WidenDetailColumnsToText();
 
@@ -79,6 +89,7 @@ private:
     TEventGrid* FEventGrid = nullptr;
     QScrollBar* FScrollBar = nullptr;
     QTableWidget* FDetail = nullptr;
+    TEventLogEntryView* FEntryView = nullptr;
     bool FScrollNotify = true;
 };
 

@@ -72,7 +72,8 @@ TEventLineCells EventLineCells(const QString& line)
     cells.shown = true;
     cells.time = TEventLogFile::LineDateTime(line);
     cells.kind = line.size() > kTimeWidth ? line.at(kTimeWidth) : QChar(u' ');
-    const QString text = line.mid(kTimeWidth + 1, kMaxEventText);
+    cells.whole = line.mid(kTimeWidth + 1);
+    const QString text = cells.whole.left(kMaxEventText);
     const qsizetype separator = FirstSeparator(text, 0);
     cells.text = separator >= 0 ? text.left(separator) + QStringLiteral(" ...") : text;
     return cells;
@@ -109,6 +110,42 @@ QList<QStringList> EventDetailRows(const QString& line, int64_t lineNumber, int6
         rows << (comma < 0 ? QStringList{field} : QStringList{field.left(comma), field.mid(comma + 1)});
     }
     return rows;
+}
+
+namespace {
+
+QString KindName(QChar kind)
+{
+    switch (kind.unicode()) {
+    case u'!': return QStringLiteral("Alert");
+    case u'E': return QStringLiteral("Error");
+    case u'I': return QStringLiteral("Information");
+    case u'W': return QStringLiteral("Warning");
+    case u'v': return QStringLiteral("Success");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QString EventEntryText(const QString& line)
+{
+    if (line.size() <= kTimeWidth - 1)
+        return line;
+    const QStringList date = EventDetailDateRow(TEventLogFile::LineDateTime(line));
+    QString heading = date.value(1) + QLatin1Char(' ') + date.value(2);
+    if (const QString kind = KindName(line.size() > kTimeWidth ? line.at(kTimeWidth) : QChar()); !kind.isEmpty())
+        heading += QStringLiteral("  ") + kind;
+    const QStringList parts = EventTextParts(line.mid(kTimeWidth + 1));
+    QStringList text{heading, QString(), parts.value(0)};
+    if (parts.size() > 1)
+        text << QString();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& field = parts.at(i);
+        const qsizetype comma = field.indexOf(u',');
+        text << (comma < 0 ? field : field.left(comma) + QStringLiteral(": ") + field.mid(comma + 1));
+    }
+    return text.join(QLatin1Char('\n'));
 }
 
 void TEventLogViewState::EventLogChanged()

@@ -22,6 +22,7 @@ struct TEventLineCells {
     TDateTime time = 0.0;
     QChar kind;
     QString text;        // up to the first semicolon, then " ..."
+    QString whole;       // message and fields as stored
 };
 
 TEventLineCells EventLineCells(const QString& line);
@@ -33,6 +34,9 @@ QStringList EventTextParts(const QString& text);
 QList<QStringList> EventDetailRows(const QString& line, int64_t lineNumber, int64_t totalLines);
 // "Date" row: "Date", "ddd d mmm yyyy" and two-digit hours, minutes and seconds.
 QStringList EventDetailDateRow(TDateTime time);
+// The whole event to read in a window of its own: its date and time and kind, the message
+// however long, and each field as "Name: value" on a line of its own.
+QString EventEntryText(const QString& line);
 
 class TEventLogViewState {
 public:

@@ -103,10 +103,13 @@ int HandOverToRunningInstance(const QStringList& arguments, const QString& socke
     TSecondInvocationDummyForm dummy;
     dummy.show();
     LogStartup(QStringLiteral("Passing file parameters to prior instance of KVW"));
-    // The holder may still be starting: the names wait for it to listen while it lives.
+    // The holder may still be starting: the names wait for it to listen while it lives, and for
+    // its answer, which comes once its start is done (one that goes away closes the connection).
     const THandOverResult result = SendToRunningInstance(
         socketName, kHandOverFileNames, files,
-        {.ConnectMs = kHandOverStartWaitMs, .WorthWaiting = [&lock] { return lock.HolderAlive(); }});
+        {.ConnectMs = kHandOverStartWaitMs,
+         .AnswerMs = kHandOverStartWaitMs,
+         .WorthWaiting = [&lock] { return lock.HolderAlive(); }});
     LogStartup(QStringLiteral("Closing second instance dummy form"));
     dummy.close();
     if (result == THandOverResult::Delivered)
@@ -174,6 +177,7 @@ void Listen(TInstanceGuard& guard, TKVMainForm& mainForm)
 {
     if (!guard.Server)
         return;
+    LogStartup(QStringLiteral("Listening for further starts on %1").arg(guard.SocketName));
     QObject::connect(guard.Server.get(), &TSingleInstanceServer::FileNamesReceived, &mainForm,
                      [&mainForm](const QStringList& names) {
                          mainForm.ReceiveFileNames(names);
@@ -207,6 +211,7 @@ int RunForms(const QStringList& arguments, TInstanceGuard& guard, TQtUserInterfa
     TApplicationForms forms;
     CreateApplicationForms(forms, qtPresenter.ProgressForm());
     TKVMainForm& mainForm = *forms.MainForm;
+    LogStartup(QStringLiteral("Setting up main form"));
     SetUpMainWindow(forms, &qtPresenter);
     Listen(guard, mainForm);
     // A signal that comes while the command-line actions still run ends the run before they were
@@ -299,11 +304,15 @@ int RunMainProgram(const QStringList& arguments)
     GlobalObjects().SplashUnderscoreExtraWidth =
         SplashTextWidth(QStringLiteral("__")) - SplashTextWidth(QStringLiteral("_"));
 
+    // Each step of the start logs a line before it, so that a slow start shows where it waited.
     // Dialogs need someone to answer them: without a display every dialog takes its default answer.
     TQtUserInterfacePresenter qtPresenter;
     if (HasDisplay()) {
+        LogStartup(QStringLiteral("Installing dialogs on the %1 display").arg(QGuiApplication::platformName()));
         SetUserInterfacePresenter(&qtPresenter);
     } else {
+        LogStartup(QStringLiteral("No display (%1): every question takes its default answer")
+                       .arg(QGuiApplication::platformName()));
         SetFileChooser(DefaultAnswerFileChooser);
         SetPassPhraseDialogUnanswerable(
             QStringLiteral("The logger is protected by a passphrase, and without a display nobody can enter it: "
@@ -312,6 +321,7 @@ int RunMainProgram(const QStringList& arguments)
     }
 
     // Help pages, PDF previews and spreadsheets open with the desktop's programs; a missing one is told.
+    LogStartup(QStringLiteral("Installing desktop opener"));
     TDesktopOpener opener;
     opener.Install();
     // Dialogs larger than a small screen scroll instead of hanging over its edges.
@@ -319,10 +329,13 @@ int RunMainProgram(const QStringList& arguments)
 
     TInstanceGuard guard;
     int exitCode = 0;
+    LogStartup(QStringLiteral("Checking for prior instance of KVW"));
     if (EnsureSingleInstance(arguments, guard, exitCode)) {
         try {
-            if (!GlobalProgramState().Startup.NoSplash)
+            if (!GlobalProgramState().Startup.NoSplash) {
+                LogStartup(QStringLiteral("Showing splash screen"));
                 splash.ShowSplash();
+            }
             exitCode = RunForms(arguments, guard, qtPresenter, splash);
         } catch (const std::exception& e) {
             LogStartupError(

@@ -29,7 +29,8 @@ inline constexpr char kHandOverRefused = 0x15;
 // The running instance must take the names within this time once it has been reached.
 inline constexpr int kHandOverTimeoutMs = 5000;
 // How long a second start with names waits for the running instance to listen while that instance
-// lives: on a loaded computer a start takes several seconds before it listens.
+// lives, and then for its answer: on a loaded computer a start takes several seconds before it
+// listens, and more before its first events are handled.
 inline constexpr int kHandOverStartWaitMs = 30000;
 
 // The whole message of a file-name hand-over.

@@ -260,8 +260,18 @@ void OpenEventLog()
     LogStartup(QStringLiteral("Initialising event log file in %1.").arg(GetEventLogFolder()));
     EventLogHolder() = OpenProgramEventLog();
     SetProgramEventLog(EventLogHolder().get());
-    if (!EventLogHolder())
+    if (!EventLogHolder()) {
         LogStartupError(QStringLiteral("Unable to open the event log in %1").arg(GetEventLogFolder()));
+        return;
+    }
+    for (const TEventLogFileProblem& problem : EventLogHolder()->Problems()) {
+        if (problem.State == TEventLogFileState::Damaged)
+            LogStartupAlert(QStringLiteral("Event log file damaged: %1 (%2; %3 lines read)")
+                                .arg(problem.FileName, problem.Reason)
+                                .arg(problem.LinesRead));
+        else
+            LogStartupAlert(QStringLiteral("Event log file skipped: %1 (%2)").arg(problem.FileName, problem.Reason));
+    }
 }
 
 QString Cut255(const QString& text)

@@ -332,6 +332,26 @@ TEST_F(SMTPEmailQueueTest, SchedulerHonoursOfflineDisabledDeletingAndMissingCopi
     EXPECT_EQ(SMTPEmailJobQueue().IndexOf(sending.get()), -1);
 }
 
+// The shutdown waits while the sender runs and then saves the queue: a thread that has ended but
+// whose completion has not reached the job yet still counts, or the job would be saved as being sent.
+TEST_F(SMTPEmailQueueTest, TheSenderCountsAsRunningUntilItsResultIsRecorded)
+{
+    const auto job = QueueJob(QStringLiteral("\"%1\"").arg(Attachment(QStringLiteral("c.kvx"), "data")));
+    QFile::remove(CommaTextToPlainList(job->AttachmentFiles));  // the thread ends at once
+    GlobalSettings().Email.Port = 9;                            // never contacted
+    ProcessSMTPEmailQueue();
+    ASSERT_TRUE(CurrentSMTPEmailJob());
+    // No events handled here: the completion the thread posts stays queued.
+    ASSERT_TRUE(test::HoldsWithin([] { return SMTPThreadProgressStatus().Get() == QStringLiteral("Terminating"); },
+                                  std::chrono::milliseconds(kWaitMs)));
+    QThread::msleep(200);
+    EXPECT_TRUE(SMTPEmailThreadRunning());
+    EXPECT_EQ(job->State, 4);
+    WaitForCompletion();
+    EXPECT_FALSE(SMTPEmailThreadRunning());
+    EXPECT_EQ(job->State, 5);
+}
+
 TEST_F(SMTPEmailQueueTest, QueueingChecksOptionsRecipientsAndCopies)
 {
     QString message;

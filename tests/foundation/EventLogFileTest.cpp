@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "foundation/KVWEventLog.h"
+#include "support/PlantedFiles.h"
 #include "support/TestSupport.h"
 #include "support/ScopedLocale.h"
 
@@ -169,6 +170,106 @@ TEST(EventLogFile, CompressedFilesAreZlibStreamsReadBackBesidePlainOnes)
     EXPECT_EQ(log->GetLine(2), QStringLiteral("45000.500000000vcompressed \u00e9"));
     EXPECT_EQ(log->GetLine(3), QStringLiteral("45001.500000000 plain"));
     EXPECT_EQ(log->GetTotalBytes(), expected.size() + 23);
+}
+
+// A file's text is read within a bound, whatever a zlib stream declares; a stream cut short, damaged
+// or followed by plain lines gives the lines before the damage.
+TEST(EventLogFile, AFileIsReadWholeInPartOrNotAtAllWithinTheBound)
+{
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QStringLiteral("45000.500000000 event number %1").arg(i);
+    QByteArray text;
+    for (const QString& line : lines) text += line.toUtf8() + "\r\n";
+    const QByteArray stream = CompressEventLogText(lines);
+    QByteArray flipped = stream;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x10);
+    const qint64 bound = text.size();
+    using S = TEventLogFileState;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 bound;
+        S state;
+        bool whole;  // all the lines were read
+    } const cases[] = {
+        {"a zlib stream", stream, bound, S::Whole, true},
+        {"a zlib stream one byte past the bound", stream, bound - 1, S::TooLarge, false},
+        {"plain text", text, bound, S::Whole, true},
+        {"plain text one byte past the bound", text, bound - 1, S::TooLarge, false},
+        {"a zlib stream cut short", stream.left(stream.size() / 2), bound, S::Damaged, false},
+        {"a zlib stream with a flipped bit", flipped, bound, S::Damaged, false},
+        {"plain lines after a zlib stream", stream + "45001.000000000 appended\r\n", bound, S::Damaged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = dir.filePath(QStringLiteral("file.log"));
+        test::WriteFileBytes(name, c.bytes);
+        const TEventLogFileText read = ReadEventLogFile(name, c.bound);
+        EXPECT_EQ(read.State, c.state);
+        EXPECT_EQ(read.Reason.isEmpty(), c.state == S::Whole) << read.Reason.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(read.Lines, lines);
+        } else if (c.state == S::TooLarge) {
+            EXPECT_TRUE(read.Lines.isEmpty());
+        } else {
+            ASSERT_LT(read.Lines.size(), lines.size());
+            EXPECT_EQ(read.Lines.mid(0, read.Lines.size() - 1), lines.mid(0, read.Lines.size() - 1));
+        }
+    }
+}
+
+// A newest file that cannot take more lines (a zlib stream, a damaged one, one past the bound) is
+// left as it stands; this run's lines go to a new plain file, which a later start writes on.
+TEST(EventLogFile, ANewestFileThatCannotTakeLinesGetsANewPlainFileAfterIt)
+{
+    const QStringList kept{QStringLiteral("45000.400000000 kept 1"), QStringLiteral("45000.400000000 kept 2")};
+    // Small on disk, over the bound inflated: inflating it must stop at the bound.
+    const QByteArray bomb = test::InflatingPast(kMaxEventLogTextBytes, "45000.400000000 x bomb\r\n");
+    ASSERT_LT(bomb.size(), 1 << 20);
+    using S = TEventLogFileState;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int64_t linesShown;
+        bool problem;
+        S state;
+    } const cases[] = {
+        {"a whole zlib stream", CompressEventLogText(kept), 2, false, S::Whole},
+        {"a damaged zlib stream", CompressEventLogText(kept) + "45000.450000000 appended\r\n", 2, true, S::Damaged},
+        {"a zlib stream past the bound", bomb, 0, true, S::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString older = dir.filePath(QStringLiteral("KVW Event Log 230315090000.log"));
+        test::WriteFileBytes(older, "45000.300000000 older\r\n");
+        const QString newest = dir.filePath(QStringLiteral("KVW Event Log 230315110000.log"));
+        test::WriteFileBytes(newest, c.bytes);
+        SteppingClock clock;
+        auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+        const QString own = dir.filePath(QStringLiteral("KVW Event Log 230315120000.log"));
+        EXPECT_EQ(log->CurrentFileName(), own);
+        ASSERT_EQ(log->Problems().size(), c.problem ? 1u : 0u);
+        if (c.problem) {
+            EXPECT_EQ(log->Problems()[0].FileName, newest);
+            EXPECT_EQ(log->Problems()[0].State, c.state);
+            EXPECT_EQ(log->Problems()[0].LinesRead, c.linesShown);
+        }
+        log->WriteNote(QStringLiteral("this run"));
+        EXPECT_EQ(log->GetTotalLines(), 1 + c.linesShown + 2);
+        EXPECT_EQ(log->GetLine(log->GetTotalLines()), QStringLiteral("45000.500000000 this run"));
+        CloseEventLogFile(log);
+        EXPECT_EQ(test::ReadFileBytes(newest), c.bytes);
+        EXPECT_TRUE(test::ReadFileBytes(own).endsWith("45000.500000000 this run\r\n"));
+
+        *clock.now = 45000.6;
+        log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
+        EXPECT_EQ(log->CurrentFileName(), own) << "the new file takes the next run's lines";
+        log->WriteNote(QStringLiteral("next run"));
+        CloseEventLogFile(log);
+        EXPECT_TRUE(test::ReadFileBytes(own).endsWith("45000.500000000 this run\r\n45000.600000000 next run\r\n"));
+    }
 }
 
 TEST(EventLogFile, EmptyPrefixAndUnwritableFolder)

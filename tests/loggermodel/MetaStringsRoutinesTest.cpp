@@ -67,8 +67,13 @@ public:
 TEST_F(MetaStrings, UserDataEncodingRoundTripsThroughTheDecoders)
 {
     const QString user = GetLoggedOnUserName();
-    const QString encoded = EncodeUserDataMetaStrings(QStringLiteral("%User% on %Date%"), {}, {}, {}, {});
-    const QString date = ShortDateText(LocalNow());
+    // The date the encoder read is the one read before and after it: a run at midnight encodes again.
+    QString date;
+    QString encoded;
+    do {
+        date = ShortDateText(LocalNow());
+        encoded = EncodeUserDataMetaStrings(QStringLiteral("%User% on %Date%"), {}, {}, {}, {});
+    } while (ShortDateText(LocalNow()) != date);
     EXPECT_EQ(encoded, "[US" + user + "] on [DA" + date + "]");
     EXPECT_EQ(EncodedUserDataToDisplayText(encoded), user + " on " + date);
     EXPECT_EQ(EncodedUserDataLineToMetaText(encoded), QStringLiteral("%User% on %Date%"));

@@ -1,4 +1,5 @@
 #include "shell/EventLogFileDisplay.h"
+#include "shell/EventLogEntryView.h"
 
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
@@ -8,7 +9,14 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QFile>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -178,6 +186,65 @@ TEST_F(EventLogFileDisplayTest, EventsWithCommasAndSemicolonsShowWhole)
     Display->EventGrid()->grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-grid.png")));
     Page.grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-whole-values.png")));
     SetProgramEventLog(nullptr);
+}
+
+// A message longer than the pane (a settings-changed line of about 640 characters) is read whole:
+// its hint wraps it on the screen, and a double-click or Enter shows the event in a window of its
+// own, which follows the selection.
+TEST_F(EventLogFileDisplayTest, ALongEventIsReadWholeInItsHintAndItsOwnWindow)
+{
+    const test::ScopedLocale english(QLocale::c());
+    QStringList changes;
+    for (const char* setting : {"sample period", "start delay", "Temperature upper limit", "Temperature lower limit",
+                                "Temperature alarm delay", "Humidity upper limit", "Humidity lower limit",
+                                "Humidity alarm delay", "user data line 1", "user data line 2", "user data line 3"})
+        changes << QStringLiteral("%1 from 1m 0s (0.00 \u00b0C) to 2m 30s (40.00 \u00b0C)").arg(QLatin1String(setting));
+    const QString message = QStringLiteral("Settings changed in logger ?1400023: ") + changes.join(QStringLiteral("; "));
+    ASSERT_GT(message.size(), 600);
+    Log->WriteOK(QStringLiteral("Logger stopped: S1;File,/data/trip 7.kvx;User,fred;"));
+    Log->WriteOK(message);
+    const int64_t longLine = Log->GetTotalLines();
+    EXPECT_EQ(Display->EventCellText(1, 3), message);
+    const int cellWidth = Display->EventGrid()->width() - Display->ShownColumnWidth(0) - Display->ShownColumnWidth(1) -
+                          Display->ShownColumnWidth(2);
+    ASSERT_GT(Display->EventGrid()->fontMetrics().horizontalAdvance(message), 2 * cellWidth) << "cut at the edge";
+    EXPECT_EQ(Display->EventCellHint(1), message);
+    EXPECT_EQ(Display->EventCellHint(2), QStringLiteral("Logger stopped: S1;File,/data/trip 7.kvx;User,fred;"))
+        << "fields cut off by \" ...\"";
+
+    const QPoint inCell(Display->EventGrid()->width() - cellWidth / 2, TEventLogFileDisplay::kEventRowHeight + 5);
+    QHelpEvent help(QEvent::ToolTip, inCell, Display->EventGrid()->mapToGlobal(inCell));
+    QApplication::sendEvent(Display->EventGrid(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(message.toHtmlEscaped())) << QToolTip::text().toStdString();
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (tip->objectName() != QStringLiteral("qtooltip_label") || !tip->isVisible())
+            continue;
+        EXPECT_TRUE(static_cast<QLabel*>(tip)->wordWrap());
+        EXPECT_LE(tip->width(), tip->screen()->geometry().width()) << "the tip fits on the screen";
+        tip->grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-long-hint.png")));
+    }
+    QToolTip::hideText();
+
+    QTest::mouseDClick(Display->EventGrid(), Qt::LeftButton, {}, inCell);
+    TEventLogEntryView* view = Display->EntryView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Event Line %1").arg(longLine));
+    EXPECT_EQ(view->Text(), QStringLiteral("Wed 4 Mar 2026 05:06:07  Success\n\n") + message);
+    QCoreApplication::processEvents();
+    const QTextLayout* wrapped = view->TextBox()->document()->findBlockByNumber(2).layout();
+    EXPECT_GT(wrapped->lineCount(), 2) << "the message wraps within the window";
+    view->grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-entry-view.png")));
+
+    Release(Qt::Key_Down);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Event Line %1").arg(longLine - 1));
+    EXPECT_EQ(view->Text(), QStringLiteral("Wed 4 Mar 2026 05:06:07  Success\n\nLogger stopped: S1\n\n"
+                                           "File: /data/trip 7.kvx\nUser: fred"));
+    view->close();
+    Release(Qt::Key_Return);
+    EXPECT_TRUE(view->isVisible());
+    Page.grab().save(test::ArtefactPath(QStringLiteral("shell-event-log-long-event.png")));
 }
 
 // A file an earlier version wrote (Windows-1252 text, time stamps with a decimal comma) is read

@@ -39,8 +39,7 @@
 namespace kvw {
 namespace {
 
-constexpr int kStartTimeoutMs = 30000;
-
+using test::kProgramRunTimeoutMs;
 using test::ReadText;
 
 // One run of the program with a data folder of its own; every run of a test shares the runtime
@@ -92,7 +91,7 @@ public:
             FProcess.setWorkingDirectory(workingDirectory);
         FProcess.setArguments(arguments);
         FProcess.start();
-        ASSERT_TRUE(FProcess.waitForStarted());
+        ASSERT_TRUE(FProcess.waitForStarted(kProgramRunTimeoutMs));
     }
 
     QString DataHome() const { return FDataHome; }
@@ -108,14 +107,14 @@ public:
     }
 
     // A run that has ended writes no more: the wait ends with it.
-    bool WaitForStartupLine(const QString& line, int timeoutMs = kStartTimeoutMs)
+    bool WaitForStartupLine(const QString& line, int timeoutMs = kProgramRunTimeoutMs)
     {
         test::HoldsWithin([&] { return StartupLog().contains(line) || FProcess.state() == QProcess::NotRunning; },
                           std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(20); });
         return StartupLog().contains(line);
     }
 
-    bool WaitForErrorOutput(const QString& text, int timeoutMs = kStartTimeoutMs)
+    bool WaitForErrorOutput(const QString& text, int timeoutMs = kProgramRunTimeoutMs)
     {
         return test::HoldsWithin([&] { return ErrorOutput().contains(text); }, std::chrono::milliseconds(timeoutMs),
                                  [this] { FProcess.waitForReadyRead(50); });
@@ -129,12 +128,12 @@ public:
     }
 
     // True when the run ended by itself, whatever its exit code.
-    bool Ended(int timeoutMs = kStartTimeoutMs)
+    bool Ended(int timeoutMs = kProgramRunTimeoutMs)
     {
         return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit;
     }
 
-    bool Finished(int timeoutMs = kStartTimeoutMs)
+    bool Finished(int timeoutMs = kProgramRunTimeoutMs)
     {
         return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit &&
                FProcess.exitCode() == 0;
@@ -203,10 +202,15 @@ TEST_F(ProgramProcessTest, StartsWithItsFormsAndWritesTheSettingsFileWhenClosed)
     ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Application.Run")))
         << run->StartupLog().toStdString();
     const QString log = run->StartupLog();
-    const qsizetype mainForm = log.indexOf(QStringLiteral("Creating main form"));
-    const qsizetype subforms = log.indexOf(QStringLiteral("Creating subforms"));
-    const qsizetype initialise = log.indexOf(QStringLiteral("Calling initialise"));
-    EXPECT_TRUE(mainForm >= 0 && mainForm < subforms && subforms < initialise) << log.toStdString();
+    // Every step of the start has its line, so that a slow start shows where it waited.
+    qsizetype at = 0;
+    for (const char* step : {"Creating splash screen", "No display (offscreen): every question takes its default answer",
+                             "Installing desktop opener", "Checking for prior instance of KVW", "Showing splash screen",
+                             "Creating main form", "Creating subforms", "Setting up main form",
+                             "Listening for further starts on ", "Calling initialise"}) {
+        at = log.indexOf(QString::fromLatin1(step), at);
+        EXPECT_GE(at, 0) << step << " in order in\n" << log.toStdString();
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("INI file specification expanded to: ") +
                              Path(QStringLiteral("chosen.ini"))));
 
@@ -493,7 +497,24 @@ TEST_F(ProgramProcessTest, NamesWaitForAnInstanceThatListensLate)
     TSingleInstanceServer server;
     QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
     ASSERT_TRUE(server.Listen(held->SocketName)) << server.ErrorText().toStdString();
-    ASSERT_TRUE(received.wait(kStartTimeoutMs));
+    ASSERT_TRUE(received.wait(kProgramRunTimeoutMs));
+    EXPECT_EQ(received[0][0].toStringList(), QStringList{Path(QStringLiteral("a.kvx"))});
+    EXPECT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
+}
+
+// A running instance that listens but is still starting answers only once its start is done: the
+// names wait for that answer, however much longer than the answer's time it takes.
+TEST_F(ProgramProcessTest, NamesWaitForTheAnswerOfAnInstanceStillStarting)
+{
+    const auto held = HoldTheLock(Runtime());
+    ASSERT_TRUE(held);
+    TSingleInstanceServer server;
+    QSignalSpy received(&server, &TSingleInstanceServer::FileNamesReceived);
+    ASSERT_TRUE(server.Listen(held->SocketName)) << server.ErrorText().toStdString();
+    auto second = Run(QStringLiteral("second"));
+    ASSERT_TRUE(StartsHandingOver(*second, Path(QStringLiteral("a.kvx"))));
+    QThread::msleep(kHandOverTimeoutMs + 1000);  // no events handled: the connection waits unread
+    ASSERT_TRUE(received.wait(kProgramRunTimeoutMs));
     EXPECT_EQ(received[0][0].toStringList(), QStringList{Path(QStringLiteral("a.kvx"))});
     EXPECT_TRUE(second->Finished()) << second->ErrorOutput().toStdString();
 }
@@ -594,7 +615,7 @@ TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
     // Whichever took the lock runs; the other hands its name over, even while the first is still starting.
     // The one that runs is the one whose start reaches the event loop, however long either takes.
     const auto runs = [](const ProgramRun& run) { return run.StartupLog().contains(QStringLiteral("Application.Run")); };
-    ASSERT_TRUE(test::HoldsWithin([&] { return runs(*a) || runs(*b); }, std::chrono::milliseconds(kStartTimeoutMs),
+    ASSERT_TRUE(test::HoldsWithin([&] { return runs(*a) || runs(*b); }, std::chrono::milliseconds(kProgramRunTimeoutMs),
                                   [] { QThread::msleep(20); }))
         << a->ErrorOutput().toStdString() << b->ErrorOutput().toStdString();
     const bool aRuns = runs(*a);
@@ -712,7 +733,7 @@ TEST_F(ProgramProcessTest, OpenWithSaveAsPDFWritesTheReportAndExportWritesTheTex
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {Path(QStringLiteral("trip.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+    ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Data shown is from local file ") + source)) << text.toStdString();
     EXPECT_FALSE(ReadText(exported + QStringLiteral(".PRN")).trimmed().isEmpty());
@@ -741,7 +762,7 @@ TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("gap.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+    ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     // 1024.00 after the lowest present reading, 23.46; the gap between them does not count. The
     // report prints with the decimal mark of the locale the program runs in.
@@ -804,7 +825,7 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
         ASSERT_TRUE(run->WaitForErrorOutput(told)) << run->ErrorOutput().toStdString();
         ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Command-line parameter EXPORT specified")));
         test::HoldsWithin([&] { return QFile::exists(exported + QStringLiteral(".PRN")); },
-                          std::chrono::milliseconds(kStartTimeoutMs), [] { QThread::msleep(20); });
+                          std::chrono::milliseconds(kProgramRunTimeoutMs), [] { QThread::msleep(20); });
         ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().count(told), 1);
 
@@ -816,7 +837,7 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
 
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {Path(name + QStringLiteral(".pdf")), QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished(kStartTimeoutMs));
+        ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
         const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
         // The report writes numbers as the locale of this environment, which the program inherits.
         const QLocale locale = QLocale::system();
@@ -1036,13 +1057,13 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
 
     auto stop = Run(QStringLiteral("stop"));
     stop->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(stop->Finished(2 * kStartTimeoutMs)) << stop->StartupLog().toStdString();
+    ASSERT_TRUE(stop->Finished(kProgramRunTimeoutMs)) << stop->StartupLog().toStdString();
     EXPECT_EQ(mode(), kStopped) << stop->StartupLog().toStdString();
 
     // STOP on a logger that is stopped already is no failure: the later actions run.
     auto again = Run(QStringLiteral("again"));
     again->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(again->Finished(2 * kStartTimeoutMs)) << again->StartupLog().toStdString();
+    ASSERT_TRUE(again->Finished(kProgramRunTimeoutMs)) << again->StartupLog().toStdString();
     EXPECT_EQ(mode(), kStopped);
     EXPECT_FALSE(again->StartupLog().contains(QStringLiteral("Unable to carry out command-line functions")))
         << again->StartupLog().toStdString();
@@ -1055,7 +1076,7 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     });
     auto start = Run(QStringLiteral("start"));
     start->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(start->Finished(2 * kStartTimeoutMs)) << start->StartupLog().toStdString();
+    ASSERT_TRUE(start->Finished(kProgramRunTimeoutMs)) << start->StartupLog().toStdString();
     const int started = mode();
     EXPECT_TRUE(started == 1 || started == 2) << started << start->StartupLog().toStdString();
     const QString log = start->StartupLog();
@@ -1091,7 +1112,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             auto run = Run(QStringLiteral("faulty-%1-%2").arg(int(model)).arg(seed));
             run->WithoutDisplay();
             run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
-            ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+            ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
             line.SetFaults({});
             const int mode = line.Mode(0);
             const bool loggerStarted = mode == 1 || mode == 2;
@@ -1122,9 +1143,9 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     auto run = Run(QStringLiteral("lost"));
     run->WithoutDisplay();
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(QTest::qWaitFor([&line] { return line.Mode(0) == 1; }, kStartTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&line] { return line.Mode(0) == 1; }, kProgramRunTimeoutMs));
     line.SetFaults({.drop = 1.0});
-    ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->ExitCode(), 1);
     EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger may have started"))) << run->ErrorOutput().toStdString();
     EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Logger may have started"))) << run->StartupLog().toStdString();
@@ -1150,7 +1171,7 @@ TEST_F(ProgramProcessTest, ReadFromTheCommandLineGivesTheTripToSave)
     run->WithoutDisplay();
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved,
                 QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Finished(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Finished(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->StandardOutput().trimmed(), saved);
     TKV6LoggerDataSet readBack;
     QString text;
@@ -1178,7 +1199,7 @@ TEST_F(ProgramProcessTest, ALoggerThatDoesNotAnswerIsToldWithThePortTried)
     auto run = Run(QStringLiteral("silent"));
     run->WithoutDisplay();
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->ExitCode(), 1);
     const QString said = run->ErrorOutput();
     EXPECT_TRUE(said.contains(QStringLiteral("Error identifying logger (No response)"))) << said.toStdString();
@@ -1239,7 +1260,7 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         else
             arguments << QStringLiteral("/PASSWORD") << c.Given;
         run->Start(arguments);
-        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("Incorrect command-line passphrase")), c.Mode == kLogging)
             << run->ErrorOutput().toStdString();
@@ -1297,7 +1318,7 @@ TEST_F(ProgramProcessTest, WithoutADisplayAProtectedLoggerWithoutItsPhraseFailsA
         auto run = Run(QStringLiteral("unanswered-%1").arg(i));
         run->WithoutDisplay();
         run->Start({QStringLiteral("-Settings"), settings, QString::fromLatin1(c.Operation), QStringLiteral("/EXIT")});
-        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ExitCode(), c.ExitCode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QString::fromLatin1(kPassPhraseVariable)), c.ExitCode != 0)
@@ -1327,7 +1348,7 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
     test::WriteFileBytes(plain, portOf(*first).toUtf8());
     auto plainRun = Run(QStringLiteral("reuse-plain"));
     plainRun->Start({QStringLiteral("-Settings"), plain, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(plainRun->Finished(2 * kStartTimeoutMs)) << plainRun->StartupLog().toStdString();
+    ASSERT_TRUE(plainRun->Finished(kProgramRunTimeoutMs)) << plainRun->StartupLog().toStdString();
     EXPECT_EQ(LoggerMode(*first), kReady) << plainRun->ErrorOutput().toStdString();
     EXPECT_TRUE(plainRun->ErrorOutput().contains(QStringLiteral("/reuse-plain/Documents/R")))
         << plainRun->ErrorOutput().toStdString();
@@ -1343,7 +1364,7 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
                                        .toUtf8());
     auto run = Run(QStringLiteral("reuse"));
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Finished(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+    ASSERT_TRUE(run->Finished(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
     EXPECT_EQ(mode(), kReady) << run->ErrorOutput().toStdString();
     const QString log = run->StartupLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter REUSE specified. Reusing logger")));
@@ -1404,7 +1425,7 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         auto run = Run(QStringLiteral("reuse-lost-%1").arg(c.ExitCode));
         run->WithoutDisplay();
         run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-        ASSERT_TRUE(run->Ended(4 * kStartTimeoutMs)) << run->ErrorOutput().toStdString();
+        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
         line.WithPacket(0, [](sim::TPacketSimFirmware& f) { f.Config().faultsAfterModeCommand.clear(); });
         const QString said = run->ErrorOutput();
         EXPECT_EQ(line.Mode(0), kReady) << said.toStdString();
@@ -1446,7 +1467,7 @@ TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)
                                            .toUtf8());
         auto run = Run(QStringLiteral("query-%1").arg(n));
         run->Start(QStringList{QStringLiteral("-Settings"), settings} + c.Arguments);
-        ASSERT_TRUE(run->Ended(2 * kStartTimeoutMs)) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
         EXPECT_EQ(!jov.Pump().BytesFromComputer().empty(), c.Queried) << run->ErrorOutput().toStdString();
         jov.Stop();
     }
@@ -1562,7 +1583,7 @@ TEST_F(ProgramProcessTest, NamesThatAreNoUTF8TextAreRefusedBeforeAnythingIsWritt
         shell.setProcessEnvironment(environment);
         shell.setWorkingDirectory(work);
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(KVW_PROGRAM_PATH)});
-        ASSERT_TRUE(shell.waitForFinished(kStartTimeoutMs));
+        ASSERT_TRUE(shell.waitForFinished(kProgramRunTimeoutMs));
         EXPECT_EQ(shell.exitCode(), 1);
         const QByteArray errors = shell.readAllStandardError();
         EXPECT_TRUE(errors.contains("is not UTF-8 text")) << errors.toStdString();

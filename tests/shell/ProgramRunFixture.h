@@ -83,7 +83,7 @@ protected:
     {
         Process.setArguments(arguments);
         Process.start();
-        ASSERT_TRUE(Process.waitForStarted());
+        ASSERT_TRUE(Process.waitForStarted(kProgramRunTimeoutMs));
     }
     // The run's exit code once it ended by itself; -1 when it did not.
     int Status(int timeoutMs = kProgramRunTimeoutMs)

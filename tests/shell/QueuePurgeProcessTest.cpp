@@ -4,34 +4,19 @@
 #include "distribution/QueuedJobs.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/ProgramFolders.h"
+#include "shell/ProgramRunFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kvw {
 namespace {
 
-constexpr int kRunTimeoutMs = 60000;
 constexpr double kOlderThanThePurgeAge = 60.0; // days; the purge age is 30
-
-QString TextOfFiles(const QString& folder, const QString& mask)
-{
-    QString text;
-    QDirIterator files(folder, {mask}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(file.readAll());
-    }
-    return text;
-}
 
 template <typename Job> std::shared_ptr<Job> OldJob(const QString& name)
 {
@@ -44,48 +29,28 @@ template <typename Job> std::shared_ptr<Job> OldJob(const QString& name)
     return job;
 }
 
-class QueuePurgeProcessTest : public testing::Test {
+class QueuePurgeProcessTest : public test::ProgramRunFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Root.isValid());
+        ProgramRunFixture::SetUp();
         // The program's folders under this home, as the run will find them.
         qputenv("XDG_DATA_HOME", Home().toUtf8());
-        for (const QString& folder : {GetEmailFilesFolder(), GetWebSaveFilesFolder(), Documents(), Runtime()})
+        for (const QString& folder : {GetEmailFilesFolder(), GetWebSaveFilesFolder(), Documents()})
             ASSERT_TRUE(QDir().mkpath(folder));
-        QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+    void TearDown() override
+    {
+        qunsetenv("XDG_DATA_HOME");
+        ProgramRunFixture::TearDown();
+    }
 
-    QString Home() const { return Root.filePath(QStringLiteral("home")); }
-    QString Documents() const { return Root.filePath(QStringLiteral("home/Documents")); }
-    QString Runtime() const { return Root.filePath(QStringLiteral("runtime")); }
+    QString Documents() const { return Home() + QStringLiteral("/Documents"); }
     static QString Planted(const QString& path)
     {
         test::WriteFileBytes(path, "trip");
         return path;
     }
-
-    // `kelvanorix /EXIT` with this home; its exit status.
-    int RunToExit(QByteArray& errors) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("HOME"), Home());
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(Root.path());
-        process.start(QStringLiteral(KVW_PROGRAM_PATH),
-                      {QStringLiteral("-Settings"), Root.filePath(QStringLiteral("KVW.ini")), QStringLiteral("/EXIT")});
-        const bool finished = process.waitForFinished(kRunTimeoutMs);
-        errors = process.readAllStandardError();
-        return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    QTemporaryDir Root;
 };
 
 TEST_F(QueuePurgeProcessTest, OldJobsTakeOnlyTheCopiesInTheirOwnQueueFolders)
@@ -113,16 +78,16 @@ TEST_F(QueuePurgeProcessTest, OldJobsTakeOnlyTheCopiesInTheirOwnQueueFolders)
     }
     ASSERT_TRUE(SaveQueueFile(web, GetWebSaveQueueFileName()));
 
-    QByteArray errors;
-    EXPECT_EQ(RunToExit(errors), 0) << errors.toStdString();
+    Start({QStringLiteral("-Settings"), Path(QStringLiteral("KVW.ini")), QStringLiteral("/EXIT")});
+    EXPECT_EQ(Status(), 0) << Errors().toStdString();
     for (const QString& user : users)
         EXPECT_TRUE(QFile::exists(user)) << user.toStdString();
     EXPECT_FALSE(QFile::exists(mailCopy));
     EXPECT_FALSE(QFile::exists(webCopy));
-    const QString startup = TextOfFiles(Home(), QStringLiteral("KVW Startup Log*"));
+    const QString startup = test::TextOfFiles(Home(), QStringLiteral("KVW Startup Log*"));
     EXPECT_TRUE(startup.contains(QStringLiteral("Older jobs in email queue deleted = 2"))) << startup.toStdString();
     EXPECT_TRUE(startup.contains(QStringLiteral("Older jobs in web save queue deleted = 2"))) << startup.toStdString();
-    const QString events = TextOfFiles(Home(), QStringLiteral("KVW Event Log*"));
+    const QString events = EventLog();
     for (const QString& user : users)
         EXPECT_TRUE(events.contains(QStringLiteral("Queued file outside the queue folder kept;File,") + user))
             << events.toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace kvw::test {
 
@@ -44,6 +46,19 @@ inline bool FinishesWithoutWaitingOnFifo(const QString& fifo, const std::functio
         ::close(release);
     running.get();
     return false;
+}
+
+// A zlib stream (first bytes 78h 5Eh, as the event log writes them) of `line` repeated until its
+// text passes `bytes`: a small file that inflates past any bound it is given.
+inline QByteArray InflatingPast(qint64 bytes, const QByteArray& line)
+{
+    const QByteArray text = line.repeated(qsizetype(bytes / line.size() + 1));
+    uLongf size = compressBound(uLong(text.size()));
+    QByteArray out(qsizetype(size), '\0');
+    const int status = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                                 reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 3);
+    out.resize(status == Z_OK ? qsizetype(size) : 0);
+    return out;
 }
 
 }  // namespace kvw::test

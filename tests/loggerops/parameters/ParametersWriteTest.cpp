@@ -1,6 +1,7 @@
 // Parameters written through the dialog's OK, read back by a fresh query, for each family and
 // from a named parameter set saved in the dialog; a case-colour mismatch asked about.
 
+#include "foundation/DateTimeValue.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "foundation/StringUtilities.h"
 #include "loggermodel/MetaStringsRoutines.h"
@@ -33,6 +34,11 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
     const Family& family = GetParam();
     Attach({ReadyLogger(family)});
     const TReadBack before = Query();
+    // The dialog's "tomorrow" and the one expected come from one reading, whatever midnight does.
+    TLoggerOperationServices services = LoggerOperationServices();
+    const TDateTime localNow = services.localNow();
+    services.localNow = [localNow] { return localNow; };
+    SetLoggerOperationServices(services);
     const bool pavo = family.model == sim::TSimModel::Pavo;
     bool written = false;
     ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
@@ -47,7 +53,8 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
         EXPECT_EQ(form.PassphraseStatusLabel()->text(), "Any existing passphrase in the logger will not be altered");
         EXPECT_FALSE(form.LoggerMimicImage()->pixmap().isNull());
         if (Facade().GetStartOnUTCDateTime() < LoggerOperationServices().nowUTC()) {
-            EXPECT_EQ(form.StartDatePicker()->date(), QDate::currentDate().addDays(1)) << "a past start shows tomorrow";
+            EXPECT_EQ(form.StartDatePicker()->date(), DateTimeToQDateTime(localNow).date().addDays(1))
+                << "a past start shows tomorrow";
         }
         EXPECT_TRUE(form.grab().save(GrabPath(QStringLiteral("parameters-%1").arg(family.name))));
         Change(form, 120, QStringLiteral("Dock 7"));
@@ -191,8 +198,9 @@ TEST_F(ParametersDialogTest, AnOrvoLoggerSetToStartAtATimeStartsCountingDownAfte
     Answers = {mbYes};
     ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
         form.StartAtDateAndTimeRadio()->setChecked(true);
-        form.StartTimePicker()->setTime(QTime::currentTime().addSecs(3600));
-        form.StartDatePicker()->setDate(QDate::currentDate().addDays(1));
+        const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+        form.StartTimePicker()->setTime(start.time());
+        form.StartDatePicker()->setDate(start.date().addDays(1));
         EXPECT_TRUE(form.WarningLabel()->text().startsWith("WARNING: You are using a Orvo logger"));
         form.OKButton()->click();
         EXPECT_FALSE(form.isVisible());
