@@ -4,9 +4,10 @@
 // a Pavo), and every date of its trip is counted back from that count and the moment it was read.
 // The activation a read works out therefore lies anywhere within one unit (and the time the read
 // takes) after the true one, as the moment of the read falls between two counts. An engine keeps
-// the first activation it found for a logger while later reads agree with it within that span,
-// so that an unchanged logger's start and samples show the same at every query and at the read.
-// A logger whose clock was restarted (a new battery) disagrees by far more and is taken as found.
+// the first activation it found for each logger while later reads agree with it within that span,
+// so that an unchanged logger's start and samples show the same at every query and at the read,
+// whatever other loggers of the family were read in between. A logger whose clock was restarted
+// (a new battery) disagrees by far more and is taken as found.
 //
 // Any moment within that unit is as true as another, so the one kept lies on the unit's grid of
 // the clock (whole seconds, even seconds for a 2-second count): every date counted from it in
@@ -18,7 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <unordered_map>
 
 namespace kvw {
 
@@ -37,11 +38,12 @@ public:
     TDateTime Hold(std::uint32_t serialNumber, TDateTime found, TDateTime logged = 0)
     {
         const TDateTime unit = unitSeconds_ / 86400.0;
+        const auto kept = kept_.find(serialNumber);
         if (logged != 0 && found - logged > -unit && found - logged < agreement_)
-            kept_ = TKept{serialNumber, found, logged};
-        else if (!kept_ || kept_->serialNumber != serialNumber || std::abs(found - kept_->found) >= agreement_)
-            kept_ = TKept{serialNumber, found, OnGrid(found)};
-        return kept_->activation;
+            return Keep(serialNumber, found, logged);
+        if (kept == kept_.end() || std::abs(found - kept->second.found) >= agreement_)
+            return Keep(serialNumber, found, OnGrid(found));
+        return kept->second.activation;
     }
 
     // The moment a read's counters are dated from, read at `countersRead` while they counted
@@ -68,13 +70,19 @@ private:
     }
 
     struct TKept {
-        std::uint32_t serialNumber = 0;
         TDateTime found = 0.0;       // what the read that took it gave, which later reads are held to
         TDateTime activation = 0.0;  // the moment dates count from
     };
+
+    TDateTime Keep(std::uint32_t serialNumber, TDateTime found, TDateTime activation)
+    {
+        kept_[serialNumber] = TKept{found, activation};
+        return activation;
+    }
+
     TDateTime agreement_;
     int unitSeconds_;
-    std::optional<TKept> kept_;
+    std::unordered_map<std::uint32_t, TKept> kept_;  // by serial number
 };
 
 }  // namespace kvw

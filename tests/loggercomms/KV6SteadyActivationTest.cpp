@@ -1,5 +1,6 @@
 // The activation an engine counts a logger's dates from: kept while later reads of the same
-// logger agree with it within the counter's resolution, taken afresh otherwise.
+// logger agree with it within the counter's resolution, whatever other loggers were read in
+// between, taken afresh otherwise.
 
 #include "loggercomms/KV6SteadyActivation.h"
 
@@ -25,10 +26,11 @@ TEST(SteadyActivationTest, KeepsTheFirstActivationWhileReadsAgree)
         {17, a, a, "the first read"},
         {17, a + 1.9 * kSecond, a, "a read at another moment of the count"},
         {17, a - 1.9 * kSecond, a, "and one earlier"},
+        {18, a + 1.5 * kSecond, a + 1.5 * kSecond, "another logger"},
+        {17, a + 1.5 * kSecond, a, "the first logger again keeps its own"},
+        {18, a + 0.5 * kSecond, a + 1.5 * kSecond, "and so does the other"},
         {17, a + 3.5 * kSecond, a + 3.5 * kSecond, "beyond the agreement: a restarted clock"},
         {17, a + 4.5 * kSecond, a + 3.5 * kSecond, "kept from then on"},
-        {18, a + 4 * kSecond, a + 4 * kSecond, "another logger"},
-        {17, a + 4.5 * kSecond, a + 4.5 * kSecond, "the first logger again is read afresh"},
     };
     TSteadyActivation activation(3 * kSecond);
     for (const Read& read : reads)

@@ -1,4 +1,6 @@
+#include "loggersim/JovSimFirmware.h"
 #include "loggersim/PavoSimLoggerModel.h"
+#include "loggersim/SimEncodings.h"
 #include "loggersim/SimLogger.h"
 
 #include "platform/ComPort.h"
@@ -186,6 +188,36 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     ASSERT_NE(told, std::string::npos) << held;
     EXPECT_GE(std::stoi(held.substr(told + 28)), 100) << held;
     EXPECT_GT(told, held.rfind(" computer: 00")) << held;
+}
+
+// A Ready Jov set to start at a date and time starts by itself as its count passes that date, with
+// its first sample at that count; a date already past when the switch was set (the last trip's,
+// kept over a re-use) never comes round again.
+TEST(SimLine, AReadyJovStartsByItselfAtAComingDate) {
+    const struct {
+        const char* name;
+        int dateUnits;  // after the count at the first byte heard
+        bool starts;
+    } cases[] = {{"a date ahead", 30, true}, {"a date passed", -5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSimLoggerUnit unit = MakeSimLogger(LoggerOf(TSimModel::Jov3a));
+        auto& jov = dynamic_cast<TJovSimFirmware&>(*unit.firmware);
+        TRecordedAnswer out;
+        const auto hear = [&](std::int64_t ms) { jov.OnByte(0x00, 19200, ms, out); };
+        hear(1000);
+        const std::uint32_t first = NegatedBytes(GetLE(jov.Internal(), 40, 4));
+        const std::uint32_t date = first + std::uint32_t(c.dateUnits);
+        PutLE(jov.Internal(), 62, NegatedBytes(date), 4);
+        jov.Internal()[95] |= 0x08;
+        hear(1000 + 2000 * 30 - 500);
+        EXPECT_EQ(jov.Internal()[33], 0) << "Ready until the date";
+        hear(1000 + 2000 * 30 + 500);
+        EXPECT_EQ(jov.Internal()[33], c.starts ? 2 : 0);
+        if (c.starts) {
+            EXPECT_EQ(NegatedBytes(GetLE(jov.Internal(), 44, 4)), date) << "the first sample's count";
+        }
+    }
 }
 
 TEST(SimLine, PavoKeepsTheNewestSamplesWhenItLoggedOverTheOldest) {

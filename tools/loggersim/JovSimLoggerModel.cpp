@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace kvw::sim {
 
@@ -371,6 +372,7 @@ struct TJovLive {
     TSimLiveTrip trip;
     std::uint8_t lastMode = 0;
     std::uint16_t countdownUnits = 0;  // what the logger last left in its countdown word
+    std::optional<std::uint32_t> unitsSeen;  // the count when the logger last heard a byte
 };
 
 std::uint16_t Word(std::span<const std::uint8_t> internal, std::size_t at)
@@ -378,10 +380,30 @@ std::uint16_t Word(std::span<const std::uint8_t> internal, std::size_t at)
     return std::uint16_t(internal[at] | (internal[at + 1] << 8));
 }
 
+// Set to start at a date and time, a Ready logger starts by itself as its count passes that date,
+// with no start command; its first sample falls at that count. A date already past when the switch
+// was set (the last trip's, kept over a re-use) never comes round again.
+void StartAtTheDate(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
+{
+    auto& internal = firmware.Internal();
+    const std::uint32_t now = live.clock.UnitsAt(nowMs);
+    const std::optional<std::uint32_t> before = std::exchange(live.unitsSeen, now);
+    if (!before || internal[33] != 0 || (internal[95] & 0x08) == 0)
+        return;
+    const std::uint32_t at = NegatedBytes(Get32(internal, 62));
+    if (at <= *before || at > now)
+        return;
+    internal[33] = 2;
+    internal[37] = std::uint8_t(internal[37] + 1);
+    live.trip.Start(live.clock.MsAt(at), 0, 2 * std::int64_t(Word(internal, 38)));
+    live.lastMode = 2;
+}
+
 void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
 {
     auto& internal = firmware.Internal();
     live.clock.Tick(internal, nowMs);
+    StartAtTheDate(firmware, live, nowMs);
     const std::uint8_t mode = internal[33];
     const std::uint16_t countdown = Word(internal, 35);
     // A start, or a countdown the computer rewrote during the start delay: the delay runs from now.

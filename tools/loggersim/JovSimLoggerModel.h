@@ -83,8 +83,9 @@ TJovSimRecorded JovSimRecordTrip(TJovSimFirmware& firmware, const TJovSimTrip& t
 // this much by the program's estimate, its recalibration in this state. Set after the trip.
 void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, int batteryPercent, TSimRecal recal);
 
-// A logger started from the program runs in the simulator's time: its start delay runs out and a
-// sample of a smooth trip falls due every period until it is stopped.
+// A logger started from the program, or set to start at a date and time and left Ready until that
+// date, runs in the simulator's time: its start delay runs out (or the date comes) and a sample of
+// a smooth trip falls due every period until it is stopped.
 void JovSimInstallLiveTrip(TJovSimFirmware& firmware);
 // Only the span since activation runs, from the first byte heard: the trip in memory stays as it
 // was recorded, whatever mode it is given.

@@ -49,6 +49,10 @@ struct TSimRunningCounter {
     std::uint32_t lastWritten = 0;
 
     std::uint32_t UnitsAt(std::int64_t ms) const { return unitsAtAnchor + std::uint32_t((ms - anchorMs) / msPerUnit); }
+    // The moment the count reached `units` (at or after the anchor).
+    std::int64_t MsAt(std::uint32_t units) const {
+        return anchorMs + (std::int64_t(units) - std::int64_t(unitsAtAnchor)) * msPerUnit;
+    }
     void Tick(std::span<std::uint8_t> ram, std::int64_t nowMs) {
         const std::uint32_t stored = NegatedBytes(GetLE(ram, at, 4));
         if (anchorMs < 0 || stored != lastWritten) {

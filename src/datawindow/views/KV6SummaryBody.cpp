@@ -101,6 +101,12 @@ QString StartAtDisplayText(double utc)
     return UTCToDisplayLongDateTimeText(whole) + QLatin1Char(' ') + GetDisplayTimeZoneNameAt(whole);
 }
 
+bool WaitsForItsStartDate(const TKV6LoggerDataSet& d)
+{
+    return d.LoggerMode == KV6LoggerMode::Ready && d.StartOnDateTimeAvailable && d.StartOnDateTimeEnable &&
+           d.StartOnUTCDateTime != 0 && d.StartOnUTCDateTime > d.LDSDateTimeSamplesRead;
+}
+
 QString TSummaryBody::DateTimeText(double dataSetTime) const
 {
     return DataSetLongDateTimeText(d_, dataSetTime);
@@ -256,8 +262,7 @@ void TSummaryBody::StateLines()
     Label(QStringLiteral("Sample period:"), CompactDurationText(d_.SamplePeriod));
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;
     if (d_.LoggerMode == Mode::Ready) {
-        // A re-used logger may keep the switch of a trip whose date is spent, and no date.
-        if (atTime && d_.StartOnUTCDateTime != 0)
+        if (WaitsForItsStartDate(d_))
             Label(QStringLiteral("Logging will start:"), StartAtDisplayText(d_.StartOnUTCDateTime));
         else if (d_.StartDelayAvailable)
             Label(QStringLiteral("Start delay:"), CompactDurationText(d_.StartDelay));

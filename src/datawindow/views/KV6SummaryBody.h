@@ -14,6 +14,9 @@ struct SummarySettings;
 
 // A programmed start as shown: its date and time at the offset in force then, with that zone.
 QString StartAtDisplayText(double utc);
+// A Ready logger set to start at a date still ahead when it was read. One found Ready after its
+// date did not start at it: that date is spent, and the logger will not start by itself.
+bool WaitsForItsStartDate(const TKV6LoggerDataSet& d);
 
 class TSummaryBody {
 public:

@@ -54,7 +54,7 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
         QStringLiteral("Logger will start at %1").arg(StartAtDisplayText(d.StartOnUTCDateTime));
     switch (d.LoggerMode) {
     case Mode::Ready:
-        if (atTime && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
+        if (WaitsForItsStartDate(d) && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
             return {QStringLiteral("Start at time and date"), startAt, orange, 5, kGlyphLogger};
         return {QStringLiteral("Ready"), QStringLiteral("Logger is ready to be started"), QColor(0, 128, 0), 4,
                 kGlyphLogger};

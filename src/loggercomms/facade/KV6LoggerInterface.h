@@ -361,6 +361,7 @@ private:
     void CopyFileFacts(TKV6LoggerDataSet& dataSet);
     bool RecordedStatisticsAvailable() const;
     bool StartTimeTooSoon() const;
+    void ForgetTheSpentStartDate();
     void LogWriting(const QString& name, bool trailingBlank = true) const;
     void WriteStartDelayOrStartTimeAsSet();
     void WriteParameterSteps(std::uint8_t factoryResetNeeded);

@@ -179,12 +179,35 @@ void TKV6LoggerInterface::ReuseLogger()
         SetLoggerErrorCode(QStringLiteral("ReuseLogger"), refused);
         return;
     }
+    const bool atDate = GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable();
     Operate([](auto& e) { e.ReuseLogger(); });
     if (lastResultCode_ != KV6Result::OK)
         return;
     ReadLoggerMode();
-    if (lastResultCode_ == KV6Result::OK && GetLoggerMode() != KV6LoggerMode::Ready)
+    if (lastResultCode_ != KV6Result::OK)
+        return;
+    if (GetLoggerMode() != KV6LoggerMode::Ready)
         SetLoggerErrorCode(QStringLiteral("ReuseLogger"), kFailedToReuse);
+    else if (atDate)
+        ForgetTheSpentStartDate();
+}
+
+// A logger set to start at a date keeps that switch over a re-use, and an Orvo keeps the span from
+// its programming to that date where its start delay goes: its next start, by the program or by its
+// button, would carry the last trip's date into the next one. The switch goes off with the trip;
+// a Jov's re-use has put its programmed delay back, an Orvo, whose delay was spent on the span,
+// takes the "Defaults" set's.
+void TKV6LoggerInterface::ForgetTheSpentStartDate()
+{
+    const bool orvo = loggerClass_ == KV6LoggerClass::Orvo;
+    const TDateTime delay = orvo ? DefaultsNamedParameterSet().StartDelay : GetStartDelay();
+    if (!SetStartOnDateTimeParameters(false, 0.0, delay))
+        return;
+    InitialiseMemoryWriteInterface();
+    if (orvo && lastResultCode_ == KV6Result::OK)
+        WriteStartDelay();
+    if (lastResultCode_ == KV6Result::OK)
+        WriteControlFlags();
 }
 
 bool TKV6LoggerInterface::SubmitPassPhrase(const QString& phrase)

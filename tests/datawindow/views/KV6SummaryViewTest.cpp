@@ -4,6 +4,7 @@
 
 #include "datawindow/picture/KV6LoggerPicture.h"
 #include "datawindow/views/KV6SummaryView.h"
+#include "foundation/DateTimeValue.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
 #include "support/QStringPrinter.h"
@@ -27,7 +28,7 @@ TEST(SummaryView, HeaderBySourceAndState)
     };
     const Case cases[] = {
         {0, true, 1, 1, false, "no data loaded", QColor(128, 128, 128), 0},
-        {2, true, 1, 1, true, "Start at time and date", QColor(255, 165, 0), 5},
+        {2, true, 1, 1, true, "Start at time and date", QColor(255, 165, 0), 5},  // a day ahead of the read
         {2, true, 1, 4, true, "Ready", QColor(0, 128, 0), 4},
         {1, true, 2, 4, true, "Start at time and date", QColor(255, 165, 0), 5},
         {1, true, 3, 4, false, "Logging...", QColor(0, 0, 255), 6},
@@ -45,12 +46,53 @@ TEST(SummaryView, HeaderBySourceAndState)
         d.LoggerClass = c.loggerClass;
         d.StartOnDateTimeAvailable = c.startAtTime;
         d.StartOnDateTimeEnable = c.startAtTime;
+        d.LDSDateTimeSamplesRead = 46000.5;
+        d.StartOnUTCDateTime = c.startAtTime ? d.LDSDateTimeSamplesRead + 1 : 0.0;
         const TSummaryHeader h = SummaryHeader(d);
         EXPECT_EQ(h.Title, QString::fromUtf8(c.title)) << int(c.source) << "/" << int(c.mode);
         EXPECT_EQ(h.Colour, c.colour) << c.title;
         EXPECT_EQ(h.Badge, c.badge) << c.title;
     }
     EXPECT_EQ(TintedReadingColour(QColor(0, 0, 255)), QColor(150, 150, 214));
+}
+
+// A Jov set to start at a date waits Ready for it; found Ready once the date has passed, it did not
+// start at it and will not by itself: it is shown as a Ready logger, never as one that "will start".
+TEST(SummaryView, AReadyLoggerWillStartOnlyAtADateStillAhead)
+{
+    test::DataWindowTestScope scope;
+    TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+    const TDateTime read = EncodeDateTime(2027, 7, 1, 9, 0, 0, 0);
+    const TDateTime second = 1.0 / 86400;
+    struct Case {
+        TDateTime start;
+        bool willStart;
+        const char* what;
+    };
+    const Case cases[] = {
+        {read + 3600 * second, true, "an hour ahead"},
+        {read + second, true, "a second ahead"},
+        {read, false, "at the moment of the read"},
+        {read - 420 * second, false, "seven minutes past"},
+        {0, false, "no date"},
+    };
+    for (const Case& c : cases) {
+        TKV6LoggerDataSet& d = window->DataSet();
+        d.DataSource = 2;
+        d.FactoryConfigOK = true;
+        d.LoggerClass = 2;
+        d.LoggerMode = 1;
+        d.StartOnDateTimeAvailable = d.StartOnDateTimeEnable = true;
+        d.StartDelayAvailable = true;
+        d.StartDelay = 60 * second;
+        d.LDSDateTimeSamplesRead = read;
+        d.StartOnUTCDateTime = c.start;
+        EXPECT_EQ(SummaryHeader(d).Title, c.willStart ? QStringLiteral("Start at time and date") : QStringLiteral("Ready"))
+            << c.what;
+        const QString page = test::PaintPage(*window->SummaryPage(), {1000, 1600}).Strings().join(u'|');
+        EXPECT_EQ(page.contains(QStringLiteral("will start")), c.willStart) << c.what << ": " << page.toStdString();
+        EXPECT_EQ(page.contains(QStringLiteral("Start delay:|")), !c.willStart) << c.what << ": " << page.toStdString();
+    }
 }
 
 TEST(SummaryView, EmptyWindowAndUnconfiguredLoggers)

@@ -48,6 +48,7 @@ struct Family {
 };
 
 inline const Family kJov{"Jov3a", sim::TSimModel::Jov3a, true};
+inline const Family kJov3{"Jov3", sim::TSimModel::Jov3, true};
 inline const Family kOrvo{"Orvo", sim::TSimModel::Orvo, true};
 inline const Family kPavo{"Pavo", sim::TSimModel::Pavo, false};
 

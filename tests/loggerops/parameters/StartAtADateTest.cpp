@@ -2,8 +2,9 @@
 // for a date on the other: the program's clock and the simulated logger's run together from a fixed
 // date, and the confirmation, the next query, the Summary, the report and the read keep the typed
 // wall-clock time to the second, named with its zone, and the logger's first sample falls at that
-// instant. An Orvo keeps the offset in force when its trip begins. Expected instants, offsets and
-// zone names come from QTimeZone.
+// instant: an Orvo started by the write, a Jov left Ready that starts by itself. An Orvo keeps the
+// offset in force when its trip begins. A logger re-used after such a trip starts its next one after
+// its start delay. Expected instants, offsets and zone names come from QTimeZone.
 
 #include "loggerops/parameters/ParametersDialogFixture.h"
 
@@ -71,8 +72,7 @@ TDateTime WallClock(const QDate& date, const QTime& time)
     return QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
 }
 
-class StartAtADate : public ParametersDialogTest,
-                     public ::testing::WithParamInterface<std::tuple<Family, const char*>> {
+class DatedStartTest : public ParametersDialogTest {
 protected:
     void SetUp() override
     {
@@ -92,6 +92,9 @@ protected:
     {
         return QDateTimeToDateTime(DateTimeToQDateTime(ClockUTC(), Qt::UTC).toLocalTime());
     }
+
+    // Both clocks on to `utc`.
+    void MoveClockTo(TDateTime utc) { shiftMs += std::llround((utc - ClockUTC()) * kMsPerDay); }
 
     // A Ready logger on a line whose clock reads `now` as the program's does.
     void AttachAt(const Family& family, const QDateTime& now)
@@ -201,6 +204,8 @@ protected:
     TDateTime baseUTC = 0;
 };
 
+class StartAtADate : public DatedStartTest, public ::testing::WithParamInterface<std::tuple<Family, const char*>> {};
+
 // Typed on 15 January for 1 July and on 15 July for 6 January: winter for summer and summer for
 // winter in each hemisphere.
 TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
@@ -222,27 +227,29 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             ProgramStartAt(season.start, typed);
 
             const QDateTime instant = QDateTime(season.start, typed, zone).toUTC();
-            ASSERT_NE(zone.offsetFromUtc(instant), zone.offsetFromUtc(QDateTime(season.today, QTime(12, 0), zone)))
-                << "the start lies across a change";
+            if (zone.hasDaylightTime()) {
+                ASSERT_NE(zone.offsetFromUtc(instant), zone.offsetFromUtc(QDateTime(season.today, QTime(12, 0), zone)))
+                    << "the start lies across a change";
+            }
             const TDateTime startUTC = QDateTimeToDateTime(instant);
             const QString shownStart =
                 LongDateTimeText(WallClock(season.start, typed)) + u' ' + ZoneNameAt(zone, instant);
-            if (family.model == sim::TSimModel::Orvo) {
+            const bool jov = family.model != sim::TSimModel::Orvo;
+            if (!jov) {
                 ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
                 EXPECT_TRUE(Shown.front().contains(QStringLiteral("    ") + shownStart + QStringLiteral(" (")))
                     << Shown.front().toStdString() << " / " << shownStart.toStdString();
             }
-            if (Line->Mode(0) == 0) {
-                // A Jov waits for its start command: the dialog opened again shows the typed time.
+            // An Orvo is started by the write and counts down to its date; a Jov is left Ready, to
+            // start by itself, and the dialog opened again shows the typed time.
+            ASSERT_EQ(Line->Mode(0), jov ? 0 : 1) << Shown.join(u'|').toStdString();
+            if (jov) {
                 const QDateTime typedAt(season.start, typed, Qt::UTC);
                 EXPECT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
                     const QDateTime shownAt(form.StartDatePicker()->date(), form.StartTimePicker()->time(), Qt::UTC);
                     EXPECT_LE(std::abs(shownAt.secsTo(typedAt)), 2) << shownAt.toString(Qt::ISODate).toStdString();
                 }));
-                Answers = {mbYes};
-                Command("StartLogger");
             }
-            ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
 
             // The logger counts in whole seconds (a Jov in two): it starts at the typed second.
             Query();
@@ -250,14 +257,23 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             const QString summary = Summary();
             EXPECT_TRUE(summary.contains(QStringLiteral("Logging will start:|") + shownStart + u'|'))
                 << summary.toStdString() << " / " << shownStart.toStdString();
+            if (jov) {
+                EXPECT_TRUE(summary.contains(QStringLiteral("Logger will start at ") + shownStart + u'|'))
+                    << summary.toStdString();
+            }
             // The report prints a date on its own at the offset in force at it.
             const QString typedText = LongDateTimeText(WallClock(season.start, typed));
             const QStringList programmed = Report().filter(QStringLiteral("Start Time/Date"));
             EXPECT_TRUE(programmed.value(0).contains(typedText))
                 << programmed.join(u'|').toStdString() << " / " << typedText.toStdString();
 
-            // To the start and two samples on; the read dates the first sample at the typed instant.
-            shiftMs += std::llround((startUTC - ClockUTC()) * kMsPerDay) + 90'000;
+            // Ten seconds before the date nothing has started; a minute and a half after it the logger
+            // has taken two samples, with no start command sent, and the read dates the first at the
+            // typed instant.
+            MoveClockTo(startUTC - 10.0 / 86400);
+            Query();
+            EXPECT_EQ(Facade().GetLoggerMode(), jov ? KV6LoggerMode::Ready : KV6LoggerMode::StartDelay);
+            MoveClockTo(startUTC + 90.0 / 86400);
             Answers = {mbYes};
             Command("StopLogger");
             ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
@@ -328,54 +344,106 @@ TEST_F(ParametersDialogTest, AStartTheClocksSkipOrRepeatIsReadAtTheOffsetBeforeT
         << Shown.front().toStdString() << " / " << expected.toStdString();
 }
 
-// An Orvo keeps the span to its date where its start delay goes. Re-used once the clocks have moved
-// past that date, it shows no start at a date, and the dialog proposes the "Defaults" delay and a
-// date a day ahead, not the old span from now, which OK would write into the logger's next trip.
-using ReusedAfterAStartAtADate = StartAtADate;
+// Started at a date (a Pavo, which has no such start, after its delay), stopped and re-used, a
+// logger starts its next trip after its start delay from the start command: neither the last trip's
+// date nor an Orvo's span from its programming to that date, which its delay field held, is carried
+// into the next trip. Re-used, it shows no start at a date, and the dialog proposes its delay (for an
+// Orvo the "Defaults" set's, its own spent on the span) and a date ahead of now, not the spent one.
+class AStartAfterAReuse : public DatedStartTest, public ::testing::WithParamInterface<Family> {
+protected:
+    void TearDown() override
+    {
+        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
+        DatedStartTest::TearDown();
+    }
 
-TEST_F(ReusedAfterAStartAtADate, LeavesNoStartOfTheLastTrip)
+    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
+};
+
+TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 {
-    const ScopedTimeZone scoped("Europe/London");
-    const QTimeZone zone("Europe/London");
-    AttachAt(kOrvo, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    const Family& family = GetParam();
+    const ScopedTimeZone scoped("America/St_Johns");
+    const QTimeZone zone("America/St_Johns");
+    DefaultsNamedParameterSet().StartDelay = 2.0 / 1440;  // apart from the loggers' own minute
+    AttachAt(family, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
     Query();
-    const QDateTime startsAt(QDate(2027, 7, 1), QTime(10, 0), zone);
-    ProgramStartAt(startsAt.date(), startsAt.time());
-    ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
-    shiftMs += std::llround((QDateTimeToDateTime(startsAt.toUTC()) - ClockUTC()) * kMsPerDay) + 90'000;
+    const bool orvo = family.model == sim::TSimModel::Orvo;
+    const int delaySeconds =
+        int(std::lround((orvo ? DefaultsNamedParameterSet().StartDelay : Facade().GetStartDelay()) * 86400));
+    if (family.model == sim::TSimModel::Pavo) {
+        Answers = {mbYes};
+        Command("StartLogger");
+        MoveClockTo(ClockUTC() + (delaySeconds + 90) / 86400.0);
+    } else {
+        const QDateTime startsAt(QDate(2027, 1, 15), QTime(22, 34), zone);
+        ProgramStartAt(startsAt.date(), startsAt.time());
+        MoveClockTo(QDateTimeToDateTime(startsAt.toUTC()) + 90.0 / 86400);
+    }
     Answers = {mbYes};
     Command("StopLogger");
     ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
-    for (TKV6MDIChildDataForm* window : KV6DataWindows())
-        window->DiscardChild();
-    Command("ReadLogger");
-    ASSERT_EQ(Window().DataSet().SamplesLogged, 2);
 
     Shown.clear();
     Answers = {mbYes, mbNo, mbNo};  // re-use, neither saving nor reading it again first
     Command("ReuseLogger");
     ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
-    const QString summary = Summary();
+    const QString delayText = CompactDurationText(delaySeconds / 86400.0);
+    QString summary = Summary();
     EXPECT_TRUE(summary.contains(QStringLiteral("Logger Status:|Ready|"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("Logging will start:"))) << summary.toStdString();
-
-    const QDate tomorrow = DateTimeToQDateTime(ClockUTC(), Qt::UTC).toTimeZone(zone).date().addDays(1);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Start delay:|") + delayText + u'|')) << summary.toStdString();
+    const QDateTime now = DateTimeToQDateTime(ClockUTC(), Qt::UTC);
     EXPECT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
-        EXPECT_EQ(form.StartDelayTimePicker()->value(), std::lround(DefaultsNamedParameterSet().StartDelay * 86400));
-        EXPECT_EQ(form.StartDatePicker()->date(), tomorrow);
+        EXPECT_FALSE(form.StartAtDateAndTimeRadio()->isChecked());
+        EXPECT_EQ(form.StartDelayTimePicker()->value(), delaySeconds);
+        const QDateTime proposed(form.StartDatePicker()->date(), form.StartTimePicker()->time(), zone);
+        EXPECT_GT(proposed, now) << proposed.toString(Qt::ISODate).toStdString();
+        EXPECT_LE(proposed, now.addDays(1).addSecs(60)) << proposed.toString(Qt::ISODate).toStdString();
     }));
+
+    // The next trip: still in its start delay half way through it, logging once it has run out.
+    const TDateTime beforeStart = ClockUTC();
+    Answers = {mbYes};
+    Command("StartLogger");
+    const TDateTime afterStart = ClockUTC();
+    ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
+    summary = Summary();
+    EXPECT_FALSE(summary.contains(QStringLiteral("Logger will start at"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Logger will start taking samples in"))) << summary.toStdString();
+    MoveClockTo(beforeStart + delaySeconds / 2 / 86400.0);
+    Query();
+    EXPECT_EQ(Facade().GetLoggerMode(), KV6LoggerMode::StartDelay);
+    MoveClockTo(afterStart + (delaySeconds + 10) / 86400.0);
+    Query();
+    EXPECT_EQ(Facade().GetLoggerMode(), KV6LoggerMode::Logging);
 }
 
+INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, kJov, kPavo),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
 // A case a family and zone, so that ctest spreads the trips over the cores.
+std::string FamilyAndZoneName(const ::testing::TestParamInfo<std::tuple<Family, const char*>>& info)
+{
+    std::string name = std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, StartAtADate,
                          ::testing::Combine(::testing::Values(kJov, kOrvo),
                                             ::testing::Values("Europe/London", "America/New_York", "Australia/Lord_Howe",
                                                               "America/St_Johns", "Europe/Berlin")),
-                         [](const ::testing::TestParamInfo<std::tuple<Family, const char*>>& info) {
-                             std::string name = std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param);
-                             std::replace(name.begin(), name.end(), '/', '_');
-                             return name;
-                         });
+                         FamilyAndZoneName);
+// A Jov counts in 2 s from its activation: in zones a quarter of an hour off the hour as well, and
+// the other Jov that offers the start at a date, at its slower rate.
+INSTANTIATE_TEST_SUITE_P(QuarterHourZones, StartAtADate,
+                         ::testing::Combine(::testing::Values(kJov), ::testing::Values("Asia/Kathmandu", "Pacific/Chatham")),
+                         FamilyAndZoneName);
+INSTANTIATE_TEST_SUITE_P(Jov3, StartAtADate,
+                         ::testing::Combine(::testing::Values(kJov3),
+                                            ::testing::Values("Asia/Kathmandu", "Australia/Lord_Howe")),
+                         FamilyAndZoneName);
 
 }  // namespace
 }  // namespace kvw::test
