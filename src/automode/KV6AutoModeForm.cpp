@@ -197,8 +197,6 @@ void TfrmKV6AutoMode::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     askAboutLockedLoggers = true;
     askAboutReuseWithoutSaving = true;
-    alarmingLimitsAccepted = false;
-    channelStopsAccepted = false;
     // The window is kept between shows: the last run's outcome is history in the log, not the
     // state of this one.
     statusBar_->clearMessage();

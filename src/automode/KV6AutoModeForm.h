@@ -64,8 +64,6 @@ public:
 
     bool askAboutLockedLoggers = true;
     bool askAboutReuseWithoutSaving = true;
-    bool alarmingLimitsAccepted = false;
-    bool channelStopsAccepted = false;
 
     void StartButtonClick();
     void StopButtonClick();

@@ -4,6 +4,7 @@
 #include "automode/KV6AutoModeSequence.h"
 #include "automode/KV6AutoModeSteps.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "distribution/WebTransactionData.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -123,6 +124,16 @@ TKV6InterfaceResult LoadNamedSet(TAutoModeRun& run, const QString& name, TNamedP
     return KV6Result::OK;
 }
 
+// Whether the parameters step of this turn meets the logger Ready: it is, or the turn re-uses it.
+// Otherwise that step fails on the mode alone, and nothing is asked about a set it cannot write.
+bool ReadyForParameters(TKV6LoggerMode mode, const AutoModeSettings& settings)
+{
+    if (mode == KV6LoggerMode::Ready)
+        return true;
+    return settings.ReuseLogger && (mode == KV6LoggerMode::Stopped || mode == KV6LoggerMode::StartDelay ||
+                                    (mode == KV6LoggerMode::Logging && settings.StopLogger));
+}
+
 // The set the parameters step will write, or the refusal of it.
 bool ParametersTakenOK(TAutoModeRun& run)
 {
@@ -132,6 +143,8 @@ bool ParametersTakenOK(TAutoModeRun& run)
         return run.skipParameters;
     }
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    if (!ReadyForParameters(facade.GetLoggerMode(), settings))
+        return true;
     TNamedParameterSet set;
     QString name;
     QString fileName;
@@ -164,7 +177,14 @@ bool PassPhraseGivenOK(TAutoModeRun& run)
     if (run.passPhraseGiven)
         return true;
     QString phrase;
-    if (!CheckForPasswordInLogger(phrase)) {
+    // Each refusal is told, not only in the dialog that asks again.
+    const auto refused = [&run](const QString& reason) {
+        run.form.Error(SafeFormat(Translate(QStringLiteral("Passphrase refused by logger %s: %s")),
+                                  {AutoModeLoggerClassName(run.facade.GetLoggerClass()) + QLatin1Char(' ') +
+                                       run.facade.GetSerialNumberText(),
+                                   reason}));
+    };
+    if (!CheckForPasswordInLogger(phrase, refused)) {
         if (run.facade.LastResultCode() == KV6Result::OK)
             run.Fail(KV6Result::PassphraseMismatch);
         return false;
@@ -185,7 +205,7 @@ bool ChangesAllowedOK(TAutoModeRun& run)
     const bool stops = mode == KV6LoggerMode::StartDelay || (mode == KV6LoggerMode::Logging && settings.StopLogger);
     if (settings.LoadParameters && !ParametersTakenOK(run))
         return false;
-    const bool programs = settings.LoadParameters && !run.skipParameters;
+    const bool programs = run.parameters.has_value();
     if ((settings.ReuseLogger || programs || settings.StartLogger) && !BatteryAcceptedOK(run))
         return false;
     if ((stops || settings.ReuseLogger || programs) && !PassPhraseGivenOK(run))
@@ -289,6 +309,11 @@ void LoadParametersStep(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     TfrmKV6AutoMode& form = run.form;
+    // A locked logger's question comes first: its Yes skips the step whatever the mode.
+    if (!facade.GetLoggerLocked() && facade.GetLoggerMode() != KV6LoggerMode::Ready) {
+        run.Fail(AutoModeResult::CannotProgramUnlessReady);
+        return;
+    }
     if (!ChangesAllowedOK(run))
         return;
     if (run.skipParameters) {
@@ -315,9 +340,15 @@ void LoadParametersStep(TAutoModeRun& run)
     if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);
-    } else {
-        TellParametersWritten(run, *run.parameters, run.parametersName);
+        run.work.SetChildActiveTab(0);
+        return;
+    }
+    TellParametersWritten(run, *run.parameters, run.parametersName);
+    // Read back: the windows and the changes told show what the logger holds, not what was sent.
+    run.ReadKernel();
+    if (run.OK()) {
         TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
+        UpdateAnyLoggerKV6MDIChildForm(facade);
     }
     run.work.SetChildActiveTab(0);
 }

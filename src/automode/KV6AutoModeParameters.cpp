@@ -81,14 +81,12 @@ QString SensorName(int channel)
     }
 }
 
-// A set whose logging mode needs a sensor the logger lacks is refused before anything changes:
-// the logger's own write would refuse it only after a re-use had erased its trip. A Pavo logger
-// logs its one temperature whatever the set's mode.
+// A set whose logging mode needs a sensor the logger lacks is refused before anything changes,
+// whatever the family: the logger's own write would refuse it only after a re-use had erased its
+// trip, or program fewer channels than the set asks for without a word.
 bool SensorsPresentOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
 {
     const TKV6LoggerInterface& facade = run.facade;
-    if (facade.GetLoggerClass() == KV6LoggerClass::Pavo)
-        return true;
     QStringList missing;
     for (int channel = 1; channel <= kLimitChannels; ++channel)
         if (LoggingModeLogsChannel(set.LoggingMode, channel) && !facade.LoggerHasParameter(channel))
@@ -98,7 +96,7 @@ bool SensorsPresentOK(TAutoModeRun& run, const TNamedParameterSet& set, const QS
     run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded into logger %s: this logger has "
                                                        "no %s")),
                               {name, LoggerText(facade), missing.join(Translate(QStringLiteral(" and no ")))}));
-    run.Fail(KV6Result::FunctionNotSupportedByLogger);
+    run.FailTold(KV6Result::FunctionNotSupportedByLogger);
     return false;
 }
 
@@ -154,28 +152,31 @@ void HoldLimitsToRange(TAutoModeRun& run, TNamedParameterSet& set)
     }
 }
 
-// Limits that would make every sample alarm are asked about once a show; without an answer, or
-// with No, the logger is left unprogrammed.
+// Limits that would make every sample alarm are asked about once a run, the question saying so;
+// without an answer, or with No, the run stops with the logger as it was.
 bool AlarmingLimitsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
 {
     const std::array<double, 4> upper{set.UpperLimit[0], set.UpperLimit[1], set.UpperLimit[2], set.UpperLimit[3]};
     const std::array<double, 4> lower{set.LowerLimit[0], set.LowerLimit[1], set.LowerLimit[2], set.LowerLimit[3]};
     QStringList lines = AlarmingLimitLines(LoggingModeWritten(run.facade, set), upper, lower, DisplayUnitIsFahrenheit());
-    if (lines.isEmpty() || run.form.alarmingLimitsAccepted)
+    if (lines.isEmpty() || run.alarmingLimitsAccepted)
         return true;
     lines.prepend(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\":")), {name}));
-    if (!ConfirmAlarmingLimits(kSetCaller, lines)) {
-        run.form.Progress(Translate(QStringLiteral("Parameters not loaded: every sample would raise an alarm")));
-        run.Fail(KV6Result::Canceled);
+    const QString holds = Translate(QStringLiteral("Yes stands for this logger and every later one of this run, "
+                                                   "until Stop."));
+    if (!ConfirmAlarmingLimits(kSetCaller, lines, holds)) {
+        run.StopAsChosen(SafeFormat(
+            Translate(QStringLiteral("Parameters not loaded: with the limits of \"%s\" every sample would raise an "
+                                     "alarm, and the answer was No. Logger %s is left as it was.")),
+            {name, LoggerText(run.facade)}));
         return false;
     }
-    // Yes stands for this and every later logger of this show.
-    run.form.alarmingLimitsAccepted = true;
+    run.alarmingLimitsAccepted = true;
     return true;
 }
 
-// A set that would stop a channel the logger logs is asked about once a show, naming the logger
-// and the channels; without an answer, or with No, the logger is left as it was.
+// A set that would stop a channel the logger logs is asked about for each logger, naming the
+// logger and the channels; without an answer, or with No, the logger is left as it was.
 bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
 {
     const int current = run.facade.GetLoggingMode();
@@ -184,7 +185,7 @@ bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, co
     for (int channel = 1; channel <= kLimitChannels; ++channel)
         if (LoggingModeLogsChannel(current, channel) && !LoggingModeLogsChannel(written, channel))
             stopped << LimitChannelName(channel);
-    if (stopped.isEmpty() || run.form.channelStopsAccepted)
+    if (stopped.isEmpty())
         return true;
     const QString told =
         SafeFormat(Translate(QStringLiteral("Logger %s logs %s. Parameter set \"%s\" does not: with it the logger "
@@ -193,19 +194,12 @@ bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, co
                     stopped.join(QStringLiteral(", "))}) +
         QStringLiteral("\r\r");
     if (!ConfirmProgramming(kSetCaller, told, Translate(QStringLiteral("Program the logger with this set?")))) {
-        // The operator's choice, not a failure: the run stops with the logger as it was found.
-        const QString text = SafeFormat(
+        run.StopAsChosen(SafeFormat(
             Translate(QStringLiteral("Parameters not loaded: the logger would stop logging %s, and the answer was No. "
                                      "Logger %s is left as it was.")),
-            {stopped.join(QStringLiteral(", ")), LoggerText(run.facade)});
-        run.form.Progress(text);
-        EventLogInfo(QStringLiteral("[AUTO MODE] ") + text);
-        run.form.SetAutoModeRunning(false);
-        run.form.Progress(Translate(QStringLiteral("Auto mode stopped as chosen")));
+            {stopped.join(QStringLiteral(", ")), LoggerText(run.facade)}));
         return false;
     }
-    // Yes stands for this and every later logger of this show.
-    run.form.channelStopsAccepted = true;
     return true;
 }
 

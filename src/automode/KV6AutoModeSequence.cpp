@@ -199,7 +199,8 @@ void FinishLogger(TAutoModeRun& run)
         return;
     }
     if (result != KV6Result::OK) {
-        form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
+        if (!run.failureTold)
+            form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
         if (result == AutoModeResult::OpeningSerialInterface) {
             form.SetAutoModeRunning(false);
             form.Progress(Translate(QStringLiteral("Stopped.  Check COM port settings in Options.")));
@@ -236,6 +237,7 @@ void ProcessLogger(TAutoModeRun& run)
     run.batteryAccepted = false;
     run.changesChecked = false;
     run.skipParameters = false;
+    run.failureTold = false;
     run.parameters.reset();
     run.identity.reset();
     if (!WaitForLogger(run))
@@ -272,6 +274,20 @@ bool TAutoModeRun::OK() const
 void TAutoModeRun::Fail(TKV6InterfaceResult code)
 {
     facade.SetLoggerErrorCode(QStringLiteral("AutoMode"), code);
+}
+
+void TAutoModeRun::FailTold(TKV6InterfaceResult code)
+{
+    failureTold = true;
+    Fail(code);
+}
+
+void TAutoModeRun::StopAsChosen(const QString& text)
+{
+    form.Progress(text);
+    EventLogInfo(QStringLiteral("[AUTO MODE] ") + text);
+    form.SetAutoModeRunning(false);
+    form.Progress(Translate(QStringLiteral("Auto mode stopped as chosen")));
 }
 
 void TAutoModeRun::ReadKernel()

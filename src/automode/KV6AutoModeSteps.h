@@ -29,6 +29,10 @@ struct TAutoModeRun {
     bool changesChecked = false;
     // A locked logger whose parameters the operator agreed to leave as they are.
     bool skipParameters = false;
+    // The turn failed with a reason told by name: the result's own text would only repeat it vaguely.
+    bool failureTold = false;
+    // Yes to limits that make every sample alarm: it stands for the later loggers of this run.
+    bool alarmingLimitsAccepted = false;
     // The parameters the mode writes into the logger, taken and checked by that first step.
     std::optional<TNamedParameterSet> parameters;
     QString parametersName;
@@ -38,6 +42,11 @@ struct TAutoModeRun {
     // The mode runs and no step has failed.
     bool OK() const;
     void Fail(TKV6InterfaceResult code);
+    // Fails the turn after its reason was told in the log and the event log.
+    void FailTold(TKV6InterfaceResult code);
+    // The operator's No to a question: the run stops with the logger as it was found, which the log
+    // and the event log say, and nothing is told as an error.
+    void StopAsChosen(const QString& text);
     // The kernel information into the work window, quietly; a logger other than the one
     // identified fails the turn with kNotTheLoggerRead.
     void ReadKernel();

@@ -206,8 +206,14 @@ void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, T
     }
     const FilesSettings& files = GlobalSettings().Files;
     const int encoding = files.LocalFilesKVXEncodingFormat == 2 ? 3 : files.LocalFilesKVXEncodingFormat;
+    // The file names itself, not the file this set was saved to or loaded from before. (The name
+    // may be the set's own field: copied, not moved.)
+    const QString previousFile = dataSet.DataFileID;
+    dataSet.DataFileID = fileName;
     SaveDatasetToKVXFileByFormat(dataSet, GetLocalFilesDigestKeyText(), fileName, result, files.LocalFilesEncrypt,
                                  static_cast<std::uint8_t>(encoding), files.LocalFilesSaveAsPlainText);
+    if (result != KV6Result::OK)
+        dataSet.DataFileID = previousFile;
     // A refusal by the settings names the setting, which the result code's text does not.
     if (result == KVXSaveResult::PlainTextOff)
         NoteFileSaveFailure(fileName, QStringLiteral("the setting [Files] LocalFilesSaveAsPlainText is off, and only "

@@ -61,6 +61,9 @@ struct TMessageRequest {
     // The button Enter and a run without a display answer with, when it is one of Buttons;
     // otherwise OK, else Yes.
     std::optional<TMsgDlgBtn> DefaultButton;
+    // The button Escape answers with, when it is one of Buttons; otherwise Escape answers Cancel
+    // where there is a Cancel button and does nothing elsewhere.
+    std::optional<TMsgDlgBtn> EscapeButton;
 };
 
 struct TMessageAnswer {

@@ -278,6 +278,7 @@ int ShowQuestionDefaultNoAfterProgress(const QString& callerName, const QString&
     request.Kind = TMsgDlgType::mtConfirmation;
     request.Buttons = Buttons({mbYes, mbNo});
     request.DefaultButton = mbNo;
+    request.EscapeButton = mbNo;
     request.HelpContext = helpContext;
     request.Title = MessageKindTitle(request.Kind);
     const int response = Presenter().ShowMessage(request).Result;

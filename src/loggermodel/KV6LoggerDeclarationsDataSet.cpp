@@ -82,6 +82,10 @@ void TKV6LoggerDataSet::Clear()
     Markers.clear();
     Comments.clear();
     DataSource = KV6DataSetSource::None;
+    // Whatever fills the set next is no file yet: a name kept here would be taken for its own.
+    DataFileID.clear();
+    DataWebFileID.clear();
+    DataFileStamp = {};
     ResetChannelStatistics();
 }
 

@@ -135,7 +135,8 @@ bool WakeUpLoggerAndSubmitPassword(const QString& phrase, QString& message)
 namespace {
 
 // Submits a phrase the user or the command line gave; false has been shown to the user.
-bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, bool fromCommandLine)
+bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, bool fromCommandLine,
+                           const TPassPhraseRefused& refused)
 {
     static const QString routine = QStringLiteral("CheckForPasswordInLogger");
     if (!ReawakenLoggerOK(routine)) {
@@ -147,6 +148,8 @@ bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, b
         return true;
     }
     facade.SetLoggerErrorCode(routine, KV6Result::PassphraseMismatch);
+    if (refused)
+        refused(fromCommandLine ? QStringLiteral("Incorrect command-line passphrase") : kIncorrectPassphrase);
     if (fromCommandLine)
         ShowErrorDialog(QStringLiteral("Incorrect command-line passphrase"), PasswordHelp::Incorrect);
     else if (LoggerOperationServices().capsLockOn())
@@ -158,7 +161,7 @@ bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, b
 
 }  // namespace
 
-bool CheckForPasswordInLogger(QString& phrase)
+bool CheckForPasswordInLogger(QString& phrase, const TPassPhraseRefused& refused)
 {
     phrase.clear();
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
@@ -176,7 +179,7 @@ bool CheckForPasswordInLogger(QString& phrase)
     }
     if (!CommandLinePassPhrase().isEmpty()) {
         phrase = CommandLinePassPhrase();
-        return SubmitGivenPassPhrase(*facade, phrase, true);
+        return SubmitGivenPassPhrase(*facade, phrase, true, refused);
     }
     if (!State().unanswerableReason.isEmpty()) {
         // The caller reports the interface's reason (the command line once, with its own failure).
@@ -186,14 +189,20 @@ bool CheckForPasswordInLogger(QString& phrase)
         return false;
     }
     int response = PasswordResponse::Cancelled;
-    PromptUserForPassword(phrase, WakeUpLoggerAndSubmitPassword, response);
+    const TPassPhraseCheck check = [&refused](const QString& typed, QString& message) {
+        const bool accepted = WakeUpLoggerAndSubmitPassword(typed, message);
+        if (!accepted && refused && message == kIncorrectPassphrase)
+            refused(message);
+        return accepted;
+    };
+    PromptUserForPassword(phrase, check, response);
     if (response == PasswordResponse::CheckFailed)
         return false;
     if (response != PasswordResponse::Accepted) {
         facade->SetLoggerErrorCode(QStringLiteral("CheckForPasswordInLogger"), KV6Result::Canceled);
         return false;
     }
-    return SubmitGivenPassPhrase(*facade, phrase, false);
+    return SubmitGivenPassPhrase(*facade, phrase, false, refused);
 }
 
 }  // namespace kvw

@@ -43,6 +43,9 @@ void SetPasswordDialogHelpHandler(std::function<void(int)> help);
 
 void PromptUserForPassword(QString& phrase, const TPassPhraseCheck& check, int& response);
 bool WakeUpLoggerAndSubmitPassword(const QString& phrase, QString& message);
-bool CheckForPasswordInLogger(QString& phrase);
+// `refused`, when given, hears the reason of each phrase the logger refused (the dialog asks again
+// after one), so that a caller with a log of its own can tell it there.
+using TPassPhraseRefused = std::function<void(const QString& reason)>;
+bool CheckForPasswordInLogger(QString& phrase, const TPassPhraseRefused& refused = {});
 
 }  // namespace kvw

@@ -3,6 +3,7 @@
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
+#include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
@@ -92,12 +93,37 @@ TLoggerSettings LoggerSettingsOf(const TKV6LoggerInterface& f)
     };
     for (const TSwitch& s : kSwitches)
         out.push_back({Translate(QString::fromLatin1(s.name)), OnOff((f.*s.get)())});
+    // A channel the logger does not log keeps values nobody sees: no line tells them.
     for (int channel = 1; channel <= kChannels; ++channel)
-        if (f.LoggerHasParameter(channel))
+        if (f.LoggerHasParameter(channel) && LoggingModeLogsChannel(f.GetLoggingMode(), channel))
             AddChannel(out, f, channel, fahrenheit);
     out.push_back({Translate(QStringLiteral("user data")), f.GetUserData(), true});
     return out;
 }
+
+namespace {
+
+// A line as the logger keeps it may be padded with blanks to its full width: they tell nothing.
+QString QuotedLine(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Each line that differs, a line one side lacks read as empty.
+void AddChangedLines(QStringList& changed, const TLoggerSetting& was, const TLoggerSetting& now)
+{
+    const int count = std::max(CommaTextCount(was.Value), CommaTextCount(now.Value));
+    for (int line = 0; line < count; ++line) {
+        const QString old = QuotedLine(CommaTextItem(was.Value, line));
+        const QString next = QuotedLine(CommaTextItem(now.Value, line));
+        if (old != next)
+            changed << SafeFormat(Translate(QStringLiteral("%s line %d from %s to %s")), {now.Name, line + 1, old, next});
+    }
+}
+
+}  // namespace
 
 QStringList ChangedSettingTexts(const TLoggerSettings& before, const TLoggerSettings& after)
 {
@@ -107,8 +133,8 @@ QStringList ChangedSettingTexts(const TLoggerSettings& before, const TLoggerSett
                                       [&now](const TLoggerSetting& s) { return s.Name == now.Name; });
         if (was == before.end() || was->Value == now.Value)
             continue;
-        if (now.NameOnly)
-            changed << now.Name;
+        if (now.Lines)
+            AddChangedLines(changed, *was, now);
         else
             changed << SafeFormat(Translate(QStringLiteral("%s from %s to %s")), {now.Name, was->Value, now.Value});
     }

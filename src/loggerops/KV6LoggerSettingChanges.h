@@ -16,14 +16,16 @@ class TKV6LoggerInterface;
 struct TLoggerSetting {
     QString Name;
     QString Value;
-    bool NameOnly = false;  // told by name alone (a set's user data runs to several lines)
+    bool Lines = false;  // a comma text of lines, told line by line (a set's user data)
     bool operator==(const TLoggerSetting&) const = default;
 };
 using TLoggerSettings = std::vector<TLoggerSetting>;
 
-// Every setting the interface holds for the logger, in a fixed order, temperatures in the display unit.
+// Every setting the interface holds for the logger, in a fixed order, temperatures in the display
+// unit; those of a channel only while the logger logs that channel.
 TLoggerSettings LoggerSettingsOf(const TKV6LoggerInterface& facade);
-// "LED from on to off" for each setting whose value differs; both lists come from LoggerSettingsOf.
+// "LED from on to off" for each setting whose value differs, "user data line 5 from "" to "x""
+// for each line of the user data that differs; both lists come from LoggerSettingsOf.
 QStringList ChangedSettingTexts(const TLoggerSettings& before, const TLoggerSettings& after);
 
 }  // namespace kvw

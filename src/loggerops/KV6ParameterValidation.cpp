@@ -509,12 +509,14 @@ bool ConfirmProgramming(const QString& caller, const QString& told, const QStrin
     return ShowQuestionDefaultNoAfterProgress(caller, told + question, 0) == mrYes;
 }
 
-bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines)
+bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines, const QString& note)
 {
     if (lines.isEmpty())
         return true;
-    const QString told = Translate(QStringLiteral("With these limits every sample of the next trip raises an alarm:")) +
-                         QStringLiteral("\r\r") + lines.join(QStringLiteral("\r")) + QStringLiteral("\r\r");
+    QString told = Translate(QStringLiteral("With these limits every sample of the next trip raises an alarm:")) +
+                   QStringLiteral("\r\r") + lines.join(QStringLiteral("\r")) + QStringLiteral("\r\r");
+    if (!note.isEmpty())
+        told += note + QStringLiteral("\r\r");
     return ConfirmProgramming(caller, told, Translate(QStringLiteral("Program the logger with these limits?")));
 }
 

@@ -133,7 +133,8 @@ QString LimitClampedText(const TParameterValues& values, int channel, bool upper
 QStringList AlarmingLimitLines(int loggingMode, const std::array<double, 4>& upper,
                                const std::array<double, 4>& lower, bool fahrenheit);
 // Asks whether to program such limits anyway (No is the default); false when nobody can answer.
-bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines);
+// `note`, when given, goes before the question.
+bool ConfirmAlarmingLimits(const QString& caller, const QStringList& lines, const QString& note = {});
 // Asks `question` after what `told` says; No, which leaves the logger as it was, is the default,
 // and the answer without a display.
 bool ConfirmProgramming(const QString& caller, const QString& told, const QString& question);

@@ -5,6 +5,7 @@
 #include "AutoModeFixture.h"
 #include "support/TestSupport.h"
 
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
@@ -149,22 +150,27 @@ TEST_F(AutoModeFailures, ALineFaultDuringTheReadKeepsTheTripForTheNextRun)
 
 // A protected logger is re-used only with its pass phrase: without it (asked and cancelled) or
 // with a wrong one from the command line, its trip is saved and it stays stopped; with the right
-// one it is re-used and started. The phrase reaches neither the log nor the event log.
+// one, from the command line or typed after a wrong one, it is re-used and started. Each phrase the
+// logger refused is told in the log and the event log, not only in the dialog that asks again; the
+// phrase itself reaches neither.
 TEST_F(AutoModeFailures, AProtectedLoggerIsReusedOnlyWithItsPassPhrase)
 {
     const QString phrase = QStringLiteral("Cold chain 42");
     struct Case {
         const char* name;
         QString commandLine;
-        QStringList typed;  // into the pass-phrase dialog, then Cancel
+        QStringList typed;  // into the pass-phrase dialog, then Cancel while it is still open
         QString shown;      // the message dialog the operator sees
+        QString refused;    // the reason told for the refused phrase; empty: none refused
         QString error;      // empty: the logger's turn completes
     };
+    const QString wrong = QStringLiteral("cold chain 42");
     const Case cases[] = {
-        {"no phrase", {}, {QStringLiteral("cold chain 42")}, {}, QStringLiteral("Error: Canceled")},
+        {"no phrase", {}, {wrong}, {}, QStringLiteral("Incorrect passphrase"), QStringLiteral("Error: Canceled")},
         {"wrong command-line phrase", QStringLiteral("Cold chain 24"), {}, QStringLiteral("Incorrect command-line passphrase"),
-         QStringLiteral("Error: Passphrase mismatch")},
-        {"right command-line phrase", phrase, {}, {}, {}},
+         QStringLiteral("Incorrect command-line passphrase"), QStringLiteral("Error: Passphrase mismatch")},
+        {"right command-line phrase", phrase, {}, {}, {}, {}},
+        {"wrong, then right", {}, {wrong, phrase}, {}, QStringLiteral("Incorrect passphrase"), {}},
     };
     std::uint32_t serial = 1100601;
     for (const Case& c : cases) {
@@ -180,6 +186,8 @@ TEST_F(AutoModeFailures, AProtectedLoggerIsReusedOnlyWithItsPassPhrase)
             ++dialogs;
             QTimer::singleShot(0, &dialog, [&] {
                 for (const QString& entry : c.typed) {
+                    if (!dialog.isVisible())
+                        break;
                     dialog.PassphraseEdit()->setText(entry);
                     dialog.OKBtn()->click();
                     dialogMessages << dialog.MessageText();
@@ -193,8 +201,16 @@ TEST_F(AutoModeFailures, AProtectedLoggerIsReusedOnlyWithItsPassPhrase)
         Run();
         ExpectTripSaved(0);
         EXPECT_EQ(dialogs, c.commandLine.isEmpty() ? 1 : 0);
-        EXPECT_EQ(dialogMessages, c.typed.isEmpty() ? QStringList{} : QStringList{QStringLiteral("Incorrect passphrase")});
+        EXPECT_EQ(dialogMessages.value(0), c.typed.isEmpty() ? QString() : QStringLiteral("Incorrect passphrase"));
         EXPECT_EQ(DialogTexts(), c.shown.isEmpty() ? QStringList{} : QStringList{c.shown});
+        const QString refused = QStringLiteral("Passphrase refused by logger Jov3a %1: ").arg(LoggerSerialNumberText(secured.serialNumber));
+        const QString refusal = refused + c.refused;
+        EXPECT_EQ(MemoText().count(QStringLiteral("Passphrase refused")), c.refused.isEmpty() ? 0 : 1) << MemoText().toStdString();
+        EXPECT_EQ(EventLines().filter(refused).size(), c.refused.isEmpty() ? 0 : 1);
+        if (!c.refused.isEmpty()) {
+            EXPECT_TRUE(MemoText().contains(refusal)) << MemoText().toStdString();
+            EXPECT_EQ(EventLines().filter(refusal).size(), 1) << EventLines().join(u'\n').toStdString();
+        }
         if (c.error.isEmpty()) {
             EXPECT_TRUE(MemoText().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << MemoText().toStdString();
             EXPECT_EQ(line->Mode(0), 1);

@@ -194,16 +194,21 @@ protected:
     QString MemoText() { return Mode().Memo().toPlainText(); }
 
     // Opens the mode through `open` (which shows it modally), clicks Start when `clickStart`, and
-    // closes the window with Exit once the mode has stopped.
-    void RunAutoMode(const std::function<void()>& open, bool clickStart)
+    // closes the window with Exit once the mode has stopped, unless `restart` (asked each time the
+    // mode stopped) says to click Start again in the same show.
+    void RunAutoMode(const std::function<void()>& open, bool clickStart, std::function<bool()> restart = {})
     {
         QTimer closer;
         closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [this, &closer, clickStart, started = false]() mutable {
+        QObject::connect(&closer, &QTimer::timeout, [this, &closer, &restart, clickStart, started = false]() mutable {
             if (!Mode().isVisible())
                 return;
             if (clickStart && !started) {
                 started = true;
+                QTest::mouseClick(&Button("StartButton"), Qt::LeftButton);
+                return;
+            }
+            if (!AutoModeRunning() && !Mode().InsideSequence() && restart && restart()) {
                 QTest::mouseClick(&Button("StartButton"), Qt::LeftButton);
                 return;
             }

@@ -6,6 +6,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggersim/OrvoSimLoggerModel.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -131,6 +134,11 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
         ASSERT_EQ(own.size(), 1) << kvx.join(u' ').toStdString();
         ExpectTripFile(own[0], unit);
         EXPECT_EQ(line->Mode(unit), 1) << "counting down its start delay";
+        // Each file names itself, not the file saved before it.
+        QByteArray fields;
+        ASSERT_EQ(RunPython(QStringLiteral("datafiles/read_kvx_fields.py"), {}, &fields, ReadFileBytes(own[0])), 0);
+        const QString named = QJsonDocument::fromJson(fields).object().value(QLatin1String("dataFileID")).toString();
+        EXPECT_EQ(QFileInfo(named).canonicalFilePath(), QFileInfo(own[0]).canonicalFilePath()) << named.toStdString();
     }
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.pdf")).size(), 3);
     // The shipped "Defaults" set programs a set's own initial limits, never 0 and 0; it logs
@@ -351,11 +359,13 @@ TEST_F(AutoMode, ProgramsEachLoggerWithTheNamedSet)
 }
 
 // A set whose limits would make every sample alarm (an older "Defaults" with 0 and 0) is asked about
-// before any logger changes, naming the channel: No leaves the logger as it was and stops the run;
-// Yes stands for every logger of that show.
-TEST_F(AutoMode, AsksOnceBeforeProgrammingLimitsThatMakeEverySampleAlarm)
+// before any logger changes, naming the channel: No leaves the logger as it was and stops the run as
+// the operator's choice, not as an error; Yes stands for every later logger of that run, as the
+// question says, and a new Start in the same show asks again.
+TEST_F(AutoMode, AsksOnceARunBeforeProgrammingLimitsThatMakeEverySampleAlarm)
 {
-    StartLine({Fresh(sim::TSimModel::Jov3a, 1100211), Fresh(sim::TSimModel::Jov3a, 1100212)});
+    StartLine({Fresh(sim::TSimModel::Jov3a, 1100211), Fresh(sim::TSimModel::Jov3a, 1100212),
+               Fresh(sim::TSimModel::Jov3a, 1100213)});
     TNamedParameterSet set;
     set.UpperLimit[0] = 0.0;
     set.LowerLimit[0] = 0.0;
@@ -371,8 +381,19 @@ TEST_F(AutoMode, AsksOnceBeforeProgrammingLimitsThatMakeEverySampleAlarm)
     ASSERT_EQ(Presenter.Requests.size(), 1u);
     EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("Temperature [1]"))) << Presenter.Requests[0].Text.toStdString();
     EXPECT_TRUE(Presenter.Requests[0].Text.contains(QStringLiteral("\"Zero set\"")));
-    EXPECT_TRUE(MemoText().contains(QStringLiteral("Parameters not loaded"))) << MemoText().toStdString();
-    EXPECT_FALSE(MemoText().contains(QStringLiteral("Loading parameters from"))) << MemoText().toStdString();
+    const QString chosen = QStringLiteral("Parameters not loaded: with the limits of \"Zero set\" every sample would "
+                                          "raise an alarm, and the answer was No. Logger Jov3a %1 is left as it was.")
+                               .arg(LoggerSerialNumberText(1100211));
+    QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(chosen)) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped as chosen"))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("cancelled"))) << memo.toStdString();
+    EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+    EXPECT_FALSE(memo.contains(QStringLiteral("Loading parameters from"))) << memo.toStdString();
+    const QStringList events = AutoEvents();
+    EXPECT_EQ(events.filter(chosen).size(), 1) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(events.filter(QStringLiteral("Error")).isEmpty()) << events.join(u'\n').toStdString();
     TKV6LoggerInterface reader;
     QueryUnit(reader, 0);
     ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
@@ -382,11 +403,23 @@ TEST_F(AutoMode, AsksOnceBeforeProgrammingLimitsThatMakeEverySampleAlarm)
 
     script = {0, 1};
     Presenter.Requests.clear();
-    Presenter.Answers = {{mrYes}};
-    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    EXPECT_EQ(Presenter.Requests.size(), 1u);
-    EXPECT_EQ(MemoText().count(QStringLiteral("Loading parameters from \"Zero set\".")), 2) << MemoText().toStdString();
-    for (int unit = 0; unit < 2; ++unit) {
+    Presenter.Answers = {{mrYes}, {mrYes}};
+    bool restarted = false;
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true, [&] {
+        if (std::exchange(restarted, true))
+            return false;
+        EXPECT_EQ(Presenter.Requests.size(), 1u) << "one question for both loggers of the run";
+        script = {2};
+        return true;
+    });
+    ASSERT_TRUE(restarted);
+    ASSERT_EQ(Presenter.Requests.size(), 2u) << "asked again after Stop and Start";
+    for (const TMessageRequest& asked : Presenter.Requests)
+        EXPECT_TRUE(asked.Text.contains(QStringLiteral("Yes stands for this logger and every later one of this run")))
+            << asked.Text.toStdString();
+    memo = MemoText();
+    EXPECT_EQ(memo.count(QStringLiteral("Loading parameters from \"Zero set\".")), 3) << memo.toStdString();
+    for (int unit = 0; unit < 3; ++unit) {
         SCOPED_TRACE(unit);
         QueryUnit(reader, unit);
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();

@@ -419,6 +419,7 @@ TEST(KVXSave, LegacyFileSavedAsKVXReadsBackIndependently)
     EXPECT_EQ(fields[QLatin1String("revision")].toInt(), 10);
     EXPECT_EQ(fields[QLatin1String("originalRevision")].toInt(), 7);
     EXPECT_TRUE(fields[QLatin1String("originalFileID")].toString().endsWith(QLatin1String("/legacy/v7-trip.kv")));
+    EXPECT_EQ(fields[QLatin1String("dataFileID")].toString(), scope.Shell.ChosenFile) << "the file names itself";
     EXPECT_EQ(fields[QLatin1String("serial")].toInt(), 1234567);
     EXPECT_EQ(fields[QLatin1String("samples")].toArray(), (QJsonArray{21.5, 21.6, -0.05, 0.0, 12.34}));
     EXPECT_EQ(fields[QLatin1String("comments")].toArray(), QJsonArray{QLatin1String("Route: North")});

@@ -96,12 +96,18 @@ TEST(LoggerDataSet, NewDataSetIsEmptyWithTheGraphScales)
     }
 }
 
-TEST(LoggerDataSet, ClearKeepsIdentityButDropsSamplesMarkersAndComments)
+TEST(LoggerDataSet, ClearKeepsIdentityButDropsSamplesMarkersCommentsAndTheFile)
 {
     TKV6LoggerDataSet ds;
     FillAsPreviousLogger(ds);
+    ds.DataFileID = QStringLiteral("/data/_0004001.kvx");
+    ds.DataWebFileID = QStringLiteral("trips/_0004001.kvx");
+    ds.DataFileStamp.Exists = true;
     ds.Clear();
     EXPECT_EQ(ds.DataSource, KV6DataSetSource::None);
+    EXPECT_TRUE(ds.DataFileID.isEmpty());
+    EXPECT_TRUE(ds.DataWebFileID.isEmpty());
+    EXPECT_FALSE(ds.DataFileStamp.Exists);
     EXPECT_EQ(ds.SerialNumber, 0x60001234);
     EXPECT_EQ(ds.UserData, QStringLiteral("line1,line2"));
     EXPECT_EQ(ds.LoggerDescription, QStringLiteral("Old logger"));

@@ -218,6 +218,7 @@ void TJovSimFirmware::WriteInternal() {
     if (!handshakeOK_ || !ComplementsOK(5, 2) || command_[5] >= internal_.size())
         return;
     internal_[command_[5]] = command_[7];
+    internalWriteLog_.push_back({command_[5], 1});
 }
 
 void TJovSimFirmware::WriteExternal() {

@@ -86,6 +86,9 @@ public:
     };
     const std::vector<TWrite>& ExternalWriteLog() const { return writeLog_; }
     void ClearExternalWriteLog() { writeLog_.clear(); }
+    // The internal bytes the computer wrote, one entry a byte.
+    const std::vector<TWrite>& InternalWriteLog() const { return internalWriteLog_; }
+    void ClearInternalWriteLog() { internalWriteLog_.clear(); }
 
 private:
     std::size_t BytesNeeded() const;
@@ -119,6 +122,7 @@ private:
     int writesCutShort_ = 0;
     int writesRefused_ = 0;
     std::vector<TWrite> writeLog_;
+    std::vector<TWrite> internalWriteLog_;
     TJovSimAmbient ambient_;
     TJovSimTimeHook timeHook_;
 };

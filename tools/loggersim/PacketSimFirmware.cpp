@@ -337,6 +337,7 @@ void TPacketSimFirmware::WriteMemory(const std::vector<std::uint8_t>& payload, T
         return;
     }
     std::copy(payload.begin() + 11, payload.end(), areas_[area].begin() + std::ptrdiff_t(address));
+    writeLog_.push_back({area, address, count});
     Answer(out, 0, {});
 }
 

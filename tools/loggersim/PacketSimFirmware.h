@@ -104,6 +104,15 @@ public:
     void SetSilent(bool silent) { silent_ = silent; }
     const std::vector<TPacketSimCommand>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }
+    // What the computer's memory writes wrote, in order.
+    struct TWrite {
+        int area;
+        std::size_t address;
+        std::size_t count;
+        bool operator==(const TWrite&) const = default;
+    };
+    const std::vector<TWrite>& WriteLog() const { return writeLog_; }
+    void ClearWriteLog() { writeLog_.clear(); }
     int Wakeups() const { return wakeups_; }
     bool Unlocked() const { return unlocked_; }
     bool ConversionRequested() const { return conversions_ > 0; }
@@ -143,6 +152,7 @@ private:
     std::deque<TSimAnswerDamage> readDamage_;
     int memoryReads_ = 0;
     std::vector<TPacketSimCommand> commands_;
+    std::vector<TWrite> writeLog_;
     TPacketSimModeCommand modeCommand_;
     TPacketSimTimeHook timeHook_;
     std::int64_t nowMs_ = 0;

@@ -147,7 +147,10 @@ void TMessageForm::BuildLayout(const TMessageRequest& request)
         FButtons[b] = push;
         x += buttonWidth + dx(kButtonSpacing);
     }
-    // Enter answers with the request's default, else OK, else Yes; Escape is Cancel only (reject() below).
+    // Enter answers with the request's default, else OK, else Yes; Escape with the request's escape
+    // button, else Cancel only (reject() below).
+    if (request.EscapeButton && FButtons[*request.EscapeButton])
+        FEscapeButton = request.EscapeButton;
     const bool ownDefault = request.DefaultButton && FButtons[*request.DefaultButton];
     for (const TMsgDlgBtn b : {ownDefault ? *request.DefaultButton : mbOK, mbOK, mbYes}) {
         if (FButtons[b]) {
@@ -181,6 +184,10 @@ void TMessageForm::reject()
 
 void TMessageForm::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && FEscapeButton) {
+        done(ButtonModalResult(*FEscapeButton));
+        return;
+    }
     if (event->key() == Qt::Key_Escape && !FButtons[mbCancel]) {
         event->ignore();
         return;

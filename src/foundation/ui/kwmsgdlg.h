@@ -34,7 +34,8 @@ public:
     static QFont DialogFont();
     static QString ButtonCaption(TMsgDlgBtn button);
 
-    // Closing the form answers Cancel; Escape does so only when there is a Cancel button.
+    // Closing the form answers Cancel; Escape answers with the request's escape button, else
+    // Cancel where there is a Cancel button.
     void reject() override;
 
 protected:
@@ -45,6 +46,7 @@ private:
     void ButtonClicked(TMsgDlgBtn button);
 
     int32_t FHelpContext;
+    std::optional<TMsgDlgBtn> FEscapeButton;
     std::function<void(int32_t)> FHelpHandler;
     QLabel* FIcon = nullptr;
     QLabel* FMessage = nullptr;

@@ -76,18 +76,21 @@ TEST_F(QtPresenter, EscapeAnswersCancelOnlyWhereThereIsACancelButton)
     }
 }
 
-// A question whose Yes cannot be undone: Enter, and a run without a display, answer No.
-TEST_F(QtPresenter, EnterAndNoDisplayAnswerAQuestionThatDefaultsToNoWithNo)
+// A question whose Yes cannot be undone: Enter, Escape and a run without a display answer No.
+TEST_F(QtPresenter, EnterEscapeAndNoDisplayAnswerAQuestionThatDefaultsToNoWithNo)
 {
-    WhenShown([](TMessageForm& form) {
-        ASSERT_NE(form.Button(mbNo), nullptr);
-        EXPECT_TRUE(form.Button(mbNo)->isDefault());
-        EXPECT_FALSE(form.Button(mbYes)->isDefault());
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(&form, &enter);
-        if (form.isVisible()) form.Button(mbYes)->click();
-    });
-    EXPECT_EQ(ShowQuestionDefaultNoAfterProgress(QStringLiteral("test"), QStringLiteral("Erase it?"), 0), mrNo);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        WhenShown([key](TMessageForm& form) {
+            ASSERT_NE(form.Button(mbNo), nullptr);
+            EXPECT_TRUE(form.Button(mbNo)->isDefault());
+            EXPECT_FALSE(form.Button(mbYes)->isDefault());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&form, &press);
+            if (form.isVisible()) form.Button(mbYes)->click();
+        });
+        EXPECT_EQ(ShowQuestionDefaultNoAfterProgress(QStringLiteral("test"), QStringLiteral("Erase it?"), 0), mrNo);
+    }
     TConsolePresenter console;
     SetUserInterfacePresenter(&console);
     EXPECT_EQ(ShowQuestionDefaultNoAfterProgress(QStringLiteral("test"), QStringLiteral("Erase it?"), 0), mrNo);
