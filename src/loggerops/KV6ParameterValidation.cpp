@@ -237,14 +237,14 @@ TParameterWarning StartWarning(const TParameterValues& v)
 {
     if (!v.StartAtDateTime)
         return {};
-    if (v.StartLocal <= v.NowLocal)
+    if (v.StartUTC <= v.NowUTC)
         return {Translate(QStringLiteral("WARNING: The \"Start on Date\" option is enabled but the date specified is not in "
                                          "the future.")) +
                     QLatin1Char(' ') +
                     Translate(QStringLiteral("Either enter a date that is in the future or disable this option by "
                                              "unchecking the \"Enable\" checkbox.")),
                 TParameterControl::StartDelay};
-    if (v.StartLocal - v.NowLocal > kDaysAheadWarning)
+    if (v.StartUTC - v.NowUTC > kDaysAheadWarning)
         return {Translate(QStringLiteral("WARNING: The \"Start on Date\" option is enabled and the date specified is "
                                          "more than one year away.")) +
                     QLatin1Char(' ') + Translate(QStringLiteral("Check that the date you have entered is correct.")),

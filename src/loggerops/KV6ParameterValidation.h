@@ -69,6 +69,10 @@ struct TParameterValues {
     bool StartAtDateTime = false;
     TDateTime StartLocal = 0;  // the start date and time as the pickers show it
     TDateTime NowLocal = 0;
+    // The same start and now as instants on the logger clock: the warnings about the start compare
+    // these, which a wall-clock hour repeated in autumn cannot reorder.
+    TDateTime StartUTC = 0;
+    TDateTime NowUTC = 0;
     std::uint8_t RecalStatus = 0;
     TDateTime RecalExpiryLocal = 0;
     QString Passphrase;

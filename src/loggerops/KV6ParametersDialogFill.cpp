@@ -364,6 +364,8 @@ TParameterValues TProgramParametersForm::GatherValues() const
     v.StartAtDateTime = FStartAtDateAndTime->isChecked();
     v.StartLocal = StartPickersLocal();
     v.NowLocal = ClockLocalNow();
+    v.StartUTC = LocalToUTCDateTime(v.StartLocal);
+    v.NowUTC = LoggerOperationServices().nowUTC();
     v.Passphrase = FPassword->text();
     v.Confirm = FConfirm->text();
     v.Fahrenheit = FUnitsFahrenheit;

@@ -30,6 +30,8 @@ TParameterValues Good(TKV6LoggerClass cls)
     v.StartDelaySeconds = 60;
     v.NowLocal = kNow;
     v.StartLocal = kNow + 1;
+    v.NowUTC = kNow - 1.0 / 24;
+    v.StartUTC = v.NowUTC + 1;
     v.Upper = {30, 60, 30, 60};
     v.Lower = {-10, 30, -10, 30};
     v.SensorMaximum = {85, 100, 85, 100};
@@ -272,13 +274,13 @@ TEST(ParameterValidation, TheWarningPanelShowsTheFirstLineThatApplies)
         {"start not in the future", kJov,
          [](auto& v) {
              v.StartAtDateTime = true;
-             v.StartLocal = kNow;
+             v.StartUTC = v.NowUTC;
          },
          "WARNING: The \"Start on Date\" option is enabled but the date specified is not in the future.", C::StartDelay},
         {"start more than a year away", kJov,
          [](auto& v) {
              v.StartAtDateTime = true;
-             v.StartLocal = kNow + 366;
+             v.StartUTC = v.NowUTC + 366;
          },
          "WARNING: The \"Start on Date\" option is enabled and the date specified is more than one year away.",
          C::StartDelay},

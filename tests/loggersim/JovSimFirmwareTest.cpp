@@ -169,8 +169,10 @@ TEST_F(JovSimTest, InjectedFaultsChangeOneAnswerEach) {
 
     sim->Pump().InjectByteFault({TByteFaultKind::Drop, 2});
     sim->Pump().InjectByteFault({TByteFaultKind::Corrupt, 4});
+    sim->Pump().InjectByteFault({TByteFaultKind::Corrupt, 5, 0, 0x01});
     Bytes damaged = clean;
     damaged[3] ^= 0x5A;
+    damaged[4] ^= 0x01;
     damaged.erase(damaged.begin() + 1);
     EXPECT_EQ(Exchange(request), damaged);
 
@@ -183,6 +185,13 @@ TEST_F(JovSimTest, InjectedFaultsChangeOneAnswerEach) {
     while (port.ReadByte(b))
         late.push_back(b);
     EXPECT_EQ(late, clean);
+
+    // A late answer leaves whole, as late as the fault says.
+    sim->With([](TJovSimFirmware& f) { f.QueueAnswerFaults({TJovAnswerFault::Late}); });
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExchangeExpecting(request, clean.size()), clean);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(kJovSimLateAnswerMs));
+    port.SetReadTimeoutMs(400);
 
     sim->With([](TJovSimFirmware& f) { f.QueueAnswerFaults({TJovAnswerFault::WrongAck, TJovAnswerFault::WrongAck}); });
     EXPECT_EQ(Exchange({0x00}), Bytes{0x00});

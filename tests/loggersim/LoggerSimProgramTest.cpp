@@ -10,6 +10,11 @@
 namespace kvw {
 namespace {
 
+// How long the program may take to start or to answer a signal, and a byte to come: a crowded
+// machine can hold a sanitized process up for seconds; the waits end as soon as it is there.
+constexpr int kProgramMs = 60000;
+constexpr int kByteMs = 5000;
+
 // The program as a user starts it: it prints the device path and answers there until stopped.
 TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
     const struct {
@@ -20,15 +25,15 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
         QProcess program;
         program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
                       {QStringLiteral("--model"), QLatin1String(c.model), QStringLiteral("--version"), QStringLiteral("213")});
-        ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_TRUE(program.waitForReadyRead(5000));
+        ASSERT_TRUE(program.waitForStarted(kProgramMs));
+        ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         EXPECT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << path.toStdString();
 
         ComPort port;
         ASSERT_TRUE(port.SetBaudIndex(c.baudIndex));
         ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
-        port.SetReadTimeoutMs(500);
+        port.SetReadTimeoutMs(kByteMs);
         std::uint8_t answer = 0;
         for (std::uint8_t b : {0x00, 0x06})
             ASSERT_TRUE(port.WriteByte(b));
@@ -52,32 +57,35 @@ TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
                   QStringLiteral("--model orvo --humidity --trip 40 --passphrase Cold --battery 8 --recal expired "
                                  "--then --model none --then --model pavo --trip 10 --stopped --then --model jov1")
                       .split(QLatin1Char(' ')));
-    ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_TRUE(program.waitForReadyRead(5000));
+    ASSERT_TRUE(program.waitForStarted(kProgramMs));
+    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
     const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
     ComPort port;
     ASSERT_TRUE(port.SetBaudIndex(8));
     ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
-    port.SetReadTimeoutMs(200);
-    // The first bytes of the whole answer.
-    auto firstBytes = [&port](std::initializer_list<std::uint8_t> request, std::size_t count) {
-        for (std::uint8_t b : request)
-            EXPECT_TRUE(port.WriteByte(b));
-        std::vector<std::uint8_t> answer;
+    // The first bytes of the answer, waited for as long as a crowded machine needs; what else is on
+    // the line is dropped first. `waitMs` short: a line that should stay quiet.
+    auto firstBytes = [&port](std::initializer_list<std::uint8_t> request, std::size_t count, int waitMs = kByteMs) {
+        port.SetReadTimeoutMs(200);
         std::uint8_t b = 0;
-        while (port.ReadByte(b))
+        while (port.ReadByte(b)) {
+        }
+        for (std::uint8_t r : request)
+            EXPECT_TRUE(port.WriteByte(r));
+        port.SetReadTimeoutMs(waitMs);
+        std::vector<std::uint8_t> answer;
+        while (answer.size() < count && port.ReadByte(b))
             answer.push_back(b);
-        answer.resize(std::min(answer.size(), count));
         return answer;
     };
     auto next = [&program](const char* expected) {
         ::kill(pid_t(program.processId()), SIGUSR1);
-        ASSERT_TRUE(program.waitForReadyRead(5000));
+        ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
         EXPECT_EQ(QString::fromLocal8Bit(program.readLine()).trimmed(), QLatin1String(expected));
     };
     EXPECT_EQ(firstBytes({0x00, 0x55}, 3), (std::vector<std::uint8_t>{0, 4, 6}));
     next("present 2 none");
-    EXPECT_TRUE(firstBytes({0x00, 0x55}, 1).empty());
+    EXPECT_TRUE(firstBytes({0x00, 0x55}, 1, 200).empty());
     next("present 3 pavo");
     EXPECT_EQ(firstBytes({0x00, 0x55}, 3), (std::vector<std::uint8_t>{0, 4, 3}));
     next("present 4 jov1");

@@ -162,10 +162,11 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
 
     const std::string trace = line.Pump().WireTraceText();
     EXPECT_EQ(trace.rfind("Wire trace (4 of 4 bytes;", 0), 0u) << trace;
+    // The lines of bytes; a crowded machine may add where the simulator's thread came late.
     std::vector<std::string> lines;
     for (std::size_t at = trace.find('\n'); at != std::string::npos;) {
         const std::size_t end = trace.find('\n', at + 1);
-        if (end != std::string::npos)
+        if (end != std::string::npos && trace.compare(at + 1, 4, "   (") != 0)
             lines.push_back(trace.substr(at + 1, end - at - 1));
         at = end;
     }

@@ -15,6 +15,8 @@ void PushWord(std::vector<std::uint8_t>& bytes, std::uint16_t word) {
     bytes.push_back(std::uint8_t(word >> 8));
 }
 
+int LateMs(TJovAnswerFault fault) { return fault == TJovAnswerFault::Late ? kJovSimLateAnswerMs : 0; }
+
 }  // namespace
 
 std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::size_t count) {
@@ -134,7 +136,7 @@ void TJovSimFirmware::Answer(TSimOutput& out, const std::vector<std::uint8_t>& d
     }
     bytes.insert(bytes.end(), echoed.begin(), echoed.end());
     PushWord(bytes, crc);
-    out.Send(bytes);
+    out.Send(bytes, LateMs(fault));
 }
 
 void TJovSimFirmware::HandshakeAnswer(TSimOutput& out) {
@@ -146,8 +148,9 @@ void TJovSimFirmware::HandshakeAnswer(TSimOutput& out) {
     if (fault == TJovAnswerFault::Silent)
         return;
     std::vector<std::uint8_t> bytes;
-    PushWord(bytes, fault == TJovAnswerFault::None ? handshakeExpected_ : std::uint16_t(handshakeExpected_ ^ 0x0101));
-    out.Send(bytes);
+    const bool sound = fault == TJovAnswerFault::None || fault == TJovAnswerFault::Late;
+    PushWord(bytes, sound ? handshakeExpected_ : std::uint16_t(handshakeExpected_ ^ 0x0101));
+    out.Send(bytes, LateMs(fault));
 }
 
 void TJovSimFirmware::Execute(TSimOutput& out) {
@@ -165,7 +168,7 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
         else if (fault == TJovAnswerFault::WrongAckTwice)
             out.Send({0x00, 0x00});
         else if (fault != TJovAnswerFault::Silent)
-            out.Send({kAck});
+            out.Send({kAck}, LateMs(fault));
         break;
     }
     case kReadInt: ReadInternal(out); break;

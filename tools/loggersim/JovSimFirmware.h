@@ -34,8 +34,10 @@ struct TJovSimConfig {
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
-// WrongAckTwice answers a wake-up with two foreign bytes.
-enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice, Silent };
+// WrongAckTwice answers a wake-up with two foreign bytes; Late sends the answer kJovSimLateAnswerMs
+// late, its bytes unbroken (within the computer's first-byte time-out).
+enum class TJovAnswerFault { None, WrongEcho, WrongCRC, WrongAck, WrongAckTwice, Silent, Late };
+inline constexpr int kJovSimLateAnswerMs = 700;
 
 // Independent CRC of the simulator (bit by bit).
 std::uint16_t JovSimCRC(std::uint16_t initial, const std::uint8_t* data, std::size_t count);

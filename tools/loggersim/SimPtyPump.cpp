@@ -313,7 +313,7 @@ void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
             }
             switch (it->second.kind) {
             case TByteFaultKind::Drop: drop = true; break;
-            case TByteFaultKind::Corrupt: value = std::uint8_t(value ^ 0x5A); break;
+            case TByteFaultKind::Corrupt: value = std::uint8_t(value ^ it->second.bits); break;
             case TByteFaultKind::Delay: at += std::int64_t(it->second.delayMs) * 1000; break;
             }
             it = faults_.erase(it);

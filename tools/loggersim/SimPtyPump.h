@@ -34,7 +34,8 @@ enum class TByteFaultKind { Drop, Corrupt, Delay };
 struct TByteFault {
     TByteFaultKind kind = TByteFaultKind::Drop;
     int byteNumber = 1;
-    int delayMs = 0;  // Delay: how long the byte is held back
+    int delayMs = 0;           // Delay: how long the byte is held back
+    std::uint8_t bits = 0x5A;  // Corrupt: the bits turned over (one for a single flipped bit)
 };
 
 // Faults drawn at random for every byte the logger sends, repeatable through the seed: a byte is

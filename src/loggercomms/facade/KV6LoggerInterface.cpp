@@ -377,9 +377,14 @@ void TKV6LoggerInterface::TryLoggerClass(TKV6LoggerClass loggerClass)
     case KV6LoggerClass::Pavo:
         detect(pavo_->CheckForPavoLoggerClassEx(), *pavo_);
         break;
-    case KV6LoggerClass::Orvo:
+    case KV6LoggerClass::Orvo: {
         detect(orvo_->CheckForOrvoLoggerClassEx(), *orvo_);
+        // "Wrong variant" comes from a whole status with a CRC that held: the logger's own.
+        const TOrvoResponsePacket& status = orvo_->Engine().StatusResponse();
+        pavoHeard_ = pavoHeard_ || (lastResultCode_ == OrvoResult::WrongVariant && status.Data[0] == kPavoMajor &&
+                                    status.Data[1] == kPavoVariant);
         break;
+    }
     default:
         break;
     }
@@ -391,8 +396,13 @@ void TKV6LoggerInterface::IdentifyLoggerClass()
     SetResultUnknown();
     loggerClass_ = KV6LoggerClass::NotIdentified;
     ForgetWriteState(); // another logger may be on the line now
+    pavoHeard_ = false;
     for (const TKV6LoggerClass c : IdentificationOrder(preferredLoggerClass_))
         TryLoggerClass(c);
+    // A logger that gave the Orvo's probe a Pavo's status is a Pavo, whatever its own probe met (an
+    // answer held past the time-out, say): asked once more, it is not called another variant.
+    if (pavoHeard_)
+        TryLoggerClass(KV6LoggerClass::Pavo);
     PointCommandStats();
     lastIdentifyMilliseconds_ = TickCountMs() - start;
     LogLine(QStringLiteral("(IdentifyLoggerClass) %1 after %2 mS")

@@ -419,6 +419,7 @@ private:
     TKV6LoggerClass preferredLoggerClass_ = KV6LoggerClass::NotIdentified;
     TKV6LoggerClass statsClass_ = KV6LoggerClass::NoLogger;
     std::uint32_t lastIdentifyMilliseconds_ = 0;
+    bool pavoHeard_ = false;  // an identification's Orvo probe read a Pavo's whole status
     std::uint32_t delayAfterOpening_ = OpenSettleDelay;
     QLocale formatSettings_;
     TDateTime lastMemoryWriteInit_ = 0;

@@ -284,6 +284,8 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockEx(const QString& nam
         } else if (Failed()) {
             return;
         } else {
+            if (received == 0)
+                answerBeganUTC_ = UTCNow();
             const std::int64_t counter = ReadPerformanceCounter();
             (received == 0 ? Timers().responseDelay : Timers().interCharacter).AddInterval(counter, previousCounter);
             previousCounter = counter;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kvw {
 
@@ -115,6 +116,10 @@ public:
     void ReadJov1Jov3IntRAMBlock(const QString& name, int address, int count, std::span<std::uint8_t> buffer);
     void ReadJov1Jov3IntRAM(const QString& name, int address, int count, std::span<std::uint8_t> buffer);
     void ReadJov1Jov3IntRAMImage(const QString& name, int offset, int count);
+    // When (on the logger clock) the answer that carried internal `address` in the last internal-RAM
+    // read began to arrive: the logger read its counters then, however long the rest took; nullopt
+    // if no such answer.
+    std::optional<TDateTime> IntRAMAnswerBeganUTC(int address) const;
     void WriteJov1Jov3IntRAMByte(const QString& name, std::uint8_t value, int address);
     void WriteJov1Jov3IntRAMBlock(const QString& name, int address, int count, std::span<const std::uint8_t> data);
     void WriteJov1Jov3IntRAMImage(const QString& name, int offset, int count);
@@ -241,6 +246,13 @@ private:
     std::optional<std::uint32_t> writePaceMs_;
     TCommandStatsArray commandStats_;
     TSteadyActivation activation_{3.0 / 86400, 2};  // the 2-second count and the time a read takes
+    struct TAnswerTime {
+        int address = 0;
+        int count = 0;
+        TDateTime beganUTC = 0;
+    };
+    TDateTime answerBeganUTC_ = 0;              // the first byte of the latest response block
+    std::vector<TAnswerTime> intRAMAnswers_;   // the answers of the last internal-RAM read
 };
 
 }  // namespace kvw

@@ -58,6 +58,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAMBlock(const QString& name, i
         SendParameterPair(Low(count));
         if (!Failed())
             ReadJov1Jov3ResponseBlockAndCRC(name, count, buffer);
+        const TDateTime began = answerBeganUTC_;
         std::array<std::uint8_t, 1> echo{};
         if (!Failed())
             ReadJov1Jov3ResponseBlock(name, 1, echo);
@@ -65,8 +66,10 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAMBlock(const QString& name, i
             SetResultWithName(QStringLiteral("ReadJov1Jov3IntRAMBlock (%1)").arg(name), kAddressConfirmationError);
         if (!Failed())
             ReadJov1Jov3CRCAndCheck(name);
-        if (!Failed())
+        if (!Failed()) {
+            intRAMAnswers_.push_back({address, count, began});
             break;
+        }
         NoteRetry(attempt, kIntRAMAttempts, QStringLiteral("Read Int RAM"), name, JovStat::ReadRetries);
     }
     RecordAttempts(JovStat::MostReadAttempts, std::min(attempt, kIntRAMAttempts));
@@ -80,11 +83,19 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAM(const QString& name, int ad
         SetResultWithText(name, KV6Result::ParameterError, SizeRangeText(count, kJovInternalRAMSize - address));
         return;
     }
+    intRAMAnswers_.clear();
     for (int done = 0; done < count && !Failed();) {
         const int chunk = std::min(count - done, kMaxIntRAMChunk);
         ReadJov1Jov3IntRAMBlock(name, address + done, chunk, buffer.subspan(std::size_t(done)));
         done += chunk;
     }
+}
+
+std::optional<TDateTime> TKV6Jov1Jov3LoggerInterface::IntRAMAnswerBeganUTC(int address) const {
+    for (const TAnswerTime& a : intRAMAnswers_)
+        if (address >= a.address && address < a.address + a.count)
+            return a.beganUTC;
+    return std::nullopt;
 }
 
 void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3IntRAMImage(const QString& name, int offset, int count) {

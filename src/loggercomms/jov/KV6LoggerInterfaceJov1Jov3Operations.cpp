@@ -282,9 +282,9 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     ClearResult();
     ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
                             kJovInternalSize - kJovKernelFirstInternal);
-    // The running counters are in the internal RAM: they hold the moment it was read, not the end
-    // of the whole kernel read.
-    const TDateTime countersRead = Now();
+    // The counters hold the moment their answer began, not the end of the read: a late or retried
+    // answer on a busy line must not move the dates counted from them.
+    const TDateTime countersRead = IntRAMAnswerBeganUTC(JovField::TimeSinceActivation.offset).value_or(Now());
     // The same 64-byte exchanges as one read of the block; the first one carries the digest.
     if (ResultCode() == KV6Result::OK) {
         const TSecretTransfer secret(*this);

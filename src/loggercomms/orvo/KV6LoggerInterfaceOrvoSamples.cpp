@@ -25,7 +25,7 @@ void TKV6OrvoLoggerEngine::RequestConversion(int kind) {
     if (mode == 1 || mode == 2 || mode == 4) {
         send = (mode == 1 && kind == 1) || (mode == 2 && kind == 2) || (mode == 4 && kind == 3);
     } else if (mode == 3 || mode == 5) {
-        const bool recent = ConversionRequestUTC != 0 && (NowUTC() - ConversionRequestUTC) * 86400.0 < 1.0;
+        const bool recent = ConversionRequestUTC != 0 && (UTCNow() - ConversionRequestUTC) * 86400.0 < 1.0;
         send = kind == 1 || !recent;
     } else {
         Trace(OrvoDebug::Commands, TOrvoLineKind::Plain, QStringLiteral("RequestConversion"),
@@ -36,7 +36,7 @@ void TKV6OrvoLoggerEngine::RequestConversion(int kind) {
     SendOrvoCommandRetried(QStringLiteral("RequestConversion"), OrvoCommand::StartConversion);
     CountOperation(OrvoCommand::StartConversion);
     if (!Failed())
-        ConversionRequestUTC = NowUTC();
+        ConversionRequestUTC = UTCNow();
 }
 
 void TKV6OrvoLoggerEngine::ReadConversionStatus(int kind) {

@@ -18,8 +18,6 @@ namespace kvw {
 namespace {
 
 constexpr int kReceiveBufferSize = kPavoMaxData + 3;
-constexpr std::uint8_t kPavoMajor = 4;
-constexpr std::uint8_t kPavoVariant = 3;
 
 QString Hex4(unsigned value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -102,7 +100,8 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
     const std::int64_t packetLimit = std::llround(Port()->CharacterTimeMs(expectedLength)) + kPacketAllowanceMs;
     std::int64_t lastByte = start;
     int received = 0;
-    std::vector<std::uint8_t> stored;
+    std::vector<std::uint8_t>& stored = answerBytes_;
+    stored.clear();
     TPacketUnescaper unescaper;
     for (;;) {
         // The clock before the look: a byte that came while this thread was held up is no time-out.
@@ -271,6 +270,33 @@ void TKV6PavoLoggerEngine::SendWakeup() {
     Port()->SendByte(0x55);
 }
 
+// Read and dropped until the line has been quiet for the character time-out: what is still on its
+// way from an earlier step (another family's probe, or the tail of a cut answer held up past the
+// drain that followed it) is not taken for the answer to this step's wake-up.
+void TKV6PavoLoggerEngine::DrainLine(const QString& caller) {
+    Port()->FlushIncomingBuffer(caller);
+    Port()->DiscardUntilQuiet(caller, kCharacterTimeoutMs, kInitialTimeoutMs);
+}
+
+// A status answer the line damaged, asked for again as the commands ask again: a CRC mismatch, the
+// logger's "Bad CRC in command", or an answer cut off that had begun as a Pavo's status. Silence and
+// another family's answer, whole or cut, are answers to take as they are.
+bool TKV6PavoLoggerEngine::StatusAnswerDamaged() const {
+    const std::array<std::uint8_t, 3> statusHead{0x00, kPavoMajor, kPavoVariant};
+    switch (Result()) {
+    case KV6Result::BadCRCInResponse:
+    case OrvoResult::BadCRCInCommand:
+        return true;
+    case KV6Result::PartResponse: {
+        const std::size_t head = std::min(answerBytes_.size(), statusHead.size());
+        return head > 0 && std::equal(answerBytes_.begin(), answerBytes_.begin() + std::ptrdiff_t(head),
+                                      statusHead.begin());
+    }
+    default:
+        return false;
+    }
+}
+
 void TKV6PavoLoggerEngine::CheckPavoStatus(const TPavoResponsePacket& response) {
     const int length = response.DataLength;
     if (length < 4) {
@@ -328,7 +354,7 @@ TKV6LoggerClass TKV6PavoLoggerEngine::CheckForPavoLoggerClass() {
     }
     Port()->SetSerialBaudrateDefaultLines(kBaudIndex19200);
     for (int attempt = 1; attempt <= kClassCheckAttempts; ++attempt) {
-        Port()->FlushIncomingBuffer(QStringLiteral("CheckForPavoLoggerClass (Attempt %1)").arg(attempt));
+        DrainLine(QStringLiteral("CheckForPavoLoggerClass (Attempt %1)").arg(attempt));
         SendWakeup();
         currentCommand_ = PavoCommand::Wakeup;
         ReceivePavoResponsePacket(kStatusExpectedLength, statusResponse_);
@@ -348,10 +374,16 @@ TKV6LoggerClass TKV6PavoLoggerEngine::CheckForPavoLoggerClassEx() {
         return KV6LoggerClass::NotIdentified;
     }
     Port()->SetSerialBaudrateDefaultLines(kBaudIndex19200);
-    Port()->FlushIncomingBuffer(QStringLiteral("CheckForPavoLoggerClassEx"));
-    SendWakeup();
-    currentCommand_ = PavoCommand::Wakeup;
-    ReceivePavoResponsePacket(kStatusExpectedLength, statusResponse_, true);
+    for (int attempt = 1;; ++attempt) {
+        DrainLine(QStringLiteral("CheckForPavoLoggerClassEx (Attempt %1)").arg(attempt));
+        SendWakeup();
+        currentCommand_ = PavoCommand::Wakeup;
+        ReceivePavoResponsePacket(kStatusExpectedLength, statusResponse_, true);
+        if (!StatusAnswerDamaged() || attempt >= kAttempts)
+            break;
+        PavoLine(QStringLiteral("Error response (%1). Attempt %2 of %3").arg(ResultText(Result())).arg(attempt + 1).arg(kAttempts));
+        AddCommandStat(commandStats_, PavoCommand::Wakeup, CommandStat::PlainRetries);
+    }
     if (Result() == KV6Result::NoResponse)
         return KV6LoggerClass::NoLogger;
     if (Failed())

@@ -8,7 +8,9 @@
 // - Retries: up to 6 attempts on results 2, 25, 31, 32; time-outs are not repeated.
 // - Secured writes: the key (xorshift32 seeded by the status) advances once per write; every
 //   attempt re-sends the same bytes and a failure does not roll the key back.
-// - Wake-up: 00h, 55 ms, 55h; the 20-byte status answers (variant 3).
+// - Wake-up: 00h, 55 ms, 55h; the 20-byte status answers (variant 3). The class checks drain the
+//   line before each wake-up and ask again after an answer the line damaged, so that one fault on
+//   the line does not make a Pavo another family's logger or none.
 // - Memory: reads in chunks of 100 bytes, writes in secured chunks of 18; the map is in
 //   KV6PavoLoggerMemoryImage.h.
 
@@ -36,6 +38,9 @@ inline constexpr std::uint8_t Invalid = 12;
 const std::vector<QString>& PavoCommandNames();  // codes 0..12
 
 inline constexpr int kPavoMaxData = 100;
+// A Pavo's status begins with its firmware's major version and its variant.
+inline constexpr std::uint8_t kPavoMajor = 4;
+inline constexpr std::uint8_t kPavoVariant = 3;
 
 struct TPavoResponsePacket {
     std::uint8_t Result = 0;
@@ -122,6 +127,8 @@ private:
     std::int64_t NowMs() const { return services_.nowMs(); }
     void CountOperation(std::uint8_t command);
     void SendWakeup();
+    void DrainLine(const QString& caller);
+    bool StatusAnswerDamaged() const;
     void ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe);
     void ModeCommand(std::uint8_t command);
     bool SubmitKey(const QByteArray& key);
@@ -134,6 +141,7 @@ private:
     std::uint8_t currentCommand_ = PavoCommand::Invalid;
     std::uint32_t keyState_ = 0;
     TPavoResponsePacket statusResponse_;
+    std::vector<std::uint8_t> answerBytes_;  // the latest answer as it came, un-escaped, whole or cut
     TDateTime lastGoodResponseUTC_ = 0;
     TDateTime answerBeganUTC_ = 0;  // the clock at the first byte of the latest answer
     TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes

@@ -184,5 +184,74 @@ TEST_F(AnswerDamageTest, EachFamilyRefusesEveryDamagedAnswerAndAsksAgain) {
     }
 }
 
+// A Pavo met by a program that has found no logger yet, identified as the program identifies it
+// (the automatic mode makes the presence test first), with one fault on the line: in the first
+// answer, whose tail may reach the next step, or in the Pavo's own status answer. The Pavo's probe
+// reads each through, but for an answer later than its time-out: the Orvo's probe heard a Pavo, so
+// the Pavo is asked once more at the end. The kernel read that follows takes no tail for its answer.
+TEST_F(LineFaultReadTest, APavoIsIdentifiedThroughOneFaultOnTheLine)
+{
+    sim::TSimLoggerSetup pavo;
+    pavo.model = sim::TSimModel::Pavo;
+    pavo.trip = sim::SimWaveTrip(20, false);
+    pavo.trip.stopped = true;
+    const auto identify = [this](bool presenceTest) {
+        facade->SetPreferredLoggerClass(KV6LoggerClass::NotIdentified);
+        if (presenceTest) {
+            EXPECT_TRUE(facade->FastDetect());
+        }
+        facade->IDLoggerClassTypeVersion();
+    };
+    // A clean identification: the status answer to the Orvo's probe, then to the Pavo's.
+    Attach({pavo});
+    line->Pump().ClearWireLog();
+    identify(false);
+    ASSERT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Pavo);
+    const int answer = int(line->Pump().BytesToComputer().size()) / 2;
+    TearDown();
+
+    using K = sim::TByteFaultKind;
+    const struct {
+        const char* name;
+        bool presenceTest;
+        sim::TByteFault fault;
+        int pavoProbes;
+    } kCases[] = {
+        {"first answer, a byte 700 ms late", false, {K::Delay, 3, 700}, 1},
+        {"first answer, a stall of 1.5 s", false, {K::Delay, 3, 1500}, 1},
+        {"Pavo's answer, a byte 450 ms late", false, {K::Delay, answer + 3, 450}, 1},
+        {"Pavo's answer, a byte 700 ms late", false, {K::Delay, answer + 3, 700}, 1},
+        {"Pavo's answer, a flipped bit", false, {K::Corrupt, answer + 10, 0, 0x10}, 1},
+        {"Pavo's answer, a stall of 1.5 s", false, {K::Delay, answer + 3, 1500}, 1},
+        {"Pavo's answer, its first byte 1.5 s late", false, {K::Delay, answer + 1, 1500}, 2},
+        {"presence test's answer, a byte 700 ms late", true, {K::Delay, 2, 700}, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Attach({pavo});
+        line->Pump().InjectByteFault(c.fault);
+        identify(c.presenceTest);
+        EXPECT_EQ(facade->LastResultCode(), 0) << facade->GetResultCodeText().toStdString();
+        EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Pavo);
+        EXPECT_EQ(facade->PavoEngine().DetectionCalls(), c.pavoProbes);
+        facade->ReadKernelInformation();
+        EXPECT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        TearDown();
+    }
+
+    // A Jov3a answers the Pavo's wake-up too, with its acknowledgement: no damaged Pavo status, so
+    // the Pavo's probe wakes it once, as the Orvo's does.
+    sim::TSimLoggerSetup jov;
+    jov.model = sim::TSimModel::Jov3a;
+    Attach({jov});
+    line->Pump().ClearWireLog();
+    facade->SetPreferredLoggerClass(KV6LoggerClass::Pavo);
+    facade->IdentifyLoggerClass();
+    EXPECT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Jov3a);
+    line->Pump().WaitForInputHandled();
+    const std::vector<std::uint8_t> sent = line->Pump().BytesFromComputer();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::uint8_t(0x55)), 2) << "one wake-up by each packet family";
+}
+
 }  // namespace
 }  // namespace kvw::test

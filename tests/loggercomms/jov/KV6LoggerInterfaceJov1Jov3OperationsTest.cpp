@@ -1,5 +1,6 @@
 #include "DebugLines.h"
 #include "foundation/DateTimeValue.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "jov/JovLinkFixture.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/jov/SENSLIB2.h"
@@ -172,6 +173,31 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
         port.reset();
         engine.reset();
     }
+}
+
+// The counters are dated by the moment their answer began, whatever the rest of the read takes:
+// with the four answers after theirs late, the date stays within the time a first answer may take
+// after the read began (the one-second time-out), on the clock the test reads too. That clock runs
+// ten times as fast as the wall's, so that the late answers' seconds stand clear of the two seconds
+// the activation may be held back to the logger's count.
+TEST_F(JovOperationsTest, LateAnswersAfterTheCountersDoNotMoveTheirDate)
+{
+    Prepare(sim::TJovSimModel::Jov3a, 214);
+    constexpr double kSecond = 1.0 / 86400;
+    constexpr double kPace = 10;
+    const std::int64_t base = sim::SteadyMs();
+    engine->Clock().Set([&] { return kNow + kPace * double(sim::SteadyMs() - base) / 1000 * kSecond; });
+    // The first answer of the read carries the counters (internal RAM from 32).
+    using F = sim::TJovAnswerFault;
+    Firmware([](sim::TJovSimFirmware& f) { f.QueueAnswerFaults({F::None, F::Late, F::Late, F::Late, F::Late}); });
+    const TDateTime before = engine->Clock().NowUTC();
+    engine->ReadKernelInformation();
+    ASSERT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+    const TDateTime countersRead = engine->CounterReferenceTime();
+    EXPECT_GE(countersRead, before - 2 * kSecond);
+    EXPECT_LT(countersRead - before, kPace * kSecond);
+    EXPECT_GT(engine->TimeOfReading() - countersRead, 0.9 * 0.7 * 4 * kPace * kSecond) << "the answers after the counters' came late";
+    engine->Clock().Set({});
 }
 
 TEST_F(JovOperationsTest, SampleReadBlocksAbortAndReadyLogger)

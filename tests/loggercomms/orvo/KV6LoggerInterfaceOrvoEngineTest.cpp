@@ -193,6 +193,24 @@ TEST_F(OrvoEngineTest, ModeCommandsAndConversions) {
     EXPECT_EQ(engine->Result(), KV6Result::ConversionCompleted);
 }
 
+// In a mode of two kinds the second kind is not asked for again within a second of the last request:
+// a second of the logger clock, which a test holds still or moves on at will.
+TEST_F(OrvoEngineTest, ConversionRequestsCountTheirSecondOnTheLoggerClock) {
+    ConnectLogger();
+    KernelRead();
+    TDateTime now = 46000.0;
+    engine->Clock().Set([&now] { return now; });
+    engine->PutConfigValue(OrvoConfig::LoggingMode, 1, 3);
+    engine->RequestConversion(1);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    engine->RequestConversion(2);
+    EXPECT_EQ(Commands().size(), 1u) << "within the second";
+    now += 1.5 / 86400;
+    engine->RequestConversion(2);
+    EXPECT_EQ(Commands().size(), 2u) << "a second and a half later";
+    engine->Clock().Set({});
+}
+
 TEST_F(OrvoEngineTest, LoggingModeTheSensorsCannotServeIsNotWritten) {
     ConnectLogger();
     KernelRead();

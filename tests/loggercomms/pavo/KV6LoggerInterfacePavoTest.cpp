@@ -143,7 +143,7 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
         {"CheckForPavoLoggerClass", [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClass() == KV6LoggerClass::Pavo; },
          true},
         {"CheckForPavoLoggerClassEx",
-         [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClassEx() == KV6LoggerClass::Pavo; }, false},
+         [](TKV6PavoLoggerEngine& e) { return e.CheckForPavoLoggerClassEx() == KV6LoggerClass::Pavo; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +155,45 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
             };
             return LateStatusTailAttempt(status, c.identified, c.retried, PavoCommand::Wakeup);
         });
+    }
+}
+
+// One fault on the line in the status answer to the class probe: a byte held up past the character
+// time-out (its tail coming before or after the quiet the computer waits for), a flipped bit, or a
+// stall of a second and a half. The probe drains the line, asks again and finds the Pavo. Another
+// family's answer, whole or cut, is taken as it came: one wake-up, and no Pavo.
+TEST_F(PavoTest, TheClassProbeReadsThroughOneFaultInTheStatusAnswer) {
+    using K = sim::TByteFaultKind;
+    struct Case {
+        const char* name;
+        sim::TByteFault fault;
+        bool pavo;
+        TKV6LoggerClass found;
+        bool askedAgain;  // whatever the reader saw of the gap
+    };
+    const Case cases[] = {
+        {"a byte 450 ms late", {K::Delay, 3, 450}, true, KV6LoggerClass::Pavo, false},
+        {"a byte 700 ms late", {K::Delay, 3, 700}, true, KV6LoggerClass::Pavo, false},
+        {"a flipped bit", {K::Corrupt, 10, 0, 0x10}, true, KV6LoggerClass::Pavo, true},
+        {"a stall of 1.5 s", {K::Delay, 3, 1500}, true, KV6LoggerClass::Pavo, true},
+        {"an Orvo's whole answer", {K::Delay, 1, 0}, false, KV6LoggerClass::NotIdentified, false},
+        {"an Orvo's cut answer", {K::Delay, 5, 1500}, false, KV6LoggerClass::NotIdentified, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::TPacketSimConfig config = sim::PavoSimConfig();
+        if (!c.pavo)
+            config.firmware = {4, 6, 2, 0};
+        Connect(config);
+        simulator->Pump().InjectByteFault(c.fault);
+        EXPECT_EQ(engine->CheckForPavoLoggerClassEx(), c.found) << engine->ResultTextValue().toStdString();
+        if (c.pavo) {
+            EXPECT_EQ(engine->Result(), 0);
+            EXPECT_GE(Wakeups(), c.askedAgain ? 2 : 1);
+        } else {
+            EXPECT_EQ(Wakeups(), 1) << "not asked again";
+        }
+        TearDown();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -116,6 +117,31 @@ TEST_F(ParametersDialogTest, TheWarningPanelFollowsTheControls)
         form.ConfirmEdit()->setText(QStringLiteral("0"));
         EXPECT_EQ(form.PassphraseStatusLabel()->text(), "Any existing passphrase will be removed");
     }));
+}
+
+// The warning about a start at a date reads the logger clock, as every other date of the dialog: on
+// a clock two days ahead of the wall clock's, a start tomorrow by the wall clock is not in the future.
+TEST_F(ParametersDialogTest, TheStartWarningReadsTheLoggerClock)
+{
+    Attach({ReadyLogger(kJov)});
+    const TLoggerOperationServices kept = LoggerOperationServices();
+    TLoggerOperationServices ahead = kept;  // the local wall clock is left as it is
+    ahead.nowUTC = [] { return NowUTC() + 2.0; };
+    SetLoggerOperationServices(ahead);
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
+        form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
+        form.Channel(2).UpperHumidity->SetValue(80.0F);
+        form.Channel(2).LowerHumidity->SetValue(20.0F);
+        form.StartAtDateAndTimeRadio()->setChecked(true);
+        const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+        form.StartDatePicker()->setDate(tomorrow.date());
+        form.StartTimePicker()->setTime(tomorrow.time());
+        EXPECT_TRUE(form.WarningLabel()->text().startsWith(
+            "WARNING: The \"Start on Date\" option is enabled but the date specified is not in the future."))
+            << form.WarningLabel()->text().toStdString();
+    }));
+    SetLoggerOperationServices(kept);
 }
 
 // One range per logger serves the entry's clamp, the warning and the check: a limit typed beyond it
