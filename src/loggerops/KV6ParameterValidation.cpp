@@ -3,6 +3,7 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
@@ -98,14 +99,14 @@ void CheckStartDateAndTime(const TParameterValues& v, std::vector<TValidationFai
 {
     if (!v.StartAtDateTime)
         return;
-    if (v.StartLocal < v.NowLocal) {
+    if (v.StartUTC < v.NowUTC) {
         out.push_back({TranslateText(QStringLiteral("Start time and date has already passed"), 710),
                        ParameterHelp::StartDate, TParameterControl::StartDate});
         return;
     }
-    if (v.RecalStatus > 3 && v.StartLocal > v.RecalExpiryLocal)
+    if (v.RecalStatus > 3 && v.StartUTC > v.RecalExpiryUTC)
         out.push_back({SafeFormat(Translate(QStringLiteral("Start time and date is past calibration expiry date of %s")),
-                                  {LongDateTimeText(v.RecalExpiryLocal)}),
+                                  {LongDateTimeText(UTCToLocalDateTime(v.RecalExpiryUTC))}),
                        ParameterHelp::StartDate, TParameterControl::StartDate});
 }
 

@@ -68,13 +68,13 @@ struct TParameterValues {
     double StartDelaySeconds = 60;
     bool StartAtDateTime = false;
     TDateTime StartLocal = 0;  // the start date and time as the pickers show it
-    TDateTime NowLocal = 0;
-    // The same start and now as instants on the logger clock: the warnings about the start compare
-    // these, which a wall-clock hour repeated in autumn cannot reorder.
+    // The start, now and the recalibration expiry as instants on the logger clock: the checks and
+    // warnings about the start compare these, which a wall-clock hour repeated in autumn cannot
+    // reorder.
     TDateTime StartUTC = 0;
     TDateTime NowUTC = 0;
     std::uint8_t RecalStatus = 0;
-    TDateTime RecalExpiryLocal = 0;
+    TDateTime RecalExpiryUTC = 0;
     QString Passphrase;
     QString Confirm;
     bool Fahrenheit = false;

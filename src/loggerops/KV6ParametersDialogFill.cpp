@@ -363,7 +363,6 @@ TParameterValues TProgramParametersForm::GatherValues() const
     v.StartDelaySeconds = FStartDelay->value();
     v.StartAtDateTime = FStartAtDateAndTime->isChecked();
     v.StartLocal = StartPickersLocal();
-    v.NowLocal = ClockLocalNow();
     v.StartUTC = LocalToUTCDateTime(v.StartLocal);
     v.NowUTC = LoggerOperationServices().nowUTC();
     v.Passphrase = FPassword->text();
@@ -382,7 +381,7 @@ TParameterValues TProgramParametersForm::GatherValues() const
     const TKV6LoggerInterface& facade = *FFacade;
     v.LoggerClass = facade.GetLoggerClass();
     v.RecalStatus = facade.RecalExpirySupported() ? facade.GetRecalExpiryStatus() : 0;
-    v.RecalExpiryLocal = UTCToLocalDateTime(facade.GetRecalExpiryDate());
+    v.RecalExpiryUTC = facade.GetRecalExpiryDate();
     for (int channel = 1; channel <= kChannels; ++channel) {
         v.SensorMaximum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMaximum(channel);
         v.SensorMinimum.at(std::size_t(channel - 1)) = facade.GetSensorRangeMinimum(channel);

@@ -28,7 +28,6 @@ TParameterValues Good(TKV6LoggerClass cls)
     v.LoggingMode = 1;
     v.SamplePeriodSeconds = 60;
     v.StartDelaySeconds = 60;
-    v.NowLocal = kNow;
     v.StartLocal = kNow + 1;
     v.NowUTC = kNow - 1.0 / 24;
     v.StartUTC = v.NowUTC + 1;
@@ -79,27 +78,34 @@ TEST(ParameterValidation, EachCheckFailsOnTheValuesThatShouldRaiseIt)
         {"start passed", kOrvo,
          [](auto& v) {
              v.StartAtDateTime = true;
-             v.StartLocal = kNow - 0.01;
+             v.StartUTC = v.NowUTC - 0.01;
          },
          "Start time and date has already passed", C::StartDate, 50290},
-        {"Pavo ignores the start date", kPavo,
+        {"a start in the repeated hour, earlier on the wall clock, is still ahead", kJov,
          [](auto& v) {
              v.StartAtDateTime = true;
              v.StartLocal = kNow - 0.01;
+             v.StartUTC = v.NowUTC + 0.03;
+         },
+         "", C::None, 0},
+        {"Pavo ignores the start date", kPavo,
+         [](auto& v) {
+             v.StartAtDateTime = true;
+             v.StartUTC = v.NowUTC - 0.01;
          },
          "", C::None, 0},
         {"start after calibration expiry", kJov,
          [](auto& v) {
              v.StartAtDateTime = true;
              v.RecalStatus = 5;
-             v.RecalExpiryLocal = kNow + 0.5;
+             v.RecalExpiryUTC = v.NowUTC + 0.5;
          },
          "Start time and date is past calibration expiry date of ", C::StartDate, 50290},
         {"start after expiry, no recalibration", kJov,
          [](auto& v) {
              v.StartAtDateTime = true;
              v.RecalStatus = 3;
-             v.RecalExpiryLocal = kNow + 0.5;
+             v.RecalExpiryUTC = v.NowUTC + 0.5;
          },
          "", C::None, 0},
         {"upper limit exactly 5 below the maximum", kJov, [](auto& v) { v.Upper[0] = 80; }, "", C::None, 0},

@@ -184,8 +184,14 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     });
     std::uint8_t answer = 0;
     ASSERT_TRUE(port.ReadByte(answer));
-    const std::string held = line.Pump().WireTraceText();
-    const std::size_t told = held.find("(the simulator's thread ran ");
+    // The thread tells a round late as the round ends, which may be after its answer went out.
+    std::string held;
+    std::size_t told = std::string::npos;
+    EXPECT_TRUE(kvw::test::HoldsWithin([&] {
+        held = line.Pump().WireTraceText();
+        told = held.find("(the simulator's thread ran ");
+        return told != std::string::npos;
+    }));
     ASSERT_NE(told, std::string::npos) << held;
     EXPECT_GE(std::stoi(held.substr(told + 28)), 100) << held;
     EXPECT_GT(told, held.rfind(" computer: 00")) << held;
