@@ -3,6 +3,9 @@
 #include "foundation/DateTimeValue.h"
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -123,6 +126,39 @@ TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
     return local - StandardOffsetMinutes(zone_) / kMinutesPerDay;
 }
 
+TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const
+{
+    TLocalOffsetSpan span{std::numeric_limits<TDateTime>::lowest(), std::numeric_limits<TDateTime>::max()};
+    const QDate date = DateOf(utc);
+    if (!date.isValid())
+        return span;
+    // One rule serves every year: the changes of the years either side bound any instant.
+    const qint64 at = DateTimeToTimeStamp(utc);
+    for (int year = date.year() - 1; year <= date.year() + 1; ++year) {
+        const TDaylightSavingRow row = Row(year);
+        if (row.start <= year || row.end <= year)
+            continue;
+        for (const TDateTime change : {row.start, row.end}) {
+            if (DateTimeToTimeStamp(change) <= at)
+                span.From = std::max(span.From, change);
+            else
+                span.Until = std::min(span.Until, change);
+        }
+    }
+    return span;
+}
+
+bool TLocalOffsetSpan::Holds(TDateTime utc) const
+{
+    const bool unbounded = From == std::numeric_limits<TDateTime>::lowest() && Until == std::numeric_limits<TDateTime>::max();
+    if (unbounded || !DateOf(utc).isValid())
+        return unbounded;
+    // In whole milliseconds, as the changes are compared.
+    const qint64 at = DateTimeToTimeStamp(utc);
+    const bool after = From == std::numeric_limits<TDateTime>::lowest() || DateTimeToTimeStamp(From) <= at;
+    return after && (Until == std::numeric_limits<TDateTime>::max() || at < DateTimeToTimeStamp(Until));
+}
+
 void BuildDaylightSavingTable()
 {
     auto built = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
@@ -153,6 +189,19 @@ TDateTime UTCToLocalDateTime(TDateTime utc)
 TDateTime LocalToUTCDateTime(TDateTime local)
 {
     return CurrentTable()->LocalToUTCDateTime(local);
+}
+
+TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc)
+{
+    return CurrentTable()->OffsetSpanAt(utc);
+}
+
+QString LocalTimezoneAndOffsetTextAt(TDateTime utc)
+{
+    const auto minutes = static_cast<int>(std::lround((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    const QString name = LocalTimezoneAbbreviationAt(utc, minutes);
+    const QString offset = SignedHHMMText(minutes);
+    return name == offset ? offset : name + QLatin1Char(' ') + offset;
 }
 
 }  // namespace kvw

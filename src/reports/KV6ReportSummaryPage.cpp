@@ -79,7 +79,7 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
     if (s.Printing.DigestStatus && d.DataSource >= 3 && d.DataSource <= 6)
         r.LabelValueWrappedTextRow(T("File Digest"), DigestStatusName(d.DigestStatus),
                                    DigestStatusExplanation(d.DigestStatus));
-    r.LabelValueWrappedTextRow(T("Date Timezone Format"), GetDisplayTimeZoneName(), GetDisplayTimeZoneDescription());
+    r.LabelValueWrappedTextRow(T("Date Timezone Format"), DataSetDisplayTimeZoneName(d), DataSetDisplayTimeZoneDescription(d));
     r.LabelValueRow(T("Recorded in timezone"), DataSetRecordedZoneText(d));
     r.LabelValueRow(T("Date Printed", 987), LongDateTimeText(LocalNow()));
     if (FromLoggerOrFile(d))
@@ -95,7 +95,7 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
                         d.BatteryRemainingAvailable ? SafeFormat(format, {percent}) : T("not available"));
     }
     if (s.Summary.ShowManufactureDate || ReportOptions().DiagnosticsDisplay)
-        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate));
+        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeZoneIfOtherText(d, d.ManufactureUTCDate));
     r.HalfLineGap();
 }
 
@@ -141,11 +141,11 @@ void PrintCalibration(TKV6Report& r, const TKV6LoggerDataSet& d)
         break;
     case 6:
         r.LabelValueNoteRow(T("Calibration"), T("current"),
-                            SafeFormat(T("expires %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.DisplayedRecalExpiryUTCDate)}));
+                            SafeFormat(T("expires %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d, d.DisplayedRecalExpiryUTCDate)}));
         break;
     case 7:
         r.LabelValueNoteRow(T("Calibration"), T("In grace period"),
-                            SafeFormat(T("ends %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate + d.GracePeriod)}));
+                            SafeFormat(T("ends %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d, d.ManufactureUTCDate + d.GracePeriod)}));
         break;
     default: break;
     }
@@ -251,7 +251,7 @@ void PrintProgramming(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t co
     if (IsJov(d) || IsOrvo(d)) {
         r.LabelValueRow(T("Start Time/Date", 755),
                         d.StartOnDateTimeEnable && d.StartOnUTCDateTime != 0
-                            ? UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime)
+                            ? UTCToDisplayLongDateTimeZoneIfOtherText(d, d.StartOnUTCDateTime)
                             : T("disabled"));
         r.HalfLineGap();
     }
