@@ -78,8 +78,7 @@ public:
         else if (const auto* duration = std::get_if<TDuration>(&value))
             book_.SetCellNumber(row_, column, duration->Days, formats_.Duration);
         else if (const auto* date = std::get_if<TDateTimeCell>(&value))
-            book_.SetCellNumber(row_, column, date->Value,
-                                date->Format >= 0 ? date->Format : date->UTC ? formats_.UTCDateTime : formats_.DateTime);
+            book_.SetCellNumber(row_, column, date->Value, FormatOf(*date));
     }
 
     // Label in A, value in B under a name formed from the label.
@@ -118,6 +117,13 @@ public:
     }
 
 private:
+    int FormatOf(const TDateTimeCell& date) const
+    {
+        if (date.Format >= 0)
+            return date.Format;
+        return date.UTC ? formats_.UTCDateTime : formats_.DateTime;
+    }
+
     TXlsWorkbook& book_;
     const TExcelFormats& formats_;
     int row_ = 1;
@@ -463,7 +469,9 @@ void BuildExcelWorkbook(TXlsWorkbook& book, IDataWindowView& window, const Progr
     // A sheet has no label for its dates: each date cell names its zone, except days from the start.
     const QString dateFormat = ExcelDateTimeFormat(QLocale());
     const bool zoned = ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) != kOffsetRelativeTimeBase;
-    const auto named = [=](const QString& zone) { return zoned ? dateFormat + QStringLiteral("\" %1\"").arg(zone) : dateFormat; };
+    const auto named = [=](const QString& zone) {
+        return zoned ? dateFormat + QStringLiteral("\" %1\"").arg(zone) : dateFormat;
+    };
     formats.DateTimeNamed = named;
     formats.DateTime = book.AddFormat(named(CurrentTimezoneAndOffsetText()));
     formats.UTCDateTime = book.AddFormat(named(QStringLiteral("UTC")));

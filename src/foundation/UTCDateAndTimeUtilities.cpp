@@ -14,6 +14,8 @@ namespace kvw {
 namespace {
 
 constexpr int kLastWeek = 5;
+constexpr TDateTime kUnboundedBefore = std::numeric_limits<TDateTime>::lowest();
+constexpr TDateTime kUnboundedAfter = std::numeric_limits<TDateTime>::max();
 
 std::mutex tableLock;
 std::shared_ptr<const TDaylightSavingTable> table;
@@ -128,7 +130,7 @@ TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
 
 TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const
 {
-    TLocalOffsetSpan span{std::numeric_limits<TDateTime>::lowest(), std::numeric_limits<TDateTime>::max()};
+    TLocalOffsetSpan span{kUnboundedBefore, kUnboundedAfter};
     const QDate date = DateOf(utc);
     if (!date.isValid())
         return span;
@@ -150,13 +152,13 @@ TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const
 
 bool TLocalOffsetSpan::Holds(TDateTime utc) const
 {
-    const bool unbounded = From == std::numeric_limits<TDateTime>::lowest() && Until == std::numeric_limits<TDateTime>::max();
+    const bool unbounded = From == kUnboundedBefore && Until == kUnboundedAfter;
     if (unbounded || !DateOf(utc).isValid())
         return unbounded;
     // In whole milliseconds, as the changes are compared.
     const qint64 at = DateTimeToTimeStamp(utc);
-    const bool after = From == std::numeric_limits<TDateTime>::lowest() || DateTimeToTimeStamp(From) <= at;
-    return after && (Until == std::numeric_limits<TDateTime>::max() || at < DateTimeToTimeStamp(Until));
+    const bool after = From == kUnboundedBefore || DateTimeToTimeStamp(From) <= at;
+    return after && (Until == kUnboundedAfter || at < DateTimeToTimeStamp(Until));
 }
 
 void BuildDaylightSavingTable()

@@ -107,7 +107,7 @@ private:
         return rows;
     }
 
-    static std::vector<TDetailRow> AuthorshipRows(const TKV6CommentEntry& comment)
+    std::vector<TDetailRow> AuthorshipRows(const TKV6CommentEntry& comment) const
     {
         std::vector<TDetailRow> rows;
         if (IsValidDate(comment.UTCDateTimeCreated)) {
