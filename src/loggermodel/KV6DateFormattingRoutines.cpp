@@ -117,10 +117,11 @@ TDateTime DisplayTimeToDataSetTime(const TKV6LoggerDataSet& dataSet, TDateTime s
     if (AtOwnOffset(dataSet, shown)) {
         // A wall-clock time of the hour repeated when daylight saving ends stands for two instants:
         // the one at the offset `near` was shown at, where that offset gives this time back.
-        const TDateTime nearShift = UTCToLocalDateTime(near) - near;
-        const TDateTime atNearOffset = shown - nearShift;
-        if (IsValidDate(near) && DateTimeToTimeStamp(UTCToLocalDateTime(atNearOffset)) == DateTimeToTimeStamp(shown))
-            return atNearOffset;
+        if (IsValidDate(near)) {
+            const TDateTime atNearOffset = shown - (UTCToLocalDateTime(near) - near);
+            if (DateTimeToTimeStamp(UTCToLocalDateTime(atNearOffset)) == DateTimeToTimeStamp(shown))
+                return atNearOffset;
+        }
         return LocalToUTCDateTime(shown);
     }
     // Elsewhere the shift is one offset for the whole trip: taking it at the time it gives undoes
@@ -199,7 +200,8 @@ QString DataSetDisplayTimeZoneDescription(const TKV6LoggerDataSet& dataSet)
     const QStringList zones = TripLocalZones(dataSet, LocalTimezoneAndOffsetTextAt);
     if (zones.size() == 1)
         return QStringLiteral("local time (%1)").arg(zones.front());
-    return QStringLiteral("local time, each at the offset in force then (%1)").arg(zones.join(QStringLiteral(", ")));
+    return QStringLiteral("local time, each at the offset in force then (%1)")
+        .arg(zones.join(QStringLiteral(", ")));
 }
 
 QString GetDisplayTimeZoneAbbreviation()

@@ -294,7 +294,7 @@ TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
     GlobalSettings().ValuesDisplay.Columns = 1;
     PrintingSettings& printing = GlobalSettings().Printing;
     printing.Values = printing.ShowDateTime = true;
-    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = printing.ShowDayTransitions = false;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
     printing.AutoWrap = false;
     printing.ValuesColumns = 1;
     ExportOptionsSettings& exporting = GlobalSettings().ExportOptions;
@@ -380,11 +380,23 @@ TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
             EXPECT_GE(agreeing, 2);
 
             const QString pdf = Home.filePath(QStringLiteral("trip.pdf"));
+            printing.ShowDayTransitions = false;
             ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
             const QString printed = PdfText(pdf);
             EXPECT_EQ(DateTimesIn(printed), expected) << printed.toStdString();
             EXPECT_TRUE(printed.simplified().contains(QStringLiteral("Dates and times are shown in ") + description))
                 << printed.toStdString();
+            // With a heading for each day the rows print the time alone.
+            printing.ShowDayTransitions = true;
+            ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+            static const QRegularExpression rowTime(QStringLiteral("^\\s*(\\d\\d:\\d\\d:\\d\\d)\\s"));
+            QStringList rowTimes, expectedTimes;
+            for (const QString& line : PdfText(pdf).split(u'\n'))
+                if (const QRegularExpressionMatch m = rowTime.match(line); m.hasMatch())
+                    rowTimes << m.captured(1);
+            for (const QString& dateTime : expected)
+                expectedTimes << dateTime.mid(11);
+            EXPECT_EQ(rowTimes, expectedTimes);
 
             const QString exportFile = Home.filePath(QStringLiteral("trip.prn"));
             QFile::remove(exportFile);
