@@ -9,6 +9,8 @@
 #include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggermodel/DataWindowView.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
@@ -21,6 +23,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <variant>
 
@@ -36,15 +41,20 @@ constexpr int kUserDataLines = 5;
 
 struct TExcelFormats {
     int General = 0, Integer = 0, TwoDecimals = 0, Duration = 0, DateTime = 0, UTCDateTime = 0;
+    // A date cell's format names its zone: this pattern and the zone, except days from the start.
+    std::function<QString(const QString&)> DateTimeNamed;
 };
 
 struct TDuration {
     double Days = 0;
 };
-// Sample dates stand at today's offset, the statistics' dates at UTC: each format names its zone.
+// Sample dates stand in local time, the statistics' dates at UTC: each format names its zone. A
+// sample of a trip in real UTC times stands at the offset in force at it, whose zone its own format
+// names; other trips' samples at today's offset.
 struct TDateTimeCell {
     TDateTime Value = 0;
     bool UTC = false;
+    int Format = -1;  // a format of its own instead of the two above
 };
 // monostate: no value, the cell stays empty.
 using TCellValue = std::variant<std::monostate, QString, double, TDuration, TDateTimeCell>;
@@ -68,7 +78,7 @@ public:
         else if (const auto* duration = std::get_if<TDuration>(&value))
             book_.SetCellNumber(row_, column, duration->Days, formats_.Duration);
         else if (const auto* date = std::get_if<TDateTimeCell>(&value))
-            book_.SetCellNumber(row_, column, date->Value, date->UTC ? formats_.UTCDateTime : formats_.DateTime);
+            book_.SetCellNumber(row_, column, date->Value, FormatOf(*date));
     }
 
     // Label in A, value in B under a name formed from the label.
@@ -93,10 +103,31 @@ public:
     TXlsWorkbook& Book() { return book_; }
     const TExcelFormats& Formats() const { return formats_; }
 
+    // A sample's UTC time in local time at the offset in force at it, in the format of that zone.
+    TDateTimeCell LocalDateTime(TDateTime utc)
+    {
+        const TDateTime local = UTCToLocalDateTime(utc);
+        const auto minutes = static_cast<int>(std::lround((local - utc) * kMinutesPerDay));
+        auto format = localFormats_.find(minutes);
+        if (format == localFormats_.end()) {
+            const int added = book_.AddFormat(formats_.DateTimeNamed(LocalTimezoneAndOffsetTextAt(utc)));
+            format = localFormats_.emplace(minutes, added).first;
+        }
+        return {local, false, format->second};
+    }
+
 private:
+    int FormatOf(const TDateTimeCell& date) const
+    {
+        if (date.Format >= 0)
+            return date.Format;
+        return date.UTC ? formats_.UTCDateTime : formats_.DateTime;
+    }
+
     TXlsWorkbook& book_;
     const TExcelFormats& formats_;
     int row_ = 1;
+    std::map<int, int> localFormats_;  // by offset in minutes
 };
 
 const TStatisticsRecord2& MarkedRange(const TKV6LoggerDataSet& dataSet, int channel)
@@ -290,11 +321,13 @@ void SampleValues(TExcelSheet& sheet, IDataWindowView& window, const ProgramSett
     if (std::int64_t(firstRow) + (last - first) > kXlsMaxRows)
         throw std::runtime_error("The samples do not fit on one worksheet");
     const double offset = CurrentUTCOffsetDays();
+    const bool ownOffset = ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) == kOffsetValid;
     for (std::int32_t sample = first; sample <= last; ++sample) {
         int column = 1;
         for (const TSampleColumn& c : columns) {
             if (c.Channel == 0) {
-                sheet.Cell(column, TDateTimeCell{dataSet.SampleTime(sample) + offset});
+                const TDateTime t = dataSet.SampleTime(sample);
+                sheet.Cell(column, ownOffset && IsValidDate(t) ? sheet.LocalDateTime(t) : TDateTimeCell{t + offset});
             } else {
                 const double value = dataSet.GetSampleValue(c.Channel, sample);
                 // A missing value leaves its cell empty rather than showing the marker number.
@@ -436,7 +469,10 @@ void BuildExcelWorkbook(TXlsWorkbook& book, IDataWindowView& window, const Progr
     // A sheet has no label for its dates: each date cell names its zone, except days from the start.
     const QString dateFormat = ExcelDateTimeFormat(QLocale());
     const bool zoned = ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) != kOffsetRelativeTimeBase;
-    const auto named = [&](const QString& zone) { return zoned ? dateFormat + QStringLiteral("\" %1\"").arg(zone) : dateFormat; };
+    const auto named = [=](const QString& zone) {
+        return zoned ? dateFormat + QStringLiteral("\" %1\"").arg(zone) : dateFormat;
+    };
+    formats.DateTimeNamed = named;
     formats.DateTime = book.AddFormat(named(CurrentTimezoneAndOffsetText()));
     formats.UTCDateTime = book.AddFormat(named(QStringLiteral("UTC")));
     TExcelSheet sheet(book, formats);

@@ -43,8 +43,9 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
     for (const TKV6CommentEntry& comment : dataSet.Comments) {
         ++k;
         const auto label = [k](const char* format) { return SafeFormat(QString::fromLatin1(format), {k}); };
-        out.PlainLabelLine(label("Comment%d Created"), UTCToDisplayShortDateLongTimeZoneIfOtherText(comment.UTCDateTimeCreated));
-        out.PlainLabelLine(label("Comment%d Edited"), UTCToDisplayShortDateLongTimeZoneIfOtherText(comment.UTCDateTimeEdited));
+        const auto date = [&dataSet](TDateTime utc) { return UTCToDisplayShortDateLongTimeZoneIfOtherText(dataSet, utc); };
+        out.PlainLabelLine(label("Comment%d Created"), date(comment.UTCDateTimeCreated));
+        out.PlainLabelLine(label("Comment%d Edited"), date(comment.UTCDateTimeEdited));
         out.PlainLabelLine(label("Comment%d Date"), DataSetShortDateLongTimeText(dataSet, comment.LDSDateTimePosition));
         out.PlainLabelLine(label("Comment%d Value"),
                            IsPresentValue(comment.ValuePosition) ? ExportNumber("%1.3f", comment.ValuePosition) : QString());
@@ -158,7 +159,7 @@ void WriteExportHeader(TTextExportWriter& out, IDataWindowView& window, const Pr
     DateLine(out, dataSet, TranslateText(QStringLiteral("Stopped"), 910), dataSet.LDSDateOfLastSample);
     // Started and Stopped are display times, the sample lines' time stamps the stored UTC times:
     // each is named, with the zone the trip was recorded in (labels are cut to 16 characters).
-    out.LabelLine(Translate(QStringLiteral("Start/Stop in")), GetDisplayTimeZoneDescription());
+    out.LabelLine(Translate(QStringLiteral("Start/Stop in")), DataSetDisplayTimeZoneDescription(dataSet));
     out.LabelLine(Translate(QStringLiteral("Sample times in")),
                   ClassifyUTCOffset(dataSet.TimeZoneOffsetSamplesRead) == kOffsetRelativeTimeBase
                       ? Translate(QStringLiteral("days from the start"))

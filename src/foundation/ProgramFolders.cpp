@@ -5,6 +5,8 @@
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimezoneUtilities.h"
+#include "foundation/TimingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/VersionUtilities.h"
 #include "platform/RegistryValues.h"
 
@@ -33,11 +35,6 @@ constexpr std::array<const char*, 6> kInstallationTypeTexts = {
 QString ReportName(const char* prefix, TDateTime localTime)
 {
     return QString::fromLatin1(prefix) + DateTimeFileName(QStringLiteral("yyyy-mm-dd hh-nn-ss"), localTime);
-}
-
-TDateTime LocalNow()
-{
-    return QDateTimeToDateTime(QDateTime::currentDateTime());
 }
 
 }  // namespace
@@ -184,6 +181,13 @@ TDateTime UTCToFilenameDateTime(TDateTime utc)
     }
 }
 
+TDateTime TripUTCToFilenameDateTime(TDateTime utc)
+{
+    const int mode = ProgramFolderOptions().FilenameTimeZoneMode;
+    const bool local = mode != 1 && mode != 2;
+    return local && IsValidDate(utc) ? UTCToLocalDateTime(utc) : UTCToFilenameDateTime(utc);
+}
+
 QString GetFilenameTimeZoneOffsetText()
 {
     const TProgramFolderOptions& options = ProgramFolderOptions();
@@ -212,8 +216,9 @@ QString GetDisplayTimeZoneName()
 
 namespace {
 
-// A trip's times are all moved by the offset in force now: the label says so, since a sample taken
-// in the other season was at another offset.
+// Times that are no real UTC instants (a trip in local time of an unknown zone) are all moved by
+// the offset in force now: the label says so, since a sample taken in the other season was at
+// another offset. A trip in real UTC times is labelled by the zones of its own times instead.
 QString LocalTimeDescription()
 {
     return QStringLiteral("local time at the current offset (%1), not each sample's own").arg(CurrentTimezoneAndOffsetText());

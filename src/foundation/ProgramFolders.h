@@ -105,6 +105,9 @@ QString GetInstallationTypeText();
 QString GetEditionBuildText();
 
 TDateTime UTCToFilenameDateTime(TDateTime utc);
+// A trip's instant (a real UTC time) in the file-name zone: in local time at the offset in force at
+// it, as the pages show it; in UTC or a zone of the table as above.
+TDateTime TripUTCToFilenameDateTime(TDateTime utc);
 QString GetFilenameTimeZoneOffsetText();
 QString GetDisplayTimeZoneName();
 QString GetDisplayTimeZoneDescription();

@@ -3,6 +3,9 @@
 #include "foundation/DateTimeValue.h"
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -11,6 +14,8 @@ namespace kvw {
 namespace {
 
 constexpr int kLastWeek = 5;
+constexpr TDateTime kUnboundedBefore = std::numeric_limits<TDateTime>::lowest();
+constexpr TDateTime kUnboundedAfter = std::numeric_limits<TDateTime>::max();
 
 std::mutex tableLock;
 std::shared_ptr<const TDaylightSavingTable> table;
@@ -123,6 +128,39 @@ TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
     return local - StandardOffsetMinutes(zone_) / kMinutesPerDay;
 }
 
+TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const
+{
+    TLocalOffsetSpan span{kUnboundedBefore, kUnboundedAfter};
+    const QDate date = DateOf(utc);
+    if (!date.isValid())
+        return span;
+    // One rule serves every year: the changes of the years either side bound any instant.
+    const qint64 at = DateTimeToTimeStamp(utc);
+    for (int year = date.year() - 1; year <= date.year() + 1; ++year) {
+        const TDaylightSavingRow row = Row(year);
+        if (row.start <= year || row.end <= year)
+            continue;
+        for (const TDateTime change : {row.start, row.end}) {
+            if (DateTimeToTimeStamp(change) <= at)
+                span.From = std::max(span.From, change);
+            else
+                span.Until = std::min(span.Until, change);
+        }
+    }
+    return span;
+}
+
+bool TLocalOffsetSpan::Holds(TDateTime utc) const
+{
+    const bool unbounded = From == kUnboundedBefore && Until == kUnboundedAfter;
+    if (unbounded || !DateOf(utc).isValid())
+        return unbounded;
+    // In whole milliseconds, as the changes are compared.
+    const qint64 at = DateTimeToTimeStamp(utc);
+    const bool after = From == kUnboundedBefore || DateTimeToTimeStamp(From) <= at;
+    return after && (Until == kUnboundedAfter || at < DateTimeToTimeStamp(Until));
+}
+
 void BuildDaylightSavingTable()
 {
     auto built = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
@@ -153,6 +191,19 @@ TDateTime UTCToLocalDateTime(TDateTime utc)
 TDateTime LocalToUTCDateTime(TDateTime local)
 {
     return CurrentTable()->LocalToUTCDateTime(local);
+}
+
+TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc)
+{
+    return CurrentTable()->OffsetSpanAt(utc);
+}
+
+QString LocalTimezoneAndOffsetTextAt(TDateTime utc)
+{
+    const auto minutes = static_cast<int>(std::lround((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    const QString name = LocalTimezoneAbbreviationAt(utc, minutes);
+    const QString offset = SignedHHMMText(minutes);
+    return name == offset ? offset : name + QLatin1Char(' ') + offset;
 }
 
 }  // namespace kvw

@@ -18,6 +18,14 @@ struct TDaylightSavingRow {
     TDateTime end = 0.0;
 };
 
+// A stretch of instants at one local offset: from the change at or before it (From) to the next
+// change (Until), both UTC; each end unbounded (lowest, highest) where the zone has no change.
+struct TLocalOffsetSpan {
+    TDateTime From = 0.0;
+    TDateTime Until = 0.0;
+    bool Holds(TDateTime utc) const;
+};
+
 // The daylight-saving rules of one zone report, applied to any year.
 class TDaylightSavingTable {
 public:
@@ -33,6 +41,8 @@ public:
     // repeated when daylight saving ends is taken as the daylight one; a time skipped when it
     // starts is read with the standard offset (so it lands an hour on).
     TDateTime LocalToUTCDateTime(TDateTime local) const;
+    // The instants around `utc` that keep the offset in force at it.
+    TLocalOffsetSpan OffsetSpanAt(TDateTime utc) const;
     const TTimeZoneInformation& Zone() const { return zone_; }
 
 private:
@@ -47,5 +57,9 @@ TDateTime DaylightEndLocal(int year);
 bool IsDaylightSavingAt(TDateTime utc);
 TDateTime UTCToLocalDateTime(TDateTime utc);
 TDateTime LocalToUTCDateTime(TDateTime local);
+TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc);
+// The local zone at an instant as a label names it: its letters and offset ("CEST +0200"), or the
+// offset alone where the zone has no letters for it.
+QString LocalTimezoneAndOffsetTextAt(TDateTime utc);
 
 }  // namespace kvw

@@ -1,5 +1,6 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
@@ -12,6 +13,9 @@
 #include "settings/ProgramSettings.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -66,6 +70,13 @@ QString Joined(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// In local time the times of a trip that holds real UTC instants stand at the offset in force at
+// each; the other time bases hold no instant whose offset could be looked up.
+bool AtOwnOffset(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DisplayModeSetting() == kLocalTime && OffsetClass(dataSet) == kOffsetValid && IsValidDate(time);
+}
+
 using DateWriter = QString (*)(TDateTime);
 using DayWriter = QString (*)(double);
 
@@ -88,6 +99,8 @@ TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time)
     // Relative time bases count days from the start: a zone shift would move them to another day.
     if (OffsetClass(dataSet) == kOffsetRelativeTimeBase)
         return time;
+    if (AtOwnOffset(dataSet, time))
+        return UTCToLocalDateTime(time);
     const TDateTime local = dataSet.UTCToCurrentLocalTime(time);
     switch (DisplayModeSetting()) {
     case kUTC:
@@ -97,6 +110,24 @@ TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time)
     default:
         return local;
     }
+}
+
+TDateTime DisplayTimeToDataSetTime(const TKV6LoggerDataSet& dataSet, TDateTime shown, TDateTime near)
+{
+    if (AtOwnOffset(dataSet, shown)) {
+        // A wall-clock time of the hour repeated when daylight saving ends stands for two instants:
+        // the one at the offset `near` was shown at, where that offset gives this time back.
+        if (IsValidDate(near)) {
+            const TDateTime atNearOffset = shown - (UTCToLocalDateTime(near) - near);
+            if (DateTimeToTimeStamp(UTCToLocalDateTime(atNearOffset)) == DateTimeToTimeStamp(shown))
+                return atNearOffset;
+        }
+        return LocalToUTCDateTime(shown);
+    }
+    // Elsewhere the shift is one offset for the whole trip: taking it at the time it gives undoes
+    // it, and asking once more at the result holds should it ever depend on the time.
+    const TDateTime first = shown - (DataSetToDisplayTime(dataSet, shown) - shown);
+    return shown - (DataSetToDisplayTime(dataSet, first) - first);
 }
 
 TDateTime UTCToDisplayTime(TDateTime utc)
@@ -120,24 +151,57 @@ QString GetDisplayTimeZoneNameAt(TDateTime utc)
     return LocalTimezoneAbbreviationAt(utc, offsetMinutes);
 }
 
+QString DataSetDisplayZoneAt(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return AtOwnOffset(dataSet, time) ? GetDisplayTimeZoneNameAt(time) : GetDisplayTimeZoneAbbreviation();
+}
+
 namespace {
 
-// Only real UTC times have an instant whose own offset can be looked up.
-bool AtOwnOffset(const TKV6LoggerDataSet& dataSet, TDateTime time)
+// The local zones the times a trip shows (its start, samples and reading) pass through, in their
+// order: at most the two of a daylight-saving rule, however many changes the trip crosses.
+QStringList TripLocalZones(const TKV6LoggerDataSet& dataSet, QString (*zoneAt)(TDateTime))
 {
-    return DisplayModeSetting() == kLocalTime && OffsetClass(dataSet) == kOffsetValid && IsValidDate(time);
+    TDateTime from = 0, to = 0;
+    const TDateTime shown[] = {dataSet.LDSDateStarted, dataSet.LDSDateOfFirstSample, dataSet.LDSDateOfLastSample,
+                              dataSet.LDSDateTimeSamplesRead};
+    for (const TDateTime t : shown) {
+        if (!IsValidDate(t))
+            continue;
+        from = from == 0 ? t : std::min(from, t);
+        to = std::max(to, t);
+    }
+    if (from == 0)
+        from = to = NowUTC();
+    QStringList zones{zoneAt(from)};
+    for (TDateTime t = from; zones.size() < 2;) {
+        t = LocalOffsetSpanAt(t).Until;
+        if (t > to)
+            break;
+        if (const QString zone = zoneAt(t); !zones.contains(zone))
+            zones << zone;
+    }
+    return zones;
 }
 
 }  // namespace
 
-TDateTime DataSetToDisplayTimeAt(const TKV6LoggerDataSet& dataSet, TDateTime time)
+QString DataSetDisplayTimeZoneName(const TKV6LoggerDataSet& dataSet)
 {
-    return AtOwnOffset(dataSet, time) ? UTCToLocalDateTime(time) : DataSetToDisplayTime(dataSet, time);
+    if (!AtOwnOffset(dataSet, NowUTC()))
+        return GetDisplayTimeZoneName();
+    return TripLocalZones(dataSet, GetDisplayTimeZoneNameAt).join(u'/');
 }
 
-QString DataSetDisplayZoneAt(const TKV6LoggerDataSet& dataSet, TDateTime time)
+QString DataSetDisplayTimeZoneDescription(const TKV6LoggerDataSet& dataSet)
 {
-    return AtOwnOffset(dataSet, time) ? GetDisplayTimeZoneNameAt(time) : GetDisplayTimeZoneAbbreviation();
+    if (!AtOwnOffset(dataSet, NowUTC()))
+        return GetDisplayTimeZoneDescription();
+    const QStringList zones = TripLocalZones(dataSet, LocalTimezoneAndOffsetTextAt);
+    if (zones.size() == 1)
+        return QStringLiteral("local time (%1)").arg(zones.front());
+    return QStringLiteral("local time, each at the offset in force then (%1)")
+        .arg(zones.join(QStringLiteral(", ")));
 }
 
 QString GetDisplayTimeZoneAbbreviation()
@@ -271,7 +335,7 @@ QString DataSetShortDateLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime
 }
 QString DataSetShortDateLongTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
-    return Joined(DataSetShortDateLongTimeText(dataSet, time), GetDisplayTimeZoneName());
+    return Joined(DataSetShortDateLongTimeText(dataSet, time), DataSetDisplayZoneAt(dataSet, time));
 }
 QString DataSetLongDateLongTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
@@ -287,7 +351,7 @@ QString DataSetLongDateShortTimeText(const TKV6LoggerDataSet& dataSet, TDateTime
 }
 QString DataSetLongDateLongTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
-    return Joined(DataSetLongDateLongTimeText(dataSet, time), GetDisplayTimeZoneName());
+    return Joined(DataSetLongDateLongTimeText(dataSet, time), DataSetDisplayZoneAt(dataSet, time));
 }
 QString DataSetLongDateTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
@@ -295,7 +359,7 @@ QString DataSetLongDateTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime 
 }
 QString DataSetLongDateShortTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
-    return Joined(DataSetLongDateShortTimeText(dataSet, time), GetDisplayTimeZoneName());
+    return Joined(DataSetLongDateShortTimeText(dataSet, time), DataSetDisplayZoneAt(dataSet, time));
 }
 QString DataSetDisplayDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
@@ -343,25 +407,28 @@ QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc)
     return Joined(UTCToDisplayLongDateLongTimeText(utc), GetDisplayTimeZoneNameAt(utc));
 }
 
-QString DisplayZoneIfOtherText(TDateTime utc)
+QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)
 {
     // UTC and a zone of the table have one offset all year: only local time changes with the date.
     if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
         return {};
     const auto offsetMinutes = static_cast<int>(Round((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
-    if (offsetMinutes == CurrentUTCOffsetMinutes())
-        return {};
-    return QLatin1Char(' ') + LocalTimezoneAbbreviationAt(utc, offsetMinutes);
+    const QString zone = LocalTimezoneAbbreviationAt(utc, offsetMinutes);
+    // The label names the zones of a trip in real UTC times, and today's offset for any other.
+    const bool labelled = AtOwnOffset(dataSet, NowUTC())
+                              ? TripLocalZones(dataSet, GetDisplayTimeZoneNameAt) == QStringList{zone}
+                              : offsetMinutes == CurrentUTCOffsetMinutes();
+    return labelled ? QString() : QLatin1Char(' ') + zone;
 }
 
-QString UTCToDisplayLongDateTimeZoneIfOtherText(TDateTime utc)
+QString UTCToDisplayLongDateTimeZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)
 {
-    return UTCToDisplayLongDateTimeText(utc) + DisplayZoneIfOtherText(utc);
+    return UTCToDisplayLongDateTimeText(utc) + DisplayZoneIfOtherText(dataSet, utc);
 }
 
-QString UTCToDisplayShortDateLongTimeZoneIfOtherText(TDateTime utc)
+QString UTCToDisplayShortDateLongTimeZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)
 {
-    return UTCToDisplayShortDateLongTimeText(utc) + DisplayZoneIfOtherText(utc);
+    return UTCToDisplayShortDateLongTimeText(utc) + DisplayZoneIfOtherText(dataSet, utc);
 }
 
 namespace {

@@ -13,19 +13,27 @@ namespace kvw {
 
 class TKV6LoggerDataSet;
 
-// Two families of date texts differ in the local offset they take (in UTC or a zone of the table
-// both take that one offset):
-// - `DataSet…` (trip times): today's offset for every time, as the pages' label "Dates and times
-//   are shown in local time at the current offset" says;
+// Both families of date texts take the offset in force at the time shown, in local time: a trip's
+// times and dates on their own alike. In UTC or a zone of the table both take that one offset.
+// - `DataSet…` (trip times): where the trip holds real UTC times, each time at its own offset and
+//   named by its own zone ("10:00 CEST" for a July sample seen in January). A trip in local time of
+//   unknown zone keeps its wall clock at today's offset, a relative time base counts days.
 // - `UTCToDisplay…`, `LocalToDisplay…` (dates on their own: expiry, start at, comment and file
-//   dates): the offset in force at that date.
-TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);  // today's offset
+//   dates).
+TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time);
+// The trip's time shown as `shown`, where a time of the hour repeated when daylight saving ends is
+// the instant at the offset `near` (a trip time) was shown at; a time skipped when daylight saving
+// begins is read at the standard offset, an hour on.
+TDateTime DisplayTimeToDataSetTime(const TKV6LoggerDataSet& dataSet, TDateTime shown, TDateTime near);
 TDateTime UTCToDisplayTime(TDateTime utc);  // the offset in force at that date
-// The graph's time axes, which name a zone beside their times: in local time each instant at the
-// offset in force then, with that offset's zone letters ("11:00 CET" on a March day seen in July),
-// where the trip holds real UTC times; otherwise as DataSetToDisplayTime and the display zone's name.
-TDateTime DataSetToDisplayTimeAt(const TKV6LoggerDataSet& dataSet, TDateTime time);
+// The zone a trip's time is shown in: in local time that instant's zone letters ("CET" on a March
+// day seen in July) where the trip holds real UTC times; otherwise the display zone's name.
 QString DataSetDisplayZoneAt(const TKV6LoggerDataSet& dataSet, TDateTime time);
+// What a page's label says of a trip's times: the display zone, and in local time each zone the
+// trip's span passes through ("local time (CEST +0200)"; where it crosses a change of daylight
+// saving, both and that each time stands at its own). The name alone: "CEST" or "CEST/CET".
+QString DataSetDisplayTimeZoneDescription(const TKV6LoggerDataSet& dataSet);
+QString DataSetDisplayTimeZoneName(const TKV6LoggerDataSet& dataSet);
 QString GetDisplayTimeZoneAbbreviation();
 // The display zone's name for a date shown on its own: in local time the abbreviation in force
 // at that date ("CEST" for a date in July seen in January).
@@ -49,9 +57,8 @@ QString DisplayShortTimeText(TDateTime value);
 QString DisplayLongDateLongTimeText(TDateTime value);
 QString DisplayDayNumberText(double days); // "Day %d" of trunc(days + 0.99999999)
 
-// ---- Trip times: `DataSet…Text`, at today's offset ----
-// Every time of a trip stands at today's UTC offset (the one the pages' label names), whatever
-// the season of each sample; a relative time base gives "Day n".
+// ---- Trip times: `DataSet…Text`, each at the offset of its own instant ----
+// A relative time base gives "Day n"; the `…ZoneText` forms name each time's own zone.
 QString DataSetLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetShortDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetDisplayLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time);
@@ -85,10 +92,11 @@ QString UTCToDisplayLongTimeText(TDateTime utc);
 QString UTCToDisplayShortDateLongTimeText(TDateTime utc);
 QString UTCToDisplayLongDateLongTimeText(TDateTime utc);
 QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc);
-// " BST" where the offset in force at the date is not the one the display label names, else empty.
-QString DisplayZoneIfOtherText(TDateTime utc);
-QString UTCToDisplayLongDateTimeZoneIfOtherText(TDateTime utc);
-QString UTCToDisplayShortDateLongTimeZoneIfOtherText(TDateTime utc);
+// " BST" where the date's zone is not the one zone the trip's page label names
+// (`DataSetDisplayTimeZoneDescription`), else empty.
+QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc);
+QString UTCToDisplayLongDateTimeZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc);
+QString UTCToDisplayShortDateLongTimeZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc);
 QString LocalToDisplayLongDateTimeText(TDateTime local);
 QString LocalToDisplayLongDateTimeZoneText(TDateTime local);
 

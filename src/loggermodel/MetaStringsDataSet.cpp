@@ -41,10 +41,12 @@ QString YN(bool value)
     return value ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-// Date-times of data-set tokens are shown in the file-name time zone.
-QString TokenDateText(TDateTime utc)
+// Date-times of data-set tokens are shown in the file-name time zone; a trip in real UTC times, as
+// its pages show it, each at the offset in force at it.
+QString TokenDateText(const TKV6LoggerDataSet& ds, TDateTime utc)
 {
-    return DateTimeOrNeverText(UTCToFilenameDateTime(utc));
+    const bool instant = ClassifyUTCOffset(ds.TimeZoneOffsetSamplesRead) == kOffsetValid;
+    return DateTimeOrNeverText(instant ? TripUTCToFilenameDateTime(utc) : UTCToFilenameDateTime(utc));
 }
 
 QString FolderPartOf(const QString& path)
@@ -85,7 +87,7 @@ ValueOf OfChannel(int channel, std::function<QString(const TKV6LoggerDataSet&, i
 
 QString Day(double day)
 {
-    return TokenDateText(day);
+    return DateTimeOrNeverText(UTCToFilenameDateTime(day));
 }
 
 void AddChannelTokens(std::vector<TDataSetToken>& tokens, bool temperature)
@@ -120,13 +122,13 @@ void AddChannelTokens(std::vector<TDataSetToken>& tokens, bool temperature)
     add(
         "MaxDate",
         [](const auto& ds, int c) {
-            return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MaximumIndex));
+            return TokenDateText(ds, SampleDate(ds, RangeStatistics(ds, c).MaximumIndex));
         },
         Day(temperature ? 40000.75 : 40000.875));
     add(
         "MinDate",
         [](const auto& ds, int c) {
-            return TokenDateText(SampleDate(ds, RangeStatistics(ds, c).MinimumIndex));
+            return TokenDateText(ds, SampleDate(ds, RangeStatistics(ds, c).MinimumIndex));
         },
         Day(temperature ? 40001.25 : 40000.125));
     if (temperature)
@@ -185,13 +187,13 @@ std::vector<TDataSetToken> BuildDataSetTokens()
          QStringLiteral("1000")},
         {QStringLiteral("EndSample"), [](const auto& ds) { return Number(ds.EndSample); },
          QStringLiteral("2000")},
-        {QStringLiteral("StartDate"), [](const auto& ds) { return TokenDateText(ds.StartSampleTime()); },
+        {QStringLiteral("StartDate"), [](const auto& ds) { return TokenDateText(ds, ds.StartSampleTime()); },
          Day(40000.5)},
-        {QStringLiteral("EndDate"), [](const auto& ds) { return TokenDateText(ds.EndSampleTime()); },
+        {QStringLiteral("EndDate"), [](const auto& ds) { return TokenDateText(ds, ds.EndSampleTime()); },
          Day(40001.5)},
-        {QStringLiteral("FirstDate"), [](const auto& ds) { return TokenDateText(ds.LDSDateOfFirstSample); },
+        {QStringLiteral("FirstDate"), [](const auto& ds) { return TokenDateText(ds, ds.LDSDateOfFirstSample); },
          Day(40000.25)},
-        {QStringLiteral("LastDate"), [](const auto& ds) { return TokenDateText(ds.LDSDateOfLastSample); },
+        {QStringLiteral("LastDate"), [](const auto& ds) { return TokenDateText(ds, ds.LDSDateOfLastSample); },
          Day(40002.25)},
     };
     for (int line = 1; line <= 5; ++line)

@@ -107,16 +107,16 @@ private:
         return rows;
     }
 
-    static std::vector<TDetailRow> AuthorshipRows(const TKV6CommentEntry& comment)
+    std::vector<TDetailRow> AuthorshipRows(const TKV6CommentEntry& comment) const
     {
         std::vector<TDetailRow> rows;
         if (IsValidDate(comment.UTCDateTimeCreated)) {
             rows.push_back({T("Authored by:"), comment.Author});
-            rows.push_back({T("On:"), UTCToDisplayLongDateTimeZoneIfOtherText(comment.UTCDateTimeCreated)});
+            rows.push_back({T("On:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_, comment.UTCDateTimeCreated)});
         }
         if (IsValidDate(comment.UTCDateTimeEdited)) {
             rows.push_back({T("Edited by:"), comment.Editor});
-            rows.push_back({T("On:"), UTCToDisplayLongDateTimeZoneIfOtherText(comment.UTCDateTimeEdited)});
+            rows.push_back({T("On:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_, comment.UTCDateTimeEdited)});
         }
         return rows;
     }

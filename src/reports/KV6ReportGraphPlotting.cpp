@@ -255,7 +255,7 @@ void TReportGraphPlotter::DrawTimeGrid()
     range.DataStart = dataSet_.FirstSampleTime();
     const TTimeAxisZones zones{[this](TDateTime t) { return dataSet_.UTCToDataSetLocalTime(t); },
                                [this](TDateTime t) { return dataSet_.DataSetLocalTimeToUTC(t); },
-                               [this](TDateTime t) { return DataSetToDisplayTimeAt(dataSet_, t); },
+                               [this](TDateTime t) { return DataSetToDisplayTime(dataSet_, t); },
                                [this](TDateTime t) { return DataSetDisplayZoneAt(dataSet_, t); }};
     const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones, kMostGridLines);
     const QRgb colour = GridColour();

@@ -79,7 +79,8 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
     if (s.Printing.DigestStatus && d.DataSource >= 3 && d.DataSource <= 6)
         r.LabelValueWrappedTextRow(T("File Digest"), DigestStatusName(d.DigestStatus),
                                    DigestStatusExplanation(d.DigestStatus));
-    r.LabelValueWrappedTextRow(T("Date Timezone Format"), GetDisplayTimeZoneName(), GetDisplayTimeZoneDescription());
+    r.LabelValueWrappedTextRow(T("Date Timezone Format"), DataSetDisplayTimeZoneName(d),
+                               DataSetDisplayTimeZoneDescription(d));
     r.LabelValueRow(T("Recorded in timezone"), DataSetRecordedZoneText(d));
     r.LabelValueRow(T("Date Printed", 987), LongDateTimeText(LocalNow()));
     if (FromLoggerOrFile(d))
@@ -95,7 +96,7 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
                         d.BatteryRemainingAvailable ? SafeFormat(format, {percent}) : T("not available"));
     }
     if (s.Summary.ShowManufactureDate || ReportOptions().DiagnosticsDisplay)
-        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate));
+        r.LabelValueRow(T("Manufactured", 777), UTCToDisplayLongDateTimeZoneIfOtherText(d, d.ManufactureUTCDate));
     r.HalfLineGap();
 }
 
@@ -129,6 +130,7 @@ void PrintCalibration(TKV6Report& r, const TKV6LoggerDataSet& d)
 {
     const QString expiry = LongDateTime(d, d.DisplayedRecalExpiryUTCDate);
     const QString span = u'(' + ShortSpanText(d.DisplayedRecalExpiryUTCDate - NowUTC()) + u')';
+    const auto onItsOwn = [&d](TDateTime utc) { return UTCToDisplayLongDateTimeZoneIfOtherText(d, utc); };
     switch (d.RecalExpiryStatus) {
     case 4:
         r.LabelValueNoteRow(T("Calibration expired"), expiry, span);
@@ -141,11 +143,11 @@ void PrintCalibration(TKV6Report& r, const TKV6LoggerDataSet& d)
         break;
     case 6:
         r.LabelValueNoteRow(T("Calibration"), T("current"),
-                            SafeFormat(T("expires %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.DisplayedRecalExpiryUTCDate)}));
+                            SafeFormat(T("expires %s"), {onItsOwn(d.DisplayedRecalExpiryUTCDate)}));
         break;
     case 7:
         r.LabelValueNoteRow(T("Calibration"), T("In grace period"),
-                            SafeFormat(T("ends %s"), {UTCToDisplayLongDateTimeZoneIfOtherText(d.ManufactureUTCDate + d.GracePeriod)}));
+                            SafeFormat(T("ends %s"), {onItsOwn(d.ManufactureUTCDate + d.GracePeriod)}));
         break;
     default: break;
     }
@@ -251,7 +253,7 @@ void PrintProgramming(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t co
     if (IsJov(d) || IsOrvo(d)) {
         r.LabelValueRow(T("Start Time/Date", 755),
                         d.StartOnDateTimeEnable && d.StartOnUTCDateTime != 0
-                            ? UTCToDisplayLongDateTimeZoneIfOtherText(d.StartOnUTCDateTime)
+                            ? UTCToDisplayLongDateTimeZoneIfOtherText(d, d.StartOnUTCDateTime)
                             : T("disabled"));
         r.HalfLineGap();
     }

@@ -6,6 +6,7 @@
 #include "foundation/Rounding.h"
 #include "foundation/TerminationRequest.h"
 #include "foundation/TimingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
@@ -250,22 +251,29 @@ TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuild
     return l;
 }
 
-// The display zone's shift of the data set's times, taken once: asking the system's zone for every
-// sample would cost more than printing it.
+// The display zone's shift of the data set's times, asked again only where daylight saving begins
+// or ends: asking the system's zone for every sample would cost more than printing it.
 class TDisplayClock
 {
 public:
-    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d)
-    {
-        const TDateTime first = d.SampleTime(1);
-        shift_ = DataSetToDisplayTime(d, first) - first;
-    }
+    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d) {}
     // Whole days from a file's dates, which may lie far beyond any calendar.
-    std::int64_t Day(std::int32_t sample) const { return SaturatedInt64(std::floor(d_.SampleTime(sample) + shift_)); }
-    QString LongTime(std::int32_t sample) const { return LongTimeText(d_.SampleTime(sample) + shift_); }
+    std::int64_t Day(std::int32_t sample) { return SaturatedInt64(std::floor(Shown(sample))); }
+    QString LongTime(std::int32_t sample) { return LongTimeText(Shown(sample)); }
 
 private:
+    TDateTime Shown(std::int32_t sample)
+    {
+        const TDateTime t = d_.SampleTime(sample);
+        if (!span_ || !span_->Holds(t)) {
+            shift_ = DataSetToDisplayTime(d_, t) - t;
+            span_ = LocalOffsetSpanAt(t);
+        }
+        return t + shift_;
+    }
+
     const TKV6LoggerDataSet& d_;
+    std::optional<TLocalOffsetSpan> span_;
     TDateTime shift_ = 0;
 };
 
@@ -278,7 +286,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     r.PrintReportSectionTitle(ValuesHeading(code));
     r.SelectFont(TReportFont::DateTime);
     r.EnsureReportLines(1);
-    w.PrintLn(SafeFormat(T("Dates and times are shown in %s"), {GetDisplayTimeZoneDescription()}));
+    w.PrintLn(SafeFormat(T("Dates and times are shown in %s"), {DataSetDisplayTimeZoneDescription(d)}));
     if (d.DataSource == KV6DataSetSource::Kernel) {
         r.PrintReportSectionTitle(T("No data loaded"));
         r.WrappedParagraph(0, T("In order to display or print the logged sample values from the logger you must read "
@@ -292,7 +300,7 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
     const std::int32_t first = betweenMarkers ? std::max(1, d.StartSample) : 1;
     const std::int32_t last = betweenMarkers ? std::min(d.EndSample, d.SamplesLogged) : d.SamplesLogged;
     const bool transitions = p.ShowDateTime && p.ShowDayTransitions;
-    const TDisplayClock clock(d);
+    TDisplayClock clock(d);
     // The values and the times before them move no line; the fonts chosen for them do (a new line
     // is as high as the font in use).
     const bool counting = w.CountingPages();

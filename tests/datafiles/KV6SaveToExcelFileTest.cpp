@@ -4,6 +4,8 @@
 #include "datafiles/KV6SaveToExcelFile.h"
 #include "datafiles/XlsWorkbook.h"
 #include "foundation/ScriptedPresenter.h"
+#include "foundation/DateTimeValue.h"
+#include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
 #include "support/QStringPrinter.h"
 
@@ -53,6 +55,20 @@ int RowOf(const XlsContents& xls, const QString& label)
     for (const auto& [key, cell] : xls.Cells)
         if (key.second == 1 && cell.IsText && cell.Text == label) return key.first;
     return 0;
+}
+
+// The computer's zone at an instant as a date cell names it: the zone database's letters and the
+// offset, or the offset alone where the zone has no letters for it.
+QString ZoneAndOffsetAt(const QDateTime& at)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const int minutes = zone.offsetFromUtc(at) / 60;
+    const QString offset = QStringLiteral("%1%2%3")
+                               .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                               .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+                               .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+    const QString abbreviation = zone.abbreviation(at);
+    return !abbreviation.isEmpty() && abbreviation.front().isLetter() ? abbreviation + u' ' + offset : offset;
 }
 
 // Times keep the clock of the screens: 24 hours where the locale's clock has them, am/pm only where
@@ -140,17 +156,10 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
         {"unknown mode, second temperature only", 6, false, {{"Temperature2", 3}}, {1, 2}},
         {"unknown mode, no values", 0, true, {{"Date", 0}}, {1, 2, 3}},
     };
-    // The sample dates stand at today's offset and name it, as the zone database gives it.
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int minutes = zone.offsetFromUtc(now) / 60;
-    const QString offset = QStringLiteral("%1%2%3")
-                               .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                               .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
-                               .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
-    const QString abbreviation = zone.abbreviation(now);
-    const QString named = !abbreviation.isEmpty() && abbreviation.front().isLetter() ? abbreviation + u' ' + offset : offset;
-    const QString dateFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss\" %1\"").arg(named);
+    // The sample dates stand at the offset in force at them and name it, as the zone database gives it.
+    const QDateTime at = DateTimeToQDateTime(ExportTestWindow().dataSet.SampleTime(2), Qt::UTC);
+    const QString dateFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss\" %1\"").arg(ZoneAndOffsetAt(at));
+    const double offset = QTimeZone::systemTimeZone().offsetFromUtc(at) / 86400.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportSettingsScope scope;
@@ -173,7 +182,7 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
             for (int row = 2; row <= 6; ++row) {
                 const test::XlsCell& cell = xls.Cells.at({row, column});
                 const std::int32_t sample = row;
-                const double expected = channel == 0 ? window.dataSet.SampleTime(sample) + CurrentUTCOffsetDays()
+                const double expected = channel == 0 ? window.dataSet.SampleTime(sample) + offset
                                                      : window.dataSet.GetSampleValue(channel, sample);
                 EXPECT_NEAR(cell.Number, expected, 1e-9);
                 EXPECT_EQ(cell.Format, channel == 0 ? dateFormat : QStringLiteral("0.00"));
@@ -185,6 +194,37 @@ TEST(ExcelExport, SampleColumnsFollowTheModeAndSpanTheMarkedRows)
             EXPECT_EQ(xls.Widths.at(1), int(std::lround((QString(dateFormat).remove(u'"').size() + 1) * 1.1 * 256)));
         }
     }
+}
+
+// A trip across the end of summer time, seen in Berlin in either season: each sample's date stands
+// at the offset in force at it and its format names that zone, so the repeated hour reads twice
+// with two names; a trip in local time of an unknown zone keeps today's offset.
+TEST(ExcelExport, SampleDatesTakeTheOffsetInForceAtEach)
+{
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    ExportSettingsScope scope;
+    AllIncludes(GlobalSettings().CopyToExcel, false);
+    GlobalSettings().CopyToExcel.IncludeDate = true;
+    ExportTestWindow window;
+    const QDateTime first(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC);  // 02:30 CEST
+    window.dataSet.SamplePeriod = 0.5 / 24;
+    window.dataSet.LDSDateOfFirstSample = QDateTimeToDateTime(first);
+    window.dataSet.StartSample = 1;
+    window.dataSet.EndSample = 4;
+    const XlsContents xls = BuildAndRead(window);
+    for (int row = 2; row <= 5; ++row) {
+        const QDateTime at = first.addSecs((row - 2) * 1800);
+        const QDateTime local = at.toTimeZone(QTimeZone("Europe/Berlin"));
+        const test::XlsCell& cell = xls.Cells.at({row, 1});
+        EXPECT_EQ(DateTimeToQDateTime(cell.Number, Qt::UTC).toString(Qt::ISODate),
+                  QDateTime(local.date(), local.time(), Qt::UTC).toString(Qt::ISODate)) << row;
+        EXPECT_EQ(cell.Format, QStringLiteral("dd/mm/yyyy hh:mm:ss\" %1\"").arg(ZoneAndOffsetAt(at))) << row;
+    }
+    EXPECT_NE(xls.Cells.at({2, 1}).Format, xls.Cells.at({5, 1}).Format);
+
+    window.dataSet.TimeZoneOffsetSamplesRead = -22.0 / 24;
+    const XlsContents wallClock = BuildAndRead(window);
+    EXPECT_NEAR(wallClock.Cells.at({5, 1}).Number, window.dataSet.SampleTime(4) + CurrentUTCOffsetDays(), 1e-9);
 }
 
 TEST(ExcelExport, FahrenheitExceptTheTTVTableAndMissingSamplesLeftEmpty)

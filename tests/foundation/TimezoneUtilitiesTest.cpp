@@ -434,5 +434,38 @@ TEST(DaylightSaving, AgreesWithTheZoneDatabase)
     }
 }
 
+// The stretch of one offset around an instant runs from the zone database's transition before it to
+// the next one, half-hour changes included; a zone without daylight saving has no bounds. The zone
+// at an instant is named as the database names it then, with its offset.
+TEST(DaylightSaving, FindsTheChangesAroundAnInstant)
+{
+    const QDateTime instants[] = {QDateTime(QDate(2027, 1, 15), QTime(12, 0), Qt::UTC),
+                                  QDateTime(QDate(2027, 7, 15), QTime(12, 0), Qt::UTC),
+                                  QDateTime(QDate(2027, 12, 31), QTime(23, 30), Qt::UTC)};
+    for (const char* id : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Pacific/Chatham"}) {
+        const ScopedTimeZone scoped(id);
+        const QTimeZone zone(id);
+        for (const QDateTime& instant : instants) {
+            SCOPED_TRACE(std::string(id) + " " + instant.toString(Qt::ISODate).toStdString());
+            const TLocalOffsetSpan span = LocalOffsetSpanAt(QDateTimeToDateTime(instant));
+            const QDateTime from = zone.previousTransition(instant.addMSecs(1)).atUtc;
+            const QDateTime until = zone.nextTransition(instant).atUtc;
+            EXPECT_EQ(DateTimeToQDateTime(span.From, Qt::UTC), from);
+            EXPECT_EQ(DateTimeToQDateTime(span.Until, Qt::UTC), until);
+            EXPECT_TRUE(span.Holds(span.From));
+            EXPECT_TRUE(span.Holds(QDateTimeToDateTime(until.addMSecs(-1))));
+            EXPECT_FALSE(span.Holds(span.Until));
+            const int minutes = zone.offsetFromUtc(instant) / 60;
+            const QString letters = zone.abbreviation(instant);
+            const QString offset = SignedHHMMText(minutes);
+            EXPECT_EQ(LocalTimezoneAndOffsetTextAt(QDateTimeToDateTime(instant)),
+                      letters.front().isLetter() ? letters + u' ' + offset : offset);
+        }
+    }
+    const ScopedTimeZone kolkata("Asia/Kolkata");
+    EXPECT_TRUE(LocalOffsetSpanAt(Utc(2027, 7, 1)).Holds(Utc(1990, 1, 1)));
+    EXPECT_TRUE(LocalOffsetSpanAt(Utc(2027, 7, 1)).Holds(Utc(2990, 1, 1)));
+}
+
 }  // namespace
 }  // namespace kvw

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "support/QStringPrinter.h"
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
@@ -10,6 +11,9 @@
 #include "settings/ProgramSettings.h"
 
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -145,28 +149,161 @@ TEST(KV6DateFormattingRoutines, TheStartZoneIsNamedByTheAbbreviationOfTheOffsetK
     }
 }
 
-// A date on its own names its zone where the offset in force at it is not today's, which the
-// pages' label names; UTC and a zone of the table keep one offset and never need it.
-TEST(KV6DateFormattingRoutines, ADateOnItsOwnNamesItsZoneWhereItsOffsetIsNotTodays)
+// The name a zone gives an instant, as the labels write it: the zone database's abbreviation where
+// it has letters, else the offset as +hhmm.
+QString ZoneNameAt(const QTimeZone& zone, const QDateTime& at)
+{
+    const QString abbreviation = zone.abbreviation(at);
+    return !abbreviation.isEmpty() && abbreviation.front().isLetter() ? abbreviation
+                                                                      : SignedHHMMText(zone.offsetFromUtc(at) / 60);
+}
+
+// A date on its own names its zone where the page's label does not name that one zone: a trip in
+// real UTC times is labelled by the zones of its own times, a trip in local time of an unknown zone
+// by today's offset. UTC and a zone of the table keep one offset and never need it.
+TEST(KV6DateFormattingRoutines, ADateOnItsOwnNamesItsZoneWhereTheLabelNamesAnother)
 {
     DisplaySettingsScope scope;
     for (const char* zoneId : {"Europe/London", "Australia/Lord_Howe", "Asia/Kolkata"}) {
         const test::ScopedTimeZone scoped(zoneId);
         const QTimeZone zone(zoneId);
         const int today = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+        const TKV6LoggerDataSet wallClock = DataSetWithOffset(-22 * kHour);
+        const QDateTime tripTime(QDate(2027, 1, 15), QTime(3, 0), Qt::UTC);
+        TKV6LoggerDataSet january = DataSetWithOffset(today / 86400.0);
+        january.LDSDateOfFirstSample = january.LDSDateOfLastSample = QDateTimeToDateTime(tripTime);
         for (const int month : {1, 7}) {
+            SCOPED_TRACE(std::string(zoneId) + " " + std::to_string(month));
             const QDateTime at(QDate(2027, month, 2), QTime(19, 34), Qt::UTC);
             const TDateTime utc = QDateTimeToDateTime(at);
-            const bool other = zone.offsetFromUtc(at) != today;
             DisplaySettingsScope::SetDisplayZone(0, 0);
             const QString time = at.toTimeZone(zone).toString(QStringLiteral("HH:mm:ss"));
-            const QString zoneText = other ? u' ' + GetDisplayTimeZoneNameAt(utc) : QString();
-            EXPECT_TRUE(UTCToDisplayLongDateTimeZoneIfOtherText(utc).endsWith(time + zoneText)) << zoneId << " " << month;
-            EXPECT_TRUE(UTCToDisplayShortDateLongTimeZoneIfOtherText(utc).endsWith(time + zoneText)) << zoneId << " " << month;
+            const QString named = time + u' ' + ZoneNameAt(zone, at);
+            const bool otherThanToday = zone.offsetFromUtc(at) != today;
+            const bool otherThanTrip = zone.offsetFromUtc(at) != zone.offsetFromUtc(tripTime);
+            EXPECT_TRUE(UTCToDisplayLongDateTimeZoneIfOtherText(wallClock, utc).endsWith(otherThanToday ? named : time));
+            EXPECT_TRUE(UTCToDisplayShortDateLongTimeZoneIfOtherText(january, utc).endsWith(otherThanTrip ? named : time));
             DisplaySettingsScope::SetDisplayZone(1, 0);
-            EXPECT_EQ(DisplayZoneIfOtherText(utc), QString()) << zoneId;
+            EXPECT_EQ(DisplayZoneIfOtherText(january, utc), QString());
             DisplaySettingsScope::SetDisplayZone(2, kIndiaZone);
-            EXPECT_EQ(DisplayZoneIfOtherText(utc), QString()) << zoneId;
+            EXPECT_EQ(DisplayZoneIfOtherText(january, utc), QString());
+        }
+    }
+}
+
+// Zones with daylight saving, one of them half an hour off the hour with a change of half an hour.
+constexpr const char* kSeasonZones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe"};
+
+// A trip read today in real UTC times shows every time at the offset in force at it and names that
+// instant's zone, whichever season it is viewed in; UTC and a zone of the table keep their one
+// offset. A trip in local time of an unknown zone keeps its wall clock at today's offset.
+TEST(KV6DateFormattingRoutines, TripTimesStandAtTheOffsetOfTheirOwnInstant)
+{
+    DisplaySettingsScope scope;
+    for (const char* id : kSeasonZones) {
+        const test::ScopedTimeZone scoped(id);
+        const QTimeZone zone(id);
+        const TKV6LoggerDataSet real = DataSetWithOffset(zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0);
+        const TKV6LoggerDataSet wallClock = DataSetWithOffset(-22 * kHour);
+        const QDateTime change = zone.nextTransition(QDateTime(QDate(2027, 6, 1), QTime(0, 0), Qt::UTC)).atUtc;
+        for (const QDateTime& at : {QDateTime(QDate(2027, 1, 20), QTime(9, 5), Qt::UTC),
+                                    QDateTime(QDate(2027, 7, 20), QTime(9, 5), Qt::UTC), change.addSecs(-1), change}) {
+            SCOPED_TRACE(std::string(id) + " " + at.toString(Qt::ISODate).toStdString());
+            const TDateTime utc = QDateTimeToDateTime(at);
+            const QDateTime local = at.toTimeZone(zone);
+            DisplaySettingsScope::SetDisplayZone(0, 0);
+            EXPECT_EQ(DataSetShortDateLongTimeZoneText(real, utc),
+                      local.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss ")) + ZoneNameAt(zone, at));
+            EXPECT_EQ(DataSetDisplayZoneAt(real, utc), ZoneNameAt(zone, at));
+            EXPECT_NEAR(DataSetToDisplayTime(wallClock, utc), utc + CurrentUTCOffsetDays(), 1e-9);
+            DisplaySettingsScope::SetDisplayZone(1, 0);
+            EXPECT_EQ(DataSetShortDateLongTimeZoneText(real, utc), at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss 'UTC'")));
+            DisplaySettingsScope::SetDisplayZone(2, kIndiaZone);
+            EXPECT_EQ(DataSetLongTimeText(real, utc), at.addSecs(5 * 3600 + 1800).toString(QStringLiteral("HH:mm:ss")));
+        }
+    }
+}
+
+// A time typed back (a comment's date) is the instant it shows, on both sides of a change and in
+// the repeated hour, where the offset the comment was shown at decides which of the two it is; a
+// time the change skipped is read at the standard offset, so it lands after the change.
+TEST(KV6DateFormattingRoutines, ATimeTypedBackIsTheInstantItShows)
+{
+    DisplaySettingsScope scope;
+    DisplaySettingsScope::SetDisplayZone(0, 0);
+    for (const char* id : kSeasonZones) {
+        const test::ScopedTimeZone scoped(id);
+        const QTimeZone zone(id);
+        const TKV6LoggerDataSet d = DataSetWithOffset(zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0);
+        for (const int month : {3, 10}) {
+            const QDateTime change = zone.nextTransition(QDateTime(QDate(2027, month, 1), QTime(0, 0), Qt::UTC)).atUtc;
+            SCOPED_TRACE(std::string(id) + " " + change.toString(Qt::ISODate).toStdString());
+            for (int minutes = -90; minutes <= 90; minutes += 5) {
+                const QDateTime at = change.addSecs(minutes * 60);
+                const TDateTime utc = QDateTimeToDateTime(at);
+                const TDateTime shown = DataSetToDisplayTime(d, utc);
+                ASSERT_EQ(DateTimeToQDateTime(shown, Qt::UTC).time(), at.toTimeZone(zone).time()) << minutes;
+                EXPECT_EQ(DateTimeToTimeStamp(DisplayTimeToDataSetTime(d, shown, utc)), DateTimeToTimeStamp(utc))
+                    << minutes;
+            }
+            // A wall-clock time a third into the gap or the repeat, typed while a time an hour away
+            // on either side was shown.
+            const int before = zone.offsetFromUtc(change.addSecs(-1));
+            const int after = zone.offsetFromUtc(change);
+            const QDateTime wall = change.addSecs(std::min(before, after) + std::abs(after - before) / 3);
+            const TDateTime typed = QDateTimeToDateTime(QDateTime(wall.date(), wall.time(), Qt::UTC));
+            for (const int side : {-1, 1}) {
+                const QDateTime near = change.addSecs(side * 3600);
+                const int nearOffset = zone.offsetFromUtc(near);
+                const int standard = std::min(before, after);
+                // In the repeat the offset shown decides; a skipped time has no instant of its own.
+                const int taken = after < before ? nearOffset : standard;
+                const QDateTime expected = wall.addSecs(-taken);
+                EXPECT_EQ(DateTimeToQDateTime(DisplayTimeToDataSetTime(d, typed, QDateTimeToDateTime(near)), Qt::UTC),
+                          QDateTime(expected.date(), expected.time(), Qt::UTC))
+                    << side;
+            }
+        }
+    }
+}
+
+// The pages' label names the zone of every time a trip shows: one where the trip keeps to a season,
+// both where it crosses a change (the repeated hour shows twice), in the order the trip meets them.
+TEST(KV6DateFormattingRoutines, TheLabelNamesEachZoneTheTripsTimesStandIn)
+{
+    DisplaySettingsScope scope;
+    DisplaySettingsScope::SetDisplayZone(0, 0);
+    for (const char* id : kSeasonZones) {
+        const test::ScopedTimeZone scoped(id);
+        const QTimeZone zone(id);
+        const auto zoneText = [&zone](const QDateTime& at) {
+            const QString name = ZoneNameAt(zone, at);
+            const QString offset = SignedHHMMText(zone.offsetFromUtc(at) / 60);
+            return name == offset ? offset : name + u' ' + offset;
+        };
+        const QDateTime change = zone.nextTransition(QDateTime(QDate(2027, 6, 1), QTime(0, 0), Qt::UTC)).atUtc;
+        struct Case {
+            QDateTime First, Last;
+            QString Expected;
+        } const cases[] = {
+            {change.addDays(-20), change.addDays(-10), "local time (" + zoneText(change.addDays(-20)) + ")"},
+            {change.addSecs(-3600), change.addSecs(3600),
+             "local time, each at the offset in force then (" + zoneText(change.addSecs(-1)) + ", " + zoneText(change) + ")"},
+            // A year's trip crosses two changes and meets each zone once more.
+            {change.addDays(-200), change.addDays(200),
+             "local time, each at the offset in force then (" + zoneText(change.addDays(-200)) + ", " +
+                 zoneText(zone.nextTransition(change.addDays(-200)).atUtc) + ")"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(id) + " " + c.First.toString(Qt::ISODate).toStdString());
+            TKV6LoggerDataSet d = DataSetWithOffset(zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0);
+            d.LDSDateStarted = d.LDSDateOfFirstSample = QDateTimeToDateTime(c.First);
+            d.LDSDateOfLastSample = d.LDSDateTimeSamplesRead = QDateTimeToDateTime(c.Last);
+            EXPECT_EQ(DataSetDisplayTimeZoneDescription(d), c.Expected);
+            DisplaySettingsScope::SetDisplayZone(1, 0);
+            EXPECT_EQ(DataSetDisplayTimeZoneDescription(d), QStringLiteral("UTC time"));
+            EXPECT_EQ(DataSetDisplayTimeZoneName(d), QStringLiteral("UTC"));
+            DisplaySettingsScope::SetDisplayZone(0, 0);
         }
     }
 }
@@ -179,8 +316,9 @@ TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
     const TDateTime utc = EncodeDate(2021, 1, 10) + 8 * kHour;
 
     DisplaySettingsScope::SetDisplayZone(0, 0);
-    EXPECT_DOUBLE_EQ(DataSetToDisplayTime(real, utc), utc + CurrentUTCOffsetDays());
-    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc);  // a January date at GMT, whatever the season now
+    // A January time at GMT, whatever the season now, as a trip's time and as a date on its own.
+    EXPECT_DOUBLE_EQ(DataSetToDisplayTime(real, utc), utc);
+    EXPECT_DOUBLE_EQ(UTCToDisplayTime(utc), utc);
 
     DisplaySettingsScope::SetDisplayZone(1, 0);
     EXPECT_NEAR(DataSetToDisplayTime(real, utc), utc, 1e-9);

@@ -2,6 +2,8 @@
 
 #include "foundation/DateTimeValue.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ScopedTimeZone.h"
+#include "foundation/TimezoneUtilities.h"
 #include "support/QStringPrinter.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
@@ -172,6 +174,22 @@ TEST_F(MetaStrings, DataSetTokens)
     empty.SamplesLogged = 0;
     EXPECT_EQ(ExpandDataSetMetaStrings(QStringLiteral("%TMean%%TMKT%%MKT%%TUpper%%TAbove% %Samples%"), empty),
               QStringLiteral("-%TMKT%--- 0"));
+}
+
+// In local file-name time a trip's dates (an e-mail's subject or text) stand at the offset in force
+// at them, as its pages show them: a July trip reads at summer time in Berlin in any season. A trip
+// in local time of an unknown zone keeps its wall clock at today's offset.
+TEST_F(MetaStrings, DataSetDatesInLocalTimeTakeTheirOwnOffset)
+{
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    ProgramFolderOptions().FilenameTimeZoneMode = 0;
+    TKV6LoggerDataSet ds = TripDataSet();
+    ds.TimeZoneOffsetSamplesRead = 1.0 / 24;
+    EXPECT_EQ(ExpandDataSetMetaStrings(QStringLiteral("%FirstDate% - %TMaxDate%"), ds),
+              QStringLiteral("06/07/2009 14:00:00 - 06/07/2009 15:00:00"));
+    ds.TimeZoneOffsetSamplesRead = -22.0 / 24;
+    EXPECT_EQ(ExpandDataSetMetaStrings(QStringLiteral("%FirstDate%"), ds),
+              DateTimeOrNeverText(ds.LDSDateOfFirstSample + CurrentUTCOffsetDays()));
 }
 
 TEST_F(MetaStrings, InsideQuotesAndPreviews)

@@ -249,7 +249,7 @@ void DrawGraphTimeGridLayer(TGraphLayer& layer, const TGraphPaintContext& c)
     // Every line runs down the whole layer, so its rows are all alike.
     layer.PrepareRepeatedRows(c.View.Width, c.View.Height);
     TTimeGridColumns columns(layer.Image());
-    const auto display = [&](TDateTime t) { return DataSetToDisplayTimeAt(c.DataSet, t); };
+    const auto display = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     for (const TGraphGridLine& line : TimeGridLines(c.View, c.Grid, display)) {
         columns.Draw(line.Position, c.View.Height, line.Major ? Argb(kMajorGridColour) : c.Settings.Graticule);
         layer.Touch(QRect(line.Position, 0, 1, c.View.Height));
@@ -299,7 +299,7 @@ std::vector<TGraphTimeLabel> GraphTimeLabels(const TGraphPaintContext& c)
     const QFontMetrics metrics(c.Settings.AxisFont);
     TTimeLabelText text;
     text.Width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
-    text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTimeAt(c.DataSet, t); };
+    text.ToDisplayTime = [&](TDateTime t) { return DataSetToDisplayTime(c.DataSet, t); };
     text.ZoneAt = [&](TDateTime t) { return DataSetDisplayZoneAt(c.DataSet, t); };
     text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
     text.DataStart = c.DataSet.FirstSampleTime();

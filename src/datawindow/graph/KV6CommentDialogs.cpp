@@ -70,20 +70,12 @@ TDateTime ShownCommentTime(const TKV6LoggerDataSet& d, TDateTime time)
     return DataSetToDisplayTime(d, time);
 }
 
-// The shift to the shown time is one offset for the whole trip: taking it at the time it gives
-// undoes it, and asking once more at the result holds should it ever depend on the time.
-TDateTime CommentTimeOfShown(const TKV6LoggerDataSet& d, TDateTime shown)
-{
-    const TDateTime first = shown - (DataSetToDisplayTime(d, shown) - shown);
-    return shown - (DataSetToDisplayTime(d, first) - first);
-}
-
 // A relative time base counts days, and a trip without a usable offset shows no dates: neither
-// stands in a zone.
-QString ShownCommentZone(const TKV6LoggerDataSet& d)
+// stands in a zone. A time of a trip in real UTC times names the zone in force at it.
+QString ShownCommentZone(const TKV6LoggerDataSet& d, TDateTime time)
 {
     const std::uint8_t kind = ClassifyUTCOffset(d.TimeZoneOffsetSamplesRead);
-    return kind == kOffsetValid || kind == kOffsetLocalTime ? GetDisplayTimeZoneName() : QString();
+    return kind == kOffsetValid || kind == kOffsetLocalTime ? DataSetDisplayZoneAt(d, time) : QString();
 }
 
 }  // namespace
@@ -207,16 +199,21 @@ TfrmEditComment::TfrmEditComment(TKV6GraphTab& graph, bool add, int index, const
 
 void TfrmEditComment::Fill(const TKV6CommentEntry& entry)
 {
-    const TKV6LoggerDataSet& d = graph_.Window().DataSet();
     locked_->setChecked(entry.Locked);
     date_->setChecked(entry.DateTimeEnable);
     value_->setChecked(entry.ValueEnable);
     title_->setText(entry.Title);
     memo_->setPlainText(CommaTextToText(entry.Text));
-    picker_->SetDateTime(ShownCommentTime(d, entry.LDSDateTimePosition));
-    picker_->SetZoneName(ShownCommentZone(d));
+    ShowDateTime(entry);
     ShowValue(entry);
     EnableAnchors();
+}
+
+void TfrmEditComment::ShowDateTime(const TKV6CommentEntry& entry)
+{
+    const TKV6LoggerDataSet& d = graph_.Window().DataSet();
+    picker_->SetDateTime(ShownCommentTime(d, entry.LDSDateTimePosition));
+    picker_->SetZoneName(ShownCommentZone(d, entry.LDSDateTimePosition));
 }
 
 void TfrmEditComment::ShowValue(const TKV6CommentEntry& entry)
@@ -254,7 +251,8 @@ void TfrmEditComment::Apply()
     const TDateTime shownTime = ShownCommentTime(d, entry.LDSDateTimePosition);
     const TDateTime pickedTime = picker_->GetDateTime();
     if (pickedTime != shownTime)
-        entry.LDSDateTimePosition = CommentTimeOfShown(d, pickedTime);
+        // A time typed in the hour repeated when daylight saving ends keeps the offset it was shown at.
+        entry.LDSDateTimePosition = DisplayTimeToDataSetTime(d, pickedTime, entry.LDSDateTimePosition);
     // A comment without a value takes the one typed; with none typed it stays without.
     const bool typed = !valueEntry_->frRealValueEntry()->ValueSpin()->text().trimmed().isEmpty();
     const bool valueGiven = IsPresentValue(entry.ValuePosition) || typed;
@@ -264,7 +262,7 @@ void TfrmEditComment::Apply()
     entry.Title = title_->text();
     entry.Text = TextToCommaText(memo_->toPlainText());
     // What Apply wrote is the new starting point: going back to the earlier value is a change again.
-    picker_->SetDateTime(ShownCommentTime(d, entry.LDSDateTimePosition));
+    ShowDateTime(entry);
     ShowValue(entry);
     graph_.DrawGraphCommentLayers();
 }

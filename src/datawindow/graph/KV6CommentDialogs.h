@@ -82,6 +82,7 @@ protected:
 
 private:
     void Fill(const TKV6CommentEntry& entry);
+    void ShowDateTime(const TKV6CommentEntry& entry);
     void ShowValue(const TKV6CommentEntry& entry);
     void EnableAnchors();
 

@@ -117,7 +117,7 @@ void TStatisticsPainter::Paint()
 {
     PaintChannelFaultNotes(window_, s_);
     PageFont();
-    s_.WriteLine(QStringLiteral("Dates and times are shown in %1").arg(GetDisplayTimeZoneDescription()));
+    s_.WriteLine(QStringLiteral("Dates and times are shown in %1").arg(DataSetDisplayTimeZoneDescription(d_)));
     if (settings_.ShowGeneralStatistics) {
         switch (window_.GetChildDisplayedParameter()) {
         case 1: GeneralStatistics(1); break;

@@ -94,9 +94,9 @@ QString TSummaryBody::ValueText(int channel, double value) const
 
 QString StartAtDisplayText(double utc)
 {
-    // The page's zone label tells today's offset; a start on the far side of a daylight-saving
-    // change is read at another, so it names its own. A start is typed in whole seconds, and the
-    // loggers' counters give it back a fraction either side.
+    // The page's zone label names the zones of the trip's times; a start still to come may lie in
+    // another, so it names its own. A start is typed in whole seconds, and the loggers' counters
+    // give it back a fraction either side.
     const double whole = std::round(utc * kSecondsPerDay) / kSecondsPerDay;
     return UTCToDisplayLongDateTimeText(whole) + QLatin1Char(' ') + GetDisplayTimeZoneNameAt(whole);
 }
@@ -136,7 +136,7 @@ void TSummaryBody::Paint()
     for (int i = 0; i < 2; ++i)
         s_.AddTabStop(s_.TextWidth(sample) + s_.TextWidth(QStringLiteral("----")) + kColumnPadding, TTabKind::Left);
     Label(QStringLiteral("Display Timezone:"),
-          QStringLiteral("Dates and times are shown in %1").arg(GetDisplayTimeZoneDescription()));
+          QStringLiteral("Dates and times are shown in %1").arg(DataSetDisplayTimeZoneDescription(d_)));
     Label(QStringLiteral("Recorded in timezone:"), DataSetRecordedZoneText(d_));
     s_.NewLine();
     if (!logger)
@@ -195,7 +195,7 @@ void TSummaryBody::LoggerLines()
               d_.BatteryRemainingAvailable ? SafeFormat(QStringLiteral("%1.0f %%"), {d_.BatteryRemainingPercent})
                                            : QStringLiteral("not available"));
     if (options_.ShowManufactureDate)
-        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_.ManufactureUTCDate));
+        Label(QStringLiteral("Manufactured:"), UTCToDisplayLongDateTimeZoneIfOtherText(d_, d_.ManufactureUTCDate));
 }
 
 void TSummaryBody::YoltBlock()

@@ -239,7 +239,7 @@ void TValuesPainter::Paint()
     s_.AssignFont(SettingsQFont(settings_.Text), WinColourToQColor(settings_.Text.Color));
     Layout();
     s_.SetFontColour(dateTimeColour_);
-    s_.WriteText(QStringLiteral("Dates and times are shown in %1").arg(GetDisplayTimeZoneDescription()));
+    s_.WriteText(QStringLiteral("Dates and times are shown in %1").arg(DataSetDisplayTimeZoneDescription(d_)));
     LineBreak();
     s_.NewLineBy(lineStep_ / 2);
     const int bottom = s_.height();

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -66,7 +67,7 @@ QJsonArray SavedComments(const QString& file)
     return document.object().value(QStringLiteral("Body")).toObject().value(QStringLiteral("Comments")).toArray();
 }
 
-class CommentReadings : public test::CurrentOffsetJourney {
+class CommentReadings : public test::LocalTimeJourney {
 protected:
     // A temperature (and, with humidity, temperature and humidity) trip of 100 ten-minute samples
     // from an Orvo read in Kathmandu, saved by the program and opened from the File menu.
@@ -152,9 +153,9 @@ private:
     int saved_ = 0;
 };
 
-// The graph shows the trip at the offset its zone has now; the dialog proposes the cursor's time as
-// the graph shows it and names the zone, and a time typed as the graph shows it is saved as that
-// sample's time.
+// The graph shows each of the trip's times at the offset its zone had then; the dialog proposes the
+// cursor's time as the graph shows it and names the zone, and a time typed as the graph shows it is
+// saved as that sample's time.
 TEST_F(CommentReadings, TheDialogShowsAndTakesTimesAsTheGraphShowsThem)
 {
     struct TCase {
@@ -166,10 +167,9 @@ TEST_F(CommentReadings, TheDialogShowsAndTakesTimesAsTheGraphShowsThem)
         const test::ScopedTimeZone scoped(c.Zone);
         ProgramFolderOptions().DisplayTimeZoneMode = c.DisplayMode;
         const QTimeZone zone = c.DisplayMode == 1 ? QTimeZone::utc() : QTimeZone(c.Zone);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const int offset = zone.offsetFromUtc(now);
-        const QString zoneName = c.DisplayMode == 1 ? QStringLiteral("UTC") : zone.abbreviation(now);
-        const auto shown = [offset](int sample) { return SampleUtc(sample).addSecs(offset).toOffsetFromUtc(0); };
+        const auto shown = [&zone](int sample) {
+            return SampleUtc(sample).addSecs(zone.offsetFromUtc(SampleUtc(sample))).toOffsetFromUtc(0);
+        };
 
         constexpr int kPeak = 40;
         constexpr int kTyped = 46;
@@ -196,7 +196,7 @@ TEST_F(CommentReadings, TheDialogShowsAndTakesTimesAsTheGraphShowsThem)
         });
         EXPECT_EQ(proposedDate, shown(kPeak).date());
         EXPECT_EQ(proposedTime, shown(kPeak).time());
-        EXPECT_EQ(proposedZone, zoneName);
+        EXPECT_EQ(proposedZone, c.DisplayMode == 1 ? QStringLiteral("UTC") : zone.abbreviation(SampleUtc(kPeak)));
 
         const QJsonArray saved = SavedComments(SaveAs(QStringLiteral("commented")));
         ASSERT_EQ(saved.size(), 1);
@@ -208,6 +208,51 @@ TEST_F(CommentReadings, TheDialogShowsAndTakesTimesAsTheGraphShowsThem)
         EXPECT_EQ(PrintedRows(Pdf(window, QStringLiteral("zone")), QStringLiteral("Date and Time:")), QStringList{printed});
         Close(window);
     }
+}
+
+// In the hour repeated when summer time ends a wall-clock time stands for two instants: the dialog
+// names the zone of the comment's time, and a time typed there keeps that zone, so each comment
+// stays on its own side of the change.
+TEST_F(CommentReadings, ATimeTypedInTheRepeatedHourKeepsTheZoneTheDialogNames)
+{
+    const test::ScopedTimeZone berlin("Europe/Berlin");
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime change(QDate(2027, 10, 31), QTime(1, 0), QTimeZone::utc());
+    const QDateTime comments[] = {change.addSecs(-50 * 60), change.addSecs(20 * 60)};  // 02:10 CEST, 02:20 CET
+    TKV6MDIChildDataForm& window = OpenKathmanduTrip(QStringLiteral("repeat"), false, [&](TKV6LoggerDataSet& d) {
+        d.LDSDateOfFirstSample = DaysOf(change.addSecs(-3 * 3600));
+        d.LDSDateOfLastSample = d.LDSDateOfFirstSample + (d.SamplesLogged - 1) * kTenMinutes;
+        d.TimeZoneOffsetSamplesRead = zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0;
+        d.TimeZoneNameSamplesRead = QStringLiteral("W. Europe Standard Time");
+        for (const QDateTime& at : comments) {
+            TKV6CommentEntry comment;
+            comment.Title = at.toString(Qt::ISODate);
+            comment.DateTimeEnable = true;
+            comment.LDSDateTimePosition = DaysOf(at);
+            d.Comments.push_back(comment);
+        }
+    });
+    for (const QDateTime& at : comments) {
+        SCOPED_TRACE(at.toString(Qt::ISODate).toStdString());
+        const QDateTime local = at.toTimeZone(zone);
+        const QDateTime typed = local.addSecs(30 * 60);  // still in the repeated hour, on the same side
+        ASSERT_EQ(zone.offsetFromUtc(at), zone.offsetFromUtc(at.addSecs(30 * 60)));
+        const auto index = std::find_if(window.DataSet().Comments.begin(), window.DataSet().Comments.end(),
+                                        [&at](const TKV6CommentEntry& e) { return e.Title == at.toString(Qt::ISODate); }) -
+                           window.DataSet().Comments.begin();
+        QTime shownTime;
+        QString shownZone;
+        EditComment(window, int(index), [&](TfrmEditComment& dialog) {
+            shownTime = dialog.DateTimePicker()->TimeEdit()->time();
+            shownZone = dialog.DateTimePicker()->ZoneLabel()->text();
+            dialog.DateTimePicker()->TimeEdit()->setTime(typed.time());
+        });
+        EXPECT_EQ(shownTime, local.time());
+        EXPECT_EQ(shownZone, zone.abbreviation(at));
+        EXPECT_NEAR(window.DataSet().Comments.at(std::size_t(index)).LDSDateTimePosition, DaysOf(at.addSecs(30 * 60)),
+                    0.001 / 86400);
+    }
+    Close(window);
 }
 
 // Where the cursor's trace has no reading the new comment is anchored in time only: no value on

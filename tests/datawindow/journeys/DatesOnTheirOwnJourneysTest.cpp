@@ -1,7 +1,7 @@
 // A user reads a trip whose calibration expires, and whose comment was written, in the other
-// season. The pages label their times "at the current offset"; a date on its own stands at the
-// offset in force at that date, so the Summary, the PDF and the text export name its zone where
-// that offset is not the label's, and say nothing more where it is.
+// season than the trip's. The pages label their times by the zone the trip's times stand in; a
+// date on its own stands at the offset in force at that date, so the Summary, the PDF and the text
+// export name its zone where that zone is not the label's, and say nothing more where it is.
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
@@ -17,7 +17,7 @@
 namespace kvw {
 namespace {
 
-class DatesOnTheirOwn : public test::CurrentOffsetJourney {};
+class DatesOnTheirOwn : public test::LocalTimeJourney {};
 
 // How the zone database shows an instant in a zone: its wall clock and the zone's name then, or
 // its offset where the database has only a number for it.
@@ -57,16 +57,17 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
         const test::ScopedTimeZone scoped(zoneId);
         const QTimeZone zone(zoneId);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        // Of a date in January and one in July, one is at today's offset and one is not.
+        // Of a date in January and one in July, one is at the trip's offset and one is not.
+        const QDateTime tripStart(QDate(2026, 11, 2), QTime(9, 0), Qt::UTC);
         const QDateTime january(QDate(2027, 1, 2), QTime(19, 34), Qt::UTC);
         const QDateTime july(QDate(2027, 7, 2), QTime(19, 34), Qt::UTC);
-        const bool julyIsOther = zone.offsetFromUtc(july) != zone.offsetFromUtc(now);
+        const bool julyIsOther = zone.offsetFromUtc(july) != zone.offsetFromUtc(tripStart);
         const QDateTime other = julyIsOther ? july : january;
         const QDateTime same = julyIsOther ? january : july;
         const TShownDate otherShown = ShownInZone(zone, other);
         const TShownDate sameShown = ShownInZone(zone, same);
 
-        TKV6LoggerDataSet d = test::TemperatureTrip(EncodeDateTime(2026, 11, 2, 9, 0, 0, 0), 1.0 / 1440,
+        TKV6LoggerDataSet d = test::TemperatureTrip(QDateTimeToDateTime(tripStart), 1.0 / 1440,
                                                     std::vector<double>(10, 4.5));
         d.LoggerClass = 4;
         d.TimeZoneOffsetSamplesRead = zone.offsetFromUtc(now) / 86400.0;
@@ -101,7 +102,7 @@ TEST_F(DatesOnTheirOwn, ADateInTheOtherSeasonNamesItsZoneOnTheSummaryThePDFAndTh
         const QString otherPrinted = QStringLiteral("%1 %2 %3").arg(otherShown.Date, otherShown.Time, otherShown.Zone);
         const QRegularExpression expires(QStringLiteral("expires [A-Za-z]+,? ") + QRegularExpression::escape(otherPrinted));
         EXPECT_TRUE(printed.contains(expires)) << printed.toStdString();
-        // The manufacture date stands at the label's offset: it needs no zone of its own.
+        // The manufacture date stands in the label's zone: it needs no zone of its own.
         const QString samePrinted = QStringLiteral("%1 %2").arg(sameShown.Date, sameShown.Time);
         EXPECT_TRUE(printed.contains(samePrinted)) << printed.toStdString();
         EXPECT_FALSE(printed.contains(samePrinted + u' ' + sameShown.Zone)) << printed.toStdString();

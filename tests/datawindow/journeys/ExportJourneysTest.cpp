@@ -4,6 +4,7 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
+#include "foundation/DateTimeValue.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -189,7 +190,8 @@ TEST_F(ExportJourney, CoolingZonesNeverReachedAreReportedAsSuch)
 }
 
 // The workbook's times use the clock every screen shows: 24 hours for a British or German user,
-// so 14:20 is not written as 02:20 PM. The sample dates stand at today's offset, which they name.
+// so 14:20 is not written as 02:20 PM. The sample dates stand at the offset in force at them,
+// which they name.
 TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
 {
     TKV6MDIChildDataForm& window = OpenTrip(SaveColdTrip(Home.filePath(QStringLiteral("clock.kvx"))));
@@ -199,7 +201,8 @@ TEST_F(ExportJourney, WorkbookTimesFollowTheScreensClock)
     ASSERT_GT(heading, 0);
     const QString format = cells.at({heading + 1, 1}).value(QStringLiteral("format")).toString();
     EXPECT_FALSE(format.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)) << format.toStdString();
-    const int minutes = QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()) / 60;
+    const TKV6LoggerDataSet& d = window.DataSet();
+    const int minutes = QTimeZone::systemTimeZone().offsetFromUtc(DateTimeToQDateTime(d.SampleTime(d.StartSample))) / 60;
     const QString offset = QStringLiteral("%1%2%3")
                                .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                                .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))

@@ -53,7 +53,7 @@ protected:
 // those of the present samples, and the graph opens and zooms to them.
 TEST_F(FiguresAgree, MissingSamplesAreLeftOutOfStatisticsAndRanges)
 {
-    const test::ScopedTimeZone utc("UTC");  // the page shows the samples' times at the current offset
+    const test::ScopedTimeZone utc("UTC");  // the page shows the samples' times in local time
     const std::vector<double> samples{M, 2, 4, 6, M, 4, 2, 6, M};
     TKV6MDIChildDataForm& window =
         OpenTrip(SaveTemperatureTrip(Home.filePath(QStringLiteral("gaps.kvx")), samples, 9));

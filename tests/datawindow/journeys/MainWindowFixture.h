@@ -120,12 +120,12 @@ private:
     ProgramState state_;
 };
 
-// A journey whose pages show dates at the computer's offset of today (display zone mode 0); the
-// folder options are restored afterwards.
-class CurrentOffsetJourney : public MainWindowJourney {
+// A journey whose pages show dates in the computer's local time (display zone mode 0); the folder
+// options are restored afterwards.
+class LocalTimeJourney : public MainWindowJourney {
 protected:
-    CurrentOffsetJourney() : folders_(ProgramFolderOptions()) { ProgramFolderOptions().DisplayTimeZoneMode = 0; }
-    ~CurrentOffsetJourney() override { ProgramFolderOptions() = folders_; }
+    LocalTimeJourney() : folders_(ProgramFolderOptions()) { ProgramFolderOptions().DisplayTimeZoneMode = 0; }
+    ~LocalTimeJourney() override { ProgramFolderOptions() = folders_; }
 
 private:
     TProgramFolderOptions folders_;

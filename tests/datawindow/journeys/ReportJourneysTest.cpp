@@ -102,7 +102,7 @@ protected:
 // other, whatever the length of the date, on a portrait and on a landscape page.
 TEST_F(ReportJourney, ACommentsDateAndTextNeverOverprint)
 {
-    // The dialog takes the time as the pages print the trip's times, at the computer's current offset.
+    // The dialog takes the time as the pages print the trip's times, in the computer's local time.
     const test::ScopedTimeZone utc("UTC");
     TKV6MDIChildDataForm& window = OpenPlainTrip();
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));

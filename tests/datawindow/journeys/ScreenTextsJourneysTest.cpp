@@ -66,15 +66,15 @@ std::vector<TInkRun> InkRuns(const TGraphLayer& layer, int width, std::pair<int,
     return runs;
 }
 
-class ScreenTextsJourney : public test::CurrentOffsetJourney {};
+class ScreenTextsJourney : public test::LocalTimeJourney {};
 
 // A Berlin trip whose first sample is 23:59:28 on 14 December: the line at the next midnight is
 // named by its own date right over it, and the day of the first half minute is named only where
-// its date stands clear of that line's texts. Times are QTimeZone's, at the offset the pages use.
+// its date stands clear of that line's texts. Times are QTimeZone's, at the offset in force then.
 TEST_F(ScreenTextsJourney, EachGraphDateStandsOverItsOwnLine)
 {
     const test::ScopedTimeZone zone("Europe/Berlin");
-    const int offset = QTimeZone("Europe/Berlin").offsetFromUtc(QDateTime::currentDateTimeUtc());
+    const int offset = QTimeZone("Europe/Berlin").offsetFromUtc(QDateTime(QDate(2026, 12, 14), QTime(23, 0), Qt::UTC));
     const QTimeZone shown(offset);
     const QDateTime first(QDate(2026, 12, 14), QTime(23, 59, 28), shown);
     const QDateTime midnight(QDate(2026, 12, 15), QTime(0, 0), shown);

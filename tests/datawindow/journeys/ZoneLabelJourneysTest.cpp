@@ -1,17 +1,22 @@
 // A user in Berlin opens a trip read there in winter from an Orvo whose start zone was never
-// written. The pages say at which offset its times stand, and that the zone it was recorded in is
+// written. The pages say in which zone its times stand, and that the zone it was recorded in is
 // unknown but where it was read; a recalibration date in July shows at summer time;
 // the text export names the zone of its Started line and of its sample times; the PDF tells the same.
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
+#include "datawindow/graph/GraphGeometry.h"
 #include "datawindow/graph/GraphPainters.h"
+#include "datawindow/graph/KV6GraphImage.h"
 #include "datawindow/graph/KV6GraphTab.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/ScopedTimeZone.h"
+#include "foundation/TimezoneUtilities.h"
+#include "shell/KVWMainStatusBar.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -19,7 +24,7 @@
 namespace kvw {
 namespace {
 
-class ZoneLabels : public test::CurrentOffsetJourney {};
+class ZoneLabels : public test::LocalTimeJourney {};
 
 // Ten minutes of a temperature trip read in Berlin, the first sample at 11:59 CET on the day
 // before summer time begins; the calibration expires at 14:21 CEST on 2 July 2027.
@@ -41,12 +46,10 @@ QString SaveBerlinTrip(const QString& fileName)
 TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
 {
     const test::ScopedTimeZone zone("Europe/Berlin");
-    // Trip times stand at the offset in force now, which the labels name.
-    const QTimeZone berlin("Europe/Berlin");
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int nowMinutes = berlin.offsetFromUtc(now) / 60;
-    const QString nowZone = QStringLiteral("%1 %2").arg(nowMinutes == 60 ? "CET" : "CEST", nowMinutes == 60 ? "+0100" : "+0200");
-    const QString description = QStringLiteral("local time at the current offset (%1), not each sample's own").arg(nowZone);
+    // Trip times stand at the offset in force at them, which the labels name: winter time, the day
+    // before summer time begins, whatever the season now.
+    const QString tripZone = QStringLiteral("CET +0100");
+    const QString description = QStringLiteral("local time (%1)").arg(tripZone);
 
     TKV6MDIChildDataForm& window = OpenTrip(SaveBerlinTrip(Home.filePath(QStringLiteral("berlin.kvx"))));
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
@@ -69,9 +72,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     AnswerFileDialog({exportFile});
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
     const QStringList lines = QString::fromUtf8(test::ReadFileBytes(exportFile)).split(QStringLiteral("\r\n"));
-    const QString started = nowMinutes == 60 ? QStringLiteral("11:59:00") : QStringLiteral("12:59:00");
-    EXPECT_EQ(lines.filter(QStringLiteral("Started")).value(0).simplified(),
-              QStringLiteral("Started : %1 28/03/2026").arg(started));
+    EXPECT_EQ(lines.filter(QStringLiteral("Started")).value(0).simplified(), QStringLiteral("Started : 11:59:00 28/03/2026"));
     EXPECT_EQ(lines.filter(QStringLiteral("Start/Stop in")).value(0).simplified(),
               QStringLiteral("Start/Stop in : ") + description);
     EXPECT_EQ(lines.filter(QStringLiteral("Sample times in")).value(0).simplified(), QStringLiteral("Sample times in : UTC"));
@@ -92,7 +93,7 @@ TEST_F(ZoneLabels, PagesExportAndReportSayWhichOffsetAndZoneTheirTimesAreIn)
     const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     EXPECT_TRUE(printed.contains(QStringLiteral("Unknown - read in W. Europe Standard Time (+0100)"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("probably"))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(nowZone)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(tripZone)) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("WEST"))) << printed.toStdString();
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
@@ -255,6 +256,164 @@ TEST_F(ZoneLabels, GraphTimesNameTheZoneInForceAtEachInstantLabelled)
         EXPECT_TRUE(printedZones.contains(before) && printedZones.contains(after)) << printed.toStdString();
         window.DiscardChild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The times one surface shows of a trip, in the order it shows them ("dd/MM/yyyy HH:mm:ss").
+QStringList DateTimesIn(const QString& text)
+{
+    static const QRegularExpression dateTime(QStringLiteral("(\\d\\d/\\d\\d/\\d{4})\\W+(\\d\\d:\\d\\d:\\d\\d)"));
+    QStringList found;
+    for (auto it = dateTime.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found << m.captured(1) + u' ' + m.captured(2);
+    }
+    return found;
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(60000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// Six hours of a trip read today, a sample every half hour, in the other season than today's and
+// across a change to or from daylight saving time, in three zones (one a half hour off the hour,
+// whose change is half an hour): the Values page, the Summary's first and last sample, the hover
+// texts, the graph's axis, the printed values and the text export all show each time at the offset
+// in force at it, as the zone database gives it, and their labels name the zones they stand in.
+TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
+{
+    constexpr int kSamples = 13;
+    constexpr int kCursorTimePanel = 1;  // the status bar's panel of the time under the pointer
+    GlobalSettings().ValuesDisplay.ShowDateTime = true;
+    GlobalSettings().ValuesDisplay.ShowDayTransitions = false;
+    GlobalSettings().ValuesDisplay.AutoWrapColumns = false;
+    GlobalSettings().ValuesDisplay.Columns = 1;
+    PrintingSettings& printing = GlobalSettings().Printing;
+    printing.Values = printing.ShowDateTime = true;
+    printing.Summary = printing.Statistics = printing.Graph = printing.Comments = false;
+    printing.AutoWrap = false;
+    printing.ValuesColumns = 1;
+    ExportOptionsSettings& exporting = GlobalSettings().ExportOptions;
+    exporting.ExportSummary = true;
+    exporting.QuotedText = false;
+    for (const char* id : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe"}) {
+        const test::ScopedTimeZone scoped(id);
+        const QTimeZone zone(id);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QDateTime otherSeason(QDate(2027, 1, 20), QTime(7, 0), Qt::UTC);
+        if (zone.offsetFromUtc(otherSeason) == zone.offsetFromUtc(now))
+            otherSeason = otherSeason.addMonths(6);
+        const QDateTime change = zone.nextTransition(QDateTime(QDate(2027, 6, 1), QTime(0, 0), Qt::UTC)).atUtc;
+        for (const QDateTime& first : {otherSeason, change.addSecs(-3 * 3600)}) {
+            SCOPED_TRACE(std::string(id) + " from " + first.toString(Qt::ISODate).toStdString());
+            QStringList expected, zones, labelZones;
+            for (int i = 0; i < kSamples; ++i) {
+                const QDateTime at = first.addSecs(i * 1800);
+                expected << at.toTimeZone(zone).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                zones << ZoneNameAt(zone, at);
+                const QString label = zones.back() + u' ' + SignedHHMMText(zone.offsetFromUtc(at) / 60);
+                const QString named = zones.back().front().isLetter() ? label : zones.back();
+                if (!labelZones.contains(named))
+                    labelZones << named;
+            }
+            const QString description = labelZones.size() == 1
+                                            ? QStringLiteral("local time (%1)").arg(labelZones.front())
+                                            : QStringLiteral("local time, each at the offset in force then (%1)")
+                                                  .arg(labelZones.join(QStringLiteral(", ")));
+            TKV6LoggerDataSet d = test::TemperatureTrip(QDateTimeToDateTime(first), 1.0 / 48,
+                                                        std::vector<double>(kSamples, 4.5));
+            d.LDSDateStarted = d.LDSDateTimeSamplesRead = d.LDSDateOfFirstSample;
+            d.TimeZoneOffsetSamplesRead = zone.offsetFromUtc(now) / 86400.0;
+            const QString file = Home.filePath(QStringLiteral("trip.kvx"));
+            QFile::remove(file);
+            TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, file));
+            const TKV6LoggerDataSet& shown = window.DataSet();
+
+            const QString values = test::PaintPage(*window.ValuesPage()).Strings().join(u'|');
+            EXPECT_EQ(DateTimesIn(values), expected) << values.toStdString();
+            EXPECT_TRUE(values.contains(QStringLiteral("Dates and times are shown in ") + description)) << values.toStdString();
+
+            const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
+            for (const auto& [label, sample] : {std::pair{"First sample:|", 0}, std::pair{"Last sample:|", kSamples - 1}}) {
+                const QDateTime local = first.addSecs(sample * 1800).toTimeZone(zone);
+                EXPECT_TRUE(summary.contains(QString::fromLatin1(label)) &&
+                            summary.section(QString::fromLatin1(label), 1).section(u'|', 0, 0).endsWith(
+                                local.toString(QStringLiteral("d MMMM yyyy HH:mm:ss"))))
+                    << label << summary.toStdString();
+            }
+            EXPECT_TRUE(summary.contains(QStringLiteral("Dates and times are shown in ") + description)) << summary.toStdString();
+
+            // The pointer on a sample either side of the trip's middle (of the change, where it crosses one).
+            ASSERT_TRUE(Actions().Trigger(QStringLiteral("SelectGraphView")));
+            QCoreApplication::processEvents();
+            QWidget& image = window.Graph().GraphImage();
+            const TGraphView view = GraphViewOf(shown);
+            for (const int sample : {kSamples / 2 - 1, kSamples / 2}) {
+                const QPoint at(view.XAtTime(shown.SampleTime(sample + 1)), view.YAtValue(4.5));
+                QMouseEvent move(QEvent::MouseMove, at, image.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(&image, &move);
+                ASSERT_EQ(window.Graph().GraphPointerSample(), sample + 1);
+                const QString time = expected[sample].mid(11) + u' ' + zones[sample];
+                EXPECT_TRUE(window.Graph().GraphHint().contains(time)) << window.Graph().GraphHint().toStdString();
+                const QString panel = Form().StatusPanels().PanelText(kCursorTimePanel);
+                EXPECT_TRUE(panel.endsWith(time)) << panel.toStdString() << " for " << time.toStdString();
+            }
+
+            // Each axis label at a sample's time reads as that sample does, and names its zone
+            // where it names one.
+            const TGraphPaintContext context{shown, view, window.GetChildDisplayedParameter(), CurrentGraphSettings(),
+                                             window.Graph().Grid()};
+            int agreeing = 0;
+            for (const TGraphTimeLabel& label : GraphTimeLabels(context)) {
+                const double k = (context.View.TimeAtX(label.X) - shown.SampleTime(1)) * 48;
+                const auto sample = static_cast<int>(std::lround(k));
+                if (label.Time.isEmpty() || std::abs(k - sample) > 0.05 || sample < 0 || sample >= kSamples)
+                    continue;
+                const QString clock = expected[sample].mid(11, 5);
+                EXPECT_TRUE(label.Time == clock || label.Time == clock + u' ' + zones[sample]) << label.Time.toStdString();
+                ++agreeing;
+            }
+            EXPECT_GE(agreeing, 2);
+
+            const QString pdf = Home.filePath(QStringLiteral("trip.pdf"));
+            printing.ShowDayTransitions = false;
+            ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+            const QString printed = PdfText(pdf);
+            EXPECT_EQ(DateTimesIn(printed), expected) << printed.toStdString();
+            EXPECT_TRUE(printed.simplified().contains(QStringLiteral("Dates and times are shown in ") + description))
+                << printed.toStdString();
+            // With a heading for each day the rows print the time alone.
+            printing.ShowDayTransitions = true;
+            ASSERT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
+            static const QRegularExpression rowTime(QStringLiteral("^\\s*(\\d\\d:\\d\\d:\\d\\d)\\s"));
+            QStringList rowTimes, expectedTimes;
+            for (const QString& line : PdfText(pdf).split(u'\n'))
+                if (const QRegularExpressionMatch m = rowTime.match(line); m.hasMatch())
+                    rowTimes << m.captured(1);
+            for (const QString& dateTime : expected)
+                expectedTimes << dateTime.mid(11);
+            EXPECT_EQ(rowTimes, expectedTimes);
+
+            const QString exportFile = Home.filePath(QStringLiteral("trip.prn"));
+            QFile::remove(exportFile);
+            AnswerFileDialog({exportFile});
+            ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
+            const QStringList lines = QString::fromUtf8(test::ReadFileBytes(exportFile)).split(QStringLiteral("\r\n"));
+            const auto timeThenDate = [](const QString& dateTime) { return dateTime.mid(11) + u' ' + dateTime.left(10); };
+            EXPECT_EQ(lines.filter(QStringLiteral("Started")).value(0).simplified(),
+                      QStringLiteral("Started : ") + timeThenDate(expected.front()));
+            EXPECT_EQ(lines.filter(QStringLiteral("Stopped")).value(0).simplified(),
+                      QStringLiteral("Stopped : ") + timeThenDate(expected.back()));
+            EXPECT_EQ(lines.filter(QStringLiteral("Start/Stop in")).value(0).simplified(),
+                      QStringLiteral("Start/Stop in : ") + description);
+            EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+            window.DiscardChild();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
