@@ -1,4 +1,5 @@
-// Telling the logger read from the one in the reader, and saying what told them apart.
+// Telling the logger read from the one in the reader, saying what told them apart, and what a run
+// that ended part way left a logger to be.
 
 #include "foundation/DateTimeValue.h"
 #include "loggerops/KV6LoggerIdentity.h"
@@ -51,12 +52,47 @@ TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
     const TDateTime start = EncodeDateTime(2026, 12, 15, 10, 27, 20, 0);
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
                                  Logger(8, start, 120)),
-              QStringLiteral("Changed (logger 7 read, logger 8 in the reader)"));
+              QStringLiteral("Changed (logger ?0000007 read, logger ?0000008 in the reader)"));
     // One serial number: the trips, with the start in UTC whatever the computer's zone.
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("identified"), Logger(7, start, 120),
                                  Logger(7, start + 12.0 / 86400.0, 3)),
-              QStringLiteral("Changed (logger 7 identified with trip started 2026-12-15 10:27:20 UTC, 120 samples, "
+              QStringLiteral("Changed (logger ?0000007 identified with trip started 2026-12-15 10:27:20 UTC, 120 samples, "
                              "in the reader with trip started 2026-12-15 10:27:32 UTC, 3 samples)"));
+}
+
+// The state is named by the changes made, what is missing by the changes planned after the last one
+// made; a change not read back, or none, is left to the texts that say so.
+TEST(LoggerIdentity, ARunEndedPartWayNamesTheStateItLeftAndWhatIsStillToDo)
+{
+    using C = TLoggerChange;
+    struct Case {
+        const char* what;
+        std::vector<C> planned;
+        std::optional<C> last;
+        bool sure;
+        const char* text;
+    } cases[] = {
+        {"programmed, start missing", {C::Reused, C::Programmed, C::Started}, C::Programmed, true,
+         "Logger ?0000007 was re-used and programmed but NOT started: start it before use"},
+        {"re-used, two missing", {C::Reused, C::Programmed, C::Started}, C::Reused, true,
+         "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
+        {"a Ready logger programmed", {C::Programmed, C::Started}, C::Programmed, true,
+         "Logger ?0000007 was programmed but NOT started: start it before use"},
+        {"re-used without the plan to", {C::Programmed, C::Started}, C::Reused, true,
+         "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
+        {"every change made", {C::Reused, C::Started}, C::Started, true, ""},
+        {"nothing changed", {C::Reused, C::Started}, std::nullopt, true, ""},
+        {"the last change not read back", {C::Reused, C::Started}, C::Reused, false, ""},
+    };
+    for (const Case& c : cases) {
+        TLoggerTarget target;
+        target.Matches(Logger(7, 0, 0), true);
+        if (c.last && c.sure)
+            target.Changed(*c.last);
+        else if (c.last)
+            target.MayHaveChanged(*c.last);
+        EXPECT_EQ(LoggerLeftUnfinishedText(target, c.planned), QString::fromLatin1(c.text)) << c.what;
+    }
 }
 
 }  // namespace
