@@ -254,25 +254,39 @@ TEST_F(AutoModeIdentity, ALoggerPutInWhileAQuestionIsShownIsAskedNothing)
 
 // A logger swapped while its samples are read: the mixed trip is not saved and neither logger is
 // changed by that turn; the logger now in the reader is read, saved, re-used and started next.
+// Early in a Jov read, or late in an Orvo read against another logger's memory pointers.
 TEST_F(AutoModeIdentity, ALoggerSwappedDuringTheReadGivesNoFileAndIsRunNext)
 {
-    StartLine({Stopped(sim::TSimModel::Jov3a, 3100601, false, 3000),
-               Stopped(sim::TSimModel::Jov3a, 3100602, false, 3000)});
-    script = {0};
-    QProgressBar& bar = Mode().ProgressBar();
-    const QMetaObject::Connection watch = QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
-        if (value > 10 && value < 90 && line->Presented() == 0)
-            line->Present(1);
-    });
-    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
-    QObject::disconnect(watch);
+    struct Case {
+        sim::TSimModel model;
+        int samples;
+        int otherSamples;
+        int fromPercent;  // the swap comes once the bar shows this much of the read
+        std::uint32_t serial;
+    };
+    for (const Case& c :
+         {Case{sim::TSimModel::Jov3a, 3000, 3000, 10, 3100601}, Case{sim::TSimModel::Orvo, 3000, 20000, 90, 3100611}}) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString());
+        StartLine({Stopped(c.model, c.serial, false, c.samples), Stopped(c.model, c.serial + 1, false, c.otherSamples)});
+        script = {0};
+        Mode().Memo().clear();
+        QProgressBar& bar = Mode().ProgressBar();
+        const QMetaObject::Connection watch = QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+            if (value >= c.fromPercent && value < 100 && line->Presented() == 0)
+                line->Present(1);
+        });
+        RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+        QObject::disconnect(watch);
 
-    const QString memo = MemoText();
-    ASSERT_TRUE(memo.contains(QStringLiteral("The logger in the reader changed during the read"))) << memo.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
-    EXPECT_EQ(line->Mode(0), 3);
-    ExpectTripFile(TripFile(1), 1);
-    EXPECT_EQ(line->Mode(1), 1);
+        const QString memo = MemoText();
+        ASSERT_TRUE(memo.contains(QStringLiteral("The logger in the reader changed during the read"))) << memo.toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Data format error"))) << memo.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
+        EXPECT_EQ(line->Mode(0), 3);
+        ExpectTripFile(TripFile(1), 1);
+        EXPECT_EQ(line->Mode(1), 1);
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // that ended part way left a logger to be.
 
 #include "foundation/DateTimeValue.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerIdentity.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +97,58 @@ TEST(LoggerIdentity, ARunEndedPartWayNamesTheStateItLeftAndWhatIsStillToDo)
             target.MayHaveChanged(*c.last);
         EXPECT_EQ(LoggerLeftUnfinishedText(target, c.planned), QString::fromLatin1(c.text)) << c.what;
     }
+}
+
+// A sample read that failed (a block that did not fit, a pointer past the end) because another
+// logger came into the reader says so, whatever family the other is; the read's own failure
+// stands when the logger read, or none, answers.
+TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
+{
+    constexpr int kCOMNumber = 63;
+    const auto logger = [](sim::TSimModel model, std::uint32_t serial) {
+        sim::TSimLoggerSetup setup;
+        setup.model = model;
+        setup.serialNumber = serial;
+        return setup;
+    };
+    sim::TSimLine line({logger(sim::TSimModel::Orvo, 5200101), logger(sim::TSimModel::Orvo, 5200102),
+                        logger(sim::TSimModel::Jov3a, 5200103)});
+    ASSERT_TRUE(line.Start());
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TKV6LoggerInterface facade;
+    facade.OpenPort(kCOMNumber);
+    facade.SetPreferredLoggerClass(KV6LoggerClass::Orvo);
+    facade.IDLoggerClassTypeVersionSerialNumber();
+    ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+    SetLoggerOperationsInterface(&facade);
+    const TLoggerIdentity read{.serialNumber = 5200101, .tripKnown = false};
+    const QString failure = QStringLiteral("Re-read buffer overrun (20985 vs 400)");
+    struct Case {
+        const char* what;
+        int inReader;
+        TKV6InterfaceResult result;
+        const char* text;
+    } cases[] = {
+        {"the logger read", 0, KV6Result::DataFormatError, nullptr},
+        {"another of its family", 1, kNotTheLoggerRead, "(logger ?5200101 read, logger ?5200102 in the reader)"},
+        {"another family", 2, kNotTheLoggerRead, "(logger ?5200101 read, logger ?5200103 in the reader)"},
+        {"none", -1, KV6Result::DataFormatError, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.Present(c.inReader);
+        facade.SetPreferredLoggerClass(KV6LoggerClass::Orvo);
+        facade.SetLoggerClass(KV6LoggerClass::Orvo);
+        facade.SetLoggerError(QStringLiteral("test"), KV6Result::DataFormatError, failure);
+        TellLoggerChangedDuringFailedRead(facade, QStringLiteral("test"), read);
+        EXPECT_EQ(facade.LastResultCode(), c.result);
+        EXPECT_EQ(facade.LastResultText(),
+                  c.text ? LoggerChangedDuringReadText() + QLatin1Char(' ') + QString::fromLatin1(c.text) : failure);
+    }
+    SetLoggerOperationsInterface(nullptr);
+    facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+    GlobalComPortMap().Load({});
 }
 
 }  // namespace
