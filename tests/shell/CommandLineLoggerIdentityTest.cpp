@@ -105,13 +105,6 @@ public:
         Line->WithPacket(unit, [&reads](sim::TPacketSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
         return reads;
     }
-    int SerialNumberReads(int unit)
-    {
-        int reads = 0;
-        Line->WithJov(unit, [&reads](sim::TJovSimFirmware& f) { reads = f.SerialNumberReads(); });
-        Line->WithPacket(unit, [&reads](sim::TPacketSimFirmware& f) { reads = f.SerialNumberReads(); });
-        return reads;
-    }
     // Logger `unit` as a query from this process reads it.
     TKV6LoggerInterface& Query(int unit)
     {
@@ -207,10 +200,10 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerSwappedDuringTheReadIsNotSaved)
         Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
         ASSERT_TRUE(WaitFor([&] { return SampleReads(0) >= c.readsBeforeSwap; })) << Errors().toStdString();
         Line->Present(1);
-        // Back as soon as the program asked the second for its serial number, or after the second
-        // gave blocks for longer than the program may go without asking.
+        // Back once the second gave blocks for longer than the program may go without asking for
+        // the serial number (a read that noticed the second has ended by then).
         if (c.putBack) {
-            WaitFor([&] { return SerialNumberReads(1) > 0 || SampleReads(1) >= c.readsOfOther; });
+            WaitFor([&] { return SampleReads(1) >= c.readsOfOther; });
             Line->Present(0);
         }
 
