@@ -37,12 +37,18 @@ public:
 
     // What the run did to the target: a change the logger took and was read back, or one whose
     // outcome could not be read back (the run then says the logger must be queried).
-    void Changed(TLoggerChange change) { last_ = change, lastSure_ = true; }
-    void MayHaveChanged(TLoggerChange change) { last_ = change, lastSure_ = false; }
+    void Changed(TLoggerChange change) { Record(change, true); }
+    void MayHaveChanged(TLoggerChange change) { Record(change, false); }
     const std::optional<TLoggerChange>& LastChange() const { return last_; }
     bool LastChangeSure() const { return lastSure_; }
 
 private:
+    void Record(TLoggerChange change, bool sure)
+    {
+        last_ = change;
+        lastSure_ = sure;
+    }
+
     std::optional<TLoggerIdentity> identity_;
     std::optional<TLoggerChange> last_;
     bool lastSure_ = true;
