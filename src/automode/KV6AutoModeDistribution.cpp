@@ -76,13 +76,17 @@ bool ReadSamples(TAutoModeRun& run)
         },
         nullptr);
     const bool read = facade.LastResultCode() == KV6Result::OK;
-    if (!read)
+    const TLoggerIdentity identified = run.target.Identity().value_or(LoggerIdentityOf(facade));
+    if (!read) {
+        TellLoggerChangedDuringFailedRead(facade, QStringLiteral("AutoMode"), identified);
         form.Progress(SafeFormat(Translate(QStringLiteral("Read error: %s")), {facade.GetLastErrorText()}));
+    }
     bar.hide();
-    FinishLoggerDataRead(run.work);
+    if (facade.LastResultCode() != kNotTheLoggerRead)
+        FinishLoggerDataRead(run.work);
     // A logger swapped during the read gave a trip of two loggers: nothing of it is kept.
-    if (read && run.identity &&
-        !StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *run.identity, LoggerChangedDuringReadText())) {
+    if (facade.LastResultCode() == kNotTheLoggerRead ||
+        (read && !StillTheLoggerOK(facade, QStringLiteral("AutoMode"), identified, LoggerChangedDuringReadText()))) {
         run.work.ClearChildDataSet();
         return false;
     }

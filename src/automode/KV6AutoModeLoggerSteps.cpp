@@ -16,7 +16,10 @@
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/Kwformat.h"
+#include "loggerops/KV6LoggerIdentity.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6LoggerSettingChanges.h"
@@ -68,6 +71,36 @@ bool ReadModeAfterChange(TAutoModeRun& run, TKV6InterfaceResult accessFailed)
         return false;
     }
     return true;
+}
+
+// A change the logger may have taken, read back: three reads at once; then, while the logger does
+// not answer, again at each poll until the mode's time-out, the log saying meanwhile that it may
+// have changed and must be queried (`mayHaveText`). False when it never answered: the turn then
+// ends saying so, naming the logger.
+bool ReadBackChangeOK(TAutoModeRun& run, QString (*mayHaveText)(TKV6InterfaceResult, const QString&))
+{
+    TKV6LoggerInterface& facade = run.facade;
+    ReawakenLoggerOK(kCaller);
+    if (ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); }))
+        return true;
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        return false;
+    if (run.form.Running())
+        run.form.Progress(mayHaveText(facade.LastResultCode(), {}));
+    const TLoggerOperationServices& services = LoggerOperationServices();
+    const std::int64_t start = services.monotonicMs();
+    const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
+    while (run.form.Running() && services.monotonicMs() - start <= timeoutMs) {
+        services.wait(kAutoModePollMs);
+        ReawakenLoggerOK(kCaller);
+        run.ReadKernel();
+        if (facade.LastResultCode() == KV6Result::OK)
+            return true;
+        if (facade.LastResultCode() == kNotTheLoggerRead)
+            return false;
+    }
+    run.unconfirmedText = mayHaveText(facade.LastResultCode(), LoggerSerialNumberText(run.target.SerialNumber()));
+    return false;
 }
 
 // A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
@@ -176,6 +209,10 @@ bool PassPhraseGivenOK(TAutoModeRun& run)
 {
     if (run.passPhraseGiven)
         return true;
+    // Questions may have been on screen since the logger was identified: the one in the reader is
+    // asked nothing unless it is still that logger.
+    if (!TargetStillAnswersOK(run.facade, kCaller, run.target))
+        return false;
     QString phrase;
     // Each refusal is told, not only in the dialog that asks again.
     const auto refused = [&run](const QString& reason) {
@@ -230,10 +267,12 @@ void StopLoggerInSequence(TAutoModeRun& run)
     TKV6LoggerInterface& facade = run.facade;
     if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
-    facade.StopLogger();
+    run.form.Progress(Translate(QStringLiteral("Stopping logger...")));
+    facade.StopLogger(run.target.SerialNumber());
     if (facade.LastResultCode() != KV6Result::OK)
         return;
     LogWebTransactionStop(run.work);
+    run.form.SuccessEvent(LoggerStoppedEventText(run.work.DataSet()));
     if (!ReadModeAfterChange(run, AutoModeResult::StopAccessFailed))
         return;
     if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
@@ -257,7 +296,7 @@ void ForceStartDelayToExpire(TAutoModeRun& run)
         return;
     facade.InitialiseMemoryWriteInterface();
     if (facade.LastResultCode() == KV6Result::OK)
-        facade.SetStartDelayAndWrite(kForcedDelay);
+        facade.SetStartDelayAndWrite(run.target.SerialNumber(), kForcedDelay);
     if (facade.LastResultCode() == KV6Result::OK)
         facade.ReadStartDelayRemaining();
 }
@@ -271,18 +310,18 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     const TDateTime startDelay =
         facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay;
     const TDateTime samplePeriod = facade.GetSamplePeriod();
-    facade.ReuseLogger();
+    const std::uint32_t serialNumber = run.target.SerialNumber();
+    facade.ReuseLogger(serialNumber);
     run.TripChanges();
     const TKV6InterfaceResult reused = facade.LastResultCode();
-    const bool unconfirmed = ReuseMayHaveTaken(reused);
+    const bool unconfirmed = reused != kNotTheLoggerRead && ReuseMayHaveTaken(reused);
     if (reused != KV6Result::OK && !unconfirmed)
         return;
     facade.SetLoggerResultOK();  // the logger's information read below tells whether it was re-used
-    ReawakenLoggerOK(kCaller);
-    // Read back as the command line's re-use is: one lost answer neither hides a re-use nor fails one.
-    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); })) {
-        if (run.form.Running())  // lest the operator take the erased logger for one that keeps its trip
-            run.form.Progress(MayHaveReusedText(facade.LastResultCode()));
+    // Read back as the command line's re-use is: a lost answer neither hides a re-use nor fails one.
+    if (!ReadBackChangeOK(run, MayHaveReusedText)) {
+        if (!run.unconfirmedText.isEmpty())
+            run.target.MayHaveChanged(TLoggerChange::Reused);
         return;
     }
     if (!run.OK())
@@ -294,14 +333,16 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
             run.Fail(AutoModeResult::FailedToReuse);
         return;
     }
+    run.target.Changed(TLoggerChange::Reused);
     LogWebTransactionReuse(run.work);
+    run.form.SuccessEvent(LoggerReusedEventText(run.work.DataSet()));
     if (IsJov(facade)) {
         // The Jov firmware forgets both on re-use: they are written back.
         facade.InitialiseMemoryWriteInterface();
         if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetStartDelayAndWrite(startDelay);
+            facade.SetStartDelayAndWrite(serialNumber, startDelay);
         if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetSamplePeriodAndWrite(samplePeriod);
+            facade.SetSamplePeriodAndWrite(serialNumber, samplePeriod);
     }
 }
 
@@ -335,20 +376,23 @@ void LoadParametersStep(TAutoModeRun& run)
     const auto& write = AutoModeSteps().writeParameters;
     QString errorText = Translate(QStringLiteral("Parameter writing is not available"));
     const TLoggerSettings before = LoggerSettingsOf(facade);
-    const TKV6InterfaceResult result =
-        write ? write(facade, *run.parameters, errorText) : KV6Result::CommandNotSupported;
-    if (result != KV6Result::OK) {
+    const TKV6InterfaceResult result = write ? write(facade, run.target.SerialNumber(), *run.parameters, errorText)
+                                             : KV6Result::CommandNotSupported;
+    if (result == kNotTheLoggerRead) {
+        run.Fail(result);
+        facade.SetLoggerError(kCaller, result, errorText);
+    } else if (result != KV6Result::OK) {
         form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
         run.Fail(result);
-        run.work.SetChildActiveTab(0);
-        return;
-    }
-    TellParametersWritten(run, *run.parameters, run.parametersName);
-    // Read back: the windows and the changes told show what the logger holds, not what was sent.
-    run.ReadKernel();
-    if (run.OK()) {
-        TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
-        UpdateAnyLoggerKV6MDIChildForm(facade);
+    } else {
+        run.target.Changed(TLoggerChange::Programmed);
+        TellParametersWritten(run, *run.parameters, run.parametersName);
+        // Read back: the windows and the changes told show what the logger holds, not what was sent.
+        run.ReadKernel();
+        if (run.OK()) {
+            TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
+            UpdateAnyLoggerKV6MDIChildForm(facade);
+        }
     }
     run.work.SetChildActiveTab(0);
 }
@@ -396,9 +440,9 @@ void StartStep(TAutoModeRun& run)
             return;
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         run.TripChanges();
-        facade.StartLogger();
-        commanded = true;
-        unconfirmed = StartMayHaveTaken(facade.LastResultCode());
+        facade.StartLogger(run.target.SerialNumber());
+        commanded = facade.LastResultCode() != kNotTheLoggerRead;
+        unconfirmed = commanded && StartMayHaveTaken(facade.LastResultCode());
         if (unconfirmed)  // the logger's information read below tells whether it started
             facade.SetLoggerResultOK();
         else if (facade.LastResultCode() == KV6Result::OK)
@@ -406,21 +450,31 @@ void StartStep(TAutoModeRun& run)
     }
     if (!run.OK())
         return;
-    ReawakenLoggerOK(kCaller);
-    // Read back as every start is: one lost answer neither hides a start nor fails one.
-    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); })) {
-        if (commanded && run.form.Running())  // lest the operator discard a logger that logs
-            form.Progress(MayHaveStartedText(facade.LastResultCode()));
+    // Read back as every start is: a lost answer neither hides a start nor fails one; while none
+    // comes the operator is told to keep a logger that may log.
+    if (!commanded)
+        ReawakenLoggerOK(kCaller);
+    const bool readBack = commanded ? ReadBackChangeOK(run, MayHaveStartedText)
+                                    : ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    if (!readBack) {
+        if (!run.unconfirmedText.isEmpty())
+            run.target.MayHaveChanged(TLoggerChange::Started);
         return;
     }
     // A logger without a start delay logs at once: started too.
     const TKV6LoggerMode after = facade.GetLoggerMode();
     if (!run.OK())
         return;
-    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging)
+    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging) {
         run.Fail(AutoModeResult::FailedToStart);
-    else if (unconfirmed)
+        return;
+    }
+    if (unconfirmed)
         LogWebTransactionStart(run.work);
+    if (commanded) {
+        run.target.Changed(TLoggerChange::Started);
+        form.SuccessEvent(LoggerStartedEventText(run.work.DataSet()));
+    }
 }
 
 }  // namespace kvw

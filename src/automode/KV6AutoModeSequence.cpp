@@ -22,7 +22,6 @@ namespace kvw {
 
 namespace {
 
-constexpr std::uint32_t kPollMs = 450;
 constexpr std::int64_t kStartDelayMarginMs = 4000;
 constexpr double kMsPerDay = 86400000.0;
 
@@ -47,7 +46,7 @@ bool WaitForLogger(TAutoModeRun& run)
             form.Status(Translate(QStringLiteral("Detected logger")));
             if (IDLoggerClassTypeVersionSerialNumberLockedOK()) {
                 TKV6LoggerInterface& facade = run.facade;
-                run.identity = TLoggerIdentity{.serialNumber = facade.GetSerialNumber(), .tripKnown = false};
+                run.target.Matches(TLoggerIdentity{.serialNumber = facade.GetSerialNumber()}, false);
                 form.Progress(SafeFormat(Translate(QStringLiteral("Identified %s logger %s %s")),
                                          {AutoModeLoggerClassName(facade.GetLoggerClass()),
                                           facade.GetSerialNumberText(),
@@ -60,7 +59,7 @@ bool WaitForLogger(TAutoModeRun& run)
             form.Progress(Translate(QStringLiteral("Timed out waiting for logger")));
             return false;
         }
-        services.wait(kPollMs);
+        services.wait(kAutoModePollMs);
     }
     return false;
 }
@@ -124,7 +123,7 @@ void WaitOutStartDelay(TAutoModeRun& run)
         const double left = double(end - services.monotonicMs()) / kMsPerDay;
         form.Status(SafeFormat(Translate(QStringLiteral("Waiting for start delay to expire: %s remains.")),
                                {CompactDurationText(left)}));
-        services.wait(kPollMs);
+        services.wait(kAutoModePollMs);
     }
     if (!form.Running())
         return;
@@ -193,14 +192,23 @@ void FinishLogger(TAutoModeRun& run)
     TfrmKV6AutoMode& form = run.form;
     TKV6LoggerInterface& facade = run.facade;
     const TKV6InterfaceResult result = facade.LastResultCode();
+    if (!run.unconfirmedText.isEmpty() && result != kNotTheLoggerRead) {
+        // Not a failure: the logger may well have taken the change, and only a query can tell.
+        form.Error(run.unconfirmedText);
+        form.SetAutoModeRunning(false);
+        form.Progress(Translate(QStringLiteral("Auto mode stopped: query the logger before going on")));
+        return;
+    }
     if (result == kNotTheLoggerRead) {
         // Left as it was found; the logger now in the reader is the next one.
         form.Error(facade.LastResultText());
+        run.TellLoggerLeftUnfinished();
         return;
     }
     if (result != KV6Result::OK) {
         if (!run.failureTold)
             form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
+        run.TellLoggerLeftUnfinished();
         if (result == AutoModeResult::OpeningSerialInterface) {
             form.SetAutoModeRunning(false);
             form.Progress(Translate(QStringLiteral("Stopped.  Check COM port settings in Options.")));
@@ -220,12 +228,14 @@ void FinishLogger(TAutoModeRun& run)
     while (form.Running() && DetectLoggerOK()) {
         if (services.monotonicMs() - start > timeoutMs) {
             form.SetAutoModeRunning(false);
-            form.Progress(Translate(QStringLiteral("Timed out waiting for logger removal")));
+            const QString text = Translate(QStringLiteral("Timed out waiting for logger removal"));
+            form.Progress(text);
+            form.ErrorEvent(text);
             return;
         }
         form.Status(OddSecond(services.monotonicMs()) ? Translate(QStringLiteral("Completed.  REMOVE LOGGER."))
                                                       : Translate(QStringLiteral("Completed.")));
-        services.wait(kPollMs);
+        services.wait(kAutoModePollMs);
     }
 }
 
@@ -239,7 +249,8 @@ void ProcessLogger(TAutoModeRun& run)
     run.skipParameters = false;
     run.failureTold = false;
     run.parameters.reset();
-    run.identity.reset();
+    run.unconfirmedText.clear();
+    run.target.Forget();
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();
@@ -259,8 +270,10 @@ void ProcessLogger(TAutoModeRun& run)
         LoadParametersStep(run);
     if (run.OK() && settings.StartLogger)
         StartStep(run);
-    if (!run.form.Running() && run.facade.LastResultCode() == KV6Result::OK)
+    if (!run.form.Running() && run.facade.LastResultCode() == KV6Result::OK) {
+        run.TellLoggerLeftUnfinished();  // stopped by the operator part way
         return;
+    }
     FinishLogger(run);
 }
 
@@ -297,27 +310,38 @@ void TAutoModeRun::ReadKernel()
     if (facade.LastResultCode() != KV6Result::OK)
         return;
     const TLoggerIdentity now = LoggerIdentityOf(facade);
-    if (!identity) {
-        identity = now;
-        return;
-    }
-    FillInTrip(*identity, now);
-    if (!IsSameLogger(*identity, now))
+    const std::optional<TLoggerIdentity> identified = target.Identity();
+    if (!target.Matches(now, true))
         facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                              LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identity, now));
+                              LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identified, now));
 }
 
 bool TAutoModeRun::StillTheLoggerOK()
 {
     if (!OK())
         return false;
-    return !identity || kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *identity, NotTheLoggerReadText());
+    return !target.Named() ||
+           kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *target.Identity(), NotTheLoggerReadText());
 }
 
 void TAutoModeRun::TripChanges()
 {
-    if (identity)
-        identity->tripKnown = false;
+    target.TripChanges();
+}
+
+void TAutoModeRun::TellLoggerLeftUnfinished()
+{
+    const AutoModeSettings& settings = GlobalSettings().AutoMode;
+    std::vector<TLoggerChange> planned;
+    if (settings.ReuseLogger)
+        planned.push_back(TLoggerChange::Reused);
+    if (settings.LoadParameters && !skipParameters)
+        planned.push_back(TLoggerChange::Programmed);
+    if (settings.StartLogger)
+        planned.push_back(TLoggerChange::Started);
+    const QString text = LoggerLeftUnfinishedText(target, planned);
+    if (!text.isEmpty())
+        form.Error(text);
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace kvw {
@@ -44,9 +45,10 @@ inline constexpr TKV6InterfaceResult ErrorEmailingFiles = 168;
 // Steps the sequence hands to other parts of the program; the shell installs them at start-up.
 // A step left empty fails with CommandNotSupported and says so in the log.
 struct TAutoModeSteps {
-    // Hands the set to the logger interface and writes it into the logger (no pass phrases); a
-    // failure returns its result code and the interface's error text.
-    std::function<TKV6InterfaceResult(TKV6LoggerInterface& facade, const TNamedParameterSet& set, QString& errorText)>
+    // Hands the set to the logger interface and writes it into the logger `serialNumber` alone (no
+    // pass phrases); a failure returns its result code and the interface's error text.
+    std::function<TKV6InterfaceResult(TKV6LoggerInterface& facade, std::uint32_t serialNumber,
+                                      const TNamedParameterSet& set, QString& errorText)>
         writeParameters;
 };
 TAutoModeSteps& AutoModeSteps();

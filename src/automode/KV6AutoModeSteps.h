@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace kvw {
@@ -16,6 +17,9 @@ namespace kvw {
 class TfrmKV6AutoMode;
 class TKV6LoggerInterface;
 class TKV6MDIChildDataForm;
+
+// The mode polls the reader this often.
+inline constexpr std::uint32_t kAutoModePollMs = 450;
 
 struct TAutoModeRun {
     TfrmKV6AutoMode& form;
@@ -36,8 +40,10 @@ struct TAutoModeRun {
     // The parameters the mode writes into the logger, taken and checked by that first step.
     std::optional<TNamedParameterSet> parameters;
     QString parametersName;
+    // A change the logger may have taken whose outcome never came back: what the turn ends with.
+    QString unconfirmedText;
     // The logger identified for this turn; every step acts on it alone.
-    std::optional<TLoggerIdentity> identity;
+    TLoggerTarget target;
 
     // The mode runs and no step has failed.
     bool OK() const;
@@ -52,6 +58,9 @@ struct TAutoModeRun {
     void ReadKernel();
     // Before a step that changes the logger: its information read again and compared.
     bool StillTheLoggerOK();
+    // The turn ended before every change it meant to make: the logger, its state and what the
+    // operator must do, in the log and the event log.
+    void TellLoggerLeftUnfinished();
     // The turn itself changes the trip: only the serial number is compared until the next read.
     void TripChanges();
 };

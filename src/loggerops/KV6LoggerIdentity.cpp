@@ -1,128 +1,177 @@
 #include "loggerops/KV6LoggerIdentity.h"
 
-#include "foundation/DateTimeValue.h"
 #include "foundation/KVWEventLog.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6LoggerOperations.h"
-#include "loggerops/KV6LoggerStartStopReuse.h"
 
-#include <cmath>
+#include <QStringList>
 
 namespace kvw {
 
 namespace {
 
-// A Jov logger's start is worked out from its two-second counter and the computer's clock at
-// each read, so two reads of one trip may differ by a few seconds.
-constexpr TDateTime kTripStartTolerance = 10.0 / 86400.0;
-
-std::optional<TLoggerIdentity>& Expected()
+// The serial number of the logger answering now: woken and asked in its family's protocol, and
+// when that fails (a logger of another family, which does not hear it) identified afresh.
+std::optional<std::uint32_t> SerialNumberAnswering(TKV6LoggerInterface& facade, const QString& caller)
 {
-    static std::optional<TLoggerIdentity> expected;
-    return expected;
+    if (ReawakenLoggerOK(caller)) {
+        facade.ReadSerialNumber();
+        if (facade.LastResultCode() == KV6Result::OK)
+            return facade.GetSerialNumber();
+    }
+    facade.IDLoggerClassTypeVersionSerialNumber();
+    if (facade.LastResultCode() == KV6Result::OK)
+        return facade.GetSerialNumber();
+    return std::nullopt;
+}
+
+// A failure that another logger answering explains: kNotTheLoggerRead with `reason`; otherwise the
+// failure stays as it was.
+void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
+                                const QString& reason)
+{
+    const TKV6InterfaceResult failure = facade.LastResultCode();
+    const QString failureText = facade.LastResultText();
+    const std::optional<std::uint32_t> answering = SerialNumberAnswering(facade, caller);
+    if (answering && *answering != read.serialNumber) {
+        const TLoggerIdentity now{.serialNumber = *answering, .tripKnown = false};
+        facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(reason, QStringLiteral("read"), read, now));
+        return;
+    }
+    facade.SetLoggerError(caller, failure, failureText);
 }
 
 }  // namespace
 
-TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade)
+bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
 {
-    TLoggerIdentity identity;
-    identity.serialNumber = facade.GetSerialNumber();
-    identity.tripStart = facade.GetLDSDateStarted();
-    identity.samplesLogged = facade.GetSamplesLogged();
-    identity.logging = facade.GetLoggerMode() == KV6LoggerMode::Logging;
-    return identity;
-}
-
-bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now)
-{
-    if (read.serialNumber != now.serialNumber)
-        return false;
-    if (!read.tripKnown)
+    if (!identity_) {
+        identity_ = now;
+        identity_->tripKnown = tripRead;
         return true;
-    if (std::abs(read.tripStart - now.tripStart) > kTripStartTolerance)
+    }
+    TLoggerIdentity expected = *identity_;
+    expected.tripKnown = expected.tripKnown && tripRead;
+    if (!IsSameLogger(expected, now))
         return false;
-    return now.samplesLogged == read.samplesLogged || (read.logging && now.samplesLogged > read.samplesLogged);
+    if (tripRead)
+        FillInTrip(*identity_, now);
+    return true;
 }
 
-void FillInTrip(TLoggerIdentity& known, const TLoggerIdentity& now)
+void TLoggerTarget::TripChanges()
 {
-    if (!known.tripKnown && known.serialNumber == now.serialNumber)
-        known = now;
+    if (identity_)
+        identity_->tripKnown = false;
 }
 
-QString NotTheLoggerReadText()
+QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerChange>& planned)
 {
-    return QStringLiteral("The logger in the reader is not the one read; it was left as it is");
-}
-
-QString LoggerChangedDuringReadText()
-{
-    return QStringLiteral("The logger in the reader changed during the read; its data was not kept");
-}
-
-QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
-                           const TLoggerIdentity& now)
-{
-    if (read.serialNumber != now.serialNumber)
-        return QStringLiteral("%1 (logger %2 %3, logger %4 in the reader)")
-            .arg(reason)
-            .arg(read.serialNumber)
-            .arg(readWord)
-            .arg(now.serialNumber);
-    // One serial number: a re-used and restarted logger, or a clock that disagrees; either way
-    // the trips say what differed.
-    const auto trip = [](const TLoggerIdentity& identity) {
-        return QStringLiteral("trip started %1 UTC, %2 samples")
-            .arg(DateTimeToQDateTime(identity.tripStart).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            .arg(identity.samplesLogged);
+    const std::optional<TLoggerChange>& last = target.LastChange();
+    if (!last || !target.LastChangeSure() || !target.Named())
+        return {};
+    static const char* const kDone[] = {"re-used", "programmed", "started"};
+    static const char* const kToDo[] = {"re-use", "program", "start"};
+    QStringList done;
+    QStringList missing;
+    QStringList toDo;
+    for (const TLoggerChange change : planned) {
+        const auto index = std::size_t(change);
+        if (change <= *last) {
+            done << QString::fromLatin1(kDone[index]);
+        } else {
+            missing << QString::fromLatin1(kDone[index]);
+            toDo << QString::fromLatin1(kToDo[index]);
+        }
+    }
+    if (missing.isEmpty())
+        return {};
+    if (done.isEmpty())  // a change the run made without planning it (a Ready logger needs no re-use)
+        done << QString::fromLatin1(kDone[std::size_t(*last)]);
+    const auto joined = [](const QStringList& words, const QString& last) {
+        return words.size() < 2 ? words.join(QString())
+                                : words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + last + words.back();
     };
-    return QStringLiteral("%1 (logger %2 %3 with %4, in the reader with %5)")
-        .arg(reason)
-        .arg(read.serialNumber)
-        .arg(readWord, trip(read), trip(now));
+    return QStringLiteral("Logger %1 was %2 but NOT %3: %4 it before use")
+        .arg(LoggerSerialNumberText(target.SerialNumber()), joined(done, QStringLiteral(" and ")),
+             joined(missing, QStringLiteral(" or ")), joined(toDo, QStringLiteral(" and ")));
 }
 
-bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                      const QString& mismatchText)
-{
-    ReawakenLoggerOK(caller);
-    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); }))
-        return false;
-    const TLoggerIdentity now = LoggerIdentityOf(facade);
-    if (IsSameLogger(read, now))
-        return true;
-    facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
-    return false;
-}
-
-void SetExpectedLogger(const std::optional<TLoggerIdentity>& identity)
-{
-    Expected() = identity;
-}
-
-const std::optional<TLoggerIdentity>& ExpectedLogger()
-{
-    return Expected();
-}
-
-bool ExpectedLoggerInReaderOK(const QString& caller, bool tripRead)
+bool TargetInReaderOK(TLoggerTarget& target, const QString& caller, bool tripRead)
 {
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
-    if (!facade || !Expected())
-        return true;
+    if (!facade)
+        return false;
     const TLoggerIdentity now = LoggerIdentityOf(*facade);
-    TLoggerIdentity expected = *Expected();
-    expected.tripKnown = expected.tripKnown && tripRead;
-    if (IsSameLogger(expected, now))
+    const std::optional<TLoggerIdentity> before = target.Identity();
+    if (target.Matches(now, tripRead))
         return true;
+    TLoggerIdentity expected = *before;
+    expected.tripKnown = expected.tripKnown && tripRead;
     const QString text = LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("read"), expected, now);
     EventLogError(text);
     CloseCurrentLoggerInterfaceIfOpen(caller);
     CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::IdentifyingLogger);
     facade->SetLoggerError(caller, kNotTheLoggerRead, text);
     return false;
+}
+
+bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target)
+{
+    if (!target.Named())
+        return true;
+    const std::optional<std::uint32_t> answering = SerialNumberAnswering(facade, caller);
+    if (!answering)
+        return false;
+    if (*answering == target.SerialNumber())
+        return true;
+    const TLoggerIdentity now{.serialNumber = *answering, .tripKnown = false};
+    TLoggerIdentity identified = *target.Identity();
+    identified.tripKnown = false;
+    facade.SetLoggerError(caller, kNotTheLoggerRead,
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
+    return false;
+}
+
+bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
+                      const QString& mismatchText)
+{
+    ReawakenLoggerOK(caller);
+    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
+        TellAnotherLoggerAnswering(facade, caller, read, mismatchText);
+        return false;
+    }
+    const TLoggerIdentity now = LoggerIdentityOf(facade);
+    if (IsSameLogger(read, now))
+        return true;
+    facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
+    return false;
+}
+
+bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
+                          const QString& change)
+{
+    target.TripChanges();
+    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); }))
+        return false;
+    const TLoggerIdentity now = LoggerIdentityOf(facade);
+    if (target.Matches(now, true))
+        return true;
+    // The command reached the target (the interface read its serial number right after it): the
+    // logger now in the reader came after, and is left as it is.
+    facade.SetLoggerError(caller, kNotTheLoggerRead,
+                          OtherLoggerAfterCommandText(change, target.SerialNumber(), now.serialNumber, false));
+    return false;
+}
+
+void TellLoggerChangedDuringFailedRead(TKV6LoggerInterface& facade, const QString& caller,
+                                       const TLoggerIdentity& read)
+{
+    const TKV6InterfaceResult failure = facade.LastResultCode();
+    if (failure == KV6Result::OK || failure == kNotTheLoggerRead || failure == KV6Result::Aborted)
+        return;
+    TellAnotherLoggerAnswering(facade, caller, read, LoggerChangedDuringReadText());
 }
 
 }  // namespace kvw

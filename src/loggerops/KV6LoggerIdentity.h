@@ -1,62 +1,90 @@
 #pragma once
 
-// The logger an unattended run acts on must be the logger it identified and read: a logger put
-// in the reader in its place between two steps, or during the read, is told apart by its serial
-// number and its trip, and is then left as it is.
+// The logger an operation acts on must be the logger it identified: a logger put in the reader in
+// its place between two steps, or during the read, is told apart by its serial number and its
+// trip, and is then left as it is. Every command that changes a logger is given the serial number
+// of its target (TKV6LoggerInterface); these are the checks around it.
 
-#include "foundation/DateTimeType.h"
-#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kvw {
 
 class TKV6LoggerInterface;
 
-// "Device data check failed": the result of a logger that is not the one read.
-inline constexpr TKV6InterfaceResult kNotTheLoggerRead = 116;
+// The changes a run makes to a logger to put it to use, in the order a run makes them.
+enum class TLoggerChange : std::uint8_t { Reused, Programmed, Started };
 
-struct TLoggerIdentity {
-    std::uint32_t serialNumber = 0;
-    // False once the run itself changed the trip (re-use, start, a written start delay): only the
-    // serial number is compared until the next read fills the trip in again.
-    bool tripKnown = true;
-    TDateTime tripStart = 0;
-    int samplesLogged = 0;
-    bool logging = false;
+// The logger a run of operations acts on (a script's actions, one logger's turn in the automatic
+// mode, one operation of the window): the first identification names it and every later step acts
+// on it alone. The run's own changes of its trip are followed: until the trip is read again only
+// the serial number is compared.
+class TLoggerTarget {
+public:
+    const std::optional<TLoggerIdentity>& Identity() const { return identity_; }
+    bool Named() const { return identity_.has_value(); }
+    std::uint32_t SerialNumber() const { return identity_ ? identity_->serialNumber : 0; }
+    // True when `now` (whose trip was read when `tripRead`) is the target, which it becomes when
+    // none was named yet; a trip the run had left open is filled in.
+    bool Matches(const TLoggerIdentity& now, bool tripRead);
+    void TripChanges();
+    void Forget() { *this = TLoggerTarget(); }
+
+    // What the run did to the target: a change the logger took and was read back, or one whose
+    // outcome could not be read back (the run then says the logger must be queried).
+    void Changed(TLoggerChange change) { Record(change, true); }
+    void MayHaveChanged(TLoggerChange change) { Record(change, false); }
+    const std::optional<TLoggerChange>& LastChange() const { return last_; }
+    bool LastChangeSure() const { return lastSure_; }
+
+private:
+    void Record(TLoggerChange change, bool sure)
+    {
+        last_ = change;
+        lastSure_ = sure;
+    }
+
+    std::optional<TLoggerIdentity> identity_;
+    std::optional<TLoggerChange> last_;
+    bool lastSure_ = true;
 };
 
-// From the kernel information the interface holds.
-TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade);
-// Whether `now` is the logger `read`: the same serial number and the same trip, which may have
-// grown only while the logger logs on.
-bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now);
-// `known` takes the trip of `now` where the run had left it open.
-void FillInTrip(TLoggerIdentity& known, const TLoggerIdentity& now);
+// A run meant to make the `planned` changes, in order, and ended before it made the last: what
+// state it leaves the target in and what the operator must do ("Logger ?1400023 was re-used and
+// programmed but NOT started: start it before use"). Empty when the run changed nothing, made every
+// change planned, or could not read its last change back.
+QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerChange>& planned);
 
-QString NotTheLoggerReadText();
-QString LoggerChangedDuringReadText();
-// `reason` with what told the two loggers apart: their serial numbers, or, for one serial number,
-// the trips; `readWord` is how `read` was found ("read", "identified").
-QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
-                           const TLoggerIdentity& now);
+// After an operation identified the logger (and read its kernel information when `tripRead`, else
+// only its serial number): true when it is the target; otherwise the port is closed, the refusal
+// shown and logged, and the interface's result is kNotTheLoggerRead.
+bool TargetInReaderOK(TLoggerTarget& target, const QString& caller, bool tripRead);
+
+// After a pause (a question on screen), before the logger is asked anything: true when the logger
+// answering is still the target (woken, its serial number read); otherwise kNotTheLoggerRead naming
+// both, or the failure when no logger answers.
+bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target);
 
 // Wakes the logger and reads its kernel information again (three attempts); true when it is
 // still `read`. Otherwise the interface's result says why: the read's own failure, or
-// kNotTheLoggerRead with `mismatchText`.
+// kNotTheLoggerRead with `mismatchText`, also for a logger of another family answering instead.
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
                       const QString& mismatchText);
 
-// The logger a command line read: its re-use and start act on that logger only. Empty when no
-// logger was read, or for the operations a user starts from the window.
-void SetExpectedLogger(const std::optional<TLoggerIdentity>& identity);
-const std::optional<TLoggerIdentity>& ExpectedLogger();
-// After an operation identified the logger (and read its kernel information when `tripRead`, else
-// only its serial number): true when no logger is expected or this is it; otherwise the port is
-// closed, the refusal shown and logged, and the interface's result is kNotTheLoggerRead.
-bool ExpectedLoggerInReaderOK(const QString& caller, bool tripRead);
+// The kernel information read back after a command that changed the target (three attempts); true
+// when it came back from the target. Information from another logger is not the target's:
+// kNotTheLoggerRead naming both.
+bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
+                          const QString& change);
+
+// After a sample read of `read` that failed: a failure caused by another logger put in the reader
+// (a block that does not fit, a pointer past the end) becomes kNotTheLoggerRead saying so.
+void TellLoggerChangedDuringFailedRead(TKV6LoggerInterface& facade, const QString& caller,
+                                       const TLoggerIdentity& read);
 
 }  // namespace kvw

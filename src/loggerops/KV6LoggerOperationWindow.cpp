@@ -140,8 +140,16 @@ void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet)
     if (!facade)
         return;
     facade->ReadKernelInformation();
-    if (facade->LastResultCode() != KV6Result::OK)
+    if (facade->LastResultCode() == KV6Result::OK)
+        ShowKernelInformationInChild(window);
+}
+
+void ShowKernelInformationInChild(TKV6MDIChildDataForm& window)
+{
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
         return;
+    ClearWindowForLogger(window);
     window.UpdateFromLoggerInterface(*facade);
     window.DataSet().DataSource = KV6DataSetSource::Kernel;
     window.UpdateChildCaption();  // named while the data set still had no source

@@ -19,6 +19,8 @@ bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataFor
 void KeepLoggerOperationWindow();
 void RestoreLoggerOperationWindowUnlessKept();
 void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet);
+// The kernel information the logger interface holds (just read) into the window.
+void ShowKernelInformationInChild(TKV6MDIChildDataForm& window);
 // Completes the window after a sample read; after a failed read it only shows what the interface holds.
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window);
 

@@ -30,6 +30,8 @@ namespace kvw {
 
 namespace {
 
+constexpr int kReadBackAttempts = 3;
+
 struct TLoggerOperationState {
     bool busy = false;
     QString name;
@@ -482,6 +484,19 @@ bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards)
 bool CheckForLoggerAndLeaveOpenOK(const QString& caller)
 {
     return CheckForLoggerOKEx(caller, false);
+}
+
+bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
+                             const std::function<void()>& readInformation)
+{
+    for (int attempt = 1;; ++attempt) {
+        readInformation();
+        if (facade.LastResultCode() == KV6Result::OK)
+            return true;
+        if (attempt == kReadBackAttempts)
+            return false;
+        ReawakenLoggerOK(caller);
+    }
 }
 
 void DoViewMemoryReportFile() {}

@@ -102,6 +102,12 @@ bool OpenInterfaceIDLoggerLeaveOpenOK(const QString& caller, const QString& prog
 bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const QString& progressText);
 bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText);
 bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards);
+// The logger's information read back after a command that changed its mode, by `readInformation`
+// (one read into the logger interface, or into a window). A lost or garbled answer is asked again
+// after a re-awakening, three reads in all, so that one bad reply neither hides the change nor
+// reports it as failed; true once a read succeeded.
+bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
+                             const std::function<void()>& readInformation);
 bool CheckForLoggerAndLeaveOpenOK(const QString& caller);
 
 // The "view memory report file" command: does nothing.

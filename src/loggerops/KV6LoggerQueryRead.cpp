@@ -105,25 +105,44 @@ void QueryLoggerChannel(TKV6MDIChildDataForm& window, int kind, const QString& w
     }
 }
 
-void DoReadLogger(QWidget* /*callingForm*/, bool rawDump)
+namespace {
+
+void ReadLogger(TLoggerTarget& target, bool rawDump)
 {
+    static const QString caller = QStringLiteral("DoReadLogger");
     if (!BeginLoggerOperation(QStringLiteral("read logger"), QStringLiteral("Reading logger data ...")))
         return;
     const TLoggerOperationFinally finally(QStringLiteral("DoReadLoggerData/finally"));
     TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(QStringLiteral("DoReadLogger"), window))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     if (LoggerMayBeRead(facade)) {
         ReadLoggerDataIntoChild(*window, rawDump);
+        // The run's target is the logger whose trip this read took.
+        if (facade.LastResultCode() == KV6Result::OK)
+            target.Matches(LoggerIdentityOf(facade), true);
         return;
     }
     const QString text = SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
                                     {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())});
-    CloseCurrentLoggerInterfaceIfOpen(QStringLiteral("DoReadLogger"));
-    CloseLoggerOperationProgressAndShowError(QStringLiteral("DoReadLogger"), text, QueryReadHelp::CannotBeRead);
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(caller, text, QueryReadHelp::CannotBeRead);
     // A read that read nothing is no success for its caller either.
-    facade.SetLoggerError(QStringLiteral("DoReadLogger"), kCannotReadInThisMode, text);
+    facade.SetLoggerError(caller, kCannotReadInThisMode, text);
+}
+
+}  // namespace
+
+void DoReadLogger(QWidget* /*callingForm*/, bool rawDump)
+{
+    TLoggerTarget target;
+    ReadLogger(target, rawDump);
+}
+
+void DoReadLogger(TLoggerTarget& target)
+{
+    ReadLogger(target, false);
 }
 
 QString LoggerMemoryDumpFileName(const TKV6MDIChildDataForm& window)
@@ -149,14 +168,16 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
     bool read = facade.LastResultCode() == KV6Result::OK;
     if (read)
         FinishLoggerDataRead(window);
+    else
+        TellLoggerChangedDuringFailedRead(facade, routine, identified);
     // A logger swapped during the read gave a trip of two loggers: it is not kept.
     const bool taken = read && window.DataSet().DataSource == KV6DataSetSource::Logger;
     if (taken && !StillTheLoggerOK(facade, routine, identified, LoggerChangedDuringReadText())) {
         read = false;
         window.ClearChildDataSet();
-        if (facade.LastResultCode() == kNotTheLoggerRead)
-            EventLogError(facade.LastResultText());
     }
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        EventLogError(facade.LastResultText());
     // A read whose samples could not be taken into the window is no read either.
     if (read && taken) {
         KeepLoggerOperationWindow();
@@ -167,7 +188,9 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
             facade.LastResultCode() == kNotTheLoggerRead ? facade.LastResultText() : facade.GetResultCodeText();
         CloseLoggerOperationProgressAndShowError(
             routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {reason}), QueryReadHelp::ReadingLogger);
-        if (!read && !taken)
+        if (facade.LastResultCode() == kNotTheLoggerRead)  // the interface holds parts of two loggers
+            window.ClearChildDataSet();
+        else if (!read && !taken)
             FinishLoggerDataRead(window);
     }
     CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));

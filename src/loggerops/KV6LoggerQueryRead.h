@@ -11,6 +11,7 @@ class QWidget;
 namespace kvw {
 
 class TKV6MDIChildDataForm;
+class TLoggerTarget;
 
 namespace QueryReadHelp {
 inline constexpr int ConversionResults = 907905;
@@ -21,6 +22,8 @@ inline constexpr int ReadingLogger = 907901;
 void DoQueryLogger(bool takeReadings);
 // The calling form is not used.
 void DoReadLogger(QWidget* callingForm, bool rawDump);
+// A script's read, of `target` alone when it names a logger already; it names the logger read otherwise.
+void DoReadLogger(TLoggerTarget& target);
 void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump);
 // One current reading of a parameter kind (1 temperature, 2 humidity, 3 second temperature).
 void QueryLoggerChannel(TKV6MDIChildDataForm& window, int kind, const QString& word);

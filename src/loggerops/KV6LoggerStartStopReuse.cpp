@@ -8,6 +8,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
@@ -26,7 +27,6 @@ constexpr int kSummaryTab = 0;
 constexpr TDateTime kRecentSaveSpan = 1.0 / 1440.0;  // one minute
 constexpr TKV6InterfaceResult kCannotReuseInStartDelay = 101;
 constexpr TKV6InterfaceResult kCannotReuseWhenReady = 102;
-constexpr int kReadBackAttempts = 3;
 // The start results that say for certain that the logger did not start: refused in its mode, or
 // its mode read back after the command.
 constexpr TKV6InterfaceResult kStartRefusedStartDelay = 93;
@@ -47,6 +47,34 @@ void ShowResultError(const QString& caller, const QString& format, const QString
 {
     CloseCurrentLoggerInterfaceIfOpen(caller);
     CloseLoggerOperationProgressAndShowError(caller, SafeFormat(format, {resultText}), helpContext);
+}
+
+// A command, or the read back after it, that met another logger in the reader: said and logged as
+// it stands, and nothing of that logger is shown in the window.
+void TellOtherLogger(TKV6LoggerInterface& facade, const QString& caller, int helpContext)
+{
+    const TKV6InterfaceResult code = facade.LastResultCode();
+    const QString text = facade.LastResultText();
+    EventLogError(text);
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(caller, text, helpContext);
+    facade.SetLoggerError(caller, code, text);
+}
+
+// After a question on screen the logger is asked nothing more unless it is still the target.
+bool TargetAfterQuestionOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target,
+                           int helpContext)
+{
+    if (!OpenCurrentLoggerInterfaceOK(caller))  // it says why
+        return false;
+    if (TargetStillAnswersOK(facade, caller, target))
+        return true;
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        TellOtherLogger(facade, caller, helpContext);
+    else
+        ShowResultError(caller, QStringLiteral("Error accessing logger information (%s)"), facade.GetResultCodeText(),
+                        LoggerOperationHelp::AccessingInformation);
+    return false;
 }
 
 // The outcome of a mode change the logger took: a change whose information could not be read
@@ -70,12 +98,12 @@ bool LoggerHasStarted(const TKV6LoggerInterface& facade)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
-// After a start: the progress line, the read back and the recalibration's summary check.
-bool ReadBackAfterStart(TKV6LoggerInterface& facade)
+// After a start: the progress line, the read back from the target and the recalibration's summary check.
+bool ReadBackAfterStart(TKV6LoggerInterface& facade, TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoStartLogger");
     ShowLoggerOperationProgress(QStringLiteral("Checking logger has started ..."));
-    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); }))
+    if (!ReadBackFromTargetOK(facade, caller, target, QStringLiteral("started")))
         return false;
     if (facade.RecalExpirySupported())
         CheckForRecalibrationAdjustmentOnSummaryRead(caller, facade);
@@ -83,19 +111,6 @@ bool ReadBackAfterStart(TKV6LoggerInterface& facade)
 }
 
 }  // namespace
-
-bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
-                             const std::function<void()>& readInformation)
-{
-    for (int attempt = 1;; ++attempt) {
-        readInformation();
-        if (facade.LastResultCode() == KV6Result::OK)
-            return true;
-        if (attempt == kReadBackAttempts)
-            return false;
-        ReawakenLoggerOK(caller);
-    }
-}
 
 // A start that failed otherwise may have been taken by the logger: its acknowledgement, or the
 // answer to the mode read after it, may be what was lost.
@@ -105,11 +120,12 @@ bool StartMayHaveTaken(TKV6InterfaceResult result)
            result != kStartRefusedStopped && result != kFailedToStart;
 }
 
-QString MayHaveStartedText(TKV6InterfaceResult result)
+QString MayHaveStartedText(TKV6InterfaceResult result, const QString& serialNumberText)
 {
-    return SafeFormat(QStringLiteral("Logger may have started: its mode could not be read back (%s). Query the "
+    return SafeFormat(QStringLiteral("Logger %smay have started: its mode could not be read back (%s). Query the "
                                      "logger before starting or re-using it."),
-                      {ResultCodeText(result)});
+                      {serialNumberText.isEmpty() ? QString() : serialNumberText + QLatin1Char(' '),
+                       ResultCodeText(result)});
 }
 
 bool ReuseMayHaveTaken(TKV6InterfaceResult result)
@@ -118,14 +134,15 @@ bool ReuseMayHaveTaken(TKV6InterfaceResult result)
            result != kFailedToReuse;
 }
 
-QString MayHaveReusedText(TKV6InterfaceResult result)
+QString MayHaveReusedText(TKV6InterfaceResult result, const QString& serialNumberText)
 {
-    return SafeFormat(QStringLiteral("Logger may have been re-used: its mode could not be read back (%s). Query the "
-                                     "logger before starting or re-using it."),
-                      {ResultCodeText(result)});
+    return SafeFormat(QStringLiteral("Logger %smay have been re-used: its mode could not be read back (%s). Query "
+                                     "the logger before starting or re-using it."),
+                      {serialNumberText.isEmpty() ? QString() : serialNumberText + QLatin1Char(' '),
+                       ResultCodeText(result)});
 }
 
-void DoStartLogger()
+void DoStartLogger(TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoStartLogger");
     if (!BeginLoggerOperation(QStringLiteral("start logger"), QStringLiteral("Starting logger...")))
@@ -135,7 +152,7 @@ void DoStartLogger()
                    QStringLiteral("Do you wish to start the Kelvanorix logger ?"), 579, ModeChangeHelp::ConfirmStart))
         return;
     TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !ExpectedLoggerInReaderOK(caller, true))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     if (!facade.LoggerIsConfigured()) {
@@ -150,11 +167,20 @@ void DoStartLogger()
     ShowLoggerOperationProgress(Translate(QStringLiteral("Starting logger ...")));
     if (!RequireReawakenLoggerOK(caller))
         return;
-    facade.StartLogger();
+    facade.StartLogger(target.SerialNumber());
     TKV6InterfaceResult started = facade.LastResultCode();
+    if (started == kNotTheLoggerRead) {
+        TellOtherLogger(facade, caller, ModeChangeHelp::Starting);
+        return;
+    }
     bool unconfirmed = StartMayHaveTaken(started);
-    const bool readBack = ReadBackAfterStart(facade);
+    const bool readBack = ReadBackAfterStart(facade, target);
     const TKV6InterfaceResult readBackResult = facade.LastResultCode();
+    if (readBackResult == kNotTheLoggerRead) {  // the command reached the target, taken out after it
+        target.MayHaveChanged(TLoggerChange::Started);
+        TellOtherLogger(facade, caller, ModeChangeHelp::Starting);
+        return;
+    }
     if (readBack && unconfirmed) {  // the logger's information tells what the mode read could not
         unconfirmed = false;
         if (LoggerHasStarted(facade))
@@ -169,6 +195,8 @@ void DoStartLogger()
             QStringLiteral("Its mode could not be read back after the start command. Query the logger to see "
                            "whether it is logging before starting or re-using it."),
             ModeChangeHelp::Starting);
+        target.MayHaveChanged(TLoggerChange::Started);
+        EventLogWarning(MayHaveStartedText(started, LoggerSerialNumberText(target.SerialNumber())));
         facade.SetLoggerError(caller, started, MayHaveStartedText(started));
         return;
     }
@@ -182,12 +210,19 @@ void DoStartLogger()
         CloseLoggerOperationProgressAndShowError(
             caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeText(readBackResult)}),
             LoggerOperationHelp::AccessingInformation);
+    target.Changed(TLoggerChange::Started);
     KeepLoggerOperationWindow();
     EventLogOK(LoggerStartedEventText(window->DataSet()));
     TellReadBack(facade, caller, readBack, readBackResult, QStringLiteral("started"));
 }
 
-void DoStopLogger()
+void DoStartLogger()
+{
+    TLoggerTarget target;
+    DoStartLogger(target);
+}
+
+void DoStopLogger(TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoStopLogger");
     if (!BeginLoggerOperation(QStringLiteral("stop logger"), QStringLiteral("Stopping logger...")))
@@ -198,11 +233,16 @@ void DoStopLogger()
         return;
     TKV6MDIChildDataForm* window = nullptr;
     QString phrase;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !CheckForPasswordInLogger(phrase))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true) ||
+        !CheckForPasswordInLogger(phrase))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     ShowLoggerOperationProgress(Translate(QStringLiteral("Stopping logger...")));
-    facade.StopLogger();
+    facade.StopLogger(target.SerialNumber());
+    if (facade.LastResultCode() == kNotTheLoggerRead) {
+        TellOtherLogger(facade, caller, ModeChangeHelp::Stopping);
+        return;
+    }
     window->UpdateFromLoggerInterface(facade);
     window->SetChildActiveTab(kSummaryTab);
     if (facade.LastResultCode() != KV6Result::OK) {
@@ -212,6 +252,12 @@ void DoStopLogger()
     }
     KeepLoggerOperationWindow();
     EventLogOK(LoggerStoppedEventText(window->DataSet()));
+}
+
+void DoStopLogger()
+{
+    TLoggerTarget target;
+    DoStopLogger(target);
 }
 
 namespace {
@@ -256,7 +302,7 @@ void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
 }
 
 // Stops a logger that still logs, after asking; true when the pass phrase was given for it.
-bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, const TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoReuseLogger");
     CloseLoggerOperationProgress(caller);
@@ -274,10 +320,15 @@ bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     }
     ShowLoggerOperationProgress(QStringLiteral("Checking logger for reuse ..."));
     QString phrase;
-    if (!RequireReawakenLoggerOK(caller) || !CheckForPasswordInLogger(phrase))
+    if (!TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Stopping) ||
+        !CheckForPasswordInLogger(phrase))
         return false;
     ShowLoggerOperationProgress(Translate(QStringLiteral("Stopping logger...")));
-    facade.StopLogger();
+    facade.StopLogger(target.SerialNumber());
+    if (facade.LastResultCode() == kNotTheLoggerRead) {
+        TellOtherLogger(facade, caller, ModeChangeHelp::Stopping);
+        return true;
+    }
     window.UpdateFromLoggerInterface(facade);
     if (facade.LastResultCode() == KV6Result::OK) {
         KeepLoggerOperationWindow();  // the logger changed: the window shows it as it is now
@@ -289,20 +340,28 @@ bool StopBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     return true;
 }
 
-void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoReuseLogger");
     ShowLoggerOperationProgress(Translate(QStringLiteral("Reusing logger ...")));
-    facade.ReuseLogger();
+    facade.ReuseLogger(target.SerialNumber());
     TKV6InterfaceResult reused = facade.LastResultCode();
+    if (reused == kNotTheLoggerRead) {
+        TellOtherLogger(facade, caller, ModeChangeHelp::Reusing);
+        return;
+    }
     const QString reusedText = facade.GetResultCodeText();
     bool unconfirmed = ReuseMayHaveTaken(reused);
-    bool quiet = false;
-    const bool readBack = ReadBackAfterModeChange(facade, caller, [&] {
-        LoadKernelInformationIntoChild(window, quiet);
-        quiet = true;
-    });
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Reading logger information ...")));
+    const bool readBack = ReadBackFromTargetOK(facade, caller, target, QStringLiteral("re-used"));
     const TKV6InterfaceResult readBackResult = facade.LastResultCode();
+    if (readBackResult == kNotTheLoggerRead) {  // the command reached the target, taken out after it
+        target.MayHaveChanged(TLoggerChange::Reused);
+        TellOtherLogger(facade, caller, ModeChangeHelp::Reusing);
+        return;
+    }
+    if (readBack)
+        ShowKernelInformationInChild(window);
     if (readBack && unconfirmed) {  // the logger's information tells what the lost answer could not
         unconfirmed = false;
         if (facade.GetLoggerMode() == KV6LoggerMode::Ready)
@@ -312,6 +371,8 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
     if (unconfirmed) {
         ShowResultError(caller, QStringLiteral("The logger may have been re-used (%s)"), ResultCodeText(reused),
                         ModeChangeHelp::Reusing);
+        target.MayHaveChanged(TLoggerChange::Reused);
+        EventLogWarning(MayHaveReusedText(reused, LoggerSerialNumberText(target.SerialNumber())));
         facade.SetLoggerError(caller, reused, MayHaveReusedText(reused));
         return;
     }
@@ -325,6 +386,7 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
         CloseLoggerOperationProgressAndShowError(
             caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeText(readBackResult)}),
             LoggerOperationHelp::AccessingInformation);
+    target.Changed(TLoggerChange::Reused);
     KeepLoggerOperationWindow();
     EventLogOK(LoggerReusedEventText(window.DataSet()));
     TellReadBack(facade, caller, readBack, readBackResult, QStringLiteral("re-used"));
@@ -332,7 +394,7 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
 
 }  // namespace
 
-void DoReuseLogger()
+void DoReuseLogger(TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoReuseLogger");
     if (!BeginLoggerOperation(QStringLiteral("reuse logger"), QStringLiteral("Reusing logger...")))
@@ -342,7 +404,7 @@ void DoReuseLogger()
                    QStringLiteral("Do you wish to re-use the Kelvanorix logger ?"), 581, ModeChangeHelp::ConfirmReuse))
         return;
     if (!OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(caller, QStringLiteral("Reusing logger ...")) ||
-        !ExpectedLoggerInReaderOK(caller, false))
+        !TargetInReaderOK(target, caller, false))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
     const TKV6LoggerMode mode = facade.GetLoggerMode();
@@ -354,18 +416,25 @@ void DoReuseLogger()
         return;
     }
     TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !ExpectedLoggerInReaderOK(caller, true) ||
-        !CheckLoggerBatteryOK(facade) ||
-        !RequireReawakenLoggerOK(caller) || !CheckForRecalExpiryOnReuseLogger(caller, facade))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true) ||
+        !CheckLoggerBatteryOK(facade) || !RequireReawakenLoggerOK(caller) ||
+        !CheckForRecalExpiryOnReuseLogger(caller, facade))
         return;
     ReadBeforeReuse(*window, facade);
     bool phraseGiven = false;
     if (facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging)
-        phraseGiven = StopBeforeReuse(*window, facade);
+        phraseGiven = StopBeforeReuse(*window, facade, target);
     QString phrase;
-    if (facade.LastResultCode() == KV6Result::OK && RequireReawakenLoggerOK(caller) &&
+    if (facade.LastResultCode() == KV6Result::OK &&
+        TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing) &&
         (phraseGiven || CheckForPasswordInLogger(phrase)))
-        ReuseNow(*window, facade);
+        ReuseNow(*window, facade, target);
+}
+
+void DoReuseLogger()
+{
+    TLoggerTarget target;
+    DoReuseLogger(target);
 }
 
 }  // namespace kvw

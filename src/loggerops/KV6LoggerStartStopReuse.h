@@ -8,11 +8,7 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace kvw {
-
-class TKV6LoggerInterface;
 
 namespace ModeChangeHelp {
 inline constexpr int ConfirmStart = 50080;
@@ -28,21 +24,24 @@ inline constexpr int ReadingBeforeReuse = 907902;
 inline constexpr int Reusing = 907904;
 }  // namespace ModeChangeHelp
 
+class TLoggerTarget;
+
+// Each acts on `target` alone: the logger a script's run identified before, or, while the target
+// names none yet, the logger the operation identifies, which it then names. Without a target (the
+// window's commands) the operation acts on the logger it identifies.
+void DoStartLogger(TLoggerTarget& target);
+void DoStopLogger(TLoggerTarget& target);
+void DoReuseLogger(TLoggerTarget& target);
 void DoStartLogger();
-// A start result that does not rule out that the logger started (a lost acknowledgement or a lost
-// answer to the mode read after it), and what the user is then told: to query the logger.
-bool StartMayHaveTaken(TKV6InterfaceResult result);
-QString MayHaveStartedText(TKV6InterfaceResult result);
 void DoStopLogger();
 void DoReuseLogger();
+// A start result that does not rule out that the logger started (a lost acknowledgement or a lost
+// answer to the mode read after it), and what the user is then told: to query the logger, named
+// by `serialNumberText` when given.
+bool StartMayHaveTaken(TKV6InterfaceResult result);
+QString MayHaveStartedText(TKV6InterfaceResult result, const QString& serialNumberText = {});
 // The same for a re-use: what the user is told when the re-use could not be read back.
 bool ReuseMayHaveTaken(TKV6InterfaceResult result);
-QString MayHaveReusedText(TKV6InterfaceResult result);
-// The logger's information read back after a command that changed its mode, by `readInformation`
-// (one read into the logger interface, or into a window). A lost or garbled answer is asked again
-// after a re-awakening, three reads in all, so that one bad reply neither hides the change nor
-// reports it as failed; true once a read succeeded.
-bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
-                             const std::function<void()>& readInformation);
+QString MayHaveReusedText(TKV6InterfaceResult result, const QString& serialNumberText = {});
 
 }  // namespace kvw

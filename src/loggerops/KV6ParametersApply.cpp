@@ -159,16 +159,16 @@ int AskUpdateNPS(const QString& text)
 }
 
 // The set into the pending values, a temperature-only logger kept at logging temperature, then
-// every parameter and the pass phrase written.
-void WriteSetToLogger(TKV6LoggerInterface& facade, const TNamedParameterSet& set, std::uint8_t frn,
-                      const QString& currentPassPhrase, const QString& newPassPhrase)
+// every parameter and the pass phrase written into the logger `serialNumber` alone.
+void WriteSetToLogger(TKV6LoggerInterface& facade, std::uint32_t serialNumber, const TNamedParameterSet& set,
+                      std::uint8_t frn, const QString& currentPassPhrase, const QString& newPassPhrase)
 {
     facade.SetResultUnknown();
     if (!facade.ApplyNamedParameterSet(set))
         return;
     if (facade.GetSensorConfiguration() == kTemperatureOnly && set.LoggingMode != 1)
         facade.SetLoggingMode(1);
-    facade.WriteLoggerParameters(frn, currentPassPhrase, newPassPhrase);
+    facade.WriteLoggerParameters(serialNumber, frn, currentPassPhrase, newPassPhrase);
 }
 
 // What the write of the tree does with the set's file before writing the logger.
@@ -300,7 +300,8 @@ bool TParametersWriter::Write(const QString& name)
     const bool designated = CaseIDIsDesignatedUse(facade_.GetCaseAppearance());
     const std::uint8_t frn = designated ? kGeneralUseMode : facade_.GetDesignatedUseMode();
     ShowLoggerOperationProgress(T("Updating logger parameters..."));
-    WriteSetToLogger(facade_, set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
+    // The logger whose parameters the dialog shows, checked when the write began.
+    WriteSetToLogger(facade_, dialog_.SerialNumberShown(), set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
     if (facade_.LastResultCode() != KV6Result::OK) {
         CloseLoggerOperationProgressAndShowError(
             caller,

@@ -10,11 +10,11 @@
 #include "datawindow/KV6OpenDataFiles.h"
 #include "foundation/AtomicFileSave.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/KVWStartupLog.h"
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
-#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
@@ -33,33 +33,10 @@ constexpr TKV6InterfaceResult kAlreadyStopped = 99;
 constexpr int kManyFiles = 10;
 constexpr int kCommandLineFailureHelpContext = 100019;
 
-void ReadLogger()
-{
-    DoReadLogger(nullptr, false);
-}
-
 bool SavableSource(std::uint8_t source)
 {
     return source == KV6DataSetSource::Logger || source == KV6DataSetSource::File ||
            source == KV6DataSetSource::WebFile;
-}
-
-// A script's re-use and start act only on the logger it read; the window's own operations later
-// act on whatever logger is in the reader.
-class TExpectedLoggerScope
-{
-public:
-    TExpectedLoggerScope() = default;
-    ~TExpectedLoggerScope() { SetExpectedLogger(std::nullopt); }
-    TExpectedLoggerScope(const TExpectedLoggerScope&) = delete;
-    TExpectedLoggerScope& operator=(const TExpectedLoggerScope&) = delete;
-};
-
-// The logger an operation that went through left in the interface becomes the one expected.
-void ExpectLoggerJustActedOn()
-{
-    if (const TKV6LoggerInterface* facade = LoggerOperationsInterface())
-        SetExpectedLogger(LoggerIdentityOf(*facade));
 }
 
 } // namespace
@@ -99,14 +76,11 @@ bool TCommandLineActions::Run()
         return false;
     if (FOptions.Minimize && FHooks.MinimizeMainWindow)
         FHooks.MinimizeMainWindow();
-    const TExpectedLoggerScope expected;
     if (FOptions.Stop)
         Stop();
-    if (FOptions.Read && ResultOK()) {
-        RunLoggerOperation(QStringLiteral("Command-line parameter READ specified. Reading logger"), ReadLogger);
-        if (ResultOK())
-            ExpectLoggerJustActedOn();
-    }
+    if (FOptions.Read && ResultOK())
+        RunLoggerOperation(QStringLiteral("Command-line parameter READ specified. Reading logger"),
+                           [this] { DoReadLogger(FLogger); });
     if (FOptions.Open && ResultOK())
         OpenFiles();
     // A report of files that were never named would be a success without a file.
@@ -116,19 +90,20 @@ bool TCommandLineActions::Run()
         Save();
     if (FOptions.Export && ResultOK())
         Export();
-    if (FOptions.Reuse && ResultOK()) {
-        RunLoggerOperation(QStringLiteral("Command-line parameter REUSE specified. Reusing logger"), DoReuseLogger);
-        if (ResultOK() && ExpectedLogger())
-            ExpectLoggerJustActedOn();
-    }
+    if (FOptions.Reuse && ResultOK())
+        RunLoggerOperation(QStringLiteral("Command-line parameter REUSE specified. Reusing logger"),
+                           [this] { DoReuseLogger(FLogger); });
     if (FOptions.NPS && ResultOK())
         LogStartup(QStringLiteral("Command-line parameter NPS specified. Loading default parameters"));
     else if (FOptions.Defaults && ResultOK())
         LogStartup(QStringLiteral("Command-line parameter DEFAULTS specified. Loading default parameters"));
     if (FOptions.Start && ResultOK())
-        RunLoggerOperation(QStringLiteral("Command-line parameter START specified. Starting logger"), DoStartLogger);
-    if (!ResultOK())
+        RunLoggerOperation(QStringLiteral("Command-line parameter START specified. Starting logger"),
+                           [this] { DoStartLogger(FLogger); });
+    if (!ResultOK()) {
         ReportFailure();
+        TellLoggerLeftUnfinished();
+    }
     if (FOptions.Exit)
         Exit();
     if ((FOptions.TileHoriz || FOptions.TileVert) && FHooks.TileDataWindows)
@@ -213,13 +188,14 @@ bool TCommandLineActions::LoadAndSaveAsPDF(const QString& fileName)
 
 void TCommandLineActions::Stop()
 {
-    RunLoggerOperation(QStringLiteral("Command-line parameter STOP specified. Stopping logger."), DoStopLogger);
+    RunLoggerOperation(QStringLiteral("Command-line parameter STOP specified. Stopping logger."),
+                       [this] { DoStopLogger(FLogger); });
     // A logger that is stopped already is where STOP wants it: the later actions still run.
     if (FResult == kAlreadyStopped)
         Fail(KV6Result::OK, {});
 }
 
-void TCommandLineActions::RunLoggerOperation(const QString& logLine, void (*operation)())
+void TCommandLineActions::RunLoggerOperation(const QString& logLine, const std::function<void()>& operation)
 {
     LogStartup(logLine);
     operation();
@@ -323,6 +299,22 @@ void TCommandLineActions::ReportFailure()
     const QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
     LogStartupError(text);
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
+}
+
+// A logger this run re-used and did not start is Ready, not logging: told, lest it be put to use as
+// started.
+void TCommandLineActions::TellLoggerLeftUnfinished() const
+{
+    std::vector<TLoggerChange> planned;
+    if (FOptions.Reuse)
+        planned.push_back(TLoggerChange::Reused);
+    if (FOptions.Start)
+        planned.push_back(TLoggerChange::Started);
+    const QString text = LoggerLeftUnfinishedText(FLogger, planned);
+    if (text.isEmpty())
+        return;
+    LogStartupError(text);
+    EventLogError(text);
 }
 
 void TCommandLineActions::Exit()

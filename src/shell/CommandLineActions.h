@@ -8,6 +8,7 @@
 
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "shell/KV6CommandLineLoadParameters.h"
 
 #include <QByteArray>
@@ -58,6 +59,8 @@ private:
     // The window OPEN's last load made; null when that load was refused or none was tried.
     QPointer<TKV6MDIChildDataForm> FOpenedTrip;
     QString FRefusedFile; // the last file OPEN could not load
+    // The logger the first logger action identified: every later one acts on it alone.
+    TLoggerTarget FLogger;
 
     bool ResultOK() const { return FResult == KV6Result::OK; }
     void Fail(TKV6InterfaceResult result, const QString& context);
@@ -66,7 +69,8 @@ private:
     bool LoadFile(const QString& fileName);
     bool LoadAndSaveAsPDF(const QString& fileName);
     void Stop();
-    void RunLoggerOperation(const QString& logLine, void (*operation)());
+    void RunLoggerOperation(const QString& logLine, const std::function<void()>& operation);
+    void TellLoggerLeftUnfinished() const;
     TKV6MDIChildDataForm* ActionWindow(const QString& context);
     void Save();
     void Export();

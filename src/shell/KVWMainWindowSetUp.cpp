@@ -107,10 +107,10 @@ void InstallWorkerThreadProbes()
 // designated use as they are.
 void InstallAutoModeParameterWriting()
 {
-    AutoModeSteps().writeParameters = [](TKV6LoggerInterface& facade, const TNamedParameterSet& set,
-                                         QString& errorText) {
+    AutoModeSteps().writeParameters = [](TKV6LoggerInterface& facade, std::uint32_t serialNumber,
+                                         const TNamedParameterSet& set, QString& errorText) {
         if (facade.ApplyNamedParameterSet(set))
-            facade.WriteLoggerParameters(facade.GetDesignatedUseMode(), QString(), QString());
+            facade.WriteLoggerParameters(serialNumber, facade.GetDesignatedUseMode(), QString(), QString());
         const TKV6InterfaceResult result = facade.LastResultCode();
         if (result != KV6Result::OK)
             errorText = facade.GetLastErrorText().isEmpty() ? facade.GetLastErrorCodeText() : facade.GetLastErrorText();

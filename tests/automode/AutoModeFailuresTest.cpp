@@ -59,6 +59,20 @@ protected:
         EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
     }
 
+    // A change the logger may have taken whose outcome never came back: no failure, but the run ends
+    // saying so and naming the logger, so that the operator queries it.
+    void ExpectRunEndedUnconfirmed(const QString& mayHave)
+    {
+        const QString memo = MemoText();
+        EXPECT_TRUE(memo.contains(mayHave)) << memo.toStdString();
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped: query the logger before going on"))) << memo.toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
+        EXPECT_TRUE(Mode().ErrorText().startsWith(QStringLiteral("Logger ?"))) << Mode().ErrorText().toStdString();
+        EXPECT_TRUE(Mode().ErrorText().contains(mayHave.mid(QStringLiteral("Logger ").size())))
+            << Mode().ErrorText().toStdString();
+        EXPECT_FALSE(EventLines().filter(Mode().ErrorText()).isEmpty()) << EventLines().join(u'\n').toStdString();
+    }
+
     // A new Start after the failure: the next logger of the script is read, saved, re-used and
     // started.
     void ExpectNextLoggerProcessed(int unit)
@@ -301,16 +315,31 @@ TEST_F(AutoModeFailures, AStartWhoseReadBackIsLostIsReadAgainAndNeverHidden)
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
         } else {
-            EXPECT_TRUE(memo.contains(QStringLiteral("Logger may have started"))) << memo.toStdString();
-            ExpectRunEndedWith(QStringLiteral("Error: ") + LoggerOperationsInterface()->GetResultCodeText());
+            ExpectRunEndedUnconfirmed(QStringLiteral("Logger may have started"));
         }
         TearDown();
     }
 }
 
+// A logger left in the reader after its turn ends the run once the mode's time-out passed, in the
+// log and the event log, which is all a run without a display leaves.
+TEST_F(AutoModeFailures, ALoggerLeftInTheReaderEndsTheRunInTheEventLogToo)
+{
+    StartLine({StoppedJov(1100951)});
+    GlobalSettings().AutoMode.ReadLogger = true;
+    removesFinishedLoggers = false;
+    script = {0};
+    Run();
+    const QString timedOut = QStringLiteral("Timed out waiting for logger removal");
+    EXPECT_TRUE(MemoText().endsWith(timedOut)) << MemoText().toStdString();
+    EXPECT_EQ(EventLines().filter(QStringLiteral("[AUTO MODE] ") + timedOut).size(), 1)
+        << EventLines().join(u'\n').toStdString();
+}
+
 // A re-use the logger acknowledged whose answers after it are lost: read back again, a logger that
-// was re-used is never a failure; one whose information never comes back ends the run saying that
-// it may have been re-used, its trip saved before.
+// was re-used is never a failure, also when it answers again only after a while, the log saying
+// meanwhile that it may have been re-used; one whose information never comes back ends the run
+// saying so, its trip saved before.
 TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
 {
     struct Case {
@@ -319,7 +348,8 @@ TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         bool completes;
     };
     std::uint32_t serial = 1101001;
-    for (const Case& c : {Case{"one read lost", 3, true}, Case{"every read lost", 1000, false}}) {
+    for (const Case& c : {Case{"one read lost", 3, true}, Case{"answers held a while", 12, true},
+                          Case{"every read lost", 1000, false}}) {
         SCOPED_TRACE(c.name);
         sim::TSimLoggerSetup orvo;
         orvo.model = sim::TSimModel::Orvo;
@@ -332,18 +362,21 @@ TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         });
         AutoModeSettings& a = GlobalSettings().AutoMode;
         a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+        a.Timeout = c.completes ? 60 : 1;  // the mode's own clock: a minute of polls for the logger to answer again
         script = {0};
         Run();
 
         const QString memo = MemoText();
         EXPECT_EQ(line->Mode(0), 0) << "re-used: " << memo.toStdString();
         ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(orvo.serialNumber), 0);
+        const bool held = c.lost > 3;
+        EXPECT_EQ(memo.contains(QStringLiteral("Logger may have been re-used")), held) << memo.toStdString();
         if (c.completes) {
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+            EXPECT_FALSE(EventLines().filter(QStringLiteral("Logger reused: ?%1").arg(orvo.serialNumber, 7, 10, QLatin1Char('0'))).isEmpty());
         } else {
-            EXPECT_TRUE(memo.contains(QStringLiteral("Logger may have been re-used"))) << memo.toStdString();
-            ExpectRunEndedWith(QStringLiteral("Error: ") + LoggerOperationsInterface()->GetResultCodeText());
+            ExpectRunEndedUnconfirmed(QStringLiteral("Logger may have been re-used"));
         }
         TearDown();
     }

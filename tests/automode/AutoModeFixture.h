@@ -180,8 +180,10 @@ protected:
         const QString status = Mode().StatusText();
         if (onPoll)
             onPoll(status);
-        if (status.startsWith(QStringLiteral("Completed")) && line->Presented() >= 0)
-            line->Present(-1);
+        if (status.startsWith(QStringLiteral("Completed")) && line->Presented() >= 0) {
+            if (removesFinishedLoggers)
+                line->Present(-1);
+        }
         else if (status.startsWith(QStringLiteral("Ready")) && line->Presented() < 0 && !script.empty()) {
             line->Present(script.front());
             script.pop_front();
@@ -241,6 +243,8 @@ protected:
     // The operator clicks Stop once the script's last logger is taken off, rather than letting
     // the wait for the next one time out.
     bool stopWhenScriptDone = false;
+    // The operator takes a finished logger off the line; one who forgets leaves it there.
+    bool removesFinishedLoggers = true;
     std::function<void(const QString& status)> onPoll;
     std::unique_ptr<TEventLogFile> eventLog;
     QPixmap grab;

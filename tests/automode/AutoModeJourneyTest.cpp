@@ -123,6 +123,10 @@ TEST_F(AutoMode, ShippedOptionsReadSaveReuseAndStartThreeLoggersInTurn)
 
     const QString memo = MemoText();
     EXPECT_FALSE(memo.contains(QStringLiteral("Error"))) << memo.toStdString();
+    // The logger that still logged is stopped with a line in the log and the event log.
+    EXPECT_EQ(memo.count(QStringLiteral("Stopping logger...")), 1) << memo.toStdString();
+    EXPECT_EQ(AutoEvents().filter(QStringLiteral("Logger stopped: ?%1").arg(line->Setup(2).serialNumber, 7, 10, QLatin1Char('0'))).size(), 1)
+        << AutoEvents().join(u'\n').toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Loading parameter set \"Defaults\" from file.")), 3) << memo.toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Loading parameters from \"Defaults\".")), 3) << memo.toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 3) << memo.toStdString();

@@ -270,7 +270,7 @@ protected:
     static void WriteAndReadBack(TKV6LoggerInterface& reader, const TNamedParameterSet& set)
     {
         QString error;
-        ASSERT_EQ(AutoModeSteps().writeParameters(reader, set, error), 0) << error.toStdString();
+        ASSERT_EQ(AutoModeSteps().writeParameters(reader, reader.GetSerialNumber(), set, error), 0) << error.toStdString();
         reader.ReadKernelInformation();
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
     }

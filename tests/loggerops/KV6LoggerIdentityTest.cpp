@@ -1,7 +1,12 @@
-// Telling the logger read from the one in the reader, and saying what told them apart.
+// Telling the logger read from the one in the reader, saying what told them apart, and what a run
+// that ended part way left a logger to be.
 
 #include "foundation/DateTimeValue.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerIdentity.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +56,99 @@ TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
     const TDateTime start = EncodeDateTime(2026, 12, 15, 10, 27, 20, 0);
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
                                  Logger(8, start, 120)),
-              QStringLiteral("Changed (logger 7 read, logger 8 in the reader)"));
+              QStringLiteral("Changed (logger ?0000007 read, logger ?0000008 in the reader)"));
     // One serial number: the trips, with the start in UTC whatever the computer's zone.
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("identified"), Logger(7, start, 120),
                                  Logger(7, start + 12.0 / 86400.0, 3)),
-              QStringLiteral("Changed (logger 7 identified with trip started 2026-12-15 10:27:20 UTC, 120 samples, "
+              QStringLiteral("Changed (logger ?0000007 identified with trip started 2026-12-15 10:27:20 UTC, 120 samples, "
                              "in the reader with trip started 2026-12-15 10:27:32 UTC, 3 samples)"));
+}
+
+// The state is named by the changes made, what is missing by the changes planned after the last one
+// made; a change not read back, or none, is left to the texts that say so.
+TEST(LoggerIdentity, ARunEndedPartWayNamesTheStateItLeftAndWhatIsStillToDo)
+{
+    using C = TLoggerChange;
+    struct Case {
+        const char* what;
+        std::vector<C> planned;
+        std::optional<C> last;
+        bool sure;
+        const char* text;
+    } cases[] = {
+        {"programmed, start missing", {C::Reused, C::Programmed, C::Started}, C::Programmed, true,
+         "Logger ?0000007 was re-used and programmed but NOT started: start it before use"},
+        {"re-used, two missing", {C::Reused, C::Programmed, C::Started}, C::Reused, true,
+         "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
+        {"a Ready logger programmed", {C::Programmed, C::Started}, C::Programmed, true,
+         "Logger ?0000007 was programmed but NOT started: start it before use"},
+        {"re-used without the plan to", {C::Programmed, C::Started}, C::Reused, true,
+         "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
+        {"every change made", {C::Reused, C::Started}, C::Started, true, ""},
+        {"nothing changed", {C::Reused, C::Started}, std::nullopt, true, ""},
+        {"the last change not read back", {C::Reused, C::Started}, C::Reused, false, ""},
+    };
+    for (const Case& c : cases) {
+        TLoggerTarget target;
+        target.Matches(Logger(7, 0, 0), true);
+        if (c.last && c.sure)
+            target.Changed(*c.last);
+        else if (c.last)
+            target.MayHaveChanged(*c.last);
+        EXPECT_EQ(LoggerLeftUnfinishedText(target, c.planned), QString::fromLatin1(c.text)) << c.what;
+    }
+}
+
+// A sample read that failed (a block that did not fit, a pointer past the end) because another
+// logger came into the reader says so, whatever family the other is; the read's own failure
+// stands when the logger read, or none, answers.
+TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
+{
+    constexpr int kCOMNumber = 63;
+    const auto logger = [](sim::TSimModel model, std::uint32_t serial) {
+        sim::TSimLoggerSetup setup;
+        setup.model = model;
+        setup.serialNumber = serial;
+        return setup;
+    };
+    sim::TSimLine line({logger(sim::TSimModel::Orvo, 5200101), logger(sim::TSimModel::Orvo, 5200102),
+                        logger(sim::TSimModel::Jov3a, 5200103)});
+    ASSERT_TRUE(line.Start());
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TKV6LoggerInterface facade;
+    facade.OpenPort(kCOMNumber);
+    facade.SetPreferredLoggerClass(KV6LoggerClass::Orvo);
+    facade.IDLoggerClassTypeVersionSerialNumber();
+    ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+    SetLoggerOperationsInterface(&facade);
+    const TLoggerIdentity read{.serialNumber = 5200101, .tripKnown = false};
+    const QString failure = QStringLiteral("Re-read buffer overrun (20985 vs 400)");
+    struct Case {
+        const char* what;
+        int inReader;
+        TKV6InterfaceResult result;
+        const char* text;
+    } cases[] = {
+        {"the logger read", 0, KV6Result::DataFormatError, nullptr},
+        {"another of its family", 1, kNotTheLoggerRead, "(logger ?5200101 read, logger ?5200102 in the reader)"},
+        {"another family", 2, kNotTheLoggerRead, "(logger ?5200101 read, logger ?5200103 in the reader)"},
+        {"none", -1, KV6Result::DataFormatError, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.Present(c.inReader);
+        facade.SetPreferredLoggerClass(KV6LoggerClass::Orvo);
+        facade.SetLoggerClass(KV6LoggerClass::Orvo);
+        facade.SetLoggerError(QStringLiteral("test"), KV6Result::DataFormatError, failure);
+        TellLoggerChangedDuringFailedRead(facade, QStringLiteral("test"), read);
+        EXPECT_EQ(facade.LastResultCode(), c.result);
+        EXPECT_EQ(facade.LastResultText(),
+                  c.text ? LoggerChangedDuringReadText() + QLatin1Char(' ') + QString::fromLatin1(c.text) : failure);
+    }
+    SetLoggerOperationsInterface(nullptr);
+    facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+    GlobalComPortMap().Load({});
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KV6SaveDatafiles.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PacketSimFirmware.h"
 #include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
 #include "shell/ProgramRunFixture.h"
 #include "support/Deadline.h"
 #include "support/PlantedFiles.h"
@@ -21,6 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kvw {
 namespace {
@@ -42,7 +48,7 @@ sim::TSimLoggerSetup StoppedLogger(sim::TSimModel model, std::uint32_t serial, i
 
 class CommandLineLoggerIdentityTest : public test::ProgramRunFixture
 {
-protected:
+public:
     void SetUp() override
     {
         ProgramRunFixture::SetUp();
@@ -50,6 +56,8 @@ protected:
     }
     void TearDown() override
     {
+        Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        GlobalComPortMap().Load({});
         ProgramRunFixture::TearDown();
         if (Line) {
             test::ShowWireTraceOfFailedTest(Line->Pump());
@@ -81,6 +89,35 @@ protected:
         return FOutput;
     }
     int Mode(int unit) const { return Line->Mode(unit); }
+    QString StartupLog() const { return test::TextOfFiles(Home(), QStringLiteral("KVW Startup Log*.log")); }
+    // Waits until `done` holds or the run ended; true when it held.
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        return test::HoldsWithin([&] { return done() || Process.state() == QProcess::NotRunning; },
+                                 std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForReadyRead(5); }) &&
+               done();
+    }
+    // Sample reads logger `unit` answered, without the reads of its serial number between them.
+    int SampleReads(int unit)
+    {
+        int reads = 0;
+        Line->WithJov(unit, [&reads](sim::TJovSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
+        Line->WithPacket(unit, [&reads](sim::TPacketSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
+        return reads;
+    }
+    // Logger `unit` as a query from this process reads it.
+    TKV6LoggerInterface& Query(int unit)
+    {
+        Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        Line->Present(unit);
+        GlobalComPortMap().Assign(kCOMNumber, Line->DevicePath());
+        Reader.OpenPort(kCOMNumber);
+        Reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        Reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        Reader.ReadKernelInformation();
+        EXPECT_EQ(Reader.LastResultCode(), 0) << Reader.LastResultText().toStdString();
+        return Reader;
+    }
 
     static TKV6LoggerDataSet LoadSaved(const QString& fileName)
     {
@@ -95,6 +132,7 @@ protected:
 
     std::unique_ptr<sim::TSimLine> Line;
     QString FOutput;
+    TKV6LoggerInterface Reader;
 };
 
 // A second logger put in the reader once the first one's trip is saved is not re-used: it keeps
@@ -140,28 +178,44 @@ TEST_F(CommandLineLoggerIdentityTest, ReadSaveAndReuseOfOneLoggerSucceeds)
     EXPECT_EQ(LoadSaved(saved).SamplesLogged, 40);
 }
 
-// A logger swapped while its samples are read gives a trip of two loggers: nothing is saved.
+
+// A logger swapped while its samples are read gives a trip of two loggers, also when the first is
+// put back before the read ends (its serial number, trip and sample count are then its own again):
+// the serial number read between blocks tells, and nothing is saved.
 TEST_F(CommandLineLoggerIdentityTest, ALoggerSwappedDuringTheReadIsNotSaved)
 {
-    StartLine({StoppedLogger(sim::TSimModel::Jov3a, 4100721, 3000), StoppedLogger(sim::TSimModel::Jov3a, 4100722, 3000)});
-    Line->SetPacing(true);  // the read takes its time at the logger's rate
-    const QString saved = Path(QStringLiteral("mixed.kvx"));
-    Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
-    // Once the samples come in (identification and information take far fewer reads).
-    int reads = 0;
-    test::HoldsWithin(
-        [&] {
-            Line->WithJov(0, [&reads](sim::TJovSimFirmware& f) { reads = f.MemoryReads(); });
-            return reads >= 40 || Process.state() == QProcess::NotRunning;
-        },
-        std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(5); });
-    ASSERT_GE(reads, 40) << Errors().toStdString();
-    Line->Present(1);
+    struct Case {
+        sim::TSimModel model;
+        int samples;
+        int readsBeforeSwap;  // sample reads of the first logger, well into its trip
+        int readsOfOther;     // the most the second answers before the first is put back: two seconds of the line
+        bool putBack;
+    };
+    for (const Case& c : {Case{sim::TSimModel::Jov3a, 6000, 40, 0, false}, Case{sim::TSimModel::Jov3a, 6000, 40, 50, true},
+                          Case{sim::TSimModel::Orvo, 12000, 10, 48, true}}) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + (c.putBack ? " put back" : ""));
+        StartLine({StoppedLogger(c.model, 4100721, c.samples), StoppedLogger(c.model, 4100722, c.samples)});
+        Line->SetPacing(true);  // the read takes its time at the logger's rate
+        const QString saved = Path(QStringLiteral("mixed.kvx"));
+        Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
+        ASSERT_TRUE(WaitFor([&] { return SampleReads(0) >= c.readsBeforeSwap; })) << Errors().toStdString();
+        Line->Present(1);
+        // Back once the second gave blocks for longer than the program may go without asking for
+        // the serial number (a read that noticed the second has ended by then).
+        if (c.putBack) {
+            WaitFor([&] { return SampleReads(1) >= c.readsOfOther; });
+            Line->Present(0);
+        }
 
-    EXPECT_EQ(Status(), 1) << Errors().toStdString();
-    EXPECT_TRUE(Errors().contains(QStringLiteral("changed during the read"))) << Errors().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(saved));
-    EXPECT_TRUE(Output().isEmpty()) << Output().toStdString();
+        EXPECT_EQ(Status(), 1) << Errors().toStdString();
+        EXPECT_TRUE(Errors().contains(QStringLiteral("changed during the read"))) << Errors().toStdString();
+        EXPECT_TRUE(EventLog().contains(QStringLiteral("changed during the read"))) << EventLog().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(saved));
+        EXPECT_TRUE(Output().isEmpty()) << Output().toStdString();
+        Line->Stop();
+        FErrors.clear();
+        FOutput.clear();
+    }
 }
 
 // READ of a logger that holds no trip reads nothing: the run says so and ends with status 1.
@@ -174,6 +228,73 @@ TEST_F(CommandLineLoggerIdentityTest, ReadOfAReadyLoggerFails)
     EXPECT_EQ(Status(), 1) << Errors().toStdString();
     EXPECT_TRUE(Errors().contains(QStringLiteral("mode and cannot be read"))) << Errors().toStdString();
 }
+
+// A step of the script `/READ /SAVE /REUSE /START`: the operator swaps the loggers once `reached`
+// says the run got there.
+struct TScriptStep {
+    const char* name;
+    std::function<bool(CommandLineLoggerIdentityTest&, const QString& saved)> reached;
+    bool reused;  // the first logger took the re-use before the swap
+};
+
+const TScriptStep kScriptSteps[] = {
+    {"AfterTheRead", [](CommandLineLoggerIdentityTest& t, const QString&) {
+         return t.StartupLog().contains(QStringLiteral("Command-line parameter SAVE specified"));
+     }, false},
+    {"AfterTheSave", [](CommandLineLoggerIdentityTest& t, const QString& saved) { return t.Output().contains(saved); },
+     false},
+    {"AfterTheReuse", [](CommandLineLoggerIdentityTest& t, const QString&) { return t.Mode(0) == kReady; }, true},
+    {"DuringTheStart", [](CommandLineLoggerIdentityTest& t, const QString&) {
+         return t.StartupLog().contains(QStringLiteral("Command-line parameter START specified"));
+     }, true},
+};
+
+class CommandLineSwapAtEveryStep : public CommandLineLoggerIdentityTest,
+                                   public testing::WithParamInterface<std::tuple<sim::TSimModel, TScriptStep>> {};
+
+// Whatever step the second logger comes at, the run ends with status 1 and no change meant for
+// the first reaches the second, which keeps its trip; the first keeps what it took before the swap,
+// its trip saved, and a first left re-used but not started is named as such. Both are read
+// afterwards by a query.
+TEST_P(CommandLineSwapAtEveryStep, NoChangeReachesTheOtherLoggerAndTheRunFails)
+{
+    const auto& [model, step] = GetParam();
+    StartLine({StoppedLogger(model, 4100801, 40), StoppedLogger(model, 4100802, 50)});
+    // At the logger's own pace each step takes the wire time it needs, so the swap lands in it.
+    Line->SetPacing(true);
+    const QString saved = Path(QStringLiteral("first.kvx"));
+    Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/START"),
+           QStringLiteral("/EXIT")});
+    ASSERT_TRUE(WaitFor([&] { return step.reached(*this, saved); })) << Errors().toStdString();
+    Line->Present(1);
+
+    EXPECT_EQ(Status(), 1) << Errors().toStdString();
+    const QString first = LoggerSerialNumberText(4100801);
+    const QString events = EventLog();
+    EXPECT_TRUE(events.contains(first)) << events.toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("Logger started"))) << events.toStdString();
+    if (std::string(step.name) == "DuringTheStart") {
+        EXPECT_TRUE(events.contains(NotTheLoggerReadText())) << events.toStdString();
+        const QString left = first + QStringLiteral(" was re-used but NOT started: start it before use");
+        EXPECT_TRUE(events.contains(left)) << events.toStdString();
+        EXPECT_TRUE(StartupLog().contains(left)) << StartupLog().toStdString();
+    }
+    const TKV6LoggerDataSet trip = LoadSaved(saved);
+    EXPECT_EQ(std::uint32_t(trip.SerialNumber), 4100801u);
+    EXPECT_EQ(trip.SamplesLogged, 40);
+
+    EXPECT_EQ(Query(0).GetLoggerMode(), step.reused ? KV6LoggerMode::Ready : KV6LoggerMode::Stopped);
+    const TKV6LoggerInterface& second = Query(1);
+    EXPECT_EQ(second.GetLoggerMode(), KV6LoggerMode::Stopped) << "the second keeps its trip";
+    EXPECT_EQ(second.GetSamplesLogged(), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CommandLineSwapAtEveryStep,
+    testing::Combine(testing::Values(sim::TSimModel::Jov3a, sim::TSimModel::Orvo), testing::ValuesIn(kScriptSteps)),
+    [](const testing::TestParamInfo<std::tuple<sim::TSimModel, TScriptStep>>& info) {
+        return sim::SimModelName(std::get<0>(info.param)).toStdString() + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace kvw

@@ -106,6 +106,8 @@ public:
         return text;
     }
 
+    QString EventLog() const { return test::TextOfFiles(FDataHome, QStringLiteral("KVW Event Log*")); }
+
     // A run that has ended writes no more: the wait ends with it.
     bool WaitForStartupLine(const QString& line, int timeoutMs = kProgramRunTimeoutMs)
     {
@@ -1131,6 +1133,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     // Every answer lost once the logger took the start (while the program lets it settle).
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
+    setup.serialNumber = 4100901;
     setup.jovCommandResetMs = sim::kJovCommandResetMs;
     sim::TSimLine line({setup});
     ASSERT_TRUE(line.Start());
@@ -1149,6 +1152,8 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     EXPECT_EQ(run->ExitCode(), 1);
     EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger may have started"))) << run->ErrorOutput().toStdString();
     EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Logger may have started"))) << run->StartupLog().toStdString();
+    // Named in the event log too, as the logger to query.
+    EXPECT_TRUE(run->EventLog().contains(QStringLiteral("Logger ?4100901 may have started"))) << run->EventLog().toStdString();
     line.SetFaults({});
     EXPECT_EQ(line.Mode(0), 1);
     line.Stop();

@@ -88,7 +88,9 @@ protected:
     // The run's exit code once it ended by itself; -1 when it did not.
     int Status(int timeoutMs = kProgramRunTimeoutMs)
     {
-        if (!Process.waitForFinished(timeoutMs) || Process.exitStatus() != QProcess::NormalExit)
+        // A run that ended while the test waited for something else has its status already.
+        const bool ended = Process.state() == QProcess::NotRunning || Process.waitForFinished(timeoutMs);
+        if (!ended || Process.exitStatus() != QProcess::NormalExit)
             return -1;
         return Process.exitCode();
     }

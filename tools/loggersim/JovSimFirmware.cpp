@@ -214,6 +214,8 @@ void TJovSimFirmware::ReadExternal(TSimOutput& out) {
     std::vector<std::uint8_t> echo;
     PushWord(echo, std::uint16_t(address + count));
     ++memoryReads_;
+    if (address == 0 && count == 4)
+        ++serialNumberReads_;
     Answer(out, data, echo, true);
 }
 

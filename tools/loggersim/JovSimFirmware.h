@@ -74,8 +74,10 @@ public:
     // The next `count` external writes come cut short, as a computer that pauses longer than the
     // logger waits between the bytes of one command sends them: the logger drops each.
     void CutShortExternalWrites(int count) { writesCutShort_ += count; }
-    // Memory reads (internal and external) answered so far.
+    // Memory reads (internal and external) answered so far; of them, reads of the serial number
+    // alone (external 0, four bytes), as the program asks between the blocks of a sample read.
     int MemoryReads() const { return memoryReads_; }
+    int SerialNumberReads() const { return serialNumberReads_; }
 
     // What the logger accepted, for tests to check against.
     int HandshakesFailed() const { return handshakesFailed_; }
@@ -119,6 +121,7 @@ private:
     std::deque<TJovAnswerFault> faults_;
     std::deque<TSimAnswerDamage> readDamage_;
     int memoryReads_ = 0;
+    int serialNumberReads_ = 0;
     int handshakesFailed_ = 0;
     int externalWrites_ = 0;
     int writesCutShort_ = 0;

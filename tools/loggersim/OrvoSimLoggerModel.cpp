@@ -332,6 +332,7 @@ void OrvoSimProgramIdentity(TPacketSimFirmware& f, TOrvoSimIdentity identity) {
         identity.sensors = DefaultSensors(identity.sensorConfiguration);
     const std::int64_t now = SimNowSecondsSince1970();
     PutConfig(f, kSerial, identity.serialNumber, 4);
+    f.Config().serialNumberAddress = kConfig + kSerial;
     PutConfig(f, kBuildDate, SimSecondsSince2000(now - 420 * kDay), 4);
     PutConfig(f, kControlFlags, 0x1000, 2);  // LED on
     PutConfig(f, kStartDelay, NegatedSpan32(60), 4);

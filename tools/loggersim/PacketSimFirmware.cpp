@@ -297,6 +297,8 @@ void TPacketSimFirmware::ReadMemory(const std::vector<std::uint8_t>& payload, TS
         return;
     }
     ++memoryReads_;
+    if (area == 0 && address == config_.serialNumberAddress && count == 4)
+        ++serialNumberReads_;
     Answer(out, 0, {areas_[area].begin() + std::ptrdiff_t(address), areas_[area].begin() + std::ptrdiff_t(address + count)},
            true);
 }

@@ -54,6 +54,8 @@ struct TPacketSimConfig {
     // to wake-ups included), ahead of any queued: a logger that dozes off or garbles its replies
     // once it changed its mode.
     std::vector<TPacketSimFault> faultsAfterModeCommand;
+    // Where in the code area the family keeps the serial number (set by its model).
+    std::size_t serialNumberAddress = 0;
 };
 
 std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);
@@ -99,8 +101,10 @@ public:
     // Damage for the next memory-read answers, one each, in order; other answers pass untouched.
     void QueueReadDamage(const std::vector<TSimAnswerDamage>& damage);
     void ClearReadDamage() { readDamage_.clear(); }
-    // Memory reads answered with data so far.
+    // Memory reads answered with data so far; of them, reads of the serial number alone, as the
+    // program asks between the blocks of a sample read.
     int MemoryReads() const { return memoryReads_; }
+    int SerialNumberReads() const { return serialNumberReads_; }
     void SetSilent(bool silent) { silent_ = silent; }
     const std::vector<TPacketSimCommand>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }
@@ -151,6 +155,7 @@ private:
     std::deque<TPacketSimFault> faults_;
     std::deque<TSimAnswerDamage> readDamage_;
     int memoryReads_ = 0;
+    int serialNumberReads_ = 0;
     std::vector<TPacketSimCommand> commands_;
     std::vector<TWrite> writeLog_;
     TPacketSimModeCommand modeCommand_;

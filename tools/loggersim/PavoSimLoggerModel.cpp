@@ -170,6 +170,7 @@ void PavoSimProgramIdentity(TPacketSimFirmware& f, const TPavoSimIdentity& ident
         std::fill(f.Area(area).begin(), f.Area(area).end(), 0);
     const std::int64_t now = SimNowSecondsSince1970();
     PutParam(f, kSerial, identity.serialNumber, 4);
+    f.Config().serialNumberAddress = kPavoSimParameters + kSerial;
     PutParam(f, kBuildDate, SimSecondsSince2000(now - 420 * kDay), 4);
     PutParam(f, kManufactured, SimSecondsSince2000(now - 400 * kDay), 4);
     PutParam(f, kSampleStart, kPavoSimSampleStart, 2);

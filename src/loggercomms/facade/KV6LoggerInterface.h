@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -163,9 +164,13 @@ public:
     void ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument,
                            const QString& dumpFileName, int& count, int flag);
     void ReadLoggerSamplesNoDump(const TLoggerReadProgressProc& progress, void* argument);
-    void StartLogger();
-    void StopLogger();
-    void ReuseLogger();
+    // The commands that change a logger act only on the logger `serialNumber`: its serial number
+    // is read as the last exchange before the command, and again after it. A logger in the reader
+    // in its place is left as it is; one found there after the command is named as changed in its
+    // place, or the logger meant as changed and taken out. Both give kNotTheLoggerRead.
+    void StartLogger(std::uint32_t serialNumber);
+    void StopLogger(std::uint32_t serialNumber);
+    void ReuseLogger(std::uint32_t serialNumber);
     bool SubmitPassPhrase(const QString& phrase);
     bool LoggerHasNoPassPhrase();
     void ChangePassPhrase(const QString& current, const QString& next);
@@ -321,15 +326,16 @@ public:
     void WriteChannelParameters();
     void WriteFactoryResetNeeded();
     void ReadFactoryResetNeeded();
-    bool SetSamplePeriodAndWrite(TDateTime period);
-    bool SetStartDelayAndWrite(TDateTime delay);
+    bool SetSamplePeriodAndWrite(std::uint32_t serialNumber, TDateTime period);
+    bool SetStartDelayAndWrite(std::uint32_t serialNumber, TDateTime delay);
     // Prepares the engine for writing; waived within 2 seconds of the last preparation.
     void InitialiseMemoryWriteInterface();
     void UpdateFactoryResetNeeded(std::uint8_t value, bool verify);
-    // Writes every pending parameter, then sets, changes ("0" clears) or keeps (blank) the pass
-    // phrase; an Orvo logger with a start time is started. See LastParameterWriteOutcome().
-    void WriteLoggerParameters(std::uint8_t factoryResetNeeded, const QString& currentPassPhrase,
-                               const QString& newPassPhrase);
+    // Writes every pending parameter into the logger `serialNumber` (and no other, as the commands
+    // above), then sets, changes ("0" clears) or keeps (blank) the pass phrase; an Orvo logger with
+    // a start time is started. See LastParameterWriteOutcome().
+    void WriteLoggerParameters(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded,
+                               const QString& currentPassPhrase, const QString& newPassPhrase);
     TParameterWriteOutcome LastParameterWriteOutcome() const { return lastWriteOutcome_; }
     // Copies a set into the pending values. A set whose delays or limits do not fit a byte is
     // refused whole (result 30) and false returned; the result is left alone otherwise.
@@ -363,6 +369,15 @@ private:
     bool StartTimeTooSoon() const;
     void ForgetTheSpentStartDate();
     void LogWriting(const QString& name, bool trailingBlank = true) const;
+    // The serial number read as the last exchange before a command: false, with kNotTheLoggerRead
+    // or the read's failure, for another logger or none.
+    bool SameSerialNumberOK(std::uint32_t serialNumber, const QString& context);
+    // The serial number and mode read after a command the logger acknowledged: false, with
+    // kNotTheLoggerRead naming the logger found, when it is not `serialNumber`.
+    bool CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context, const QString& change,
+                                std::initializer_list<TKV6LoggerMode> reached);
+    // Between the blocks of a sample read, leaving the engine's own result of the read alone.
+    bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
     void WriteStartDelayOrStartTimeAsSet();
     void WriteParameterSteps(std::uint8_t factoryResetNeeded);
     void NoteParametersRead();

@@ -3,7 +3,13 @@
 // carry out is still a failure).
 
 #include "foundation/HiResTimers.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace kvw {
 
@@ -33,6 +39,10 @@ struct TRefusal
     TKV6LoggerMode mode;
     TKV6InterfaceResult code;
 };
+
+// A logger swapped during a sample read gives a trip of two loggers: its serial number is read
+// between blocks, at least this often (a few bytes against the blocks' hundreds).
+constexpr qint64 kSerialNumberDuringReadMs = 750;
 
 // The code refusing an operation in the mode of the last status read; 0 when allowed.
 TKV6InterfaceResult Refusal(std::initializer_list<TRefusal> table, TKV6LoggerMode mode)
@@ -109,11 +119,52 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
         SetLoggerErrorCode(QStringLiteral("ReadLoggerSamples"), KV6Result::LoggerConfigurationError);
         return;
     }
+    // The logger's serial number between blocks: another logger in the reader ends the read.
+    const std::uint32_t serialNumber = GetSerialNumber();
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
+    std::uint32_t changedTo = 0;
+    TKV6InterfaceResult checkFailure = KV6Result::OK;
+    QString checkFailureText;
+    const TLoggerReadProgressProc watched = [&](void* arg, int phase, int done, int total, bool& abort) {
+        if (progress)
+            progress(arg, phase, done, total, abort);
+        if (abort || sinceCheck.elapsed() < kSerialNumberDuringReadMs)
+            return;
+        if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
+            abort = true;
+        else if (GetSerialNumber() != serialNumber)
+            changedTo = GetSerialNumber();
+        abort = abort || changedTo != 0;
+        sinceCheck.restart();
+    };
     Tell(TEngineOverloads{[&](TKV6OrvoLoggerInterface& e) {
-                              e.ReadOrvoLoggedData(progress, argument, dumpFileName, count, flag);
+                              e.ReadOrvoLoggedData(watched, argument, dumpFileName, count, flag);
                           },
-                          [&](auto& e) { e.ReadLoggerSamples(progress, argument); }});
+                          [&](auto& e) { e.ReadLoggerSamples(watched, argument); }});
     TakeEngineResult();
+    if (changedTo != 0) {
+        SetLoggerError(QStringLiteral("ReadLoggerSamples"), kNotTheLoggerRead,
+                       QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
+                           .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(serialNumber),
+                                LoggerSerialNumberText(changedTo)));
+    } else if (checkFailure != KV6Result::OK) {
+        SetLoggerError(QStringLiteral("ReadLoggerSamples"), checkFailure, checkFailureText);
+    }
+}
+
+bool TKV6LoggerInterface::ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText)
+{
+    bool answered = true;
+    Tell([&](auto& e) {
+        e.ReadSerialNumber();
+        answered = e.ResultCode() == KV6Result::OK;
+        if (!answered) {
+            failure = e.ResultCode();
+            failureText = e.ResultText();
+        }
+    });
+    return answered;
 }
 
 void TKV6LoggerInterface::ReadLoggerSamplesNoDump(const TLoggerReadProgressProc& progress, void* argument)
@@ -122,72 +173,107 @@ void TKV6LoggerInterface::ReadLoggerSamplesNoDump(const TLoggerReadProgressProc&
     ReadLoggerSamples(progress, argument, QString(), count, 0);
 }
 
-void TKV6LoggerInterface::StartLogger()
+bool TKV6LoggerInterface::SameSerialNumberOK(std::uint32_t serialNumber, const QString& context)
 {
+    ReadSerialNumber();
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    if (GetSerialNumber() == serialNumber)
+        return true;
+    SetLoggerError(context, kNotTheLoggerRead,
+                   QStringLiteral("%1 (logger %2 identified, logger %3 in the reader)")
+                       .arg(NotTheLoggerReadText(), LoggerSerialNumberText(serialNumber), GetSerialNumberText()));
+    return false;
+}
+
+bool TKV6LoggerInterface::CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context,
+                                                 const QString& change, std::initializer_list<TKV6LoggerMode> reached)
+{
+    ReadSerialNumber();
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    const std::uint32_t found = GetSerialNumber();
+    ReadLoggerMode();
+    if (lastResultCode_ != KV6Result::OK || found == serialNumber)
+        return lastResultCode_ == KV6Result::OK;
+    const bool changed = std::find(reached.begin(), reached.end(), GetLoggerMode()) != reached.end();
+    SetLoggerError(context, kNotTheLoggerRead, OtherLoggerAfterCommandText(change, serialNumber, found, changed));
+    return false;
+}
+
+void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
+{
+    const QString context = QStringLiteral("StartLogger");
     SetResultUnknown();
     const TKV6InterfaceResult refused = Refusal({{KV6LoggerMode::StartDelay, kStartRefusedStartDelay},
                                                  {KV6LoggerMode::Logging, kStartRefusedLogging},
                                                  {KV6LoggerMode::Stopped, kStartRefusedStopped}},
                                                 GetLoggerMode());
     if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(QStringLiteral("StartLogger"), refused);
+        SetLoggerErrorCode(context, refused);
         return;
     }
+    if (!SameSerialNumberOK(serialNumber, context))
+        return;
+    SetResultUnknown();
     Tell(TEngineOverloads{[this](TKV6OrvoLoggerInterface& e) {
                               e.StartLogger(services_.timezoneIndex(), services_.nowUTC(), services_.utcOffsetDaysAt);
                           },
                           [](auto& e) { e.StartLogger(); }});
     TakeEngineResult();
-    if (lastResultCode_ != KV6Result::OK)
-        return;
-    ReadLoggerMode();
-    if (lastResultCode_ != KV6Result::OK)
+    if (lastResultCode_ != KV6Result::OK ||
+        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("started"),
+                                {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}))
         return;
     const TKV6LoggerMode mode = GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging)
         ReadStartDelayRemaining();
     else
-        SetLoggerErrorCode(QStringLiteral("StartLogger"), kFailedToStart);
+        SetLoggerErrorCode(context, kFailedToStart);
 }
 
-void TKV6LoggerInterface::StopLogger()
+void TKV6LoggerInterface::StopLogger(std::uint32_t serialNumber)
 {
+    const QString context = QStringLiteral("StopLogger");
     SetResultUnknown();
     const TKV6InterfaceResult refused = Refusal({{KV6LoggerMode::StartDelay, kStopRefusedStartDelay},
                                                  {KV6LoggerMode::Stopped, kStopRefusedStopped},
                                                  {KV6LoggerMode::Ready, kStopRefusedReady}},
                                                 GetLoggerMode());
     if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(QStringLiteral("StopLogger"), refused);
+        SetLoggerErrorCode(context, refused);
         return;
     }
-    Operate([](auto& e) { e.StopLogger(); });
-    if (lastResultCode_ != KV6Result::OK)
+    if (!SameSerialNumberOK(serialNumber, context))
         return;
-    ReadLoggerMode();
-    if (lastResultCode_ == KV6Result::OK && GetLoggerMode() != KV6LoggerMode::Stopped)
-        SetLoggerErrorCode(QStringLiteral("StopLogger"), kFailedToStop);
+    Operate([](auto& e) { e.StopLogger(); });
+    if (lastResultCode_ != KV6Result::OK ||
+        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped}))
+        return;
+    if (GetLoggerMode() != KV6LoggerMode::Stopped)
+        SetLoggerErrorCode(context, kFailedToStop);
 }
 
-void TKV6LoggerInterface::ReuseLogger()
+void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
 {
+    const QString context = QStringLiteral("ReuseLogger");
     SetResultUnknown();
     const TKV6InterfaceResult refused = Refusal(
         {{KV6LoggerMode::Ready, kReuseRefusedReady}, {KV6LoggerMode::StartDelay, kReuseRefusedStartDelay}},
         GetLoggerMode());
     if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(QStringLiteral("ReuseLogger"), refused);
+        SetLoggerErrorCode(context, refused);
         return;
     }
     const bool atDate = GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable();
-    Operate([](auto& e) { e.ReuseLogger(); });
-    if (lastResultCode_ != KV6Result::OK)
+    if (!SameSerialNumberOK(serialNumber, context))
         return;
-    ReadLoggerMode();
-    if (lastResultCode_ != KV6Result::OK)
+    Operate([](auto& e) { e.ReuseLogger(); });
+    if (lastResultCode_ != KV6Result::OK ||
+        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready}))
         return;
     if (GetLoggerMode() != KV6LoggerMode::Ready)
-        SetLoggerErrorCode(QStringLiteral("ReuseLogger"), kFailedToReuse);
+        SetLoggerErrorCode(context, kFailedToReuse);
     else if (atDate)
         ForgetTheSpentStartDate();
 }

@@ -119,18 +119,18 @@ void TKV6LoggerInterface::ReadFactoryResetNeeded()
     Operate([](auto& e) { e.ReadFactoryResetNeeded(); });
 }
 
-bool TKV6LoggerInterface::SetSamplePeriodAndWrite(TDateTime period)
+bool TKV6LoggerInterface::SetSamplePeriodAndWrite(std::uint32_t serialNumber, TDateTime period)
 {
     const bool accepted = SetSamplePeriod(period);
-    if (accepted)
+    if (accepted && SameSerialNumberOK(serialNumber, QStringLiteral("SetSamplePeriodAndWrite")))
         WriteSamplePeriod();
     return accepted;
 }
 
-bool TKV6LoggerInterface::SetStartDelayAndWrite(TDateTime delay)
+bool TKV6LoggerInterface::SetStartDelayAndWrite(std::uint32_t serialNumber, TDateTime delay)
 {
     const bool accepted = SetStartDelay(delay);
-    if (accepted)
+    if (accepted && SameSerialNumberOK(serialNumber, QStringLiteral("SetStartDelayAndWrite")))
         WriteStartDelay();
     return accepted;
 }
@@ -195,8 +195,8 @@ void TKV6LoggerInterface::WriteParameterSteps(std::uint8_t factoryResetNeeded)
     }
 }
 
-void TKV6LoggerInterface::WriteLoggerParameters(std::uint8_t factoryResetNeeded, const QString& currentPassPhrase,
-                                                const QString& newPassPhrase)
+void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded,
+                                                const QString& currentPassPhrase, const QString& newPassPhrase)
 {
     const QString context = QStringLiteral("WriteLoggerParameters");
     lastWriteOutcome_ = TParameterWriteOutcome::NotWritten;
@@ -211,6 +211,8 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint8_t factoryResetNeeded,
         SetLoggerErrorCode(context, kStartNotInFuture);
         return;
     }
+    if (!SameSerialNumberOK(serialNumber, context))
+        return;
     InitialiseMemoryWriteInterface();
     if (lastResultCode_ != KV6Result::OK)
         return;
@@ -230,7 +232,7 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint8_t factoryResetNeeded,
     }
     // An Orvo logger given a start time is started now and waits for that time by itself.
     if (lastResultCode_ == KV6Result::OK && loggerClass_ == KV6LoggerClass::Orvo && GetStartOnDateTimeEnable())
-        StartLogger();
+        StartLogger(serialNumber);
 }
 
 // ---- undoing a write cut short -----------------------------------------------------------------

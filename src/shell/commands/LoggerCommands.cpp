@@ -81,7 +81,7 @@ void BindLoggerCommands(const TCommandContext& context)
         if (KioskCheckOK())
             DoStartLogger();
     }, notKiosk);
-    actions.Bind(QStringLiteral("StopLogger"), DoStopLogger);
+    actions.Bind(QStringLiteral("StopLogger"), [] { DoStopLogger(); });
     actions.Bind(QStringLiteral("ReuseLogger"), [] {
         if (KioskCheckOK())
             DoReuseLogger();

@@ -74,7 +74,7 @@ TEST_F(EveryFamilyTest, AStartedLoggerLogsUntilItIsStopped) {
         facade->ReadKernelInformation();
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Ready);
-        facade->StartLogger();
+        facade->StartLogger(facade->GetSerialNumber());
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         const TDateTime delay = facade->GetStartDelay();
         const TDateTime period = facade->GetSamplePeriod();
@@ -83,7 +83,7 @@ TEST_F(EveryFamilyTest, AStartedLoggerLogsUntilItIsStopped) {
         shiftMs += std::int64_t((delay + 4 * period) * 86400'000) + 500;
         facade->ReadKernelInformation();
         EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Logging);
-        facade->StopLogger();
+        facade->StopLogger(facade->GetSerialNumber());
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         facade->ReadKernelInformation();
         EXPECT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Stopped);
@@ -147,7 +147,7 @@ TEST_F(EveryFamilyTest, AStartedLoggerKeepsItsStartThroughQueryStopAndRead) {
         facade->IDLoggerClassTypeVersionSerialNumberLocked();
         facade->ReadKernelInformation();
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
-        facade->StartLogger();
+        facade->StartLogger(facade->GetSerialNumber());
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         const TDateTime startedAt = SimulatorNow();
         const TDateTime delay = facade->GetStartDelay();
@@ -169,7 +169,7 @@ TEST_F(EveryFamilyTest, AStartedLoggerKeepsItsStartThroughQueryStopAndRead) {
         EXPECT_EQ(facade->GetSamplesLogged(), 5);
         EXPECT_NEAR(facade->GetLDSDateOfFirstSample(), startedAt + delay, 2.5 * kSecond);
 
-        facade->StopLogger();
+        facade->StopLogger(facade->GetSerialNumber());
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         shiftMs += 600'000;
         facade->ReadKernelInformation();
@@ -198,7 +198,7 @@ TEST_F(EveryFamilyTest, QueriesOfALoggingTripShowOneStart) {
         facade->SetPreferredLoggerClass(family.loggerClass);
         facade->IDLoggerClassTypeVersionSerialNumberLocked();
         facade->ReadKernelInformation();
-        facade->StartLogger();
+        facade->StartLogger(facade->GetSerialNumber());
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
         shiftMs += std::int64_t((facade->GetStartDelay() + 2 * facade->GetSamplePeriod()) * 86400'000);
         std::vector<TripLook> looks;

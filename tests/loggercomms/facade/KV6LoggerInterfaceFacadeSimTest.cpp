@@ -451,11 +451,11 @@ TEST_F(FacadeSimTest, RefusedOperationsSendNothing)
         simulator->Pump().ClearWireLog();
         const std::string op = c.operation;
         if (op == "start")
-            facade->StartLogger();
+            facade->StartLogger(facade->GetSerialNumber());
         else if (op == "stop")
-            facade->StopLogger();
+            facade->StopLogger(facade->GetSerialNumber());
         else if (op == "reuse")
-            facade->ReuseLogger();
+            facade->ReuseLogger(facade->GetSerialNumber());
         else
             facade->ReadLoggerSamplesNoDump(Recorder(), nullptr);
         EXPECT_EQ(facade->LastResultCode(), c.code);
@@ -495,11 +495,11 @@ TEST_F(FacadeSimTest, StartStopAndReuseAreCheckedByTheModeReadAfterwards)
             facade->JovEngine().Internal()[33] = std::uint8_t(s.lastRead);
         const std::string op = s.operation;
         if (op == "start")
-            facade->StartLogger();
+            facade->StartLogger(facade->GetSerialNumber());
         else if (op == "stop")
-            facade->StopLogger();
+            facade->StopLogger(facade->GetSerialNumber());
         else
-            facade->ReuseLogger();
+            facade->ReuseLogger(facade->GetSerialNumber());
         EXPECT_EQ(facade->LastResultCode(), s.code) << facade->LastResultText().toStdString();
         EXPECT_EQ(facade->GetLoggerMode(), s.modeAfter);
         if (s.modeAfter == KV6LoggerMode::StartDelay) {

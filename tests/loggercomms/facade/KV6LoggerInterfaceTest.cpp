@@ -68,9 +68,9 @@ TEST(LoggerInterfaceResults, OperationsWithoutALoggerSendNothingAndEndUnknown)
     const std::vector<Case> cases = {
         {"ReadKernelInformation", [&] { facade.ReadKernelInformation(); }, 21},
         {"ReadLoggerMode", [&] { facade.ReadLoggerMode(); }, 21},
-        {"StartLogger", [&] { facade.StartLogger(); }, 21},
-        {"StopLogger", [&] { facade.StopLogger(); }, 21},
-        {"ReuseLogger", [&] { facade.ReuseLogger(); }, 21},
+        {"StartLogger", [&] { facade.StartLogger(0); }, 21},
+        {"StopLogger", [&] { facade.StopLogger(0); }, 21},
+        {"ReuseLogger", [&] { facade.ReuseLogger(0); }, 21},
         {"ChangePassPhrase", [&] { facade.ChangePassPhrase({}, QStringLiteral("x")); }, 21},
         {"RequestConversion", [&] { facade.RequestConversion(1); }, 21},
         {"SetSamplePeriod", [&] { EXPECT_FALSE(facade.SetSamplePeriod(kOneMinute)); }, 21},

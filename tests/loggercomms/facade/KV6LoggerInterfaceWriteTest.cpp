@@ -127,7 +127,7 @@ TEST_F(ParameterWriteTest, ASetWrittenReadsBackFieldByFieldOnEveryFamily) {
         ASSERT_TRUE(facade->ApplyNamedParameterSet(set));
         const TFields pending = Parameters(*facade);
         ASSERT_NE(pending, before) << "the set changes the logger";
-        facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
         ExpectWritten();
 
         const TFields first = ReadBack(family.loggerClass);
@@ -142,7 +142,7 @@ TEST_F(ParameterWriteTest, ASetWrittenReadsBackFieldByFieldOnEveryFamily) {
         line->Next();
         ReadParameters(family.loggerClass);
         ASSERT_TRUE(facade->ApplyNamedParameterSet(set));
-        facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
         ExpectWritten();
         EXPECT_EQ(ReadBack(family.loggerClass), first);
         TearDown();
@@ -158,7 +158,7 @@ TEST_F(ParameterWriteTest, TheDefaultsSetProgramsTheSettingsDefaults) {
         ReadParameters(family.loggerClass);
         ASSERT_TRUE(facade->ApplyNamedParameterSet(defaults));
         const TFields pending = Parameters(*facade);
-        facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
         ExpectWritten();
         EXPECT_EQ(ReadBack(family.loggerClass), pending);
         EXPECT_NEAR(facade->GetSamplePeriod(), defaults.SamplePeriod, 1e-9);
@@ -177,7 +177,7 @@ TEST_F(ParameterWriteTest, RefusalsSendNothing) {
     ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(jov)));
 
     line->Pump().ClearWireLog();
-    facade->WriteLoggerParameters(0, QString(), QString(40, QLatin1Char('k')));
+    facade->WriteLoggerParameters(facade->GetSerialNumber(), 0, QString(), QString(40, QLatin1Char('k')));
     EXPECT_EQ(facade->LastResultCode(), 72);
     EXPECT_EQ(facade->GetResultCodeText(), "Invalid passphrase format");
     EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::NotWritten);
@@ -186,7 +186,7 @@ TEST_F(ParameterWriteTest, RefusalsSendNothing) {
     for (const double secondsAhead : {10.0, -3600.0}) {
         SCOPED_TRACE(secondsAhead);
         ASSERT_TRUE(facade->SetStartOnDateTimeParameters(true, NowUTC() + secondsAhead / 86400, 0));
-        facade->WriteLoggerParameters(0, QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), 0, QString(), QString());
         EXPECT_EQ(facade->LastResultCode(), 151);
         EXPECT_EQ(facade->GetResultCodeText(), "Start on datetime not in future");
         EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::NotWritten);
@@ -206,7 +206,7 @@ TEST_F(ParameterWriteTest, OnlyAnOrvoLoggerWithAStartTimeIsStartedByTheWrite) {
         set.StartOnDateTimeEnable = true;
         set.StartOnUTCDateTime = NowUTC() + 1.0 / 24;
         ASSERT_TRUE(facade->ApplyNamedParameterSet(set));
-        facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
         ExpectWritten();
         const bool orvo = family.loggerClass == KV6LoggerClass::Orvo;
         EXPECT_EQ(line->Mode(0), orvo ? 1 : 0) << "0 Ready, 1 Start delay";
@@ -231,7 +231,7 @@ TEST_F(ParameterWriteTest, ThePassPhraseIsKeptClearedOrReplaced) {
         for (const auto& step : steps) {
             SCOPED_TRACE(step.next);
             ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(family)));
-            facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString::fromLatin1(step.current),
+            facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString::fromLatin1(step.current),
                                           QString::fromLatin1(step.next));
             ExpectWritten();
             if (*step.holds == 0) {
@@ -252,10 +252,10 @@ TEST_F(ParameterWriteTest, ASecondWriteWithinTwoSecondsWaivesThePreparation) {
     DebugLines log;
     facade->SetDebugOptions({{0, 0, 1, 0}, 0});
     ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(jov)));
-    facade->WriteLoggerParameters(0, QString(), QString());
+    facade->WriteLoggerParameters(facade->GetSerialNumber(), 0, QString(), QString());
     ExpectWritten();
     facade->SetUserData(QStringLiteral("Second"));
-    facade->WriteLoggerParameters(0, QString(), QString());
+    facade->WriteLoggerParameters(facade->GetSerialNumber(), 0, QString(), QString());
     ExpectWritten();
     QStringList lines;
     for (const QString& message : log.Messages())
@@ -294,7 +294,7 @@ TEST_F(ParameterWriteTest, AWriteCutShortLeavesThePreviousParameters) {
         });
         facade->SetDebugOptions({{0, 0, 1, 0}, 0});
         ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(family)));
-        facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
         EXPECT_NE(facade->LastResultCode(), 0);
         EXPECT_NE(facade->LastResultCode(), KV6Result::UnknownError);
         EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::Restored);
@@ -319,7 +319,7 @@ TEST_F(ParameterWriteTest, AWriteThatCannotBeUndoneSaysSo) {
     });
     facade->SetDebugOptions({{0, 0, 1, 0}, 0});
     ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(orvo)));
-    facade->WriteLoggerParameters(facade->GetDesignatedUseMode(), QString(), QString());
+    facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
     EXPECT_NE(facade->LastResultCode(), 0);
     EXPECT_EQ(facade->LastParameterWriteOutcome(), TParameterWriteOutcome::Incomplete);
     EXPECT_TRUE(facade->LastResultText().contains(QStringLiteral("may hold part of the new parameters")));
@@ -358,7 +358,7 @@ TEST_F(ParameterWriteTest, AFactoryResetByteThatDoesNotStickIsAVerifyError) {
             });
         });
         ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(c.family)));
-        facade->WriteLoggerParameters(1, QString(), QString());
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), 1, QString(), QString());
         EXPECT_EQ(facade->LastResultCode(), 158);
         EXPECT_EQ(facade->LastResultText(),
                   QStringLiteral("%1 - the logger keeps its previous parameters").arg(QLatin1String(c.text)));

@@ -113,10 +113,12 @@ int ReadAttempts(sim::TSimModel model) {
 
 class AnswerDamageTest : public LineFaultReadTest {
 protected:
+    // Memory reads but those of the serial number alone, which the read makes between blocks as
+    // time passes.
     int MemoryReads() {
         int reads = 0;
-        line->WithJov(0, [&](sim::TJovSimFirmware& f) { reads = f.MemoryReads(); });
-        line->WithPacket(0, [&](sim::TPacketSimFirmware& f) { reads = f.MemoryReads(); });
+        line->WithJov(0, [&](sim::TJovSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
+        line->WithPacket(0, [&](sim::TPacketSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
         return reads;
     }
     void QueueReadDamage(sim::TSimAnswerDamage damage, int answers) {

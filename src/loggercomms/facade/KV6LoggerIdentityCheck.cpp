@@ -1,0 +1,91 @@
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
+
+#include "foundation/DateTimeValue.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
+
+#include <cmath>
+
+namespace kvw {
+
+namespace {
+
+// A Jov logger's start is worked out from its two-second counter and the computer's clock at
+// each read, so two reads of one trip may differ by a few seconds.
+constexpr TDateTime kTripStartTolerance = 10.0 / 86400.0;
+
+}  // namespace
+
+TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade)
+{
+    TLoggerIdentity identity;
+    identity.serialNumber = facade.GetSerialNumber();
+    identity.tripStart = facade.GetLDSDateStarted();
+    identity.samplesLogged = facade.GetSamplesLogged();
+    identity.logging = facade.GetLoggerMode() == KV6LoggerMode::Logging;
+    return identity;
+}
+
+bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now)
+{
+    if (read.serialNumber != now.serialNumber)
+        return false;
+    if (!read.tripKnown)
+        return true;
+    if (std::abs(read.tripStart - now.tripStart) > kTripStartTolerance)
+        return false;
+    return now.samplesLogged == read.samplesLogged || (read.logging && now.samplesLogged > read.samplesLogged);
+}
+
+void FillInTrip(TLoggerIdentity& known, const TLoggerIdentity& now)
+{
+    if (!known.tripKnown && known.serialNumber == now.serialNumber)
+        known = now;
+}
+
+QString NotTheLoggerReadText()
+{
+    return QStringLiteral("The logger in the reader is not the one read; it was left as it is");
+}
+
+QString LoggerChangedDuringReadText()
+{
+    return QStringLiteral("The logger in the reader changed during the read; its data was not kept");
+}
+
+QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
+                           const TLoggerIdentity& now)
+{
+    const QString readSerial = LoggerSerialNumberText(read.serialNumber);
+    if (read.serialNumber != now.serialNumber)
+        return QStringLiteral("%1 (logger %2 %3, logger %4 in the reader)")
+            .arg(reason, readSerial, readWord, LoggerSerialNumberText(now.serialNumber));
+    // One serial number: a re-used and restarted logger, or a clock that disagrees; either way
+    // the trips say what differed.
+    const auto trip = [](const TLoggerIdentity& identity) {
+        return QStringLiteral("trip started %1 UTC, %2 samples")
+            .arg(DateTimeToQDateTime(identity.tripStart).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            .arg(identity.samplesLogged);
+    };
+    return QStringLiteral("%1 (logger %2 %3 with %4, in the reader with %5)")
+        .arg(reason, readSerial, readWord, trip(read), trip(now));
+}
+
+QString OtherLoggerAfterCommandText(const QString& change, std::uint32_t meant, std::uint32_t found,
+                                    bool foundChanged)
+{
+    const QString meantText = LoggerSerialNumberText(meant);
+    const QString foundText = LoggerSerialNumberText(found);
+    if (foundChanged) {
+        // A re-use erases the trip, which this run never read from that logger.
+        const QString lost = change == QStringLiteral("re-used") ? QStringLiteral(": its trip was not saved")
+                                                                 : QString();
+        return QStringLiteral("Logger %1 was %2 instead of %3%4. Query both loggers.")
+            .arg(foundText, change, meantText, lost);
+    }
+    return QStringLiteral("Logger %1 may have been %2, but logger %3 was in the reader after the command and was "
+                          "left as it is. Query logger %1 before starting or re-using it.")
+        .arg(meantText, change, foundText);
+}
+
+}  // namespace kvw

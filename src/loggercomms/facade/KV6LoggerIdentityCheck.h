@@ -1,0 +1,52 @@
+#pragma once
+
+// Which logger is in the reader: its serial number and its trip, told apart from the logger an
+// operation identified, and the texts that say what told them apart. A command that changes a
+// logger acts only on the serial number it is given (TKV6LoggerInterface), so a logger put in the
+// reader in place of another is never changed by a command meant for the other.
+
+#include "foundation/DateTimeType.h"
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kvw {
+
+class TKV6LoggerInterface;
+
+// "Device data check failed": the result of a logger that is not the one identified.
+inline constexpr TKV6InterfaceResult kNotTheLoggerRead = 116;
+
+struct TLoggerIdentity {
+    std::uint32_t serialNumber = 0;
+    // False once the run itself changed the trip (re-use, start, a written start delay): only the
+    // serial number is compared until the next read fills the trip in again.
+    bool tripKnown = true;
+    TDateTime tripStart = 0;
+    int samplesLogged = 0;
+    bool logging = false;
+};
+
+// From the kernel information the interface holds.
+TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade);
+// Whether `now` is the logger `read`: the same serial number and the same trip, which may have
+// grown only while the logger logs on.
+bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now);
+// `known` takes the trip of `now` where the run had left it open.
+void FillInTrip(TLoggerIdentity& known, const TLoggerIdentity& now);
+
+QString NotTheLoggerReadText();
+QString LoggerChangedDuringReadText();
+// `reason` with what told the two loggers apart: their serial numbers, or, for one serial number,
+// the trips; `readWord` is how `read` was found ("read", "identified").
+QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
+                           const TLoggerIdentity& now);
+// A command meant for logger `meant` (`change` is what it does: "started", "stopped", "re-used")
+// was acknowledged, and logger `found` answered after it. When `found` is now as the command
+// leaves a logger it took the command; otherwise `meant` took it and was taken out at once.
+QString OtherLoggerAfterCommandText(const QString& change, std::uint32_t meant, std::uint32_t found,
+                                    bool foundChanged);
+
+}  // namespace kvw
