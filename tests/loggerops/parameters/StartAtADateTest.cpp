@@ -285,9 +285,8 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger) << Shown.join(u'|').toStdString();
             EXPECT_EQ(read.SamplesLogged, 2);
             EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, startUTC), 0);
-            // The report prints a trip's times at the computer's offset today.
-            const int todaysOffset = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
-            const QString firstText = LongDateTimeText(QDateTimeToDateTime(instant.addSecs(todaysOffset)));
+            // The report prints each of a trip's times at the offset in force at it: the typed wall clock.
+            const QString firstText = typedText;
             const QStringList report = Report();
             EXPECT_TRUE(report.filter(QStringLiteral("First Sample")).value(0).contains(firstText))
                 << report.filter(QStringLiteral("First Sample")).join(u'|').toStdString() << " / "
