@@ -5,6 +5,7 @@
 // version that kept only the scales) opens on the whole trip and prints the whole trip everywhere.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/graph/KV6GraphImage.h"
@@ -34,18 +35,10 @@ struct TFileView {
 
 TFileView ReadFileView(const QString& file)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json,sys\n"
-                                 "h = json.load(open(sys.argv[1], encoding='utf-8'))['Header']\n"
-                                 "print(h['GraphLDSDateTimeAtLeft'], h.get('GraphLDSDateTimeAtRight', 'none'),\n"
-                                 "      h['GraphLoggedValueAtTop'], h.get('GraphLoggedValueAtBottom', 'none'),\n"
-                                 "      h['GraphPixelsPerDay'])\n"),
-                  file});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    const QStringList words = QString::fromUtf8(python.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-    EXPECT_EQ(words.size(), 5) << python.readAllStandardError().toStdString();
+    QByteArray output;
+    EXPECT_EQ(test::RunPython(QStringLiteral("datawindow/journeys/kvx_view.py"), {QStringLiteral("read"), file}, &output), 0);
+    const QStringList words = QString::fromUtf8(output).split(u' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(words.size(), 5) << output.toStdString();
     TFileView view;
     if (words.size() != 5)
         return view;
@@ -61,17 +54,7 @@ TFileView ReadFileView(const QString& file)
 // Drops the span's two elements, as a file of an earlier version holds only the scales.
 void RemoveSpanFromFile(const QString& file)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys\n"
-                                 "lines = open(sys.argv[1], encoding='utf-8', newline='').read().split('\\r\\n')\n"
-                                 "kept = [l for l in lines if 'GraphLDSDateTimeAtRight' not in l\n"
-                                 "        and 'GraphLoggedValueAtBottom' not in l]\n"
-                                 "open(sys.argv[1], 'w', encoding='utf-8', newline='').write('\\r\\n'.join(kept))\n"),
-                  file});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(test::RunPython(QStringLiteral("datawindow/journeys/kvx_view.py"), {QStringLiteral("drop-span"), file}), 0);
 }
 
 // The samples a span shows: those whose times lie within its edges, as the trip's times say.
@@ -81,14 +64,6 @@ std::pair<int, int> SamplesWithin(double left, double right)
         return std::clamp(static_cast<int>(std::trunc((t - kTripStart) / kFiveMinutes + 1.1)), 1, kTripSamples);
     };
     return {index(left), index(right)};
-}
-
-QString PdfText(const QString& pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(pdftotext.waitForFinished(60000));
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 // The first and last sample of the statistics for the visible graph window; none when the report
@@ -187,14 +162,14 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         const QString pdf = file.left(file.size() - 4) + QStringLiteral(".pdf");
         EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).trimmed(), pdf);
-        return PdfText(pdf);
+        return test::PdfText(pdf).simplified();
     }
 
     QString WindowReport(TKV6MDIChildDataForm& window, const QString& name)
     {
         const QString pdf = Home.filePath(name);
         EXPECT_TRUE(DataWindowHost().RenderPDFReport(window, pdf));
-        return PdfText(pdf);
+        return test::PdfText(pdf).simplified();
     }
 };
 
