@@ -160,6 +160,7 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
+    GlobalObjects().LoggerInterface->JovEngine().KeepActivationsIn(GetJovActivationsFileName());
     InstallLoggerErrorTexts();
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);
