@@ -118,6 +118,7 @@ QString GetSharedDataINIFileName() { return GetSharedDataFolder() + QStringLiter
 QString GetLocalDataINIFileName() { return GetLocalDataFolder() + QStringLiteral("KVW.ini"); }
 QString GetINIFileName() { return ProgramFolderOptions().INIFileName; }
 QString GetPreviousFilesListFileName() { return GetLocalDataFolder() + QStringLiteral("KVW.pfl"); }
+QString GetJovActivationsFileName() { return GetLocalDataFolder() + QStringLiteral("KVW Jov Activations.txt"); }
 QString GetEmailQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Email Queue.cfx"); }
 QString GetWebSaveQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Web Save Queue.cfx"); }
 QString GetWebTransactionQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Transaction Queue.cfx"); }

@@ -76,6 +76,8 @@ QString GetSharedDataINIFileName();
 QString GetLocalDataINIFileName();
 QString GetINIFileName();
 QString GetPreviousFilesListFileName();
+// The activations of the Jov loggers read, kept so that the next run dates their trips the same.
+QString GetJovActivationsFileName();
 QString GetEmailQueueFileName();
 QString GetWebSaveQueueFileName();
 QString GetWebTransactionQueueFileName();

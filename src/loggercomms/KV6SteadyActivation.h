@@ -14,12 +14,17 @@
 // whole units then falls on a whole second, and a start set for 10:00:00 shows as 10:00:00, not
 // as the second either side the read's fraction would give. A logger that keeps the second it was
 // started at (an Orvo) gives that second itself, where its counters agree with it.
+//
+// Kept in a file (KeepIn), the activations outlast the run: the next run of the program dates an
+// unchanged logger from the same moment, though its first read finds the count at another phase.
 
 #include "foundation/DateTimeType.h"
+#include "loggercomms/KV6KeptActivations.h"
 
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace kvw {
 
@@ -32,12 +37,25 @@ public:
     {
     }
 
+    // Keeps the activations in `fileName` as well (empty: in this run only); what it holds already is
+    // read at the next Hold.
+    void KeepIn(QString fileName)
+    {
+        fileName_ = std::move(fileName);
+        loaded_ = fileName_.isEmpty();
+    }
+
+    // True once for each activation kept that could not be written to the file; LastFileSaveFailure()
+    // then says why.
+    bool TakeSaveFailure() { return std::exchange(saveFailed_, false); }
+
     // The activation to count this read's dates from: `logged` (a second the logger keeps, 0 for
     // none) when `found` lies within a unit before it or the agreement after it; else the one kept
     // for the logger when `found` agrees with it; else `found` on the unit's grid, kept from now on.
     TDateTime Hold(std::uint32_t serialNumber, TDateTime found, TDateTime logged = 0)
     {
         const TDateTime unit = unitSeconds_ / 86400.0;
+        Load();
         const auto kept = kept_.find(serialNumber);
         if (logged != 0 && found - logged > -unit && found - logged < agreement_)
             return Keep(serialNumber, found, logged);
@@ -69,20 +87,32 @@ private:
         return units * unitSeconds_ / 86400.0;
     }
 
-    struct TKept {
-        TDateTime found = 0.0;       // what the read that took it gave, which later reads are held to
-        TDateTime activation = 0.0;  // the moment dates count from
-    };
+    // Those kept in this run stand before the file's.
+    void Load()
+    {
+        if (std::exchange(loaded_, true))
+            return;
+        kept_.merge(ReadKeptActivations(fileName_));
+    }
 
     TDateTime Keep(std::uint32_t serialNumber, TDateTime found, TDateTime activation)
     {
-        kept_[serialNumber] = TKept{found, activation};
+        const TKeptActivation kept{found, activation};
+        auto [place, added] = kept_.try_emplace(serialNumber, kept);
+        if (!added && place->second == kept)
+            return activation;
+        place->second = kept;
+        if (!fileName_.isEmpty())
+            saveFailed_ = !WriteKeptActivation(fileName_, serialNumber, kept);
         return activation;
     }
 
     TDateTime agreement_;
     int unitSeconds_;
-    std::unordered_map<std::uint32_t, TKept> kept_;  // by serial number
+    TKeptActivations kept_;
+    QString fileName_;
+    bool loaded_ = true;  // nothing to read while no file is named
+    bool saveFailed_ = false;
 };
 
 }  // namespace kvw

@@ -160,6 +160,8 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
+    if (TKV6LoggerInterface* logger = GlobalObjects().LoggerInterface.get())
+        logger->JovEngine().KeepActivationsIn(GetJovActivationsFileName());
     InstallLoggerErrorTexts();
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);

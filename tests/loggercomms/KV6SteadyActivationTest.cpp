@@ -4,6 +4,12 @@
 
 #include "loggercomms/KV6SteadyActivation.h"
 
+#include "foundation/AtomicFileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +101,82 @@ TEST(SteadyActivationTest, TheKeptActivationLiesOnTheCountsGrid)
         const TDateTime held = activation.Hold(17, a + c.foundSeconds * kSecond, logged);
         EXPECT_NEAR((held - a) / kSecond, c.heldSeconds, 1e-4) << c.what;
     }
+}
+
+// Kept in a file, the activation outlasts the engine: the next run's first read, which finds the
+// count a second on and alone would put the activation a step later, is dated as the first run
+// dated it; a restarted clock is taken as found there too, and written for the run after.
+TEST(SteadyActivationTest, AFileKeepsTheActivationForTheNextRun)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString fileName = home.filePath(QStringLiteral("not yet/activations.txt"));
+    const TDateTime a = 46000.5;  // on the grid
+    const auto run = [&fileName](TDateTime found) {
+        TSteadyActivation activation(3 * kSecond, 2);
+        activation.KeepIn(fileName);
+        const TDateTime held = activation.Hold(17, found);
+        EXPECT_FALSE(activation.TakeSaveFailure()) << LastFileSaveFailure().toStdString();
+        return held;
+    };
+    EXPECT_NEAR((run(a + 1.5 * kSecond) - a) / kSecond, 0, 1e-4) << "the first run";
+    EXPECT_NEAR((run(a + 2.5 * kSecond) - a) / kSecond, 0, 1e-4) << "the next, a second on";
+    TSteadyActivation alone(3 * kSecond, 2);
+    EXPECT_NEAR((alone.Hold(17, a + 2.5 * kSecond) - a) / kSecond, 2, 1e-4) << "without the file";
+    EXPECT_NEAR((run(a + 40.5 * kSecond) - a) / kSecond, 40, 1e-4) << "a restarted clock";
+    EXPECT_NEAR((run(a + 41.5 * kSecond) - a) / kSecond, 40, 1e-4) << "kept from then on";
+    const TKeptActivations kept = ReadKeptActivations(fileName);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NEAR((kept.at(17).activation - a) / kSecond, 40, 1e-4);
+}
+
+// A file that is not the program's, or damaged, is passed over: the read takes the activation as
+// found and the file is written afresh. One the program cannot write is told once.
+TEST(SteadyActivationTest, AForeignOrDamagedFileIsPassedOver)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString fileName = home.filePath(QStringLiteral("activations.txt"));
+    const TDateTime a = 46000.5;
+    const QByteArray header = "Kelvanorix logger activations 1\n";
+    // Found half a second after `a`, kept a step before it: a read that agrees is held to that step.
+    const QByteArray entry = "17 " + QByteArray::number(a + 0.5 * kSecond, 'g', 17) + ' ' +
+                             QByteArray::number(a - 2 * kSecond, 'g', 17) + '\n';
+    struct Case {
+        QByteArray text;
+        bool taken;
+    } const cases[] = {
+        {header + "\n" + entry, true},
+        {"", false},
+        {"[Settings]\nKey=Value\n", false},
+        {entry, false},
+        {header + entry + "18 46000.5\n", false},
+        {header + entry + "18 abc 46000.5\n", false},
+        {header + entry + "18 nan 46000.5\n", false},
+        {header + entry + "18 46000.5 1e300\n", false},
+        {header + entry + "-18 46000.5 46000.5\n", false},
+        {header + entry + QByteArray(300 * 1024, ' '), false},
+    };
+    for (const Case& c : cases) {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        TSteadyActivation activation(3 * kSecond, 2);
+        activation.KeepIn(fileName);
+        EXPECT_NEAR((activation.Hold(17, a + 1.5 * kSecond) - a) / kSecond, c.taken ? -2 : 0, 1e-4)
+            << c.text.left(60).toStdString();
+        EXPECT_EQ(ReadKeptActivations(fileName).size(), 1u) << c.text.left(60).toStdString();
+    }
+
+    // A folder where the file should be.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("a folder"))));
+    TSteadyActivation activation(3 * kSecond, 2);
+    activation.KeepIn(home.filePath(QStringLiteral("a folder")));
+    EXPECT_NEAR((activation.Hold(17, a + 1.5 * kSecond) - a) / kSecond, 0, 1e-4);
+    EXPECT_TRUE(activation.TakeSaveFailure());
+    EXPECT_FALSE(LastFileSaveFailure().isEmpty());
+    EXPECT_FALSE(activation.TakeSaveFailure()) << "told once";
 }
 
 }  // namespace

@@ -454,9 +454,10 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
 
 } // namespace
 
-void JovSimInstallLiveTrip(TJovSimFirmware& firmware)
+void JovSimInstallLiveTrip(TJovSimFirmware& firmware, std::int64_t countPhaseMs)
 {
     auto live = std::make_shared<TJovLive>();
+    live->clock.phaseMs = countPhaseMs;
     live->lastMode = firmware.Internal()[33];
     firmware.SetTimeHook([live](TJovSimFirmware& f, std::int64_t nowMs) { JovLiveTick(f, *live, nowMs); });
 }

@@ -85,8 +85,9 @@ void JovSimSetCondition(TJovSimFirmware& firmware, const QString& passPhrase, in
 
 // A logger started from the program, or set to start at a date and time and left Ready until that
 // date, runs in the simulator's time: its start delay runs out (or the date comes) and a sample of
-// a smooth trip falls due every period until it is stopped.
-void JovSimInstallLiveTrip(TJovSimFirmware& firmware);
+// a smooth trip falls due every period until it is stopped. `countPhaseMs`: see
+// TSimLoggerSetup::jovCountPhaseMs.
+void JovSimInstallLiveTrip(TJovSimFirmware& firmware, std::int64_t countPhaseMs = -1);
 // Only the span since activation runs, from the first byte heard: the trip in memory stays as it
 // was recorded, whatever mode it is given.
 void JovSimInstallRunningClock(TJovSimFirmware& firmware);

@@ -47,6 +47,9 @@ struct TSimRunningCounter {
     std::int64_t anchorMs = -1;
     std::uint32_t unitsAtAnchor = 0;
     std::uint32_t lastWritten = 0;
+    // -1: the count steps from the moment a value is seen; else at the moments of the line's clock
+    // this many ms past a whole unit, so that a test knows the phase of the count.
+    std::int64_t phaseMs = -1;
 
     std::uint32_t UnitsAt(std::int64_t ms) const { return unitsAtAnchor + std::uint32_t((ms - anchorMs) / msPerUnit); }
     // The moment the count reached `units` (at or after the anchor).
@@ -56,7 +59,7 @@ struct TSimRunningCounter {
     void Tick(std::span<std::uint8_t> ram, std::int64_t nowMs) {
         const std::uint32_t stored = NegatedBytes(GetLE(ram, at, 4));
         if (anchorMs < 0 || stored != lastWritten) {
-            anchorMs = nowMs;
+            anchorMs = phaseMs < 0 ? nowMs : nowMs - ((nowMs - phaseMs) % msPerUnit + msPerUnit) % msPerUnit;
             unitsAtAnchor = stored;
         }
         lastWritten = UnitsAt(nowMs);

@@ -46,7 +46,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
             unit.recorded.markersAfter.insert(unit.recorded.markersAfter.end(), std::size_t(marks), before);
     }
     JovSimSetCondition(*firmware, setup.passPhrase, setup.batteryPercent, setup.recalibration);
-    JovSimInstallLiveTrip(*firmware);
+    JovSimInstallLiveTrip(*firmware, setup.jovCountPhaseMs);
     return unit;
 }
 

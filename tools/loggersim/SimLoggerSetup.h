@@ -65,6 +65,10 @@ struct TSimLoggerSetup {
     int jovBuild = 3;
     bool jovAnswersBuild = true;
     std::int64_t jovCommandResetMs = kPatientCommandResetMs;
+    // Jov: -1, the 2-second count steps from the moment the logger is first heard; else at the
+    // moments of the line's clock this many ms past a multiple of 2000, so that a test can place
+    // its reads at a chosen moment of the count.
+    std::int64_t jovCountPhaseMs = -1;
 };
 
 // A smooth trip of `samples` values a minute apart (temperatures, and humidities when asked).

@@ -160,6 +160,10 @@ public:
     // The pause the logger needs to store each byte of an external write (15 or 25 ms by its
     // firmware); a simulated logger stores at once, so its tests may set 0. None: the firmware's.
     void SetExternalWritePace(std::optional<std::uint32_t> paceMs) { writePaceMs_ = paceMs; }
+    // Where the activations of the loggers read are kept for the next run of the program (empty: for
+    // this run only). A Jov tells neither the phase of its count nor a date, so another run would
+    // otherwise date its trip a step (2 s) either side of this one.
+    void KeepActivationsIn(const QString& fileName) { activation_.KeepIn(fileName); }
 
     void ReadKernelInformation();
     void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);

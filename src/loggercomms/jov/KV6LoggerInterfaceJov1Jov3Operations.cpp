@@ -1,5 +1,6 @@
 // Jov logger operations: sequences of the link layer's reads and writes over image fields.
 
+#include "foundation/AtomicFileSave.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/Windows1252.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
@@ -299,6 +300,8 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     SetImageSource(JovImageSource::Logger);
     // An unchanged logger's dates stay put from one read to the next.
     SetCounterReference(activation_.CountersReference(GetSerialNumber(), countersRead, GetTimeSinceActivation()));
+    if (activation_.TakeSaveFailure())
+        JovDebugLine(LastFileSaveFailure());
     PrepareCorrectionTables();
     ClearSamples();
 }

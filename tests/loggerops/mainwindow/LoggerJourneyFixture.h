@@ -123,6 +123,14 @@ protected:
     {
         ASSERT_TRUE(Data.isValid());
         qputenv("XDG_DATA_HOME", Data.path().toUtf8());
+        RunProgram();
+        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
+        SetProgramEventLog(Log.get());
+    }
+
+    // The program's objects and its main window, shown.
+    void RunProgram()
+    {
         StartProgram(COMPort);
         // The simulated loggers need neither the settling after a command nor the pacing of a Jov
         // external write.
@@ -133,8 +141,18 @@ protected:
         Form().resize(1100, 800);
         Form().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-        Log = OpenEventLogFile(Data.path(), QStringLiteral("Test Event Log "), 1000, false);
-        SetProgramEventLog(Log.get());
+    }
+
+    // The program ended and run again in the same home, the loggers left on their line: the new run
+    // keeps nothing of the last but its files and settings.
+    void RunProgramAgain()
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        TearDownMainWindow(&Presenter);
+        Forms.reset();
+        Globals.reset();
+        RunProgram();
     }
 
     // The loggers on a fresh line behind the COM port, in place of the line before.

@@ -4,7 +4,8 @@
 // wall-clock time to the second, named with its zone, and the logger's first sample falls at that
 // instant: an Orvo started by the write, a Jov left Ready that starts by itself. An Orvo keeps the
 // offset in force when its trip begins. A logger re-used after such a trip starts its next one after
-// its start delay. Expected instants, offsets and zone names come from QTimeZone.
+// its start delay. A Jov programmed so in one run of the program shows the same start and first
+// sample in the next. Expected instants, offsets and zone names come from QTimeZone.
 
 #include "loggerops/parameters/ParametersDialogFixture.h"
 
@@ -96,32 +97,104 @@ protected:
     // Both clocks on to `utc`.
     void MoveClockTo(TDateTime utc) { shiftMs += std::llround((utc - ClockUTC()) * kMsPerDay); }
 
-    // A Ready logger on a line whose clock reads `now` as the program's does.
-    void AttachAt(const Family& family, const QDateTime& now)
+    // A Ready logger on a line whose clock reads `now` as the program's does. A Jov's count steps
+    // `jovCountPhaseMs` past the even seconds of the program's clock (-1: past the moment it is
+    // first heard), as `now` lies on a whole second.
+    void AttachAt(const Family& family, const QDateTime& now, std::int64_t jovCountPhaseMs = -1)
     {
         if (Line)
             Line->Stop();
         shiftMs = 0;
         sim::TSimLoggerSetup setup = ReadyLogger(family);
         setup.recalibration = sim::TSimRecal::Disabled;  // no expiry between the two dates
+        setup.jovCountPhaseMs = jovCountPhaseMs;
         Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
-        steadyAtBase = sim::SteadyMs();
+        // The line's even seconds are the program's.
+        steadyAtBase = sim::SteadyMs() / 2000 * 2000;
         baseUTC = QDateTimeToDateTime(now.toUTC());
 
         TLoggerOperationServices operations = keptOperations;
         operations.nowUTC = [this] { return ClockUTC(); };
         operations.localNow = [this] { return ClockLocal(); };
         SetLoggerOperationServices(operations);
+        UseTheTestsClock();
+    }
+
+    // The logger engines of the program's run count on the test's clock too.
+    void UseTheTestsClock()
+    {
         TLoggerInterfaceServices services;
-        services.nowUTC = operations.nowUTC;
-        services.localNow = operations.localNow;
+        services.nowUTC = [this] { return ClockUTC(); };
+        services.localNow = [this] { return ClockLocal(); };
         services.utcOffsetDays = [this] {
             const QDateTime utc = DateTimeToQDateTime(ClockUTC(), Qt::UTC);
             return QTimeZone::systemTimeZone().offsetFromUtc(utc) / 86400.0;
         };
-        Facade().SetServices(services);  // the logger clock too
+        Facade().SetServices(services);
+    }
+
+    // Both clocks on to the next moment `seconds` past an even second.
+    void MoveClockPastAnEvenSecond(double seconds)
+    {
+        const double now = ClockUTC() * 86400;
+        MoveClockTo(((std::floor(now / 2) + 1) * 2 + seconds) / 86400);
+    }
+
+    // A query shows the start at the typed wall-clock second, named with its zone, in the logger's
+    // data, the Summary and the report; a Jov's Summary tells that the logger will start by itself.
+    void ExpectTheQueryShowsTheStart(const QTimeZone& zone, const QDate& date, const QTime& typed, bool jov)
+    {
+        const QDateTime instant = QDateTime(date, typed, zone).toUTC();
+        const QString typedText = LongDateTimeText(WallClock(date, typed));
+        const QString shownStart = typedText + u' ' + ZoneNameAt(zone, instant);
+        Query();
+        EXPECT_EQ(SecondsApart(Window().DataSet().StartOnUTCDateTime, QDateTimeToDateTime(instant)), 0);
+        const QString summary = Summary();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Logging will start:|") + shownStart + u'|'))
+            << summary.toStdString() << " / " << shownStart.toStdString();
+        if (jov) {
+            EXPECT_TRUE(summary.contains(QStringLiteral("Logger will start at ") + shownStart + u'|'))
+                << summary.toStdString();
+        }
+        // The report prints a date on its own at the offset in force at it.
+        const QStringList programmed = Report().filter(QStringLiteral("Start Time/Date"));
+        EXPECT_TRUE(programmed.value(0).contains(typedText))
+            << programmed.join(u'|').toStdString() << " / " << typedText.toStdString();
+    }
+
+    // A minute and a half after the start at `instant` the logger has taken two samples, with no
+    // start command sent, and the read dates the first at that instant, as does the report.
+    struct TTripRead {
+        const TKV6LoggerDataSet* read = nullptr;  // none: the read failed
+        QStringList report;
+    };
+    TTripRead ReadTwoSamplesTakenFrom(const QTimeZone& zone, const QDateTime& instant)
+    {
+        const TDateTime startUTC = QDateTimeToDateTime(instant);
+        MoveClockTo(startUTC + 90.0 / 86400);
+        Answers = {mbYes};
+        Command("StopLogger");
+        EXPECT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+        Shown.clear();
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Command("ReadLogger");
+        const TKV6LoggerDataSet& read = Window().DataSet();
+        if (read.DataSource != KV6DataSetSource::Logger) {
+            ADD_FAILURE() << "not read: " << Shown.join(u'|').toStdString();
+            return {};
+        }
+        EXPECT_EQ(read.SamplesLogged, 2);
+        EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, startUTC), 0);
+        // The report prints a trip's times each at the offset in force then.
+        const QString firstText = LongDateTimeText(QDateTimeToDateTime(instant.addSecs(zone.offsetFromUtc(instant))));
+        const QStringList report = Report();
+        EXPECT_TRUE(report.filter(QStringLiteral("First Sample")).value(0).contains(firstText))
+            << report.filter(QStringLiteral("First Sample")).join(u'|').toStdString() << " / "
+            << firstText.toStdString();
+        return {&read, report};
     }
 
     // Types the start in the dialog and writes it with OK; an Orvo asks first and is started.
@@ -252,47 +325,16 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
             }
 
             // The logger counts in whole seconds (a Jov in two): it starts at the typed second.
-            Query();
-            EXPECT_EQ(SecondsApart(Window().DataSet().StartOnUTCDateTime, startUTC), 0);
-            const QString summary = Summary();
-            EXPECT_TRUE(summary.contains(QStringLiteral("Logging will start:|") + shownStart + u'|'))
-                << summary.toStdString() << " / " << shownStart.toStdString();
-            if (jov) {
-                EXPECT_TRUE(summary.contains(QStringLiteral("Logger will start at ") + shownStart + u'|'))
-                    << summary.toStdString();
-            }
-            // The report prints a date on its own at the offset in force at it.
-            const QString typedText = LongDateTimeText(WallClock(season.start, typed));
-            const QStringList programmed = Report().filter(QStringLiteral("Start Time/Date"));
-            EXPECT_TRUE(programmed.value(0).contains(typedText))
-                << programmed.join(u'|').toStdString() << " / " << typedText.toStdString();
+            ExpectTheQueryShowsTheStart(zone, season.start, typed, jov);
 
-            // Ten seconds before the date nothing has started; a minute and a half after it the logger
-            // has taken two samples, with no start command sent, and the read dates the first at the
-            // typed instant.
+            // Ten seconds before the date nothing has started; after it the logger starts by itself.
             MoveClockTo(startUTC - 10.0 / 86400);
             Query();
             EXPECT_EQ(Facade().GetLoggerMode(), jov ? KV6LoggerMode::Ready : KV6LoggerMode::StartDelay);
-            MoveClockTo(startUTC + 90.0 / 86400);
-            Answers = {mbYes};
-            Command("StopLogger");
-            ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
-            Shown.clear();
-            for (TKV6MDIChildDataForm* window : KV6DataWindows())
-                window->DiscardChild();
-            Command("ReadLogger");
-            const TKV6LoggerDataSet& read = Window().DataSet();
-            ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger) << Shown.join(u'|').toStdString();
-            EXPECT_EQ(read.SamplesLogged, 2);
-            EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, startUTC), 0);
-            // The report prints each of a trip's times at the offset in force at it: the typed wall clock.
-            const QString firstText = typedText;
-            const QStringList report = Report();
-            EXPECT_TRUE(report.filter(QStringLiteral("First Sample")).value(0).contains(firstText))
-                << report.filter(QStringLiteral("First Sample")).join(u'|').toStdString() << " / "
-                << firstText.toStdString();
+            const TTripRead trip = ReadTwoSamplesTakenFrom(zone, instant);
+            ASSERT_NE(trip.read, nullptr);
             if (family.model == sim::TSimModel::Orvo)
-                ExpectTheTripsZone(zone, instant, read, report);
+                ExpectTheTripsZone(zone, instant, *trip.read, trip.report);
             for (TKV6MDIChildDataForm* window : KV6DataWindows())
                 window->DiscardChild();
         }
@@ -420,6 +462,47 @@ TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 
 INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, kJov, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// A Jov3a programmed in one run of the program to start at a date, and queried and read in the
+// next: the start and the first sample are the typed second. The Jov tells neither the phase of its
+// 2-second count nor a date, and the second run's first read comes a second later into a step than
+// the first run's: alone, it would date the trip a step (2 s) either side of the typed second.
+class AStartAtADateReadInTheNextRun : public DatedStartTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AStartAtADateReadInTheNextRun, ShowsTheTypedSecond)
+{
+    const char* const zoneId = GetParam();
+    const ScopedTimeZone scoped(zoneId);
+    const QTimeZone zone(zoneId);
+    const QDate date(2027, 7, 1);
+    const QTime typed(10, 0, 0);
+    const QDateTime instant = QDateTime(date, typed, zone).toUTC();
+    // The count steps on the odd seconds; the first run's first read comes a tenth of a second into
+    // a step.
+    AttachAt(kJov, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone), 1000);
+    MoveClockPastAnEvenSecond(1.1);
+    Query();
+    ProgramStartAt(date, typed);
+    ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
+    ExpectTheQueryShowsTheStart(zone, date, typed, true);
+    EXPECT_TRUE(QFile::exists(GetJovActivationsFileName()));
+
+    // The next run's first read comes 1.1 s into a step.
+    RunProgramAgain();
+    UseTheTestsClock();
+    MoveClockPastAnEvenSecond(0.1);
+    ExpectTheQueryShowsTheStart(zone, date, typed, true);
+    const TTripRead trip = ReadTwoSamplesTakenFrom(zone, instant);
+    EXPECT_NE(trip.read, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, AStartAtADateReadInTheNextRun,
+                         ::testing::Values("Asia/Kathmandu", "Australia/Lord_Howe", "America/St_Johns"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 // A case a family and zone, so that ctest spreads the trips over the cores.
 std::string FamilyAndZoneName(const ::testing::TestParamInfo<std::tuple<Family, const char*>>& info)
