@@ -285,7 +285,8 @@ TEST_P(CommandLineSwapAtEveryStep, NoChangeReachesTheOtherLoggerAndTheRunFails)
 
     EXPECT_EQ(Query(0).GetLoggerMode(), step.reused ? KV6LoggerMode::Ready : KV6LoggerMode::Stopped);
     const TKV6LoggerInterface& second = Query(1);
-    EXPECT_EQ(second.GetLoggerMode(), KV6LoggerMode::Stopped) << "the second keeps its trip";
+    EXPECT_EQ(second.GetLoggerMode(), KV6LoggerMode::Stopped)
+        << "the second keeps its trip\n" << StartupLog().toStdString() << Errors().toStdString();
     EXPECT_EQ(second.GetSamplesLogged(), 50);
 }
 

@@ -376,6 +376,12 @@ private:
     // kNotTheLoggerRead naming the logger found, when it is not `serialNumber`.
     bool CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context, const QString& change,
                                 std::initializer_list<TKV6LoggerMode> reached);
+    // Sends a command that changes the logger's mode (`send`, one try on the line). An answer lost
+    // or damaged may follow a command the logger took before it was taken out: the command goes
+    // again only to the logger `serialNumber`, and only while it has not taken it (its mode is not
+    // one of `reached`); another logger in the reader is left as it is, with kNotTheLoggerRead.
+    bool ModeCommandOK(std::uint32_t serialNumber, const QString& context, const QString& change,
+                       std::initializer_list<TKV6LoggerMode> reached, const std::function<void()>& send);
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
     void WriteStartDelayOrStartTimeAsSet();

@@ -201,6 +201,51 @@ bool TKV6LoggerInterface::CommandReachedLoggerOK(std::uint32_t serialNumber, con
     return false;
 }
 
+namespace {
+
+// Results of a command whose answer the line lost or damaged: the logger may have taken it.
+bool AnswerLost(TKV6InterfaceResult result)
+{
+    return result == OrvoResult::BadCRCInCommand || result == KV6Result::NoResponse ||
+           result == KV6Result::PartResponse || result == KV6Result::BadCRCInResponse ||
+           result == OrvoResult::WrongDataLength || result == OrvoResult::SendCommandError;
+}
+
+constexpr int kModeCommandAttempts = 3;
+
+}  // namespace
+
+bool TKV6LoggerInterface::ModeCommandOK(std::uint32_t serialNumber, const QString& context, const QString& change,
+                                        std::initializer_list<TKV6LoggerMode> reached,
+                                        const std::function<void()>& send)
+{
+    // A Jov's engine finishes a re-use with writes a lost answer leaves undone: its command is told
+    // as it came, as the Jov's engine never sent one again.
+    const bool jov = loggerClass_ != KV6LoggerClass::Orvo && loggerClass_ != KV6LoggerClass::Pavo;
+    const int attempts = jov ? 1 : kModeCommandAttempts;
+    for (int attempt = 1;; ++attempt) {
+        send();
+        if (lastResultCode_ == KV6Result::OK)
+            return true;
+        if (!AnswerLost(lastResultCode_) || attempt >= attempts)
+            return false;
+        ReadSerialNumber();
+        if (lastResultCode_ != KV6Result::OK)
+            return false;
+        if (GetSerialNumber() != serialNumber) {
+            SetLoggerError(context, kNotTheLoggerRead,
+                           OtherLoggerAfterCommandText(change, serialNumber, GetSerialNumber(), false));
+            return false;
+        }
+        ReadLoggerMode();
+        if (lastResultCode_ != KV6Result::OK)
+            return false;
+        // Taken: only its answer was lost.
+        if (std::find(reached.begin(), reached.end(), GetLoggerMode()) != reached.end())
+            return true;
+    }
+}
+
 void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
 {
     const QString context = QStringLiteral("StartLogger");
@@ -215,13 +260,17 @@ void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
     }
     if (!SameSerialNumberOK(serialNumber, context))
         return;
-    SetResultUnknown();
-    Tell(TEngineOverloads{[this](TKV6OrvoLoggerInterface& e) {
-                              e.StartLogger(services_.timezoneIndex(), services_.nowUTC(), services_.utcOffsetDaysAt);
-                          },
-                          [](auto& e) { e.StartLogger(); }});
-    TakeEngineResult();
-    if (lastResultCode_ != KV6Result::OK ||
+    const auto send = [this] {
+        SetResultUnknown();
+        Tell(TEngineOverloads{[this](TKV6OrvoLoggerInterface& e) {
+                                  e.StartLogger(services_.timezoneIndex(), services_.nowUTC(),
+                                                services_.utcOffsetDaysAt);
+                              },
+                              [](auto& e) { e.StartLogger(); }});
+        TakeEngineResult();
+    };
+    if (!ModeCommandOK(serialNumber, context, QStringLiteral("started"),
+                       {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}, send) ||
         !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("started"),
                                 {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}))
         return;
@@ -246,8 +295,8 @@ void TKV6LoggerInterface::StopLogger(std::uint32_t serialNumber)
     }
     if (!SameSerialNumberOK(serialNumber, context))
         return;
-    Operate([](auto& e) { e.StopLogger(); });
-    if (lastResultCode_ != KV6Result::OK ||
+    if (!ModeCommandOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped},
+                       [this] { Operate([](auto& e) { e.StopLogger(); }); }) ||
         !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped}))
         return;
     if (GetLoggerMode() != KV6LoggerMode::Stopped)
@@ -268,8 +317,8 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     const bool atDate = GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable();
     if (!SameSerialNumberOK(serialNumber, context))
         return;
-    Operate([](auto& e) { e.ReuseLogger(); });
-    if (lastResultCode_ != KV6Result::OK ||
+    if (!ModeCommandOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready},
+                       [this] { Operate([](auto& e) { e.ReuseLogger(); }); }) ||
         !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready}))
         return;
     if (GetLoggerMode() != KV6LoggerMode::Ready)

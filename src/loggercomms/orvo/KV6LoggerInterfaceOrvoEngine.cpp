@@ -141,19 +141,19 @@ void TKV6OrvoLoggerEngine::StartLogger(int timeZoneIndex, TDateTime utcNow, doub
     const std::array<std::uint8_t, 6> payload{config[OrvoConfig::StartTime],     config[OrvoConfig::StartTime + 1],
                                               config[OrvoConfig::StartTime + 2], config[OrvoConfig::StartTime + 3],
                                               config[OrvoConfig::TimeZoneOffset], config[OrvoConfig::TimeZoneIndex]};
-    SendOrvoCommandRetried(QStringLiteral("StartLogger"), OrvoCommand::StartLogging, payload);
+    SendOrvoCommandOnce(QStringLiteral("StartLogger"), OrvoCommand::StartLogging, payload);
     CountOperation(OrvoCommand::StartLogging);
     DelayAfterModeCommand();
 }
 
 void TKV6OrvoLoggerEngine::StopLogger() {
-    SendOrvoCommandRetried(QStringLiteral("StopLogger"), OrvoCommand::StopLogging);
+    SendOrvoCommandOnce(QStringLiteral("StopLogger"), OrvoCommand::StopLogging);
     CountOperation(OrvoCommand::StopLogging);
     DelayAfterModeCommand();
 }
 
 void TKV6OrvoLoggerEngine::ReuseLogger() {
-    SendOrvoCommandRetried(QStringLiteral("ReuseLogger"), OrvoCommand::ReuseLogger);
+    SendOrvoCommandOnce(QStringLiteral("ReuseLogger"), OrvoCommand::ReuseLogger);
     CountOperation(OrvoCommand::ReuseLogger);
     DelayAfterModeCommand();
 }

@@ -378,6 +378,12 @@ void TKV6OrvoPacketLayer::SendOrvoCommandRetried(const QString& caller, std::uin
     SendOrvoCommandPacketAndGetExpectedResponseRetried(caller, command, 0, payload, response);
 }
 
+void TKV6OrvoPacketLayer::SendOrvoCommandOnce(const QString& caller, std::uint8_t command,
+                                              std::span<const std::uint8_t> payload) {
+    TOrvoResponsePacket response;
+    SendOrvoCommandPacketAndGetExpectedResponseNoRetries(caller, command, 0, payload, response);
+}
+
 void TKV6OrvoPacketLayer::NextSecurityKey(std::array<std::uint8_t, 4>& mask, std::uint8_t& random) {
     keyState_ = OrvoNextKeyState(keyState_);
     random = services_.randomByte();

@@ -117,6 +117,9 @@ public:
                                                             TOrvoResponsePacket& response);
     void SendOrvoCommandRetried(const QString& caller, std::uint8_t command,
                                 std::span<const std::uint8_t> payload = {});
+    // Sent once: a command that changes the logger's mode may have been taken when its answer was
+    // lost, by a logger taken out since; only the caller can tell whether to send it again.
+    void SendOrvoCommandOnce(const QString& caller, std::uint8_t command, std::span<const std::uint8_t> payload = {});
 
     void NextSecurityKey(std::array<std::uint8_t, 4>& mask, std::uint8_t& random);
     void SendOrvoSecuredCommandPacketAndGetResponseNoRetries(const QString& caller, std::uint8_t command,

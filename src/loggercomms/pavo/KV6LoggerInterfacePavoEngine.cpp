@@ -184,7 +184,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
 }
 
 void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const std::uint8_t> payload,
-                                           int expectedLength, TPavoResponsePacket& response) {
+                                           int expectedLength, TPavoResponsePacket& response, int allowed) {
     int attempts = 0;
     for (;;) {
         ++attempts;
@@ -194,9 +194,9 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }
-        if (!Retried(Result()) || attempts >= kAttempts)
+        if (!Retried(Result()) || attempts >= allowed)
             break;
-        PavoLine(QStringLiteral("Error response (%1). Attempt %2 of %3").arg(ResultText(Result())).arg(attempts + 1).arg(kAttempts));
+        PavoLine(QStringLiteral("Error response (%1). Attempt %2 of %3").arg(ResultText(Result())).arg(attempts + 1).arg(allowed));
         if (command == PavoCommand::ReadMemory)
             AddCommandStat(commandStats_, command, CommandStat::PlainRetries);
         if (command == PavoCommand::WriteMemory)

@@ -80,8 +80,10 @@ public:
     bool SendPavoCommandPacket(std::uint8_t command, std::span<const std::uint8_t> payload);
     // An answer cut off or refused as damaged is followed by a drain of its tail.
     void ReceivePavoResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe = false);
+    // `attempts`: how often a lost or damaged answer is asked again; a mode command is sent once
+    // (its answer may be lost after the logger took it, and the one in the reader may be another).
     void PavoTransaction(std::uint8_t command, std::span<const std::uint8_t> payload, int expectedLength,
-                         TPavoResponsePacket& response);
+                         TPavoResponsePacket& response, int attempts = kAttempts);
     void PavoSecureCommand(std::uint8_t command, std::span<const std::uint8_t> prefix,
                            std::span<const std::uint8_t> data, TPavoResponsePacket& response);
     void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination);

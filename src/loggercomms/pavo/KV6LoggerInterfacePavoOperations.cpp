@@ -79,7 +79,7 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
 
 void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
     TPavoResponsePacket response;
-    PavoTransaction(command, {}, 0, response);
+    PavoTransaction(command, {}, 0, response, 1);
     CountOperation(command);
     if (!Failed())
         services_.loggerDelay(kModeCommandDelayMs);
