@@ -216,6 +216,15 @@ bool TEventLogFile::BuildIndex()
         lastLines = std::move(file.Lines);
         AddIndexEntry(FFolder + name, lastLines);
     }
+    // A file its owner marked read-only is left as it is, and so is another user's; appending to
+    // it would fail at every line.
+    if (appendable && !names.isEmpty()) {
+        const QString newest = FFolder + names.back();
+        if (QString refusal = AppendRefusal(newest); !refusal.isEmpty()) {
+            FProblems.push_back({newest, TEventLogFileState::NotWritable, std::move(refusal), lastLines.size()});
+            appendable = false;
+        }
+    }
     if (!FIndex.empty()) MakeLastEntryCurrent(lastLines);
     return appendable;
 }

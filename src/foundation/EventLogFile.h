@@ -42,6 +42,8 @@ enum class TEventLogFileState {
     Damaged,     // a compressed stream cut short or corrupt: the lines before the damage
     TooLarge,    // its text passes the bound: no lines
     Unreadable,  // no lines
+    NotWritable, // the newest file, read whole, but not this program's to write (read-only, or
+                 // another user's): the run's lines go to a file of their own
 };
 
 struct TEventLogFileText {
@@ -103,8 +105,8 @@ private:
 
     TEventLogFile(const QString& folder, const QString& prefix, int linesPerFile, bool compressed, TClock clock);
 
-    // False when the newest file cannot take more lines: it was not read whole, or it is a zlib
-    // stream and this log writes plain lines.
+    // False when the newest file cannot take more lines: it was not read whole, it is a zlib
+    // stream and this log writes plain lines, or it may not be written.
     bool BuildIndex();
     void AddIndexEntry(const QString& fileName, const QStringList& lines);
     void MakeLastEntryCurrent(QStringList lines);

@@ -113,6 +113,29 @@ bool FolderOthersCanWrite(const QString& folder)
     return !trustedOwner || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+namespace {
+
+// Why an existing file takes no appended line; empty when it does.
+QString AppendRefusal(const struct stat& status)
+{
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        return QStringLiteral("it is not a regular file of this user");
+    // Root may write a file its owner marked read-only: the mark holds all the same.
+    if ((status.st_mode & S_IWUSR) == 0)
+        return QStringLiteral("it is read-only");
+    return {};
+}
+
+} // namespace
+
+QString AppendRefusal(const QString& fileName)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return {};
+    return AppendRefusal(status);
+}
+
 TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
 {
     TDescriptor fd(::open(QFile::encodeName(fileName).constData(),
@@ -122,13 +145,8 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
         *failure = FileFailureText(QStringLiteral("Cannot open"), fileName, errno);
         return {};
     }
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        *failure = QStringLiteral("Not a regular file of this user: %1").arg(fileName);
-        return {};
-    }
-    // Root may write a file its owner marked read-only: the mark holds all the same.
-    if ((status.st_mode & S_IWUSR) == 0) {
-        *failure = QStringLiteral("The file %1 is read-only").arg(fileName);
+    if (const QString refusal = AppendRefusal(status); !refusal.isEmpty()) {
+        *failure = QStringLiteral("Not appending to %1: %2").arg(fileName, refusal);
         return {};
     }
     if ((status.st_mode & 077) != 0 && ::fchmod(fd.Get(), status.st_mode & 0700) != 0) {
@@ -143,13 +161,15 @@ TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure)
 
 namespace {
 
-// What the owner may do stays as it is (a read-only mark included); the others lose every right.
+// What the owner may do stays as it is; the others lose every right.
 mode_t Narrowed(mode_t mode)
 {
     return mode & 0700;
 }
 
-// Narrows the entry `name` of the open folder `dir` when it is this user's and open to others.
+// Narrows the entry `name` of the open folder `dir` when it is this user's and open to others. A
+// file its owner marked read-only is never written by the program and keeps its mode as the owner
+// set it.
 void Narrow(int dir, const char* name, bool folder)
 {
     const int fd = ::openat(dir, name, (folder ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -157,7 +177,8 @@ void Narrow(int dir, const char* name, bool folder)
         return;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() &&
-        (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode)) && (status.st_mode & 077) != 0) {
+        (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) != 0) &&
+        (status.st_mode & 077) != 0) {
         [[maybe_unused]] const int narrowed = ::fchmod(fd, Narrowed(status.st_mode));
     }
     ::close(fd);

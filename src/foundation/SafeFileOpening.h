@@ -29,11 +29,15 @@ bool FolderOthersCanWrite(const QString& folder);
 // is no regular file, belongs to another user or is marked read-only; an existing file is narrowed
 // to 0600.
 TDescriptor OpenPrivateFileForAppend(const QString& fileName, QString* failure);
+// Why OpenPrivateFileForAppend would refuse the existing `fileName` ("it is read-only"), found
+// without opening it; empty when it would take lines or is not there.
+QString AppendRefusal(const QString& fileName);
 
 // Takes every right of others from an existing folder of this user's and, with `files`, from its
-// plain files (an earlier version made them 0755 and 0644); the owner's rights stay as they are, so
-// a read-only mark is kept. Links and what belongs to others are left alone. The
-// temporaries of saves cut off by a kill go too. False when the folder is not this user's own.
+// plain files (an earlier version made them 0755 and 0644); the owner's rights stay as they are. A
+// file marked read-only keeps its mode: the program never writes it. Links and what belongs to
+// others are left alone. The temporaries of saves cut off by a kill go too. False when the folder
+// is not this user's own.
 bool TightenPrivateFolder(const QString& folder, bool files);
 
 // The text for a failed file operation: "<what> <file>: <system's reason>".

@@ -269,6 +269,9 @@ void OpenEventLog()
             LogStartupAlert(QStringLiteral("Event log file damaged: %1 (%2; %3 lines read)")
                                 .arg(problem.FileName, problem.Reason)
                                 .arg(problem.LinesRead));
+        else if (problem.State == TEventLogFileState::NotWritable)
+            LogStartupAlert(QStringLiteral("Event log file not written: %1 (%2); this run's events go to %3")
+                                .arg(problem.FileName, problem.Reason, EventLogHolder()->CurrentFileName()));
         else
             LogStartupAlert(QStringLiteral("Event log file skipped: %1 (%2)").arg(problem.FileName, problem.Reason));
     }

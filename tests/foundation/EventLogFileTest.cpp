@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kvw {
 namespace {
 
@@ -219,8 +221,9 @@ TEST(EventLogFile, AFileIsReadWholeInPartOrNotAtAllWithinTheBound)
     }
 }
 
-// A newest file that cannot take more lines (a zlib stream, a damaged one, one past the bound) is
-// left as it stands; this run's lines go to a new plain file, which a later start writes on.
+// A newest file that cannot take more lines (a zlib stream, a damaged one, one past the bound, one
+// its owner marked read-only) is left as it stands; this run's lines go to a new plain file, which
+// a later start writes on.
 TEST(EventLogFile, ANewestFileThatCannotTakeLinesGetsANewPlainFileAfterIt)
 {
     const QStringList kept{QStringLiteral("45000.400000000 kept 1"), QStringLiteral("45000.400000000 kept 2")};
@@ -234,10 +237,13 @@ TEST(EventLogFile, ANewestFileThatCannotTakeLinesGetsANewPlainFileAfterIt)
         int64_t linesShown;
         bool problem;
         S state;
+        bool readOnly = false;
     } const cases[] = {
         {"a whole zlib stream", CompressEventLogText(kept), 2, false, S::Whole},
         {"a damaged zlib stream", CompressEventLogText(kept) + "45000.450000000 appended\r\n", 2, true, S::Damaged},
         {"a zlib stream past the bound", bomb, 0, true, S::TooLarge},
+        {"plain lines marked read-only", "45000.400000000 kept 1\r\n45000.400000000 kept 2\r\n", 2, true,
+         S::NotWritable, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,6 +252,7 @@ TEST(EventLogFile, ANewestFileThatCannotTakeLinesGetsANewPlainFileAfterIt)
         test::WriteFileBytes(older, "45000.300000000 older\r\n");
         const QString newest = dir.filePath(QStringLiteral("KVW Event Log 230315110000.log"));
         test::WriteFileBytes(newest, c.bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(newest).constData(), c.readOnly ? 0444 : 0600), 0);
         SteppingClock clock;
         auto log = OpenEventLogFile(dir.path(), kPrefix, 10000, false, clock.Clock());
         const QString own = dir.filePath(QStringLiteral("KVW Event Log 230315120000.log"));
@@ -261,6 +268,7 @@ TEST(EventLogFile, ANewestFileThatCannotTakeLinesGetsANewPlainFileAfterIt)
         EXPECT_EQ(log->GetLine(log->GetTotalLines()), QStringLiteral("45000.500000000 this run"));
         CloseEventLogFile(log);
         EXPECT_EQ(test::ReadFileBytes(newest), c.bytes);
+        EXPECT_EQ(test::FilePermissionBits(newest), c.readOnly ? 0444u : 0600u);
         EXPECT_TRUE(test::ReadFileBytes(own).endsWith("45000.500000000 this run\r\n"));
 
         *clock.now = 45000.6;

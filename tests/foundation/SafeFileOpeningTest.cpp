@@ -267,12 +267,12 @@ TEST(SafeFileOpening, AnOwnFolderIsNarrowedAndClearedOfKilledSaves)
     EXPECT_EQ(test::FilePermissionBits(log), 0644u);
     EXPECT_FALSE(TightenPrivateFolder(link, true)) << "a link is no folder of the user's";
 
-    // A read-only mark is the owner's word: narrowing takes others' rights only.
+    // A read-only mark is the owner's word: such a file is never written, and keeps its mode.
     ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     ASSERT_TRUE(TightenPrivateFolder(folder, true));
     EXPECT_EQ(test::FilePermissionBits(folder), 0500u);
-    EXPECT_EQ(test::FilePermissionBits(log), 0400u);
+    EXPECT_EQ(test::FilePermissionBits(log), 0444u);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
 }
 

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 namespace kvw {
 namespace {
 
@@ -76,6 +80,49 @@ TEST_F(EventLogBoundProcessTest, AScriptRunOverAHostileEventLogKeepsItsEventsInA
     const QByteArray again = test::ReadFileBytes(own[0]);
     EXPECT_TRUE(again.startsWith(text));
     EXPECT_EQ(again.count("Kelvanorix started;"), 2) << again.toStdString();
+}
+
+// A newest event log file and a settings file their owner made read-only: the run writes neither
+// and leaves their modes as they were (root could write them all the same), says in its start-up
+// log why its events go to a new file, and the next start reads that file and writes on in it.
+TEST_F(EventLogBoundProcessTest, AReadOnlyNewestFileIsLeftAsItIsAndTheRunsEventsGoToANewFile)
+{
+    ASSERT_TRUE(QDir().mkpath(EventLogFolder()));
+    const QString readOnly = EventLogFolder() + QStringLiteral("KVW Event Log 200101000000.log");
+    const QByteArray readOnlyBytes = "43831.000000000 IKept as it was\r\n";
+    test::WriteFileBytes(readOnly, readOnlyBytes);
+    const QString settings = Home() + QStringLiteral("/Kelvanorix/KVW/KVW.ini");
+    const QByteArray settingsBytes = "[Preferences]\r\nTop=3\r\n";
+    test::WriteFileBytes(settings, settingsBytes);
+    for (const QString& name : {readOnly, settings})
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0444), 0);
+
+    Start({QStringLiteral("/EXIT")});
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    const QStringList own = OwnFiles({readOnly});
+    ASSERT_EQ(own.size(), 1) << own.join(QLatin1Char('|')).toStdString();
+    const QString startup = StartupLog();
+    EXPECT_TRUE(startup.contains(
+        QStringLiteral("ALERT Event log file not written: %1 (it is read-only); this run's events go to %2")
+            .arg(readOnly, own[0])))
+        << startup.toStdString();
+    const QByteArray text = test::ReadFileBytes(own[0]);
+    EXPECT_EQ(text.count("Kelvanorix started;"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("Kelvanorix shut down"), 1) << text.toStdString();
+    EXPECT_EQ(text.count("Settings file is read-only"), 1) << text.toStdString();
+
+    Start({QStringLiteral("/EXIT")});
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    EXPECT_EQ(OwnFiles({readOnly}), own);
+    const QByteArray again = test::ReadFileBytes(own[0]);
+    EXPECT_TRUE(again.startsWith(text));
+    EXPECT_EQ(again.count("Kelvanorix started;"), 2) << again.toStdString();
+    EXPECT_EQ(StartupLog().count(QStringLiteral("Event log file not written")), 1) << "the new file is written on";
+    for (const auto& [name, bytes] : {std::pair{readOnly, readOnlyBytes}, std::pair{settings, settingsBytes}}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(test::ReadFileBytes(name), bytes);
+        EXPECT_EQ(test::FilePermissionBits(name), 0444u);
+    }
 }
 
 }  // namespace
