@@ -29,6 +29,12 @@ const std::array<const char*, 12> kResultNames = {
     "No internet connection", "Error connecting", "Authentication failed", "Error sending",
     "Error disconnecting", "Unknown error", "OK"};
 
+std::function<void()>& EndingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
@@ -221,9 +227,17 @@ private:
     TAttempt FAttempt;
 };
 
+void SetSMTPEmailThreadEndingHook(std::function<void()> hook)
+{
+    EndingHook() = std::move(hook);
+}
+
 TThreadedSMTPEmail::TThreadedSMTPEmail(TSMTPEmailMessage message, TSMTPEmailConnection connection,
                                        TSMTPEmailCallbacks callbacks)
-    : FMessage(std::move(message)), FConnection(std::move(connection)), FCallbacks(std::move(callbacks))
+    : FMessage(std::move(message)),
+      FConnection(std::move(connection)),
+      FCallbacks(std::move(callbacks)),
+      FEndingHook(EndingHook())
 {
     FOutcome = {TSMTPEmailThreadResult::OK, QStringLiteral("Thread create")};
 }
@@ -300,6 +314,8 @@ void TThreadedSMTPEmail::Execute(QObject* context)
         FFinished.store(true);
     }
     FWake.notify_all();
+    if (FEndingHook)
+        FEndingHook();
     if (completion && context)
         QMetaObject::invokeMethod(context, [completion, outcome] { completion(outcome); }, Qt::QueuedConnection);
 }

@@ -87,6 +87,10 @@ struct TSMTPEmailCallbacks {
     std::function<void(const TSMTPEmailThreadOutcome&)> Completion;
 };
 
+// A seam for tests: runs on each sending thread built afterwards, once its body has ended
+// (Finished() holds) and before its completion is posted, so a test can hold a thread in that span.
+void SetSMTPEmailThreadEndingHook(std::function<void()> hook);
+
 class TThreadedSMTPEmail {
 public:
     TThreadedSMTPEmail(TSMTPEmailMessage message, TSMTPEmailConnection connection, TSMTPEmailCallbacks callbacks);
@@ -115,6 +119,7 @@ private:
     TSMTPEmailMessage FMessage;
     TSMTPEmailConnection FConnection;
     TSMTPEmailCallbacks FCallbacks;
+    std::function<void()> FEndingHook;
     std::atomic<TSMTPEmailThreadState> FState{TSMTPEmailThreadState::Unknown};
     TSMTPEmailThreadOutcome FOutcome;
     mutable std::mutex FLock;

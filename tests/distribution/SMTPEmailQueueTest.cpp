@@ -4,6 +4,7 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/SMTPProtocolLog.h"
 #include "distribution/SMTPEmailMessage.h"
+#include "distribution/ThreadedSMTPEmail.h"
 #include "foundation/KV6DataFileMetaDataRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "settings/ProgramSettings.h"
@@ -21,9 +22,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace kvw {
 namespace {
@@ -339,12 +342,13 @@ TEST_F(SMTPEmailQueueTest, TheSenderCountsAsRunningUntilItsResultIsRecorded)
     const auto job = QueueJob(QStringLiteral("\"%1\"").arg(Attachment(QStringLiteral("c.kvx"), "data")));
     QFile::remove(CommaTextToPlainList(job->AttachmentFiles));  // the thread ends at once
     GlobalSettings().Email.Port = 9;                            // never contacted
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    SetSMTPEmailThreadEndingHook([ended] { ended->store(true); });
     ProcessSMTPEmailQueue();
+    SetSMTPEmailThreadEndingHook({});
     ASSERT_TRUE(CurrentSMTPEmailJob());
-    // No events handled here: the completion the thread posts stays queued.
-    ASSERT_TRUE(test::HoldsWithin([] { return SMTPThreadProgressStatus().Get() == QStringLiteral("Terminating"); },
-                                  std::chrono::milliseconds(kWaitMs)));
-    QThread::msleep(200);
+    // The thread's body has ended; no events are handled here, so its completion stays queued.
+    ASSERT_TRUE(test::HoldsWithin([ended] { return ended->load(); }, std::chrono::milliseconds(kWaitMs)));
     EXPECT_TRUE(SMTPEmailThreadRunning());
     EXPECT_EQ(job->State, 4);
     WaitForCompletion();

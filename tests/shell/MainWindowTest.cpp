@@ -19,6 +19,7 @@
 #include "distribution/InternetConnection.h"
 #include "distribution/QueuedSMTPEmailJobsDisplayFrame.h"
 #include "distribution/SMTPEmailQueue.h"
+#include "distribution/ThreadedSMTPEmail.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/TimingUtilities.h"
@@ -60,8 +61,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <memory>
+#include <mutex>
 
 namespace kvw {
 namespace {
@@ -374,12 +378,68 @@ protected:
     QTemporaryDir Mail;
 };
 
+// While it lives, each sending thread started is held between the end of its body and the posting
+// of its result, until the shutdown's probe has counted it as running there: a shutdown that takes
+// a thread in that span for done saves the queue before the result is recorded, at any timing.
+class TEndedSenderHolder {
+public:
+    TEndedSenderHolder() : FOriginal(WorkerThreadProbes())
+    {
+        SetSMTPEmailThreadEndingHook([state = FState] { state->Hold(); });
+        TWorkerThreadProbes probes = FOriginal;
+        probes.smtpSending = [state = FState, sending = FOriginal.smtpSending] {
+            const bool running = sending && sending();
+            if (running)
+                state->ReleaseOnceEnded();
+            return running;
+        };
+        SetWorkerThreadProbes(probes);
+    }
+    ~TEndedSenderHolder()
+    {
+        SetSMTPEmailThreadEndingHook({});
+        SetWorkerThreadProbes(FOriginal);
+        FState->Release();
+    }
+    TEndedSenderHolder(const TEndedSenderHolder&) = delete;
+    TEndedSenderHolder& operator=(const TEndedSenderHolder&) = delete;
+
+private:
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Wake;
+        bool Ended = false;
+        bool Released = false;
+        void Hold()
+        {
+            std::unique_lock lock(Lock);
+            Ended = true;
+            Wake.wait(lock, [this] { return Released; });
+        }
+        void ReleaseOnceEnded()
+        {
+            const std::lock_guard lock(Lock);
+            Released = Released || Ended;
+            Wake.notify_all();
+        }
+        void Release()
+        {
+            const std::lock_guard lock(Lock);
+            Released = true;
+            Wake.notify_all();
+        }
+    };
+    std::shared_ptr<TState> FState = std::make_shared<TState>();
+    TWorkerThreadProbes FOriginal;
+};
+
 TEST_F(MainWindowMailTest, ShutdownWaitsForTheThreadStillSendingThenSavesTheQueue)
 {
     SlowSMTPServer server(Mail.path(), 2.0);
     ASSERT_GT(server.Port(), 0);
     GlobalSettings().Email.Port = server.Port();
     QueueMail(QStringLiteral("Trip 7"));
+    const TEndedSenderHolder holder;
     Form().show();
     Ticks(10);  // the first once-a-second dispatch starts the sending thread
     ASSERT_TRUE(CurrentSMTPEmailJob());
