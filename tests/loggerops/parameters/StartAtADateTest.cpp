@@ -87,15 +87,36 @@ protected:
         ParametersDialogTest::TearDown();
     }
 
+    // The line's clock in milliseconds: the steady clock moved on by `shiftMs`, or standing still.
+    std::int64_t ClockMs() const { return frozen.load() ? frozenMs.load() : sim::SteadyMs() + shiftMs.load(); }
     // The program's clock: `baseUTC` when the line was attached, on in step with the line's.
-    TDateTime ClockUTC() const { return baseUTC + double(sim::SteadyMs() + shiftMs.load() - steadyAtBase) / kMsPerDay; }
+    TDateTime ClockUTC() const { return baseUTC + double(ClockMs() - steadyAtBase) / kMsPerDay; }
     TDateTime ClockLocal() const
     {
         return QDateTimeToDateTime(DateTimeToQDateTime(ClockUTC(), Qt::UTC).toLocalTime());
     }
 
     // Both clocks on to `utc`.
-    void MoveClockTo(TDateTime utc) { shiftMs += std::llround((utc - ClockUTC()) * kMsPerDay); }
+    void MoveClockTo(TDateTime utc)
+    {
+        const std::int64_t by = std::llround((utc - ClockUTC()) * kMsPerDay);
+        (frozen.load() ? frozenMs : shiftMs) += by;
+    }
+
+    // Both clocks stand at the next moment `seconds` past an even second until Thaw: every read
+    // meanwhile meets a Jov's count at that very phase, however long it takes.
+    void FreezePastAnEvenSecond(double seconds)
+    {
+        const double now = ClockUTC() * 86400;
+        const double at = (std::floor(now / 2) + 1) * 2 + seconds;
+        frozenMs = steadyAtBase + std::llround((at / 86400 - baseUTC) * kMsPerDay);
+        frozen = true;
+    }
+    void Thaw()
+    {
+        shiftMs = frozenMs.load() - sim::SteadyMs();
+        frozen = false;
+    }
 
     // A Ready logger on a line whose clock reads `now` as the program's does. A Jov's count steps
     // `jovCountPhaseMs` past the even seconds of the program's clock (-1: past the moment it is
@@ -108,7 +129,8 @@ protected:
         sim::TSimLoggerSetup setup = ReadyLogger(family);
         setup.recalibration = sim::TSimRecal::Disabled;  // no expiry between the two dates
         setup.jovCountPhaseMs = jovCountPhaseMs;
-        Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [this] { return sim::SteadyMs() + shiftMs.load(); });
+        frozen = false;
+        Line = std::make_unique<sim::TSimLine>(std::vector{setup}, [this] { return ClockMs(); });
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
         // The line's even seconds are the program's.
@@ -133,13 +155,6 @@ protected:
             return QTimeZone::systemTimeZone().offsetFromUtc(utc) / 86400.0;
         };
         Facade().SetServices(services);
-    }
-
-    // Both clocks on to the next moment `seconds` past an even second.
-    void MoveClockPastAnEvenSecond(double seconds)
-    {
-        const double now = ClockUTC() * 86400;
-        MoveClockTo(((std::floor(now / 2) + 1) * 2 + seconds) / 86400);
     }
 
     // A query shows the start at the typed wall-clock second, named with its zone, in the logger's
@@ -273,6 +288,8 @@ protected:
 
     TLoggerOperationServices keptOperations;
     std::atomic<std::int64_t> shiftMs{0};
+    std::atomic<bool> frozen{false};
+    std::atomic<std::int64_t> frozenMs{0};
     std::int64_t steadyAtBase = 0;
     TDateTime baseUTC = 0;
 };
@@ -465,8 +482,9 @@ INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, k
 
 // A Jov3a programmed in one run of the program to start at a date, and queried and read in the
 // next: the start and the first sample are the typed second. The Jov tells neither the phase of its
-// 2-second count nor a date, and the second run's first read comes a second later into a step than
-// the first run's: alone, it would date the trip a step (2 s) either side of the typed second.
+// 2-second count nor a date, and the second run's reads come a second later into a step than the
+// first run's: alone, they would date the trip a step (2 s) off the typed second. The clocks stand
+// still through those reads, so that no load can move them into another step.
 class AStartAtADateReadInTheNextRun : public DatedStartTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(AStartAtADateReadInTheNextRun, ShowsTheTypedSecond)
@@ -480,18 +498,20 @@ TEST_P(AStartAtADateReadInTheNextRun, ShowsTheTypedSecond)
     // The count steps on the odd seconds; the first run's first read comes a tenth of a second into
     // a step.
     AttachAt(kJov, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone), 1000);
-    MoveClockPastAnEvenSecond(1.1);
+    FreezePastAnEvenSecond(1.1);
     Query();
+    Thaw();
     ProgramStartAt(date, typed);
     ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
     ExpectTheQueryShowsTheStart(zone, date, typed, true);
     EXPECT_TRUE(QFile::exists(GetJovActivationsFileName()));
 
-    // The next run's first read comes 1.1 s into a step.
+    // The next run's reads come 1.1 s into a step.
     RunProgramAgain();
     UseTheTestsClock();
-    MoveClockPastAnEvenSecond(0.1);
+    FreezePastAnEvenSecond(0.1);
     ExpectTheQueryShowsTheStart(zone, date, typed, true);
+    Thaw();
     const TTripRead trip = ReadTwoSamplesTakenFrom(zone, instant);
     EXPECT_NE(trip.read, nullptr);
 }
