@@ -4,7 +4,6 @@
 #include "automode/KV6AutoModeSequence.h"
 #include "automode/KV6AutoModeSteps.h"
 #include "datawindow/KV6MDIChildForm.h"
-#include "datawindow/KV6MDIChildManagement.h"
 #include "distribution/WebTransactionData.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -387,12 +386,11 @@ void LoadParametersStep(TAutoModeRun& run)
     } else {
         run.target.Changed(TLoggerChange::Programmed);
         TellParametersWritten(run, *run.parameters, run.parametersName);
-        // Read back: the windows and the changes told show what the logger holds, not what was sent.
+        // Read back: the work window (the live logger window while the mode runs) and the changes
+        // told show what the logger holds, not what was sent.
         run.ReadKernel();
-        if (run.OK()) {
+        if (run.OK())
             TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
-            UpdateAnyLoggerKV6MDIChildForm(facade);
-        }
     }
     run.work.SetChildActiveTab(0);
 }
