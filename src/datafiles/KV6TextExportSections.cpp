@@ -43,10 +43,14 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
     for (const TKV6CommentEntry& comment : dataSet.Comments) {
         ++k;
         const auto label = [k](const char* format) { return SafeFormat(QString::fromLatin1(format), {k}); };
-        const auto date = [&dataSet](TDateTime utc) { return UTCToDisplayShortDateLongTimeZoneIfOtherText(dataSet, utc); };
+        // A comment nobody edited holds zero as its date of editing, which is no instant to show.
+        const auto date = [&dataSet](TDateTime utc) {
+            return IsValidDate(utc) ? UTCToDisplayShortDateLongTimeZoneIfOtherText(dataSet, utc) : QString();
+        };
         out.PlainLabelLine(label("Comment%d Created"), date(comment.UTCDateTimeCreated));
         out.PlainLabelLine(label("Comment%d Edited"), date(comment.UTCDateTimeEdited));
-        out.PlainLabelLine(label("Comment%d Date"), DataSetShortDateLongTimeText(dataSet, comment.LDSDateTimePosition));
+        out.PlainLabelLine(label("Comment%d Date"),
+                           DataSetShortDateLongTimeZoneIfChangesText(dataSet, comment.LDSDateTimePosition));
         out.PlainLabelLine(label("Comment%d Value"),
                            IsPresentValue(comment.ValuePosition) ? ExportNumber("%1.3f", comment.ValuePosition) : QString());
         out.PlainLabelLine(label("Comment%d Author"), comment.Author);
@@ -62,7 +66,7 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
 void DateLine(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const QString& label, TDateTime time)
 {
     out.Field(TTextExportWriter::Label(label));
-    out.Field(DataSetDisplayLongTimeText(dataSet, time));
+    out.Field(DataSetDisplayLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time));
     out.QuotedValue(DataSetDisplayShortDateText(dataSet, time));
     out.LineEnd();
 }
