@@ -1,6 +1,7 @@
 // A user prints and exports trips whose times pass a change of the local offset: the repeated
-// autumn hour in Berlin, an Orvo programmed in winter to start in summer, and an edited file's
-// comment dated before 30 December 1899. Each printed or exported time says which instant it is.
+// autumn hour in Berlin, an Orvo programmed in winter to start in summer, a half-hour change at
+// Lord Howe, a view kept from the day before the trip, and an edited file's comment dated before
+// 30 December 1899. Each printed or exported time says which instant it is.
 
 #include "datawindow/journeys/MainWindowFixture.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -226,6 +228,93 @@ TEST_F(ZoneChangeTimes, ACommentBeforeTheBaseDateShowsItsLocalTime)
                     .startsWith(QStringLiteral("Comment1 Date : %1 %2").arg(shown.ShortDate, shown.Time)))
         << lines.join(u'\n').toStdString();
     window.DiscardChild();
+}
+
+// The dates under the printed graph, in the order they stand in the row below the time labels.
+QStringList DateRow(const QString& layoutText)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+    QStringList row;
+    for (const QString& line : layoutText.split(u'\n')) {
+        const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (!words.isEmpty() && std::all_of(words.begin(), words.end(),
+                                            [](const QString& w) { return date.match(w).hasMatch(); }))
+            row = words;
+    }
+    return row;
+}
+
+// A view kept from the evening before a trip that starts at 08:00: the date row names that
+// evening's day first and then each later day, left to right.
+TEST_F(ZoneChangeTimes, ThePrintedDateRowOfAViewFromTheDayBeforeRunsInOrder)
+{
+    const test::ScopedTimeZone scoped("Europe/Berlin");
+    const QTimeZone berlin("Europe/Berlin");
+    GlobalSettings().Printing.Summary = GlobalSettings().Printing.Comments =
+        GlobalSettings().Printing.Values = false;
+    GlobalSettings().Printing.Graph = true;
+    GlobalSettings().Printing.SampleRange = 1;  // the view the window keeps
+    const QDateTime first = QDateTime(QDate(2026, 12, 15), QTime(8, 0), berlin).toUTC();
+    for (const QTime& evening : {QTime(17, 40), QTime(19, 10), QTime(21, 10)}) {
+        SCOPED_TRACE(evening.toString().toStdString());
+        const QDateTime viewStart = QDateTime(QDate(2026, 12, 14), evening, berlin).toUTC();
+        std::vector<double> samples;
+        for (int i = 0; i < 180; ++i)
+            samples.push_back(5.25 + 1.5 * std::sin(i / 12.0));
+        TKV6LoggerDataSet d = test::TemperatureTrip(Days(first), 1.0 / 144, std::move(samples));
+        d.LoggerDescription = QStringLiteral("Orvo T");
+        d.FormattedSerialNumber = QStringLiteral("OV-000088");
+        d.TimeZoneOffsetSamplesRead = 1.0 / 24;
+        d.GraphLDSDateTimeAtLeft = Days(viewStart);
+        d.GraphLDSDateTimeAtRight = d.LDSDateOfLastSample;
+        d.GraphLoggedValueAtTop = 8;
+        d.GraphLoggedValueAtBottom = 2;
+        TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("kept.kvx"))));
+        const QString keptText = PdfText(window, QStringLiteral("kept"), true);
+        QStringList expected;
+        for (QDate day = viewStart.toTimeZone(berlin).date();
+             day <= first.addSecs(179 * 600).toTimeZone(berlin).date(); day = day.addDays(1))
+            expected << day.toString(QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(DateRow(keptText), expected);
+        window.DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Lord Howe's clocks go from 02:00 to 02:30 on 4 October 2026: the printed axis names the offset
+// before the change and the new one after it, over a few hours and over days of labels close together.
+TEST_F(ZoneChangeTimes, ThePrintedAxisNamesTheHalfHourChange)
+{
+    const test::ScopedTimeZone scoped("Australia/Lord_Howe");
+    const QTimeZone lordHowe("Australia/Lord_Howe");
+    GlobalSettings().Printing.Summary = GlobalSettings().Printing.Comments =
+        GlobalSettings().Printing.Values = false;
+    GlobalSettings().Printing.Graph = true;
+    const QDateTime change = QDateTime(QDate(2026, 10, 4), QTime(2, 30), lordHowe).toUTC();
+    for (const int hours : {8, 20, 30, 44, 60, 80}) {
+        SCOPED_TRACE(hours);
+        const QDateTime first = change.addSecs(-hours * 3600 / 3);
+        const int samples = hours * 6;
+        TKV6LoggerDataSet d =
+            test::TemperatureTrip(Days(first), 10.0 / 1440, std::vector<double>(samples, 4.5));
+        d.LoggerDescription = QStringLiteral("Orvo T");
+        d.FormattedSerialNumber = QStringLiteral("OV-000089");
+        d.TimeZoneOffsetSamplesRead = lordHowe.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 86400.0;
+        const QString name = QStringLiteral("lordhowe-%1").arg(hours);
+        TKV6MDIChildDataForm& window =
+            OpenTrip(test::SaveTrip(d, Home.filePath(name + QStringLiteral(".kvx"))));
+        const QString text = PdfText(window, name, true);
+        const TShown before = ShownIn(lordHowe, first),
+                     after = ShownIn(lordHowe, first.addSecs((samples - 1) * 600));
+        ASSERT_NE(before.Zone, after.Zone);
+        for (const TShown& shown : {before, after}) {
+            const QRegularExpression label(QStringLiteral("\\d\\d:\\d\\d ") +
+                                           QRegularExpression::escape(shown.Zone));
+            EXPECT_TRUE(text.contains(label)) << shown.Zone.toStdString() << "\n" << text.toStdString();
+        }
+        window.DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
