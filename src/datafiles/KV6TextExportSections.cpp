@@ -314,7 +314,7 @@ void TTVRows(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const TTT
     const TDateTime start = dataSet.StartSampleTime();
     for (int p = 0; p < ttv.PeriodCount; ++p)
         out.Write(DoubleQuotedRow({dataSet.FormattedSerialNumber, Seconds0(dataSet.SamplePeriod), Int(dataSet.StartSample),
-                                   DataSetShortDateText(dataSet, start) + QLatin1Char(' ') + DataSetLongTimeText(dataSet, start),
+                                   DataSetShortDateLongTimeZoneIfChangesText(dataSet, start),
                                    ExportNumber("%1.6f", ttv.PeriodLength), Int(settings.StatisticsDisplay.TTVPeriodsToShow),
                                    Int(ttv.PeriodCount), Int(p + 1), Degrees(ttv.PeriodDegreesBelow[std::size_t(p)]),
                                    Degrees(ttv.PeriodDegreesAbove[std::size_t(p)])}));
@@ -416,7 +416,7 @@ void WriteExportROC(TTextExportWriter& out, IDataWindowView& window, const Progr
         const double rate = seconds == 0 ? 0.0 : drop * 60.0 / double(seconds);
         out.Write(Int(n) + sep + Int(sample) + sep);
         out.Field(DataSetShortDateText(dataSet, time));
-        out.Field(DataSetLongTimeText(dataSet, time));
+        out.Field(DataSetLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time));
         out.Write(threshold + sep + Int(seconds) + sep + ExportNumber("%1.3f", rate) + QStringLiteral("\r\n"));
         total += seconds;
         if (n >= 2) afterFirst += seconds;
