@@ -43,10 +43,14 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
     for (const TKV6CommentEntry& comment : dataSet.Comments) {
         ++k;
         const auto label = [k](const char* format) { return SafeFormat(QString::fromLatin1(format), {k}); };
-        const auto date = [&dataSet](TDateTime utc) { return UTCToDisplayShortDateLongTimeZoneIfOtherText(dataSet, utc); };
+        // A comment nobody edited holds zero as its date of editing, which is no instant to show.
+        const auto date = [&dataSet](TDateTime utc) {
+            return IsValidDate(utc) ? UTCToDisplayShortDateLongTimeZoneIfOtherText(dataSet, utc) : QString();
+        };
         out.PlainLabelLine(label("Comment%d Created"), date(comment.UTCDateTimeCreated));
         out.PlainLabelLine(label("Comment%d Edited"), date(comment.UTCDateTimeEdited));
-        out.PlainLabelLine(label("Comment%d Date"), DataSetShortDateLongTimeText(dataSet, comment.LDSDateTimePosition));
+        out.PlainLabelLine(label("Comment%d Date"),
+                           DataSetShortDateLongTimeZoneIfChangesText(dataSet, comment.LDSDateTimePosition));
         out.PlainLabelLine(label("Comment%d Value"),
                            IsPresentValue(comment.ValuePosition) ? ExportNumber("%1.3f", comment.ValuePosition) : QString());
         out.PlainLabelLine(label("Comment%d Author"), comment.Author);
@@ -62,7 +66,7 @@ void WriteComments(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet)
 void DateLine(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const QString& label, TDateTime time)
 {
     out.Field(TTextExportWriter::Label(label));
-    out.Field(DataSetDisplayLongTimeText(dataSet, time));
+    out.Field(DataSetDisplayLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time));
     out.QuotedValue(DataSetDisplayShortDateText(dataSet, time));
     out.LineEnd();
 }
@@ -310,7 +314,7 @@ void TTVRows(TTextExportWriter& out, const TKV6LoggerDataSet& dataSet, const TTT
     const TDateTime start = dataSet.StartSampleTime();
     for (int p = 0; p < ttv.PeriodCount; ++p)
         out.Write(DoubleQuotedRow({dataSet.FormattedSerialNumber, Seconds0(dataSet.SamplePeriod), Int(dataSet.StartSample),
-                                   DataSetShortDateText(dataSet, start) + QLatin1Char(' ') + DataSetLongTimeText(dataSet, start),
+                                   DataSetShortDateLongTimeZoneIfChangesText(dataSet, start),
                                    ExportNumber("%1.6f", ttv.PeriodLength), Int(settings.StatisticsDisplay.TTVPeriodsToShow),
                                    Int(ttv.PeriodCount), Int(p + 1), Degrees(ttv.PeriodDegreesBelow[std::size_t(p)]),
                                    Degrees(ttv.PeriodDegreesAbove[std::size_t(p)])}));
@@ -412,7 +416,7 @@ void WriteExportROC(TTextExportWriter& out, IDataWindowView& window, const Progr
         const double rate = seconds == 0 ? 0.0 : drop * 60.0 / double(seconds);
         out.Write(Int(n) + sep + Int(sample) + sep);
         out.Field(DataSetShortDateText(dataSet, time));
-        out.Field(DataSetLongTimeText(dataSet, time));
+        out.Field(DataSetLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time));
         out.Write(threshold + sep + Int(seconds) + sep + ExportNumber("%1.3f", rate) + QStringLiteral("\r\n"));
         total += seconds;
         if (n >= 2) afterFirst += seconds;

@@ -9,6 +9,40 @@ QDate DateTimeBaseDate()
     return QDate(1899, 12, 30);
 }
 
+namespace {
+
+// The running count of days since the base (-0.25 for 29 December 18:00) and back.
+double DaysSinceBase(TDateTime value)
+{
+    if (value >= 0)
+        return value;
+    const double days = std::trunc(value);
+    return days + std::fabs(value - days);
+}
+
+TDateTime DateTimeOfDaysSinceBase(double days)
+{
+    if (days >= 0)
+        return days;
+    const double whole = std::floor(days);
+    return whole - (days - whole);
+}
+
+}  // namespace
+
+TDateTime IncDateTime(TDateTime value, double days)
+{
+    const TDateTime sum = value + days;
+    if (value >= 0 && sum >= 0)
+        return sum;
+    return DateTimeOfDaysSinceBase(DaysSinceBase(value) + days);
+}
+
+double DateTimeDifference(TDateTime later, TDateTime earlier)
+{
+    return DaysSinceBase(later) - DaysSinceBase(earlier);
+}
+
 qint64 DateTimeToTimeStamp(TDateTime value)
 {
     // Whole days and the time of day apart, so that negative values keep a forward fraction.

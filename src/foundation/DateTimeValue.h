@@ -22,6 +22,12 @@ bool TryEncodeDate(int year, int month, int day, TDateTime* out);
 QDate DateOf(TDateTime value);
 QTime TimeOf(TDateTime value);  // rounded to the millisecond
 
+// A span of days added to a date-time. Before the base date a value is its (negative) day minus
+// the time of day, so a plain sum would move such a time, or one a shift takes across the base,
+// the wrong way; the sum is taken on the running day count instead.
+TDateTime IncDateTime(TDateTime value, double days);
+double DateTimeDifference(TDateTime later, TDateTime earlier);  // in days, the inverse of the above
+
 // Milliseconds since the 1899-12-30 base, rounded as the original did; the inverse gives back the day fraction form.
 qint64 DateTimeToTimeStamp(TDateTime value);
 TDateTime TimeStampToDateTime(qint64 milliseconds);

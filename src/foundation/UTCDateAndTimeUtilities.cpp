@@ -117,15 +117,15 @@ bool TDaylightSavingTable::IsDaylightSavingAt(TDateTime utc) const
 TDateTime TDaylightSavingTable::UTCToLocalDateTime(TDateTime utc) const
 {
     const int minutes = IsDaylightSavingAt(utc) ? DaylightOffsetMinutes(zone_) : StandardOffsetMinutes(zone_);
-    return utc + minutes / kMinutesPerDay;
+    return IncDateTime(utc, minutes / kMinutesPerDay);
 }
 
 TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
 {
-    const TDateTime daylight = local - DaylightOffsetMinutes(zone_) / kMinutesPerDay;
+    const TDateTime daylight = IncDateTime(local, -DaylightOffsetMinutes(zone_) / kMinutesPerDay);
     if (IsDaylightSavingAt(daylight))
         return daylight;
-    return local - StandardOffsetMinutes(zone_) / kMinutesPerDay;
+    return IncDateTime(local, -StandardOffsetMinutes(zone_) / kMinutesPerDay);
 }
 
 TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const

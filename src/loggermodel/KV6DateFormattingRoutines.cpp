@@ -1,6 +1,7 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 
 #include "foundation/DateTimeValue.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
@@ -70,11 +71,18 @@ QString Joined(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// A date-time that stands for an instant: a valid date, or one of a day before the base date (an
+// edited file's), which the sentinels between -1 and 0 cannot be mistaken for.
+bool IsInstant(TDateTime time)
+{
+    return IsValidDate(time) || (time <= -1.0 && DateOf(time).isValid());
+}
+
 // In local time the times of a trip that holds real UTC instants stand at the offset in force at
 // each; the other time bases hold no instant whose offset could be looked up.
 bool AtOwnOffset(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
-    return DisplayModeSetting() == kLocalTime && OffsetClass(dataSet) == kOffsetValid && IsValidDate(time);
+    return DisplayModeSetting() == kLocalTime && OffsetClass(dataSet) == kOffsetValid && IsInstant(time);
 }
 
 using DateWriter = QString (*)(TDateTime);
@@ -101,14 +109,15 @@ TDateTime DataSetToDisplayTime(const TKV6LoggerDataSet& dataSet, TDateTime time)
         return time;
     if (AtOwnOffset(dataSet, time))
         return UTCToLocalDateTime(time);
-    const TDateTime local = dataSet.UTCToCurrentLocalTime(time);
+    // One shift, added once: a time before the base date moves by the span like any other.
+    const double toLocal = dataSet.UTCToCurrentLocalTime(time) - time;
     switch (DisplayModeSetting()) {
     case kUTC:
-        return local - CurrentUTCOffsetDays();
+        return IncDateTime(time, toLocal - CurrentUTCOffsetDays());
     case kTableZone:
-        return local - CurrentUTCOffsetDays() + TimezoneOffsetDays(DisplayZoneSetting());
+        return IncDateTime(time, toLocal - CurrentUTCOffsetDays() + TimezoneOffsetDays(DisplayZoneSetting()));
     default:
-        return local;
+        return IncDateTime(time, toLocal);
     }
 }
 
@@ -118,7 +127,8 @@ TDateTime DisplayTimeToDataSetTime(const TKV6LoggerDataSet& dataSet, TDateTime s
         // A wall-clock time of the hour repeated when daylight saving ends stands for two instants:
         // the one at the offset `near` was shown at, where that offset gives this time back.
         if (IsValidDate(near)) {
-            const TDateTime atNearOffset = shown - (UTCToLocalDateTime(near) - near);
+            const TDateTime atNearOffset =
+                IncDateTime(shown, -DateTimeDifference(UTCToLocalDateTime(near), near));
             if (DateTimeToTimeStamp(UTCToLocalDateTime(atNearOffset)) == DateTimeToTimeStamp(shown))
                 return atNearOffset;
         }
@@ -136,18 +146,19 @@ TDateTime UTCToDisplayTime(TDateTime utc)
     case kUTC:
         return utc;
     case kTableZone:
-        return utc + TimezoneOffsetDays(DisplayZoneSetting());
+        return IncDateTime(utc, TimezoneOffsetDays(DisplayZoneSetting()));
     default:
         // A date shown on its own is read at the offset in force at that date, not today's.
-        return IsValidDate(utc) ? UTCToLocalDateTime(utc) : utc + CurrentUTCOffsetDays();
+        return IsValidDate(utc) ? UTCToLocalDateTime(utc) : IncDateTime(utc, CurrentUTCOffsetDays());
     }
 }
 
 QString GetDisplayTimeZoneNameAt(TDateTime utc)
 {
-    if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
+    if (DisplayModeSetting() != kLocalTime || !IsInstant(utc))
         return GetDisplayTimeZoneName();
-    const auto offsetMinutes = static_cast<int>(Round((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    const auto offsetMinutes =
+        static_cast<int>(Round(DateTimeDifference(UTCToLocalDateTime(utc), utc) * kMinutesPerDay));
     return LocalTimezoneAbbreviationAt(utc, offsetMinutes);
 }
 
@@ -306,7 +317,11 @@ QString DataSetLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 }
 QString DataSetShortDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
-    return DataSetDateText(dataSet, time, DayNumberText, ShortDateText);
+    // A day before the base date (an edited file's) is a date, not the sentinel its value resembles.
+    const DateWriter anyDay = [](TDateTime shown) {
+        return SafeDateTimeToString(DefaultFormatSettings().ShortDateFormat, shown);
+    };
+    return DataSetDateText(dataSet, time, DayNumberText, IsInstant(time) ? anyDay : ShortDateText);
 }
 QString DataSetDisplayLongDateText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
@@ -368,6 +383,30 @@ QString DataSetDisplayDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime t
 QString DataSetDisplayLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time)
 {
     return Joined(DataSetDisplayLongDateText(dataSet, time), DataSetDisplayLongTimeText(dataSet, time));
+}
+
+bool DataSetShowsSeveralZones(const TKV6LoggerDataSet& dataSet)
+{
+    return AtOwnOffset(dataSet, NowUTC()) && TripLocalZones(dataSet, GetDisplayTimeZoneNameAt).size() > 1;
+}
+
+QString DataSetZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    if (!AtOwnOffset(dataSet, time))
+        return {};
+    const QString zone = DataSetDisplayZoneAt(dataSet, time);
+    const bool labelled = TripLocalZones(dataSet, GetDisplayTimeZoneNameAt) == QStringList{zone};
+    return labelled ? QString() : QLatin1Char(' ') + zone;
+}
+
+QString DataSetLongDateLongTimeZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetLongDateLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time);
+}
+
+QString DataSetShortDateLongTimeZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time)
+{
+    return DataSetShortDateLongTimeText(dataSet, time) + DataSetZoneIfChangesText(dataSet, time);
 }
 
 QString UTCToDisplayDateTimeOrNeverText(TDateTime utc)
@@ -435,7 +474,7 @@ namespace {
 // A local wall-clock time (a file's dates) stands for the instant of the offset in force at it.
 TDateTime LocalToUTC(TDateTime local)
 {
-    return IsValidDate(local) ? LocalToUTCDateTime(local) : local - CurrentUTCOffsetDays();
+    return IsValidDate(local) ? LocalToUTCDateTime(local) : IncDateTime(local, -CurrentUTCOffsetDays());
 }
 } // namespace
 

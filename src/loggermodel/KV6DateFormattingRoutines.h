@@ -77,6 +77,14 @@ QString DataSetLongDateTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime 
 QString DataSetLongDateShortTimeZoneText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetDisplayDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 QString DataSetDisplayLongDateTimeText(const TKV6LoggerDataSet& dataSet, TDateTime time);
+// Where the trip's times pass through more than one zone (it crosses a change of daylight saving,
+// or a time lies outside the zone the page's label names), a printed time names its own zone as the
+// graph's axis does: " CEST" (else empty), so 02:09:37 of the repeated autumn hour reads as one
+// instant. `DataSetShowsSeveralZones` is that question for the whole trip.
+bool DataSetShowsSeveralZones(const TKV6LoggerDataSet& dataSet);
+QString DataSetZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time);
+QString DataSetLongDateLongTimeZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time);
+QString DataSetShortDateLongTimeZoneIfChangesText(const TKV6LoggerDataSet& dataSet, TDateTime time);
 
 // ---- Dates on their own: `UTCToDisplay…Text`, `LocalToDisplay…Text`, at the offset of that date ----
 // Each stands at the offset in force at that date (a July expiry read in January shows summer

@@ -97,7 +97,8 @@ private:
     {
         std::vector<TDetailRow> rows;
         if (comment.DateTimeEnable)
-            rows.push_back({T("Date and Time:"), DataSetLongDateLongTimeText(d_, comment.LDSDateTimePosition)});
+            rows.push_back({T("Date and Time:"),
+                            DataSetLongDateLongTimeZoneIfChangesText(d_, comment.LDSDateTimePosition)});
         else
             rows.push_back({T("Horiz. Position:"), QString::number(comment.XPosition)});
         if (comment.ValueEnable)

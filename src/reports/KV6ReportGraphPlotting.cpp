@@ -207,22 +207,21 @@ QString TReportGraphPlotter::DateLabelText(const TTimeAxisDate& date) const
     return date.Relative ? SafeFormat(QStringLiteral("Day %d"), {date.Day}) : DisplayShortDateText(date.LabelTime);
 }
 
-void TReportGraphPlotter::DrawTimeLabel(const TTimeAxisLine& line, double& lastRight)
+void TReportGraphPlotter::DrawTimeLabels(const std::vector<TTimeAxisLine>& lines)
 {
     const bool seconds = g_.TimeSteps.Minor() < 59 * kOneSecond;
-    QString label = seconds ? HHMMSSText(line.LabelTime) : HHMMText(line.LabelTime);
     // A day's first line names the zone its times are read in, and so does the first line after
-    // the zone changes.
-    if (line.NewDay || line.NewZone)
-        label += QLatin1Char(' ') + line.Zone;
+    // the zone changes (or the next that has room, where that one has none). The steps are chosen
+    // for the bare time: a plain time that would run into a label is left out.
+    const auto text = [seconds](const TTimeAxisLine& line, bool zone) {
+        const QString time = seconds ? HHMMSSText(line.LabelTime) : HHMMText(line.LabelTime);
+        return zone ? time + QLatin1Char(' ') + line.Zone : time;
+    };
     report_.SelectFont(TReportFont::AxisValues);
-    // A label that would run into the one before it is left out: the steps are chosen for the
-    // bare time, while day changes add the zone name.
-    const double half = Writer().TextWidth(label) / 2;
-    if (line.X - half < lastRight + kLabelGap)
-        return;
-    lastRight = line.X + half;
-    PlotTextCentred(label, line.X, g_.PlotBottom + 0.6);
+    const auto width = [this](const QString& label) { return Writer().TextWidth(label); };
+    for (const TTimeAxisLabel& label : TimeAxisLabels(lines, text, width, kLabelGap))
+        if (label.Drawn)
+            PlotTextCentred(label.Text, label.X, g_.PlotBottom + 0.6);
 }
 
 void TReportGraphPlotter::DrawDateLabels(const std::vector<TTimeAxisDate>& dates)
@@ -259,14 +258,13 @@ void TReportGraphPlotter::DrawTimeGrid()
                                [this](TDateTime t) { return DataSetDisplayZoneAt(dataSet_, t); }};
     const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones, kMostGridLines);
     const QRgb colour = GridColour();
-    double lastTimeLabelRight = -1e9;
     for (const TTimeAxisLine& line : lines) {
         if (line.Major)
             PlotDashedVertical(colour, kMajorGridPen, g_.PlotBottom, g_.PlotTop, line.X, 0.1, 1);
         else
             PlotDashedVertical(colour, kMinorGridPen, g_.PlotBottom, g_.PlotTop, line.X, 0.5, 0.5);
-        DrawTimeLabel(line, lastTimeLabelRight);
     }
+    DrawTimeLabels(lines);
     DrawDateLabels(TimeAxisDates(lines, range, zones));
 }
 

@@ -111,7 +111,7 @@ private:
     std::vector<TValueLabel> ValueLabels(const QString& unit) const;
     QString DateLabelText(const TTimeAxisDate& date) const;
     // The line's time label, left out when it would run into the one before it (ending at lastRight).
-    void DrawTimeLabel(const TTimeAxisLine& line, double& lastRight);
+    void DrawTimeLabels(const std::vector<TTimeAxisLine>& lines);
     // One date under each day the axis shows.
     void DrawDateLabels(const std::vector<TTimeAxisDate>& dates);
     void DrawGlyph(const QRectF& panel, TFlagGlyph glyph, QRgb colour);

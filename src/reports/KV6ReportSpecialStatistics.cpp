@@ -38,7 +38,7 @@ QString MarkedDuration(const TKV6LoggerDataSet& d)
 
 QString TimeOf(const TKV6LoggerDataSet& d, std::int32_t sample)
 {
-    return DataSetLongDateLongTimeText(d, d.SampleTime(sample));
+    return DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(sample));
 }
 
 QString TTVUnitText(int multiplier)

@@ -29,8 +29,8 @@ QString SampleAtText(const TKV6LoggerDataSet& d, int channel, std::int32_t sampl
     const double value = d.GetSampleValue(channel, sample);
     // A missing sample has no value to print, only its time.
     if (!IsPresentValue(value))
-        return u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(sample)) + u')';
-    return u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(sample)) + QStringLiteral(",  ") +
+        return u'(' + DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(sample)) + u')';
+    return u'(' + DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(sample)) + QStringLiteral(",  ") +
            StatisticsValueText(d, channel, value) + u')';
 }
 
@@ -86,9 +86,11 @@ void PrintGeneralBlock(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, c
     r.StatisticsRow(T("Mean", 804), StatisticsPreciseText(d, channel, s.Mean));
     r.StatisticsRow(T("Standard Deviation"), StatisticsPreciseText(d, channel, s.StandardDeviation));
     r.StatisticsUnitRow(T("Maximum", 805), StatisticsValueText(d, channel, s.Maximum),
-                        u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(s.MaximumIndex + 1)) + u')');
+                        u'(' + DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(s.MaximumIndex + 1)) +
+                            u')');
     r.StatisticsUnitRow(T("Minimum", 806), StatisticsValueText(d, channel, s.Minimum),
-                        u'(' + DataSetLongDateLongTimeText(d, d.SampleTime(s.MinimumIndex + 1)) + u')');
+                        u'(' + DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(s.MinimumIndex + 1)) +
+                            u')');
     r.HalfLineGap();
     const QString upper = StatisticsValueText(d, channel, s.UpperLimit);
     const QString lower = StatisticsValueText(d, channel, s.LowerLimit);
@@ -217,8 +219,10 @@ void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::u
     for (const int channel : {1, kHumidityChannel, 3})
         if (SelectionShowsChannel(code, channel))
             PrintWarnings(r, d, channel);
-    r.StatisticsUnitRow(T("First Sample was at", 801), DataSetLongDateLongTimeText(d, d.SampleTime(1)), QString());
-    r.StatisticsUnitRow(T("Last Sample was at ", 802), DataSetLongDateLongTimeText(d, d.SampleTime(d.SamplesLogged)),
+    r.StatisticsUnitRow(T("First Sample was at", 801),
+                        DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(1)), QString());
+    r.StatisticsUnitRow(T("Last Sample was at ", 802),
+                        DataSetLongDateLongTimeZoneIfChangesText(d, d.SampleTime(d.SamplesLogged)),
                         QString());
     r.StatisticsUnitRow(T("Total Duration", 803), StatisticsDurationText(d, d.SamplesLogged),
                         u'(' + SampleCount(d.SamplesLogged) + u')');

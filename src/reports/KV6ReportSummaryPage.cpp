@@ -40,7 +40,10 @@ bool FromLoggerOrFile(const TKV6LoggerDataSet& d) { return d.DataSource >= 1 && 
 
 QString T(const char* text, int id = 0) { return ReportText(text, id); }
 QString OnOff(bool flag) { return FlagOnOffText(flag); }
-QString LongDateTime(const TKV6LoggerDataSet& d, TDateTime t) { return DataSetLongDateLongTimeText(d, t); }
+QString LongDateTime(const TKV6LoggerDataSet& d, TDateTime t)
+{
+    return DataSetLongDateLongTimeZoneIfChangesText(d, t);
+}
 
 QString SourceNotice(const TKV6LoggerDataSet& d)
 {

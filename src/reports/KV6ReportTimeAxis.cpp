@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kvw {
 
@@ -45,17 +46,71 @@ std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines
                                          const TTimeAxisZones& zones)
 {
     std::vector<TTimeAxisDate> dates;
-    const TDateTime start = std::max(range.Start, range.DataStart);
-    const bool startRelative = start < kTimeAxisUnixEpoch;
-    const TDateTime startLabel = TimeAxisMillisecond(zones.ToDisplay(start));
-    const std::int64_t startDay = TimeAxisDayOf(startRelative ? start : startLabel, startRelative);
-    const bool startNamed = !lines.empty() && lines.front().Day == startDay && lines.front().Relative == startRelative;
-    if (start <= range.End && !startNamed)
-        dates.push_back({startDay, startRelative, startLabel, range.PlotLeft});
+    const auto dateAt = [&](TDateTime t) {
+        const bool relative = t < kTimeAxisUnixEpoch;
+        const TDateTime label = TimeAxisMillisecond(zones.ToDisplay(t));
+        return TTimeAxisDate{TimeAxisDayOf(relative ? t : label, relative), relative, label, range.PlotLeft};
+    };
+    // The border before the first sample names the first sample's day; but where the first grid line
+    // stands on an earlier day (a view that starts days before the trip), that line names its own
+    // day and the left edge only the day the axis starts in, so the row never runs backwards.
+    const TDateTime from = std::max(range.Start, range.DataStart);
+    TTimeAxisDate start = dateAt(from);
+    const auto earlier = [](const TTimeAxisLine& line, const TTimeAxisDate& date) {
+        return line.Relative != date.Relative ? line.Relative : line.Day < date.Day;
+    };
+    if (!lines.empty() && earlier(lines.front(), start))
+        start = dateAt(range.Start);
+    const bool startNamed =
+        !lines.empty() && lines.front().Day == start.Day && lines.front().Relative == start.Relative;
+    if (from <= range.End && !startNamed)
+        dates.push_back(start);
     for (const TTimeAxisLine& line : lines)
         if (line.NewDay)
             dates.push_back({line.Day, line.Relative, line.LabelTime, line.X});
     return dates;
+}
+
+std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lines,
+                                           const std::function<QString(const TTimeAxisLine&, bool)>& text,
+                                           const std::function<double(const QString&)>& width, double gap)
+{
+    const std::size_t n = lines.size();
+    std::vector<TTimeAxisLabel> labels(n);
+    std::vector<double> halves(n, 0.0);
+    double lastRight = -std::numeric_limits<double>::infinity();
+    bool naming = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        labels[i].X = lines[i].X;
+        naming = naming || lines[i].NewDay || lines[i].NewZone;
+        if (!naming)
+            continue;
+        const QString named = text(lines[i], true);
+        const double half = width(named) / 2;
+        if (lines[i].X - half < lastRight + gap)
+            continue;
+        labels[i] = {named, lines[i].X, true};
+        halves[i] = half;
+        lastRight = lines[i].X + half;
+        naming = false;
+    }
+    // Where the next zone label starts, from each line on.
+    std::vector<double> nextLeft(n + 1, std::numeric_limits<double>::infinity());
+    for (std::size_t i = n; i-- > 0;)
+        nextLeft[i] = labels[i].Drawn ? labels[i].X - halves[i] : nextLeft[i + 1];
+    lastRight = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!labels[i].Drawn) {
+            const QString plain = text(lines[i], false);
+            const double half = width(plain) / 2;
+            if (lines[i].X - half < lastRight + gap || lines[i].X + half + gap > nextLeft[i + 1])
+                continue;
+            labels[i] = {plain, lines[i].X, true};
+            halves[i] = half;
+        }
+        lastRight = lines[i].X + halves[i];
+    }
+    return labels;
 }
 
 } // namespace kvw

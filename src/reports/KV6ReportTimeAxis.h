@@ -60,9 +60,25 @@ struct TTimeAxisDate
 };
 
 // Every day the axis shows, once, in order: at the first line of each day, and at the plot's left
-// edge the day the axis starts in (or its first sample, where the axis starts before it) when none
-// of its lines lies on that day.
+// edge the day the axis starts in (or its first sample, where the axis starts before it and no line
+// stands before that sample) when none of its lines lies on that day.
 std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines, const TTimeAxisRange& range,
                                          const TTimeAxisZones& zones);
+
+struct TTimeAxisLabel
+{
+    QString Text;
+    double X = 0;
+    bool Drawn = false;
+};
+
+// The time label of each line and whether it is printed, `gap` apart. A label that names its zone
+// (a day's first line, the first after a change of zone) is placed first; one that would run into
+// the zone label before it hands the naming on to the next line, so that every zone the axis
+// passes is named. Plain times fill the room left between them. `text` writes a line's label, with
+// or without its zone; `width` measures one.
+std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lines,
+                                           const std::function<QString(const TTimeAxisLine&, bool)>& text,
+                                           const std::function<double(const QString&)>& width, double gap);
 
 } // namespace kvw

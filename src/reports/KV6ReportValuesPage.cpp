@@ -1,5 +1,6 @@
 #include "reports/KV6ReportValuesPage.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
@@ -242,9 +243,14 @@ TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuild
     l.Cell = std::max(0.1, l.Cell + l.Mark);
     r.SelectFont(TReportFont::SmallDateTime);
     const TDateTime first = d.SampleTime(1);
+    // A trip across a change of zone names each time's zone: room for the wider of its ends' names.
+    double zone = 0;
+    for (const TDateTime end : {first, d.SampleTime(d.SamplesLogged)})
+        zone = std::max(zone, w.TextWidth(DataSetZoneIfChangesText(d, end)));
     if (p.ShowDateTime)
-        l.Column = p.ShowDayTransitions ? w.TextWidth(DataSetLongTimeText(d, first) + QStringLiteral("  "))
-                                        : w.TextWidth(DataSetShortDateLongTimeText(d, first) + QStringLiteral("  "));
+        l.Column = zone + (p.ShowDayTransitions
+                               ? w.TextWidth(DataSetLongTimeText(d, first) + QStringLiteral("  "))
+                               : w.TextWidth(DataSetShortDateLongTimeText(d, first) + QStringLiteral("  ")));
     const double width = w.SectionRight() - w.SectionLeft() - l.Column;
     l.Fit = std::max(1, static_cast<int>(std::trunc(width / l.Cell)));
     l.Used = p.AutoWrap ? l.Fit : std::max(1, p.ValuesColumns);
@@ -256,25 +262,34 @@ TValuesLayout LayOut(TKV6Report& r, const TKV6LoggerDataSet& d, const TCellBuild
 class TDisplayClock
 {
 public:
-    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d) {}
+    explicit TDisplayClock(const TKV6LoggerDataSet& d) : d_(d), zones_(DataSetShowsSeveralZones(d)) {}
     // Whole days from a file's dates, which may lie far beyond any calendar.
     std::int64_t Day(std::int32_t sample) { return SaturatedInt64(std::floor(Shown(sample))); }
     QString LongTime(std::int32_t sample) { return LongTimeText(Shown(sample)); }
+    // " CEST" where the trip's times pass through more than one zone, else empty.
+    const QString& Zone(std::int32_t sample)
+    {
+        Shown(sample);
+        return zone_;
+    }
 
 private:
     TDateTime Shown(std::int32_t sample)
     {
         const TDateTime t = d_.SampleTime(sample);
         if (!span_ || !span_->Holds(t)) {
-            shift_ = DataSetToDisplayTime(d_, t) - t;
+            shift_ = DateTimeDifference(DataSetToDisplayTime(d_, t), t);
             span_ = LocalOffsetSpanAt(t);
+            zone_ = zones_ ? QLatin1Char(' ') + DataSetDisplayZoneAt(d_, t) : QString();
         }
-        return t + shift_;
+        return IncDateTime(t, shift_);
     }
 
     const TKV6LoggerDataSet& d_;
+    const bool zones_;
     std::optional<TLocalOffsetSpan> span_;
     TDateTime shift_ = 0;
+    QString zone_;
 };
 
 } // namespace
@@ -340,9 +355,8 @@ void PrintValuesPage(TKV6Report& r, const TKV6LoggerDataSet& d, std::uint8_t cod
             x = w.SectionLeft();
             if (p.ShowDateTime && !counting) {
                 const TDateTime t = d.SampleTime(i);
-                w.PrintLeft((transitions ? clock.LongTime(i) : DataSetShortDateLongTimeText(d, t)) +
-                                QStringLiteral("  "),
-                            x);
+                const QString time = transitions ? clock.LongTime(i) : DataSetShortDateLongTimeText(d, t);
+                w.PrintLeft(time + clock.Zone(i) + QStringLiteral("  "), x);
                 x += l.Column;
             }
         }

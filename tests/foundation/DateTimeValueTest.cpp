@@ -28,6 +28,38 @@ TEST(DateTimeValue, ConvertsBothWaysAroundTheBaseDate)
     EXPECT_EQ(EncodeDate(2023, 2, 29), 0.0);
 }
 
+// A shift moves a time by the span on the calendar, also before the base date, where a value is
+// its day minus the time of day; the expected instants are QDateTime's own arithmetic.
+TEST(DateTimeValue, AShiftMovesATimeBeforeTheBaseDateTheRightWay)
+{
+    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    // The value of an instant in the original's encoding, written out by hand.
+    const auto encoded = [&base](const QDateTime& t) {
+        const qint64 days = base.date().daysTo(t.date());
+        const double fraction = t.time().msecsSinceStartOfDay() / 86400000.0;
+        return days < 0 ? days - fraction : days + fraction;
+    };
+    struct Case {
+        QDateTime from;
+        int seconds;
+    } const cases[] = {
+        {QDateTime(QDate(1899, 12, 29), QTime(23, 59, 30), Qt::UTC), -5 * 3600},  // New York
+        {QDateTime(QDate(1899, 12, 29), QTime(23, 59, 30), Qt::UTC), 11 * 3600},  // across the base
+        {QDateTime(QDate(1899, 12, 30), QTime(2, 0), Qt::UTC), -5 * 3600},        // back across it
+        {QDateTime(QDate(1899, 12, 28), QTime(6, 0), Qt::UTC), 3600},
+        {QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC), 3600},
+    };
+    for (const Case& c : cases) {
+        const QDateTime to = c.from.addSecs(c.seconds);
+        const TDateTime shifted = IncDateTime(encoded(c.from), c.seconds / 86400.0);
+        EXPECT_EQ(DateTimeToQDateTime(shifted), to)
+            << c.from.toString(Qt::ISODate).toStdString() << ' ' << c.seconds;
+        EXPECT_NEAR(DateTimeDifference(shifted, encoded(c.from)) * 86400.0, c.seconds, 1e-3);
+    }
+    // Where neither end lies before the base the shift is the plain sum, to the last bit.
+    EXPECT_EQ(IncDateTime(46320.25, 1.0 / 24), 46320.25 + 1.0 / 24);
+}
+
 TEST(Rounding, HalvesGoToEven)
 {
     EXPECT_EQ(Round(2.5), 2);

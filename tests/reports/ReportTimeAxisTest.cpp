@@ -128,6 +128,28 @@ TEST(ReportTimeAxis, TheBorderBeforeTheFirstSampleNamesNoDay)
     }
 }
 
+// A view that starts the evening before a trip's first sample shows that evening's lines: the
+// row names that day first and never puts the first sample's day left of it.
+TEST(ReportTimeAxis, AViewFromTheDayBeforeTheTripNamesItsDaysInOrder)
+{
+    const QTimeZone zone("Europe/Berlin");
+    const TDateTime first = ToDays(QDateTime(QDate(2026, 12, 15), QTime(8, 0), zone).toUTC());
+    TTimeAxisRange range;
+    range.Start = ToDays(QDateTime(QDate(2026, 12, 14), QTime(19, 10), zone).toUTC());
+    range.End = first + 30 * kHour;
+    range.MinorStep = 2 * kHour;
+    range.MajorStep = 12 * kHour;
+    range.PlotLeft = 0;
+    range.PlotRight = 200;
+    range.MillimetresPerDay = 200 / (range.End - range.Start);
+    range.DataStart = first;
+    const TTimeAxisZones zones{ToZone(zone), FromZone(zone), ToZone(zone)};
+    std::vector<QDate> named;
+    for (const TTimeAxisDate& date : TimeAxisDates(TimeAxisLines(range, zones), range, zones))
+        named.push_back(kBaseDate.addDays(date.Day));
+    EXPECT_EQ(named, (std::vector<QDate>{QDate(2026, 12, 14), QDate(2026, 12, 15), QDate(2026, 12, 16)}));
+}
+
 // Each line carries the zone of its own instant; the first line and the first after a change of
 // season are the ones that name it.
 TEST(ReportTimeAxis, EachLineHasTheZoneOfItsInstant)
@@ -155,6 +177,43 @@ TEST(ReportTimeAxis, EachLineHasTheZoneOfItsInstant)
         EXPECT_EQ(lines[i].NewZone, i == 0 || lines[i].Zone != lines[i - 1].Zone) << i;
     }
     EXPECT_EQ(named, 2);  // CET at the first line, CEST from 03:00
+}
+
+// Time labels 10 mm apart, a bare time 8 mm wide and one naming its zone 14 mm: the label that
+// names a zone keeps its place before plain times, and one with no room hands the name on.
+TEST(ReportTimeAxis, EveryZoneTheAxisPassesIsNamedByALabel)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<int> Naming;     // lines that start a day or a zone
+        std::vector<QString> Drawn;  // the labels printed, left to right
+    };
+    const TCase cases[] = {
+        {"no change", {0}, {"0 Z", "2", "3", "4", "5"}},
+        {"a change after a plain time", {0, 3}, {"0 Z", "3 Z", "5"}},
+        {"a change too close to the day before", {0, 1}, {"0 Z", "2 Z", "4", "5"}},
+        {"two changes too close", {0, 1, 2}, {"0 Z", "2 Z", "4", "5"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TTimeAxisLine> lines(6);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lines[i].X = 10.0 * static_cast<double>(i);
+            lines[i].Zone = QStringLiteral("Z");
+        }
+        for (const int i : c.Naming)
+            lines[static_cast<std::size_t>(i)].NewZone = true;
+        const auto text = [&lines](const TTimeAxisLine& line, bool zone) {
+            const QString time = QString::number(&line - lines.data());
+            return zone ? time + u' ' + line.Zone : time;
+        };
+        const auto width = [](const QString& label) { return label.size() > 1 ? 14.0 : 8.0; };
+        std::vector<QString> drawn;
+        for (const TTimeAxisLabel& label : TimeAxisLabels(lines, text, width, kGap))
+            if (label.Drawn)
+                drawn.push_back(label.Text);
+        EXPECT_EQ(drawn, c.Drawn);
+    }
 }
 
 TEST(ReportTimeAxis, LabelsGiveWayToTheLeftOnlyForTheFirstDay)

@@ -109,7 +109,7 @@ bool WaitsForItsStartDate(const TKV6LoggerDataSet& d)
 
 QString TSummaryBody::DateTimeText(double dataSetTime) const
 {
-    return DataSetLongDateTimeText(d_, dataSetTime);
+    return DataSetLongDateLongTimeZoneIfChangesText(d_, dataSetTime);
 }
 
 void TSummaryBody::Paint()

@@ -320,6 +320,10 @@ TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
                 if (!labelZones.contains(named))
                     labelZones << named;
             }
+            // A trip across a change names each time's zone on the pages that print or export it.
+            const auto zoneIfCrossing = [&](int sample) {
+                return labelZones.size() > 1 ? u' ' + zones[sample] : QString();
+            };
             const QString description = labelZones.size() == 1
                                             ? QStringLiteral("local time (%1)").arg(labelZones.front())
                                             : QStringLiteral("local time, each at the offset in force then (%1)")
@@ -342,7 +346,8 @@ TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
                 const QDateTime local = first.addSecs(sample * 1800).toTimeZone(zone);
                 EXPECT_TRUE(summary.contains(QString::fromLatin1(label)) &&
                             summary.section(QString::fromLatin1(label), 1).section(u'|', 0, 0).endsWith(
-                                local.toString(QStringLiteral("d MMMM yyyy HH:mm:ss"))))
+                                local.toString(QStringLiteral("d MMMM yyyy HH:mm:ss")) +
+                                zoneIfCrossing(sample)))
                     << label << summary.toStdString();
             }
             EXPECT_TRUE(summary.contains(QStringLiteral("Dates and times are shown in ") + description)) << summary.toStdString();
@@ -403,11 +408,13 @@ TEST_F(ZoneLabels, EverySurfaceShowsATripsTimesAtTheOffsetInForceAtEach)
             AnswerFileDialog({exportFile});
             ASSERT_TRUE(Actions().Trigger(QStringLiteral("Export")));
             const QStringList lines = QString::fromUtf8(test::ReadFileBytes(exportFile)).split(QStringLiteral("\r\n"));
-            const auto timeThenDate = [](const QString& dateTime) { return dateTime.mid(11) + u' ' + dateTime.left(10); };
+            const auto timeThenDate = [&](int sample) {
+                return expected[sample].mid(11) + zoneIfCrossing(sample) + u' ' + expected[sample].left(10);
+            };
             EXPECT_EQ(lines.filter(QStringLiteral("Started")).value(0).simplified(),
-                      QStringLiteral("Started : ") + timeThenDate(expected.front()));
+                      QStringLiteral("Started : ") + timeThenDate(0));
             EXPECT_EQ(lines.filter(QStringLiteral("Stopped")).value(0).simplified(),
-                      QStringLiteral("Stopped : ") + timeThenDate(expected.back()));
+                      QStringLiteral("Stopped : ") + timeThenDate(kSamples - 1));
             EXPECT_EQ(lines.filter(QStringLiteral("Start/Stop in")).value(0).simplified(),
                       QStringLiteral("Start/Stop in : ") + description);
             EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
