@@ -41,10 +41,11 @@ double ExtremeByCode(const TKV6LoggerDataSet& d, std::uint8_t code, int option, 
 }
 
 // The visible graph window of a data set that holds no view (no window ever kept its size, and no
-// span came with its file) is the whole trip.
+// span came with its file), or one that does not show the trip, is the whole trip.
 int ViewOption(const TKV6LoggerDataSet& d, int option)
 {
-    return option == ReportSampleRange::GraphWindow && !d.HasGraphView() ? ReportSampleRange::WholeRecord : option;
+    return option == ReportSampleRange::GraphWindow && !d.GraphViewShowsTrip() ? ReportSampleRange::WholeRecord
+                                                                                 : option;
 }
 
 } // namespace
@@ -113,8 +114,44 @@ double GetReportGraphBottomValue(IDataWindowView& window)
 
 TReportGraphRange GetReportGraphRange(IDataWindowView& window)
 {
-    return {GetReportGraphStartDateTime(window), GetReportGraphEndDateTime(window), GetReportGraphTopValue(window),
-            GetReportGraphBottomValue(window)};
+    return ReportContentOf(window).Graph;
+}
+
+std::array<std::optional<TStatisticsRecord2>, 3> ReportWindowStatistics(const TKV6LoggerDataSet& d, int sampleRange)
+{
+    std::array<std::optional<TStatisticsRecord2>, 3> records;
+    if (ViewOption(d, sampleRange) != ReportSampleRange::GraphWindow)
+        return records;
+    // The window's own records follow its size only: a zoom or a scroll leaves them behind.
+    const std::int32_t first = d.SampleIndexAtTimeForStart(d.GraphLDSDateTimeAtLeft);
+    const std::int32_t last = d.SampleIndexAtTimeForEnd(d.GraphRightEdgeTime());
+    for (int channel = 1; channel <= 3; ++channel) {
+        const TKV6LoggerChannel& c = d.Channel(channel);
+        if (c.Samples.empty())
+            continue;
+        TStatisticsRecord2 record;
+        CalculateStatisticsRecordBasic(first - 1, last - 1, record, c.Samples, c.DisplayUpperLimit,
+                                       c.DisplayLowerLimit);
+        records.at(static_cast<std::size_t>(channel - 1)) = record;
+    }
+    return records;
+}
+
+TReportContent ReportContentOf(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, int sampleRange)
+{
+    TReportContent content;
+    content.DisplayedParameter = displayedParameter;
+    content.SampleRange = sampleRange;
+    content.Graph = {GetGraphStartTimeByOption(d, sampleRange), GetGraphEndTimeByOption(d, sampleRange),
+                     GetGraphTopValueByOption(d, displayedParameter, sampleRange),
+                     GetGraphBottomValueByOption(d, displayedParameter, sampleRange)};
+    content.WindowStatistics = ReportWindowStatistics(d, sampleRange);
+    return content;
+}
+
+TReportContent ReportContentOf(IDataWindowView& window)
+{
+    return ReportContentOf(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting());
 }
 
 TDateTime GetFullGraphStartDateTime(const TKV6LoggerDataSet& d)
