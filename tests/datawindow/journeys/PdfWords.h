@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace kvw::test {
@@ -90,6 +92,21 @@ inline QString ComparableReportText(const QString& pdf, const QStringList& fileN
         kept << line.trimmed();
     }
     return kept.join(u'\n');
+}
+
+// The lines where two report texts part, for a failure message; empty when they are the same.
+inline std::string ReportDifference(const QString& expected, const QString& actual)
+{
+    const QStringList a = expected.split(u'\n'), b = actual.split(u'\n');
+    std::string difference;
+    for (qsizetype i = 0, shown = 0; i < std::max(a.size(), b.size()) && shown < 12; ++i) {
+        if (a.value(i) == b.value(i))
+            continue;
+        difference += "line " + std::to_string(i + 1) + ":\n  - " + a.value(i).toStdString() + "\n  + " +
+                      b.value(i).toStdString() + '\n';
+        ++shown;
+    }
+    return difference;
 }
 
 // `program /OPEN file /SAVEASPDF /EXIT` without a display, in a home of its own and the British
