@@ -270,7 +270,7 @@ TEST_F(ViewSpan, AZoomedWindowPrintsWhatItsSavedFilePrints)
     const TFileView view = ReadFileView(trip);
     EXPECT_EQ(PrintedWindowSamples(windowText.simplified()), SamplesWithin(view.Left, view.Right))
         << windowText.toStdString();
-    EXPECT_EQ(windowText, printedText);
+    EXPECT_EQ(test::ReportDifference(windowText, printedText), "");
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
 
@@ -324,9 +324,9 @@ TEST_F(ViewSpan, AViewThatShowsNoneOfTheTripIsTakenAsTheWholeTrip)
         SaveGrab("view-span-edited");
         test::SaveReportFromMenu(Actions(), shown);
         CloseAll();
-        EXPECT_EQ(test::ComparableReportText(shown, names), wholeShown);
-        EXPECT_EQ(test::ComparableReportText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), edited), names),
-                  wholePrinted);
+        EXPECT_EQ(test::ReportDifference(wholeShown, test::ComparableReportText(shown, names)), "");
+        const QString printed = test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), edited);
+        EXPECT_EQ(test::ReportDifference(wholePrinted, test::ComparableReportText(printed, names)), "");
     }
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
