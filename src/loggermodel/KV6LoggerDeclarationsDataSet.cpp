@@ -265,10 +265,11 @@ bool TKV6LoggerDataSet::HasGraphSpan() const
 namespace {
 
 // How far a view may reach past the trip it shows: ten times the trip's duration and value range,
-// though never less than a window zoomed out on a short trip shows.
+// and never less than the widest window zoomed out as far as it goes shows (16384 pixels at a year
+// per 1024 pixels, or at 500 units per 768 pixels), so that no view a user chose is refused.
 constexpr double kViewReachFactor = 10;
-constexpr double kLeastTripDuration = 1.0 / 24;  // days
-constexpr double kLeastTripValueRange = 100;
+constexpr double kWidestViewDays = 16 * 365.0;
+constexpr double kWidestViewValues = 8192;
 constexpr int kLastDataChannel = 3;
 
 bool IsHumidityChannel(int channel) { return channel == 2; }
@@ -281,8 +282,7 @@ bool TKV6LoggerDataSet::GraphSpanShowsTrip(TDateTime left, TDateTime right, doub
         !(right > left && top > bottom) || SamplesLogged < 1)
         return false;
     const double period = std::max(SamplePeriod, kOneMillisecond);
-    const double duration = std::max({SampleTime(SamplesLogged) - SampleTime(1), period, kLeastTripDuration});
-    if (right - left > kViewReachFactor * duration)
+    if (right - left > std::max(kViewReachFactor * (SampleTime(SamplesLogged) - SampleTime(1)), kWidestViewDays))
         return false;
     // The samples whose times lie within the span; a millisecond's grace for edges stored in days.
     const double firstPosition = std::ceil((left - kOneMillisecond - LDSDateOfFirstSample) / period) + 1;
@@ -310,7 +310,7 @@ bool TKV6LoggerDataSet::GraphSpanShowsTrip(TDateTime left, TDateTime right, doub
     }
     if (!holdsSample)
         return false;
-    return top - bottom <= kViewReachFactor * std::max(highest - lowest, kLeastTripValueRange);
+    return top - bottom <= std::max(kViewReachFactor * (highest - lowest), kWidestViewValues);
 }
 
 bool TKV6LoggerDataSet::HeldGraphSpanShowsTrip() const

@@ -458,8 +458,9 @@ TEST(ReportValueRanges, WithoutAWindowTheHeldSpanOrTheWholeTrip)
         {"values far above the trip", d.SampleTime(11), d.SampleTime(21), 900, 800, false},
         {"a right edge of no sane size", d.SampleTime(11), 1e300, 40, 5, false},
         {"a bottom of no sane size", d.SampleTime(11), d.SampleTime(21), 40, -1e300, false},
-        {"ten days for a four-hour trip", d.SampleTime(11), d.SampleTime(11) + 10, 40, 5, false},
-        {"a month's time before the trip reaching into it", d.SampleTime(11) - month, d.SampleTime(21), 40, 5, false},
+        {"twenty years for a four-hour trip", d.SampleTime(11), d.SampleTime(11) + 20 * 365.0, 40, 5, false},
+        {"ten thousand units about the trip", d.SampleTime(11), d.SampleTime(21), 5000, -5000, false},
+        {"a zoomed-out month reaching into the trip", d.SampleTime(11) - month, d.SampleTime(21), 40, 5, true},
         {"values 0..1000 about the trip", d.SampleTime(11), d.SampleTime(21), 1000, 0, true},
     };
     for (const Case& c : cases) {
@@ -478,9 +479,10 @@ TEST(ReportValueRanges, WithoutAWindowTheHeldSpanOrTheWholeTrip)
         const std::optional<TStatisticsRecord2>& temperature = content.WindowStatistics[0];
         EXPECT_EQ(temperature.has_value(), c.Held);
         if (c.Held && temperature) {
-            EXPECT_EQ(temperature->FirstIndex, 10);
+            const int first = c.Left < d.SampleTime(1) ? 0 : 10;  // samples 11..21, or from the first
+            EXPECT_EQ(temperature->FirstIndex, first);
             EXPECT_EQ(temperature->LastIndex, 20);
-            EXPECT_EQ(temperature->Count, 11);
+            EXPECT_EQ(temperature->Count, 21 - first);
         }
     }
 }
