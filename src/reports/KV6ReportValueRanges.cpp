@@ -1,6 +1,7 @@
 #include "reports/KV6ReportValueRanges.h"
 
 #include "loggermodel/DataWindowView.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
@@ -122,18 +123,9 @@ std::array<std::optional<TStatisticsRecord2>, 3> ReportWindowStatistics(const TK
     std::array<std::optional<TStatisticsRecord2>, 3> records;
     if (ViewOption(d, sampleRange) != ReportSampleRange::GraphWindow)
         return records;
-    // The window's own records follow its size only: a zoom or a scroll leaves them behind.
-    const std::int32_t first = d.SampleIndexAtTimeForStart(d.GraphLDSDateTimeAtLeft);
-    const std::int32_t last = d.SampleIndexAtTimeForEnd(d.GraphRightEdgeTime());
-    for (int channel = 1; channel <= 3; ++channel) {
-        const TKV6LoggerChannel& c = d.Channel(channel);
-        if (c.Samples.empty())
-            continue;
-        TStatisticsRecord2 record;
-        CalculateStatisticsRecordBasic(first - 1, last - 1, record, c.Samples, c.DisplayUpperLimit,
-                                       c.DisplayLowerLimit);
-        records.at(static_cast<std::size_t>(channel - 1)) = record;
-    }
+    for (int channel = 1; channel <= 3; ++channel)
+        if (!d.Channel(channel).Samples.empty())
+            records.at(static_cast<std::size_t>(channel - 1)) = VisibleSamplesStatistics(d, channel);
     return records;
 }
 

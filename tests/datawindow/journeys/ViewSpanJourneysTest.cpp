@@ -7,6 +7,7 @@
 #include "datawindow/journeys/MainWindowFixture.h"
 #include "datawindow/journeys/PdfWords.h"
 #include "datawindow/journeys/ReportRoutes.h"
+#include "datawindow/views/PageTexts.h"
 
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/graph/KV6GraphImage.h"
@@ -250,8 +251,22 @@ TEST_F(ViewSpan, TheWindowAndTheCommandLinePrintTheSameSamples)
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
 
-// A window zoomed into the middle and saved: its Save to PDF holds what the command line prints of a
-// byte copy of the file, the statistics of the samples in view included, word for word.
+// The first and last sample of the Statistics tab's block for the visible graph window.
+std::optional<std::pair<int, int>> ShownWindowSamples(TKV6MDIChildDataForm& window)
+{
+    const QString page = test::PaintPage(*window.StatisticsPage(), {1000, 1400}).Strings().join(u'|');
+    static const QRegularExpression block(QStringLiteral(
+        "Visible Graph Window\\|(?:[^|]*\\|)?Record starts at sample\\|([0-9,.]+)\\|.*?and ends at sample\\|([0-9,.]+)"));
+    const QRegularExpressionMatch m = block.match(page);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [](QString s) { return s.remove(u',').remove(u'.').toInt(); };
+    return std::pair(number(m.captured(1)), number(m.captured(2)));
+}
+
+// A window zoomed into the middle and saved: its Statistics tab and its Save to PDF count the
+// samples in view, and the PDF holds what the command line prints of a byte copy of the file,
+// word for word.
 TEST_F(ViewSpan, AZoomedWindowPrintsWhatItsSavedFilePrints)
 {
     const QString trip = SaveWholeTrip(QStringLiteral("trip-zoomed.kvx"));
@@ -270,6 +285,7 @@ TEST_F(ViewSpan, AZoomedWindowPrintsWhatItsSavedFilePrints)
     const TFileView view = ReadFileView(trip);
     EXPECT_EQ(PrintedWindowSamples(windowText.simplified()), SamplesWithin(view.Left, view.Right))
         << windowText.toStdString();
+    EXPECT_EQ(ShownWindowSamples(window), SamplesWithin(view.Left, view.Right));
     EXPECT_EQ(test::ReportDifference(windowText, printedText), "");
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
