@@ -56,40 +56,55 @@ int ReportSampleRangeSetting()
     return std::clamp(GlobalSettings().Printing.SampleRange, 0, 2);
 }
 
+namespace {
+
+// The range by an option already resolved with ViewOption: the view is checked once a report.
+TReportGraphRange RangeByResolvedOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
+{
+    switch (option) {
+    case ReportSampleRange::WholeRecord:
+        return {d.SampleTime(1), d.SampleTime(d.SamplesLogged), ExtremeByCode(d, code, option, true),
+                ExtremeByCode(d, code, option, false)};
+    case ReportSampleRange::GraphWindow:
+        return {d.GraphLDSDateTimeAtLeft, d.GraphRightEdgeTime(), d.GraphLoggedValueAtTop, d.GraphBottomValue()};
+    default:
+        return {d.SampleTime(d.StartSample), d.SampleTime(d.EndSample), ExtremeByCode(d, code, option, true),
+                ExtremeByCode(d, code, option, false)};
+    }
+}
+
+std::array<std::optional<TStatisticsRecord2>, 3> WindowStatisticsByResolvedOption(const TKV6LoggerDataSet& d,
+                                                                                    int option)
+{
+    std::array<std::optional<TStatisticsRecord2>, 3> records;
+    if (option != ReportSampleRange::GraphWindow)
+        return records;
+    for (int channel = 1; channel <= 3; ++channel)
+        if (!d.Channel(channel).Samples.empty())
+            records.at(static_cast<std::size_t>(channel - 1)) = VisibleSamplesStatistics(d, channel);
+    return records;
+}
+
+} // namespace
+
 TDateTime GetGraphStartTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
-    option = ViewOption(d, option);
-    switch (option) {
-    case ReportSampleRange::WholeRecord: return d.SampleTime(1);
-    case ReportSampleRange::GraphWindow: return d.GraphLDSDateTimeAtLeft;
-    default: return d.SampleTime(d.StartSample);
-    }
+    return RangeByResolvedOption(d, 0, ViewOption(d, option)).Start;
 }
 
 TDateTime GetGraphEndTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
-    option = ViewOption(d, option);
-    switch (option) {
-    case ReportSampleRange::WholeRecord: return d.SampleTime(d.SamplesLogged);
-    case ReportSampleRange::GraphWindow: return d.GraphRightEdgeTime();
-    default: return d.SampleTime(d.EndSample);
-    }
+    return RangeByResolvedOption(d, 0, ViewOption(d, option)).End;
 }
 
 double GetGraphTopValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
-    option = ViewOption(d, option);
-    if (option == ReportSampleRange::GraphWindow)
-        return d.GraphLoggedValueAtTop;
-    return ExtremeByCode(d, code, option, true);
+    return RangeByResolvedOption(d, code, ViewOption(d, option)).Top;
 }
 
 double GetGraphBottomValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
-    option = ViewOption(d, option);
-    if (option == ReportSampleRange::GraphWindow)
-        return d.GraphBottomValue();
-    return ExtremeByCode(d, code, option, false);
+    return RangeByResolvedOption(d, code, ViewOption(d, option)).Bottom;
 }
 
 TDateTime GetReportGraphStartDateTime(IDataWindowView& window)
@@ -120,24 +135,17 @@ TReportGraphRange GetReportGraphRange(IDataWindowView& window)
 
 std::array<std::optional<TStatisticsRecord2>, 3> ReportWindowStatistics(const TKV6LoggerDataSet& d, int sampleRange)
 {
-    std::array<std::optional<TStatisticsRecord2>, 3> records;
-    if (ViewOption(d, sampleRange) != ReportSampleRange::GraphWindow)
-        return records;
-    for (int channel = 1; channel <= 3; ++channel)
-        if (!d.Channel(channel).Samples.empty())
-            records.at(static_cast<std::size_t>(channel - 1)) = VisibleSamplesStatistics(d, channel);
-    return records;
+    return WindowStatisticsByResolvedOption(d, ViewOption(d, sampleRange));
 }
 
 TReportContent ReportContentOf(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, int sampleRange)
 {
+    const int option = ViewOption(d, sampleRange);
     TReportContent content;
     content.DisplayedParameter = displayedParameter;
     content.SampleRange = sampleRange;
-    content.Graph = {GetGraphStartTimeByOption(d, sampleRange), GetGraphEndTimeByOption(d, sampleRange),
-                     GetGraphTopValueByOption(d, displayedParameter, sampleRange),
-                     GetGraphBottomValueByOption(d, displayedParameter, sampleRange)};
-    content.WindowStatistics = ReportWindowStatistics(d, sampleRange);
+    content.Graph = RangeByResolvedOption(d, displayedParameter, option);
+    content.WindowStatistics = WindowStatisticsByResolvedOption(d, option);
     return content;
 }
 
