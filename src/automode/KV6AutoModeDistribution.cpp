@@ -175,9 +175,7 @@ void SavePDF(TAutoModeRun& run, const TFileTarget& target)
         return;
     if (!target.archive)
         form.Progress(SafeFormat(Translate(QStringLiteral("Saving PDF report file %s")), {target.path}));
-    const TReportGraphRange range = GetFullGraphRange(dataSet);
-    if (!RenderDataSetToPDFFile(dataSet, dataSet.LoggingMode, ReportSampleRangeSetting(), target.path, range.Start,
-                                range.End, range.Top, range.Bottom)) {
+    if (!RenderDataSetToPDFFile(dataSet, ReportContentOf(run.work), target.path)) {
         run.Fail(AutoModeResult::ErrorSavingReport);
         return;
     }
@@ -197,8 +195,7 @@ void SaveToWeb(TAutoModeRun& run, bool pdf)
                              {webPath}));
     TKV6InterfaceResult result = KV6Result::OK;
     if (pdf)
-        SaveDataSetToWebPDFFileEx(dataSet, dataSet.LoggingMode, ReportSampleRangeSetting(), GetFullGraphRange(dataSet),
-                                  result, webPath);
+        SaveDataSetToWebPDFFileEx(dataSet, ReportContentOf(run.work), result, webPath);
     else
         SaveLoggerDataToWeb(dataSet, webPath, result);
     if (result != KV6Result::OK) {
@@ -221,9 +218,7 @@ void PrintReport(TAutoModeRun& run)
     const TKV6LoggerDataSet& dataSet = run.work.DataSet();
     const QString serial = run.facade.GetSerialNumberText();
     run.form.Progress(SafeFormat(Translate(QStringLiteral("Printing report for: %s")), {serial}));
-    const TReportGraphRange range = GetFullGraphRange(dataSet);
-    if (!PrintDataSetReportAuto(dataSet, dataSet.LoggingMode, ReportSampleRangeSetting(), range.Start, range.End,
-                                range.Top, range.Bottom)) {
+    if (!PrintDataSetReportAuto(dataSet, ReportContentOf(run.work))) {
         run.Fail(AutoModeResult::ErrorPrintingReport);
         return;
     }

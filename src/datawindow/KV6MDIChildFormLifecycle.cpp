@@ -40,11 +40,11 @@ void TKV6MDIChildDataForm::SetUpChildViewAfterLoad()
     const TKV6GraphTab::TPaintBatch batch(*graph_);
     SetChildGraphParameterSelection(dataSet_.LoggingMode);
     CalculateGeneralStatisticsAllSamples(*this);
-    // A file that keeps the span its window showed opens on that span; one without opens on the
-    // whole trip.
+    // A file that keeps the span its window showed opens on that span; one without, or whose span
+    // does not show the trip (an edited or damaged file), opens on the whole trip.
     const bool nativeFile =
         dataSet_.DataSource == KV6DataSetSource::File || dataSet_.DataSource == KV6DataSetSource::WebFile;
-    if (nativeFile && dataSet_.HasGraphSpan())
+    if (nativeFile && dataSet_.HeldGraphSpanShowsTrip())
         FitChildGraphToSpan(HeldGraphSpanOf(dataSet_));
     else
         ZoomKV6MDIChildToAll();

@@ -270,11 +270,13 @@ void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MD
     else if (e.WindowState == kWindowStateMaximised)
         window.showMaximized();
     // The span the window showed, at whatever width it has now; an entry that predates spans
-    // keeps its scales, meant for the window size it restores.
+    // keeps its scales, meant for the window size it restores. A span that does not show the trip
+    // (the file changed since) leaves the view the file opened on.
     const TGraphSpan span{e.GraphLDSDateTimeAtLeft, e.GraphLDSDateTimeAtRight, e.GraphLoggedValueAtTop,
                           e.GraphLoggedValueAtBottom};
     if (span.Valid()) {
-        window.FitChildGraphToSpan(span);
+        if (window.DataSet().GraphSpanShowsTrip(span.Left, span.Right, span.Top, span.Bottom))
+            window.FitChildGraphToSpan(span);
     } else {
         window.SetChildGraphLDSDateTimeAtLeft(e.GraphLDSDateTimeAtLeft);
         window.SetChildGraphValueAtTop(e.GraphLoggedValueAtTop);

@@ -87,15 +87,13 @@ void SaveLoggerDataToWeb(TKV6LoggerDataSet& dataSet, const QString& remoteName, 
     }
 }
 
-void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                               const TReportGraphRange& graph, TKV6InterfaceResult& result,
-                               const QString& remoteName)
+void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, const TReportContent& content,
+                               TKV6InterfaceResult& result, const QString& remoteName)
 {
     try {
         const QString localFile = WebSaveCopyFileName(remoteName);
         EnsureFolderExists(GetWebSaveFilesFolder());
-        if (!RenderDataSetToPDFFile(dataSet, displayedParameter, sampleRange, localFile, graph.Start, graph.End,
-                                    graph.Top, graph.Bottom)) {
+        if (!RenderDataSetToPDFFile(dataSet, content, localFile)) {
             result = kErrorSavingReportFile;
             return;
         }
@@ -110,8 +108,7 @@ void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, std::uint8_t di
 
 void SaveDataSetToWebPDFFile(IDataWindowView& window, TKV6InterfaceResult& result)
 {
-    SaveDataSetToWebPDFFileEx(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting(),
-                              GetReportGraphRange(window), result, WebPDFRemoteName(window.DataSet()));
+    SaveDataSetToWebPDFFileEx(window.DataSet(), ReportContentOf(window), result, WebPDFRemoteName(window.DataSet()));
     if (result == KV6Result::OK)
         IncrementSequenceNumber();
 }

@@ -31,13 +31,11 @@ void SaveDataSetToWebKVXFile(IDataWindowView& window, TKV6InterfaceResult& resul
 QString WebKVXRemoteName(const TKV6LoggerDataSet& dataSet);
 QString WebPDFRemoteName(const TKV6LoggerDataSet& dataSet);
 
-// The report of a data set, with the channels, sample range and graph range given, rendered to a
-// private copy and queued under the remote name.
-void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                               const TReportGraphRange& graph, TKV6InterfaceResult& result,
-                               const QString& remoteName);
-// The File toolbar's upload of a data window's report: its displayed channels, [Printing] Sample
-// Range and the window's report range.
+// The report of a data set, holding what is given, rendered to a private copy and queued under the
+// remote name.
+void SaveDataSetToWebPDFFileEx(const TKV6LoggerDataSet& dataSet, const TReportContent& content,
+                               TKV6InterfaceResult& result, const QString& remoteName);
+// The File toolbar's upload of a data window's report (ReportContentOf the window).
 void SaveDataSetToWebPDFFile(IDataWindowView& window, TKV6InterfaceResult& result);
 
 }  // namespace kvw

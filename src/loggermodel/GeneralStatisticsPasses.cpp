@@ -89,6 +89,18 @@ void CalculateGeneralStatisticsGraphRange(IDataWindowView& window)
     RunPass(window, ChannelStatistics::GraphRange, GraphRange);
 }
 
+TStatisticsRecord2 VisibleSamplesStatistics(const TKV6LoggerDataSet& dataSet, int channel)
+{
+    TStatisticsRecord2 record;
+    if (!TKV6LoggerDataSet::IsChannelNumber(channel))
+        return record;
+    const TKV6LoggerChannel& c = dataSet.Channel(channel);
+    const auto [first, last] = GraphRange(dataSet, c);
+    CalculateStatisticsRecordBasic(ToIndex(first), ToIndex(last), record, c.Samples, c.DisplayUpperLimit,
+                                   c.DisplayLowerLimit);
+    return record;
+}
+
 TColdChainStatisticsSteps& ColdChainStatisticsSteps()
 {
     static TColdChainStatisticsSteps steps{RunBCAStatistics, RunMKTStatistics, RunPHIStatistics, RunRIStatistics,

@@ -4,12 +4,17 @@
 // one entry point run whenever samples, markers, limits or the graph view change.
 
 #include "loggermodel/DataWindowView.h"
+#include "loggermodel/StatisticsLibrary2.h"
 
 namespace kvw {
 
 void CalculateGeneralStatisticsAllSamples(IDataWindowView& window);
 void CalculateGeneralStatisticsStartToEnd(IDataWindowView& window);
 void CalculateGeneralStatisticsGraphRange(IDataWindowView& window);
+// A channel's statistics over the samples within the graph view as it stands, with its display
+// limits. The window's own graph-range record follows its size only, so a zoom or a scroll leaves
+// it behind: what shows or prints the visible window's statistics takes them from here.
+TStatisticsRecord2 VisibleSamplesStatistics(const TKV6LoggerDataSet& dataSet, int channel);
 
 // The special statistics of a window, run in this order by CalculateColdChainStatistics. Each
 // calculator installs its step at start-up; a step left empty is skipped.

@@ -262,6 +262,69 @@ bool TKV6LoggerDataSet::HasGraphSpan() const
     return time && value;
 }
 
+namespace {
+
+// How far a view may reach past the trip it shows: ten times the trip's duration and value range,
+// and never less than the widest window zoomed out as far as it goes shows (16384 pixels at a year
+// per 1024 pixels, or at 500 units per 768 pixels), so that no view a user chose is refused.
+constexpr double kViewReachFactor = 10;
+constexpr double kWidestViewDays = 16 * 365.0;
+constexpr double kWidestViewValues = 8192;
+constexpr int kLastDataChannel = 3;
+
+bool IsHumidityChannel(int channel) { return channel == 2; }
+
+}  // namespace
+
+bool TKV6LoggerDataSet::GraphSpanShowsTrip(TDateTime left, TDateTime right, double top, double bottom) const
+{
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)) ||
+        !(right > left && top > bottom) || SamplesLogged < 1)
+        return false;
+    const double period = std::max(SamplePeriod, kOneMillisecond);
+    if (right - left > std::max(kViewReachFactor * (SampleTime(SamplesLogged) - SampleTime(1)), kWidestViewDays))
+        return false;
+    // The samples whose times lie within the span; a millisecond's grace for edges stored in days.
+    const double firstPosition = std::ceil((left - kOneMillisecond - LDSDateOfFirstSample) / period) + 1;
+    const double lastPosition = std::floor((right + kOneMillisecond - LDSDateOfFirstSample) / period) + 1;
+    if (firstPosition > SamplesLogged || lastPosition < 1 || firstPosition > lastPosition)
+        return false;
+    const auto first = static_cast<std::int32_t>(std::max(firstPosition, 1.0));
+    const auto last = static_cast<std::int32_t>(std::min(lastPosition, double(SamplesLogged)));
+    // Humidity is drawn against Fahrenheit labels converted: either reading of it counts.
+    const auto within = [top, bottom](double v) { return v >= bottom && v <= top; };
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+    bool holdsSample = false;
+    for (int channel = 1; channel <= kLastDataChannel; ++channel) {
+        const TSampleValues values = SampleValues(channel);
+        const std::int32_t count = std::min<std::int32_t>(SamplesLogged, std::int32_t(Channel(channel).Samples.size()));
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const double v = values(i);
+            if (!IsPresentValue(v))
+                continue;
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+            if (!holdsSample && i >= first && i <= last)
+                holdsSample = within(v) || (IsHumidityChannel(channel) && within((v - 32) * 5 / 9));
+        }
+    }
+    if (!holdsSample)
+        return false;
+    return top - bottom <= std::max(kViewReachFactor * (highest - lowest), kWidestViewValues);
+}
+
+bool TKV6LoggerDataSet::HeldGraphSpanShowsTrip() const
+{
+    return GraphSpanShowsTrip(GraphLDSDateTimeAtLeft, GraphLDSDateTimeAtRight, GraphLoggedValueAtTop,
+                              GraphLoggedValueAtBottom);
+}
+
+bool TKV6LoggerDataSet::GraphViewShowsTrip() const
+{
+    return HasGraphView() &&
+           GraphSpanShowsTrip(GraphLDSDateTimeAtLeft, GraphRightEdgeTime(), GraphLoggedValueAtTop, GraphBottomValue());
+}
+
 void TKV6LoggerDataSet::StoreGraphSpan()
 {
     if (!GraphSizeKept())

@@ -323,6 +323,11 @@ public:
     bool HasGraphSpan() const;
     // A view to report on: one a window keeps the size of, or a held span.
     bool HasGraphView() const { return GraphSizeKept() || HasGraphSpan(); }
+    // A span fit to show the trip: finite, holding at least one sample, and not spanning far more
+    // time or values than the trip. Any other view is taken as the whole trip.
+    bool GraphSpanShowsTrip(TDateTime left, TDateTime right, double top, double bottom) const;
+    bool HeldGraphSpanShowsTrip() const;
+    bool GraphViewShowsTrip() const;
     // The span takes the edges of the view shown, where a window keeps its size.
     void StoreGraphSpan();
     std::int32_t GraphFirstVisibleSample() const;

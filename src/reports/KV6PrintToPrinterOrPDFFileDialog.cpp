@@ -524,9 +524,7 @@ void DoSaveToPDFFileDialog(IDataWindowView& window) { DoPrintToPrinterOrPDFDialo
 
 bool GenerateChildReportImage(IDataWindowView& window)
 {
-    const TReportGraphRange range = GetReportGraphRange(window);
-    return GenerateFinalPrintImage(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting(),
-                                   range.Start, range.End, range.Top, range.Bottom);
+    return GenerateFinalPrintImage(window.DataSet(), ReportContentOf(window));
 }
 
 void DoViewPDFFIleAsPDF(const QString& fileName)

@@ -49,9 +49,10 @@ void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
     TReportWriter& w = report.Writer();
     report.SetTitlePrinted(false);
     const TKV6LoggerDataSet* d = state.DataSet;
-    const TReportGraphRange& g = state.Graph;
+    const TReportContent& content = state.Content;
+    const TReportGraphRange& g = content.Graph;
     if (p.Summary) {
-        PrintSummaryPage(report, d, state.DisplayedParameter);
+        PrintSummaryPage(report, d, content.DisplayedParameter);
         if (p.PrintUserDataLines > 0 && d)
             PrintUserDataPage(report, *d);
         if (p.Comments && d)
@@ -60,7 +61,7 @@ void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
     if (p.Statistics) {
         if (p.NewPageStatistics)
             report.ReportNewPage();
-        PrintStatisticsPage(report, d, state.DisplayedParameter, state.SampleRange);
+        PrintStatisticsPage(report, d, content.DisplayedParameter, content.SampleRange, content.WindowStatistics);
     }
     if (p.Graph) {
         if (p.GraphFullPageLandscape) {
@@ -68,19 +69,19 @@ void GenerateReportPages(TKV6Report& report, const TKV6ReportState& state)
             if (!wasLandscape)
                 w.SetOrientation(true);
             report.ReportNewPage();
-            PrintGraphPage(report, d, state.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, 100);
+            PrintGraphPage(report, d, content.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, 100);
             if (!wasLandscape)
                 w.SetOrientation(false);
         } else {
             if (p.NewPageGraph)
                 report.ReportNewPage();
-            PrintGraphPage(report, d, state.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, p.GraphHeight);
+            PrintGraphPage(report, d, content.DisplayedParameter, g.Start, g.End, g.Top, g.Bottom, p.GraphHeight);
         }
     }
     if (p.Values && d) {
         if (p.NewPageValues)
             report.ReportNewPage();
-        PrintValuesPage(report, *d, state.DisplayedParameter, state.SampleRange);
+        PrintValuesPage(report, *d, content.DisplayedParameter, content.SampleRange);
     }
 }
 
@@ -141,15 +142,12 @@ namespace {
 
 // Generates the report; with a sink, in two passes: the first counts the pages, the second hands
 // each finished page to the sink and forgets it. Afterwards such a stream holds nothing.
-bool GenerateReport(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                    TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom,
+bool GenerateReport(const TKV6LoggerDataSet& dataSet, const TReportContent& content,
                     const TReportStream::TPageSink& sink)
 {
     TKV6ReportState& state = ReportState();
     state.DataSet = &dataSet;
-    state.DisplayedParameter = displayedParameter;
-    state.SampleRange = sampleRange;
-    state.Graph = {graphStart, graphEnd, graphTop, graphBottom};
+    state.Content = content;
     if (state.Printing) {
         Presenter().ShowInformationPanelMessage(Translate(QStringLiteral("Printing is already underway")));
         return false;
@@ -194,12 +192,30 @@ TReportStream::TPageSink EveryPage(TPagedDeviceWriter& writer)
     return [&writer](const TReportStream& stream, int index) { writer.Add(stream, index); };
 }
 
+// A report of the caller's graph range: the rest as every report of the data set holds it.
+TReportContent ContentWithRange(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                                TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+{
+    TReportContent content;
+    content.DisplayedParameter = displayedParameter;
+    content.SampleRange = sampleRange;
+    content.Graph = {graphStart, graphEnd, graphTop, graphBottom};
+    content.WindowStatistics = ReportWindowStatistics(dataSet, sampleRange);
+    return content;
+}
+
 } // namespace
+
+bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, const TReportContent& content)
+{
+    return GenerateReport(dataSet, content, {});
+}
 
 bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                              TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
 {
-    return GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom, {});
+    return GenerateFinalPrintImage(dataSet, ContentWithRange(dataSet, displayedParameter, sampleRange, graphStart,
+                                                             graphEnd, graphTop, graphBottom));
 }
 
 int GetReportPageCount() { return ReportState().Stream.PageCount(); }
@@ -210,8 +226,7 @@ void SetReportOrientation(bool landscape)
         activeWriter->SetOrientation(landscape);
 }
 
-bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                            TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, const TReportContent& content)
 {
     const std::unique_ptr<QPrinter> printer = ReportPrinter();
     if (!printer)
@@ -219,22 +234,25 @@ bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
     const TPrintControls& controls = ReportState().Controls;
     StartPrintJob(*printer, QStringLiteral("Kelvanorix Auto Report"), controls.Collate, controls.Copies);
     TPagedDeviceWriter writer(*printer);
-    if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
-                        EveryPage(writer)))
+    if (!GenerateReport(dataSet, content, EveryPage(writer)))
         return false;
     return EndPrintJob(writer);
 }
 
-bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
-                            const QString& fileName, TDateTime graphStart, TDateTime graphEnd, double graphTop,
-                            double graphBottom)
+bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                            TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom)
+{
+    return PrintDataSetReportAuto(dataSet, ContentWithRange(dataSet, displayedParameter, sampleRange, graphStart,
+                                                            graphEnd, graphTop, graphBottom));
+}
+
+bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, const TReportContent& content, const QString& fileName)
 {
     TPDFReportFile file(fileName);
     if (!file.Open())
         return false;
     TPagedDeviceWriter writer(file.Device());
-    if (!GenerateReport(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom,
-                        EveryPage(writer))) {
+    if (!GenerateReport(dataSet, content, EveryPage(writer))) {
         if (!ReportState().LastErrorText.isEmpty())  // the caller tells why, as for a failed write
             NoteFileSaveFailure(fileName, ReportState().LastErrorText);
         return false;
@@ -242,11 +260,18 @@ bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displ
     return file.Save(writer.Finish());
 }
 
+bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
+                            const QString& fileName, TDateTime graphStart, TDateTime graphEnd, double graphTop,
+                            double graphBottom)
+{
+    return RenderDataSetToPDFFile(
+        dataSet, ContentWithRange(dataSet, displayedParameter, sampleRange, graphStart, graphEnd, graphTop, graphBottom),
+        fileName);
+}
+
 bool RenderDataWindowReportToPDFFile(IDataWindowView& window, const QString& fileName)
 {
-    const TReportGraphRange range = GetReportGraphRange(window);
-    return RenderDataSetToPDFFile(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting(),
-                                  fileName, range.Start, range.End, range.Top, range.Bottom);
+    return RenderDataSetToPDFFile(window.DataSet(), ReportContentOf(window), fileName);
 }
 
 } // namespace kvw

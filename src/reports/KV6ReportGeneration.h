@@ -45,9 +45,7 @@ struct TKV6ReportState
 {
     TReportStream Stream;
     const TKV6LoggerDataSet* DataSet = nullptr;
-    std::uint8_t DisplayedParameter = 1;
-    int SampleRange = 1;
-    TReportGraphRange Graph;
+    TReportContent Content;
     bool PDFMode = false;
     QString PaperName = QStringLiteral("A4");
     int Orientation = 0; // 0 portrait, 1 landscape
@@ -74,6 +72,8 @@ void InitialiseReportState();
 
 // Draws the whole report into the report stream; false while a report is being printed, for a trip
 // with no samples, or on an error.
+bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, const TReportContent& content);
+// With a graph range of the caller's; the graph-window statistics by the data set's view.
 bool GenerateFinalPrintImage(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                              TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom);
 int GetReportPageCount();
@@ -103,13 +103,14 @@ QImage RenderStreamPageToImage(int page, double dotsPerInch);
 bool PrintReportStream();
 // Reports made without the dialog, of every page; the automatic print takes the dialog's copies
 // and collation.
+bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, const TReportContent& content);
 bool PrintDataSetReportAuto(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             TDateTime graphStart, TDateTime graphEnd, double graphTop, double graphBottom);
+bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, const TReportContent& content, const QString& fileName);
 bool RenderDataSetToPDFFile(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter, int sampleRange,
                             const QString& fileName, TDateTime graphStart, TDateTime graphEnd, double graphTop,
                             double graphBottom);
-// The data window's report in one call: its displayed parameter, [Printing] Sample Range and the
-// report range of the window, written as a PDF file.
+// The data window's report in one call (ReportContentOf the window), written as a PDF file.
 bool RenderDataWindowReportToPDFFile(IDataWindowView& window, const QString& fileName);
 
 // Printer queries; none under a debugger.

@@ -113,7 +113,10 @@ bool SpansAllSamples(const TKV6LoggerDataSet& d, const TStatisticsRecord2& s)
     return s.FirstIndex == 0 && s.LastIndex + 1 == d.SamplesLogged;
 }
 
-void PrintGeneralBlocks(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, int sampleRange)
+using TWindowStatistics = std::array<std::optional<TStatisticsRecord2>, 3>;
+
+void PrintGeneralBlocks(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, int sampleRange,
+                        const TWindowStatistics& windowStatistics)
 {
     const auto& records = d.Channel(channel).Statistics;
     const TStatisticsRecord2& all = records.at(ChannelStatistics::AllSamples);
@@ -128,9 +131,9 @@ void PrintGeneralBlocks(TKV6Report& r, const TKV6LoggerDataSet& d, int channel, 
     const TStatisticsRecord2& marked = records.at(ChannelStatistics::StartToEnd);
     if (sampleRange == ReportSampleRange::BetweenMarkers && marked.Status == 0 && !SpansAllSamples(d, marked))
         PrintGeneralBlock(r, d, channel, marked, T("Statistics for Samples Between Start and End Markers", 989));
-    const TStatisticsRecord2& window = records.at(ChannelStatistics::GraphRange);
-    if (sampleRange == ReportSampleRange::GraphWindow && window.Status == 0 && !SpansAllSamples(d, window))
-        PrintGeneralBlock(r, d, channel, window, T("Statistics for Samples in Visible Graph Window"));
+    const std::optional<TStatisticsRecord2>& window = windowStatistics.at(static_cast<std::size_t>(channel - 1));
+    if (sampleRange == ReportSampleRange::GraphWindow && window && window->Status == 0 && !SpansAllSamples(d, *window))
+        PrintGeneralBlock(r, d, channel, *window, T("Statistics for Samples in Visible Graph Window"));
 }
 
 void PrintLoggerHeldStatistics(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
@@ -205,7 +208,8 @@ void PrintMarkerRows(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
                         SampleAtText(d, channel, d.EndSample));
 }
 
-void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::uint8_t code, int sampleRange)
+void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::uint8_t code, int sampleRange,
+                         const TWindowStatistics& windowStatistics)
 {
     if (!dataSet)
         return;
@@ -231,13 +235,13 @@ void PrintStatisticsPage(TKV6Report& r, const TKV6LoggerDataSet* dataSet, std::u
         if (!SelectionShowsChannel(code, channel))
             continue;
         if (s.ShowGeneralStatistics)
-            PrintGeneralBlocks(r, d, channel, sampleRange);
+            PrintGeneralBlocks(r, d, channel, sampleRange, windowStatistics);
         if (s.ShowOrvoLoggerStatistics)
             PrintLoggerHeldStatistics(r, d, channel);
         PrintSpecialStatistics(r, d, channel);
     }
     if (SelectionShowsChannel(code, kHumidityChannel) && s.ShowGeneralStatistics) {
-        PrintGeneralBlocks(r, d, kHumidityChannel, sampleRange);
+        PrintGeneralBlocks(r, d, kHumidityChannel, sampleRange, windowStatistics);
         if (s.ShowOrvoLoggerStatistics)
             PrintLoggerHeldStatistics(r, d, kHumidityChannel);
     }

@@ -5,19 +5,23 @@
 // accumulated itself, and the special statistics of the temperature channels. It only prints what
 // the statistics calculators left in the data set.
 
+#include "loggermodel/StatisticsLibrary2.h"
+
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kvw {
 
 class TKV6Report;
 class TKV6LoggerDataSet;
 
-// Nothing without a data set. sampleRange: 0 all samples only, 1 also the visible graph window,
-// 2 also the samples between the markers.
+// Nothing without a data set. sampleRange: 0 all samples only, 1 also the visible graph window
+// (whose statistics, by channel 1..3, the report brings), 2 also the samples between the markers.
 void PrintStatisticsPage(TKV6Report& report, const TKV6LoggerDataSet* dataSet, std::uint8_t displayedParameter,
-                         int sampleRange);
+                         int sampleRange, const std::array<std::optional<TStatisticsRecord2>, 3>& windowStatistics);
 
 // Shared with the special statistics.
 QString StatisticsValueText(const TKV6LoggerDataSet& dataSet, int channel, double value);

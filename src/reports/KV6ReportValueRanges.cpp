@@ -1,6 +1,7 @@
 #include "reports/KV6ReportValueRanges.h"
 
 #include "loggermodel/DataWindowView.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
@@ -41,10 +42,11 @@ double ExtremeByCode(const TKV6LoggerDataSet& d, std::uint8_t code, int option, 
 }
 
 // The visible graph window of a data set that holds no view (no window ever kept its size, and no
-// span came with its file) is the whole trip.
+// span came with its file), or one that does not show the trip, is the whole trip.
 int ViewOption(const TKV6LoggerDataSet& d, int option)
 {
-    return option == ReportSampleRange::GraphWindow && !d.HasGraphView() ? ReportSampleRange::WholeRecord : option;
+    return option == ReportSampleRange::GraphWindow && !d.GraphViewShowsTrip() ? ReportSampleRange::WholeRecord
+                                                                                 : option;
 }
 
 } // namespace
@@ -54,40 +56,55 @@ int ReportSampleRangeSetting()
     return std::clamp(GlobalSettings().Printing.SampleRange, 0, 2);
 }
 
+namespace {
+
+// The range by an option already resolved with ViewOption: the view is checked once a report.
+TReportGraphRange RangeByResolvedOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
+{
+    switch (option) {
+    case ReportSampleRange::WholeRecord:
+        return {d.SampleTime(1), d.SampleTime(d.SamplesLogged), ExtremeByCode(d, code, option, true),
+                ExtremeByCode(d, code, option, false)};
+    case ReportSampleRange::GraphWindow:
+        return {d.GraphLDSDateTimeAtLeft, d.GraphRightEdgeTime(), d.GraphLoggedValueAtTop, d.GraphBottomValue()};
+    default:
+        return {d.SampleTime(d.StartSample), d.SampleTime(d.EndSample), ExtremeByCode(d, code, option, true),
+                ExtremeByCode(d, code, option, false)};
+    }
+}
+
+std::array<std::optional<TStatisticsRecord2>, 3> WindowStatisticsByResolvedOption(const TKV6LoggerDataSet& d,
+                                                                                    int option)
+{
+    std::array<std::optional<TStatisticsRecord2>, 3> records;
+    if (option != ReportSampleRange::GraphWindow)
+        return records;
+    for (int channel = 1; channel <= 3; ++channel)
+        if (!d.Channel(channel).Samples.empty())
+            records.at(static_cast<std::size_t>(channel - 1)) = VisibleSamplesStatistics(d, channel);
+    return records;
+}
+
+} // namespace
+
 TDateTime GetGraphStartTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
-    option = ViewOption(d, option);
-    switch (option) {
-    case ReportSampleRange::WholeRecord: return d.SampleTime(1);
-    case ReportSampleRange::GraphWindow: return d.GraphLDSDateTimeAtLeft;
-    default: return d.SampleTime(d.StartSample);
-    }
+    return RangeByResolvedOption(d, 0, ViewOption(d, option)).Start;
 }
 
 TDateTime GetGraphEndTimeByOption(const TKV6LoggerDataSet& d, int option)
 {
-    option = ViewOption(d, option);
-    switch (option) {
-    case ReportSampleRange::WholeRecord: return d.SampleTime(d.SamplesLogged);
-    case ReportSampleRange::GraphWindow: return d.GraphRightEdgeTime();
-    default: return d.SampleTime(d.EndSample);
-    }
+    return RangeByResolvedOption(d, 0, ViewOption(d, option)).End;
 }
 
 double GetGraphTopValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
-    option = ViewOption(d, option);
-    if (option == ReportSampleRange::GraphWindow)
-        return d.GraphLoggedValueAtTop;
-    return ExtremeByCode(d, code, option, true);
+    return RangeByResolvedOption(d, code, ViewOption(d, option)).Top;
 }
 
 double GetGraphBottomValueByOption(const TKV6LoggerDataSet& d, std::uint8_t code, int option)
 {
-    option = ViewOption(d, option);
-    if (option == ReportSampleRange::GraphWindow)
-        return d.GraphBottomValue();
-    return ExtremeByCode(d, code, option, false);
+    return RangeByResolvedOption(d, code, ViewOption(d, option)).Bottom;
 }
 
 TDateTime GetReportGraphStartDateTime(IDataWindowView& window)
@@ -113,8 +130,28 @@ double GetReportGraphBottomValue(IDataWindowView& window)
 
 TReportGraphRange GetReportGraphRange(IDataWindowView& window)
 {
-    return {GetReportGraphStartDateTime(window), GetReportGraphEndDateTime(window), GetReportGraphTopValue(window),
-            GetReportGraphBottomValue(window)};
+    return ReportContentOf(window).Graph;
+}
+
+std::array<std::optional<TStatisticsRecord2>, 3> ReportWindowStatistics(const TKV6LoggerDataSet& d, int sampleRange)
+{
+    return WindowStatisticsByResolvedOption(d, ViewOption(d, sampleRange));
+}
+
+TReportContent ReportContentOf(const TKV6LoggerDataSet& d, std::uint8_t displayedParameter, int sampleRange)
+{
+    const int option = ViewOption(d, sampleRange);
+    TReportContent content;
+    content.DisplayedParameter = displayedParameter;
+    content.SampleRange = sampleRange;
+    content.Graph = RangeByResolvedOption(d, displayedParameter, option);
+    content.WindowStatistics = WindowStatisticsByResolvedOption(d, option);
+    return content;
+}
+
+TReportContent ReportContentOf(IDataWindowView& window)
+{
+    return ReportContentOf(window.DataSet(), window.GetChildDisplayedParameter(), ReportSampleRangeSetting());
 }
 
 TDateTime GetFullGraphStartDateTime(const TKV6LoggerDataSet& d)

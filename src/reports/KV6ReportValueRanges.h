@@ -6,8 +6,11 @@
 // values pages.
 
 #include "foundation/DateTimeType.h"
+#include "loggermodel/StatisticsLibrary2.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kvw {
 
@@ -36,6 +39,28 @@ struct TReportGraphRange
     double Top = 0;
     double Bottom = 0;
 };
+
+// What a report of a data set holds, by one rule for every route that makes one (the window's print
+// and PDF, e-mail, the web store, the command line and the automatic mode): the displayed
+// parameter, the sample range, the graph's range and the statistics of the samples in the graph
+// window. A view that does not show the trip (GraphViewShowsTrip) is taken as the whole trip.
+struct TReportContent
+{
+    std::uint8_t DisplayedParameter = 1;
+    int SampleRange = ReportSampleRange::GraphWindow;
+    TReportGraphRange Graph;
+    // By channel 1..3: the statistics of the samples within the graph's times, calculated as the
+    // report is made; none where the report has no graph window.
+    std::array<std::optional<TStatisticsRecord2>, 3> WindowStatistics;
+};
+
+TReportContent ReportContentOf(const TKV6LoggerDataSet& dataSet, std::uint8_t displayedParameter,
+                               int sampleRange);
+// A data window's report: its displayed parameter and [Printing] Sample Range.
+TReportContent ReportContentOf(IDataWindowView& window);
+// The graph-window statistics a report of this data set and sample range holds.
+std::array<std::optional<TStatisticsRecord2>, 3> ReportWindowStatistics(const TKV6LoggerDataSet& dataSet,
+                                                                         int sampleRange);
 
 // A data window's report range by the setting.
 TDateTime GetReportGraphStartDateTime(IDataWindowView& window);

@@ -1,8 +1,12 @@
 // What the automatic mode queues arrives: each logger's e-mail at a local SMTP server and its
 // uploads and tracking transactions at the local web store, sent by the main window's dispatch
-// timer and the distribution threads after the run.
+// timer and the distribution threads after the run. Every route to a report, the mode's, the
+// window's and the command line's, reports one trip alike.
 
 #include "AutoModeFixture.h"
+
+#include "datawindow/journeys/PdfWords.h"
+#include "datawindow/journeys/ReportRoutes.h"
 
 #include "distribution/DistributionThreads.h"
 #include "distribution/InternetConnection.h"
@@ -183,6 +187,72 @@ TEST_F(AutoModeDelivery, EachLoggersMailAndUploadsArrive)
     ASSERT_EQ(WebTransactionJobQueue().Count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(WebTransactionJobQueue().Item(i)->Result, kTransactionResultOK);
+}
+
+// An Orvo T/H trip reported by every route: the automatic mode's PDF with its e-mailed and uploaded
+// copies, the command line's PDF of the file the mode saved, and with that file open in a window its
+// Save to PDF, its e-mailed report and its upload. One text, but for file names and the time printed.
+TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
+{
+    ASSERT_GT(smtp.Port(), 0);
+    ASSERT_GT(store.Port(), 0);
+    sim::TSimLoggerSetup orvo;
+    orvo.model = sim::TSimModel::Orvo;
+    orvo.serialNumber = 4100407;
+    orvo.humiditySensor = true;
+    orvo.trip = sim::SimWaveTrip(150, true);
+    orvo.trip.stopped = true;
+    StartLine({orvo});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.SaveReportAsPDF = a.WebSaveReportAsPDF = a.EmailPDF = true;
+    script = {0};
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    ASSERT_EQ(MemoText().count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << MemoText().toStdString();
+    const QString name = QStringLiteral("S_4100407");
+    const QString saved = KVXFolder() + u'/' + name + QStringLiteral(".kvx");
+    const QString copy = KVXFolder() + QStringLiteral("/trip-copy.kvx");  // the same folder, as the report names it
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    const QString shown = Home.filePath(QStringLiteral("trip-shown.pdf"));
+    TKV6MDIChildDataForm& window = OpenTrip(saved);
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    test::SaveReportFromMenu(Actions(), shown);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("EmailPDFFile")));
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SavePDFToWeb")));
+    ASSERT_EQ(SMTPEmailJobQueue().Count(), 2);
+    ASSERT_EQ(WebSaveJobQueue().Count(), 2);
+    ASSERT_TRUE(DeliverAll()) << "e-mail " << SMTPEmailJobQueue().Item(0)->ResultDetail.toStdString() << ", upload "
+                              << WebSaveJobQueue().Item(0)->ResultDetail.toStdString();
+
+    struct TRoute {
+        QString Name;
+        QString Pdf;
+    };
+    QTemporaryDir copies;
+    std::vector<TRoute> routes = {{QStringLiteral("automatic mode"), PDFFolder() + u'/' + name + QStringLiteral(".pdf")},
+                                  {QStringLiteral("command line"), test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), copy)},
+                                  {QStringLiteral("window's Save to PDF"), shown}};
+    ASSERT_EQ(smtp.MessageCount(), 2);
+    for (int number = 1; number <= 2; ++number)
+        for (const auto& [file, bytes] : Attachments(smtp.Message(number))) {
+            const QString pdf = copies.filePath(QStringLiteral("mail-%1.pdf").arg(number));
+            WriteFileBytes(pdf, bytes);
+            routes.push_back({QStringLiteral("e-mail %1 (%2)").arg(number).arg(file), pdf});
+        }
+    for (int i = 0; i < WebSaveJobQueue().Count(); ++i) {
+        const auto& job = WebSaveJobQueue().Item(i);
+        const QString pdf = copies.filePath(QStringLiteral("web-%1.pdf").arg(i));
+        WriteFileBytes(pdf, store.Stored(job->RemoteName));
+        routes.push_back({QStringLiteral("upload %1 (%2)").arg(i).arg(job->RemoteName), pdf});
+    }
+    ASSERT_EQ(routes.size(), 7u);
+    const QStringList names{name, QStringLiteral("trip-copy"), QStringLiteral("trip-shown")};
+    const QString first = test::ComparableReportText(routes.front().Pdf, names);
+    EXPECT_TRUE(first.contains(QStringLiteral("Humidity"))) << first.toStdString();
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.Name.toStdString());
+        EXPECT_EQ(test::ReportDifference(first, test::ComparableReportText(route.Pdf, names)), "");
+    }
 }
 
 }  // namespace

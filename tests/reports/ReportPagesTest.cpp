@@ -430,40 +430,60 @@ TEST(ReportValueRanges, RangeByOptionAndParameter)
 }
 
 // A data set no window keeps the size of reports the span its file holds as the visible graph
-// window, or the whole trip where it holds none (a file saved before spans were kept).
+// window, with the statistics of the samples within it, or the whole trip where it holds none (a
+// file saved before spans were kept) or one that shows none of the trip (an edited or damaged file).
 TEST(ReportValueRanges, WithoutAWindowTheHeldSpanOrTheWholeTrip)
 {
     ReportSettingsScope scope;
-    ReportTripWindow window;
+    ReportTripWindow window;  // 240 samples a minute apart, values 2..12 and 45..55
     TKV6LoggerDataSet& d = window.dataSet;
     d.GraphWidthPixels = d.GraphHeightPixels = 0;
-    d.GraphLDSDateTimeAtLeft = d.SampleTime(11);
     d.GraphPixelsPerDay = 1024;  // a scale alone says nothing of the span without a width
-    d.GraphLoggedValueAtTop = 40;
     const TReportGraphRange whole = GetFullGraphRange(d);
+    const TDateTime month = 30;
     struct Case {
         const char* What;
-        TDateTime Right;
-        double Bottom;
-        TReportGraphRange Expected;
+        TDateTime Left, Right;
+        double Top, Bottom;
+        bool Held;  // else the whole trip
     };
     const Case cases[] = {
-        {"a held span", d.SampleTime(21), 5, {d.SampleTime(11), d.SampleTime(21), 40, 5}},
-        {"no span", 0, 0, whole},
-        {"a right edge not after the left one", d.SampleTime(11), 5, whole},
-        {"a value span of no height", d.SampleTime(21), 40, whole},
+        {"a held span", d.SampleTime(11), d.SampleTime(21), 40, 5, true},
+        {"no span", d.SampleTime(11), 0, 40, 0, false},
+        {"a right edge not after the left one", d.SampleTime(11), d.SampleTime(11), 40, 5, false},
+        {"a value span of no height", d.SampleTime(11), d.SampleTime(21), 40, 40, false},
+        {"a month past the trip", d.SampleTime(11) + month, d.SampleTime(21) + month, 40, 5, false},
+        {"between two samples", d.SampleTime(11) + 0.2 * d.SamplePeriod, d.SampleTime(11) + 0.8 * d.SamplePeriod, 40, 5,
+         false},
+        {"values far above the trip", d.SampleTime(11), d.SampleTime(21), 900, 800, false},
+        {"a right edge of no sane size", d.SampleTime(11), 1e300, 40, 5, false},
+        {"a bottom of no sane size", d.SampleTime(11), d.SampleTime(21), 40, -1e300, false},
+        {"twenty years for a four-hour trip", d.SampleTime(11), d.SampleTime(11) + 20 * 365.0, 40, 5, false},
+        {"ten thousand units about the trip", d.SampleTime(11), d.SampleTime(21), 5000, -5000, false},
+        {"a zoomed-out month reaching into the trip", d.SampleTime(11) - month, d.SampleTime(21), 40, 5, true},
+        {"values 0..1000 about the trip", d.SampleTime(11), d.SampleTime(21), 1000, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        d.GraphLDSDateTimeAtLeft = c.Left;
         d.GraphLDSDateTimeAtRight = c.Right;
+        d.GraphLoggedValueAtTop = c.Top;
         d.GraphLoggedValueAtBottom = c.Bottom;
-        const TReportGraphRange r{GetGraphStartTimeByOption(d, 1), GetGraphEndTimeByOption(d, 1),
-                                  GetGraphTopValueByOption(d, d.LoggingMode, 1),
-                                  GetGraphBottomValueByOption(d, d.LoggingMode, 1)};
-        EXPECT_DOUBLE_EQ(r.Start, c.Expected.Start);
-        EXPECT_DOUBLE_EQ(r.End, c.Expected.End);
-        EXPECT_DOUBLE_EQ(r.Top, c.Expected.Top);
-        EXPECT_DOUBLE_EQ(r.Bottom, c.Expected.Bottom);
+        const TReportGraphRange expected = c.Held ? TReportGraphRange{c.Left, c.Right, c.Top, c.Bottom} : whole;
+        const TReportContent content = ReportContentOf(d, d.LoggingMode, ReportSampleRange::GraphWindow);
+        const TReportGraphRange& r = content.Graph;
+        EXPECT_DOUBLE_EQ(r.Start, expected.Start);
+        EXPECT_DOUBLE_EQ(r.End, expected.End);
+        EXPECT_DOUBLE_EQ(r.Top, expected.Top);
+        EXPECT_DOUBLE_EQ(r.Bottom, expected.Bottom);
+        const std::optional<TStatisticsRecord2>& temperature = content.WindowStatistics[0];
+        EXPECT_EQ(temperature.has_value(), c.Held);
+        if (c.Held && temperature) {
+            const int first = c.Left < d.SampleTime(1) ? 0 : 10;  // samples 11..21, or from the first
+            EXPECT_EQ(temperature->FirstIndex, first);
+            EXPECT_EQ(temperature->LastIndex, 20);
+            EXPECT_EQ(temperature->Count, 21 - first);
+        }
     }
 }
 

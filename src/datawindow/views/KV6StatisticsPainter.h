@@ -27,7 +27,7 @@ public:
 
 private:
     void GeneralStatistics(int channel);
-    void Table(int channel, std::size_t range, const QString& title);
+    void Table(int channel, const TStatisticsRecord2& record, const QString& title);
     void LimitBlock(std::int32_t count, double percent, const std::array<QString, 3>& labels);
     void LoggerStatistics(int channel);
     void AncillaryStatistics(int channel);

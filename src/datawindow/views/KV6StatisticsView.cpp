@@ -9,6 +9,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/StringUtilities.h"
+#include "loggermodel/GeneralStatisticsPasses.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/Kwformat.h"
@@ -142,11 +143,13 @@ void TStatisticsPainter::GeneralStatistics(int channel)
 {
     if (d_.Channel(channel).Samples.empty())
         return;
-    Table(channel, ChannelStatistics::AllSamples, QStringLiteral("Statistics for All Samples"));
+    const auto& records = d_.Channel(channel).Statistics;
+    Table(channel, records.at(ChannelStatistics::AllSamples), QStringLiteral("Statistics for All Samples"));
     if (!(d_.StartSample == 1 && d_.EndSample == d_.SamplesLogged))
-        Table(channel, ChannelStatistics::StartToEnd, QStringLiteral("Statistics for Samples Between Start and End Markers"));
+        Table(channel, records.at(ChannelStatistics::StartToEnd),
+              QStringLiteral("Statistics for Samples Between Start and End Markers"));
     if (!(d_.GraphFirstVisibleSample() <= 1 && d_.GraphLastVisibleSample() >= d_.SamplesLogged))
-        Table(channel, ChannelStatistics::GraphRange, QStringLiteral("Statistics for Samples in Visible Graph Window"));
+        Table(channel, VisibleSamplesStatistics(d_, channel), QStringLiteral("Statistics for Samples in Visible Graph Window"));
     s_.SeparatorLine();
     if (settings_.ShowOrvoLoggerStatistics)
         LoggerStatistics(channel);
@@ -161,9 +164,8 @@ void TStatisticsPainter::LimitBlock(std::int32_t count, double percent, const st
     Line(labels[2], Percentage(percent));
 }
 
-void TStatisticsPainter::Table(int channel, std::size_t range, const QString& title)
+void TStatisticsPainter::Table(int channel, const TStatisticsRecord2& r, const QString& title)
 {
-    const TStatisticsRecord2& r = d_.Channel(channel).Statistics.at(range);
     const QString kind = channel == kHumidityChannel ? QStringLiteral("Humidity - ") : QStringLiteral("Temperature - ");
     Heading(kind + Translate(title), channel);
     if (r.Status != 0) {

@@ -6,6 +6,8 @@
 
 #include "datawindow/journeys/MainWindowFixture.h"
 #include "datawindow/journeys/PdfWords.h"
+#include "datawindow/journeys/ReportRoutes.h"
+#include "datawindow/views/PageTexts.h"
 
 #include "datawindow/KV6DataWindowSession.h"
 #include "datawindow/graph/KV6GraphImage.h"
@@ -49,6 +51,13 @@ TFileView ReadFileView(const QString& file)
     view.Bottom = words[3].toDouble();
     view.PixelsPerDay = words[4].trimmed().toDouble();
     return view;
+}
+
+// Gives the file's view new edges, as a file edited by hand or damaged may hold: NAME=NUMBER sets a
+// field, NAME+=DAYS moves it.
+void EditFileView(const QString& file, const QStringList& changes)
+{
+    EXPECT_EQ(test::RunPython(QStringLiteral("datawindow/journeys/kvx_view.py"), QStringList{QStringLiteral("set"), file} + changes), 0);
 }
 
 // Drops the span's two elements, as a file of an earlier version holds only the scales.
@@ -144,25 +153,9 @@ protected:
 
     // `kelvanorix /OPEN file /SAVEASPDF /EXIT` without a display, in a home of its own; the text of
     // the PDF it wrote beside the file.
-    QString CommandLineReport(const QString& file)
+    static QString CommandLineReport(const QString& file)
     {
-        QTemporaryDir home;
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(KVW_PROGRAM_PATH),
-                      {QStringLiteral("/OPEN"), file, QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXIT")});
-        EXPECT_TRUE(program.waitForFinished(180000));
-        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        const QString pdf = file.left(file.size() - 4) + QStringLiteral(".pdf");
-        EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()).trimmed(), pdf);
-        return test::PdfText(pdf).simplified();
+        return test::PdfText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), file)).simplified();
     }
 
     QString WindowReport(TKV6MDIChildDataForm& window, const QString& name)
@@ -254,6 +247,102 @@ TEST_F(ViewSpan, TheWindowAndTheCommandLinePrintTheSameSamples)
         EXPECT_EQ(PrintedWindowSamples(printed), c.Printed) << printed.toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("Record starts at sample 1 ")));  // all samples' block
         EXPECT_TRUE(printed.contains(QStringLiteral("and ends at sample 300 ")));
+    }
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+}
+
+// The first and last sample of the Statistics tab's block for the visible graph window.
+std::optional<std::pair<int, int>> ShownWindowSamples(TKV6MDIChildDataForm& window)
+{
+    const QString page = test::PaintPage(*window.StatisticsPage(), {1000, 1400}).Strings().join(u'|');
+    static const QRegularExpression block(QStringLiteral(
+        "Visible Graph Window\\|(?:[^|]*\\|)?Record starts at sample\\|([0-9,.]+)\\|.*?and ends at sample\\|([0-9,.]+)"));
+    const QRegularExpressionMatch m = block.match(page);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [](QString s) { return s.remove(u',').remove(u'.').toInt(); };
+    return std::pair(number(m.captured(1)), number(m.captured(2)));
+}
+
+// A window zoomed into the middle and saved: its Statistics tab and its Save to PDF count the
+// samples in view, and the PDF holds what the command line prints of a byte copy of the file,
+// word for word.
+TEST_F(ViewSpan, AZoomedWindowPrintsWhatItsSavedFilePrints)
+{
+    const QString trip = SaveWholeTrip(QStringLiteral("trip-zoomed.kvx"));
+    TKV6MDIChildDataForm& window = OpenAtWidth(trip, 1280);
+    ZoomIntoTheMiddle(window, {"ZoomInX", "ZoomInX", "ZoomInY"});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFile")));
+    const QString copy = Home.filePath(QStringLiteral("trip-copy.kvx"));
+    ASSERT_TRUE(QFile::copy(trip, copy));
+    const QString shown = Home.filePath(QStringLiteral("trip-shown.pdf"));
+    test::SaveReportFromMenu(Actions(), shown);
+
+    const QStringList names{QStringLiteral("trip-zoomed"), QStringLiteral("trip-copy"), QStringLiteral("trip-shown")};
+    const QString windowText = test::ComparableReportText(shown, names);
+    const QString printedText =
+        test::ComparableReportText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), copy), names);
+    const TFileView view = ReadFileView(trip);
+    EXPECT_EQ(PrintedWindowSamples(windowText.simplified()), SamplesWithin(view.Left, view.Right))
+        << windowText.toStdString();
+    EXPECT_EQ(ShownWindowSamples(window), SamplesWithin(view.Left, view.Right));
+    EXPECT_EQ(test::ReportDifference(windowText, printedText), "");
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+}
+
+// A file whose view was edited so that it shows nothing of the trip (a month past it, edges of no
+// sane size, values far above it, the right edge before the left) opens on the whole trip and
+// prints the whole trip, in the window and from the command line, as the file without a view does.
+TEST_F(ViewSpan, AViewThatShowsNoneOfTheTripIsTakenAsTheWholeTrip)
+{
+    const QString plain = SaveWholeTrip(QStringLiteral("trip-plain.kvx"));
+    const QString zoomed = SaveWholeTrip(QStringLiteral("trip-zoomed.kvx"));
+    ZoomIntoTheMiddle(OpenAtWidth(zoomed, 1280), {"ZoomInX", "ZoomInX", "ZoomInY"});
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFile")));
+    CloseAll();
+    const QStringList names{QStringLiteral("trip-plain"), QStringLiteral("trip-edited"), QStringLiteral("trip-shown")};
+    const QString shown = Home.filePath(QStringLiteral("trip-shown.pdf"));
+    PreviousFilesList().Clear();
+    OpenAtWidth(plain, 1280);
+    const TGraphView whole = GraphViewOf(GetActiveKV6MDIChild()->DataSet());
+    test::SaveReportFromMenu(Actions(), shown);
+    CloseAll();
+    const QString wholeShown = test::ComparableReportText(shown, names);
+    const QString wholePrinted =
+        test::ComparableReportText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), plain), names);
+    ASSERT_FALSE(PrintedWindowSamples(wholeShown.simplified()));
+
+    struct Case {
+        const char* Name;
+        QStringList Changes;
+    };
+    const std::vector<Case> cases = {
+        {"a month past the trip",
+         {QStringLiteral("GraphLDSDateTimeAtLeft+=30"), QStringLiteral("GraphLDSDateTimeAtRight+=30")}},
+        {"edges of no sane size",
+         {QStringLiteral("GraphLDSDateTimeAtRight=1e300"), QStringLiteral("GraphLoggedValueAtBottom=-1e300")}},
+        {"values far above the trip",
+         {QStringLiteral("GraphLoggedValueAtTop=900"), QStringLiteral("GraphLoggedValueAtBottom=800")}},
+        {"the right edge before the left", {QStringLiteral("GraphLDSDateTimeAtRight+=-2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString edited = Home.filePath(QStringLiteral("trip-edited.kvx"));
+        QFile::remove(edited);
+        ASSERT_TRUE(QFile::copy(zoomed, edited));
+        EditFileView(edited, c.Changes);
+        PreviousFilesList().Clear();
+        const TGraphView view = GraphViewOf(OpenAtWidth(edited, 1280).DataSet());
+        EXPECT_NEAR(view.LeftTime, whole.LeftTime, kOneSecond);
+        EXPECT_NEAR(view.RightEdgeTime(), whole.RightEdgeTime(), kOneSecond);
+        EXPECT_NEAR(view.TopValue, whole.TopValue, 1e-6);
+        EXPECT_NEAR(view.BottomEdgeValue(), whole.BottomEdgeValue(), 1e-6);
+        SaveGrab("view-span-edited");
+        test::SaveReportFromMenu(Actions(), shown);
+        CloseAll();
+        EXPECT_EQ(test::ReportDifference(wholeShown, test::ComparableReportText(shown, names)), "");
+        const QString printed = test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), edited);
+        EXPECT_EQ(test::ReportDifference(wholePrinted, test::ComparableReportText(printed, names)), "");
     }
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
