@@ -353,6 +353,9 @@ public:
     // The waits each family's logger needs after start, stop and re-use, handed to `delay`
     // instead; tests of a simulated logger, which needs none, skip them. None restores them.
     void SetSettleDelay(const std::function<void(std::uint32_t)>& delay);
+    // Where each family keeps the activations of the loggers it reads for the next run of the
+    // program (KV6KeptActivations.h); empty: for this run only.
+    void KeepActivationsIn(const QString& jovFile, const QString& orvoFile, const QString& pavoFile);
 
 private:
     bool HasEngine() const;
