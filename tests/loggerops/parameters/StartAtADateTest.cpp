@@ -463,6 +463,61 @@ TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, kJov, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
+// The same with a "Defaults" set that has no start delay, which an Orvo cannot hold: its re-use
+// switches the start at a date off all the same (with the shortest delay it holds, a second), so its
+// next trip's first sample falls a second after its start, not the spent span (89 s) after it, and
+// the data read records no start at a date.
+class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {
+protected:
+    void TearDown() override
+    {
+        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
+        DatedStartTest::TearDown();
+    }
+
+    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
+};
+
+TEST_F(AnOrvoReusedWithoutADefaultsDelay, StartsItsNextTripAtOnce)
+{
+    const ScopedTimeZone scoped("Europe/Berlin");
+    const QTimeZone zone("Europe/Berlin");
+    DefaultsNamedParameterSet().StartDelay = 0;
+    AttachAt(kOrvo, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    Query();
+    const QDateTime startsAt(QDate(2027, 1, 15), QTime(12, 1, 29), zone);
+    ProgramStartAt(startsAt.date(), startsAt.time());
+    ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
+    MoveClockTo(QDateTimeToDateTime(startsAt.toUTC()) + 90.0 / 86400);
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+
+    Shown.clear();
+    Answers = {mbYes, mbNo, mbNo};  // re-use, neither saving nor reading it again first
+    Command("ReuseLogger");
+    ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
+    EXPECT_TRUE(Facade().StartDateKeptByReuse().isEmpty()) << Facade().StartDateKeptByReuse().toStdString();
+    Query();
+    EXPECT_FALSE(Window().DataSet().StartOnDateTimeEnable);
+    EXPECT_EQ(std::lround(Window().DataSet().StartDelay * 86400), 1);
+
+    Answers = {mbYes};
+    Command("StartLogger");
+    MoveClockTo(ClockUTC() + 30.0 / 86400);
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        window->DiscardChild();
+    Command("ReadLogger");
+    const TKV6LoggerDataSet& read = Window().DataSet();
+    ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger) << Shown.join(u'|').toStdString();
+    EXPECT_FALSE(read.StartOnDateTimeEnable);
+    EXPECT_GE(read.SamplesLogged, 1);
+    EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, read.LDSDateStarted), 1);
+}
+
 // A Jov3a programmed in one run of the program to start at a date, and queried and read in the
 // next: the start and the first sample are the typed second. The Jov tells neither the phase of its
 // 2-second count nor a date, and the second run's first read comes a second later into a step than
