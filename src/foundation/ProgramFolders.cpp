@@ -119,6 +119,8 @@ QString GetLocalDataINIFileName() { return GetLocalDataFolder() + QStringLiteral
 QString GetINIFileName() { return ProgramFolderOptions().INIFileName; }
 QString GetPreviousFilesListFileName() { return GetLocalDataFolder() + QStringLiteral("KVW.pfl"); }
 QString GetJovActivationsFileName() { return GetLocalDataFolder() + QStringLiteral("KVW Jov Activations.txt"); }
+QString GetOrvoActivationsFileName() { return GetLocalDataFolder() + QStringLiteral("KVW Orvo Activations.txt"); }
+QString GetPavoActivationsFileName() { return GetLocalDataFolder() + QStringLiteral("KVW Pavo Activations.txt"); }
 QString GetEmailQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Email Queue.cfx"); }
 QString GetWebSaveQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Web Save Queue.cfx"); }
 QString GetWebTransactionQueueFileName() { return GetLocalDataFolder() + QStringLiteral("Transaction Queue.cfx"); }

@@ -76,8 +76,11 @@ QString GetSharedDataINIFileName();
 QString GetLocalDataINIFileName();
 QString GetINIFileName();
 QString GetPreviousFilesListFileName();
-// The activations of the Jov loggers read, kept so that the next run dates their trips the same.
+// The activations of the loggers read, a file per family, kept so that the next run dates their
+// trips the same.
 QString GetJovActivationsFileName();
+QString GetOrvoActivationsFileName();
+QString GetPavoActivationsFileName();
 QString GetEmailQueueFileName();
 QString GetWebSaveQueueFileName();
 QString GetWebTransactionQueueFileName();

@@ -16,7 +16,9 @@
 // started at (an Orvo) gives that second itself, where its counters agree with it.
 //
 // Kept in a file (KeepIn), the activations outlast the run: the next run of the program dates an
-// unchanged logger from the same moment, though its first read finds the count at another phase.
+// unchanged logger from the same moment, though its first read finds the count at another phase
+// (every family: the phase of a 1-second count against the computer's clock is as unknown to a
+// new run as a Jov's 2-second one).
 
 #include "foundation/DateTimeType.h"
 #include "loggercomms/KV6KeptActivations.h"
@@ -45,23 +47,37 @@ public:
         loaded_ = fileName_.isEmpty();
     }
 
-    // True once for each activation kept that could not be written to the file; LastFileSaveFailure()
-    // then says why.
+    // True once after activations that could not be written to the file; SaveFailure() says why.
     bool TakeSaveFailure() { return std::exchange(saveFailed_, false); }
+    const QString& SaveFailure() const { return failure_; }
 
-    // The activation to count this read's dates from: `logged` (a second the logger keeps, 0 for
-    // none) when `found` lies within a unit before it or the agreement after it; else the one kept
-    // for the logger when `found` agrees with it; else `found` on the unit's grid, kept from now on.
+    // The activation to count this read's dates from: the one kept for the logger when `found`
+    // agrees with it; else `logged` (a second the logger keeps, 0 for none) when `found` lies within
+    // a unit before it or the agreement after it; else `found` on the unit's grid, kept from now on.
+    // The kept one stands first: which side of a rule's edge a read falls must not move a trip.
     TDateTime Hold(std::uint32_t serialNumber, TDateTime found, TDateTime logged = 0)
     {
         const TDateTime unit = unitSeconds_ / 86400.0;
         Load();
         const auto kept = kept_.find(serialNumber);
+        if (kept != kept_.end() && std::abs(found - kept->second.found) < agreement_)
+            return kept->second.activation;
         if (logged != 0 && found - logged > -unit && found - logged < agreement_)
             return Keep(serialNumber, found, logged);
-        if (kept == kept_.end() || std::abs(found - kept->second.found) >= agreement_)
-            return Keep(serialNumber, found, OnGrid(found));
-        return kept->second.activation;
+        return Keep(serialNumber, found, OnGrid(found));
+    }
+
+    // A new trip of the logger (its count starts again at its start or re-use): its next read is
+    // dated afresh, though it may find its activation within the agreement of the last.
+    void Forget(std::uint32_t serialNumber)
+    {
+        Load();
+        if (kept_.erase(serialNumber) == 0 || fileName_.isEmpty())
+            return;
+        saveFailed_ = !UpdateKeptActivations(
+                          fileName_, [serialNumber](TKeptActivations& all) { all.erase(serialNumber); },
+                          &failure_) ||
+                      saveFailed_;
     }
 
     // The moment a read's counters are dated from, read at `countersRead` while they counted
@@ -92,7 +108,7 @@ private:
     {
         if (std::exchange(loaded_, true))
             return;
-        kept_.merge(ReadKeptActivations(fileName_));
+        kept_.merge(LoadKeptActivations(fileName_));
     }
 
     TDateTime Keep(std::uint32_t serialNumber, TDateTime found, TDateTime activation)
@@ -102,8 +118,8 @@ private:
         if (!added && place->second == kept)
             return activation;
         place->second = kept;
-        if (!fileName_.isEmpty())
-            saveFailed_ = !WriteKeptActivation(fileName_, serialNumber, kept);
+        if (!fileName_.isEmpty() && !WriteKeptActivation(fileName_, serialNumber, kept, &failure_))
+            saveFailed_ = true;
         return activation;
     }
 
@@ -113,6 +129,7 @@ private:
     QString fileName_;
     bool loaded_ = true;  // nothing to read while no file is named
     bool saveFailed_ = false;
+    QString failure_;
 };
 
 }  // namespace kvw

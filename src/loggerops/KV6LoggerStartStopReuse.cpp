@@ -390,6 +390,11 @@ void ReuseNow(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLogger
     KeepLoggerOperationWindow();
     EventLogOK(LoggerReusedEventText(window.DataSet()));
     TellReadBack(facade, caller, readBack, readBackResult, QStringLiteral("re-used"));
+    // Its next start would wait for the spent date's span: said, not left to be found.
+    if (const QString kept = facade.StartDateKeptByReuse(); !kept.isEmpty()) {
+        EventLogError(kept);
+        CloseLoggerOperationProgressAndShowError(caller, kept, ModeChangeHelp::Reusing);
+    }
 }
 
 }  // namespace

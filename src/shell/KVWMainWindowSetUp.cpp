@@ -14,11 +14,13 @@
 #include "distribution/SMTPEmailQueue.h"
 #include "distribution/WebQueues.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/KVWStartupLog.h"
 #include "foundation/SuccessNotices.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ui/KVWTranslationForms.h"
 #include "foundation/ui/QtUserInterfacePresenter.h"
 #include "foundation/ui/WhenFirstShown.h"
+#include "loggercomms/KV6KeptActivations.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "shell/ApplicationForms.h"
@@ -132,6 +134,26 @@ void InstallLoggerErrorTexts()
     };
 }
 
+// The files that keep the loggers' activations between runs: a damaged one is put aside and one
+// that is no file is passed over, both said in the start-up log; a change not written is an error
+// in the event log.
+void KeepLoggerActivations()
+{
+    SetKeptActivationsNotices({.damaged = [](const QString& text) { LogStartupAlert(text); },
+                               .saveFailed = [](const QString& text) { EventLogError(text); }});
+    for (const QString& fileName :
+         {GetJovActivationsFileName(), GetOrvoActivationsFileName(), GetPavoActivationsFileName()}) {
+        const TKeptActivationsReading reading = ReadKeptActivationsFile(fileName);
+        if (reading.state == TKeptActivationsState::Damaged)
+            LoadKeptActivations(fileName);
+        else if (reading.state == TKeptActivationsState::Refused)
+            LogStartupAlert(QStringLiteral("The logger activations file %1 is not read: %2. The loggers it would "
+                                           "keep are dated afresh, and their activations are written as a new file "
+                                           "at its name where that can be done.")
+                                .arg(fileName, reading.problem));
+    }
+}
+
 }  // namespace
 
 void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presenter)
@@ -160,8 +182,11 @@ void SetUpMainWindow(TApplicationForms& forms, TQtUserInterfacePresenter* presen
     });
     mainForm.SetDataFileOpener([](const QString& fileName) { LoadKelvanorixLocalDataFileIntoNewChild(fileName); });
     SetLoggerOperationsInterface(GlobalObjects().LoggerInterface.get());
-    if (TKV6LoggerInterface* logger = GlobalObjects().LoggerInterface.get())
-        logger->JovEngine().KeepActivationsIn(GetJovActivationsFileName());
+    if (TKV6LoggerInterface* logger = GlobalObjects().LoggerInterface.get()) {
+        KeepLoggerActivations();
+        logger->KeepActivationsIn(GetJovActivationsFileName(), GetOrvoActivationsFileName(),
+                                  GetPavoActivationsFileName());
+    }
     InstallLoggerErrorTexts();
     auto* events = new TKVWApplicationEvents(mainForm);
     events->SetDeveloperMode(GlobalProgramState().Startup.DeveloperSwitch);

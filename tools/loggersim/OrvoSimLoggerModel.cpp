@@ -273,8 +273,9 @@ struct TOrvoLive {
     TSimRunningCounter sinceStart{.at = kSinceStart};
 };
 
-void InstallLiveTrip(TPacketSimFirmware& f) {
+void InstallLiveTrip(TPacketSimFirmware& f, std::int64_t countPhaseMs) {
     auto live = std::make_shared<TOrvoLive>();
+    live->sinceStart.phaseMs = countPhaseMs;
     f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
         const std::uint8_t before = f.Mode();
         OrvoSimModeCommand(f, command, payload);
@@ -360,7 +361,7 @@ void OrvoSimProgramIdentity(TPacketSimFirmware& f, TOrvoSimIdentity identity) {
     ram[kSafeRange + 1] = 1;
     SetReadings(f, mask, 21.5, 48.0);
     f.StorageInfo() = {};
-    InstallLiveTrip(f);
+    InstallLiveTrip(f, identity.countPhaseMs);
 }
 
 TSimRecorded OrvoSimRecordTrip(TPacketSimFirmware& f, const TSimTrip& trip) {

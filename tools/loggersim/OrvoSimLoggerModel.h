@@ -58,6 +58,7 @@ struct TOrvoSimIdentity {
     double batteryAH = 0.7;
     int batteryPercent = 95;
     TSimRecal recalibration = TSimRecal::OK;
+    std::int64_t countPhaseMs = -1;  // see TSimLoggerSetup::countPhaseMs
     int gracePeriodDays = 30;
     int recalPeriodDays = 365;
 };

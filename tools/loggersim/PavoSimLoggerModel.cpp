@@ -127,8 +127,9 @@ struct TPavoLive {
     TSimRunningCounter sinceActivation{.at = kSinceActivation};
 };
 
-void InstallLiveTrip(TPacketSimFirmware& f) {
+void InstallLiveTrip(TPacketSimFirmware& f, std::int64_t countPhaseMs) {
     auto live = std::make_shared<TPavoLive>();
+    live->sinceActivation.phaseMs = countPhaseMs;
     f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
         const std::uint8_t before = f.Mode();
         PavoSimModeCommand(f, command, payload);
@@ -190,7 +191,7 @@ void PavoSimProgramIdentity(TPacketSimFirmware& f, const TPavoSimIdentity& ident
     PutLE(RAM(f), kWriteAddress, kPavoSimSampleStart, 2);
     PutLE(RAM(f), kSinceActivation, NegatedBytes(std::uint32_t(10 * kDay)), 4);
     SetStatus(f, 21.5, 0);
-    InstallLiveTrip(f);
+    InstallLiveTrip(f, identity.countPhaseMs);
 }
 
 TSimRecorded PavoSimRecordTrip(TPacketSimFirmware& f, const TSimTrip& trip) {

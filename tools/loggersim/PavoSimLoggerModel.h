@@ -28,6 +28,7 @@ struct TPavoSimIdentity {
     std::int16_t minimumOffset = 2000;    // the lowest sample: 20 degrees above the sensor minimum
     std::uint16_t resolution = 25;        // hundredths of a degree per step
     std::uint8_t batteryType = 6;         // ER10450, 0.7 Ah
+    std::int64_t countPhaseMs = -1;       // see TSimLoggerSetup::countPhaseMs
 };
 
 // The packet firmware of a Pavo logger: firmware 4.3, the parameter block at 0C4Ah.

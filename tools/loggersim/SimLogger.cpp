@@ -58,6 +58,7 @@ TSimLoggerUnit MakeOrvo(const TSimLoggerSetup& setup) {
     identity.sensorConfiguration = setup.humiditySensor ? 1 : 0;
     identity.batteryPercent = setup.batteryPercent;
     identity.recalibration = setup.recalibration;
+    identity.countPhaseMs = setup.countPhaseMs;
     OrvoSimProgramIdentity(*firmware, identity);
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty())
@@ -71,6 +72,7 @@ TSimLoggerUnit MakePavo(const TSimLoggerSetup& setup) {
     TPavoSimIdentity identity;
     if (setup.serialNumber != 0)
         identity.serialNumber = setup.serialNumber;
+    identity.countPhaseMs = setup.countPhaseMs;
     PavoSimProgramIdentity(*firmware, identity);
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty())

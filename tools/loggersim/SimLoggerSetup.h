@@ -69,6 +69,8 @@ struct TSimLoggerSetup {
     // moments of the line's clock this many ms past a multiple of 2000, so that a test can place
     // its reads at a chosen moment of the count.
     std::int64_t jovCountPhaseMs = -1;
+    // Orvo, Pavo: the same for their 1-second running count (past a multiple of 1000 ms).
+    std::int64_t countPhaseMs = -1;
 };
 
 // A smooth trip of `samples` values a minute apart (temperatures, and humidities when asked).

@@ -100,6 +100,13 @@ TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJov
 
 TKV6LoggerInterface::~TKV6LoggerInterface() = default;
 
+void TKV6LoggerInterface::KeepActivationsIn(const QString& jovFile, const QString& orvoFile, const QString& pavoFile)
+{
+    jov_->KeepActivationsIn(jovFile);
+    orvo_->Engine().KeepActivationsIn(orvoFile);
+    pavo_->Engine().KeepActivationsIn(pavoFile);
+}
+
 void TKV6LoggerInterface::SetSettleDelay(const std::function<void(std::uint32_t)>& delay)
 {
     jov_->SetSettleDelay(delay);

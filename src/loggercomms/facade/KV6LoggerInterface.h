@@ -171,6 +171,9 @@ public:
     void StartLogger(std::uint32_t serialNumber);
     void StopLogger(std::uint32_t serialNumber);
     void ReuseLogger(std::uint32_t serialNumber);
+    // Why the last re-use, which took, left the logger's start at a date switched on (so its next
+    // start would wait for the spent date's span); empty when it did not.
+    const QString& StartDateKeptByReuse() const { return startDateKeptByReuse_; }
     bool SubmitPassPhrase(const QString& phrase);
     bool LoggerHasNoPassPhrase();
     void ChangePassPhrase(const QString& current, const QString& next);
@@ -353,6 +356,9 @@ public:
     // The waits each family's logger needs after start, stop and re-use, handed to `delay`
     // instead; tests of a simulated logger, which needs none, skip them. None restores them.
     void SetSettleDelay(const std::function<void(std::uint32_t)>& delay);
+    // Where each family keeps the activations of the loggers it reads for the next run of the
+    // program (KV6KeptActivations.h); empty: for this run only.
+    void KeepActivationsIn(const QString& jovFile, const QString& orvoFile, const QString& pavoFile);
 
 private:
     bool HasEngine() const;
@@ -367,7 +373,7 @@ private:
     void CopyFileFacts(TKV6LoggerDataSet& dataSet);
     bool RecordedStatisticsAvailable() const;
     bool StartTimeTooSoon() const;
-    void ForgetTheSpentStartDate();
+    bool ForgetTheSpentStartDate();
     void LogWriting(const QString& name, bool trailingBlank = true) const;
     // The serial number read as the last exchange before a command: false, with kNotTheLoggerRead
     // or the read's failure, for another logger or none.
@@ -450,6 +456,7 @@ private:
     QString lastResultText_;
     TKV6InterfaceResult lastErrorCode_ = KV6Result::UnknownError;
     QString lastErrorText_;
+    QString startDateKeptByReuse_;
     TVersionNumber currentFirmwareVersion_;
     // Declared so that the port goes first, then the Jov, Pavo and Orvo engines.
     std::unique_ptr<TKV6OrvoLoggerInterface> orvo_;

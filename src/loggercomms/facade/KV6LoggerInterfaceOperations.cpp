@@ -307,6 +307,7 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
 {
     const QString context = QStringLiteral("ReuseLogger");
     SetResultUnknown();
+    startDateKeptByReuse_.clear();
     const TKV6InterfaceResult refused = Refusal(
         {{KV6LoggerMode::Ready, kReuseRefusedReady}, {KV6LoggerMode::StartDelay, kReuseRefusedStartDelay}},
         GetLoggerMode());
@@ -321,28 +322,38 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
                        [this] { Operate([](auto& e) { e.ReuseLogger(); }); }) ||
         !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready}))
         return;
-    if (GetLoggerMode() != KV6LoggerMode::Ready)
+    if (GetLoggerMode() != KV6LoggerMode::Ready) {
         SetLoggerErrorCode(context, kFailedToReuse);
-    else if (atDate)
-        ForgetTheSpentStartDate();
+    } else if (atDate && !ForgetTheSpentStartDate()) {
+        // Re-used all the same: the caller tells it beside the re-use.
+        startDateKeptByReuse_ =
+            QStringLiteral("The logger was re-used, but its start at a date could not be switched off (%1): set its "
+                           "start again before starting it")
+                .arg(lastResultText_.isEmpty() ? GetResultCodeText() : lastResultText_);
+        lastResultCode_ = KV6Result::OK;
+    }
 }
 
 // A logger set to start at a date keeps that switch over a re-use, and an Orvo keeps the span from
 // its programming to that date where its start delay goes: its next start, by the program or by its
 // button, would carry the last trip's date into the next one. The switch goes off with the trip;
 // a Jov's re-use has put its programmed delay back, an Orvo, whose delay was spent on the span,
-// takes the "Defaults" set's.
-void TKV6LoggerInterface::ForgetTheSpentStartDate()
+// takes the "Defaults" set's (at least the second an Orvo holds the least: a set without a delay
+// must not leave the switch on). False when the switch could not be put off.
+bool TKV6LoggerInterface::ForgetTheSpentStartDate()
 {
+    constexpr TDateTime kOrvoShortestDelay = 1.0 / 86400;
     const bool orvo = loggerClass_ == KV6LoggerClass::Orvo;
-    const TDateTime delay = orvo ? DefaultsNamedParameterSet().StartDelay : GetStartDelay();
+    const TDateTime delay =
+        orvo ? std::max(DefaultsNamedParameterSet().StartDelay, kOrvoShortestDelay) : GetStartDelay();
     if (!SetStartOnDateTimeParameters(false, 0.0, delay))
-        return;
+        return false;
     InitialiseMemoryWriteInterface();
     if (orvo && lastResultCode_ == KV6Result::OK)
         WriteStartDelay();
     if (lastResultCode_ == KV6Result::OK)
         WriteControlFlags();
+    return lastResultCode_ == KV6Result::OK;
 }
 
 bool TKV6LoggerInterface::SubmitPassPhrase(const QString& phrase)

@@ -301,7 +301,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
     // An unchanged logger's dates stay put from one read to the next.
     SetCounterReference(activation_.CountersReference(GetSerialNumber(), countersRead, GetTimeSinceActivation()));
     if (activation_.TakeSaveFailure())
-        JovDebugLine(LastFileSaveFailure());
+        JovDebugLine(activation_.SaveFailure());
     PrepareCorrectionTables();
     ClearSamples();
 }

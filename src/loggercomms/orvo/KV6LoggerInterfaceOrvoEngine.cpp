@@ -142,6 +142,8 @@ void TKV6OrvoLoggerEngine::StartLogger(int timeZoneIndex, TDateTime utcNow, doub
                                               config[OrvoConfig::StartTime + 2], config[OrvoConfig::StartTime + 3],
                                               config[OrvoConfig::TimeZoneOffset], config[OrvoConfig::TimeZoneIndex]};
     SendOrvoCommandOnce(QStringLiteral("StartLogger"), OrvoCommand::StartLogging, payload);
+    // Taken or not (a lost answer), the trip the count runs for may be new: dated afresh.
+    activation_.Forget(ConfigValue(OrvoConfig::SerialNumber, 4));
     CountOperation(OrvoCommand::StartLogging);
     DelayAfterModeCommand();
 }
@@ -154,6 +156,7 @@ void TKV6OrvoLoggerEngine::StopLogger() {
 
 void TKV6OrvoLoggerEngine::ReuseLogger() {
     SendOrvoCommandOnce(QStringLiteral("ReuseLogger"), OrvoCommand::ReuseLogger);
+    activation_.Forget(ConfigValue(OrvoConfig::SerialNumber, 4));
     CountOperation(OrvoCommand::ReuseLogger);
     DelayAfterModeCommand();
 }

@@ -105,6 +105,9 @@ public:
     void ReuseLogger();
     // The wait old firmware needs after start, stop and re-use; tests of a simulated logger skip it.
     void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
+    // Where the activations of the loggers read are kept for the next run of the program (empty: for
+    // this run only): another run would otherwise find the phase of their count anew.
+    void KeepActivationsIn(const QString& fileName) { activation_.KeepIn(fileName); }
 
     bool SubmitDigest(const std::array<std::uint8_t, 16>& digest);
     bool SubmitPassPhrase(const QString& passPhrase);

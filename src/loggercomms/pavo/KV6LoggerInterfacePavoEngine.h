@@ -99,6 +99,9 @@ public:
     void StartLogger() { ModeCommand(PavoCommand::StartLogging); }
     void StopLogger() { ModeCommand(PavoCommand::StopLogging); }
     void ReuseLogger() { ModeCommand(PavoCommand::ReuseLogger); }
+    // Where the activations of the loggers read are kept for the next run of the program (empty: for
+    // this run only): another run would otherwise find the phase of their count anew.
+    void KeepActivationsIn(const QString& fileName) { activation_.KeepIn(fileName); }
     void ReadLoggerMode() { ReadRAMField(0x37, 1); }
     void ReadStartDelayRemaining() { ReadRAMField(0x44, 2); }
     void ReadSerialNumber() { ReadParamField(PavoParam::SerialNumber, 4); }

@@ -80,6 +80,9 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
 void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
     TPavoResponsePacket response;
     PavoTransaction(command, {}, 0, response, 1);
+    // Taken or not (a lost answer), a start or re-use may begin a new count: dated afresh.
+    if (command == PavoCommand::StartLogging || command == PavoCommand::ReuseLogger)
+        activation_.Forget(GetSerialNumber());
     CountOperation(command);
     if (!Failed())
         services_.loggerDelay(kModeCommandDelayMs);

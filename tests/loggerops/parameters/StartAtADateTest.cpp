@@ -15,6 +15,7 @@
 #include "foundation/TimingUtilities.h"
 #include "foundation/ScopedTimeZone.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTimeZone>
 
@@ -479,6 +480,100 @@ TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 
 INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, kJov, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// The same with a "Defaults" set that has no start delay, which an Orvo cannot hold: its re-use
+// switches the start at a date off all the same (with the shortest delay it holds, a second), so its
+// next trip's first sample falls a second after its start, not the spent span (89 s) after it, and
+// the data read records no start at a date.
+class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {
+protected:
+    void TearDown() override
+    {
+        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
+        DatedStartTest::TearDown();
+    }
+
+    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
+};
+
+TEST_F(AnOrvoReusedWithoutADefaultsDelay, StartsItsNextTripAtOnce)
+{
+    const ScopedTimeZone scoped("Europe/Berlin");
+    const QTimeZone zone("Europe/Berlin");
+    DefaultsNamedParameterSet().StartDelay = 0;
+    AttachAt(kOrvo, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    Query();
+    const QDateTime startsAt(QDate(2027, 1, 15), QTime(12, 1, 29), zone);
+    ProgramStartAt(startsAt.date(), startsAt.time());
+    ASSERT_EQ(Line->Mode(0), 1) << Shown.join(u'|').toStdString();
+    MoveClockTo(QDateTimeToDateTime(startsAt.toUTC()) + 90.0 / 86400);
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+
+    Shown.clear();
+    Answers = {mbYes, mbNo, mbNo};  // re-use, neither saving nor reading it again first
+    Command("ReuseLogger");
+    ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
+    EXPECT_TRUE(Facade().StartDateKeptByReuse().isEmpty()) << Facade().StartDateKeptByReuse().toStdString();
+    Query();
+    EXPECT_FALSE(Window().DataSet().StartOnDateTimeEnable);
+    EXPECT_EQ(std::lround(Window().DataSet().StartDelay * 86400), 1);
+
+    Answers = {mbYes};
+    Command("StartLogger");
+    MoveClockTo(ClockUTC() + 30.0 / 86400);
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+    for (TKV6MDIChildDataForm* window : KV6DataWindows())
+        window->DiscardChild();
+    Command("ReadLogger");
+    const TKV6LoggerDataSet& read = Window().DataSet();
+    ASSERT_EQ(read.DataSource, KV6DataSetSource::Logger) << Shown.join(u'|').toStdString();
+    EXPECT_FALSE(read.StartOnDateTimeEnable);
+    EXPECT_GE(read.SamplesLogged, 1);
+    EXPECT_EQ(SecondsApart(read.LDSDateOfFirstSample, read.LDSDateStarted), 1);
+}
+
+// The re-use took but the writes that switch the start at a date off are refused: the user is told,
+// in a message and the event log, rather than left with a logger whose next start waits for the
+// spent date's span.
+TEST_F(AnOrvoReusedWithoutADefaultsDelay, TellsWhenTheDatedStartStaysOn)
+{
+    const ScopedTimeZone scoped("Europe/Berlin");
+    const QTimeZone zone("Europe/Berlin");
+    AttachAt(kOrvo, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    Query();
+    const QDateTime startsAt(QDate(2027, 1, 15), QTime(12, 1, 29), zone);
+    ProgramStartAt(startsAt.date(), startsAt.time());
+    MoveClockTo(QDateTimeToDateTime(startsAt.toUTC()) + 90.0 / 86400);
+    Answers = {mbYes};
+    Command("StopLogger");
+    ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
+
+    // After the re-use's answer: its serial number and mode read back, then every answer refused
+    // while the program switches the start at a date off.
+    Line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+        f.Config().faultsAfterModeCommand = {{}, {}};
+        f.Config().faultsAfterModeCommand.resize(8, {sim::TPacketSimFaultKind::Result, 0x0B});
+    });
+    Shown.clear();
+    Answers = {mbYes, mbNo, mbNo};
+    Command("ReuseLogger");
+    ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
+    EXPECT_FALSE(Facade().StartDateKeptByReuse().isEmpty());
+    EXPECT_EQ(Shown.filter(QStringLiteral("its start at a date could not be switched off")).size(), 1)
+        << Shown.join(u'|').toStdString();
+    QString events;
+    const QDir folder(Data.path());
+    for (const QString& name : folder.entryList({QStringLiteral("Test Event Log *")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            events += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(events.contains(QStringLiteral("its start at a date could not be switched off"))) << events.toStdString();
+}
 
 // A Jov3a programmed in one run of the program to start at a date, and queried and read in the
 // next: the start and the first sample are the typed second. The Jov tells neither the phase of its

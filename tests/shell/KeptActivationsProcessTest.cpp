@@ -1,0 +1,142 @@
+// The built program reading loggers as a script does, over the files that keep the loggers'
+// activations in the user's data folder: whatever stands at their names (a pipe, a link, damaged
+// text), the reads end and say what they found; two runs reading two loggers at once keep both.
+
+#include "loggercomms/KV6KeptActivations.h"
+#include "loggersim/SimLogger.h"
+#include "shell/ProgramRunFixture.h"
+#include "support/PlantedFiles.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvw {
+namespace {
+
+constexpr int kCOMNumber = 67;
+
+sim::TSimLoggerSetup StoppedLogger(sim::TSimModel model, std::uint32_t serial)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = model;
+    setup.serialNumber = serial;
+    setup.humiditySensor = true;
+    setup.trip = sim::SimWaveTrip(20, true);
+    setup.trip.stopped = true;
+    return setup;
+}
+
+class KeptActivationsProcessTest : public test::ProgramRunFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramRunFixture::SetUp();
+        WithoutDisplay();
+        ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    }
+    void TearDown() override
+    {
+        ProgramRunFixture::TearDown();
+        for (const auto& line : lines)
+            line->Stop();
+    }
+
+    QString DataFolder() const { return Home() + QStringLiteral("/Kelvanorix/KVW/"); }
+    QString Kept(const char* family) const
+    {
+        return DataFolder() + QStringLiteral("KVW %1 Activations.txt").arg(QLatin1String(family));
+    }
+    QString StartupLog() const { return test::TextOfFiles(Home(), QStringLiteral("KVW Startup Log*.log")); }
+
+    sim::TSimLine& AddLine(const sim::TSimLoggerSetup& logger)
+    {
+        lines.push_back(std::make_unique<sim::TSimLine>(std::vector{logger}));
+        EXPECT_TRUE(lines.back()->Start());
+        return *lines.back();
+    }
+
+    // The arguments of a run that reads the logger on `line` and saves it as `saved`.
+    QStringList ReadAndSave(const sim::TSimLine& line, const QString& settingsName, const QString& saved) const
+    {
+        const QString settings = Path(settingsName);
+        test::WriteFileBytes(settings, QStringLiteral("[General Options]\nCOM Port=%1\nLook for USB Reader=0\n\n"
+                                                      "[Serial Ports]\nCOM%1=%2\n")
+                                           .arg(kCOMNumber)
+                                           .arg(line.DevicePath())
+                                           .toUtf8());
+        return {QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved,
+                QStringLiteral("/EXIT")};
+    }
+
+    std::vector<std::unique_ptr<sim::TSimLine>> lines;
+};
+
+TEST_F(KeptActivationsProcessTest, ReadsEndWhateverStandsAtTheFilesNames)
+{
+    const QString pipe = Kept("Jov");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString precious = Path(QStringLiteral("precious.txt"));
+    test::WriteFileBytes(precious, "not the program's\n");
+    ASSERT_TRUE(QFile::link(precious, Kept("Orvo")));
+    const QByteArray damaged = "Kelvanorix logger activations 1\n17 46000.5\n";
+    test::WriteFileBytes(Kept("Pavo"), damaged);
+
+    // A Jov read with a pipe at its file's name: the read ends, the activation not kept is told.
+    const sim::TSimLine& jov = AddLine(StoppedLogger(sim::TSimModel::Jov3a, 0));
+    Start(ReadAndSave(jov, QStringLiteral("jov.ini"), Path(QStringLiteral("jov.kvx"))));
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("jov.kvx"))));
+    const QString startup = StartupLog();
+    EXPECT_TRUE(startup.contains(QStringLiteral("ALERT The logger activations file %1 is not read: not a regular file")
+                                     .arg(pipe)))
+        << startup.toStdString();
+    EXPECT_TRUE(startup.contains(QStringLiteral("ALERT The logger activations file %1 is not read: a link").arg(Kept("Orvo"))))
+        << startup.toStdString();
+    EXPECT_TRUE(startup.contains(QStringLiteral("ALERT The logger activations file %1 is damaged (not a list of logger "
+                                                "activations): it is kept as %1.damaged")
+                                     .arg(Kept("Pavo"))))
+        << startup.toStdString();
+    EXPECT_EQ(test::ReadFileBytes(Kept("Pavo") + QStringLiteral(".damaged")), damaged);
+    EXPECT_FALSE(QFile::exists(Kept("Pavo")));
+    EXPECT_TRUE(EventLog().contains(QStringLiteral("Logger activations not kept;File,%1;").arg(pipe)))
+        << EventLog().toStdString();
+
+    // An Orvo read with a link at its file's name: the link gives way to the program's own file.
+    const sim::TSimLine& orvo = AddLine(StoppedLogger(sim::TSimModel::Orvo, 0));
+    Start(ReadAndSave(orvo, QStringLiteral("orvo.ini"), Path(QStringLiteral("orvo.kvx"))));
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    EXPECT_EQ(test::ReadFileBytes(precious), "not the program's\n");
+    EXPECT_FALSE(QFileInfo(Kept("Orvo")).isSymLink());
+    EXPECT_EQ(ReadKeptActivations(Kept("Orvo")).size(), 1u);
+}
+
+// Two runs at once, each reading a Jov of its own: the file keeps both, whichever wrote last.
+TEST_F(KeptActivationsProcessTest, TwoRunsReadingAtOnceKeepBothLoggers)
+{
+    const sim::TSimLine& first = AddLine(StoppedLogger(sim::TSimModel::Jov3a, 0x10000011));
+    const sim::TSimLine& second = AddLine(StoppedLogger(sim::TSimModel::Jov3a, 0x10000022));
+    QProcess other;
+    other.setProcessEnvironment(Process.processEnvironment());
+    other.setProgram(Process.program());
+    other.setWorkingDirectory(Process.workingDirectory());
+    other.setArguments(ReadAndSave(second, QStringLiteral("second.ini"), Path(QStringLiteral("second.kvx"))));
+    // A script's logger actions run in their own process beside a running one.
+    Start(ReadAndSave(first, QStringLiteral("first.ini"), Path(QStringLiteral("first.kvx"))));
+    other.start();
+    ASSERT_TRUE(other.waitForStarted(test::kProgramRunTimeoutMs));
+    ASSERT_TRUE(other.waitForFinished(test::kProgramRunTimeoutMs));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    const TKeptActivations kept = ReadKeptActivations(Kept("Jov"));
+    EXPECT_EQ(kept.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kvw
