@@ -21,7 +21,11 @@ constexpr int kReceiveBufferSize = kPavoMaxData + 3;
 
 QString Hex4(unsigned value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
-bool Retried(TKV6InterfaceResult code) { return code == 2 || code == 25 || code == 31 || code == 32; }
+// An answer cut off (its end byte lost or turned into another on a noisy line) is damaged as one
+// whose CRC fails is, and its tail has been drained: asked again. Silence (22) is not.
+bool Retried(TKV6InterfaceResult code) {
+    return code == 2 || code == KV6Result::PartResponse || code == 25 || code == 31 || code == 32;
+}
 
 }  // namespace
 
