@@ -195,6 +195,7 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         if (SendPavoCommandPacket(command, payload)) {
             TimedSleep(2);
             ReceivePavoResponsePacket(expectedLength, response);
+            CheckAnswerLength(expectedLength, response);
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }
@@ -212,6 +213,12 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         cell = std::max(cell, std::uint32_t(attempts));
     }
     AddCommandStat(commandStats_, command, CommandStat::PacketsSent);
+}
+
+// Whole and checked but of another length: most likely the late answer of an exchange that gave
+// up on it, this command's own following it, which the next attempt's flush drops. Checked within
+// the attempt, so that the family's retry after result 31 asks again.
+void TKV6PavoLoggerEngine::CheckAnswerLength(int expectedLength, const TPavoResponsePacket& response) {
     if (!Failed() && response.DataLength != expectedLength)
         SetPavoResult(OrvoResult::WrongDataLength,
                       QStringLiteral("Response packet data length (%1) does not match expected length (%2)")

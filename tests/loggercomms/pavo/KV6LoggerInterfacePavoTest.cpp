@@ -81,7 +81,8 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
     const Case cases[] = {
         {{{TPacketSimFaultKind::BadCRC}, {TPacketSimFaultKind::CommandCRC}}, 0, 3},
         {std::vector<TPacketSimFault>(6, {TPacketSimFaultKind::BadCRC}), 25, 6},
-        {{{TPacketSimFaultKind::ShortData}}, 31, 1},
+        {{{TPacketSimFaultKind::ShortData}}, 0, 2},
+        {std::vector<TPacketSimFault>(6, {TPacketSimFaultKind::ShortData}), 31, 6},
         {{{TPacketSimFaultKind::Silent}}, KV6Result::NoResponse, 1},
     };
     for (const Case& c : cases) {
@@ -119,6 +120,22 @@ TEST_F(PavoTest, AnAnswerWhoseEndByteTheLineChangedIsAskedAgain) {
         }
         EXPECT_EQ(Commands().size(), std::size_t(std::min(cut + 1, TKV6PavoLoggerEngine::kAttempts)));
     }
+}
+
+// A start whose answer comes after the first byte's time-out (a crowded machine held the logger's
+// side back): no response, and it is not sent again; its answer, arriving during the next
+// command's wait, ahead of that command's own, is no answer to it: of another length, it is
+// dropped with what follows it and the command asked again.
+TEST_F(PavoTest, AnAnswerLaterThanItsTimeOutIsNotTakenForTheNextCommands) {
+    ConnectPavo();
+    Faults({{TPacketSimFaultKind::Late, 150}});  // 1.5 s after the command
+    engine->StartLogger();
+    EXPECT_EQ(engine->Result(), KV6Result::NoResponse);
+    Bytes two(2);
+    engine->PavoReadMemory(1, 0x37, 2, two);
+    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
+    EXPECT_EQ(Commands().size(), 3u) << "the read asked again once";
 }
 
 // An answer held up mid-way past the character time-out is cut off and asked again; its tail,
