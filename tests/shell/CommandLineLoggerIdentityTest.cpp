@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace kvw {
@@ -35,6 +36,7 @@ constexpr int kRunTimeoutMs = test::kProgramRunTimeoutMs;
 constexpr int kCOMNumber = 66;
 constexpr int kReady = 0;
 constexpr int kStopped = 3;
+constexpr std::uint8_t kGetStorageInfo = 11;  // the packet families' command
 
 sim::TSimLoggerSetup StoppedLogger(sim::TSimModel model, std::uint32_t serial, int samples)
 {
@@ -104,6 +106,24 @@ public:
         Line->WithJov(unit, [&reads](sim::TJovSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
         Line->WithPacket(unit, [&reads](sim::TPacketSimFirmware& f) { reads = f.MemoryReads() - f.SerialNumberReads(); });
         return reads;
+    }
+    // Whether logger `unit` was asked for its samples: an Orvo's sample read begins by asking where
+    // its ring stands; a Jov's kernel read is a few reads, which the counts allow for.
+    bool SampleReadBegun(int unit)
+    {
+        bool begun = true;
+        Line->WithPacket(unit, [&begun](sim::TPacketSimFirmware& f) {
+            const auto& commands = f.Commands();
+            begun = std::any_of(commands.begin(), commands.end(),
+                                [](const sim::TPacketSimCommand& c) { return c.command == kGetStorageInfo; });
+        });
+        return begun;
+    }
+    void RemoveEventLogs() const
+    {
+        QDirIterator files(Home(), {QStringLiteral("KVW Event Log*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            QFile::remove(files.next());
     }
     // Logger `unit` as a query from this process reads it.
     TKV6LoggerInterface& Query(int unit)
@@ -181,24 +201,30 @@ TEST_F(CommandLineLoggerIdentityTest, ReadSaveAndReuseOfOneLoggerSucceeds)
 
 // A logger swapped while its samples are read gives a trip of two loggers, also when the first is
 // put back before the read ends (its serial number, trip and sample count are then its own again):
-// the serial number read between blocks tells, and nothing is saved.
+// the serial number read between blocks tells, and nothing is saved. The run says so on each of
+// its surfaces: standard error, the exit status and its own lines of the event log.
 TEST_F(CommandLineLoggerIdentityTest, ALoggerSwappedDuringTheReadIsNotSaved)
 {
     struct Case {
         sim::TSimModel model;
         int samples;
-        int readsBeforeSwap;  // sample reads of the first logger, well into its trip
+        int readsBeforeSwap;  // reads of the first logger's samples, well into its trip
         int readsOfOther;     // the most the second answers before the first is put back: two seconds of the line
         bool putBack;
     };
     for (const Case& c : {Case{sim::TSimModel::Jov3a, 6000, 40, 0, false}, Case{sim::TSimModel::Jov3a, 6000, 40, 50, true},
                           Case{sim::TSimModel::Orvo, 12000, 10, 48, true}}) {
         SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + (c.putBack ? " put back" : ""));
+        RemoveEventLogs();  // each run's account is its own
         StartLine({StoppedLogger(c.model, 4100721, c.samples), StoppedLogger(c.model, 4100722, c.samples)});
         Line->SetPacing(true);  // the read takes its time at the logger's rate
         const QString saved = Path(QStringLiteral("mixed.kvx"));
         Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
-        ASSERT_TRUE(WaitFor([&] { return SampleReads(0) >= c.readsBeforeSwap; })) << Errors().toStdString();
+        // Counted from the sample read's beginning: a logger swapped during the kernel read, whose
+        // answer went with it, is no response (and the Orvo's kernel read takes some 25 reads).
+        ASSERT_TRUE(WaitFor([&] { return SampleReadBegun(0); })) << Errors().toStdString();
+        const int kernelReads = SampleReads(0);
+        ASSERT_TRUE(WaitFor([&] { return SampleReads(0) >= kernelReads + c.readsBeforeSwap; })) << Errors().toStdString();
         Line->Present(1);
         // Back once the second gave blocks for longer than the program may go without asking for
         // the serial number (a read that noticed the second has ended by then).

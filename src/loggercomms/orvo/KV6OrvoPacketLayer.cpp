@@ -353,7 +353,9 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetExpectedResponseRetried(
         const TKV6InterfaceResult result = Result();
         if (OneOf(result, {0, 5, 6, 8, 9}))
             break;
-        if (!OneOf(result, {2, 23, 25, 32}))
+        // Whole and checked but of another length: most likely the late answer of an exchange that
+        // gave up on it, this command's own following it, which the next attempt's flush drops.
+        if (!OneOf(result, {2, 23, 25, OrvoResult::WrongDataLength, 32}))
             break;
         if (attempts >= kPlainAttempts) {
             Trace(OrvoDebug::Results, TOrvoLineKind::Error, caller,

@@ -6,8 +6,9 @@
 // - Response: result byte, 0..256 data bytes, CRC; the result byte is the logger's status code.
 // - Time-outs: 1000 ms to the first byte, 300 ms between bytes, the packet's transfer time
 //   + 2000 ms in all.
-// - Retries: plain commands 3 attempts on results 2, 23, 25, 32; secured commands 4 attempts on
-//   anything but 0, 5, 6, 8, 9. No answer at all (22) is not retried by the plain loop.
+// - Retries: plain commands 3 attempts on results 2, 23, 25, 31 (an answer of another length,
+//   another exchange's), 32; secured commands 4 attempts on anything but 0, 5, 6, 8, 9. No answer
+//   at all (22) is not retried by the plain loop.
 // - Secured commands carry a rolling key (xorshift32 seeded by every status response), masked
 //   by a random byte; a "Bad CRC in command" answer rolls the key back.
 // - Wake-up: 00h, 55 ms, 55h (unescaped); the logger answers with its status packet.

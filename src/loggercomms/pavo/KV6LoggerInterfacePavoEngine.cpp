@@ -21,7 +21,11 @@ constexpr int kReceiveBufferSize = kPavoMaxData + 3;
 
 QString Hex4(unsigned value) { return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
-bool Retried(TKV6InterfaceResult code) { return code == 2 || code == 25 || code == 31 || code == 32; }
+// An answer cut off (its end byte lost or turned into another on a noisy line) is damaged as one
+// whose CRC fails is, and its tail has been drained: asked again. Silence (22) is not.
+bool Retried(TKV6InterfaceResult code) {
+    return code == 2 || code == KV6Result::PartResponse || code == 25 || code == 31 || code == 32;
+}
 
 }  // namespace
 
@@ -191,6 +195,7 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         if (SendPavoCommandPacket(command, payload)) {
             TimedSleep(2);
             ReceivePavoResponsePacket(expectedLength, response);
+            CheckAnswerLength(expectedLength, response);
         } else if (Result() != KV6Result::PacketTooBig) {
             SetPavoResult(OrvoResult::SendCommandError, QStringLiteral("Send command error"));
         }
@@ -208,6 +213,12 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
         cell = std::max(cell, std::uint32_t(attempts));
     }
     AddCommandStat(commandStats_, command, CommandStat::PacketsSent);
+}
+
+// Whole and checked but of another length: most likely the late answer of an exchange that gave
+// up on it, this command's own following it, which the next attempt's flush drops. Checked within
+// the attempt, so that the family's retry after result 31 asks again.
+void TKV6PavoLoggerEngine::CheckAnswerLength(int expectedLength, const TPavoResponsePacket& response) {
     if (!Failed() && response.DataLength != expectedLength)
         SetPavoResult(OrvoResult::WrongDataLength,
                       QStringLiteral("Response packet data length (%1) does not match expected length (%2)")

@@ -5,7 +5,8 @@
 // - Framing, escapes and CRC as the Orvo family (KV6PacketFraming.h); payload at most 29 bytes.
 // - Response: result byte, 0..100 data bytes (more are dropped), CRC.
 // - Time-outs: 1000 ms to the first byte, 300 ms between bytes, transfer time + 1000 ms in all.
-// - Retries: up to 6 attempts on results 2, 25, 31, 32; time-outs are not repeated.
+// - Retries: up to 6 attempts on results 2, 23 (an answer cut off), 25, 31 (an answer of another
+//   length, another exchange's; checked within the attempt), 32; silence is not asked again.
 // - Secured writes: the key (xorshift32 seeded by the status) advances once per write; every
 //   attempt re-sends the same bytes and a failure does not roll the key back.
 // - Wake-up: 00h, 55 ms, 55h; the 20-byte status answers (variant 3). The class checks drain the
@@ -135,6 +136,7 @@ private:
     void DrainLine(const QString& caller);
     bool StatusAnswerDamaged() const;
     void ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe);
+    void CheckAnswerLength(int expectedLength, const TPavoResponsePacket& response);
     void ModeCommand(std::uint8_t command);
     bool SubmitKey(const QByteArray& key);
     void ReadRAMField(int address, int count);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -72,6 +73,21 @@ protected:
     TSerialInterface2 link;
     std::atomic<bool> stopChatter{false};
     std::thread chatter;
+    // The chatter's longest stretch without a write taken since `begin`; a write, or the moment
+    // asked, ends a stretch.
+    steady_clock::duration NoteWrite(bool begin) {
+        const std::lock_guard lock(writes);
+        const auto now = steady_clock::now();
+        if (begin)
+            longestWithoutWrite = {};
+        else
+            longestWithoutWrite = std::max(longestWithoutWrite, now - lastWrite);
+        lastWrite = now;
+        return longestWithoutWrite;
+    }
+    std::mutex writes;
+    steady_clock::time_point lastWrite = steady_clock::now();
+    steady_clock::duration longestWithoutWrite{};
 };
 
 TEST(SerialBaudTableTest, CharacterTimesAndNames) {
@@ -246,16 +262,19 @@ TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
 
 TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     Open();
-    // A quiet line ends the flush on silence, before the one-second limit. A loaded machine may
-    // stall one flush past it, not three.
-    bool endedOnSilence = false;
-    for (int attempt = 0; attempt < 3 && !endedOnSilence; ++attempt) {
+    // How long one flush took; each ends, and well within a loaded machine's bound.
+    const auto timedFlush = [this](const QString& caller) {
         const auto start = steady_clock::now();
-        link.FlushIncomingBuffer(QStringLiteral("quiet"));
+        link.FlushIncomingBuffer(caller);
+        const auto elapsed = steady_clock::now() - start;
         EXPECT_TRUE(link.LastOK);
-        endedOnSilence = steady_clock::now() - start < milliseconds(990);
-    }
-    EXPECT_TRUE(endedOnSilence);
+        EXPECT_LT(elapsed, seconds(30));
+        return elapsed;
+    };
+    // A quiet line ends the flush on silence, before the one-second limit: a loaded machine may
+    // stall a flush past it, so flushes are tried until one ends before it.
+    EXPECT_TRUE(test::HoldsWithin([&] { return timedFlush(QStringLiteral("quiet")) < milliseconds(990); },
+                                  seconds(30)));
 
     WriteMaster("leftover");
     const std::uint64_t read = link.BytesRead();
@@ -268,26 +287,29 @@ TEST_F(SerialLinkTest, FlushEndsOnSilenceOrAfterOneSecondOfChatter) {
     chatter = std::thread([this] {
         const QByteArray bytes(256, 'w');
         while (!stopChatter) {
-            if (::write(master, bytes.constData(), std::size_t(bytes.size())) <= 0) {
+            if (::write(master, bytes.constData(), std::size_t(bytes.size())) > 0) {
+                NoteWrite(false);
+            } else {
                 pollfd writable{master, POLLOUT, 0};
                 ::poll(&writable, 1, 1);
             }
         }
     });
     ASSERT_TRUE(test::HoldsWithin([&] { return link.CharactersInWaiting() > 0; }));
-    // A loaded machine may still hold the writer back longer than the backlog lasts, and that is
-    // silence: one of three flushes must run into the one-second limit. Each ends while the chatter
-    // goes on; the bound is generous, since a loaded machine may stall a flush past its limit.
-    bool limitReached = false;
-    for (int attempt = 0; attempt < 3 && !limitReached; ++attempt) {
-        const auto start = steady_clock::now();
-        link.FlushIncomingBuffer(QStringLiteral("chatter"));
-        const auto elapsed = steady_clock::now() - start;
-        EXPECT_TRUE(link.LastOK);
-        EXPECT_LT(elapsed, seconds(30));
-        limitReached = elapsed >= milliseconds(990);  // whole-millisecond ticks
-    }
-    EXPECT_TRUE(limitReached);
+    // A crowded machine may hold the writer (or the kernel's hand-over of its bytes) back longer
+    // than the backlog lasts, and to the flush that is silence; or hold the flush itself up past its
+    // limit. Flushes are tried until one meets unbroken chatter, which it reads for a second and
+    // ends at the limit while the chatter goes on. Unbroken: a write taken at least every 0.4 s
+    // during the flush (a flush held up while it should have read stops the writes too, so it
+    // cannot pass for one that read for a second).
+    EXPECT_TRUE(test::HoldsWithin(
+        [&] {
+            NoteWrite(true);
+            const auto elapsed = timedFlush(QStringLiteral("chatter"));
+            return elapsed >= milliseconds(990) && NoteWrite(false) < milliseconds(400);  // whole-millisecond ticks
+        },
+        seconds(60)))
+        << "no flush read a second of unbroken chatter and ended at the limit";
 }
 
 // The flushed characters show under the flush switch, the flush's closing line under the trace switch.

@@ -168,7 +168,8 @@ TEST_F(OrvoLinkTest, RetriesWhatTheLineDamaged) {
         {{{TPacketSimFaultKind::Unescaped55}}, 0, 2},
         {{{TPacketSimFaultKind::CommandCRC}}, 0, 2},
         {{{TPacketSimFaultKind::BadCRC}, {TPacketSimFaultKind::BadCRC}, {TPacketSimFaultKind::BadCRC}}, 25, 3},
-        {{{TPacketSimFaultKind::ShortData}}, 31, 1},
+        {{{TPacketSimFaultKind::ShortData}}, 0, 2},
+        {std::vector<TPacketSimFault>(3, {TPacketSimFaultKind::ShortData}), 31, 3},
         {{{TPacketSimFaultKind::Result, 8}}, 8, 1},
         {{{TPacketSimFaultKind::Result, 200}}, 27, 1},
     };
@@ -182,7 +183,7 @@ TEST_F(OrvoLinkTest, RetriesWhatTheLineDamaged) {
         EXPECT_EQ(engine->Result(), c.result) << engine->GetResultText().toStdString();
         EXPECT_EQ(Commands().size(), c.sent);
     }
-    EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::PlainRetries), 5u);  // 1 + 1 + 1 + 2
+    EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::PlainRetries), 8u);  // 1 + 1 + 1 + 2 + 1 + 2
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::MostPlainAttempts), 3u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::CRCMismatches), 5u);  // 1 + 1 + 3
     EXPECT_EQ(engine->CommandStats().back().Counter(CommandStat::CRCMismatches), 5u);
@@ -246,6 +247,23 @@ TEST_F(OrvoLinkTest, NoAnswerIsNotRetried) {
     EXPECT_EQ(Commands().size(), 1u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::NoResponseTimeouts), 1u);
     EXPECT_EQ(Stat(OrvoCommand::ReadMemory, CommandStat::Failures), 1u);
+}
+
+// An answer later than the first byte's time-out (a crowded machine held the logger's side back):
+// the command had no response and is not sent again; its answer, arriving during the next
+// command's wait, ahead of that command's own, is no answer to it. A length that does not fit is
+// another exchange's answer: dropped with what follows it, and the command asked again.
+TEST_F(OrvoLinkTest, AnAnswerLaterThanItsTimeOutIsNotTakenForTheNextCommands) {
+    ConnectAndWake();
+    ClearCommands();
+    Faults({{TPacketSimFaultKind::Late, 150}});  // 1.5 s after the command
+    engine->SendOrvoCommandOnce(QStringLiteral("test"), OrvoCommand::StartConversion);
+    EXPECT_EQ(engine->Result(), KV6Result::NoResponse);
+    Bytes read(4);
+    engine->ReadOrvoMemoryBlock(QStringLiteral("test"), OrvoArea::IntRAM, 0x3E, 4, read);
+    EXPECT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(read, Bytes(f.Area(1).begin() + 0x3E, f.Area(1).begin() + 0x42)); });
+    EXPECT_EQ(Commands().size(), 3u) << "the read asked again once";
 }
 
 // An answer that came in time is taken however late the reading thread looks at it: held up past

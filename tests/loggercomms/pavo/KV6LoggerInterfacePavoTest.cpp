@@ -81,7 +81,8 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
     const Case cases[] = {
         {{{TPacketSimFaultKind::BadCRC}, {TPacketSimFaultKind::CommandCRC}}, 0, 3},
         {std::vector<TPacketSimFault>(6, {TPacketSimFaultKind::BadCRC}), 25, 6},
-        {{{TPacketSimFaultKind::ShortData}}, 31, 1},
+        {{{TPacketSimFaultKind::ShortData}}, 0, 2},
+        {std::vector<TPacketSimFault>(6, {TPacketSimFaultKind::ShortData}), 31, 6},
         {{{TPacketSimFaultKind::Silent}}, KV6Result::NoResponse, 1},
     };
     for (const Case& c : cases) {
@@ -94,8 +95,51 @@ TEST_F(PavoTest, ChunksRetriesAndLengths) {
     }
 }
 
-// An answer held up mid-way past the character time-out fails the read; its tail, arriving later,
-// is not taken for the head of the next command's answer.
+// The end byte of an answer turned into another by the line: the answer runs into the character
+// time-out, is asked again, and the read takes the answer asked again; cut on every attempt, the
+// read fails after the family's six.
+TEST_F(PavoTest, AnAnswerWhoseEndByteTheLineChangedIsAskedAgain) {
+    ConnectPavo();
+    Bytes two(2);
+    const std::size_t answer = AnswerLength([&] { engine->PavoReadMemory(1, 0x37, 2, two); });
+    ASSERT_EQ(engine->Result(), 0);
+    Bytes expected(2);
+    Firmware([&](sim::TPacketSimFirmware& f) { expected.assign(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39); });
+    for (const int cut : {1, 6}) {
+        SCOPED_TRACE(cut);
+        ClearCommands();
+        for (int attempt = 0; attempt < cut; ++attempt)
+            simulator->Pump().InjectByteFault({sim::TByteFaultKind::Corrupt, int(answer) * (attempt + 1), 0, 0x01});
+        two.assign(2, 0);
+        engine->PavoReadMemory(1, 0x37, 2, two);
+        if (cut < TKV6PavoLoggerEngine::kAttempts) {
+            EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+            EXPECT_EQ(two, expected);
+        } else {
+            EXPECT_EQ(engine->Result(), KV6Result::PartResponse);
+        }
+        EXPECT_EQ(Commands().size(), std::size_t(std::min(cut + 1, TKV6PavoLoggerEngine::kAttempts)));
+    }
+}
+
+// A start whose answer comes after the first byte's time-out (a crowded machine held the logger's
+// side back): no response, and it is not sent again; its answer, arriving during the next
+// command's wait, ahead of that command's own, is no answer to it: of another length, it is
+// dropped with what follows it and the command asked again.
+TEST_F(PavoTest, AnAnswerLaterThanItsTimeOutIsNotTakenForTheNextCommands) {
+    ConnectPavo();
+    Faults({{TPacketSimFaultKind::Late, 150}});  // 1.5 s after the command
+    engine->StartLogger();
+    EXPECT_EQ(engine->Result(), KV6Result::NoResponse);
+    Bytes two(2);
+    engine->PavoReadMemory(1, 0x37, 2, two);
+    EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+    Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
+    EXPECT_EQ(Commands().size(), 3u) << "the read asked again once";
+}
+
+// An answer held up mid-way past the character time-out is cut off and asked again; its tail,
+// arriving later, is not taken for the head of the answer asked again, nor of the next command's.
 // An answer that came in time is taken however late the reading thread looks at it in its middle:
 // held up past the gap's time-out, within the packet's.
 TEST_F(PavoTest, AnAnswerInTimeIsTakenWhenTheReaderLooksLate) {
@@ -116,7 +160,10 @@ TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
         Bytes two(2);
         engine->PavoReadMemory(1, 0x37, 2, two);
         const bool seen = GapsSeen() > gaps;
-        EXPECT_EQ(engine->Result(), seen ? KV6Result::PartResponse : 0) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
+        EXPECT_EQ(Commands().size(), seen ? 2u : 1u) << "a cut answer asked again once";
+        Firmware([&](sim::TPacketSimFirmware& f) { EXPECT_EQ(two, Bytes(f.Area(1).begin() + 0x37, f.Area(1).begin() + 0x39)); });
+        two.assign(2, 0);
         ClearCommands();
         engine->PavoReadMemory(1, 0x37, 2, two);
         EXPECT_EQ(engine->Result(), 0) << engine->ResultTextValue().toStdString();
