@@ -301,7 +301,7 @@ bool TParametersWriter::Write(const QString& name)
     const std::uint8_t frn = designated ? kGeneralUseMode : facade_.GetDesignatedUseMode();
     ShowLoggerOperationProgress(T("Updating logger parameters..."));
     // The logger whose parameters the dialog shows, checked when the write began.
-    WriteSetToLogger(facade_, dialog_.SerialNumberShown(), set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
+    WriteSetToLogger(facade_, dialog_.LoggerShown().serialNumber, set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
     if (facade_.LastResultCode() != KV6Result::OK) {
         CloseLoggerOperationProgressAndShowError(
             caller,
@@ -368,14 +368,12 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         TKV6LoggerInterface& facade = *dialog.Facade();
         // The dialog shows one logger's parameters: another one put in the reader meanwhile is not
         // written with them.
-        if (facade.GetSerialNumber() != dialog.SerialNumberShown() ||
-            facade.GetLoggerClass() != dialog.LoggerClassShown()) {
+        if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown())) {
             CloseCurrentLoggerInterfaceIfOpen(caller);
             CloseLoggerOperationProgressAndShowError(
                 caller,
                 SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are shown (%s)."),
-                           {facade.GetSerialNumberText(), dialog.Window() ? dialog.Window()->DataSet().FormattedSerialNumber
-                                                                          : QString::number(dialog.SerialNumberShown())}),
+                           {LoggerIdentityText(LoggerNamedBy(facade)), LoggerIdentityText(dialog.LoggerShown())}),
                 ParametersDialogHelp::NotReady);
             return false;
         }

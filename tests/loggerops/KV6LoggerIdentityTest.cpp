@@ -14,10 +14,12 @@
 namespace kvw::test {
 namespace {
 
-TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false)
+TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false,
+                       TKV6LoggerClass loggerClass = KV6LoggerClass::Orvo)
 {
     TLoggerIdentity identity;
     identity.serialNumber = serial;
+    identity.loggerClass = loggerClass;
     identity.tripStart = start;
     identity.samplesLogged = samples;
     identity.logging = logging;
@@ -38,6 +40,11 @@ TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
         {"start worked out 10 s later", Logger(7, start, 120), Logger(7, start + 10 * second, 120), true},
         {"start 12 s later", Logger(7, start, 120), Logger(7, start + 12 * second, 120), false},
         {"another serial", Logger(7, start, 120), Logger(8, start, 120), false},
+        {"its number in another family", Logger(7, start, 120), Logger(7, start, 120, false, KV6LoggerClass::Pavo), false},
+        {"a Jov1-Jov3 and a Jov3a share the Jov numbers", Logger(7, start, 120, false, KV6LoggerClass::Jov1Jov3),
+         Logger(7, start, 120, false, KV6LoggerClass::Jov3a), true},
+        {"not identified", Logger(7, start, 120, false, KV6LoggerClass::NotIdentified),
+         Logger(7, start, 120, false, KV6LoggerClass::NotIdentified), false},
         {"grew while logging", Logger(7, start, 120, true), Logger(7, start, 121, true), true},
         {"grew while stopped", Logger(7, start, 120), Logger(7, start, 121), false},
         {"shrank while logging", Logger(7, start, 120, true), Logger(7, start, 119, true), false},
@@ -49,6 +56,7 @@ TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
     reused.tripKnown = false;
     EXPECT_TRUE(IsSameLogger(reused, Logger(7, start, 3))) << "only the serial number once the run changed the trip";
     EXPECT_FALSE(IsSameLogger(reused, Logger(8, start, 3)));
+    EXPECT_FALSE(IsSameLogger(reused, Logger(7, start, 3, false, KV6LoggerClass::Jov3a)));
 }
 
 TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
@@ -57,6 +65,9 @@ TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
                                  Logger(8, start, 120)),
               QStringLiteral("Changed (logger ?0000007 read, logger ?0000008 in the reader)"));
+    EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
+                                 Logger(7, start, 120, false, KV6LoggerClass::Pavo)),
+              QStringLiteral("Changed (logger Orvo ?0000007 read, logger Pavo ?0000007 in the reader)"));
     // One serial number: the trips, with the start in UTC whatever the computer's zone.
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("identified"), Logger(7, start, 120),
                                  Logger(7, start + 12.0 / 86400.0, 3)),
@@ -121,7 +132,7 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
     facade.IDLoggerClassTypeVersionSerialNumber();
     ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
     SetLoggerOperationsInterface(&facade);
-    const TLoggerIdentity read{.serialNumber = 5200101, .tripKnown = false};
+    const TLoggerIdentity read{.serialNumber = 5200101, .loggerClass = KV6LoggerClass::Orvo, .tripKnown = false};
     const QString failure = QStringLiteral("Re-read buffer overrun (20985 vs 400)");
     struct Case {
         const char* what;
