@@ -42,7 +42,41 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
     facade.SetLoggerError(caller, failure, failureText);
 }
 
+const TLoggerTarget*& OperationTarget()
+{
+    static const TLoggerTarget* target = nullptr;
+    return target;
+}
+
 }  // namespace
+
+TLoggerOperationTargetScope::TLoggerOperationTargetScope(const TLoggerTarget& target) : before_(OperationTarget())
+{
+    OperationTarget() = &target;
+}
+
+TLoggerOperationTargetScope::~TLoggerOperationTargetScope()
+{
+    OperationTarget() = before_;
+}
+
+bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller)
+{
+    const TLoggerTarget* target = OperationTarget();
+    const TLoggerIdentity expected =
+        target && target->Named() ? *target->Identity() : LoggerNamedBy(facade);
+    facade.ReadSerialNumber();
+    if (facade.LastResultCode() != KV6Result::OK)
+        return false;
+    const TLoggerIdentity now = LoggerNamedBy(facade);
+    if (IsSameLoggerUnit(now, expected))
+        return true;
+    TLoggerIdentity identified = expected;
+    identified.tripKnown = false;
+    facade.SetLoggerError(caller, kNotTheLoggerRead,
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
+    return false;
+}
 
 bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
 {
@@ -62,6 +96,7 @@ bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
 
 void TLoggerTarget::TripChanges()
 {
+    samplesRead_.reset();
     if (identity_)
         identity_->tripKnown = false;
 }

@@ -8,6 +8,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "settings/ProgramSettings.h"
 
@@ -27,6 +28,12 @@ void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facad
 {
     if (!facade.RecalExpirySupported() || !facade.GetRecalExpiryEnable())
         return;
+    // The adjustment writes to the logger: only to the one the operation acts on.
+    if (!OperationLoggerAnswersOK(facade, chain)) {
+        if (ODSEnabled())
+            ODSLogText(chain + QStringLiteral(": recalibration adjustment not run: ") + facade.LastResultText());
+        return;
+    }
     if (ODSEnabled())
         ODSLogText(chain + QStringLiteral(": running recalibration adjustment"));
     facade.CheckForRecalExpiryAdjustment();

@@ -5,6 +5,9 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "loggersim/JovSimFirmware.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
@@ -155,6 +158,67 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
         EXPECT_EQ(facade.LastResultCode(), c.result);
         EXPECT_EQ(facade.LastResultText(),
                   c.text ? LoggerChangedDuringReadText() + QLatin1Char(' ') + QString::fromLatin1(c.text) : failure);
+    }
+    SetLoggerOperationsInterface(nullptr);
+    facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+    GlobalComPortMap().Load({});
+}
+
+// The recalibration adjustment a kernel read runs writes to the logger the operation acts on: a
+// Jov put in the reader in its place keeps its memory; the logger itself, back, gets the adjustment.
+TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
+{
+    constexpr int kCOMNumber = 64;
+    const auto jov = [](std::uint32_t serial) {
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Jov3a;
+        setup.serialNumber = serial;
+        return setup;
+    };
+    sim::TSimLine line({jov(1400071), jov(1400072)});
+    ASSERT_TRUE(line.Start());
+    // Both made at the start of 2020, one trip behind them, no expiry programmed yet: due an adjustment.
+    for (const int unit : {0, 1}) {
+        line.WithJov(unit, [](sim::TJovSimFirmware& f) {
+            auto& x = f.External();
+            const std::uint32_t made = DateTimeToMinutes2010(EncodeDate(2020, 1, 1));
+            x[225] = std::uint8_t(made), x[226] = std::uint8_t(made >> 8), x[227] = std::uint8_t(made >> 16);
+            x[228] = 30;
+            x[229] = 365 & 0xFF, x[230] = 365 >> 8;
+            x[222] = x[223] = x[224] = 0;
+            f.Internal()[37] = 1;
+            f.Internal()[33] = 3;
+            f.ClearExternalWriteLog();
+        });
+    }
+    const auto writes = [&line](int unit) {
+        std::size_t count = 0;
+        line.WithJov(unit, [&count](sim::TJovSimFirmware& f) { count = f.ExternalWriteLog().size(); });
+        return count;
+    };
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TKV6LoggerInterface facade;
+    facade.OpenPort(kCOMNumber);
+    facade.SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
+    facade.IDLoggerClassTypeVersionSerialNumber();
+    facade.ReadKernelInformation();
+    ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+    ASSERT_TRUE(facade.RecalExpirySupported() && facade.GetRecalExpiryEnable());
+    SetLoggerOperationsInterface(&facade);
+    TLoggerTarget target;
+    target.Matches(LoggerIdentityOf(facade), true);
+    {
+        const TLoggerOperationTargetScope scope(target);
+        line.Present(1);
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        EXPECT_EQ(facade.LastResultCode(), kNotTheLoggerRead) << facade.LastResultText().toStdString();
+        EXPECT_EQ(writes(1), 0u) << "the logger put in keeps its memory";
+        line.Present(0);
+        facade.ReadKernelInformation();
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        EXPECT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+        EXPECT_GT(writes(0), 0u) << "the logger itself is adjusted";
     }
     SetLoggerOperationsInterface(nullptr);
     facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
