@@ -13,6 +13,8 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "foundation/KVWEventLog.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6NPSColourEnforcement.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -309,6 +311,8 @@ bool TParametersWriter::Write(const QString& name)
             ApplyHelp::UpdateFailed);
         return false;
     }
+    // One line per change, with the logger's serial number, as the automatic mode and a script leave.
+    EventLogOK(LoggerProgrammedEventText(facade_.GetSerialNumberText(), set, name, facade_.GetLoggingMode()));
     dialog_.RecordWrittenNPSName(name);
     dialog_.UpdateLoggerPicture();
     GlobalSettings().GeneralOptions.Units = dialog_.UnitsFahrenheit() ? 1 : 0;
