@@ -48,8 +48,8 @@ QString NamingLogger(const QString& question, const TKV6MDIChildDataForm& window
     return question + QStringLiteral("\r\r") + name;
 }
 
-// Whether the user answered a question; Yes when the [Prompts] setting is off, the box switching it
-// off; otherwise the user's answer.
+// The answer to a confirmation: the user's, or Yes without asking while its [Prompts] setting is
+// off (the dialog's box switches it off).
 enum class TAnswer : std::uint8_t { Yes, No, YesNotAsked };
 
 TAnswer Confirmed(const QString& name, bool& askFlag, const QString& question, const TKV6MDIChildDataForm& window,
@@ -363,6 +363,28 @@ TAnswer ReuseConfirmed(const TKV6LoggerInterface& facade, const TLoggerTarget& t
                                                                                                   : TAnswer::No;
 }
 
+// A logger this re-use stopped logged on until the stop: samples it took after the read before the
+// re-use are told as before any re-use (a script's re-use refuses them). Its information is read
+// again for that.
+bool NoSamplesUnsavedSinceOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
+        ShowResultError(caller, QStringLiteral("Error reading logger information: %s"), facade.GetResultCodeText(),
+                        LoggerOperationHelp::AccessingInformation);
+        return false;
+    }
+    if (!TargetInReaderOK(target, caller, true) || !ReadTookEverySampleOK(facade, caller, target))
+        return false;
+    if (!UnreadSamples(facade, target))
+        return true;
+    if (ReuseConfirmed(facade, target, window) == TAnswer::Yes)
+        return TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing);
+    facade.SetLoggerError(caller, KV6Result::Canceled,
+                          QStringLiteral("User canceled out of re-using a logger holding samples not saved"));
+    return false;
+}
+
 // Offers to read and save the trip unless this run saved the trip as the logger holds it now
 // within the last minute.
 void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, const TLoggerTarget& target)
@@ -531,11 +553,13 @@ void DoReuseLogger(TLoggerTarget& target)
         return;
     ReadBeforeReuse(*window, facade, target);
     bool phraseGiven = false;
-    if (facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging)
+    const bool stopping = facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging;
+    if (stopping)
         phraseGiven = StopBeforeReuse(*window, facade, target);
     QString phrase;
     if (facade.LastResultCode() == KV6Result::OK &&
         TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing) &&
+        (!stopping || NoSamplesUnsavedSinceOK(*window, facade, target)) &&
         (phraseGiven || CheckForPasswordInLogger(phrase)))
         ReuseNow(*window, facade, target);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 
 namespace kvw::test {
@@ -30,6 +31,8 @@ protected:
         Presenter.SetFormShownHook(AnswerInTurn(Shown, Answers, [this](TMessageForm& form) {
             if (form.MessageLabel()->text().contains(QStringLiteral("erases")))
                 EraseDefaults.push_back(form.Button(mbNo) != nullptr && form.Button(mbNo)->isDefault());
+            if (BeforeAnswer)
+                BeforeAnswer(form);
         }));
     }
 
@@ -74,6 +77,7 @@ protected:
     long DelayS = 0;
     long PeriodS = 0;
     std::vector<bool> EraseDefaults;
+    std::function<void(TMessageForm&)> BeforeAnswer;
 };
 
 TEST_F(ReuseUnreadSamplesTest, AReuseSaysHowManySamplesItWouldEraseUnsaved)
@@ -113,6 +117,44 @@ TEST_F(ReuseUnreadSamplesTest, AReuseSaysHowManySamplesItWouldEraseUnsaved)
         ASSERT_EQ(Shown.size(), 2) << ShownText();
         EXPECT_TRUE(Shown[1].startsWith("The data from this logger has not been recently read.")) << ShownText();
         EXPECT_EQ(Line->Mode(0), 0);
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+    }
+}
+
+// A logging logger read and saved on the re-use's own offer, then stopped by it, took a sample
+// between the read and the stop: the re-use says so before erasing it.
+TEST_F(ReuseUnreadSamplesTest, ASampleTakenBetweenTheReadAndTheStopIsToldBeforeTheReuse)
+{
+    for (const sim::TSimModel model : {sim::TSimModel::Jov3a, sim::TSimModel::Orvo}) {
+        SCOPED_TRACE(sim::SimModelName(model).toStdString());
+        StartOnAClockOfOurOwn(model);
+        *ShiftMs += (DelayS + 9 * PeriodS + PeriodS / 2) * 1000;  // ten samples
+        // The eleventh comes while the stop is asked about.
+        BeforeAnswer = [this](TMessageForm& form) {
+            if (form.MessageLabel()->text().startsWith(QStringLiteral("This logger must be stopped")))
+                *ShiftMs += PeriodS * 1000;
+        };
+        const QString file = Data.filePath(QStringLiteral("before-reuse-%1.kvx").arg(sim::SimModelName(model)));
+        QTimer saveDialog;
+        QObject::connect(&saveDialog, &QTimer::timeout, [file] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                test::ChooseInFileDialog(*dialog, file);
+        });
+        saveDialog.start(20);
+        Shown.clear();
+        EraseDefaults.clear();
+        Answers = {mbYes, mbYes, mbYes, mbNo};  // re-use; read it first; stop it; erase the sample unsaved: no
+        Command("ReuseLogger");
+        saveDialog.stop();
+        BeforeAnswer = {};
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(Line->Mode(0), 3) << "stopped, not re-used: " << ShownText();
+        ASSERT_EQ(Shown.size(), 4) << ShownText();
+        EXPECT_TRUE(Shown[3].contains("The logger holds 11 samples; 10 were read and saved. Re-using it erases all of "
+                                      "them."))
+            << ShownText();
+        EXPECT_EQ(EraseDefaults, std::vector<bool>{true});
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
     }
