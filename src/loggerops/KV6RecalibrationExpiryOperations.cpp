@@ -1,6 +1,8 @@
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormatArg.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/TimingUtilities.h"
@@ -36,7 +38,14 @@ void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facad
     }
     if (ODSEnabled())
         ODSLogText(chain + QStringLiteral(": running recalibration adjustment"));
+    const TDateTime before = facade.GetProgrammedRecalExpiryUTCDate();
     facade.CheckForRecalExpiryAdjustment();
+    // A change to the logger like any other: one event-log line naming it.
+    const TDateTime after = facade.GetProgrammedRecalExpiryUTCDate();
+    if (facade.LastResultCode() == KV6Result::OK && after != before)
+        EventLogOK(QStringLiteral("Logger recalibration expiry programmed: %1;Expiry,%2 UTC;")
+                       .arg(facade.GetSerialNumberText(),
+                            DateTimeToQDateTime(after, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +210,16 @@ TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
     ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
     ASSERT_TRUE(facade.RecalExpirySupported() && facade.GetRecalExpiryEnable());
     SetLoggerOperationsInterface(&facade);
+    QTemporaryDir logFolder;
+    std::unique_ptr<TEventLogFile> eventLog = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
+    SetProgramEventLog(eventLog.get());
+    const auto adjustedLines = [&eventLog] {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
+            if (const QString line = eventLog->GetLine(i); line.contains(QStringLiteral("recalibration expiry")))
+                lines << line;
+        return lines;
+    };
     TLoggerTarget target;
     target.Matches(LoggerIdentityOf(facade), true);
     {
@@ -214,12 +228,21 @@ TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
         CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
         EXPECT_EQ(facade.LastResultCode(), kNotTheLoggerRead) << facade.LastResultText().toStdString();
         EXPECT_EQ(writes(1), 0u) << "the logger put in keeps its memory";
+        EXPECT_TRUE(adjustedLines().isEmpty()) << adjustedLines().join('\n').toStdString();
         line.Present(0);
         facade.ReadKernelInformation();
         CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
         EXPECT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
         EXPECT_GT(writes(0), 0u) << "the logger itself is adjusted";
+        // The change is in the event log, naming the logger.
+        const QStringList lines = adjustedLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains("Logger recalibration expiry programmed: " + facade.GetSerialNumberText() +
+                                      ";Expiry,2021-01-30 "))
+            << lines[0].toStdString();
     }
+    SetProgramEventLog(nullptr);
+    CloseEventLogFile(eventLog);
     SetLoggerOperationsInterface(nullptr);
     facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
     line.Stop();
