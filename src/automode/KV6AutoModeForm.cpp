@@ -76,6 +76,8 @@ TfrmKV6AutoMode::TfrmKV6AutoMode(QWidget* parent) : QDialog(parent)
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("AutoLogMemo"));
     memo_->setReadOnly(true);
+    // One line per entry: wrapped, a line could part a serial number ("?" / "0005001").
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     column->addWidget(memo_, 1);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("AutoModeProgressBar"));

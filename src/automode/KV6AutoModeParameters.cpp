@@ -145,7 +145,8 @@ void HoldLimitsToRange(TAutoModeRun& run, TNamedParameterSet& set)
                 limit = range.Minimum;
             else
                 continue;
-            const QString text = LimitClampedText(values, channel, upper, typed, limit);
+            const QString text = SafeFormat(Translate(QStringLiteral("Logger %s: %s")),
+                                            {LoggerText(run.facade), LimitClampedText(values, channel, upper, typed, limit)});
             run.form.Progress(text);
             EventLogWarning(QStringLiteral("[AUTO MODE] ") + text);
         }

@@ -46,7 +46,7 @@ bool WaitForLogger(TAutoModeRun& run)
             form.Status(Translate(QStringLiteral("Detected logger")));
             if (IDLoggerClassTypeVersionSerialNumberLockedOK()) {
                 TKV6LoggerInterface& facade = run.facade;
-                run.target.Matches(TLoggerIdentity{.serialNumber = facade.GetSerialNumber()}, false);
+                run.target.Matches(LoggerNamedBy(facade), false);
                 form.Progress(SafeFormat(Translate(QStringLiteral("Identified %s logger %s %s")),
                                          {AutoModeLoggerClassName(facade.GetLoggerClass()),
                                           facade.GetSerialNumberText(),

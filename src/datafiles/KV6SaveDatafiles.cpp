@@ -19,6 +19,7 @@
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,23 @@
 namespace kvw {
 
 namespace {
+
+// The trip kept as the last save of its logger in this run (one entry per logger).
+void RecordSavedLoggerTrip(const TKV6LoggerDataSet& dataSet)
+{
+    SavedLoggerTrip trip;
+    trip.LoggerClass = dataSet.LoggerClass;
+    trip.SerialNumber = static_cast<std::uint32_t>(dataSet.SerialNumber);
+    trip.TripStart = dataSet.LDSDateStarted;
+    trip.SamplesLogged = dataSet.SamplesLogged;
+    trip.SavedUTC = GlobalProgramState().LastSavedLoggerSaveTime;
+    std::vector<SavedLoggerTrip>& trips = GlobalProgramState().SavedLoggerTrips;
+    const auto named = [](const SavedLoggerTrip& t) {
+        return TLoggerIdentity{.serialNumber = t.SerialNumber, .loggerClass = t.LoggerClass};
+    };
+    std::erase_if(trips, [&](const SavedLoggerTrip& kept) { return IsSameLoggerUnit(named(kept), named(trip)); });
+    trips.push_back(trip);
+}
 
 constexpr int kSaveErrorHelp = 50620;
 constexpr int kCreateFolderHelp = 907847;
@@ -229,6 +247,7 @@ void SaveDatasetToKVXFile(TKV6LoggerDataSet& dataSet, const QString& fileName, T
         GlobalProgramState().LastSavedLoggerSerialNumber =
             QString::number(static_cast<std::uint32_t>(dataSet.SerialNumber));
         GlobalProgramState().LastSavedLoggerSaveTime = NowUTC();
+        RecordSavedLoggerTrip(dataSet);
     }
     dataSet.DataSource = KV6DataSetSource::File;
     dataSet.DataFileID = fileName;

@@ -11,18 +11,18 @@ namespace kvw {
 
 namespace {
 
-// The serial number of the logger answering now: woken and asked in its family's protocol, and
-// when that fails (a logger of another family, which does not hear it) identified afresh.
-std::optional<std::uint32_t> SerialNumberAnswering(TKV6LoggerInterface& facade, const QString& caller)
+// The logger answering now (family and serial number): woken and asked in its family's protocol,
+// and when that fails (a logger of another family, which does not hear it) identified afresh.
+std::optional<TLoggerIdentity> LoggerAnswering(TKV6LoggerInterface& facade, const QString& caller)
 {
     if (ReawakenLoggerOK(caller)) {
         facade.ReadSerialNumber();
         if (facade.LastResultCode() == KV6Result::OK)
-            return facade.GetSerialNumber();
+            return LoggerNamedBy(facade);
     }
     facade.IDLoggerClassTypeVersionSerialNumber();
     if (facade.LastResultCode() == KV6Result::OK)
-        return facade.GetSerialNumber();
+        return LoggerNamedBy(facade);
     return std::nullopt;
 }
 
@@ -33,16 +33,50 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
 {
     const TKV6InterfaceResult failure = facade.LastResultCode();
     const QString failureText = facade.LastResultText();
-    const std::optional<std::uint32_t> answering = SerialNumberAnswering(facade, caller);
-    if (answering && *answering != read.serialNumber) {
-        const TLoggerIdentity now{.serialNumber = *answering, .tripKnown = false};
-        facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(reason, QStringLiteral("read"), read, now));
+    const std::optional<TLoggerIdentity> answering = LoggerAnswering(facade, caller);
+    if (answering && !IsSameLoggerUnit(*answering, read)) {
+        facade.SetLoggerError(caller, kNotTheLoggerRead,
+                              LoggerMismatchText(reason, QStringLiteral("read"), read, *answering));
         return;
     }
     facade.SetLoggerError(caller, failure, failureText);
 }
 
+const TLoggerTarget*& OperationTarget()
+{
+    static const TLoggerTarget* target = nullptr;
+    return target;
+}
+
 }  // namespace
+
+TLoggerOperationTargetScope::TLoggerOperationTargetScope(const TLoggerTarget& target) : before_(OperationTarget())
+{
+    OperationTarget() = &target;
+}
+
+TLoggerOperationTargetScope::~TLoggerOperationTargetScope()
+{
+    OperationTarget() = before_;
+}
+
+bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller)
+{
+    const TLoggerTarget* target = OperationTarget();
+    const TLoggerIdentity expected =
+        target && target->Named() ? *target->Identity() : LoggerNamedBy(facade);
+    facade.ReadSerialNumber();
+    if (facade.LastResultCode() != KV6Result::OK)
+        return false;
+    const TLoggerIdentity now = LoggerNamedBy(facade);
+    if (IsSameLoggerUnit(now, expected))
+        return true;
+    TLoggerIdentity identified = expected;
+    identified.tripKnown = false;
+    facade.SetLoggerError(caller, kNotTheLoggerRead,
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
+    return false;
+}
 
 bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
 {
@@ -62,6 +96,7 @@ bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
 
 void TLoggerTarget::TripChanges()
 {
+    samplesRead_.reset();
     if (identity_)
         identity_->tripKnown = false;
 }
@@ -121,16 +156,15 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
 {
     if (!target.Named())
         return true;
-    const std::optional<std::uint32_t> answering = SerialNumberAnswering(facade, caller);
+    const std::optional<TLoggerIdentity> answering = LoggerAnswering(facade, caller);
     if (!answering)
         return false;
-    if (*answering == target.SerialNumber())
+    if (IsSameLoggerUnit(*answering, *target.Identity()))
         return true;
-    const TLoggerIdentity now{.serialNumber = *answering, .tripKnown = false};
     TLoggerIdentity identified = *target.Identity();
     identified.tripKnown = false;
     facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, *answering));
     return false;
 }
 

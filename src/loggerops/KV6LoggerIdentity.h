@@ -34,6 +34,10 @@ public:
     bool Matches(const TLoggerIdentity& now, bool tripRead);
     void TripChanges();
     void Forget() { *this = TLoggerTarget(); }
+    // The count of samples the run's read of the target took; none until a read took them, and
+    // none again once the run changed the trip.
+    const std::optional<int>& SamplesRead() const { return samplesRead_; }
+    void TookSamples(int count) { samplesRead_ = count; }
 
     // What the run did to the target: a change the logger took and was read back, or one whose
     // outcome could not be read back (the run then says the logger must be queried).
@@ -50,9 +54,27 @@ private:
     }
 
     std::optional<TLoggerIdentity> identity_;
+    std::optional<int> samplesRead_;
     std::optional<TLoggerChange> last_;
     bool lastSure_ = true;
 };
+
+// The target of the operation running now, for the steps that write to a logger on their own
+// (the recalibration adjustment after a kernel read): set for the scope of one operation.
+class TLoggerOperationTargetScope {
+public:
+    explicit TLoggerOperationTargetScope(const TLoggerTarget& target);
+    ~TLoggerOperationTargetScope();
+    TLoggerOperationTargetScope(const TLoggerOperationTargetScope&) = delete;
+    TLoggerOperationTargetScope& operator=(const TLoggerOperationTargetScope&) = delete;
+
+private:
+    const TLoggerTarget* before_;
+};
+// The logger a write made by a step on its own must reach: the operation's target once it names
+// one, else the logger the interface identified last. True when that logger answers now (its
+// serial number read); otherwise the result is kNotTheLoggerRead naming both, or the failure.
+bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller);
 
 // A run meant to make the `planned` changes, in order, and ended before it made the last: what
 // state it leaves the target in and what the operator must do ("Logger ?1400023 was re-used and

@@ -4,6 +4,8 @@
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "foundation/DateTimeValue.h"
 #include "settings/ProgramState.h"
 
 namespace kvw {
@@ -55,6 +57,19 @@ QString LoggerStoppedEventText(const TKV6LoggerDataSet& dataSet)
 QString LoggerReusedEventText(const TKV6LoggerDataSet& dataSet)
 {
     return ShortTrip(QStringLiteral("Logger reused"), dataSet);
+}
+
+QString LoggerProgrammedEventText(const QString& serialNumberText, const TNamedParameterSet& set,
+                                  const QString& setName, int loggingMode)
+{
+    const QString start =
+        set.StartOnDateTimeEnable
+            ? QStringLiteral("Start At,%1 UTC")
+                  .arg(DateTimeToQDateTime(set.StartOnUTCDateTime, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            : SafeFormat(QStringLiteral("Start Delay,%s"), {HoursMinutesSecondsText(set.StartDelay)});
+    return SafeFormat(QStringLiteral("Logger programmed: %s;Sample Period,%s;%s;Logging,%s;Parameter Set,%s;User,%s;"),
+                      {serialNumberText, HoursMinutesSecondsText(set.SamplePeriod), start,
+                       LoggingModeName(unsigned(loggingMode)), setName, GlobalProgramState().LoggedOnUserName});
 }
 
 }  // namespace kvw

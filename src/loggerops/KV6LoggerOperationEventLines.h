@@ -8,10 +8,15 @@
 namespace kvw {
 
 class TKV6LoggerDataSet;
+struct TNamedParameterSet;
 
 QString LoggerSamplesReadEventText(const TKV6LoggerDataSet& dataSet);
 QString LoggerStartedEventText(const TKV6LoggerDataSet& dataSet);
 QString LoggerStoppedEventText(const TKV6LoggerDataSet& dataSet);
 QString LoggerReusedEventText(const TKV6LoggerDataSet& dataSet);
+// The parameters the window wrote to logger `serialNumberText` (a start at a date as "Start At" in
+// UTC), from the set `setName` when it has a name.
+QString LoggerProgrammedEventText(const QString& serialNumberText, const TNamedParameterSet& set,
+                                  const QString& setName, int loggingMode);
 
 }  // namespace kvw

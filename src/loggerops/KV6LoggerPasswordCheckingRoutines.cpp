@@ -1,5 +1,7 @@
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 
+#include "foundation/KVWEventLog.h"
+
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KV6ProgressIndication.h"
@@ -150,6 +152,9 @@ bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, b
     facade.SetLoggerErrorCode(routine, KV6Result::PassphraseMismatch);
     if (refused)
         refused(fromCommandLine ? QStringLiteral("Incorrect command-line passphrase") : kIncorrectPassphrase);
+    else if (fromCommandLine)  // a script's refusal is kept where its other lines are
+        EventLogError(SafeFormat(QStringLiteral("Incorrect command-line passphrase for logger %s: it was left as it is"),
+                                 {facade.GetSerialNumberText()}));
     if (fromCommandLine)
         ShowErrorDialog(QStringLiteral("Incorrect command-line passphrase"), PasswordHelp::Incorrect);
     else if (LoggerOperationServices().capsLockOn())

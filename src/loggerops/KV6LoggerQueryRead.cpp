@@ -113,6 +113,7 @@ void ReadLogger(TLoggerTarget& target, bool rawDump)
     if (!BeginLoggerOperation(QStringLiteral("read logger"), QStringLiteral("Reading logger data ...")))
         return;
     const TLoggerOperationFinally finally(QStringLiteral("DoReadLoggerData/finally"));
+    const TLoggerOperationTargetScope scope(target);
     TKV6MDIChildDataForm* window = nullptr;
     if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
         return;
@@ -120,8 +121,8 @@ void ReadLogger(TLoggerTarget& target, bool rawDump)
     if (LoggerMayBeRead(facade)) {
         ReadLoggerDataIntoChild(*window, rawDump);
         // The run's target is the logger whose trip this read took.
-        if (facade.LastResultCode() == KV6Result::OK)
-            target.Matches(LoggerIdentityOf(facade), true);
+        if (facade.LastResultCode() == KV6Result::OK && target.Matches(LoggerIdentityOf(facade), true))
+            target.TookSamples(window->DataSet().SamplesLogged);
         return;
     }
     const QString text = SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),

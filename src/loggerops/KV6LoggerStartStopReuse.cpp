@@ -19,6 +19,8 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include <optional>
+
 namespace kvw {
 
 namespace {
@@ -35,12 +37,28 @@ constexpr TKV6InterfaceResult kStartRefusedStopped = 95;
 constexpr TKV6InterfaceResult kFailedToStart = 104;
 constexpr TKV6InterfaceResult kFailedToReuse = 106;
 
-// Yes when the [Prompts] setting is off; otherwise the user's answer, the box switching it off.
-bool Confirmed(const QString& name, bool& askFlag, const QString& text, int textId, int helpContext)
+// The confirmations name the logger the window shows, as its title does, so that the answer is
+// about that logger and no other.
+QString NamingLogger(const QString& question, const TKV6MDIChildDataForm& window)
+{
+    const TKV6LoggerDataSet& d = window.DataSet();
+    QString name = SafeFormat(TranslateText(QStringLiteral("Logger %s"), 533), {d.FormattedSerialNumber});
+    if (!d.LoggerDescription.trimmed().isEmpty())
+        name += QStringLiteral(" (%1)").arg(d.LoggerDescription.trimmed());
+    return question + QStringLiteral("\r\r") + name;
+}
+
+// The answer to a confirmation: the user's, or Yes without asking while its [Prompts] setting is
+// off (the dialog's box switches it off).
+enum class TAnswer : std::uint8_t { Yes, No, YesNotAsked };
+
+TAnswer Confirmed(const QString& name, bool& askFlag, const QString& question, const TKV6MDIChildDataForm& window,
+                  int helpContext)
 {
     if (!askFlag)
-        return true;
-    return ShowConfirmDialog(name, TranslateText(text, textId), helpContext, askFlag) == mrYes;
+        return TAnswer::YesNotAsked;
+    return ShowConfirmDialog(name, NamingLogger(question, window), helpContext, askFlag) == mrYes ? TAnswer::Yes
+                                                                                                  : TAnswer::No;
 }
 
 void ShowResultError(const QString& caller, const QString& format, const QString& resultText, int helpContext)
@@ -148,13 +166,18 @@ void DoStartLogger(TLoggerTarget& target)
     if (!BeginLoggerOperation(QStringLiteral("start logger"), QStringLiteral("Starting logger...")))
         return;
     const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
-    if (!Confirmed(caller, GlobalSettings().Prompts.Starting,
-                   QStringLiteral("Do you wish to start the Kelvanorix logger ?"), 579, ModeChangeHelp::ConfirmStart))
-        return;
+    const TLoggerOperationTargetScope scope(target);
+    // The logger is identified and shown first: the question names it, and the start reaches it alone.
     TKV6MDIChildDataForm* window = nullptr;
     if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const TAnswer answer = Confirmed(caller, GlobalSettings().Prompts.Starting,
+                                     TranslateText(QStringLiteral("Do you wish to start the Kelvanorix logger ?"), 579),
+                                     *window, ModeChangeHelp::ConfirmStart);
+    if (answer == TAnswer::No ||
+        (answer == TAnswer::Yes && !TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Starting)))
+        return;
     if (!facade.LoggerIsConfigured()) {
         CloseCurrentLoggerInterfaceIfOpen(caller);
         CloseLoggerOperationProgressAndShowError(caller, QStringLiteral("Logger is unconfigured"),
@@ -228,15 +251,19 @@ void DoStopLogger(TLoggerTarget& target)
     if (!BeginLoggerOperation(QStringLiteral("stop logger"), QStringLiteral("Stopping logger...")))
         return;
     const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
-    if (!Confirmed(caller, GlobalSettings().Prompts.Stopping,
-                   QStringLiteral("Do you wish to stop the Kelvanorix logger ?"), 580, ModeChangeHelp::ConfirmStop))
-        return;
+    const TLoggerOperationTargetScope scope(target);
     TKV6MDIChildDataForm* window = nullptr;
-    QString phrase;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true) ||
-        !CheckForPasswordInLogger(phrase))
+    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
         return;
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
+    const TAnswer answer = Confirmed(caller, GlobalSettings().Prompts.Stopping,
+                                     TranslateText(QStringLiteral("Do you wish to stop the Kelvanorix logger ?"), 580),
+                                     *window, ModeChangeHelp::ConfirmStop);
+    QString phrase;
+    if (answer == TAnswer::No ||
+        (answer == TAnswer::Yes && !TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Stopping)) ||
+        !CheckForPasswordInLogger(phrase))
+        return;
     ShowLoggerOperationProgress(Translate(QStringLiteral("Stopping logger...")));
     facade.StopLogger(target.SerialNumber());
     if (facade.LastResultCode() == kNotTheLoggerRead) {
@@ -262,13 +289,110 @@ void DoStopLogger()
 
 namespace {
 
-// Offers to read and save the trip unless this logger was read and saved within the last minute.
-void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
+// This run's last save of the trip the logger holds now, if any.
+std::optional<SavedLoggerTrip> SavedTripOf(const TLoggerIdentity& now)
+{
+    for (const SavedLoggerTrip& saved : GlobalProgramState().SavedLoggerTrips) {
+        const TLoggerIdentity trip{.serialNumber = saved.SerialNumber, .loggerClass = saved.LoggerClass,
+                                   .tripStart = saved.TripStart};
+        if (IsSameTrip(trip, now))
+            return saved;
+    }
+    return std::nullopt;
+}
+
+// Samples the logger holds that this run did not take: beyond what the run's read of it took (a
+// script's read), or else beyond the trip this run saved last from it.
+struct TUnreadSamples {
+    int held = 0;
+    int taken = 0;
+    bool byRead = false;
+};
+
+std::optional<TUnreadSamples> UnreadSamples(const TKV6LoggerInterface& facade, const TLoggerTarget& target)
+{
+    const int held = facade.GetSamplesLogged();
+    if (const std::optional<int>& read = target.SamplesRead()) {
+        if (held == *read)
+            return std::nullopt;
+        return TUnreadSamples{held, *read, true};
+    }
+    const std::optional<SavedLoggerTrip> saved = SavedTripOf(LoggerIdentityOf(facade));
+    if (!saved || saved->SamplesLogged == held)
+        return std::nullopt;
+    return TUnreadSamples{held, saved->SamplesLogged, false};
+}
+
+QString UnreadSamplesText(const TUnreadSamples& unread)
+{
+    return SafeFormat(unread.byRead ? QStringLiteral("The logger holds %s samples; %s were read.")
+                                    : QStringLiteral("The logger holds %s samples; %s were read and saved."),
+                      {QString::number(unread.held), QString::number(unread.taken)});
+}
+
+// A script's re-use after its read: a logger that holds samples the read did not take is not
+// re-used, as that would erase them unread.
+bool ReadTookEverySampleOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target)
+{
+    const std::optional<TUnreadSamples> unread = UnreadSamples(facade, target);
+    if (!unread || !unread->byRead)
+        return true;
+    const QString text =
+        SafeFormat(QStringLiteral("Logger %s was not re-used: %s Re-using it would erase the samples not read."),
+                   {LoggerSerialNumberText(target.SerialNumber()), UnreadSamplesText(*unread)});
+    EventLogError(text);
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(caller, text, ModeChangeHelp::ReadBeforeReuse);
+    facade.SetLoggerError(caller, kFailedToReuse, text);
+    return false;
+}
+
+// The re-use question: it names the logger, and a logger that holds samples this run did not save
+// is said to, with its default No and whatever the [Prompts] setting.
+TAnswer ReuseConfirmed(const TKV6LoggerInterface& facade, const TLoggerTarget& target,
+                       const TKV6MDIChildDataForm& window)
 {
     static const QString caller = QStringLiteral("DoReuseLogger");
-    const ProgramState& state = GlobalProgramState();
-    const bool savedJustNow = QString::number(facade.GetSerialNumber()) == state.LastSavedLoggerSerialNumber &&
-                              LoggerOperationServices().nowUTC() - state.LastSavedLoggerSaveTime <= kRecentSaveSpan;
+    const QString question = TranslateText(QStringLiteral("Do you wish to re-use the Kelvanorix logger ?"), 581);
+    const std::optional<TUnreadSamples> unread = UnreadSamples(facade, target);
+    if (!unread)
+        return Confirmed(caller, GlobalSettings().Prompts.Reusing, question, window, ModeChangeHelp::ConfirmReuse);
+    const QString text = NamingLogger(question, window) + QStringLiteral("\r\r") + UnreadSamplesText(*unread) +
+                         QStringLiteral(" Re-using it erases all of them.");
+    return ShowQuestionDefaultNoAfterProgress(caller, text, ModeChangeHelp::ConfirmReuse) == mrYes ? TAnswer::Yes
+                                                                                                  : TAnswer::No;
+}
+
+// A logger this re-use stopped logged on until the stop: samples it took after the read before the
+// re-use are told as before any re-use (a script's re-use refuses them). Its information is read
+// again for that.
+bool NoSamplesUnsavedSinceOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
+        ShowResultError(caller, QStringLiteral("Error reading logger information: %s"), facade.GetResultCodeText(),
+                        LoggerOperationHelp::AccessingInformation);
+        return false;
+    }
+    if (!TargetInReaderOK(target, caller, true) || !ReadTookEverySampleOK(facade, caller, target))
+        return false;
+    if (!UnreadSamples(facade, target))
+        return true;
+    if (ReuseConfirmed(facade, target, window) == TAnswer::Yes)
+        return TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing);
+    facade.SetLoggerError(caller, KV6Result::Canceled,
+                          QStringLiteral("User canceled out of re-using a logger holding samples not saved"));
+    return false;
+}
+
+// Offers to read and save the trip unless this run saved the trip as the logger holds it now
+// within the last minute.
+void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, const TLoggerTarget& target)
+{
+    static const QString caller = QStringLiteral("DoReuseLogger");
+    const std::optional<SavedLoggerTrip> trip = SavedTripOf(LoggerIdentityOf(facade));
+    const bool savedJustNow = trip && trip->SamplesLogged == facade.GetSamplesLogged() &&
+                              LoggerOperationServices().nowUTC() - trip->SavedUTC <= kRecentSaveSpan;
     if (savedJustNow)
         return;
     CloseLoggerOperationProgress(caller);
@@ -285,14 +409,16 @@ void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade)
                               QStringLiteral("User canceled out of verify to read data before reuse"));
         return;
     }
-    if (!RequireReawakenLoggerOK(caller))
+    // The read is of the logger the question was about, and of no other put in meanwhile.
+    if (!TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::ReadingBeforeReuse))
         return;
     ShowLoggerOperationProgress(QStringLiteral("Reading logger data ..."));
     ReadLoggerDataIntoChild(window, false);
     if (facade.LastResultCode() != KV6Result::OK) {
-        CloseLoggerOperationProgressAndShowError(
-            caller, SafeFormat(QStringLiteral("Error reading logger data (%s)"), {facade.GetResultCodeText()}),
-            ModeChangeHelp::ReadingBeforeReuse);
+        if (facade.LastResultCode() != kNotTheLoggerRead)  // said already
+            CloseLoggerOperationProgressAndShowError(
+                caller, SafeFormat(QStringLiteral("Error reading logger data (%s)"), {facade.GetResultCodeText()}),
+                ModeChangeHelp::ReadingBeforeReuse);
         return;
     }
     int dialogResult = 0;
@@ -405,9 +531,7 @@ void DoReuseLogger(TLoggerTarget& target)
     if (!BeginLoggerOperation(QStringLiteral("reuse logger"), QStringLiteral("Reusing logger...")))
         return;
     const TLoggerOperationFinally finally(caller + QStringLiteral("/finally"));
-    if (!Confirmed(caller, GlobalSettings().Prompts.Reusing,
-                   QStringLiteral("Do you wish to re-use the Kelvanorix logger ?"), 581, ModeChangeHelp::ConfirmReuse))
-        return;
+    const TLoggerOperationTargetScope scope(target);
     if (!OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(caller, QStringLiteral("Reusing logger ...")) ||
         !TargetInReaderOK(target, caller, false))
         return;
@@ -420,18 +544,27 @@ void DoReuseLogger(TLoggerTarget& target)
                         ready ? ModeChangeHelp::ReuseReady : ModeChangeHelp::ReuseStartDelay);
         return;
     }
+    // The logger is identified and shown first: the question names it, and the re-use reaches it alone.
     TKV6MDIChildDataForm* window = nullptr;
     if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true) ||
-        !CheckLoggerBatteryOK(facade) || !RequireReawakenLoggerOK(caller) ||
+        !ReadTookEverySampleOK(facade, caller, target))
+        return;
+    const TAnswer answer = ReuseConfirmed(facade, target, *window);
+    if (answer == TAnswer::No ||
+        (answer == TAnswer::Yes && !TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing)))
+        return;
+    if (!CheckLoggerBatteryOK(facade) || !RequireReawakenLoggerOK(caller) ||
         !CheckForRecalExpiryOnReuseLogger(caller, facade))
         return;
-    ReadBeforeReuse(*window, facade);
+    ReadBeforeReuse(*window, facade, target);
     bool phraseGiven = false;
-    if (facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging)
+    const bool stopping = facade.LastResultCode() == KV6Result::OK && facade.GetLoggerMode() == KV6LoggerMode::Logging;
+    if (stopping)
         phraseGiven = StopBeforeReuse(*window, facade, target);
     QString phrase;
     if (facade.LastResultCode() == KV6Result::OK &&
         TargetAfterQuestionOK(facade, caller, target, ModeChangeHelp::Reusing) &&
+        (!stopping || NoSamplesUnsavedSinceOK(*window, facade, target)) &&
         (phraseGiven || CheckForPasswordInLogger(phrase)))
         ReuseNow(*window, facade, target);
 }

@@ -13,6 +13,8 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "foundation/KVWEventLog.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6NPSColourEnforcement.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -301,7 +303,7 @@ bool TParametersWriter::Write(const QString& name)
     const std::uint8_t frn = designated ? kGeneralUseMode : facade_.GetDesignatedUseMode();
     ShowLoggerOperationProgress(T("Updating logger parameters..."));
     // The logger whose parameters the dialog shows, checked when the write began.
-    WriteSetToLogger(facade_, dialog_.SerialNumberShown(), set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
+    WriteSetToLogger(facade_, dialog_.LoggerShown().serialNumber, set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
     if (facade_.LastResultCode() != KV6Result::OK) {
         CloseLoggerOperationProgressAndShowError(
             caller,
@@ -309,6 +311,8 @@ bool TParametersWriter::Write(const QString& name)
             ApplyHelp::UpdateFailed);
         return false;
     }
+    // One line per change, with the logger's serial number, as the automatic mode and a script leave.
+    EventLogOK(LoggerProgrammedEventText(facade_.GetSerialNumberText(), set, name, facade_.GetLoggingMode()));
     dialog_.RecordWrittenNPSName(name);
     dialog_.UpdateLoggerPicture();
     GlobalSettings().GeneralOptions.Units = dialog_.UnitsFahrenheit() ? 1 : 0;
@@ -368,14 +372,12 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         TKV6LoggerInterface& facade = *dialog.Facade();
         // The dialog shows one logger's parameters: another one put in the reader meanwhile is not
         // written with them.
-        if (facade.GetSerialNumber() != dialog.SerialNumberShown() ||
-            facade.GetLoggerClass() != dialog.LoggerClassShown()) {
+        if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown())) {
             CloseCurrentLoggerInterfaceIfOpen(caller);
             CloseLoggerOperationProgressAndShowError(
                 caller,
                 SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are shown (%s)."),
-                           {facade.GetSerialNumberText(), dialog.Window() ? dialog.Window()->DataSet().FormattedSerialNumber
-                                                                          : QString::number(dialog.SerialNumberShown())}),
+                           {LoggerIdentityText(LoggerNamedBy(facade)), LoggerIdentityText(dialog.LoggerShown())}),
                 ParametersDialogHelp::NotReady);
             return false;
         }

@@ -5,6 +5,7 @@
 // logger's family has, explains risky settings in its warning panel, and on OK or Apply checks the
 // settings, reconciles them with the named parameter set they came from and writes them.
 
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggerops/KV6ParameterValidation.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
@@ -99,8 +100,8 @@ public:
     // The new pass phrase the last validation accepted (deciphered); empty leaves it unchanged.
     QString PendingPassPhrase() const;
     // The serial number and class the dialog was filled from: a write goes to that logger only.
-    std::uint32_t SerialNumberShown() const { return FSerialNumberShown; }
-    TKV6LoggerClass LoggerClassShown() const { return FLoggerClassShown; }
+    // The logger whose parameters the dialog shows: the only one its OK and Apply write.
+    const TLoggerIdentity& LoggerShown() const { return FLoggerShown; }
 
     // ---- filling and storing --------------------------------------------------------------------
     void FormShow();
@@ -240,8 +241,7 @@ private:
     QString FNPSNameInLogger;
     QString FLastWrittenNPSName;
     QString FPendingPassPhrase;  // enciphered
-    std::uint32_t FSerialNumberShown = 0;
-    TKV6LoggerClass FLoggerClassShown = KV6LoggerClass::NoLogger;
+    TLoggerIdentity FLoggerShown;
     qreal FAlertOpacity = 1.0;
     std::uint8_t FAlertLevel = 0;
     QString FClampNote;  // the last clamp, while its limit keeps the clamped value

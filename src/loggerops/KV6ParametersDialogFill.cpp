@@ -118,8 +118,7 @@ void TProgramParametersForm::FormShow()
         return;
     TKV6LoggerInterface& facade = *FFacade;
     FFormIsLocked = facade.GetLoggerLocked();
-    FSerialNumberShown = facade.GetSerialNumber();
-    FLoggerClassShown = facade.GetLoggerClass();
+    FLoggerShown = LoggerNamedBy(facade);
     const TKV6LoggerClass cls = facade.GetLoggerClass();
     const int shownEnables = IsJovClass(cls) ? 4 : cls == KV6LoggerClass::Pavo ? 3 : int(EnableCount);
     for (int i = 0; i < EnableCount; ++i)

@@ -1,6 +1,8 @@
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormatArg.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ODShell.h"
 #include "foundation/TimingUtilities.h"
@@ -8,6 +10,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "settings/ProgramSettings.h"
 
@@ -27,9 +30,22 @@ void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facad
 {
     if (!facade.RecalExpirySupported() || !facade.GetRecalExpiryEnable())
         return;
+    // The adjustment writes to the logger: only to the one the operation acts on.
+    if (!OperationLoggerAnswersOK(facade, chain)) {
+        if (ODSEnabled())
+            ODSLogText(chain + QStringLiteral(": recalibration adjustment not run: ") + facade.LastResultText());
+        return;
+    }
     if (ODSEnabled())
         ODSLogText(chain + QStringLiteral(": running recalibration adjustment"));
+    const TDateTime before = facade.GetProgrammedRecalExpiryUTCDate();
     facade.CheckForRecalExpiryAdjustment();
+    // A change to the logger like any other: one event-log line naming it.
+    const TDateTime after = facade.GetProgrammedRecalExpiryUTCDate();
+    if (facade.LastResultCode() == KV6Result::OK && after != before)
+        EventLogOK(QStringLiteral("Logger recalibration expiry programmed: %1;Expiry,%2 UTC;")
+                       .arg(facade.GetSerialNumberText(),
+                            DateTimeToQDateTime(after, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 #include <cstdint>
 
 namespace kvw {
@@ -61,6 +62,17 @@ inline constexpr bool kEventLogCompressed = false;
 inline constexpr std::array<int, 12> kInitialGraphLayerOpacities{255, 255, 255, 200, 150, 150,
                                                                  150, 255, 150, 150, 255, 128};
 
+// A trip this run read from a logger and saved to a file: the logger (its class and serial number)
+// and how far the trip went, so that a re-use can tell whether the logger holds samples not saved.
+struct SavedLoggerTrip
+{
+    std::uint8_t LoggerClass = 0;
+    std::uint32_t SerialNumber = 0;
+    TDateTime TripStart = 0.0;
+    std::int32_t SamplesLogged = 0;
+    TDateTime SavedUTC = 0.0;
+};
+
 struct ProgramState
 {
     StartupFlags Startup;
@@ -71,6 +83,7 @@ struct ProgramState
     QString LastSaveFileName;
     QString LastSavedLoggerSerialNumber;
     TDateTime LastSavedLoggerSaveTime = 0.0; // UTC
+    std::vector<SavedLoggerTrip> SavedLoggerTrips; // the last save of each logger this run
     QString LoggedOnUserName;
     bool AbortRequestFlag = false; // nothing sets it: waits run to their deadline
     int WorkingCOMPort = 1;

@@ -18,7 +18,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProgressBar>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace kvw::test {
 namespace {
@@ -277,6 +281,25 @@ TEST_F(AutoMode, MemoKeepsBelowTenThousandLines)
     EXPECT_LE(blocks, 10000);
     EXPECT_GE(blocks, 9000);
     EXPECT_TRUE(Mode().Memo().toPlainText().endsWith(QStringLiteral("line 10049")));
+}
+
+// Each entry stays one line of the log window however long it is, so that no serial number is
+// parted at its "?" from its digits.
+TEST_F(AutoMode, ALongEntryKeepsItsSerialNumbersOnOneLine)
+{
+    StartLine({});
+    Mode().resize(640, 480);
+    Mode().show();
+    const QString entry = QStringLiteral("The logger in the reader changed during the read; its data was not kept "
+                                         "(logger ?0005001 read, logger ?0005002 in the reader)");
+    Mode().AddMemoLine(entry);
+    QPlainTextEdit& memo = Mode().Memo();
+    ASSERT_LT(memo.viewport()->width(), QFontMetrics(memo.font()).horizontalAdvance(entry)) << "longer than the window";
+    const QTextBlock block = memo.document()->lastBlock();
+    memo.document()->documentLayout()->blockBoundingRect(block);  // laid out now
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_EQ(block.layout()->lineCount(), 1);
+    Mode().hide();
 }
 
 // The uploads and the e-mail are only queued by the mode; their threads send them later.

@@ -557,6 +557,10 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         const QStringList told = MemoLines(QStringLiteral("WARNING: The upper limit of Temperature [1]"));
         ASSERT_EQ(told.size(), 1) << memo.toStdString();
         EXPECT_TRUE(told[0].contains(QStringLiteral("has been set to"))) << told[0].toStdString();
+        const QStringList whole = MemoText().split(u'\n').filter(told[0]);
+        ASSERT_EQ(whole.size(), 1) << memo.toStdString();
+        EXPECT_TRUE(whole[0].contains(QStringLiteral(" %1: WARNING").arg(reader.GetSerialNumberText())))
+            << "names the logger: " << whole[0].toStdString();
         EXPECT_EQ(EventLines().filter(told[0]).size(), 1)
             << told[0].toStdString() << "\n" << EventLines().join(u'\n').toStdString();
         EXPECT_EQ(MemoLines(QStringLiteral("Parameters written to logger")).size(), 1) << memo.toStdString();

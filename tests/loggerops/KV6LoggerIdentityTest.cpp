@@ -5,19 +5,28 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggerops/KV6LoggerIdentity.h"
 #include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
+#include "loggersim/JovSimFirmware.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace kvw::test {
 namespace {
 
-TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false)
+TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false,
+                       TKV6LoggerClass loggerClass = KV6LoggerClass::Orvo)
 {
     TLoggerIdentity identity;
     identity.serialNumber = serial;
+    identity.loggerClass = loggerClass;
     identity.tripStart = start;
     identity.samplesLogged = samples;
     identity.logging = logging;
@@ -38,6 +47,11 @@ TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
         {"start worked out 10 s later", Logger(7, start, 120), Logger(7, start + 10 * second, 120), true},
         {"start 12 s later", Logger(7, start, 120), Logger(7, start + 12 * second, 120), false},
         {"another serial", Logger(7, start, 120), Logger(8, start, 120), false},
+        {"its number in another family", Logger(7, start, 120), Logger(7, start, 120, false, KV6LoggerClass::Pavo), false},
+        {"a Jov1-Jov3 and a Jov3a share the Jov numbers", Logger(7, start, 120, false, KV6LoggerClass::Jov1Jov3),
+         Logger(7, start, 120, false, KV6LoggerClass::Jov3a), true},
+        {"not identified", Logger(7, start, 120, false, KV6LoggerClass::NotIdentified),
+         Logger(7, start, 120, false, KV6LoggerClass::NotIdentified), false},
         {"grew while logging", Logger(7, start, 120, true), Logger(7, start, 121, true), true},
         {"grew while stopped", Logger(7, start, 120), Logger(7, start, 121), false},
         {"shrank while logging", Logger(7, start, 120, true), Logger(7, start, 119, true), false},
@@ -49,6 +63,7 @@ TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
     reused.tripKnown = false;
     EXPECT_TRUE(IsSameLogger(reused, Logger(7, start, 3))) << "only the serial number once the run changed the trip";
     EXPECT_FALSE(IsSameLogger(reused, Logger(8, start, 3)));
+    EXPECT_FALSE(IsSameLogger(reused, Logger(7, start, 3, false, KV6LoggerClass::Jov3a)));
 }
 
 TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
@@ -57,6 +72,9 @@ TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
                                  Logger(8, start, 120)),
               QStringLiteral("Changed (logger ?0000007 read, logger ?0000008 in the reader)"));
+    EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"), Logger(7, start, 120),
+                                 Logger(7, start, 120, false, KV6LoggerClass::Pavo)),
+              QStringLiteral("Changed (logger Orvo ?0000007 read, logger Pavo ?0000007 in the reader)"));
     // One serial number: the trips, with the start in UTC whatever the computer's zone.
     EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("identified"), Logger(7, start, 120),
                                  Logger(7, start + 12.0 / 86400.0, 3)),
@@ -121,7 +139,7 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
     facade.IDLoggerClassTypeVersionSerialNumber();
     ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
     SetLoggerOperationsInterface(&facade);
-    const TLoggerIdentity read{.serialNumber = 5200101, .tripKnown = false};
+    const TLoggerIdentity read{.serialNumber = 5200101, .loggerClass = KV6LoggerClass::Orvo, .tripKnown = false};
     const QString failure = QStringLiteral("Re-read buffer overrun (20985 vs 400)");
     struct Case {
         const char* what;
@@ -145,6 +163,86 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
         EXPECT_EQ(facade.LastResultText(),
                   c.text ? LoggerChangedDuringReadText() + QLatin1Char(' ') + QString::fromLatin1(c.text) : failure);
     }
+    SetLoggerOperationsInterface(nullptr);
+    facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+    GlobalComPortMap().Load({});
+}
+
+// The recalibration adjustment a kernel read runs writes to the logger the operation acts on: a
+// Jov put in the reader in its place keeps its memory; the logger itself, back, gets the adjustment.
+TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
+{
+    constexpr int kCOMNumber = 64;
+    const auto jov = [](std::uint32_t serial) {
+        sim::TSimLoggerSetup setup;
+        setup.model = sim::TSimModel::Jov3a;
+        setup.serialNumber = serial;
+        return setup;
+    };
+    sim::TSimLine line({jov(1400071), jov(1400072)});
+    ASSERT_TRUE(line.Start());
+    // Both made at the start of 2020, one trip behind them, no expiry programmed yet: due an adjustment.
+    for (const int unit : {0, 1}) {
+        line.WithJov(unit, [](sim::TJovSimFirmware& f) {
+            auto& x = f.External();
+            const std::uint32_t made = DateTimeToMinutes2010(EncodeDate(2020, 1, 1));
+            x[225] = std::uint8_t(made), x[226] = std::uint8_t(made >> 8), x[227] = std::uint8_t(made >> 16);
+            x[228] = 30;
+            x[229] = 365 & 0xFF, x[230] = 365 >> 8;
+            x[222] = x[223] = x[224] = 0;
+            f.Internal()[37] = 1;
+            f.Internal()[33] = 3;
+            f.ClearExternalWriteLog();
+        });
+    }
+    const auto writes = [&line](int unit) {
+        std::size_t count = 0;
+        line.WithJov(unit, [&count](sim::TJovSimFirmware& f) { count = f.ExternalWriteLog().size(); });
+        return count;
+    };
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TKV6LoggerInterface facade;
+    facade.OpenPort(kCOMNumber);
+    facade.SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
+    facade.IDLoggerClassTypeVersionSerialNumber();
+    facade.ReadKernelInformation();
+    ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+    ASSERT_TRUE(facade.RecalExpirySupported() && facade.GetRecalExpiryEnable());
+    SetLoggerOperationsInterface(&facade);
+    QTemporaryDir logFolder;
+    std::unique_ptr<TEventLogFile> eventLog = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
+    SetProgramEventLog(eventLog.get());
+    const auto adjustedLines = [&eventLog] {
+        QStringList lines;
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
+            if (const QString line = eventLog->GetLine(i); line.contains(QStringLiteral("recalibration expiry")))
+                lines << line;
+        return lines;
+    };
+    TLoggerTarget target;
+    target.Matches(LoggerIdentityOf(facade), true);
+    {
+        const TLoggerOperationTargetScope scope(target);
+        line.Present(1);
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        EXPECT_EQ(facade.LastResultCode(), kNotTheLoggerRead) << facade.LastResultText().toStdString();
+        EXPECT_EQ(writes(1), 0u) << "the logger put in keeps its memory";
+        EXPECT_TRUE(adjustedLines().isEmpty()) << adjustedLines().join('\n').toStdString();
+        line.Present(0);
+        facade.ReadKernelInformation();
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        EXPECT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+        EXPECT_GT(writes(0), 0u) << "the logger itself is adjusted";
+        // The change is in the event log, naming the logger.
+        const QStringList lines = adjustedLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains("Logger recalibration expiry programmed: " + facade.GetSerialNumberText() +
+                                      ";Expiry,2021-01-30 "))
+            << lines[0].toStdString();
+    }
+    SetProgramEventLog(nullptr);
+    CloseEventLogFile(eventLog);
     SetLoggerOperationsInterface(nullptr);
     facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
     line.Stop();

@@ -50,7 +50,10 @@ TEST_F(ModeChangeTest, StopReuseAndStartTakeTheLoggerRoundItsModes)
     presenter.Answers = {{mrYes, false}};
     DoStopLogger();
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
-    EXPECT_EQ(Questions(), QStringList{"Do you wish to stop the Kelvanorix logger ?"});
+    // Each question names the logger it is about, as its window's title does.
+    EXPECT_EQ(Questions(), QStringList{"Do you wish to stop the Kelvanorix logger ?\r\rLogger R0004660 (" +
+                                       WindowDataSet().LoggerDescription + ")"});
+    EXPECT_EQ(KV6DataWindows().front()->windowTitle(), "Logger R0004660");
     EXPECT_EQ(presenter.Requests[0].HelpContext, ModeChangeHelp::ConfirmStop);
     EXPECT_EQ(presenter.Requests[0].CheckBoxText, "Don't ask me this again.");
     EXPECT_EQ(SimulatedJovMode(), kStopped);
@@ -62,7 +65,7 @@ TEST_F(ModeChangeTest, StopReuseAndStartTakeTheLoggerRoundItsModes)
     DoReuseLogger();
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     ASSERT_EQ(Questions().size(), 2) << Questions().join(u'|').toStdString();
-    EXPECT_EQ(Questions()[0], "Do you wish to re-use the Kelvanorix logger ?");
+    EXPECT_TRUE(Questions()[0].startsWith("Do you wish to re-use the Kelvanorix logger ?\r\rLogger R0004660"));
     EXPECT_TRUE(Questions()[1].startsWith("The data from this logger has not been recently read."));
     EXPECT_EQ(SimulatedJovMode(), kReady);
     EXPECT_EQ(WindowDataSet().LoggerMode, KV6LoggerMode::Ready);
@@ -72,7 +75,8 @@ TEST_F(ModeChangeTest, StopReuseAndStartTakeTheLoggerRoundItsModes)
     presenter.Answers = {{mrYes, false}};
     DoStartLogger();
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
-    EXPECT_EQ(Questions(), QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    ASSERT_EQ(Questions().size(), 1);
+    EXPECT_TRUE(Questions()[0].startsWith("Do you wish to start the Kelvanorix logger ?\r\rLogger R0004660"));
     const int started = SimulatedJovMode();
     EXPECT_TRUE(started == kStartDelay || started == kLogging) << started;
     EXPECT_EQ(WindowDataSet().LoggerMode, started == kLogging ? KV6LoggerMode::Logging : KV6LoggerMode::StartDelay);
@@ -93,7 +97,8 @@ TEST_F(ModeChangeTest, AnswersOtherThanYesEndQuietlyAndPromptsCanBeOff)
     presenter.Answers = {{mrNo, false}};
     DoStopLogger();
     EXPECT_EQ(SimulatedJovMode(), kLogging);
-    EXPECT_TRUE(KV6DataWindows().empty()) << "nothing was touched";
+    EXPECT_EQ(EventLines().size(), 0) << "nothing was changed";
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
 
     GlobalSettings().Prompts.Stopping = false;
     presenter.Requests.clear();
@@ -126,22 +131,26 @@ TEST_F(ModeChangeTest, AReuseRightAfterSavingTheSameLoggerAsksNoReadQuestion)
     DoQueryLogger(false);
     // As a save of this logger's read remembers it.
     ProgramState& state = GlobalProgramState();
-    state.LastSavedLoggerSerialNumber = QString::number(std::uint32_t(WindowDataSet().SerialNumber));
-    state.LastSavedLoggerSaveTime = NowUTC() - 0.5 / 1440;
+    SavedLoggerTrip saved{.LoggerClass = WindowDataSet().LoggerClass,
+                          .SerialNumber = std::uint32_t(WindowDataSet().SerialNumber),
+                          .TripStart = WindowDataSet().LDSDateStarted,
+                          .SamplesLogged = WindowDataSet().SamplesLogged,
+                          .SavedUTC = NowUTC() - 0.5 / 1440};
+    state.SavedLoggerTrips = {saved};
     DoReuseLogger();
     EXPECT_TRUE(presenter.Requests.empty()) << Questions().join('|').toStdString();
     EXPECT_EQ(SimulatedJovMode(), kReady);
 
     // More than a minute ago: asked again; Cancel leaves the logger as it is.
     AttachLogging(kStopped);
-    state.LastSavedLoggerSaveTime = NowUTC() - 2.0 / 1440;
+    state.SavedLoggerTrips.front().SavedUTC = NowUTC() - 2.0 / 1440;
     presenter.Answers = {{mrCancel, false}};
     DoReuseLogger();
     EXPECT_EQ(Questions().size(), 1);
     EXPECT_EQ(facade->LastResultCode(), KV6Result::Canceled);
     EXPECT_TRUE(Errors().isEmpty());
     EXPECT_EQ(SimulatedJovMode(), kStopped);
-    state.LastSavedLoggerSerialNumber.clear();
+    state.SavedLoggerTrips.clear();
 }
 
 // Answers the save dialog with a file in a folder of its own, or cancels it.

@@ -15,6 +15,7 @@
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggersim/JovSimFirmware.h"
+#include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CommandLineActions.h"
@@ -393,6 +394,44 @@ protected:
     std::unique_ptr<TKV6LoggerInterface> FFacade;
     std::unique_ptr<sim::TJovLoggerSimulator> FJov;
 };
+
+// REUSE after the run's READ: a logger that logged on since the read (the same trip, one sample
+// more) is not re-used, as that would erase the sample unread, and the run fails. The logger that
+// logged on is put in the reader as the re-use begins.
+TEST_F(CommandLineReuseTest, AReuseAfterTheReadRefusesALoggerHoldingSamplesTheReadDidNotGet)
+{
+    sim::TSimLoggerSetup asRead;
+    asRead.model = sim::TSimModel::Orvo;
+    asRead.serialNumber = 5200101;
+    asRead.trip = sim::SimWaveTrip(30, false);
+    asRead.trip.sinceLastSampleSeconds = 59;
+    sim::TSimLoggerSetup later = asRead;  // a period on: the same start, one sample more
+    later.trip = sim::SimWaveTrip(31, false);
+    later.trip.sinceLastSampleSeconds = 0;
+    sim::TSimLine line({asRead, later});
+    ASSERT_TRUE(line.Start());
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TLoggerOperationServices services;
+    services.chooseCOMPort = [&line] {
+        if (LoggerOperationName() == QStringLiteral("reuse logger") && line.Presented() == 0)
+            line.Present(1);
+        return kCOMNumber;
+    };
+    services.capsLockOn = [] { return false; };
+    SetLoggerOperationServices(services);
+    FPresenter.Answers = {TMessageAnswer{mrNo, false}};  // the trip read: not saved first
+    TCommandLineOptions options;
+    options.Action = options.Read = options.Reuse = true;
+    TCommandLineActions actions(options, FHooks);
+    ASSERT_TRUE(actions.Run());
+    EXPECT_NE(actions.Result(), KV6Result::OK);
+    EXPECT_TRUE(Shown(QStringLiteral("Logger ?5200101 was not re-used: The logger holds 31 samples; 30 were read.")))
+        << Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(line.Mode(1), 2) << "still logging, its samples kept";
+    EXPECT_EQ(line.Mode(0), 2);
+    FFacade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+}
 
 TEST_F(CommandLineReuseTest, TheAnswerToReadingFirstDecidesWhetherStartRuns)
 {

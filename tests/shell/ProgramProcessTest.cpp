@@ -1123,7 +1123,11 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             if (run->ExitCode() == 0) {
                 EXPECT_TRUE(loggerStarted) << mode << said.toStdString();
             } else if (loggerStarted) {
-                EXPECT_TRUE(said.contains(QStringLiteral("Logger may have started"))) << said.toStdString();
+                // Either the start's own answer was lost, or the start was confirmed and what was
+                // lost is the information read after it: both lines say to look at the logger.
+                EXPECT_TRUE(said.contains(QStringLiteral("Logger may have started")) ||
+                            said.contains(QStringLiteral("Logger started, but its information could not be read back")))
+                    << said.toStdString();
             }
             line.Stop();
         }
@@ -1269,10 +1273,14 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("Incorrect command-line passphrase")), c.Mode == kLogging)
             << run->ErrorOutput().toStdString();
-        QString everything = run->ErrorOutput() + run->StartupLog();
+        QString kept;
         QDirIterator files(run->DataHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext())
-            everything += ReadText(files.next());
+            kept += ReadText(files.next());
+        // A refused phrase is in the event log too, naming the logger left as it was.
+        EXPECT_EQ(kept.contains(QStringLiteral("Incorrect command-line passphrase for logger ")), c.Mode == kLogging)
+            << kept.toStdString();
+        const QString everything = run->ErrorOutput() + run->StartupLog() + kept;
         EXPECT_FALSE(everything.contains(c.Given.mid(2))) << everything.toStdString();
     }
     line.Stop();

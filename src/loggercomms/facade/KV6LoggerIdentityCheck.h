@@ -21,6 +21,7 @@ inline constexpr TKV6InterfaceResult kNotTheLoggerRead = 116;
 
 struct TLoggerIdentity {
     std::uint32_t serialNumber = 0;
+    TKV6LoggerClass loggerClass = KV6LoggerClass::NotIdentified;
     // False once the run itself changed the trip (re-use, start, a written start delay): only the
     // serial number is compared until the next read fills the trip in again.
     bool tripKnown = true;
@@ -31,7 +32,18 @@ struct TLoggerIdentity {
 
 // From the kernel information the interface holds.
 TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade);
-// Whether `now` is the logger `read`: the same serial number and the same trip, which may have
+// The logger the interface identified last, by family and serial number alone (its trip unknown).
+TLoggerIdentity LoggerNamedBy(const TKV6LoggerInterface& facade);
+// Whether two identities name one logger: the same family and the same serial number. Serial
+// numbers are unique within a family only; the Jov models share one family. The one comparison of
+// loggers: every check of "the same logger" comes down to it.
+bool IsSameLoggerUnit(const TLoggerIdentity& a, const TLoggerIdentity& b);
+// "Jov3a ?1400071": the family's model as the interface names it and the serial number.
+QString LoggerIdentityText(const TLoggerIdentity& identity);
+// Whether `a` and `b` are one trip of one logger: the same logger unit and the same start, whatever
+// count of samples each saw.
+bool IsSameTrip(const TLoggerIdentity& a, const TLoggerIdentity& b);
+// Whether `now` is the logger `read`: the same logger unit and the same trip, which may have
 // grown only while the logger logs on.
 bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now);
 // `known` takes the trip of `now` where the run had left it open.

@@ -64,19 +64,19 @@ TEST_F(EverydayFlowsTest, AFailedOrCancelledOperationLeavesTheUnsavedTripInItsWi
          "Data read from logger has not yet been saved.  Save first ?"},
         {"re-use, read-first question cancelled", sim::TSimModel::Jov3a, true,
          [this] {
-             Answers = {mbYes, mbNo, mbCancel};  // re-use: yes; save first: no; read it first: cancel
+             Answers = {mbNo, mbYes, mbCancel};  // save first: no; re-use: yes; read it first: cancel
              Command("ReuseLogger");
          },
-         "Do you wish to re-use the Kelvanorix logger ?"},
+         "Data read from logger has not yet been saved.  Save first ?"},
         {"re-use, pass phrase cancelled", sim::TSimModel::Jov3a, true,
          [this] {
              SetPasswordDialogShownHook([](TSubmitPasswordDialog& dialog) {
                  QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
              });
-             Answers = {mbYes, mbNo, mbNo};  // re-use: yes; save first: no; read it first: no
+             Answers = {mbNo, mbYes, mbNo};  // save first: no; re-use: yes; read it first: no
              Command("ReuseLogger");
          },
-         "Do you wish to re-use the Kelvanorix logger ?"},
+         "Data read from logger has not yet been saved.  Save first ?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ TEST_F(EverydayFlowsTest, AReuseRightAfterReadingAndSavingAsksNoMoreQuestions)
 
         Answers = {mbYes, mbNo};  // re-use: yes; a read-first question would be answered No
         Command("ReuseLogger");
-        EXPECT_EQ(Shown, QStringList{"Do you wish to re-use the Kelvanorix logger ?"});
+        EXPECT_EQ(ShownFirstLines(), QStringList{"Do you wish to re-use the Kelvanorix logger ?"});
         EXPECT_EQ(Line->Mode(0), kReady);
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();

@@ -101,6 +101,14 @@ protected:
 
     TKVMainForm& Form() { return *Forms->MainForm; }
     std::string ShownText() const { return Shown.join(QLatin1Char('|')).toStdString(); }
+    // The first line of each message shown: a question without the logger it names below.
+    QStringList ShownFirstLines() const
+    {
+        QStringList lines;
+        for (const QString& text : Shown)
+            lines << text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+        return lines;
+    }
 
     std::unique_ptr<TGlobalObjectsScope> Globals;
     std::unique_ptr<TProgramLineLog> ProgramLog;

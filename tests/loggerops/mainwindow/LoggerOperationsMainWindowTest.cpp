@@ -168,7 +168,8 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
 
     Answers = {mbYes};
     Command("StopLogger");
-    EXPECT_EQ(Shown, QStringList{"Do you wish to stop the Kelvanorix logger ?"});
+    EXPECT_EQ(ShownFirstLines(), QStringList{"Do you wish to stop the Kelvanorix logger ?"});
+    EXPECT_TRUE(Shown[0].contains("Logger " + window.DataSet().FormattedSerialNumber)) << ShownText();
     EXPECT_EQ(Line->Mode(0), 3);
     EXPECT_EQ(window.DataSet().LoggerMode, KV6LoggerMode::Stopped);
 
@@ -189,18 +190,19 @@ TEST_P(EveryFamily, QueryStopReadReuseAndStartFromTheMenus)
     Grab(QStringLiteral("%1-read").arg(family.name));
 
     Shown.clear();
-    Answers = {mbYes, mbNo, mbNo};  // re-use it; the unsaved read: no; read it again first: no
+    Answers = {mbNo, mbYes, mbNo};  // the unsaved read: no; re-use it: yes; read it again first: no
     Command("ReuseLogger");
     ASSERT_EQ(Shown.size(), 3) << Shown.join('|').toStdString();
-    // The trip read just now is not saved: the window asks before it takes the logger's summary.
-    EXPECT_EQ(Shown[0], "Do you wish to re-use the Kelvanorix logger ?");
+    // The trip read just now is not saved: the window asks before it takes the logger's summary,
+    // which the re-use question then names.
+    EXPECT_EQ(ShownFirstLines()[1], "Do you wish to re-use the Kelvanorix logger ?");
     EXPECT_EQ(Line->Mode(0), 0);
     EXPECT_EQ(window.windowTitle(), "Logger " + window.DataSet().FormattedSerialNumber) << "the logger, re-used";
 
     Shown.clear();
     Answers = {mbYes};
     Command("StartLogger");
-    EXPECT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    EXPECT_EQ(ShownFirstLines(), QStringList{"Do you wish to start the Kelvanorix logger ?"});
     EXPECT_TRUE(Line->Mode(0) == 1 || Line->Mode(0) == 2) << Line->Mode(0);
 
     const QStringList lines = EventLines();
@@ -359,7 +361,7 @@ TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
     Answers = {mbYes};
     const TDateTime before = now();
     Command("StartLogger");
-    ASSERT_EQ(Shown, QStringList{"Do you wish to start the Kelvanorix logger ?"});
+    ASSERT_EQ(ShownFirstLines(), QStringList{"Do you wish to start the Kelvanorix logger ?"});
     const TDateTime after = now();
     // The start fell somewhere in the command, however long a busy machine made it take.
     constexpr double kSeconds = 2.5 / 86400;  // the logger counts in 2-second steps
@@ -439,7 +441,8 @@ TEST_F(LoggerMainWindowTest, APassPhraseProtectedLoggerAsksForItsPhrase)
         Answers = {mbYes};
         Command("StopLogger");
         EXPECT_EQ(messages, QStringList{"Incorrect passphrase"});
-        EXPECT_EQ(Shown, QStringList{"Do you wish to stop the Kelvanorix logger ?"}) << "a cancel adds no message";
+        EXPECT_EQ(ShownFirstLines(), QStringList{"Do you wish to stop the Kelvanorix logger ?"})
+            << "a cancel adds no message";
         EXPECT_EQ(Line->Mode(0), 2) << "still logging";
 
         typed = {phrase};

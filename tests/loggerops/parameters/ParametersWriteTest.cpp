@@ -64,6 +64,11 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
     EXPECT_TRUE(written);
     ExpectWritten(Query(), 120, QStringLiteral("Dock 7"));
+    // The change is in the event log, once, naming the logger.
+    const QStringList lines = EventLines(QStringLiteral("Logger programmed: "));
+    ASSERT_EQ(lines.size(), 1) << EventLines().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("Logger programmed: " + Facade().GetSerialNumberText() + ";Sample Period,0:02:00;"))
+        << lines[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, EveryFamily, ::testing::Values(kJov, kOrvo, kPavo),
@@ -208,6 +213,9 @@ TEST_F(ParametersDialogTest, AnOrvoLoggerSetToStartAtATimeStartsCountingDownAfte
     ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
     EXPECT_TRUE(Shown[0].startsWith("\"Start at this date and time\" is enabled.")) << Shown[0].toStdString();
     EXPECT_EQ(Line->Mode(0), 1) << "waiting for its start";
+    const QStringList lines = EventLines(QStringLiteral("Logger programmed: ") + Facade().GetSerialNumberText());
+    ASSERT_EQ(lines.size(), 1) << EventLines().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(";Start At,")) << lines[0].toStdString();
 }
 
 // The logger's settings differ from the set's file: No writes the logger and leaves the file.
