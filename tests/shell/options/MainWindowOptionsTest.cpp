@@ -17,6 +17,7 @@
 #include "shell/commands/CommandBinders.h"
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
+#include "controls/ColourSelectorFrame.h"
 #include "controls/HistoryComboFrame.h"
 
 #include <QAbstractButton>
@@ -209,6 +210,27 @@ TEST_F(MainWindowOptions, FileSavingPreviewsUseTheRoomThereIs)
         const auto* typed = page->findChild<QLabel*>(QStringLiteral("DefaultKVXFolderComboSample"));
         EXPECT_EQ(typed->toolTip().isEmpty() ? typed->text() : typed->toolTip(), folder);
         dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-file-saving-previews.png")));
+    });
+}
+
+// The colour swatches of a page stand in one column, whatever their captions' widths.
+TEST_F(MainWindowOptions, ColourSwatchesOfAPageLineUp)
+{
+    TriggerWithDialog("OptionsGeneral", [&](QWidget& dialog) {
+        for (const auto& [caption, name] : {std::pair{"Print Colours", "taPrintColours"}, {"Summary", "taSummary"},
+                                            {"Statistics", "taStatistics"}}) {
+            Options().JumpToPage(QString::fromLatin1(caption));
+            QApplication::processEvents();
+            auto* page = Options().Page(QString::fromLatin1(name));
+            ASSERT_EQ(Options().ActivePage(), page) << name;
+            QList<int> lefts;
+            for (const TColourSelectorFrame* frame : page->findChildren<TColourSelectorFrame*>())
+                lefts << frame->ColourPanel()->mapTo(page, QPoint(0, 0)).x();
+            ASSERT_GE(lefts.size(), 2) << name;
+            for (const int left : lefts)
+                EXPECT_EQ(left, lefts.front()) << name;
+            dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-colours-%1.png").arg(QString::fromLatin1(name))));
+        }
     });
 }
 
