@@ -242,8 +242,9 @@ void PrintMKT(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)
     r.StatisticsRow(T("Duration"), MarkedDuration(d));
     r.StatisticsRow(T("Sample Period"), HoursMinutesSecondsText(d.SamplePeriod));
     r.StatisticsRow(T("Activation Energy"), ActivationEnergyText(GlobalSettings().StatisticsDisplay.MKTDeltaH));
+    // Three decimals, as the statistics view, the graph's MKT line and the exports give it.
     r.StatisticsRow(T("Mean Kinetic Temperature"),
-                    cold.MKTError ? T("Error in calculation") : DisplayTemperatureWithUnit(cold.MKT));
+                    cold.MKTError ? T("Error in calculation") : DisplayTemperature3WithUnit(cold.MKT));
 }
 
 void PrintProductIntegrity(TKV6Report& r, const TKV6LoggerDataSet& d, int channel)

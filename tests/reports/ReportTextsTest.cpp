@@ -79,7 +79,7 @@ TEST(ReportTexts, EveryPageOfAKnownTripReadsBackFromThePdf)
                      QStringLiteral("Bacterial Growth Statistics"), QStringLiteral("Rate of Cooling Statistics"),
                      QStringLiteral("Product Cooling Alerts"), QStringLiteral("Refrigeration Index (RI) Statistics"),
                      QStringLiteral("Mean Kinetic Temperature (MKT) Statistics"),
-                     QStringLiteral("Mean Kinetic Temperature ") + Fixed(d.Channel(1).ColdChain.MKT, 2) + QStringLiteral(" °C"),
+                     QStringLiteral("Mean Kinetic Temperature ") + Fixed(d.Channel(1).ColdChain.MKT, 3) + QStringLiteral(" °C"),
                      QStringLiteral("Product Integrity Statistics")});
 
     // Values with their markers, then the comment.

@@ -250,7 +250,7 @@ void TSummaryBody::Calibration()
         Label(QStringLiteral("Calibration:"), SafeFormat(QStringLiteral("expires %s (%s)"),
                                                          {UTCLongDateShortTimeZone(expiry), d_.TimeFromNowText(expiry)}));
         break;
-    default: return;
+    default: break; // no calibration line, but the logger's lines still stand apart from its state
     }
     s_.NewLine();
 }

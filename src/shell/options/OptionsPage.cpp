@@ -2,6 +2,7 @@
 
 #include "loggermodel/Kwformat.h"
 #include "settings/SettingsDefaults.h"
+#include "controls/ColourSelectorFrame.h"
 #include "controls/ControlHelpers.h"
 #include "controls/HistoryComboFrame.h"
 #include "controls/SpinEdits.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace kvw {
 
@@ -51,6 +54,20 @@ bool TOptionsPage::Checked(const char* name) const
 void TOptionsPage::Grey(const char* name, bool enabled) const
 {
     SetControlEnabledGreyed(Get(name), enabled);
+}
+
+void TOptionsPage::AlignColourCaptions()
+{
+    QList<QLabel*> captions;
+    int width = 0;
+    for (const TColourSelectorFrame* frame : findChildren<TColourSelectorFrame*>()) {
+        if (frame->Label()->text().isEmpty())
+            continue;
+        captions << frame->Label();
+        width = std::max(width, frame->Label()->sizeHint().width());
+    }
+    for (QLabel* caption : captions)
+        caption->setMinimumWidth(width);
 }
 
 void TOptionsPage::ShowValueSamples(const TValueFormatControls& c) const

@@ -74,7 +74,11 @@ public:
 
 protected:
     QFormLayout* Layout() const { return FLayout; }
-    void AddRows(std::initializer_list<TOptionRow> rows) { FBinder.AddRows(this, FLayout, rows); }
+    void AddRows(std::initializer_list<TOptionRow> rows)
+    {
+        FBinder.AddRows(this, FLayout, rows);
+        AlignColourCaptions();
+    }
     bool Checked(const char* name) const;
     void Grey(const char* name, bool enabled) const;
     // The sample panels of a temperature, a humidity and both, as the four value-format check boxes
@@ -88,6 +92,9 @@ protected:
         const char* Degrees;
     };
     void ShowValueSamples(const TValueFormatControls& controls) const;
+    // A colour row carries its caption inside its frame: one caption width for the whole page lines
+    // the swatches up.
+    void AlignColourCaptions();
     // A "Font" button that edits a display font at once (Cancel does not undo it).
     void AddFontButton(const char* name, SettingsFont& font);
     // The enable rules run again whenever one of these controls is clicked or changed.

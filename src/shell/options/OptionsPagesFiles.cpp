@@ -10,6 +10,7 @@
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
 #include "shell/options/OptionsTexts.h"
+#include "shell/options/PathLabel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -48,7 +49,7 @@ protected:
     void AddSamples(std::initializer_list<TTemplate> templates)
     {
         for (const TTemplate& t : templates) {
-            auto* sample = new QLabel(this);
+            auto* sample = new TPathLabel(this);
             sample->setObjectName(QString::fromLatin1(t.Combo) + QStringLiteral("Sample"));
             int row = 0;
             QFormLayout::ItemRole role = QFormLayout::FieldRole;
@@ -64,8 +65,9 @@ protected:
 private:
     void RefreshSample(const TTemplate& t)
     {
-        auto* sample = findChild<QLabel*>(QString::fromLatin1(t.Combo) + QStringLiteral("Sample"));
-        SetLabelTextShortened(*sample, t.Preview(Get<THistoryComboFrame>(t.Combo)->GetText()));
+        // Shortened again at every resize: at the first fill the label is not laid out yet.
+        auto* sample = findChild<TPathLabel*>(QString::fromLatin1(t.Combo) + QStringLiteral("Sample"));
+        sample->SetPath(t.Preview(Get<THistoryComboFrame>(t.Combo)->GetText()));
     }
 
     std::vector<TTemplate> FTemplates;

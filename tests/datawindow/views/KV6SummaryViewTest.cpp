@@ -155,6 +155,32 @@ TEST(SummaryView, LinesFollowTheSummarySettings)
     EXPECT_EQ(page.Find(QStringLiteral("File"))->Colour, QColor(255, 140, 0));
 }
 
+// A blank line parts the logger's own lines from its state, whether or not it tells a calibration
+// date (a Pavo tells none).
+TEST(SummaryView, LoggerLinesStandApartFromTheStateWithOrWithoutCalibration)
+{
+    test::DataWindowTestScope scope;
+    for (const std::uint8_t recal : {std::uint8_t(0), std::uint8_t(6)}) {
+        TKV6MDIChildDataForm* window = CreateKV6MDIChildDataForm();
+        test::FillTrip(*window, 1, 10);
+        TKV6LoggerDataSet& d = window->DataSet();
+        d.LoggerClass = recal == 0 ? 3 : 4; // Pavo, Orvo
+        d.LoggerMode = 4;
+        d.RecalExpiryStatus = recal;
+        d.DisplayedRecalExpiryUTCDate = 46500.0;
+        GlobalSettings().Summary.ShowOwnerName = true;
+        const test::TPageRecord page = test::PaintPage(*window->SummaryPage(), {900, 2000});
+        const TPaintedText* logger = page.Find(QStringLiteral("Logger:"));
+        const TPaintedText* version = page.Find(QStringLiteral("Logger Version:"));
+        const TPaintedText* last = page.Find(recal == 0 ? QStringLiteral("Owner:") : QStringLiteral("Calibration:"));
+        const TPaintedText* state = page.Find(QStringLiteral("Logger Status:"));
+        ASSERT_TRUE(logger && version && last && state) << int(recal);
+        const int lineStep = version->Y - logger->Y;
+        ASSERT_GT(lineStep, 0);
+        EXPECT_EQ(state->Y - last->Y, 2 * lineStep) << "calibration state " << int(recal);
+    }
+}
+
 // The header picture: the logger in its case colour with its badge, or the folder of a file with
 // none; the first body line comes below the picture.
 TEST(SummaryView, HeaderPictureBySource)

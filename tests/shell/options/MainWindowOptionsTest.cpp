@@ -17,6 +17,8 @@
 #include "shell/commands/CommandBinders.h"
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
+#include "controls/ColourSelectorFrame.h"
+#include "controls/HistoryComboFrame.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -174,6 +176,61 @@ TEST_F(MainWindowOptions, SystemPagePathsUseTheRoomThereIs)
         label->resize(whole + 10, label->height());
         EXPECT_EQ(label->text(), executable);
         EXPECT_EQ(label->toolTip(), QString());
+    });
+}
+
+// The previews under the file-name and folder templates are shortened only where the row has no
+// room: the page fills them before it is laid out.
+TEST_F(MainWindowOptions, FileSavingPreviewsUseTheRoomThereIs)
+{
+    // Opened on another page first: the previews are filled while their page is hidden, one of them
+    // with a folder far wider than a label before its first layout.
+    const QString folder = QStringLiteral("/srv/shared/cold-chain/quality-records/2026/kelvanorix-trips/");
+    TriggerWithDialog("OptionsGeneral", [&](QWidget& dialog) {
+        QApplication::processEvents();
+        Options().Page(QStringLiteral("taFileSaving"))
+            ->Get<THistoryComboFrame>("DefaultKVXFolderCombo")
+            ->Combo()
+            ->setEditText(u'"' + folder + u'"'); // quoted: taken as written, not as date tokens
+        Options().JumpToPage(QStringLiteral("File Saving"));
+        QApplication::processEvents();
+        auto* page = Options().Page(QStringLiteral("taFileSaving"));
+        ASSERT_EQ(Options().ActivePage(), page);
+        for (const char* name : {"DefaultKVXFilenameComboSample", "DefaultKVXFolderComboSample",
+                                 "DefaultPDFFilenameComboSample", "DefaultPDFFolderComboSample"}) {
+            auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_GT(label->width(), dialog.width() / 3) << name << ": the preview takes the row's room";
+            // A shortened preview keeps the whole text as its hint.
+            const QString whole = label->toolTip().isEmpty() ? label->text() : label->toolTip();
+            ASSERT_FALSE(whole.isEmpty()) << name;
+            const bool fits = label->fontMetrics().horizontalAdvance(whole) <= label->width();
+            EXPECT_EQ(label->text() == whole, fits) << name << ": " << label->text().toStdString();
+        }
+        const auto* typed = page->findChild<QLabel*>(QStringLiteral("DefaultKVXFolderComboSample"));
+        EXPECT_EQ(typed->toolTip().isEmpty() ? typed->text() : typed->toolTip(), folder);
+        dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-file-saving-previews.png")));
+    });
+}
+
+// The colour swatches of a page stand in one column, whatever their captions' widths.
+TEST_F(MainWindowOptions, ColourSwatchesOfAPageLineUp)
+{
+    TriggerWithDialog("OptionsGeneral", [&](QWidget& dialog) {
+        for (const auto& [caption, name] : {std::pair{"Print Colours", "taPrintColours"}, {"Summary", "taSummary"},
+                                            {"Statistics", "taStatistics"}}) {
+            Options().JumpToPage(QString::fromLatin1(caption));
+            QApplication::processEvents();
+            auto* page = Options().Page(QString::fromLatin1(name));
+            ASSERT_EQ(Options().ActivePage(), page) << name;
+            QList<int> lefts;
+            for (const TColourSelectorFrame* frame : page->findChildren<TColourSelectorFrame*>())
+                lefts << frame->ColourPanel()->mapTo(page, QPoint(0, 0)).x();
+            ASSERT_GE(lefts.size(), 2) << name;
+            for (const int left : lefts)
+                EXPECT_EQ(left, lefts.front()) << name;
+            dialog.grab().save(kvw::test::ArtefactPath(QStringLiteral("options-colours-%1.png").arg(QString::fromLatin1(name))));
+        }
     });
 }
 
