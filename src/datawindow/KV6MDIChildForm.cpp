@@ -257,6 +257,7 @@ void TKV6MDIChildDataForm::ZoomKV6MDIChildToAll()
                           dataSet_.LDSDateOfFirstSample);
     fittedView_ = GraphViewOf(dataSet_);
     fittedSpan_.reset();
+    dataSet_.KeepGraphViewAsWholeTrip();
 }
 
 void TKV6MDIChildDataForm::FitChildGraphToSpan(const TGraphSpan& span)
@@ -265,6 +266,7 @@ void TKV6MDIChildDataForm::FitChildGraphToSpan(const TGraphSpan& span)
     StoreGraphView(dataSet_, FitToSpan(GraphViewOf(dataSet_), span));
     fittedView_ = GraphViewOf(dataSet_);
     fittedSpan_ = span;
+    dataSet_.GraphWholeTripScales.reset();
 }
 
 // A window is often zoomed to its trip, or given a file's span, before it has its final size (a

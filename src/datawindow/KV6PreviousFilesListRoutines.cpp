@@ -29,7 +29,9 @@ enum Item {
     ItemFileName, ItemLastUsed, ItemTop, ItemLeft, ItemWidth, ItemHeight, ItemWindowState,
     ItemLeftTime, ItemTopValue, ItemPixelsPerDay, ItemPixelsPerValue, ItemStart, ItemEnd, ItemCursor,
     // After the fourteen items an older reader takes, which it restores as before.
-    ItemRightTime, ItemBottomValue
+    ItemRightTime, ItemBottomValue,
+    // 1: the view was the whole trip, which the window shows again at whatever size it has.
+    ItemWholeTrip
 };
 
 constexpr int kMaximumWindowState = 2;
@@ -126,6 +128,7 @@ QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry)
     items.PutInteger(ItemCursor, entry.CursorSample);
     items.PutFloat(ItemRightTime, entry.GraphLDSDateTimeAtRight);
     items.PutFloat(ItemBottomValue, entry.GraphLoggedValueAtBottom);
+    items.PutInteger(ItemWholeTrip, entry.GraphWholeTrip ? 1 : 0);
     return items.CommaText();
 }
 
@@ -151,6 +154,7 @@ TPreviousFilesListEntry PreviousFilesEntryFromLine(const QString& line)
     entry.CursorSample = items.GetInteger(ItemCursor);
     entry.GraphLDSDateTimeAtRight = items.GetFloat(ItemRightTime);
     entry.GraphLoggedValueAtBottom = items.GetFloat(ItemBottomValue);
+    entry.GraphWholeTrip = items.GetInteger(ItemWholeTrip) == 1;
     return entry;
 }
 
@@ -249,6 +253,7 @@ void RememberChildInPreviousFilesList(TPreviousFilesList& list, const TKV6MDIChi
     const TGraphSpan span = d.GraphSizeKept() ? GraphSpanOf(GraphViewOf(d)) : HeldGraphSpanOf(d);
     e.GraphLDSDateTimeAtRight = span.Right;
     e.GraphLoggedValueAtBottom = span.Bottom;
+    e.GraphWholeTrip = d.GraphViewIsWholeTrip();
     e.StartSample = d.StartSample;
     e.EndSample = d.EndSample;
     e.CursorSample = d.CursorSample;
@@ -274,7 +279,9 @@ void ApplyPreviousFilesEntryToKV6MDIChild(const TPreviousFilesList& list, TKV6MD
     // (the file changed since) leaves the view the file opened on.
     const TGraphSpan span{e.GraphLDSDateTimeAtLeft, e.GraphLDSDateTimeAtRight, e.GraphLoggedValueAtTop,
                           e.GraphLoggedValueAtBottom};
-    if (span.Valid()) {
+    if (e.GraphWholeTrip) {
+        window.ZoomKV6MDIChildToAll();
+    } else if (span.Valid()) {
         if (window.DataSet().GraphSpanShowsTrip(span.Left, span.Right, span.Top, span.Bottom))
             window.FitChildGraphToSpan(span);
     } else {

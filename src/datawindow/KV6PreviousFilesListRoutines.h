@@ -49,12 +49,15 @@ struct TPreviousFilesListEntry {
     // The span the graph showed (0: an entry that predates them, restored by its scales).
     TDateTime GraphLDSDateTimeAtRight = 0;
     double GraphLoggedValueAtBottom = 0;
+    // The view was the whole trip: shown again as the whole trip, at any size (the span and scales
+    // above are kept for older readers).
+    bool GraphWholeTrip = false;
 
     bool operator==(const TPreviousFilesListEntry&) const = default;
 };
 
-// The comma text of an entry's sixteen items (the fourteen older readers take, then the span's
-// right time and bottom value), and back. Reading is tolerant: a missing or unreadable number is
+// The comma text of an entry's seventeen items (the fourteen older readers take, then the span's
+// right time and bottom value, and the whole-trip flag), and back. Reading is tolerant: a missing or unreadable number is
 // 0, a missing name empty, a window state above 2 normal.
 QString PreviousFilesEntryToLine(const TPreviousFilesListEntry& entry);
 TPreviousFilesListEntry PreviousFilesEntryFromLine(const QString& line);

@@ -325,10 +325,34 @@ bool TKV6LoggerDataSet::GraphViewShowsTrip() const
            GraphSpanShowsTrip(GraphLDSDateTimeAtLeft, GraphRightEdgeTime(), GraphLoggedValueAtTop, GraphBottomValue());
 }
 
+namespace {
+
+TKV6LoggerDataSet::TGraphScales CurrentGraphScales(const TKV6LoggerDataSet& d)
+{
+    return {d.GraphLDSDateTimeAtLeft, d.GraphPixelsPerDay, d.GraphLoggedValueAtTop, d.GraphPixelsPerLoggedValue};
+}
+
+}  // namespace
+
+bool TKV6LoggerDataSet::GraphViewIsWholeTrip() const
+{
+    return GraphWholeTripScales && *GraphWholeTripScales == CurrentGraphScales(*this);
+}
+
+void TKV6LoggerDataSet::KeepGraphViewAsWholeTrip()
+{
+    GraphWholeTripScales = CurrentGraphScales(*this);
+}
+
 void TKV6LoggerDataSet::StoreGraphSpan()
 {
     if (!GraphSizeKept())
         return;
+    if (GraphViewIsWholeTrip()) {
+        GraphLDSDateTimeAtRight = 0;
+        GraphLoggedValueAtBottom = 0;
+        return;
+    }
     GraphLDSDateTimeAtRight = GraphRightEdgeTime();
     GraphLoggedValueAtBottom = GraphBottomValue();
 }

@@ -158,6 +158,16 @@ public:
     // new data set and in files that predate it) means the data set holds no such span.
     TDateTime GraphLDSDateTimeAtRight = 0;
     double GraphLoggedValueAtBottom = 0;
+    // Not stored; kept by the data window: the scales it set when it zoomed to the whole trip. While
+    // the view keeps them the user has not moved it, and it stands for the whole trip at any size.
+    struct TGraphScales {
+        TDateTime Left = 0;
+        double PixelsPerDay = 0;
+        double Top = 0;
+        double PixelsPerValue = 0;
+        bool operator==(const TGraphScales&) const = default;
+    };
+    std::optional<TGraphScales> GraphWholeTripScales;
     std::int32_t StartSample = 0;
     std::int32_t EndSample = 0;
     std::int32_t CursorSample = 0;
@@ -329,6 +339,11 @@ public:
     bool HeldGraphSpanShowsTrip() const;
     bool GraphViewShowsTrip() const;
     // The span takes the edges of the view shown, where a window keeps its size.
+    // The view the window zoomed to the whole trip, not moved since (GraphWholeTripScales).
+    bool GraphViewIsWholeTrip() const;
+    void KeepGraphViewAsWholeTrip();
+    // The span takes the edges of the view shown, where a window keeps its size; a whole-trip view
+    // keeps none, so that it opens on the whole trip again at any size.
     void StoreGraphSpan();
     std::int32_t GraphFirstVisibleSample() const;
     std::int32_t GraphLastVisibleSample() const;

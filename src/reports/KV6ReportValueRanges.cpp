@@ -66,6 +66,10 @@ TReportGraphRange RangeByResolvedOption(const TKV6LoggerDataSet& d, std::uint8_t
         return {d.SampleTime(1), d.SampleTime(d.SamplesLogged), ExtremeByCode(d, code, option, true),
                 ExtremeByCode(d, code, option, false)};
     case ReportSampleRange::GraphWindow:
+        // A window zoomed to the whole trip adds edges in pixels, which differ with its size: the
+        // whole trip's range prints alike from every window and route.
+        if (d.GraphViewIsWholeTrip())
+            return RangeByResolvedOption(d, code, ReportSampleRange::WholeRecord);
         return {d.GraphLDSDateTimeAtLeft, d.GraphRightEdgeTime(), d.GraphLoggedValueAtTop, d.GraphBottomValue()};
     default:
         return {d.SampleTime(d.StartSample), d.SampleTime(d.EndSample), ExtremeByCode(d, code, option, true),

@@ -43,7 +43,8 @@ struct TReportGraphRange
 // What a report of a data set holds, by one rule for every route that makes one (the window's print
 // and PDF, e-mail, the web store, the command line and the automatic mode): the displayed
 // parameter, the sample range, the graph's range and the statistics of the samples in the graph
-// window. A view that does not show the trip (GraphViewShowsTrip) is taken as the whole trip.
+// window. A view that does not show the trip (GraphViewShowsTrip) is taken as the whole trip; a view
+// the window zoomed to the whole trip, not moved since, prints the whole trip's range at any size.
 struct TReportContent
 {
     std::uint8_t DisplayedParameter = 1;

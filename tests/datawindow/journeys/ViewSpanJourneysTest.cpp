@@ -67,10 +67,10 @@ void RemoveSpanFromFile(const QString& file)
 }
 
 // The samples a span shows: those whose times lie within its edges, as the trip's times say.
-std::pair<int, int> SamplesWithin(double left, double right)
+std::pair<int, int> SamplesWithin(double left, double right, TDateTime tripStart = kTripStart)
 {
-    const auto index = [](double t) {
-        return std::clamp(static_cast<int>(std::trunc((t - kTripStart) / kFiveMinutes + 1.1)), 1, kTripSamples);
+    const auto index = [tripStart](double t) {
+        return std::clamp(static_cast<int>(std::trunc((t - tripStart) / kFiveMinutes + 1.1)), 1, kTripSamples);
     };
     return {index(left), index(right)};
 }
@@ -110,9 +110,9 @@ protected:
     }
 
     // Opens a file into a maximised window with its graph shown, in a main window `width` wide.
-    TKV6MDIChildDataForm& OpenAtWidth(const QString& file, int width)
+    TKV6MDIChildDataForm& OpenAtWidth(const QString& file, int width, int height = 860)
     {
-        Form().resize(width, 860);
+        Form().resize(width, height);
         QCoreApplication::processEvents();
         TKV6MDIChildDataForm& window = OpenTrip(file);
         window.showMaximized();
@@ -344,6 +344,97 @@ TEST_F(ViewSpan, AViewThatShowsNoneOfTheTripIsTakenAsTheWholeTrip)
         const QString printed = test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), edited);
         EXPECT_EQ(test::ReportDifference(wholePrinted, test::ComparableReportText(printed, names)), "");
     }
+    EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
+}
+
+// The value labels of the printed graph ("9 °C"), as pdftotext reads them.
+QStringList PrintedValueLabels(const QString& text)
+{
+    static const QRegularExpression label(QStringLiteral("(?:^|\\s)(-?\\d+) °C(?=\\s|$)"));
+    QStringList labels;
+    for (auto it = label.globalMatch(text); it.hasNext();)
+        labels << it.next().captured(1);
+    return labels;
+}
+
+// A window that shows the whole trip, untouched, prints the whole trip's range, whatever its size:
+// the Save to PDF of windows of two sizes, the command line's PDF of the file, and of the file the
+// window saved, and a window the last session left open at another size read alike, axis labels and
+// all. The trip's values run from 0 to 9.7 °C: a range
+// with the print's margin of 2.5 % tops out below 10 °C, a range widened by a window's edge
+// pixels passes it. A zoomed view still prints that view.
+TEST_F(ViewSpan, AWholeTripViewPrintsTheSameRangeOnEveryRoute)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kTripSamples; ++i)
+        samples.push_back(std::round(485 + 480 * std::sin(i / 20.0)) / 100);
+    samples[40] = 9.7;
+    samples[100] = 0.0;
+    const TDateTime start = kTripStart + kFiveMinutes;  // 06:05, off the hours the time axis marks
+    TKV6LoggerDataSet d = test::TemperatureTrip(start, kFiveMinutes, std::move(samples));
+    d.LoggerDescription = QStringLiteral("Jov T");
+    d.FormattedSerialNumber = QStringLiteral("JV-000302");
+    d.TimeZoneOffsetSamplesRead = 0;
+    test::SetLimits(d, 1, 2.0, 8.0);
+    const QString original = test::SaveTrip(d, Home.filePath(QStringLiteral("trip-whole.kvx")));
+    const QString saved = Home.filePath(QStringLiteral("trip-saved.kvx"));
+    ASSERT_TRUE(QFile::copy(original, saved));
+    const QStringList names{QStringLiteral("trip-whole"), QStringLiteral("trip-saved"), QStringLiteral("trip-shown")};
+    const QString shown = Home.filePath(QStringLiteral("trip-shown.pdf"));
+
+    struct Route {
+        const char* Name;
+        QString Text;
+    };
+    std::vector<Route> routes;
+    for (const QSize size : {QSize(1000, 700), QSize(1800, 1150)}) {
+        PreviousFilesList().Clear();
+        OpenAtWidth(saved, size.width(), size.height());
+        test::SaveReportFromMenu(Actions(), shown);
+        routes.push_back({size.width() == 1000 ? "window 1000 x 700" : "window 1800 x 1150",
+                          test::ComparableReportText(shown, names)});
+        ASSERT_TRUE(Actions().Trigger(QStringLiteral("SaveFile")));
+        CloseAll();
+    }
+    EXPECT_FALSE(ReadFileView(saved).Right > ReadFileView(saved).Left);  // the whole trip keeps no span
+    routes.push_back({"command line, the original file",
+                      test::ComparableReportText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), original), names)});
+    routes.push_back({"command line, the file the window saved",
+                      test::ComparableReportText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), saved), names)});
+    // Left open by the last session in a large main window, reopened in a small one.
+    OpenAtWidth(saved, 1800, 1150);
+    ASSERT_TRUE(QueryCloseKV6MDIChildrenAtExit());
+    CloseAll();
+    GlobalSettings().Preferences.OpenPreviousFiles = true;
+    Form().resize(1000, 700);
+    QCoreApplication::processEvents();
+    ReopenPreviousFiles();
+    ASSERT_EQ(KV6DataWindows().size(), 1U);
+    KV6DataWindows().front()->SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    test::SaveReportFromMenu(Actions(), shown);
+    routes.push_back({"window reopened from the last session", test::ComparableReportText(shown, names)});
+    CloseAll();
+
+    const QStringList labels = PrintedValueLabels(routes.front().Text);
+    EXPECT_TRUE(labels.contains(QStringLiteral("9"))) << labels.join(u' ').toStdString();
+    EXPECT_FALSE(labels.contains(QStringLiteral("10"))) << labels.join(u' ').toStdString();
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.Name);
+        EXPECT_EQ(PrintedValueLabels(route.Text), labels);
+        EXPECT_EQ(test::ReportDifference(routes.front().Text, route.Text), "");
+    }
+
+    // Zoomed in, the window prints what it shows, not the whole trip.
+    PreviousFilesList().Clear();
+    TKV6MDIChildDataForm& zoomed = OpenAtWidth(saved, 1280);
+    ZoomIntoTheMiddle(zoomed, {"ZoomInX", "ZoomInX", "ZoomInY"});
+    const TGraphSpan view = GraphSpanOf(GraphViewOf(zoomed.DataSet()));
+    test::SaveReportFromMenu(Actions(), shown);
+    const QString zoomedText = test::ComparableReportText(shown, names);
+    EXPECT_EQ(PrintedWindowSamples(zoomedText.simplified()), SamplesWithin(view.Left, view.Right, start))
+        << zoomedText.toStdString();
+    EXPECT_NE(PrintedValueLabels(zoomedText), labels);
     EXPECT_TRUE(Presenter.Requests.empty()) << DialogTexts().join(u'|').toStdString();
 }
 
