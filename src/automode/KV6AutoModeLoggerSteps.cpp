@@ -303,8 +303,12 @@ void StopLoggerInSequence(TAutoModeRun& run)
         // stop nor fails one.
         run.unreadStop = TUnreadStop::MayHaveStopped;
         facade.SetLoggerResultOK();
-        if (!ReadBackChangeOK(run, MayHaveStoppedText))
+        if (!ReadBackChangeOK(run, MayHaveStoppedText)) {
+            // The stop's own failure says more than the reads after it.
+            if (!run.unconfirmedText.isEmpty())
+                run.unconfirmedText = MayHaveStoppedText(stopped, LoggerSerialNumberText(run.target.SerialNumber()));
             return;
+        }
         if (!run.OK())
             return;
         if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {

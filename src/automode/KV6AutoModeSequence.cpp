@@ -351,7 +351,7 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
     if (unreadStop == TUnreadStop::Stopped && target.Named())
         TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use").arg(serial));
     else if (unreadStop == TUnreadStop::MayHaveStopped && target.Named())
-        TellLoggerState(MayHaveStoppedText(facade.LastResultCode(), serial));
+        TellLoggerState(QStringLiteral("Logger %1 may have been stopped: query it before use").arg(serial));
 }
 
 void TAutoModeRun::TellLoggerState(const QString& text, bool error)

@@ -249,6 +249,8 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
             ExpectTripFile(TripFile(0), 0);
+            const QString stopped = QStringLiteral("[AUTO MODE] Logger stopped: ") + LoggerSerialNumberText(line->Setup(0).serialNumber);
+            EXPECT_EQ(EventLines().filter(stopped).size(), 1) << EventLines().join(u'\n').toStdString();
         } else {
             ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
             EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
