@@ -7,11 +7,13 @@
 #include "support/TestSupport.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTimeZone>
 #include <QTemporaryFile>
 
@@ -222,18 +224,22 @@ TEST_F(AutoModeEndState, ALoggerStoppedWhoseReadWasDroppedIsToldStoppedAndUnread
 
 // A stop whose answers after it are lost: read back again, a logger that stopped is read and saved
 // as any other, also when it answers only after a while; one that never answers again ends the run
-// saying that it may have been stopped and must be queried.
+// saying that it may have been stopped and must be queried; so does one for which another logger
+// answers, which is then run as the next logger.
 TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped)
 {
     struct Case {
         const char* name;
         std::size_t lost;  // answers lost once the logger took the stop
         bool answersAgain;
+        bool swap;  // another logger put in while the first does not answer
     };
     std::uint32_t serial = 4009501;
-    for (const Case& c : {Case{"answers held a while", 12, true}, Case{"every answer lost", 1000, false}}) {
+    for (const Case& c : {Case{"answers held a while", 12, true, false}, Case{"every answer lost", 1000, false, false},
+                          Case{"another logger put in", 1000, false, true}}) {
         SCOPED_TRACE(c.name);
-        StartLine({Logger(sim::TSimModel::Orvo, serial++, 40, false)});
+        StartLine({Logger(sim::TSimModel::Orvo, serial, 40, false), Logger(sim::TSimModel::Orvo, serial + 1, 30, true)});
+        serial += 2;
         line->WithPacket(0, [&](sim::TPacketSimFirmware& f) {
             f.Config().faultsAfterModeCommand.assign(c.lost, {sim::TPacketSimFaultKind::Silent});
         });
@@ -241,7 +247,17 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
         a.StopLogger = a.ReadLogger = a.SaveKVFile = true;
         a.Timeout = c.answersAgain ? 60 : 1;  // the mode's own clock: a minute of polls for the logger to answer
         script = {0};
+        bool swapped = false;
+        const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
+            const QString last = Mode().Memo().document()->lastBlock().text();
+            if (c.swap && !swapped && last.contains(QStringLiteral("Logger may have been stopped"))) {
+                swapped = true;
+                line->Present(1);
+            }
+        });
         Run();
+        QObject::disconnect(watch);
+        EXPECT_EQ(swapped, c.swap) << MemoText().toStdString();
 
         const QString memo = MemoText();
         EXPECT_EQ(line->Mode(0), kSimStopped) << memo.toStdString();
@@ -251,12 +267,18 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
             ExpectTripFile(TripFile(0), 0);
             const QString stopped = QStringLiteral("[AUTO MODE] Logger stopped: ") + LoggerSerialNumberText(line->Setup(0).serialNumber);
             EXPECT_EQ(EventLines().filter(stopped).size(), 1) << EventLines().join(u'\n').toStdString();
-        } else {
+        } else if (!c.swap) {
             ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
             EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped: query the logger before going on")))
                 << memo.toStdString();
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
+        } else {
+            ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
+            EXPECT_TRUE(memo.contains(NotTheLoggerReadText())) << memo.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
+            ExpectTripFile(TripFile(1), 1);
+            EXPECT_EQ(line->Mode(1), kSimStopped);
         }
         TearDown();
     }
