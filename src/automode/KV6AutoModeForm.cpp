@@ -313,6 +313,7 @@ void ShowAutoMode(TfrmKV6AutoMode& form, bool startAtOnce)
 {
     form.setWindowTitle(Translate(QStringLiteral("Auto Mode")));
     SetAutoModeStartAtOnce(startAtOnce);
+    form.SetFromCommandLine(startAtOnce);
     TKV6MDIChildDataForm* work = CreateKV6MDIChildDataForm();
     if (work)
         work->showMaximized();

@@ -57,6 +57,9 @@ public:
     void SuccessEvent(const QString& text);
     void ErrorEvent(const QString& text);
     void AddMemoLine(const QString& text);
+    // Shown from the command line (/AUTO): the lines an operator must act on also go to standard error.
+    bool FromCommandLine() const { return fromCommandLine_; }
+    void SetFromCommandLine(bool fromCommandLine) { fromCommandLine_ = fromCommandLine; }
 
     TKV6MDIChildDataForm* WorkWindow() const { return workWindow_; }
     void SetWorkWindow(TKV6MDIChildDataForm* window) { workWindow_ = window; }
@@ -97,6 +100,7 @@ private:
     TKV6MDIChildDataForm* workWindow_ = nullptr;
     TAutoModeHooks hooks_;
     bool insideSequence_ = false;
+    bool fromCommandLine_ = false;
     int memoLineNumber_ = 0;
 };
 

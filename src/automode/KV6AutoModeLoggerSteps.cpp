@@ -5,6 +5,7 @@
 #include "automode/KV6AutoModeSteps.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "distribution/WebTransactionData.h"
+#include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
@@ -100,6 +101,33 @@ bool ReadBackChangeOK(TAutoModeRun& run, QString (*mayHaveText)(TKV6InterfaceRes
     }
     run.unconfirmedText = mayHaveText(facade.LastResultCode(), LoggerSerialNumberText(run.target.SerialNumber()));
     return false;
+}
+
+// A stop result that does not rule out that the logger stopped: its answer, or the mode read after
+// it, may be what was lost.
+bool StopMayHaveTaken(TKV6InterfaceResult result)
+{
+    constexpr TKV6InterfaceResult refusedInStartDelay = 98;
+    constexpr TKV6InterfaceResult refusedStopped = 99;
+    constexpr TKV6InterfaceResult refusedReady = 100;
+    return result != KV6Result::OK && result != kNotTheLoggerRead && result != refusedInStartDelay &&
+           result != refusedStopped && result != refusedReady && result != AutoModeResult::FailedToStop;
+}
+
+// Set to start at a date still to come, the logger starts by itself then: a Jov waits for it Ready, an
+// Orvo counting down its start delay. A Jov read back Ready is no failed start.
+bool WaitsForItsStartDate(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerMode mode = facade.GetLoggerMode();
+    return facade.GetStartOnDateTimeEnable() &&
+           (mode == KV6LoggerMode::Ready || mode == KV6LoggerMode::StartDelay) &&
+           facade.GetStartOnUTCDateTime() > LoggerOperationServices().nowUTC();
+}
+
+QString StartDateText(const TKV6LoggerInterface& facade)
+{
+    return DateTimeToQDateTime(facade.GetStartOnUTCDateTime(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           QStringLiteral(" UTC");
 }
 
 // A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
@@ -263,18 +291,41 @@ bool BatteryAcceptedOK(TAutoModeRun& run)
 
 void StopLoggerInSequence(TAutoModeRun& run)
 {
+    using TUnreadStop = TAutoModeRun::TUnreadStop;
     TKV6LoggerInterface& facade = run.facade;
     if (!ChangesAllowedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
     run.form.Progress(Translate(QStringLiteral("Stopping logger...")));
     facade.StopLogger(run.target.SerialNumber());
-    if (facade.LastResultCode() != KV6Result::OK)
+    const TKV6InterfaceResult stopped = facade.LastResultCode();
+    if (StopMayHaveTaken(stopped)) {
+        // Until its mode reads back, the logger may have stopped: a lost answer neither hides a
+        // stop nor fails one.
+        run.unreadStop = TUnreadStop::MayHaveStopped;
+        facade.SetLoggerResultOK();
+        if (!ReadBackChangeOK(run, MayHaveStoppedText)) {
+            // The stop's own failure says more than the reads after it.
+            if (!run.unconfirmedText.isEmpty())
+                run.unconfirmedText = MayHaveStoppedText(stopped, LoggerSerialNumberText(run.target.SerialNumber()));
+            return;
+        }
+        if (!run.OK())
+            return;
+        if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
+            run.unreadStop = TUnreadStop::None;
+            facade.SetLoggerErrorCode(kCaller, stopped);
+            return;
+        }
+    } else if (stopped != KV6Result::OK) {
         return;
+    }
+    run.unreadStop = TUnreadStop::Stopped;
     LogWebTransactionStop(run.work);
     run.form.SuccessEvent(LoggerStoppedEventText(run.work.DataSet()));
     if (!ReadModeAfterChange(run, AutoModeResult::StopAccessFailed))
         return;
     if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
+        run.unreadStop = TUnreadStop::None;
         run.Fail(AutoModeResult::FailedToStop);
         run.form.Progress(Translate(QStringLiteral("Logger failed to stop")));
     }
@@ -310,6 +361,8 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
         facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay;
     const TDateTime samplePeriod = facade.GetSamplePeriod();
     const std::uint32_t serialNumber = run.target.SerialNumber();
+    // Its outcome, told below, says what became of the trip.
+    run.unreadStop = TAutoModeRun::TUnreadStop::None;
     facade.ReuseLogger(serialNumber);
     run.TripChanges();
     const TKV6InterfaceResult reused = facade.LastResultCode();
@@ -463,7 +516,8 @@ void StartStep(TAutoModeRun& run)
     const TKV6LoggerMode after = facade.GetLoggerMode();
     if (!run.OK())
         return;
-    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging) {
+    const bool waitsForDate = WaitsForItsStartDate(facade);
+    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging && !waitsForDate) {
         run.Fail(AutoModeResult::FailedToStart);
         return;
     }
@@ -473,6 +527,10 @@ void StartStep(TAutoModeRun& run)
         run.target.Changed(TLoggerChange::Started);
         form.SuccessEvent(LoggerStartedEventText(run.work.DataSet()));
     }
+    if (waitsForDate)
+        run.TellLoggerState(QStringLiteral("Logger %1 is programmed to start at %2")
+                                .arg(LoggerSerialNumberText(run.target.SerialNumber()), StartDateText(facade)),
+                            false);
 }
 
 }  // namespace kvw

@@ -10,6 +10,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/Kwformat.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
@@ -17,6 +18,8 @@
 #include "settings/ProgramSettings.h"
 
 #include <QProgressBar>
+
+#include <cstdio>
 
 namespace kvw {
 
@@ -194,7 +197,7 @@ void FinishLogger(TAutoModeRun& run)
     const TKV6InterfaceResult result = facade.LastResultCode();
     if (!run.unconfirmedText.isEmpty() && result != kNotTheLoggerRead) {
         // Not a failure: the logger may well have taken the change, and only a query can tell.
-        form.Error(run.unconfirmedText);
+        run.TellLoggerState(run.unconfirmedText);
         form.SetAutoModeRunning(false);
         form.Progress(Translate(QStringLiteral("Auto mode stopped: query the logger before going on")));
         return;
@@ -250,6 +253,7 @@ void ProcessLogger(TAutoModeRun& run)
     run.failureTold = false;
     run.parameters.reset();
     run.unconfirmedText.clear();
+    run.unreadStop = TAutoModeRun::TUnreadStop::None;
     run.target.Forget();
     if (!WaitForLogger(run))
         return;
@@ -341,7 +345,35 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
         planned.push_back(TLoggerChange::Started);
     const QString text = LoggerLeftUnfinishedText(target, planned);
     if (!text.isEmpty())
+        TellLoggerState(text);
+    // A logger the turn stopped and did not read is neither logging nor read.
+    const QString serial = LoggerSerialNumberText(target.SerialNumber());
+    if (unreadStop == TUnreadStop::Stopped && target.Named())
+        TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use").arg(serial));
+    else if (unreadStop == TUnreadStop::MayHaveStopped && target.Named())
+        TellLoggerState(QStringLiteral("Logger %1 may have been stopped: query it before use").arg(serial));
+}
+
+void TAutoModeRun::TellLoggerState(const QString& text, bool error)
+{
+    if (error) {
         form.Error(text);
+    } else {
+        form.Progress(text);
+        form.SuccessEvent(text);
+    }
+    if (form.FromCommandLine()) {
+        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+QString MayHaveStoppedText(TKV6InterfaceResult result, const QString& serialNumberText)
+{
+    return SafeFormat(QStringLiteral("Logger %smay have been stopped: query it before use (its mode could not be read "
+                                     "back: %s)"),
+                      {serialNumberText.isEmpty() ? QString() : serialNumberText + QLatin1Char(' '),
+                       ResultCodeText(result)});
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

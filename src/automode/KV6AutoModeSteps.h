@@ -42,6 +42,9 @@ struct TAutoModeRun {
     QString parametersName;
     // A change the logger may have taken whose outcome never came back: what the turn ends with.
     QString unconfirmedText;
+    // The turn stopped the logger (or may have) and has not read its trip since.
+    enum class TUnreadStop : std::uint8_t { None, Stopped, MayHaveStopped };
+    TUnreadStop unreadStop = TUnreadStop::None;
     // The logger identified for this turn; every step acts on it alone.
     TLoggerTarget target;
 
@@ -63,7 +66,13 @@ struct TAutoModeRun {
     void TellLoggerLeftUnfinished();
     // The turn itself changes the trip: only the serial number is compared until the next read.
     void TripChanges();
+    // A line on the logger's state as the turn leaves it: the log and the event log (an `error`
+    // also in the error bar), and standard error for a mode started from the command line.
+    void TellLoggerState(const QString& text, bool error = true);
 };
+
+// "Logger ?0001234 may have been stopped: ...", a stop whose outcome could not be read back.
+QString MayHaveStoppedText(TKV6InterfaceResult result, const QString& serialNumberText);
 
 // Before the first step that changes a logger: the parameters to be written (their set and its
 // colour), the locked-logger question, the battery and the pass phrase, each only when a step of
