@@ -90,6 +90,7 @@ bool ReadSamples(TAutoModeRun& run)
         run.work.ClearChildDataSet();
         return false;
     }
+    run.tripKept = read;
     return read;
 }
 

@@ -271,6 +271,7 @@ void StopLoggerInSequence(TAutoModeRun& run)
     facade.StopLogger(run.target.SerialNumber());
     if (facade.LastResultCode() != KV6Result::OK)
         return;
+    run.stopped = true;
     LogWebTransactionStop(run.work);
     run.form.SuccessEvent(LoggerStoppedEventText(run.work.DataSet()));
     if (!ReadModeAfterChange(run, AutoModeResult::StopAccessFailed))

@@ -1,4 +1,5 @@
 #include "automode/KV6AutoModeSequence.h"
+#include "loggermodel/KV6SerialNumbers.h"
 
 #include "automode/KV6AutoModeForm.h"
 #include "automode/KV6AutoModeSteps.h"
@@ -342,6 +343,9 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
     const QString text = LoggerLeftUnfinishedText(target, planned);
     if (!text.isEmpty())
         form.Error(text);
+    else if (stopped && !tripKept && target.Named())
+        form.Error(QStringLiteral("Logger %1 was stopped but NOT read: read it before use")
+                       .arg(LoggerSerialNumberText(target.SerialNumber())));
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

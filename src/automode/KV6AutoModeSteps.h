@@ -44,6 +44,10 @@ struct TAutoModeRun {
     QString unconfirmedText;
     // The logger identified for this turn; every step acts on it alone.
     TLoggerTarget target;
+    // This turn stopped the logger, and its trip was then read and kept: a logger stopped and not
+    // read is told as such.
+    bool stopped = false;
+    bool tripKept = false;
 
     // The mode runs and no step has failed.
     bool OK() const;
