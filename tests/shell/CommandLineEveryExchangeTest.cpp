@@ -50,11 +50,20 @@ constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
 enum class TRoute { ReadSaveReuseStart, Stop };
 
 struct TRouteCase {
-    const char* name;
+    std::string name;
     TRoute route;
     sim::TSimModel model;
     std::int64_t backAfter;  // -1: the answer lost; 0: swapped for good
+    // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
+    // long route runs side by side in several test entries.
+    int part = 0;
+    int parts = 1;
 };
+
+void PrintTo(const TRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 TKV6LoggerClass ClassOfModel(sim::TSimModel model)
 {
@@ -215,7 +224,8 @@ protected:
         return queried;
     }
 
-    void CheckInvariants(const TRouteCase& c, const TOutcome& o);
+    // True when a logger other than the one whose trip the run saved was changed.
+    bool CheckInvariants(const TRouteCase& c, const TOutcome& o);
 
     QTemporaryDir Folder;
     ProgramSettings SavedSettings;
@@ -234,7 +244,7 @@ bool Started(TKV6LoggerMode mode)
 
 // Either logger may be the one the run identified (a swap before its first exchange gives it the
 // second); what the run did to each must be what it says.
-void CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o)
+bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o)
 {
     const std::string why = o.lines.toStdString();
     const bool stopRoute = c.route == TRoute::Stop;
@@ -242,6 +252,24 @@ void CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};
     const TKV6LoggerMode before = stopRoute ? KV6LoggerMode::Logging : KV6LoggerMode::Stopped;
     int changed = 0;
+    std::uint32_t read = 0;
+    bool otherChanged = false;
+    // A file holds one logger's trip, the one it names: the logger the run identified.
+    if (!o.saved.isEmpty() && QFile::exists(o.saved)) {
+        TKV6LoggerDataSet loaded;
+        QString text;
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        LoadLocalDataFile(o.saved, text, result, loaded);
+        EXPECT_EQ(result, 0) << text.toStdString();
+        read = std::uint32_t(loaded.SerialNumber);
+        const int unit = read == kRouteFirst ? 0 : 1;
+        EXPECT_EQ(read, serials[unit]);
+        const std::vector<double>& recorded = Line->Recorded(unit).temperatures;
+        const auto& values = loaded.Channels[0].Samples;
+        EXPECT_EQ(values.size(), recorded.size()) << why;
+        for (std::size_t i = 0; i < std::min(values.size(), recorded.size()); ++i)
+            EXPECT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
+    }
     for (int unit = 0; unit < 2; ++unit) {
         SCOPED_TRACE(testing::Message() << "logger " << serials[unit]);
         const QString logger = LoggerSerialNumberText(serials[unit]);
@@ -253,6 +281,7 @@ void CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         if (untouched)
             continue;
         ++changed;
+        otherChanged = otherChanged || (read != 0 && read != serials[unit]);
         if (!o.failed) {
             if (stopRoute) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
@@ -284,21 +313,7 @@ void CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     if (!o.lines.contains(QStringLiteral(" instead of "))) {
         EXPECT_LE(changed, 1) << why;
     }
-    // A file holds one logger's trip, the one it names.
-    if (!o.saved.isEmpty() && QFile::exists(o.saved)) {
-        TKV6LoggerDataSet loaded;
-        QString text;
-        TKV6InterfaceResult result = KV6Result::UnknownError;
-        LoadLocalDataFile(o.saved, text, result, loaded);
-        ASSERT_EQ(result, 0) << text.toStdString();
-        const int unit = std::uint32_t(loaded.SerialNumber) == kRouteFirst ? 0 : 1;
-        EXPECT_EQ(std::uint32_t(loaded.SerialNumber), serials[unit]);
-        const std::vector<double>& recorded = Line->Recorded(unit).temperatures;
-        const auto& values = loaded.Channels[0].Samples;
-        ASSERT_EQ(values.size(), recorded.size()) << why;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            ASSERT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
-    }
+    return otherChanged;
 }
 
 TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
@@ -310,7 +325,8 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
     std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
     QElapsedTimer took;
     took.start();
-    for (std::int64_t n = 1; n <= exchanges; ++n) {
+    int othersChanged = 0;
+    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         sim::TSimExchangeFaults faults;
         if (c.backAfter < 0) {
@@ -322,28 +338,50 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
         QElapsedTimer one;
         one.start();
         const TOutcome outcome = Run(c, faults, int(n));
-        CheckInvariants(c, outcome);
+        othersChanged += CheckInvariants(c, outcome) ? 1 : 0;
         std::cout << n << ": " << one.elapsed() << " ms" << (outcome.failed ? " failed" : "") << std::endl;
     }
-    std::cout << c.name << ": " << exchanges << " runs in " << took.elapsed() << " ms" << std::endl;
+    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms" << std::endl;
+    // Another logger put in after the last identity read before a command and before the command
+    // itself takes it: one exchange a command (re-use, start), nowhere else.
+    EXPECT_LE(othersChanged, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, CommandLineEveryExchange,
-    testing::Values(TRouteCase{"ReuseStartJov3aSwap", TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a, 0},
-                    TRouteCase{"ReuseStartJov3aBack", TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a, 3},
-                    TRouteCase{"ReuseStartJov3aLost", TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a, -1},
-                    TRouteCase{"ReuseStartOrvoSwap", TRoute::ReadSaveReuseStart, sim::TSimModel::Orvo, 0},
-                    TRouteCase{"ReuseStartOrvoLost", TRoute::ReadSaveReuseStart, sim::TSimModel::Orvo, -1},
-                    TRouteCase{"ReuseStartPavoSwap", TRoute::ReadSaveReuseStart, sim::TSimModel::Pavo, 0},
-                    TRouteCase{"ReuseStartPavoLost", TRoute::ReadSaveReuseStart, sim::TSimModel::Pavo, -1},
-                    TRouteCase{"StopJov3aSwap", TRoute::Stop, sim::TSimModel::Jov3a, 0},
-                    TRouteCase{"StopJov3aLost", TRoute::Stop, sim::TSimModel::Jov3a, -1},
-                    TRouteCase{"StopOrvoSwap", TRoute::Stop, sim::TSimModel::Orvo, 0},
-                    TRouteCase{"StopOrvoLost", TRoute::Stop, sim::TSimModel::Orvo, -1},
-                    TRouteCase{"StopPavoSwap", TRoute::Stop, sim::TSimModel::Pavo, 0},
-                    TRouteCase{"StopPavoLost", TRoute::Stop, sim::TSimModel::Pavo, -1}),
-    [](const testing::TestParamInfo<TRouteCase>& info) { return std::string(info.param.name); });
+std::vector<TRouteCase> RouteCases()
+{
+    struct TKind {
+        const char* name;
+        std::int64_t backAfter;
+    };
+    const TKind swapForGood{"Swap", 0}, swapAndBack{"Back", 3}, lost{"Lost", -1};
+    struct TModel {
+        const char* name;
+        sim::TSimModel model;
+        int readParts;  // the read route of an Orvo has the most exchanges
+    };
+    std::vector<TRouteCase> cases;
+    const auto add = [&cases](const std::string& name, TRoute route, sim::TSimModel model, std::int64_t back,
+                              int parts) {
+        for (int part = 0; part < parts; ++part)
+            cases.push_back({name + (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""), route,
+                             model, back, part, parts});
+    };
+    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 2}, TModel{"Orvo", sim::TSimModel::Orvo, 4},
+                            TModel{"Pavo", sim::TSimModel::Pavo, 2}}) {
+        for (const TKind& k : {swapForGood, lost})
+            add(std::string("ReuseStart") + m.name + k.name, TRoute::ReadSaveReuseStart, m.model, k.backAfter,
+                m.readParts);
+        for (const TKind& k : {swapForGood, lost})
+            add(std::string("Stop") + m.name + k.name, TRoute::Stop, m.model, k.backAfter, 1);
+    }
+    // The Jov's re-use ends with writes of its own: the first logger back a few exchanges later too.
+    add("ReuseStartJov3a" + std::string(swapAndBack.name), TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a,
+        swapAndBack.backAfter, 2);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kvw

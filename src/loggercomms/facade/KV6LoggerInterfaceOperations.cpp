@@ -58,13 +58,19 @@ bool AnswerLost(TKV6InterfaceResult result)
 }
 
 // An identity read the line damaged is asked again: the check is about the logger, not the line.
+// A Jov's engine asks each read again itself.
 constexpr int kIdentityReadAttempts = 3;
+
+int IdentityReadAttempts(TKV6LoggerClass loggerClass)
+{
+    return loggerClass == KV6LoggerClass::Orvo || loggerClass == KV6LoggerClass::Pavo ? kIdentityReadAttempts : 1;
+}
 
 } // namespace
 
 void TKV6LoggerInterface::ReadIdentity()
 {
-    for (int attempt = 1; attempt <= kIdentityReadAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= IdentityReadAttempts(loggerClass_); ++attempt) {
         ReadSerialNumber();
         if (!AnswerLost(lastResultCode_))
             return;
@@ -206,7 +212,7 @@ bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6
 {
     bool same = true;
     const bool logging = modeRead == KV6LoggerMode::Logging;
-    for (int attempt = 1; attempt <= kIdentityReadAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= IdentityReadAttempts(loggerClass_); ++attempt) {
         SetResultUnknown();
         Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { same = e.TripHeaderUnchanged(logging); },
                               [&](TKV6OrvoLoggerInterface& e) { same = e.TripHeaderUnchanged(logging); },
@@ -229,8 +235,9 @@ bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6
 bool TKV6LoggerInterface::ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText)
 {
     bool answered = true;
+    const int attempts = IdentityReadAttempts(loggerClass_);
     Tell([&](auto& e) {
-        for (int attempt = 1; attempt <= kIdentityReadAttempts; ++attempt) {
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             e.ReadSerialNumber();
             answered = e.ResultCode() == KV6Result::OK;
             if (answered || !AnswerLost(e.ResultCode()))

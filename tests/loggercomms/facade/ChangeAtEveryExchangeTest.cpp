@@ -84,37 +84,51 @@ protected:
 // Where a fault falls: the other logger's model, and how the fault is placed at each exchange.
 struct TFaultKind {
     const char* name;
+    sim::TSimModel first;
     sim::TSimModel other;
-    std::int64_t backAfter;  // -1: an answer lost instead of a swap
+    std::int64_t backAfter;  // -1: an answer lost instead of a swap; kLostThenSwap: both at once
 };
+
+// The answer to an exchange lost, and the other logger in the reader from then on.
+constexpr std::int64_t kLostThenSwap = -2;
 
 class ReuseAtEveryExchange : public ChangeAtEveryExchangeTest, public testing::WithParamInterface<TFaultKind> {};
 
-TEST_P(ReuseAtEveryExchange, AJovReusedIsChangedAloneAndNeverLeftAtPeriodZero)
+TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero)
 {
     const TFaultKind kind = GetParam();
-    Identify(sim::TSimModel::Jov3a, kind.other);
+    // As an operation does it: whether the logger holds a pass phrase, its mode, then the re-use.
+    const auto reuse = [this] {
+        facade->LoggerHasNoPassPhrase();
+        facade->ReadLoggerMode();
+        facade->ReuseLogger(kExFirst);
+    };
+    Identify(kind.first, kind.other);
     const std::int64_t before = line->ExchangeCount();
-    facade->ReuseLogger(kExFirst);
+    reuse();
     ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
     const std::int64_t exchanges = line->ExchangeCount() - before;
-    std::cout << "Jov re-use: " << exchanges << " exchanges\n";
+    std::cout << kind.name << " re-use: " << exchanges << " exchanges\n";
     TearDown();
 
+    int othersChanged = 0;
     for (std::int64_t n = 1; n <= exchanges; ++n) {
         QElapsedTimer took;
         took.start();
         SCOPED_TRACE(testing::Message() << "exchange " << n);
-        Identify(sim::TSimModel::Jov3a, kind.other);
+        Identify(kind.first, kind.other);
         sim::TSimExchangeFaults faults;
-        if (kind.backAfter < 0) {
+        if (kind.backAfter == kLostThenSwap) {
+            faults.lostAnswer = n;
+            faults.swapAfter = n;
+        } else if (kind.backAfter < 0) {
             faults.lostAnswer = n;
         } else {
             faults.swapAfter = n;
             faults.backAfter = kind.backAfter;
         }
         line->ArmExchangeFaults(faults, 1);
-        facade->ReuseLogger(kExFirst);
+        reuse();
         const TKV6InterfaceResult result = facade->LastResultCode();
         const QString text = facade->LastResultText();
         const std::string why = text.toStdString();
@@ -125,10 +139,10 @@ TEST_P(ReuseAtEveryExchange, AJovReusedIsChangedAloneAndNeverLeftAtPeriodZero)
         const bool otherNamed = text.contains(LoggerSerialNumberText(kExSecond2)) &&
                                 (text.contains(QStringLiteral(" was re-used instead of")) ||
                                  text.contains(QStringLiteral("Query both loggers")));
-        if (!otherNamed) {
-            EXPECT_EQ(other.GetLoggerMode(), KV6LoggerMode::Stopped) << why;
-            EXPECT_EQ(other.GetSamplesLogged(), kExSecondSamples);
-        }
+        const bool otherChanged =
+            other.GetLoggerMode() != KV6LoggerMode::Stopped || other.GetSamplesLogged() != kExSecondSamples;
+        othersChanged += otherChanged ? 1 : 0;
+        EXPECT_TRUE(!otherChanged || otherNamed) << why;
         const TKV6LoggerInterface& first = Query(0);
         if (result == KV6Result::OK) {
             EXPECT_EQ(first.GetLoggerMode(), KV6LoggerMode::Ready);
@@ -146,15 +160,25 @@ TEST_P(ReuseAtEveryExchange, AJovReusedIsChangedAloneAndNeverLeftAtPeriodZero)
         std::cout << n << ": " << took.elapsed() << " ms, " << why << std::endl;
         TearDown();
     }
+    // Only a logger put in between the identity read just before the command and the command
+    // itself can take it: one place of all; none when it comes after a command the first took.
+    EXPECT_LE(othersChanged, kind.backAfter == kLostThenSwap ? 0 : 1);
 }
 
-// The Pavo takes none of a Jov's requests: it is put back at once or never.
+// A Jov with another Jov or a Pavo (which takes none of a Jov's requests), and an Orvo and a Pavo
+// each with another of its family.
 INSTANTIATE_TEST_SUITE_P(Faults, ReuseAtEveryExchange,
-                         testing::Values(TFaultKind{"SwapForGood", sim::TSimModel::Jov3a, 0},
-                                         TFaultKind{"SwapAndBackAfterTwo", sim::TSimModel::Jov3a, 2},
-                                         TFaultKind{"SwapAndBackAfterFour", sim::TSimModel::Jov3a, 4},
-                                         TFaultKind{"AnswerLost", sim::TSimModel::Jov3a, -1},
-                                         TFaultKind{"PavoForGood", sim::TSimModel::Pavo, 0}),
+                         testing::Values(TFaultKind{"SwapForGood", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 0},
+                                         TFaultKind{"SwapAndBackAfterTwo", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 2},
+                                         TFaultKind{"SwapAndBackAfterFour", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 4},
+                                         TFaultKind{"AnswerLost", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, -1},
+                                         TFaultKind{"PavoForGood", sim::TSimModel::Jov3a, sim::TSimModel::Pavo, 0},
+                                         TFaultKind{"OrvoSwapForGood", sim::TSimModel::Orvo, sim::TSimModel::Orvo, 0},
+                                         TFaultKind{"PavoSwapForGood", sim::TSimModel::Pavo, sim::TSimModel::Pavo, 0},
+                                         TFaultKind{"OrvoLostThenSwap", sim::TSimModel::Orvo, sim::TSimModel::Orvo,
+                                                    kLostThenSwap},
+                                         TFaultKind{"PavoLostThenSwap", sim::TSimModel::Pavo, sim::TSimModel::Pavo,
+                                                    kLostThenSwap}),
                          [](const testing::TestParamInfo<TFaultKind>& info) { return std::string(info.param.name); });
 
 // The other logger's trip: other values, so that a block of it in the first one's trip shows.
