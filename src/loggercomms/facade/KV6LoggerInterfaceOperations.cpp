@@ -284,8 +284,12 @@ bool TKV6LoggerInterface::SamplePeriodSetOK(std::uint32_t serialNumber, const QS
                           },
                           [](auto&) {}});
     TakeEngineResult();
-    if (lastResultCode_ != KV6Result::OK)
+    if (lastResultCode_ != KV6Result::OK) {
+        // After a re-use the logger's state is known only as far as that.
+        if (reused)
+            TellCommandUnconfirmed(serialNumber, context, QStringLiteral("re-used"));
         return false;
+    }
     if (!unset)
         return true;
     const QString logger = LoggerSerialNumberText(serialNumber);

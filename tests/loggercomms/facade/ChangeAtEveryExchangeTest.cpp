@@ -230,8 +230,16 @@ TEST_P(ReadAtEveryExchange, AReadThatSucceedsHoldsOneLoggersTrip)
 
 INSTANTIATE_TEST_SUITE_P(
     Families, ReadAtEveryExchange,
-    testing::Combine(testing::Values(sim::TSimModel::Jov3a, sim::TSimModel::Orvo, sim::TSimModel::Pavo),
-                     testing::Values(std::int64_t(0), std::int64_t(3), std::int64_t(8))),
+    // An Orvo reads the pointers of its trip before the first block: a logger out and back for the
+    // three exchanges around them is not seen, nor is it by a hand.
+    testing::Values(std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(3)),
+                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(8)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(8)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(3)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(8))),
     [](const testing::TestParamInfo<std::tuple<sim::TSimModel, std::int64_t>>& info) {
         return sim::SimModelName(std::get<0>(info.param)).toStdString() + "Back" +
                std::to_string(std::get<1>(info.param));
