@@ -1,4 +1,5 @@
 #include "automode/KV6AutoModeSequence.h"
+#include "loggermodel/KV6SerialNumbers.h"
 
 #include "automode/KV6AutoModeForm.h"
 #include "automode/KV6AutoModeSteps.h"

@@ -206,6 +206,7 @@ void TCommandLineActions::RunLoggerOperation(const QString& logLine, const std::
     }
     FResult = facade->LastResultCode();
     FResultText = facade->LastResultText();
+    FLoggerFailed = FResult != KV6Result::OK;
 }
 
 bool TCommandLineActions::LoadFile(const QString& fileName)
@@ -298,6 +299,9 @@ void TCommandLineActions::ReportFailure()
     const QString detail = FResultText.isEmpty() ? ResultText(FResult) : FResultText;
     const QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
     LogStartupError(text);
+    // What a logger operation left a logger in belongs with the logger's other changes.
+    if (FLoggerFailed)
+        EventLogError(detail);
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
 }
 
@@ -305,6 +309,9 @@ void TCommandLineActions::ReportFailure()
 // started.
 void TCommandLineActions::TellLoggerLeftUnfinished() const
 {
+    // A command that may have been taken: its own failure told the state, and a "NOT" would be wrong.
+    if (FLoggerFailed && FResultText.contains(QStringLiteral(" may have been ")))
+        return;
     std::vector<TLoggerChange> planned;
     if (FOptions.Reuse)
         planned.push_back(TLoggerChange::Reused);

@@ -56,6 +56,7 @@ private:
     QString FResultText; // the logger interface's own text of a failed logger operation
     int FOpenedCount = 0;
     bool FAnyFailed = false;
+    bool FLoggerFailed = false;  // the failure reported is a logger operation's
     // The window OPEN's last load made; null when that load was refused or none was tried.
     QPointer<TKV6MDIChildDataForm> FOpenedTrip;
     QString FRefusedFile; // the last file OPEN could not load

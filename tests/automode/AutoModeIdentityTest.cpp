@@ -289,5 +289,31 @@ TEST_F(AutoModeIdentity, ALoggerSwappedDuringTheReadGivesNoFileAndIsRunNext)
     }
 }
 
+// A logging logger the mode stopped whose read was then dropped is told as stopped and unread, in
+// the log window and the event log: its trip is still in it, and only a read keeps it.
+TEST_F(AutoModeIdentity, ALoggerStoppedWhoseReadWasDroppedIsToldStoppedAndUnread)
+{
+    GlobalSettings().AutoMode.StopLogger = true;
+    sim::TSimLoggerSetup logging = Stopped(sim::TSimModel::Jov3a, 3100701, false, 3000);
+    logging.trip.stopped = false;
+    StartLine({logging, Stopped(sim::TSimModel::Jov3a, 3100702, false, 3000)});
+    script = {0};
+    QProgressBar& bar = Mode().ProgressBar();
+    const QMetaObject::Connection watch = QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+        if (value >= 10 && value < 100 && line->Presented() == 0)
+            line->Present(1);
+    });
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    QObject::disconnect(watch);
+
+    const QString told = QStringLiteral("Logger ?3100701 was stopped but NOT read: read it before use");
+    const QString memo = MemoText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("changed during the read"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(told)) << memo.toStdString();
+    EXPECT_TRUE(EventLines().join(QLatin1Char('\n')).contains(told)) << memo.toStdString();
+    EXPECT_EQ(line->Mode(0), 3);
+    EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
+}
+
 }  // namespace
 }  // namespace kvw::test

@@ -11,7 +11,8 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     const TSimCommandLine line = ParseSimCommandLine(
         Words("--model orvo --serial 2345678 --humidity --trip 20 --period 120 --stopped --marker 5 "
               "--passphrase Cold --battery 8 --recal expired --then --model none --then --model pavo --trip 5000 "
-              "--loop --drop 0.01 --flip 0.02 --stall 0.005 --stall-ms 500 --seed 7 --swap-every 3 --pace"));
+              "--loop --drop 0.01 --flip 0.02 --stall 0.005 --stall-ms 500 --seed 7 --swap-every 3 --pace "
+              "--swap-after 12 --back-after 3 --lose-answer 20 --late-answer 25 --late-ms 900"));
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     ASSERT_EQ(line.loggers.size(), 3u);
     const TSimLoggerSetup& orvo = line.loggers[0];
@@ -39,6 +40,11 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     EXPECT_EQ(line.faults.seed, 7u);
     EXPECT_EQ(line.swapEverySeconds, 3);
     EXPECT_TRUE(line.pace);
+    EXPECT_EQ(line.swapAfter, 12);
+    EXPECT_EQ(line.backAfter, 3);
+    EXPECT_EQ(line.lostAnswer, 20);
+    EXPECT_EQ(line.lateAnswer, 25);
+    EXPECT_EQ(line.lateMs, 900);
 
     const TSimCommandLine plain = ParseSimCommandLine({});
     ASSERT_EQ(plain.loggers.size(), 1u);
@@ -54,7 +60,8 @@ TEST(SimCommandLine, RefusesWhatItCannotPlay) {
     const char* const lines[] = {
         "--model jov4",         "--trip",           "--trip 0",           "--battery 101",
         "--drop 1.5",           "--serial 0",       "--recal soon",       "--model pavo --humidity",
-        "--model pavo --recal expired",             "--colour red",
+        "--model pavo --recal expired",             "--colour red",     "--swap-after 0",
+        "--lose-answer x",
     };
     for (const char* words : lines) {
         const TSimCommandLine line = ParseSimCommandLine(Words(words));

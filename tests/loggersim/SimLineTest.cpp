@@ -124,6 +124,47 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
     line.Stop();
 }
 
+// Faults by exchange: the next logger once the Nth request is answered and the first back M
+// requests later; an answer lost or held back. Each Jov wake-up 00h is one request.
+TEST(SimLine, FaultsFallOnTheExchangesCounted) {
+    TSimLine line({LoggerOf(TSimModel::Jov3a), LoggerOf(TSimModel::Jov3a)});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ComPort port;
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    port.SetReadTimeoutMs(300);
+    const auto wakeups = [&line](int unit) {
+        int count = 0;
+        line.WithJov(unit, [&count](TJovSimFirmware& f) { count = int(f.Exchanges()); });
+        return count;
+    };
+
+    TSimExchangeFaults faults;
+    faults.swapAfter = 2;
+    faults.backAfter = 3;
+    line.ArmExchangeFaults(faults, 1);
+    for (int request = 1; request <= 6; ++request) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+        EXPECT_EQ(line.Presented(), request >= 2 && request < 5 ? 1 : 0);
+    }
+    EXPECT_EQ(wakeups(0), 3);  // requests 1, 2 and 6
+    EXPECT_EQ(wakeups(1), 3);  // 3, 4 and 5
+    EXPECT_EQ(line.ExchangeCount(), 6);
+
+    faults = {};
+    faults.lostAnswer = 1;
+    faults.lateAnswer = 2;
+    faults.lateMs = 600;
+    line.ArmExchangeFaults(faults);
+    EXPECT_TRUE(Exchange(port, {0x00}, false).empty());
+    EXPECT_TRUE(Exchange(port, {0x00}, false).empty()) << "held back past the time-out";
+    port.SetReadTimeoutMs(1000);
+    EXPECT_EQ(Exchange(port, {}, false), Bytes{0x55}) << "and still on its way";
+    port.Close();
+    line.Stop();
+}
+
 // A stopped line is gone for a program that opens its name again, and its number is not handed to
 // the next line meanwhile: as root, the program would otherwise open another test's logger.
 TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {

@@ -140,6 +140,7 @@ void TJovSimFirmware::Answer(TSimOutput& out, const std::vector<std::uint8_t>& d
 }
 
 void TJovSimFirmware::HandshakeAnswer(TSimOutput& out) {
+    ++exchanges_;
     const std::uint16_t counter = std::uint16_t(Counter() + 1);
     internal_[60] = std::uint8_t(counter & 0xFF);
     internal_[61] = std::uint8_t(counter >> 8);
@@ -154,6 +155,7 @@ void TJovSimFirmware::HandshakeAnswer(TSimOutput& out) {
 }
 
 void TJovSimFirmware::Execute(TSimOutput& out) {
+    ++exchanges_;
     const std::uint8_t command = command_[0];
     if (IsProtected(command)) {
         handshakeOK_ = std::uint16_t(command_[3] | (command_[4] << 8)) == handshakeExpected_;

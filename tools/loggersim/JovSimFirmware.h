@@ -55,6 +55,8 @@ public:
     explicit TJovSimFirmware(const TJovSimConfig& config);
 
     void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+    // Each command carried out, and the challenge of a protected one.
+    std::int64_t Exchanges() const override { return exchanges_; }
 
     std::uint32_t FamilyBaud() const;
     TJovSimConfig& Config() { return config_; }
@@ -122,6 +124,7 @@ private:
     std::deque<TSimAnswerDamage> readDamage_;
     int memoryReads_ = 0;
     int serialNumberReads_ = 0;
+    std::int64_t exchanges_ = 0;
     int handshakesFailed_ = 0;
     int externalWrites_ = 0;
     int writesCutShort_ = 0;

@@ -140,6 +140,7 @@ void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int
         incoming_.clear();
         marked_ = false;
         ++wakeups_;
+        ++exchanges_;
         unlocked_ = false;
         Answer(out, 0, StatusData());
         return;
@@ -149,6 +150,7 @@ void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int
         packet.swap(incoming_);
         marked_ = false;
         // A wake-up 00h left in front of a packet is not part of it.
+        ++exchanges_;
         Execute(packet, out);
         return;
     }

@@ -79,6 +79,8 @@ public:
     explicit TPacketSimFirmware(const TPacketSimConfig& config);
 
     void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+    // Each packet and each status request taken.
+    std::int64_t Exchanges() const override { return exchanges_; }
 
     TPacketSimConfig& Config() { return config_; }
     // The family's model of start, stop and re-use; by default they only set the mode byte.
@@ -156,6 +158,7 @@ private:
     std::deque<TSimAnswerDamage> readDamage_;
     int memoryReads_ = 0;
     int serialNumberReads_ = 0;
+    std::int64_t exchanges_ = 0;
     std::vector<TPacketSimCommand> commands_;
     std::vector<TWrite> writeLog_;
     TPacketSimModeCommand modeCommand_;

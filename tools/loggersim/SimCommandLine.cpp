@@ -132,6 +132,11 @@ const std::map<QString, TOption>& Options() {
          }}},
         {QStringLiteral("--then"), {false, [](TDraft& d, const QString&) { return d.Finish(); }}},
         {QStringLiteral("--swap-every"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 86400, d.line.swapEverySeconds); }}},
+        {QStringLiteral("--swap-after"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 1000000, d.line.swapAfter); }}},
+        {QStringLiteral("--back-after"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 1000000, d.line.backAfter); }}},
+        {QStringLiteral("--lose-answer"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 1000000, d.line.lostAnswer); }}},
+        {QStringLiteral("--late-answer"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 1000000, d.line.lateAnswer); }}},
+        {QStringLiteral("--late-ms"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 1, 60000, d.line.lateMs); }}},
         {QStringLiteral("--pace"), {false, [](TDraft& d, const QString&) {
              d.line.pace = true;
              return true;
@@ -207,7 +212,11 @@ QString SimUsage() {
         "                        lost, has a bit flipped or is held back (--stall-ms, default 400)\n"
         "  --seed N              seed of the faults (default 1)\n"
         "  --pace                bytes take their time at the rate the program set\n"
-        "  --swap-every SECONDS  the next logger after this many seconds\n");
+        "  --swap-every SECONDS  the next logger after this many seconds\n"
+        "  --swap-after N        the second logger once the Nth request (a wake-up, command or\n"
+        "                        challenge) is answered; --back-after M: the first again M requests later\n"
+        "  --lose-answer N       no answer to the Nth request\n"
+        "  --late-answer N       the answer to the Nth request held back (--late-ms, default 1500)\n");
 }
 
 }  // namespace kvw::sim

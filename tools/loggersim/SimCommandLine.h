@@ -17,6 +17,13 @@ struct TSimCommandLine {
     TSimFaults faults;
     bool pace = false;
     int swapEverySeconds = 0;  // 0: the next logger only on SIGUSR1
+    // By exchange (SimPtyPump.h): the second logger after exchange swapAfter, the first back
+    // backAfter exchanges later; an answer lost or held back. 0: none.
+    int swapAfter = 0;
+    int backAfter = 0;
+    int lostAnswer = 0;
+    int lateAnswer = 0;
+    int lateMs = 1500;
     bool help = false;
     QString error;             // empty when the line was understood
 };

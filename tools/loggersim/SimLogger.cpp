@@ -27,6 +27,11 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
     if (setup.serialNumber != 0)
         identity.serialNumber = setup.serialNumber;
     JovSimProgramIdentity(*firmware, identity);
+    // Loggers in use have counted their guarded commands differently: each its own counter, so
+    // that a challenge meant for one does not pass on another.
+    const std::uint32_t counter = (identity.serialNumber * 40503u) & 0xFFFFu;
+    firmware->Internal()[60] = std::uint8_t(counter & 0xFF);
+    firmware->Internal()[61] = std::uint8_t(counter >> 8);
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty()) {
         TJovSimTrip trip;
@@ -115,9 +120,25 @@ void TSimLine::Present(int index) {
     pump_.SetFirmware(presented_ >= 0 ? units_[std::size_t(presented_)].firmware : nullptr);
 }
 
+int TSimLine::Presented() const {
+    const std::shared_ptr<ISimFirmware> attached = pump_.Firmware();
+    if (presented_ < 0 || units_[std::size_t(presented_)].firmware == attached)
+        return presented_;
+    for (int i = 0; attached && i < Count(); ++i)
+        if (units_[std::size_t(i)].firmware == attached)
+            return i;
+    return -1;
+}
+
 int TSimLine::Next() {
-    Present(Count() == 0 ? -1 : (presented_ + 1) % Count());
-    return presented_;
+    Present(Count() == 0 ? -1 : (Presented() + 1) % Count());
+    return Presented();
+}
+
+void TSimLine::ArmExchangeFaults(TSimExchangeFaults faults, int swapTo) {
+    if (swapTo >= 0 && swapTo < Count())
+        faults.swapTo = units_[std::size_t(swapTo)].firmware;
+    pump_.ArmExchangeFaults(std::move(faults));
 }
 
 int TSimLine::Mode(int index) {

@@ -55,7 +55,8 @@ public:
     int Count() const { return int(units_.size()); }
     // Attaches logger `index`; -1 (or an entry of model None) leaves the line empty.
     void Present(int index);
-    int Presented() const { return presented_; }
+    // The logger attached now (an exchange fault may have swapped it); -1 for none.
+    int Presented() const;
     // The entry after the one presented, after the last the first; returns its index.
     int Next();
 
@@ -70,11 +71,14 @@ public:
 
     void SetFaults(const TSimFaults& faults) { pump_.SetFaults(faults); }
     void SetPacing(bool on) { pump_.SetPacing(on); }
+    // Exchange faults (SimPtyPump.h) with logger `swapTo` the one attached after `faults.swapAfter`.
+    void ArmExchangeFaults(TSimExchangeFaults faults, int swapTo = -1);
+    std::int64_t ExchangeCount() const { return pump_.ExchangeCount(); }
 
 private:
     std::vector<TSimLoggerUnit> units_;
     TSimPtyPump pump_;
-    int presented_ = -1;
+    int presented_ = -1;  // the last Present; an exchange fault may have swapped another in since
 };
 
 }  // namespace kvw::sim

@@ -133,6 +133,25 @@ void TSimPtyPump::InjectByteFault(const TByteFault& fault) {
     faults_.emplace_back(outgoingCount_ + fault.byteNumber, fault);
 }
 
+void TSimPtyPump::ArmExchangeFaults(TSimExchangeFaults faults) {
+    std::lock_guard guard(lock_);
+    for (std::int64_t* number : {&faults.swapAfter, &faults.lostAnswer, &faults.lateAnswer})
+        if (*number > 0)
+            *number += exchanges_;
+    exchangeFaults_ = std::move(faults);
+    swappedOut_.reset();
+}
+
+std::int64_t TSimPtyPump::ExchangeCount() const {
+    std::lock_guard guard(lock_);
+    return exchanges_;
+}
+
+std::shared_ptr<ISimFirmware> TSimPtyPump::Firmware() const {
+    std::lock_guard guard(lock_);
+    return firmware_;
+}
+
 void TSimPtyPump::SetFaults(const TSimFaults& faults) {
     std::lock_guard guard(lock_);
     randomFaults_ = faults;
@@ -348,12 +367,49 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value, incoming_[done].atUs, incoming_[done].atUs});
         answerFromUs_ = incoming_[done].atUs;
-        if (firmware_)
-            firmware_->OnByte(value, baud, clock_(), *this);
+        HandOn(value, baud);
         answerFromUs_ = -1;
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
+}
+
+void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud) {
+    if (!firmware_)
+        return;
+    const std::shared_ptr<ISimFirmware> firmware = firmware_;
+    const std::size_t answerFrom = outgoing_.size();
+    const std::int64_t txFreeBefore = txFreeUs_;
+    const std::int64_t before = firmware->Exchanges();
+    firmware->OnByte(value, baud, clock_(), *this);
+    const std::int64_t taken = firmware->Exchanges() - before;
+    for (std::int64_t i = 0; i < taken; ++i) {
+        ++exchanges_;
+        ExchangeTaken(answerFrom, txFreeBefore);
+    }
+}
+
+// The answer to this exchange is already on its way when the logger is swapped: it still arrives.
+void TSimPtyPump::ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore) {
+    TSimExchangeFaults& f = exchangeFaults_;
+    const std::int64_t n = exchanges_;
+    if (n == f.lostAnswer) {
+        outgoing_.resize(std::min(answerFrom, outgoing_.size()));
+        txFreeUs_ = txFreeBefore;
+    } else if (n == f.lateAnswer) {
+        const std::int64_t lateUs = std::int64_t(f.lateMs) * 1000;
+        for (std::size_t i = answerFrom; i < outgoing_.size(); ++i)
+            outgoing_[i].atUs += lateUs;
+        txFreeUs_ += lateUs;
+    }
+    if (n == f.swapAfter) {
+        swappedOut_ = firmware_;
+        firmware_ = f.swapTo;
+    }
+    if (f.backAfter > 0 && n == f.swapAfter + f.backAfter && swappedOut_) {
+        firmware_ = swappedOut_;
+        swappedOut_.reset();
+    }
 }
 
 void TSimPtyPump::WriteDue(std::int64_t nowUs) {

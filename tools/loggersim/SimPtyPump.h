@@ -63,6 +63,22 @@ class ISimFirmware {
 public:
     virtual ~ISimFirmware() = default;
     virtual void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) = 0;
+    // Requests the logger has taken so far, answered or not (a wake-up, a command, a challenge): the
+    // moments between them are where the line's exchange faults fall.
+    virtual std::int64_t Exchanges() const { return 0; }
+};
+
+// Faults placed by exchange, counted over the whole line from the moment they are armed (1 = the
+// next request a logger takes): another logger attached once exchange `swapAfter` is answered, the
+// first one back `backAfter` exchanges later; the answer to exchange `lostAnswer` lost, the one to
+// `lateAnswer` held back `lateMs`. 0 leaves a fault out.
+struct TSimExchangeFaults {
+    std::int64_t swapAfter = 0;
+    std::shared_ptr<ISimFirmware> swapTo;
+    std::int64_t backAfter = 0;
+    std::int64_t lostAnswer = 0;
+    std::int64_t lateAnswer = 0;
+    int lateMs = 1500;
 };
 
 // Runs the master side of a pseudo-terminal pair on a thread of its own and pumps bytes between
@@ -87,6 +103,10 @@ public:
     void SetPacing(bool on) { pacing_ = on; }
 
     void InjectByteFault(const TByteFault& fault);
+    void ArmExchangeFaults(TSimExchangeFaults faults);
+    // Exchanges the line's loggers took since the pump started.
+    std::int64_t ExchangeCount() const;
+    std::shared_ptr<ISimFirmware> Firmware() const;
     void SetFaults(const TSimFaults& faults);
     // How often the random faults have lost, changed or held back a byte so far.
     std::int64_t RandomFaultCount() const;
@@ -130,6 +150,8 @@ private:
     void Run();
     void TakeInput(std::int64_t nowUs);
     void DeliverDue(std::int64_t nowUs);
+    void HandOn(std::uint8_t value, std::uint32_t baud);  // under lock_
+    void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
     void WriteDue(std::int64_t nowUs);
     std::int64_t NextEventUs() const;  // -1: nothing scheduled
     std::int64_t ByteTimeUs() const;
@@ -155,6 +177,9 @@ private:
     std::int64_t outgoingCount_ = 0;
     std::int64_t answerFromUs_ = -1;  // while the firmware handles a byte: when it landed
     std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
+    std::int64_t exchanges_ = 0;
+    TSimExchangeFaults exchangeFaults_;  // absolute exchange numbers
+    std::shared_ptr<ISimFirmware> swappedOut_;
     TSimFaults randomFaults_;
     std::int64_t faultCount_ = 0;
     std::mt19937 random_;

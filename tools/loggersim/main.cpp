@@ -45,6 +45,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "loggersim: %s\n", qPrintable(line.Pump().LastError()));
         return 1;
     }
+    kvw::sim::TSimExchangeFaults exchangeFaults;
+    exchangeFaults.swapAfter = options.swapAfter;
+    exchangeFaults.backAfter = options.backAfter;
+    exchangeFaults.lostAnswer = options.lostAnswer;
+    exchangeFaults.lateAnswer = options.lateAnswer;
+    exchangeFaults.lateMs = options.lateMs;
+    line.ArmExchangeFaults(exchangeFaults, line.Count() > 1 ? 1 : -1);
     std::printf("%s\n", qPrintable(line.DevicePath()));
     std::fflush(stdout);
     const timespec swapEvery{options.swapEverySeconds, 0};

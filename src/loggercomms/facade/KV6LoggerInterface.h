@@ -378,6 +378,10 @@ private:
     // The serial number read as the last exchange before a command: false, with kNotTheLoggerRead
     // or the read's failure, for another logger or none.
     bool SameSerialNumberOK(std::uint32_t serialNumber, const QString& context);
+    void TellCommandUnconfirmed(std::uint32_t serialNumber, const QString& context, const QString& change);
+    bool CommandCheckedOK(std::uint32_t serialNumber, const QString& context, const QString& change,
+                          std::initializer_list<TKV6LoggerMode> reached, const std::function<void()>& send);
+    bool SamplePeriodSetOK(std::uint32_t serialNumber, const QString& context, bool reused);
     // The serial number and mode read after a command the logger acknowledged: false, with
     // kNotTheLoggerRead naming the logger found, when it is not `serialNumber`.
     bool CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context, const QString& change,
@@ -390,6 +394,9 @@ private:
                        std::initializer_list<TKV6LoggerMode> reached, const std::function<void()>& send);
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
+    void ReadIdentity();
+    bool SameLoggerThroughoutOK(const QString& context, std::uint32_t first, std::uint32_t during);
+    bool TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6LoggerMode modeRead);
     void WriteStartDelayOrStartTimeAsSet();
     void WriteParameterSteps(std::uint8_t factoryResetNeeded);
     void NoteParametersRead();

@@ -40,10 +40,6 @@ struct TRefusal
     TKV6InterfaceResult code;
 };
 
-// A logger swapped during a sample read gives a trip of two loggers: its serial number is read
-// between blocks, at least this often (a few bytes against the blocks' hundreds).
-constexpr qint64 kSerialNumberDuringReadMs = 750;
-
 // The code refusing an operation in the mode of the last status read; 0 when allowed.
 TKV6InterfaceResult Refusal(std::initializer_list<TRefusal> table, TKV6LoggerMode mode)
 {
@@ -53,14 +49,67 @@ TKV6InterfaceResult Refusal(std::initializer_list<TRefusal> table, TKV6LoggerMod
     return KV6Result::OK;
 }
 
+// Results of a command whose answer the line lost or damaged: the logger may have taken it.
+bool AnswerLost(TKV6InterfaceResult result)
+{
+    return result == OrvoResult::BadCRCInCommand || result == KV6Result::NoResponse ||
+           result == KV6Result::PartResponse || result == KV6Result::BadCRCInResponse ||
+           result == OrvoResult::WrongDataLength || result == OrvoResult::SendCommandError;
+}
+
+// An identity read the line damaged is asked again: the check is about the logger, not the line.
+// A Jov's engine asks each read again itself.
+constexpr int kIdentityReadAttempts = 3;
+
+int IdentityReadAttempts(TKV6LoggerClass loggerClass)
+{
+    return loggerClass == KV6LoggerClass::Orvo || loggerClass == KV6LoggerClass::Pavo ? kIdentityReadAttempts : 1;
+}
+
 } // namespace
 
+void TKV6LoggerInterface::ReadIdentity()
+{
+    for (int attempt = 1; attempt <= IdentityReadAttempts(loggerClass_); ++attempt) {
+        ReadSerialNumber();
+        if (!AnswerLost(lastResultCode_))
+            return;
+    }
+}
+
+// The kernel of an identified logger is read under one identity: its serial number is asked as the
+// first and the last exchange, and a kernel of two loggers is not kept.
 void TKV6LoggerInterface::ReadKernelInformation()
 {
     THiResTimerScope timing(ReadKernelTimer());
+    const bool identified = IsClassFound(loggerClass_);
+    std::uint32_t before = 0;
+    if (identified) {
+        ReadIdentity();
+        if (lastResultCode_ != KV6Result::OK)
+            return;
+        before = GetSerialNumber();
+    }
     Operate(TEngineOverloads{[](TKV6OrvoLoggerInterface& e) { e.ReadOrvoKernelInformation(); },
                              [](auto& e) { e.ReadKernelInformation(); }});
     NoteParametersRead();
+    if (identified && lastResultCode_ == KV6Result::OK)
+        SameLoggerThroughoutOK(QStringLiteral("ReadKernelInformation"), before, GetSerialNumber());
+}
+
+bool TKV6LoggerInterface::SameLoggerThroughoutOK(const QString& context, std::uint32_t first, std::uint32_t during)
+{
+    ReadIdentity();
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    const std::uint32_t last = GetSerialNumber();
+    if (during == first && last == first)
+        return true;
+    SetLoggerError(context, kNotTheLoggerRead,
+                   QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
+                       .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(first),
+                            LoggerSerialNumberText(during != first ? during : last)));
+    return false;
 }
 
 void TKV6LoggerInterface::ReadLoggerMode()
@@ -119,25 +168,27 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
         SetLoggerErrorCode(QStringLiteral("ReadLoggerSamples"), KV6Result::LoggerConfigurationError);
         return;
     }
-    // The logger's serial number between blocks: another logger in the reader ends the read.
+    // The logger's serial number after each block (the kernel read before ended with it): another
+    // logger in the reader for even a block ends the read.
     const std::uint32_t serialNumber = GetSerialNumber();
-    QElapsedTimer sinceCheck;
-    sinceCheck.start();
     std::uint32_t changedTo = 0;
     TKV6InterfaceResult checkFailure = KV6Result::OK;
     QString checkFailureText;
+    int checkedAt = 0;
     const TLoggerReadProgressProc watched = [&](void* arg, int phase, int done, int total, bool& abort) {
         if (progress)
             progress(arg, phase, done, total, abort);
-        if (abort || sinceCheck.elapsed() < kSerialNumberDuringReadMs)
+        // Every block (phase 1) is followed by a check, and the end once.
+        if (abort || (phase != 1 && done == checkedAt))
             return;
+        checkedAt = done;
         if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
             abort = true;
         else if (GetSerialNumber() != serialNumber)
             changedTo = GetSerialNumber();
         abort = abort || changedTo != 0;
-        sinceCheck.restart();
     };
+    const TKV6LoggerMode modeRead = GetLoggerMode();
     Tell(TEngineOverloads{[&](TKV6OrvoLoggerInterface& e) {
                               e.ReadOrvoLoggedData(watched, argument, dumpFileName, count, flag);
                           },
@@ -150,15 +201,48 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
                                 LoggerSerialNumberText(changedTo)));
     } else if (checkFailure != KV6Result::OK) {
         SetLoggerError(QStringLiteral("ReadLoggerSamples"), checkFailure, checkFailureText);
+    } else if (lastResultCode_ == KV6Result::OK) {
+        TripHeaderUnchangedOK(serialNumber, modeRead);
     }
+}
+
+// After the last block the trip's header (its sample count, start and period) is read again: a
+// logger swapped out and back between two identity reads gave blocks of another trip.
+bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6LoggerMode modeRead)
+{
+    bool same = true;
+    const bool logging = modeRead == KV6LoggerMode::Logging;
+    for (int attempt = 1; attempt <= IdentityReadAttempts(loggerClass_); ++attempt) {
+        SetResultUnknown();
+        Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { same = e.TripHeaderUnchanged(logging); },
+                              [&](TKV6OrvoLoggerInterface& e) { same = e.TripHeaderUnchanged(logging); },
+                              [&](TKV6PavoLoggerInterface& e) { same = e.TripHeaderUnchanged(logging); },
+                              [](auto&) {}});
+        TakeEngineResult();
+        if (!AnswerLost(lastResultCode_))
+            break;
+    }
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    if (same)
+        return SameLoggerThroughoutOK(QStringLiteral("ReadLoggerSamples"), serialNumber, serialNumber);
+    SetLoggerError(QStringLiteral("ReadLoggerSamples"), kNotTheLoggerRead,
+                   QStringLiteral("%1 (logger %2 read: its trip changed during the read)")
+                       .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(serialNumber)));
+    return false;
 }
 
 bool TKV6LoggerInterface::ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText)
 {
     bool answered = true;
+    const int attempts = IdentityReadAttempts(loggerClass_);
     Tell([&](auto& e) {
-        e.ReadSerialNumber();
-        answered = e.ResultCode() == KV6Result::OK;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            e.ReadSerialNumber();
+            answered = e.ResultCode() == KV6Result::OK;
+            if (answered || !AnswerLost(e.ResultCode()))
+                break;
+        }
         if (!answered) {
             failure = e.ResultCode();
             failureText = e.ResultText();
@@ -186,30 +270,76 @@ bool TKV6LoggerInterface::SameSerialNumberOK(std::uint32_t serialNumber, const Q
     return false;
 }
 
+// A Jov keeps its period in memory the program writes after a re-use: one whose period reads 0
+// would log a sample at every tick of its counter.
+bool TKV6LoggerInterface::SamplePeriodSetOK(std::uint32_t serialNumber, const QString& context, bool reused)
+{
+    if (loggerClass_ != KV6LoggerClass::Jov1Jov3 && loggerClass_ != KV6LoggerClass::Jov3a)
+        return true;
+    SetResultUnknown();
+    bool unset = false;
+    Tell(TEngineOverloads{[&unset](TKV6Jov1Jov3LoggerInterface& e) {
+                              e.ReadSamplePeriod();
+                              unset = e.ResultCode() == KV6Result::OK && e.GetSamplePeriod() <= 0;
+                          },
+                          [](auto&) {}});
+    TakeEngineResult();
+    if (lastResultCode_ != KV6Result::OK) {
+        // After a re-use the logger's state is known only as far as that.
+        if (reused)
+            TellCommandUnconfirmed(serialNumber, context, QStringLiteral("re-used"));
+        return false;
+    }
+    if (!unset)
+        return true;
+    const QString logger = LoggerSerialNumberText(serialNumber);
+    if (reused)
+        SetLoggerError(context, kFailedToReuse,
+                       QStringLiteral("Logger %1 was re-used but its sample period could not be set: it is not ready "
+                                      "for use")
+                           .arg(logger));
+    else
+        SetLoggerError(context, kFailedToStart,
+                       QStringLiteral("Logger %1 has no sample period set and was not started: it is not ready for use")
+                           .arg(logger));
+    return false;
+}
+
+// The mode read after a command is the logger's only when the same serial number comes before and
+// after it.
 bool TKV6LoggerInterface::CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context,
                                                  const QString& change, std::initializer_list<TKV6LoggerMode> reached)
 {
     ReadSerialNumber();
     if (lastResultCode_ != KV6Result::OK)
         return false;
-    const std::uint32_t found = GetSerialNumber();
+    const std::uint32_t before = GetSerialNumber();
     ReadLoggerMode();
-    if (lastResultCode_ != KV6Result::OK || found == serialNumber)
-        return lastResultCode_ == KV6Result::OK;
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    ReadSerialNumber();
+    if (lastResultCode_ != KV6Result::OK)
+        return false;
+    const std::uint32_t after = GetSerialNumber();
+    if (before == serialNumber && after == serialNumber)
+        return true;
+    const std::uint32_t found = before != serialNumber ? before : after;
+    if (before != after) {
+        // The loggers changed places around the command: either may have taken it.
+        SetLoggerError(context, kNotTheLoggerRead,
+                       QStringLiteral("Logger %1 may have been %2, or logger %3 in its place: the loggers were "
+                                      "swapped around the command. Query both loggers before starting or re-using "
+                                      "them.")
+                           .arg(LoggerSerialNumberText(serialNumber), change, LoggerSerialNumberText(found)));
+        return false;
+    }
+    // Only a mode read between two answers of that same logger is its own.
     const bool changed = std::find(reached.begin(), reached.end(), GetLoggerMode()) != reached.end();
     SetLoggerError(context, kNotTheLoggerRead, OtherLoggerAfterCommandText(change, serialNumber, found, changed));
     return false;
 }
 
 namespace {
-
-// Results of a command whose answer the line lost or damaged: the logger may have taken it.
-bool AnswerLost(TKV6InterfaceResult result)
-{
-    return result == OrvoResult::BadCRCInCommand || result == KV6Result::NoResponse ||
-           result == KV6Result::PartResponse || result == KV6Result::BadCRCInResponse ||
-           result == OrvoResult::WrongDataLength || result == OrvoResult::SendCommandError;
-}
 
 constexpr int kModeCommandAttempts = 3;
 
@@ -246,6 +376,35 @@ bool TKV6LoggerInterface::ModeCommandOK(std::uint32_t serialNumber, const QStrin
     }
 }
 
+// A command whose answer, or the checks after it, the line lost may have been taken: the failure
+// names the logger and the state it may be in, never only the link's fault.
+void TKV6LoggerInterface::TellCommandUnconfirmed(std::uint32_t serialNumber, const QString& context,
+                                                 const QString& change)
+{
+    if (lastResultCode_ == KV6Result::OK || lastResultCode_ == kNotTheLoggerRead)
+        return;
+    const QString reason = lastResultText_.isEmpty() ? ResultText(lastResultCode_) : lastResultText_;
+    SetLoggerError(context, lastResultCode_,
+                   QStringLiteral("Logger %1 may have been %2, but its answer was lost (%3). Query logger %1 "
+                                  "before starting or re-using it.")
+                       .arg(LoggerSerialNumberText(serialNumber), change, reason));
+}
+
+bool TKV6LoggerInterface::CommandCheckedOK(std::uint32_t serialNumber, const QString& context, const QString& change,
+                                           std::initializer_list<TKV6LoggerMode> reached,
+                                           const std::function<void()>& send)
+{
+    if (!ModeCommandOK(serialNumber, context, change, reached, send)) {
+        if (AnswerLost(lastResultCode_))
+            TellCommandUnconfirmed(serialNumber, context, change);
+        return false;
+    }
+    if (CommandReachedLoggerOK(serialNumber, context, change, reached))
+        return true;
+    TellCommandUnconfirmed(serialNumber, context, change);
+    return false;
+}
+
 void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
 {
     const QString context = QStringLiteral("StartLogger");
@@ -258,7 +417,7 @@ void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
         SetLoggerErrorCode(context, refused);
         return;
     }
-    if (!SameSerialNumberOK(serialNumber, context))
+    if (!SameSerialNumberOK(serialNumber, context) || !SamplePeriodSetOK(serialNumber, context, false))
         return;
     const auto send = [this] {
         SetResultUnknown();
@@ -269,10 +428,8 @@ void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
                               [](auto& e) { e.StartLogger(); }});
         TakeEngineResult();
     };
-    if (!ModeCommandOK(serialNumber, context, QStringLiteral("started"),
-                       {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}, send) ||
-        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("started"),
-                                {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}))
+    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("started"),
+                          {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}, send))
         return;
     const TKV6LoggerMode mode = GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging)
@@ -295,9 +452,8 @@ void TKV6LoggerInterface::StopLogger(std::uint32_t serialNumber)
     }
     if (!SameSerialNumberOK(serialNumber, context))
         return;
-    if (!ModeCommandOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped},
-                       [this] { Operate([](auto& e) { e.StopLogger(); }); }) ||
-        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped}))
+    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped},
+                          [this] { Operate([](auto& e) { e.StopLogger(); }); }))
         return;
     if (GetLoggerMode() != KV6LoggerMode::Stopped)
         SetLoggerErrorCode(context, kFailedToStop);
@@ -318,13 +474,12 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     const bool atDate = GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable();
     if (!SameSerialNumberOK(serialNumber, context))
         return;
-    if (!ModeCommandOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready},
-                       [this] { Operate([](auto& e) { e.ReuseLogger(); }); }) ||
-        !CommandReachedLoggerOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready}))
+    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready},
+                          [this] { Operate([](auto& e) { e.ReuseLogger(); }); }))
         return;
     if (GetLoggerMode() != KV6LoggerMode::Ready) {
         SetLoggerErrorCode(context, kFailedToReuse);
-    } else if (atDate && !ForgetTheSpentStartDate()) {
+    } else if (SamplePeriodSetOK(serialNumber, context, true) && atDate && !ForgetTheSpentStartDate()) {
         // Re-used all the same: the caller tells it beside the re-use.
         startDateKeptByReuse_ =
             QStringLiteral("The logger was re-used, but its start at a date could not be switched off (%1): set its "

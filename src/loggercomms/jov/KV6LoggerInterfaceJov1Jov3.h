@@ -167,11 +167,15 @@ public:
 
     void ReadKernelInformation();
     void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);
+    // Reads the trip's header again (mode, sample count, trips, period, start) and compares it with
+    // the kernel read; the sample count may have grown on a logger that logs on.
+    bool TripHeaderUnchanged(bool logging);
     void StartLogger();
     void StopLogger();
     void ReuseLogger();
 
     void ReadLoggerMode();
+    void ReadSamplePeriod();
     void ReadLoggerVariant();
     void ReadStartDelayRemaining();
     void ReadLoggerType();
@@ -220,6 +224,10 @@ private:
     bool LoggerIsConfigured() const;
     int LastSampleBlock() const;
     void SendStateCommand(TKV6Jov1Jov3Command command, const QString& name);
+    bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& change,
+                           const QString& what);
+    bool SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found);
+    bool ReusedLoggerInReader(std::uint32_t serialNumber);
     bool ReadSampleBlocks(const TLoggerReadProgressProc& callback, void* argument);
 
     std::function<void(std::uint32_t)> settleDelay_;

@@ -7,6 +7,7 @@
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggercomms/jov/SENSLIB2.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6SerialNumbers.h"
 
 #include <algorithm>
 
@@ -20,6 +21,10 @@ constexpr int kUserDataLineLength = 40;
 constexpr int kOwnerTextOffset = 208;
 constexpr int kLastImageBlock = kJovExternalSize / TKV6Jov1Jov3LoggerInterface::kSampleBlockSize - 1;
 constexpr std::uint32_t kLegacyPassPhraseLimit = 99999999;
+// A write that completes a command did not take on the logger the command was for.
+constexpr TKV6InterfaceResult kWriteAfterCommandFailed = 158;
+// Another logger than the one identified answered ("Device data check failed").
+constexpr TKV6InterfaceResult kOtherLogger = 116;
 
 // A pass phrase of the old numeric kind: an optional sign and decimal digits.
 bool LegacyNumericPassPhrase(const QString& text, std::int64_t& value)
@@ -96,6 +101,10 @@ void TKV6Jov1Jov3LoggerInterface::WriteField(const TJovField& field, const QStri
 void TKV6Jov1Jov3LoggerInterface::ReadLoggerMode()
 {
     ReadField(JovField::LoggerMode);
+}
+void TKV6Jov1Jov3LoggerInterface::ReadSamplePeriod()
+{
+    ReadField(JovField::SamplePeriod);
 }
 void TKV6Jov1Jov3LoggerInterface::ReadLoggerVariant()
 {
@@ -365,6 +374,42 @@ void TKV6Jov1Jov3LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressPro
         SetResultWithName(QStringLiteral("ReadLoggerSamples"), decoded);
 }
 
+bool TKV6Jov1Jov3LoggerInterface::TripHeaderUnchanged(bool logging)
+{
+    ClearResult();
+    std::vector<std::uint8_t> now(std::size_t(kJovInternalSize - kJovKernelFirstInternal));
+    for (int done = 0; done < int(now.size()) && ResultCode() == KV6Result::OK; done += kMaxIntRAMChunk)
+        ReadJov1Jov3IntRAMBlock(QStringLiteral("trip header"), kJovKernelFirstInternal + done,
+                                std::min(kMaxIntRAMChunk, int(now.size()) - done),
+                                std::span(now).subspan(std::size_t(done)));
+    if (ResultCode() != KV6Result::OK)
+        return false;
+    // What moves on its own: the counters, conversions and the guard; while logging also the
+    // count, the last sample and the mode (the logger may stop when its memory is full).
+    std::vector<TJovField> moving{JovField::TimeSinceActivation, JovField::TimeTillNextSample,
+                                  JovField::ConversionReference, JovField::ConversionCount, JovField::Key,
+                                  JovField::StatusFlags};
+    if (logging)
+        moving.insert(moving.end(), {JovField::LoggerMode, JovField::StartDelay, JovField::LifetimeSamples,
+                                     JovField::LastSample});
+    const auto kept = std::span<const std::uint8_t>(Internal()).subspan(std::size_t(kJovKernelFirstInternal));
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const int address = kJovKernelFirstInternal + int(i);
+        const bool moves = std::any_of(moving.begin(), moving.end(), [address](const TJovField& f) {
+            return address >= f.offset && address < f.offset + f.size;
+        });
+        if (!moves && now[i] != kept[i])
+            return false;
+    }
+    if (!logging)
+        return true;
+    const auto word = [&](const TJovField& field) {
+        const std::size_t at = std::size_t(field.offset - kJovKernelFirstInternal);
+        return std::uint32_t(now[at] | (now[at + 1] << 8));
+    };
+    return word(JovField::StartDelay) >= FieldValue(JovField::StartDelay);
+}
+
 // ---- start, stop, re-use ------------------------------------------------------------------------
 
 void TKV6Jov1Jov3LoggerInterface::SettleAfterCommand()
@@ -411,16 +456,120 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
     ClearResult();
     const TDateTime period = GetSamplePeriod();
     const TDateTime delay = GetStartDelay();
+    // The facade identified this logger just before the command.
+    const std::uint32_t serialNumber = GetSerialNumber();
     SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
     CountJov1Jov3Command();
     if (ResultCode() != KV6Result::OK)
         return;
     SettleAfterCommand();
-    // The logger forgets its trip on re-use; the programmed period and delay go back.
-    if (SetSamplePeriod(period))
-        WriteSamplePeriod();
-    if (ResultCode() == KV6Result::OK && SetStartDelayOK(delay))
-        WriteStartDelay();
+    if (!ReusedLoggerInReader(serialNumber))
+        return;
+    // Not taken: the facade's mode check tells.
+    if (GetLoggerMode() != KV6LoggerMode::Ready)
+        return;
+    // The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
+    // back it would log at period 0.
+    const QString change = QStringLiteral("re-used");
+    if (SetSamplePeriod(period) &&
+        !WriteAfterCommand(JovField::SamplePeriod, serialNumber, change, QStringLiteral("sample period")))
+        return;
+    if (SetStartDelayOK(delay) &&
+        WriteAfterCommand(JovField::StartDelay, serialNumber, change, QStringLiteral("start delay")))
+        WriteAfterCommand(JovField::SavedStartDelay, serialNumber, change, QStringLiteral("start delay"));
+    if (ResultCode() == KV6Result::OK)
+        SetResultOK(QStringLiteral("ReuseLogger"));
+}
+
+// The re-use has no answer: whether the logger took it shows only in the logger in the reader now,
+// and in its mode.
+bool TKV6Jov1Jov3LoggerInterface::ReusedLoggerInReader(std::uint32_t serialNumber)
+{
+    const QString meant = LoggerSerialNumberText(serialNumber);
+    std::uint32_t found = serialNumber;
+    if (!SameLoggerForWrite(serialNumber, found)) {
+        const QString text =
+            ResultCode() != KV6Result::OK
+                ? QStringLiteral("Logger %1 may have been re-used, but no logger answered after the command (%2). "
+                                 "Query logger %1 before starting or re-using it.")
+                      .arg(meant, ResultCodeText(ResultCode()))
+                : QStringLiteral("Logger %1 may have been re-used, but logger %2 was in the reader after the command "
+                                 "and was left as it is. Query logger %1 before starting or re-using it.")
+                      .arg(meant, LoggerSerialNumberText(found));
+        SetResultWithText(QStringLiteral("ReuseLogger"), ResultCode() != KV6Result::OK ? ResultCode() : kOtherLogger,
+                          text);
+        SetFieldValue(JovField::SerialNumber, serialNumber);
+        return false;
+    }
+    ReadLoggerMode();
+    return ResultCode() == KV6Result::OK;
+}
+
+bool TKV6Jov1Jov3LoggerInterface::SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found)
+{
+    ReadSerialNumber();
+    if (ResultCode() != KV6Result::OK)
+        return false;
+    found = GetSerialNumber();
+    return found == serialNumber;
+}
+
+// A write that completes a command: made only on the logger the command was for (asked before each
+// attempt), read back, and made once more when the logger did not take it. An internal write has
+// no answer, so a swapped or deaf logger shows only here. Failing, the logger is named with what it
+// still needs.
+bool TKV6Jov1Jov3LoggerInterface::WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber,
+                                                    const QString& change, const QString& what)
+{
+    constexpr int kAttempts = 2;
+    const auto span = FieldBytes(field);
+    const std::vector<std::uint8_t> wanted(span.begin(), span.end());
+    std::uint32_t found = serialNumber;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        ClearResult();
+        if (!SameLoggerForWrite(serialNumber, found))
+            break;
+        // What the logger holds already is not written again: a write the logger does not guard
+        // lands on whatever logger is in the reader.
+        ReadField(field);
+        const bool held = ResultCode() == KV6Result::OK &&
+                          std::equal(wanted.begin(), wanted.end(), FieldBytes(field).begin());
+        std::copy(wanted.begin(), wanted.end(), FieldBytes(field).begin());
+        if (ResultCode() != KV6Result::OK)
+            continue;
+        if (!held) {
+            // The counter an internal write is guarded by, as this logger has it now: read between
+            // two of its answers, so that the guard never passes on another logger.
+            if (field.memory == TJovMemory::Internal) {
+                ReadJov1Jov3Key();
+                if (ResultCode() != KV6Result::OK)
+                    continue;
+                if (!SameLoggerForWrite(serialNumber, found))
+                    break;
+            }
+            WriteField(field);
+            if (ResultCode() == KV6Result::OK)
+                ReadField(field);
+        }
+        const auto readBack = FieldBytes(field);
+        const bool taken =
+            ResultCode() == KV6Result::OK && std::equal(wanted.begin(), wanted.end(), readBack.begin());
+        // The read back is this logger's only if it is still in the reader after it.
+        if (taken && SameLoggerForWrite(serialNumber, found))
+            return true;
+        if (found != serialNumber)
+            break;
+        JovDebugLine(QStringLiteral("%1 did not read back as written (attempt %2)").arg(what).arg(attempt));
+    }
+    std::copy(wanted.begin(), wanted.end(), FieldBytes(field).begin());
+    const QString other = found != serialNumber ? QStringLiteral(" (logger %1 was in the reader)")
+                                                      .arg(LoggerSerialNumberText(found))
+                                                : QString();
+    SetResultWithText(QStringLiteral("ReuseLogger"), kWriteAfterCommandFailed,
+                      QStringLiteral("Logger %1 was %2 but its %3 could not be set%4: it is not ready for use")
+                          .arg(LoggerSerialNumberText(serialNumber), change, what, other));
+    SetFieldValue(JovField::SerialNumber, serialNumber);
+    return false;
 }
 
 // ---- pass phrases -------------------------------------------------------------------------------

@@ -30,6 +30,7 @@ public:
     // force where its trip begins.
     void StartLogger(int timezoneIndex, TDateTime utcNow, const std::function<double(TDateTime)>& offsetAt);
     void StopLogger() { engine_.StopLogger(); }
+    bool TripHeaderUnchanged(bool logging) { return engine_.TripHeaderUnchanged(logging); }
     void ReuseLogger() { engine_.ReuseLogger(); }
     void ReadLoggerMode() { engine_.ReadLoggerMode(); }
     void ReadSerialNumber() { engine_.ReadSerialNumber(); }

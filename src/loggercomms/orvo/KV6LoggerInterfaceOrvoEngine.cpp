@@ -52,6 +52,26 @@ void TKV6OrvoLoggerEngine::ReadOrvoKernelInformation() {
     }
 }
 
+bool TKV6OrvoLoggerEngine::TripHeaderUnchanged(bool logging) {
+    // The count the RAM keeps, not the samples decoded.
+    const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
+    const TKV6LoggerMode mode = GetLoggerMode();
+    const int samples = GetAllSamplesLogged();
+    ReadOrvoMemoryBlock(QStringLiteral("TripHeaderUnchanged"), OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
+    bool same = !Failed() && (logging ? GetAllSamplesLogged() >= samples
+                                      : GetAllSamplesLogged() == samples && GetLoggerMode() == mode);
+    std::copy(kept.begin(), kept.end(), RAM().begin());
+    // The configuration (channels, period, the trip's start) never changes on its own.
+    if (same) {
+        const std::vector<std::uint8_t> config(Config().begin(), Config().end());
+        ReadOrvoMemoryBlock(QStringLiteral("TripHeaderUnchanged"), OrvoArea::Code, ConfigAddressB() + 16u,
+                            kOrvoConfigSize, Config());
+        same = !Failed() && std::equal(config.begin(), config.end(), Config().begin());
+        std::copy(config.begin(), config.end(), Config().begin());
+    }
+    return same;
+}
+
 void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     const QString caller = QStringLiteral("ReadOrvoKernelInformation");
     ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());

@@ -122,6 +122,9 @@ public:
 
     void ReadLoggerMode() { ReadRAMField(QStringLiteral("ReadLoggerMode"), 0x34, 1); }
     void ReadStartDelayRemaining() { ReadRAMField(QStringLiteral("ReadStartDelayRemaining"), 0x41, 4); }
+    // Reads the RAM again and compares what it makes of the trip (mode, sample count, period) with
+    // the kernel read; the image is left as the kernel read it.
+    bool TripHeaderUnchanged(bool logging);
     void ReadSerialNumber() { ReadConfigField(QStringLiteral("ReadSerialNumber"), OrvoConfig::SerialNumber, 4); }
     void ReadLoggerType() { ReadConfigField(QStringLiteral("ReadLoggerType"), OrvoConfig::SensorConfiguration, 1); }
     void ReadFactoryFlags() { ReadConfigField(QStringLiteral("ReadFactoryFlags"), OrvoConfig::FactoryFlags, 1); }

@@ -27,6 +27,7 @@ public:
     void ReuseLogger() { engine_.ReuseLogger(); }
     void ReadLoggerMode() { engine_.ReadLoggerMode(); }
     void ReadSerialNumber() { engine_.ReadSerialNumber(); }
+    bool TripHeaderUnchanged(bool logging) { return engine_.TripHeaderUnchanged(logging); }
     void ReadStartDelayRemaining() { engine_.ReadStartDelayRemaining(); }
     void ReadLoggerType() { engine_.ClearResult(); }
     void ReadFactoryFlags() { engine_.ClearResult(); }

@@ -87,7 +87,12 @@ public:
                          TPavoResponsePacket& response, int attempts = kAttempts);
     void PavoSecureCommand(std::uint8_t command, std::span<const std::uint8_t> prefix,
                            std::span<const std::uint8_t> data, TPavoResponsePacket& response);
-    void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination);
+    // Reads the counters and the trip's state again and compares what they make of the trip (mode,
+    // sample count, period) with the kernel read; the image is left as the kernel read it.
+    bool TripHeaderUnchanged(bool logging);
+    // `between`, when given, is called after each answer but the last; false ends the read.
+    void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination,
+                        const std::function<bool()>& between = {});
     void PavoWriteMemory(std::uint8_t area, std::uint32_t address, int count, std::span<const std::uint8_t> source);
     void ReadPavoLoggerStatus();
     void CheckPavoStatus(const TPavoResponsePacket& response);
@@ -166,6 +171,7 @@ private:
     std::array<TCache, 2> caches_;
     int lastCache_ = 1;
     int bytesFetched_ = 0;
+    std::function<bool()> betweenAnswers_;  // during a sample read: false ends it
 };
 
 }  // namespace kvw

@@ -77,6 +77,28 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
     MinimumSaturation = MaximumSaturation = false;
 }
 
+bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
+    // The write pointer, not the samples decoded, counts what the logger holds.
+    constexpr int kWritePointer = 0x46;
+    const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
+    const TKV6LoggerMode mode = GetLoggerMode();
+    const auto pointer = RAMValue(kWritePointer, 2);
+    PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
+    const auto pointerNow = RAMValue(kWritePointer, 2);
+    bool same = !Failed() && (logging ? pointerNow >= pointer : pointerNow == pointer && GetLoggerMode() == mode);
+    std::copy(kept.begin(), kept.end(), RAM().begin());
+    // Where the trip's samples lie and its period never change on their own.
+    for (const int field : {PavoParam::SampleStart, PavoParam::SampleEnd, PavoParam::SamplePeriod}) {
+        if (!same)
+            break;
+        const std::uint32_t held = ParamValue(field, 2);
+        ReadParamField(field, 2);
+        same = !Failed() && ParamValue(field, 2) == held;
+        PutParamValue(field, 2, held);
+    }
+    return same;
+}
+
 void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
     TPavoResponsePacket response;
     PavoTransaction(command, {}, 0, response, 1);
@@ -100,11 +122,13 @@ bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& 
     TCache& cache = caches_[std::size_t(use)];
     cache.bytes.assign(kCacheSize, 0);
     cache.first = address;
-    PavoReadMemory(kAreaCode, address, kCacheSize, cache.bytes);
+    // Progress after each answer of the logger: the caller asks for its identity between them.
+    PavoReadMemory(kAreaCode, address, kCacheSize, cache.bytes, betweenAnswers_);
     if (Failed())
         return false;
     cache.valid = true;
     lastCache_ = use;
+
     for (int i = 0; i < kCacheSize; ++i) {
         const int at = int(address) + i;
         if (at >= kPavoSampleBlockFirst && at < kPavoSampleBlockFirst + kPavoSampleBlockSize)
@@ -152,6 +176,11 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
     };
     if (!report(2))
         return;
+    struct TForget {
+        std::function<bool()>& hook;
+        ~TForget() { hook = {}; }
+    } forget{betweenAnswers_};
+    betweenAnswers_ = [&] { return report(1); };
     std::vector<std::uint8_t> first;
     std::vector<std::uint8_t> second;
     std::uint8_t value = 0;

@@ -1,0 +1,265 @@
+// A command that changes a logger, with another logger put in the reader after any one of its
+// exchanges (and the first put back a few exchanges later), or one of its answers lost: the
+// command reaches only the logger identified, and it either succeeds with that logger left as the
+// command leaves it, or fails naming the logger and what it needs. A Jov re-used is never left to
+// log at period 0 while the command says it succeeded.
+
+#include "facade/SimLineFixture.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
+#include "loggermodel/KV6SerialNumbers.h"
+#include "support/QStringPrinter.h"
+
+#include <QElapsedTimer>
+
+namespace kvw::test {
+namespace {
+
+constexpr std::uint32_t kExFirst = 1111;
+constexpr std::uint32_t kExSecond2 = 5555;
+constexpr int kExFirstSamples = 40;
+constexpr int kExSecondSamples = 30;
+constexpr int kExPeriodSeconds = 60;
+constexpr TDateTime kExSecond = 1.0 / 86400;
+
+sim::TSimLoggerSetup Stopped(sim::TSimModel model, std::uint32_t serial, int samples)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = model;
+    setup.serialNumber = serial;
+    setup.trip = sim::SimWaveTrip(samples, false);
+    setup.trip.periodSeconds = kExPeriodSeconds;
+    setup.trip.stopped = true;
+    return setup;
+}
+
+TKV6LoggerClass ClassOf(sim::TSimModel model)
+{
+    return model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
+           : model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
+                                           : KV6LoggerClass::Jov3a;
+}
+
+class ChangeAtEveryExchangeTest : public SimLineTest {
+protected:
+    // The first logger identified and its kernel read, as an operation finds it.
+    void Identify(sim::TSimModel first, sim::TSimModel second)
+    {
+        Attach({Stopped(first, kExFirst, kExFirstSamples), Stopped(second, kExSecond2, kExSecondSamples)});
+        facade->SetPreferredLoggerClass(ClassOf(first));
+        facade->SetLoggerClass(KV6LoggerClass::NotIdentified);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        ASSERT_EQ(facade->GetSerialNumber(), kExFirst);
+    }
+
+    // Logger `unit` as a fresh query reads it.
+    TKV6LoggerInterface& Query(int unit)
+    {
+        facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line->ArmExchangeFaults({});
+        line->Present(unit);
+        queried = std::make_unique<TKV6LoggerInterface>();
+        queried->OpenPort(kCOMNumber);
+        queried->SetPreferredLoggerClass(ClassOf(line->Setup(unit).model));
+        queried->SetLoggerClass(KV6LoggerClass::NotIdentified);
+        queried->IDLoggerClassTypeVersionSerialNumberLocked();
+        queried->ReadKernelInformation();
+        EXPECT_EQ(queried->LastResultCode(), 0) << queried->LastResultText().toStdString();
+        return *queried;
+    }
+
+    void TearDown() override
+    {
+        if (queried)
+            queried->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        queried.reset();
+        SimLineTest::TearDown();
+    }
+
+    std::unique_ptr<TKV6LoggerInterface> queried;
+};
+
+// Where a fault falls: the other logger's model, and how the fault is placed at each exchange.
+struct TFaultKind {
+    const char* name;
+    sim::TSimModel first;
+    sim::TSimModel other;
+    std::int64_t backAfter;  // -1: an answer lost instead of a swap; kLostThenSwap: both at once
+};
+
+// The answer to an exchange lost, and the other logger in the reader from then on.
+constexpr std::int64_t kLostThenSwap = -2;
+
+class ReuseAtEveryExchange : public ChangeAtEveryExchangeTest, public testing::WithParamInterface<TFaultKind> {};
+
+TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero)
+{
+    const TFaultKind kind = GetParam();
+    // As an operation does it: whether the logger holds a pass phrase, its mode, then the re-use.
+    const auto reuse = [this] {
+        facade->LoggerHasNoPassPhrase();
+        facade->ReadLoggerMode();
+        facade->ReuseLogger(kExFirst);
+    };
+    Identify(kind.first, kind.other);
+    const std::int64_t before = line->ExchangeCount();
+    reuse();
+    ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+    const std::int64_t exchanges = line->ExchangeCount() - before;
+    std::cout << kind.name << " re-use: " << exchanges << " exchanges\n";
+    TearDown();
+
+    int othersChanged = 0;
+    for (std::int64_t n = 1; n <= exchanges; ++n) {
+        QElapsedTimer took;
+        took.start();
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        Identify(kind.first, kind.other);
+        sim::TSimExchangeFaults faults;
+        if (kind.backAfter == kLostThenSwap) {
+            faults.lostAnswer = n;
+            faults.swapAfter = n;
+        } else if (kind.backAfter < 0) {
+            faults.lostAnswer = n;
+        } else {
+            faults.swapAfter = n;
+            faults.backAfter = kind.backAfter;
+        }
+        line->ArmExchangeFaults(faults, 1);
+        reuse();
+        const TKV6InterfaceResult result = facade->LastResultCode();
+        const QString text = facade->LastResultText();
+        const std::string why = text.toStdString();
+
+        // The command may have reached the other logger only in the one exchange between the
+        // identity read and the command; then the run names it.
+        const TKV6LoggerInterface& other = Query(1);
+        const bool otherNamed = text.contains(LoggerSerialNumberText(kExSecond2)) &&
+                                (text.contains(QStringLiteral(" was re-used instead of")) ||
+                                 text.contains(QStringLiteral("Query both loggers")));
+        const bool otherChanged =
+            other.GetLoggerMode() != KV6LoggerMode::Stopped || other.GetSamplesLogged() != kExSecondSamples;
+        othersChanged += otherChanged ? 1 : 0;
+        EXPECT_TRUE(!otherChanged || otherNamed) << why;
+        const TKV6LoggerInterface& first = Query(0);
+        if (result == KV6Result::OK) {
+            EXPECT_EQ(first.GetLoggerMode(), KV6LoggerMode::Ready);
+            EXPECT_NEAR(first.GetSamplePeriod(), kExPeriodSeconds * kExSecond, 0.5 * kExSecond);
+        } else if (first.GetLoggerMode() != KV6LoggerMode::Stopped) {
+            // A logger the command changed is named, and one left without its period is told.
+            EXPECT_TRUE(text.contains(LoggerSerialNumberText(kExFirst))) << why;
+            if (first.GetSamplePeriod() < kExSecond) {
+                EXPECT_TRUE((text.contains(QStringLiteral("could not be set")) &&
+                             text.endsWith(QStringLiteral("it is not ready for use"))) ||
+                            text.contains(QStringLiteral("may have been re-used")))
+                    << why;
+            }
+        }
+        std::cout << n << ": " << took.elapsed() << " ms, " << why << std::endl;
+        TearDown();
+    }
+    // Only a logger put in between the identity read just before the command and the command
+    // itself can take it: one place of all; none when it comes after a command the first took.
+    EXPECT_LE(othersChanged, kind.backAfter == kLostThenSwap ? 0 : 1);
+}
+
+// A Jov with another Jov or a Pavo (which takes none of a Jov's requests), and an Orvo and a Pavo
+// each with another of its family.
+INSTANTIATE_TEST_SUITE_P(Faults, ReuseAtEveryExchange,
+                         testing::Values(TFaultKind{"SwapForGood", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 0},
+                                         TFaultKind{"SwapAndBackAfterTwo", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 2},
+                                         TFaultKind{"SwapAndBackAfterFour", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 4},
+                                         TFaultKind{"AnswerLost", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, -1},
+                                         TFaultKind{"PavoForGood", sim::TSimModel::Jov3a, sim::TSimModel::Pavo, 0},
+                                         TFaultKind{"OrvoSwapForGood", sim::TSimModel::Orvo, sim::TSimModel::Orvo, 0},
+                                         TFaultKind{"PavoSwapForGood", sim::TSimModel::Pavo, sim::TSimModel::Pavo, 0},
+                                         TFaultKind{"OrvoLostThenSwap", sim::TSimModel::Orvo, sim::TSimModel::Orvo,
+                                                    kLostThenSwap},
+                                         TFaultKind{"PavoLostThenSwap", sim::TSimModel::Pavo, sim::TSimModel::Pavo,
+                                                    kLostThenSwap}),
+                         [](const testing::TestParamInfo<TFaultKind>& info) { return std::string(info.param.name); });
+
+// The other logger's trip: other values, so that a block of it in the first one's trip shows.
+sim::TSimLoggerSetup OtherTrip(sim::TSimModel model)
+{
+    sim::TSimLoggerSetup setup = Stopped(model, kExSecond2, kExSecondSamples);
+    for (double& value : setup.trip.temperatures)
+        value += 7.5;
+    return setup;
+}
+
+class ReadAtEveryExchange : public ChangeAtEveryExchangeTest,
+                            public testing::WithParamInterface<std::tuple<sim::TSimModel, std::int64_t>> {
+protected:
+    // Identification, kernel and samples as a read does them, with the faults armed from the start.
+    TKV6InterfaceResult Read(sim::TSimModel model, const sim::TSimExchangeFaults& faults)
+    {
+        Attach({Stopped(model, kExFirst, kExFirstSamples), OtherTrip(model)});
+        line->ArmExchangeFaults(faults, 1);
+        return ReadLogger(ClassOf(model));
+    }
+};
+
+// A read that succeeds holds one logger's trip whole: its serial number, count and values. A
+// logger out and back during it ends it, unless it was out for no more than the exchanges of one
+// block (at most a tenth of a second at the loggers' rate, far below the time a hand takes).
+TEST_P(ReadAtEveryExchange, AReadThatSucceedsHoldsOneLoggersTrip)
+{
+    const auto [model, backAfter] = GetParam();
+    ASSERT_EQ(Read(model, {}), 0) << facade->LastResultText().toStdString();
+    const std::int64_t exchanges = line->ExchangeCount();
+    std::cout << sim::SimModelName(model).toStdString() << " read: " << exchanges << " exchanges\n";
+    TearDown();
+    for (std::int64_t n = 1; n <= exchanges; ++n) {
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        sim::TSimExchangeFaults faults;
+        faults.swapAfter = n;
+        faults.backAfter = backAfter;
+        if (Read(model, faults) == KV6Result::OK) {
+            // Read whole from the one logger or the other: its own number, count and values.
+            const int unit = facade->GetSerialNumber() == kExFirst ? 0 : 1;
+            EXPECT_EQ(facade->GetSerialNumber(), unit == 0 ? kExFirst : kExSecond2);
+            EXPECT_EQ(facade->GetSamplesLogged(), unit == 0 ? kExFirstSamples : kExSecondSamples);
+            ExpectSamples(facade->GetSamples(1), line->Recorded(unit).temperatures, 0.2);
+        }
+        TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ReadAtEveryExchange,
+    // An Orvo reads the pointers of its trip before the first block: a logger out and back for the
+    // three exchanges around them is not seen, nor is it by a hand.
+    testing::Values(std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(3)),
+                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(8)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(8)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(3)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(8))),
+    [](const testing::TestParamInfo<std::tuple<sim::TSimModel, std::int64_t>>& info) {
+        return sim::SimModelName(std::get<0>(info.param)).toStdString() + "Back" +
+               std::to_string(std::get<1>(info.param));
+    });
+
+// A Jov whose period reads 0 is not started: it would log at every tick of its counter.
+TEST_F(ChangeAtEveryExchangeTest, AJovWhosePeriodReadsZeroIsNotStarted)
+{
+    Identify(sim::TSimModel::Jov3a, sim::TSimModel::Jov3a);
+    line->WithJov(0, [](sim::TJovSimFirmware& f) {
+        f.Internal()[33] = 0;
+        f.Internal()[38] = f.Internal()[39] = 0;
+    });
+    facade->ReadKernelInformation();
+    facade->StartLogger(kExFirst);
+    EXPECT_NE(facade->LastResultCode(), 0);
+    EXPECT_EQ(facade->LastResultText(),
+              QStringLiteral("Logger ?0001111 has no sample period set and was not started: it is not ready for use"));
+    EXPECT_EQ(line->Mode(0), 0);
+}
+
+}  // namespace
+}  // namespace kvw::test

@@ -1,0 +1,387 @@
+// The command line's logger routes (/READ /SAVE /REUSE /START, and /STOP) with another logger put
+// in the reader after each of the route's exchanges in turn (for good, or the first put back a few
+// exchanges later), or with the answer to each exchange lost. Afterwards both loggers are queried:
+// no logger but the one identified was changed (unless the run names it), no file holds another
+// logger's samples, the first logger is in the state the run's result and lines say, and no logger
+// logs at period 0. The actions run in this process, so that each case costs its exchanges alone.
+
+#include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datawindow/KV6DataWindowHost.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/KVWStartupLog.h"
+#include "foundation/ScriptedPresenter.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/jov/SENSLIB2.h"
+#include "loggermodel/KV6SerialNumbers.h"
+#include "loggerops/KV6LoggerOperations.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggersim/SimLogger.h"
+#include "platform/ComPortMapping.h"
+#include "settings/ProgramSettings.h"
+#include "shell/CommandLineActions.h"
+#include "support/QStringPrinter.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace kvw {
+namespace {
+
+constexpr int kRouteCOM = 67;
+constexpr std::uint32_t kRouteFirst = 4300101;
+constexpr std::uint32_t kRouteSecond = 4300102;
+constexpr int kRouteFirstSamples = 40;
+constexpr int kRouteSecondSamples = 50;
+constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
+
+enum class TRoute { ReadSaveReuseStart, Stop };
+
+struct TRouteCase {
+    std::string name;
+    TRoute route;
+    sim::TSimModel model;
+    std::int64_t backAfter;  // -1: the answer lost; 0: swapped for good
+    // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
+    // long route runs side by side in several test entries.
+    int part = 0;
+    int parts = 1;
+};
+
+void PrintTo(const TRouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TKV6LoggerClass ClassOfModel(sim::TSimModel model)
+{
+    return model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
+           : model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
+                                           : KV6LoggerClass::Jov3a;
+}
+
+// The second logger's values differ, so that any block of it in the first one's trip shows.
+sim::TSimLoggerSetup RouteLogger(sim::TSimModel model, bool second, bool logging)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = model;
+    setup.serialNumber = second ? kRouteSecond : kRouteFirst;
+    setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false);
+    setup.trip.stopped = !logging;
+    if (second)
+        for (double& value : setup.trip.temperatures)
+            value += 7.5;
+    return setup;
+}
+
+class TLineCollector : public IStartupLogDisplay {
+public:
+    void AddTimedLine(const QString& text) override { Lines << text; }
+    QStringList Lines;
+};
+
+// What a run left: its result, every line it told (start-up log, dialogs, event log), the file.
+struct TOutcome {
+    bool failed = false;
+    QString lines;
+    QString saved;
+};
+
+class CommandLineEveryExchange : public testing::TestWithParam<TRouteCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        SelectSensorTableColumn(2);
+        SavedSettings = GlobalSettings();
+        GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;
+        GlobalSettings().Prompts.Reusing = false;
+        GlobalSettings().Prompts.Starting = false;
+        GlobalSettings().Prompts.Stopping = false;
+        GlobalSettings().Prompts.RecalibrateLogger = false;
+        TLoggerOperationServices services;
+        services.chooseCOMPort = [] { return kRouteCOM; };
+        services.capsLockOn = [] { return false; };
+        SetLoggerOperationServices(services);
+        DataWindowHost().MDIArea = &Area;
+        SetStartupLogFolderSource([this] { return Folder.path(); });
+        SetStartupLogDisplay(&Collector);
+        // As a run without a display: a pass phrase cannot be asked for.
+        SetPassPhraseDialogUnanswerable(QStringLiteral("no display"));
+    }
+
+    void TearDown() override
+    {
+        EndRun();
+        SetPassPhraseDialogUnanswerable(QString());
+        SetStartupLogDisplay(nullptr);
+        SetStartupLogFolderSource({});
+        ResetStartupLog();
+        DataWindowHost().MDIArea = nullptr;
+        SetLoggerOperationServices({});
+        GlobalComPortMap().Load({});
+        GlobalSettings() = SavedSettings;
+    }
+
+    void EndRun()
+    {
+        if (Facade) {
+            Facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+            SetLoggerOperationsInterface(nullptr);
+            Facade.reset();
+        }
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (EventLog) {
+            SetProgramEventLog(nullptr);
+            CloseEventLogFile(EventLog);
+        }
+        if (Line)
+            Line->Stop();
+    }
+
+    // One run of the route with `faults` armed before its first exchange.
+    TOutcome Run(const TRouteCase& c, const sim::TSimExchangeFaults& faults, int number)
+    {
+        EndRun();
+        const bool logging = c.route == TRoute::Stop;
+        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{
+            RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)});
+        EXPECT_TRUE(Line->Start());
+        GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
+        Facade = std::make_unique<TKV6LoggerInterface>();
+        Facade->SetSettleDelay([](std::uint32_t) {});
+        Facade->JovEngine().SetExternalWritePace(0);
+        Facade->SetPreferredLoggerClass(ClassOfModel(c.model));
+        SetLoggerOperationsInterface(Facade.get());
+        const QString events = QStringLiteral("Run %1 Event Log ").arg(number);
+        EventLog = OpenEventLogFile(Folder.path(), events, 1000, false);
+        SetProgramEventLog(EventLog.get());
+        Collector.Lines.clear();
+        Presenter.Requests.clear();
+        ResetStartupLog();
+
+        TCommandLineOptions options;
+        options.Action = true;
+        TOutcome outcome;
+        if (c.route == TRoute::Stop) {
+            options.Stop = true;
+        } else {
+            outcome.saved = Folder.filePath(QStringLiteral("run-%1.kvx").arg(number));
+            options.Read = options.Save = options.Reuse = options.Start = true;
+            options.SaveName = outcome.saved;
+        }
+        Line->ArmExchangeFaults(faults, 1);
+        TCommandLineActions actions(options, {});
+        actions.Run();
+        outcome.failed = actions.AnyFailed();
+        EndRun();
+        outcome.lines = Collector.Lines.join(QLatin1Char('\n'));
+        for (const TMessageRequest& request : Presenter.Requests)
+            outcome.lines += QLatin1Char('\n') + request.Text;
+        for (const QFileInfo& file : QDir(Folder.path()).entryInfoList({events + QLatin1Char('*')}, QDir::Files)) {
+            QFile log(file.filePath());
+            if (log.open(QIODevice::ReadOnly))
+                outcome.lines += QLatin1Char('\n') + QString::fromUtf8(log.readAll());
+        }
+        return outcome;
+    }
+
+    // Logger `unit` as a query of its own reads it.
+    struct TQueried {
+        TKV6LoggerMode mode = KV6LoggerMode::Unknown;
+        int samples = -1;
+        TDateTime period = 0;
+    };
+    TQueried Query(const TRouteCase& c, int unit)
+    {
+        EXPECT_TRUE(Line->Start());
+        Line->Present(unit);
+        GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
+        TKV6LoggerInterface reader;
+        reader.OpenPort(kRouteCOM);
+        reader.SetPreferredLoggerClass(ClassOfModel(c.model));
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+        EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod()};
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        Line->Stop();
+        return queried;
+    }
+
+    // True when a logger other than the one whose trip the run saved was changed.
+    bool CheckInvariants(const TRouteCase& c, const TOutcome& o);
+
+    QTemporaryDir Folder;
+    ProgramSettings SavedSettings;
+    TScriptedPresenter Presenter;
+    QMdiArea Area;
+    TLineCollector Collector;
+    std::unique_ptr<sim::TSimLine> Line;
+    std::unique_ptr<TKV6LoggerInterface> Facade;
+    std::unique_ptr<TEventLogFile> EventLog;
+};
+
+bool Started(TKV6LoggerMode mode)
+{
+    return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
+}
+
+// Either logger may be the one the run identified (a swap before its first exchange gives it the
+// second); what the run did to each must be what it says.
+bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o)
+{
+    const std::string why = o.lines.toStdString();
+    const bool stopRoute = c.route == TRoute::Stop;
+    const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
+    const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};
+    const TKV6LoggerMode before = stopRoute ? KV6LoggerMode::Logging : KV6LoggerMode::Stopped;
+    int changed = 0;
+    std::uint32_t read = 0;
+    bool otherChanged = false;
+    // A file holds one logger's trip, the one it names: the logger the run identified.
+    if (!o.saved.isEmpty() && QFile::exists(o.saved)) {
+        TKV6LoggerDataSet loaded;
+        QString text;
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        LoadLocalDataFile(o.saved, text, result, loaded);
+        EXPECT_EQ(result, 0) << text.toStdString();
+        read = std::uint32_t(loaded.SerialNumber);
+        const int unit = read == kRouteFirst ? 0 : 1;
+        EXPECT_EQ(read, serials[unit]);
+        const std::vector<double>& recorded = Line->Recorded(unit).temperatures;
+        const auto& values = loaded.Channels[0].Samples;
+        EXPECT_EQ(values.size(), recorded.size()) << why;
+        for (std::size_t i = 0; i < std::min(values.size(), recorded.size()); ++i)
+            EXPECT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
+    }
+    for (int unit = 0; unit < 2; ++unit) {
+        SCOPED_TRACE(testing::Message() << "logger " << serials[unit]);
+        const QString logger = LoggerSerialNumberText(serials[unit]);
+        const TQueried q = Query(c, unit);
+        if (Started(q.mode)) {
+            EXPECT_GT(q.period, 0.5 * kRouteSecond1) << "logs at period 0\n" << why;
+        }
+        const bool untouched = q.mode == before && (stopRoute || q.samples == samples[unit]);
+        if (untouched)
+            continue;
+        ++changed;
+        otherChanged = otherChanged || (read != 0 && read != serials[unit]);
+        if (!o.failed) {
+            if (stopRoute) {
+                EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
+            } else {
+                EXPECT_TRUE(Started(q.mode)) << int(q.mode) << "\n" << why;
+            }
+            continue;
+        }
+        // A failed run names a logger it changed, with the state it left it in.
+        const auto told = [&](std::initializer_list<const char*> words) {
+            if (o.lines.contains(logger) && o.lines.contains(QStringLiteral("Query both loggers")))
+                return true;
+            for (const char* word : words)
+                if (o.lines.contains(logger + QLatin1Char(' ') + QString::fromLatin1(word)))
+                    return true;
+            return false;
+        };
+        if (stopRoute || q.mode == KV6LoggerMode::Stopped) {
+            EXPECT_TRUE(told({"was stopped", "may have been stopped"})) << int(q.mode) << "\n" << why;
+        } else if (Started(q.mode)) {
+            EXPECT_TRUE(told({"was started", "may have been started", "was re-used and started"})) << why;
+        } else {
+            EXPECT_TRUE(told({"was re-used", "may have been re-used", "may have been started", "has no sample period"}))
+                << int(q.mode)
+                << "\n" << why;
+        }
+    }
+    // One logger changed, the one identified; a second only when the run says it was reached instead.
+    if (!o.lines.contains(QStringLiteral(" instead of "))) {
+        EXPECT_LE(changed, 1) << why;
+    }
+    return otherChanged;
+}
+
+TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
+{
+    const TRouteCase c = GetParam();
+    const TOutcome clean = Run(c, {}, 0);
+    ASSERT_FALSE(clean.failed) << clean.lines.toStdString();
+    const std::int64_t exchanges = Line->ExchangeCount();
+    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
+    QElapsedTimer took;
+    took.start();
+    int othersChanged = 0;
+    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        sim::TSimExchangeFaults faults;
+        if (c.backAfter < 0) {
+            faults.lostAnswer = n;
+        } else {
+            faults.swapAfter = n;
+            faults.backAfter = c.backAfter;
+        }
+        QElapsedTimer one;
+        one.start();
+        const TOutcome outcome = Run(c, faults, int(n));
+        othersChanged += CheckInvariants(c, outcome) ? 1 : 0;
+        std::cout << n << ": " << one.elapsed() << " ms" << (outcome.failed ? " failed" : "") << std::endl;
+    }
+    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms" << std::endl;
+    // Another logger put in after the last identity read before a command and before the command
+    // itself takes it: one exchange a command (re-use, start), nowhere else.
+    EXPECT_LE(othersChanged, 2);
+}
+
+std::vector<TRouteCase> RouteCases()
+{
+    struct TKind {
+        const char* name;
+        std::int64_t backAfter;
+    };
+    const TKind swapForGood{"Swap", 0}, swapAndBack{"Back", 3}, lost{"Lost", -1};
+    struct TModel {
+        const char* name;
+        sim::TSimModel model;
+        int readParts;  // the read route of an Orvo has the most exchanges
+    };
+    std::vector<TRouteCase> cases;
+    const auto add = [&cases](const std::string& name, TRoute route, sim::TSimModel model, std::int64_t back,
+                              int parts) {
+        for (int part = 0; part < parts; ++part)
+            cases.push_back({name + (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""), route,
+                             model, back, part, parts});
+    };
+    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 2}, TModel{"Orvo", sim::TSimModel::Orvo, 4},
+                            TModel{"Pavo", sim::TSimModel::Pavo, 2}}) {
+        for (const TKind& k : {swapForGood, lost})
+            add(std::string("ReuseStart") + m.name + k.name, TRoute::ReadSaveReuseStart, m.model, k.backAfter,
+                m.readParts);
+        for (const TKind& k : {swapForGood, lost})
+            add(std::string("Stop") + m.name + k.name, TRoute::Stop, m.model, k.backAfter, 1);
+    }
+    // The Jov's re-use ends with writes of its own: the first logger back a few exchanges later too.
+    add("ReuseStartJov3a" + std::string(swapAndBack.name), TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a,
+        swapAndBack.backAfter, 2);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kvw
