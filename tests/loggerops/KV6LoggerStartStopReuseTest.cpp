@@ -245,7 +245,7 @@ TEST_F(ModeChangeTest, AStartWhoseInformationIsNotReadBackIsNoSuccess)
 {
     GlobalSettings().Prompts.Starting = false;
     bool confirmedButNotReadBack = false;
-    for (int readsAfterStart = 1; readsAfterStart <= 3; ++readsAfterStart) {
+    for (int readsAfterStart = 1; readsAfterStart <= 6; ++readsAfterStart) {
         SCOPED_TRACE(readsAfterStart);
         AttachJov();  // ready, as it leaves the factory
         // The logger falls silent once it answered this many memory reads after taking the start.

@@ -552,10 +552,10 @@ TEST_F(AnOrvoReusedWithoutADefaultsDelay, TellsWhenTheDatedStartStaysOn)
     Command("StopLogger");
     ASSERT_EQ(Line->Mode(0), 3) << Shown.join(u'|').toStdString();
 
-    // After the re-use's answer: its serial number and mode read back, then every answer refused
+    // After the re-use's answer: its serial number, mode and serial number again read back, then every answer refused
     // while the program switches the start at a date off.
     Line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
-        f.Config().faultsAfterModeCommand = {{}, {}};
+        f.Config().faultsAfterModeCommand = {{}, {}, {}};
         f.Config().faultsAfterModeCommand.resize(8, {sim::TPacketSimFaultKind::Result, 0x0B});
     });
     Shown.clear();
