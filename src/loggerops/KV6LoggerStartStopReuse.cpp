@@ -125,6 +125,12 @@ bool ReadBackAfterStart(TKV6LoggerInterface& facade, TLoggerTarget& target)
         return false;
     if (facade.RecalExpirySupported())
         CheckForRecalibrationAdjustmentOnSummaryRead(caller, facade);
+    // Another logger met by the adjustment after the start: the start itself is told, not lost in it.
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        facade.SetLoggerError(caller, kNotTheLoggerRead,
+                              QStringLiteral("Logger %1 was started; then another logger answered in its place and was "
+                                             "left as it is (%2)")
+                                  .arg(LoggerSerialNumberText(target.SerialNumber()), facade.LastResultText()));
     return true;
 }
 
