@@ -6,6 +6,7 @@
 #include "platform/ComPort.h"
 #include "support/Deadline.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -96,13 +97,18 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
     ComPort port;
     ASSERT_TRUE(port.SetBaudIndex(8));
     ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(200);
+    // An answer is waited for as long as a crowded machine may need; silence for a moment only.
+    const auto answerWait = [&port] { port.SetReadTimeoutMs(10'000); };
+    const auto silenceWait = [&port] { port.SetReadTimeoutMs(200); };
 
     EXPECT_EQ(line.Presented(), 0);
+    answerWait();
     EXPECT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
     EXPECT_EQ(line.Next(), 1);
+    silenceWait();
     EXPECT_TRUE(Exchange(port, {0x00, 0x55}, true).empty());
     EXPECT_EQ(line.Next(), 2);
+    answerWait();
     const Bytes orvo = Exchange(port, {0x00, 0x55}, true);
     ASSERT_GT(orvo.size(), 3u);
     EXPECT_EQ(Bytes(orvo.begin(), orvo.begin() + 3), (Bytes{0, 4, 6}));  // result, firmware 4, variant 6
@@ -119,6 +125,7 @@ TEST(SimLine, PresentsEachLoggerOfTheListInTurn) {
 
     line.Present(2);
     line.SetFaults({.drop = 1.0});
+    silenceWait();
     EXPECT_TRUE(Exchange(port, {0x00, 0x55}, true).empty());
     port.Close();
     line.Stop();
@@ -132,7 +139,8 @@ TEST(SimLine, FaultsFallOnTheExchangesCounted) {
     ComPort port;
     ASSERT_TRUE(port.SetBaudIndex(8));
     ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(300);
+    // An answer is waited for as long as a crowded machine may need; only the lost one is waited out.
+    port.SetReadTimeoutMs(10'000);
     const auto wakeups = [&line](int unit) {
         int count = 0;
         line.WithJov(unit, [&count](TJovSimFirmware& f) { count = int(f.Exchanges()); });
@@ -155,12 +163,15 @@ TEST(SimLine, FaultsFallOnTheExchangesCounted) {
     faults = {};
     faults.lostAnswer = 1;
     faults.lateAnswer = 2;
-    faults.lateMs = 600;
+    faults.lateMs = 1500;
     line.ArmExchangeFaults(faults);
+    port.SetReadTimeoutMs(300);
     EXPECT_TRUE(Exchange(port, {0x00}, false).empty());
-    EXPECT_TRUE(Exchange(port, {0x00}, false).empty()) << "held back past the time-out";
-    port.SetReadTimeoutMs(1000);
-    EXPECT_EQ(Exchange(port, {}, false), Bytes{0x55}) << "and still on its way";
+    port.SetReadTimeoutMs(10'000);
+    QElapsedTimer held;
+    held.start();
+    EXPECT_EQ(Exchange(port, {0x00}, false), Bytes{0x55}) << "still on its way";
+    EXPECT_GE(held.elapsed(), faults.lateMs) << "held back past a time-out";
     port.Close();
     line.Stop();
 }
@@ -183,7 +194,7 @@ TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {
     ASSERT_TRUE(gone.Start()) << gone.Pump().LastError().toStdString();
     ASSERT_TRUE(port.OpenDevice(gone.DevicePath())) << port.LastError().toStdString();
     ASSERT_TRUE(port.SetBaudIndex(8));
-    port.SetReadTimeoutMs(200);
+    port.SetReadTimeoutMs(10'000);
     EXPECT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
 }
 
@@ -195,7 +206,7 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     ComPort port;
     ASSERT_TRUE(port.SetBaudIndex(8));
     ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(200);
+    port.SetReadTimeoutMs(10'000);
     ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
     ::usleep(60'000);
     ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});

@@ -79,6 +79,8 @@ void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
 {
     TakeEachGiven(services_, services);
     clock_->Set(services_.nowUTC);
+    if (services.lineMs)
+        jov_->SetLineClock(services.lineMs);
 }
 
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)

@@ -46,6 +46,9 @@ struct TLoggerInterfaceServices
     std::function<QString()> computerName;
     std::function<QString()> workgroup;
     std::function<QString()> organization;
+    // Monotonic milliseconds by which a quiet line is timed (a Jov dozes off after a few seconds);
+    // a caller that moves the loggers' clock on moves this one with it.
+    std::function<std::int64_t()> lineMs;
 };
 TLoggerInterfaceServices DefaultLoggerInterfaceServices();
 

@@ -106,6 +106,11 @@ TKV6Jov1Jov3LoggerInterface::TKV6Jov1Jov3LoggerInterface(TJovLinkServices servic
     ResetResult();
 }
 
+void TKV6Jov1Jov3LoggerInterface::SetLineClock(std::function<std::int64_t()> nowMs) {
+    services_.nowMs = std::move(nowMs);
+    lastByteReceivedMs_ = NowMs() + kNeverMs;
+}
+
 // ---- sending ------------------------------------------------------------------------------
 
 void TKV6Jov1Jov3LoggerInterface::SendJov1Jov3Byte(std::uint8_t value) {

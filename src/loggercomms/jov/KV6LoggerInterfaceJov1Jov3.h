@@ -94,6 +94,9 @@ public:
     static constexpr int kMaxExtWriteChunk = 32;
 
     explicit TKV6Jov1Jov3LoggerInterface(TJovLinkServices services = DefaultJovLinkServices());
+    // The clock a quiet line's time is measured by, so that the engine knows when the logger has
+    // dozed off; taken as a long quiet spell from now on (a wake-up costs one byte).
+    void SetLineClock(std::function<std::int64_t()> nowMs);
 
     // Sending.
     void SendJov1Jov3Byte(std::uint8_t value);

@@ -105,6 +105,7 @@ protected:
         facade->SetSettleDelay([](std::uint32_t) {});
         TLoggerInterfaceServices services;
         services.nowUTC = [this] { return ClockUTC(); };
+        services.lineMs = [this] { return LineMs(); };
         facade->SetServices(services);
         facade->KeepActivationsIn(home.filePath(QStringLiteral("jov.txt")), home.filePath(QStringLiteral("orvo.txt")),
                                   home.filePath(QStringLiteral("pavo.txt")));

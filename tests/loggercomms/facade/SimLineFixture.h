@@ -29,6 +29,10 @@ protected:
         // at once.
         facade->SetSettleDelay([](std::uint32_t) {});
         facade->JovEngine().SetExternalWritePace(0);
+        // A quiet spell is timed by the loggers' clock, which the tests move on.
+        TLoggerInterfaceServices lineClock;
+        lineClock.lineMs = [this] { return sim::SteadyMs() + shiftMs.load(); };
+        facade->SetServices(lineClock);
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
     }

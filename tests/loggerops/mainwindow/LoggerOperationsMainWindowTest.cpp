@@ -355,6 +355,7 @@ TEST_F(LoggerMainWindowTest, AStartedLoggerShowsOneStartAtEveryLook)
     const auto now = [&] { return NowUTC() + double(shiftMs.load()) / 86400'000; };
     TLoggerInterfaceServices clock;
     clock.nowUTC = now;
+    clock.lineMs = [&] { return sim::SteadyMs() + shiftMs.load(); };
     GlobalObjects().LoggerInterface->SetServices(clock);
     GlobalSettings().Prompts.RecalibrateLogger = false;
 

@@ -155,6 +155,7 @@ protected:
             const QDateTime utc = DateTimeToQDateTime(ClockUTC(), Qt::UTC);
             return QTimeZone::systemTimeZone().offsetFromUtc(utc) / 86400.0;
         };
+        services.lineMs = [this] { return ClockMs(); };
         Facade().SetServices(services);
     }
 

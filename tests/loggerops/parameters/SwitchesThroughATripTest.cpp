@@ -59,6 +59,7 @@ protected:
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
         TLoggerInterfaceServices clock;
         clock.nowUTC = [this] { return ShiftedNowUTC(); };
+        clock.lineMs = [this] { return sim::SteadyMs() + shiftMs.load(); };
         Facade().SetServices(clock);
     }
 
