@@ -1,9 +1,10 @@
 // The command line's logger routes (/READ /SAVE /REUSE /START, and /STOP) with another logger put
 // in the reader after each of the route's exchanges in turn (for good, or the first put back a few
-// exchanges later), or with the answer to each exchange lost. Afterwards both loggers are queried:
-// no logger but the one identified was changed (unless the run names it), no file holds another
-// logger's samples, the first logger is in the state the run's result and lines say, and no logger
-// logs at period 0. The actions run in this process, so that each case costs its exchanges alone.
+// exchanges later), or with the answer to each exchange lost or held back until the program is on
+// its next request. Afterwards both loggers are queried:
+// no logger but the one identified was changed (its mode, samples or period; unless the run names
+// it), no file holds another logger's samples, the first logger is in the state the run's result and
+// lines say, no line tells a logger in a state it is not in, and no logger logs at period 0. The actions run in this process, so that each case costs its exchanges alone.
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "datawindow/KV6DataWindowHost.h"
@@ -31,9 +32,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -46,14 +49,19 @@ constexpr std::uint32_t kRouteSecond = 4300102;
 constexpr int kRouteFirstSamples = 40;
 constexpr int kRouteSecondSamples = 50;
 constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
+constexpr int kRouteFirstPeriodSeconds = 60;  // the simulator's own
+constexpr int kRouteSecondPeriodSeconds = 120;
 
 enum class TRoute { ReadSaveReuseStart, Stop };
+
+constexpr std::int64_t kAnswerLost = -1;
+constexpr std::int64_t kAnswerLate = -2;
 
 struct TRouteCase {
     std::string name;
     TRoute route;
     sim::TSimModel model;
-    std::int64_t backAfter;  // -1: the answer lost; 0: swapped for good
+    std::int64_t backAfter;  // kAnswerLost, kAnswerLate; 0: swapped for good
     // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
     // long route runs side by side in several test entries.
     int part = 0;
@@ -80,9 +88,13 @@ sim::TSimLoggerSetup RouteLogger(sim::TSimModel model, bool second, bool logging
     setup.serialNumber = second ? kRouteSecond : kRouteFirst;
     setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false);
     setup.trip.stopped = !logging;
-    if (second)
+    if (second) {
         for (double& value : setup.trip.temperatures)
             value += 7.5;
+        // Another period and delay too: the first one's settings written to it show.
+        setup.trip.periodSeconds = kRouteSecondPeriodSeconds;
+        setup.trip.startDelaySeconds = kRouteSecondPeriodSeconds;
+    }
     return setup;
 }
 
@@ -212,6 +224,7 @@ protected:
         Line->Present(unit);
         GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
         TKV6LoggerInterface reader;
+        reader.SetSettleDelay([](std::uint32_t) {});
         reader.OpenPort(kRouteCOM);
         reader.SetPreferredLoggerClass(ClassOfModel(c.model));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
@@ -237,9 +250,44 @@ protected:
     std::unique_ptr<TEventLogFile> EventLog;
 };
 
+// How long an answer is held back: past the moment the engine gives up on it and asks its next
+// request, so that its bytes land in that request's answer window. The Jov waits for a first byte
+// in rounds of 1 s until its block limit (1 s plus the transfer) is passed, so up to 2 s; the Orvo
+// and the Pavo give up after 1 s.
+int LateAnswerMs(sim::TSimModel model)
+{
+    return model == sim::TSimModel::Jov3a ? 2500 : 1500;
+}
+
 bool Started(TKV6LoggerMode mode)
 {
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
+}
+
+// No line tells a state the logger is not in: what a line or the event log says was done to
+// `logger` was done ("may have been" promises nothing).
+void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode mode, bool untouched)
+{
+    const std::string why = o.lines.toStdString();
+    const auto says = [&](const QString& text) { return o.lines.contains(text.arg(logger)); };
+    if (says(QStringLiteral("Logger started: %1")) || says(QStringLiteral("%1 was re-used and started")) ||
+        says(QStringLiteral("Logger %1 was started")) || says(QStringLiteral("Logger %1 was re-used, programmed and started"))) {
+        EXPECT_TRUE(Started(mode)) << "told started: " << int(mode) << "\n" << why;
+    }
+    if (says(QStringLiteral("Logger stopped: %1")) || says(QStringLiteral("Logger %1 was stopped"))) {
+        EXPECT_EQ(mode, KV6LoggerMode::Stopped) << "told stopped\n" << why;
+    }
+    if (says(QStringLiteral("Logger reused: %1")) || says(QStringLiteral("Logger %1 was re-used"))) {
+        EXPECT_FALSE(untouched) << "told re-used\n" << why;
+    }
+    const QRegularExpression notStarted(QStringLiteral("Logger %1 was [^\\n]* but NOT [^\\n]*started")
+                                            .arg(QRegularExpression::escape(logger)));
+    if (o.lines.contains(notStarted)) {
+        EXPECT_FALSE(Started(mode)) << "told not started\n" << why;
+    }
+    if (says(QStringLiteral("Logger %1 was not re-used"))) {
+        EXPECT_TRUE(untouched) << "told not re-used\n" << why;
+    }
 }
 
 // Either logger may be the one the run identified (a swap before its first exchange gives it the
@@ -250,6 +298,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     const bool stopRoute = c.route == TRoute::Stop;
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
     const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};
+    const int periods[] = {kRouteFirstPeriodSeconds, kRouteSecondPeriodSeconds};
     const TKV6LoggerMode before = stopRoute ? KV6LoggerMode::Logging : KV6LoggerMode::Stopped;
     int changed = 0;
     std::uint32_t read = 0;
@@ -270,14 +319,18 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         for (std::size_t i = 0; i < std::min(values.size(), recorded.size()); ++i)
             EXPECT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
     }
-    for (int unit = 0; unit < 2; ++unit) {
+    // Without a swap the second logger never meets the program: it is not queried.
+    const int met = c.backAfter < 0 ? 1 : 2;
+    for (int unit = 0; unit < met; ++unit) {
         SCOPED_TRACE(testing::Message() << "logger " << serials[unit]);
         const QString logger = LoggerSerialNumberText(serials[unit]);
         const TQueried q = Query(c, unit);
         if (Started(q.mode)) {
             EXPECT_GT(q.period, 0.5 * kRouteSecond1) << "logs at period 0\n" << why;
         }
-        const bool untouched = q.mode == before && (stopRoute || q.samples == samples[unit]);
+        const bool untouched = q.mode == before && (stopRoute || q.samples == samples[unit]) &&
+                               std::abs(q.period - periods[unit] * kRouteSecond1) < 0.5 * kRouteSecond1;
+        ExpectClaimsHold(o, logger, q.mode, untouched);
         if (untouched)
             continue;
         ++changed;
@@ -313,6 +366,10 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     if (!o.lines.contains(QStringLiteral(" instead of "))) {
         EXPECT_LE(changed, 1) << why;
     }
+    // A run that succeeded did what it was asked to a logger.
+    if (!o.failed) {
+        EXPECT_GE(changed, 1) << why;
+    }
     return otherChanged;
 }
 
@@ -329,8 +386,11 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
     for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         sim::TSimExchangeFaults faults;
-        if (c.backAfter < 0) {
+        if (c.backAfter == kAnswerLost) {
             faults.lostAnswer = n;
+        } else if (c.backAfter == kAnswerLate) {
+            faults.lateAnswer = n;
+            faults.lateMs = LateAnswerMs(c.model);
         } else {
             faults.swapAfter = n;
             faults.backAfter = c.backAfter;
@@ -353,7 +413,7 @@ std::vector<TRouteCase> RouteCases()
         const char* name;
         std::int64_t backAfter;
     };
-    const TKind swapForGood{"Swap", 0}, swapAndBack{"Back", 3}, lost{"Lost", -1};
+    const TKind swapForGood{"Swap", 0}, swapAndBack{"Back", 3}, lost{"Lost", kAnswerLost};
     struct TModel {
         const char* name;
         sim::TSimModel model;
@@ -380,7 +440,31 @@ std::vector<TRouteCase> RouteCases()
     return cases;
 }
 
+// Each answer held back in turn: entries of their own, so that their cost shows apart. The read
+// routes first, split so that each entry takes one part of a read route and at most one stop route.
+std::vector<TRouteCase> LateAnswerCases()
+{
+    struct TModel {
+        const char* name;
+        sim::TSimModel model;
+        int readParts;
+    };
+    const TModel models[] = {{"Jov3a", sim::TSimModel::Jov3a, 3}, {"Orvo", sim::TSimModel::Orvo, 4},
+                             {"Pavo", sim::TSimModel::Pavo, 2}};
+    std::vector<TRouteCase> cases;
+    for (const TModel& m : models)
+        for (int part = 0; part < m.readParts; ++part)
+            cases.push_back({std::string("ReuseStart") + m.name + std::to_string(part + 1) + "of" +
+                                 std::to_string(m.readParts),
+                             TRoute::ReadSaveReuseStart, m.model, kAnswerLate, part, m.readParts});
+    for (const TModel& m : models)
+        cases.push_back({std::string("Stop") + m.name, TRoute::Stop, m.model, kAnswerLate});
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LateAnswers, CommandLineEveryExchange, testing::ValuesIn(LateAnswerCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 
 }  // namespace
