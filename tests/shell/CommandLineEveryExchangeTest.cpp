@@ -426,8 +426,8 @@ std::vector<TRouteCase> RouteCases()
             cases.push_back({name + (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""), route,
                              model, back, part, parts});
     };
-    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 2}, TModel{"Orvo", sim::TSimModel::Orvo, 4},
-                            TModel{"Pavo", sim::TSimModel::Pavo, 2}}) {
+    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 3}, TModel{"Orvo", sim::TSimModel::Orvo, 8},
+                            TModel{"Pavo", sim::TSimModel::Pavo, 3}}) {
         for (const TKind& k : {swapForGood, lost})
             add(std::string("ReuseStart") + m.name + k.name, TRoute::ReadSaveReuseStart, m.model, k.backAfter,
                 m.readParts);
