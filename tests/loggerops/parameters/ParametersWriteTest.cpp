@@ -115,6 +115,14 @@ TEST_P(EachTemperatureLogger, OKWithNothingChangedKeepsEveryValueTheLoggerHeld)
     const Family& family = GetParam();
     Attach({ReadyLogger(family)});
     Query();
+    // Limits the logger holds in its own steps, which need not be the dialog's.
+    Answers = {mbYes};
+    ASSERT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
+        form.Channel(1).UpperTemperature->SetCelsiusValue(4.3F);
+        form.Channel(1).LowerTemperature->SetCelsiusValue(-1.7F);
+        form.OKButton()->click();
+    }));
+    Query();
     const QStringList before = HeldParameters(Facade());
     if (family.model == sim::TSimModel::Pavo) {
         ASSERT_EQ(Facade().GetResolution(), sim::TPavoSimIdentity{}.resolution / 100.0);
