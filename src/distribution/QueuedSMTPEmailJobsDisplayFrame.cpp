@@ -78,6 +78,7 @@ TQueuedSMTPEmailJobsDisplayFrame::TQueuedSMTPEmailJobsDisplayFrame(TSMTPEmailJob
     FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     FGrid->viewport()->installEventFilter(this);
     FGrid->setColumnWidth(TQueuedSMTPEmailJobsModel::NumberColumn, 24);
+    SpanEmptyQueueRow();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FGrid);
@@ -118,9 +119,20 @@ void TQueuedSMTPEmailJobsDisplayFrame::RefreshDisplay()
     const int row = FGrid->currentIndex().row();
     const int column = std::max(FGrid->currentIndex().column(), 0);
     FModel->Refresh();
+    SpanEmptyQueueRow();
     if (row >= 0 && row < FModel->rowCount())
         FGrid->setCurrentIndex(FModel->index(row, column));
     FGrid->viewport()->update();
+}
+
+// "No jobs queued." stands alone in its row: it reads across the job columns rather than being
+// cut to the width of the name column.
+void TQueuedSMTPEmailJobsDisplayFrame::SpanEmptyQueueRow()
+{
+    FGrid->clearSpans();
+    if (FQueue.Count() == 0)
+        FGrid->setSpan(0, TQueuedSMTPEmailJobsModel::NameColumn, 1,
+                       TQueuedSMTPEmailJobsModel::ColumnCount - TQueuedSMTPEmailJobsModel::NameColumn);
 }
 
 QString TQueuedSMTPEmailJobsDisplayFrame::GetGridColumnWidths() const

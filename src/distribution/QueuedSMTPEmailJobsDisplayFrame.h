@@ -41,6 +41,7 @@ protected:
 
 private:
     void BuildPopupMenu();
+    void SpanEmptyQueueRow();
     // The job of the grid's current row; -1 when that row holds none.
     int SelectedJob() const;
     template <typename Operation>

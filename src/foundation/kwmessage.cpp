@@ -190,7 +190,8 @@ void ShowErrorDialogWithDebugInfo(const QString& text, const QString& detail, co
 
 int ShowConfirmDialog(const QString& name, const QString& text, int32_t helpContext, bool& askFlag)
 {
-    const int result = ShowCheckBoxDialog(TSound::Warning, QStringLiteral("Confirm"), TMsgDlgType::mtConfirmation,
+    const int result = ShowCheckBoxDialog(TSound::Warning, TranslateText(QStringLiteral("Confirm"), 622),
+                                          TMsgDlgType::mtConfirmation,
                                           Buttons({mbYes, mbNo, mbCancel, mbHelp}),
                                           QStringLiteral("Don't ask me this again."), text, helpContext, askFlag);
     if (PresenterDebugLogEnabled())
@@ -201,7 +202,7 @@ int ShowConfirmDialog(const QString& name, const QString& text, int32_t helpCont
 
 int ShowInformationDialog(const QString& name, const QString& text, int32_t helpContext, bool& tellFlag)
 {
-    const int result = ShowCheckBoxDialog(TSound::Information, QStringLiteral("Information"),
+    const int result = ShowCheckBoxDialog(TSound::Information, MessageKindTitle(TMsgDlgType::mtInformation),
                                           TMsgDlgType::mtInformation, Buttons({mbOK, mbCancel, mbHelp}),
                                           QStringLiteral("Don't tell me about this again."), text, helpContext,
                                           tellFlag);
@@ -213,7 +214,7 @@ int ShowInformationDialog(const QString& name, const QString& text, int32_t help
 
 int ShowWarningDialog(const QString& name, const QString& text, int32_t helpContext, bool& tellFlag)
 {
-    const int result = ShowCheckBoxDialog(TSound::Warning, QStringLiteral("Warning"), TMsgDlgType::mtWarning,
+    const int result = ShowCheckBoxDialog(TSound::Warning, MessageKindTitle(TMsgDlgType::mtWarning), TMsgDlgType::mtWarning,
                                           Buttons({mbOK, mbHelp}), QStringLiteral("Don't tell me about this again."),
                                           text, helpContext, tellFlag);
     if (PresenterDebugLogEnabled())

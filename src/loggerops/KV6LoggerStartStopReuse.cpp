@@ -403,8 +403,9 @@ void ReadBeforeReuse(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, 
         return;
     CloseLoggerOperationProgress(caller);
     int response = mrCancel;
-    ShowVerifyDialog(QStringLiteral("The data from this logger has not been recently read. Do you wish to read the "
-                                    "data and save it before re-using the logger ?"),
+    ShowVerifyDialog(NamingLogger(QStringLiteral("The data from this logger has not been recently read. Do you wish "
+                                                 "to read the data and save it before re-using the logger ?"),
+                                  window),
                      response, ModeChangeHelp::ReadBeforeReuse);
     if (response == mrNo) {
         facade.SetLoggerError(caller, KV6Result::OK, QStringLiteral("User elected not to read data before reuse"));

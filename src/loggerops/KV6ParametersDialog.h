@@ -220,6 +220,7 @@ private:
     QWidget* BuildSideColumn();
     void ConnectChangeHandlers();
     void FillResolutionCombo();
+    void SelectResolution(double resolution);
     double GetResolutionFromCombo() const;
     void SetStartPickers(TDateTime local);
     TDateTime StartPickersLocal() const;

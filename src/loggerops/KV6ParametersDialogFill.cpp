@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -165,7 +166,7 @@ void TProgramParametersForm::UpdateControlsFromLoggerInterface()
     FUnitsFahrenheit = IsJovClass(cls) ? GlobalSettings().GeneralOptions.Units == 1 : facade.GetUnitsFahrenheit();
     ApplyUnitsToControls();
     FYoltMinimum->SetCelsiusValue(float(facade.GetMinimumTemperature()));
-    SelectComboText(FYoltResolution, SafeFormat(QStringLiteral("%1.2f"), {facade.GetResolution()}), 1);
+    SelectResolution(facade.GetResolution());
     const bool startAt = facade.GetStartOnDateTimeEnable();
     // An Orvo set to start at a date keeps the span to that date where its delay goes: proposed as a
     // delay it would carry the last trip's date into the next one.
@@ -213,7 +214,7 @@ void TProgramParametersForm::LoadControlsFromNPS(const TNamedParameterSet& set)
     FUnitsFahrenheit = set.Fahrenheit;
     ApplyUnitsToControls();
     FYoltMinimum->SetCelsiusValue(float(set.MinTemperature));
-    SelectComboText(FYoltResolution, SafeFormat(QStringLiteral("%1.2f"), {set.Resolution}), 1);
+    SelectResolution(set.Resolution);
     FStartAtDateAndTime->setChecked(set.StartOnDateTimeEnable);
     FStartAfterDelay->setChecked(!set.StartOnDateTimeEnable);
     const TDateTime startUTC = set.StartOnUTCDateTime;
@@ -345,6 +346,22 @@ void TProgramParametersForm::FillResolutionCombo()
     FYoltResolution->addItems(YoltResolutionTexts(FUnitsFahrenheit));
     SetComboIndexClamped(FYoltResolution, index < 0 ? 1 : index);
     FFilling = wasFilling;
+}
+
+// A resolution off the usual steps (a logger programmed elsewhere) is shown as it stands and kept
+// as it stands until the user picks another: a usual step put in its place would be written
+// without the user having chosen it.
+void TProgramParametersForm::SelectResolution(double resolution)
+{
+    const QString text = QLocale::c().toString(resolution, 'f', 2);  // as the list writes its steps
+    const QSignalBlocker block(FYoltResolution);
+    if (FYoltResolution->findText(text) < 0) {
+        int at = 0;
+        while (at < FYoltResolution->count() && YoltResolutionFromText(FYoltResolution->itemText(at)) < resolution)
+            ++at;
+        FYoltResolution->insertItem(at, text);
+    }
+    SelectComboText(FYoltResolution, text, 1);
 }
 
 double TProgramParametersForm::GetResolutionFromCombo() const

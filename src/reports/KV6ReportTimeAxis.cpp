@@ -78,26 +78,58 @@ std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lin
     const std::size_t n = lines.size();
     std::vector<TTimeAxisLabel> labels(n);
     std::vector<double> halves(n, 0.0);
+    const auto place = [&](std::size_t i, const QString& label) {
+        halves[i] = width(label) / 2;
+        labels[i] = {label, lines[i].X, true};
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        labels[i].X = lines[i].X;
+    // The first line after a change of zone names its zone before any other label is placed: the
+    // hour the clocks go back is shown twice, and only the zone tells the two apart. Only another
+    // change too close before it hands the naming on.
     double lastRight = -std::numeric_limits<double>::infinity();
+    bool handedOn = false;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!lines[i].NewZone && !handedOn)
+            continue;
+        const QString named = text(lines[i], true);
+        handedOn = lines[i].X - width(named) / 2 < lastRight + gap;
+        if (handedOn)
+            continue;
+        place(i, named);
+        lastRight = lines[i].X + halves[i];
+    }
+    // Where the next label placed so far starts, from each line on.
+    const auto nextLefts = [&] {
+        std::vector<double> nextLeft(n + 1, std::numeric_limits<double>::infinity());
+        for (std::size_t i = n; i-- > 0;)
+            nextLeft[i] = labels[i].Drawn ? labels[i].X - halves[i] : nextLeft[i + 1];
+        return nextLeft;
+    };
+    // A day's first line names its zone too, where that leaves the changes their room; one with no
+    // room hands the naming on to the next line.
+    std::vector<double> nextLeft = nextLefts();
+    lastRight = -std::numeric_limits<double>::infinity();
     bool naming = false;
     for (std::size_t i = 0; i < n; ++i) {
-        labels[i].X = lines[i].X;
+        if (labels[i].Drawn) {
+            lastRight = lines[i].X + halves[i];
+            naming = false;
+            continue;
+        }
         naming = naming || lines[i].NewDay || lines[i].NewZone;
         if (!naming)
             continue;
         const QString named = text(lines[i], true);
         const double half = width(named) / 2;
-        if (lines[i].X - half < lastRight + gap)
+        if (lines[i].X - half < lastRight + gap || lines[i].X + half + gap > nextLeft[i + 1])
             continue;
-        labels[i] = {named, lines[i].X, true};
-        halves[i] = half;
+        place(i, named);
         lastRight = lines[i].X + half;
         naming = false;
     }
-    // Where the next zone label starts, from each line on.
-    std::vector<double> nextLeft(n + 1, std::numeric_limits<double>::infinity());
-    for (std::size_t i = n; i-- > 0;)
-        nextLeft[i] = labels[i].Drawn ? labels[i].X - halves[i] : nextLeft[i + 1];
+    // Plain times fill the room left between them.
+    nextLeft = nextLefts();
     lastRight = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
         if (!labels[i].Drawn) {
@@ -105,8 +137,7 @@ std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lin
             const double half = width(plain) / 2;
             if (lines[i].X - half < lastRight + gap || lines[i].X + half + gap > nextLeft[i + 1])
                 continue;
-            labels[i] = {plain, lines[i].X, true};
-            halves[i] = half;
+            place(i, plain);
         }
         lastRight = lines[i].X + halves[i];
     }

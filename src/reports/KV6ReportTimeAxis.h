@@ -72,10 +72,11 @@ struct TTimeAxisLabel
     bool Drawn = false;
 };
 
-// The time label of each line and whether it is printed, `gap` apart. A label that names its zone
-// (a day's first line, the first after a change of zone) is placed first; one that would run into
-// the zone label before it hands the naming on to the next line, so that every zone the axis
-// passes is named. Plain times fill the room left between them. `text` writes a line's label, with
+// The time label of each line and whether it is printed, `gap` apart. The first line after a
+// change of zone (daylight saving begins or ends) always names its zone: it is placed first, and
+// only another change too close before it hands the naming on to the next line. A day's first
+// line (and the axis's) names its zone too where that leaves the changes their room, else hands
+// the naming on. Plain times fill the room left between them. `text` writes a line's label, with
 // or without its zone; `width` measures one.
 std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lines,
                                            const std::function<QString(const TTimeAxisLine&, bool)>& text,

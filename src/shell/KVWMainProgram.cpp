@@ -30,8 +30,9 @@
 #include "shell/kwinit.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
-#include <QLocale>
+#include <QTimeZone>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -287,12 +288,14 @@ bool DebuggerPresent()
     return false;
 }
 
+// The build's own moment, as its build folder fixed it: the wall clock where it was built and the
+// same instant in UTC. The compiler's date and time name no zone, and read in the zone the program
+// runs in they would put the build hours away from where it was.
 QString BuildDateText()
 {
-    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(__DATE__ " " __TIME__).simplified(),
-                                                    QStringLiteral("MMM d yyyy hh:mm:ss"));
-    return QStringLiteral("%1 (%2)").arg(local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                         local.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(KVW_BUILD_EPOCH, QTimeZone::utc());
+    return QStringLiteral("%1 (%2)").arg(QStringLiteral(KVW_BUILD_LOCAL),
+                                         utc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 int RunMainProgram(const QStringList& arguments)

@@ -1,4 +1,5 @@
 #include "foundation/KV6ProgressIndication.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/kwmessage.h"
 
@@ -113,6 +114,29 @@ TEST_F(MessageDialogs, CheckBoxDialogsUpdateTheirFlagOnlyOnAnAnswer)
     EXPECT_EQ(presenter.Requests.back().CheckBoxText, QStringLiteral("Don't tell me about this again."));
     ShowInformationDialog(QStringLiteral("n"), QStringLiteral("t"), 0, flag);
     EXPECT_EQ(presenter.Requests.back().Buttons, Buttons({mbOK, mbCancel, mbHelp}));
+}
+
+// The check-box dialogs' titles are in the program's language, as the other dialogs' are.
+TEST_F(MessageDialogs, CheckBoxDialogTitlesAreTranslated)
+{
+    struct TCase {
+        int language;
+        const char* confirm;
+        const char* warning;
+        const char* information;
+    };
+    const TCase cases[] = {{1, "Confirm", "Warning", "Information"}, {5, "Bestätigen", "Warnung", "Information"}};
+    for (const TCase& c : cases) {
+        SetCurrentLanguage(c.language);
+        bool flag = true;
+        ShowConfirmDialog(QStringLiteral("n"), QStringLiteral("t"), 0, flag);
+        EXPECT_EQ(presenter.Requests.back().Title, QString::fromUtf8(c.confirm));
+        ShowWarningDialog(QStringLiteral("n"), QStringLiteral("t"), 0, flag);
+        EXPECT_EQ(presenter.Requests.back().Title, QString::fromUtf8(c.warning));
+        ShowInformationDialog(QStringLiteral("n"), QStringLiteral("t"), 0, flag);
+        EXPECT_EQ(presenter.Requests.back().Title, QString::fromUtf8(c.information));
+    }
+    SetCurrentLanguage(1);
 }
 
 TEST_F(MessageDialogs, SoundsFollowTheirSettingsAndTheDebugLogCanBeOff)

@@ -66,7 +66,9 @@ TEST_F(ModeChangeTest, StopReuseAndStartTakeTheLoggerRoundItsModes)
     ASSERT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     ASSERT_EQ(Questions().size(), 2) << Questions().join(u'|').toStdString();
     EXPECT_TRUE(Questions()[0].startsWith("Do you wish to re-use the Kelvanorix logger ?\r\rLogger R0004660"));
-    EXPECT_TRUE(Questions()[1].startsWith("The data from this logger has not been recently read."));
+    EXPECT_EQ(Questions()[1], "The data from this logger has not been recently read. Do you wish to read the data and "
+                              "save it before re-using the logger ?\r\rLogger R0004660 (" +
+                                  WindowDataSet().LoggerDescription + ")");
     EXPECT_EQ(SimulatedJovMode(), kReady);
     EXPECT_EQ(WindowDataSet().LoggerMode, KV6LoggerMode::Ready);
     EXPECT_EQ(WindowDataSet().DataSource, KV6DataSetSource::Kernel);

@@ -179,8 +179,9 @@ TEST(ReportTimeAxis, EachLineHasTheZoneOfItsInstant)
     EXPECT_EQ(named, 2);  // CET at the first line, CEST from 03:00
 }
 
-// Time labels 10 mm apart, a bare time 8 mm wide and one naming its zone 14 mm: the label that
-// names a zone keeps its place before plain times, and one with no room hands the name on.
+// Time labels 10 mm apart, a bare time 8 mm wide and one naming its zone 14 mm: the first line
+// after a change always names its zone, a day's first label gives way to it, and plain times fill
+// the room left.
 TEST(ReportTimeAxis, EveryZoneTheAxisPassesIsNamedByALabel)
 {
     struct TCase {
@@ -191,8 +192,8 @@ TEST(ReportTimeAxis, EveryZoneTheAxisPassesIsNamedByALabel)
     const TCase cases[] = {
         {"no change", {0}, {"0 Z", "2", "3", "4", "5"}},
         {"a change after a plain time", {0, 3}, {"0 Z", "3 Z", "5"}},
-        {"a change too close to the day before", {0, 1}, {"0 Z", "2 Z", "4", "5"}},
-        {"two changes too close", {0, 1, 2}, {"0 Z", "2 Z", "4", "5"}},
+        {"a change too close to the day before", {0, 1}, {"1 Z", "3", "4", "5"}},
+        {"two changes too close: the later hands the name on", {0, 1, 2}, {"1 Z", "3 Z", "5"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -214,6 +215,46 @@ TEST(ReportTimeAxis, EveryZoneTheAxisPassesIsNamedByALabel)
                 drawn.push_back(label.Text);
         EXPECT_EQ(drawn, c.Drawn);
     }
+}
+
+// The hour the clocks go back in Berlin is shown twice: the first line after the change names CET
+// even where the line before it has just named CEST, so no two labels read alike.
+TEST(ReportTimeAxis, TheFirstLineAfterTheClocksGoBackNamesItsZone)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    TTimeAxisRange range;
+    range.Start = ToDays(QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()));  // 02:30 CEST
+    range.End = range.Start + 3 * kHour;
+    range.MinorStep = kHour / 2;
+    range.MajorStep = 3 * kHour;
+    range.PlotLeft = 0;
+    range.PlotRight = 60;
+    range.MillimetresPerDay = 10 / range.MinorStep;
+    const QTimeZone recorded(7200);  // the trip was read in summer time
+    TTimeAxisZones zones{ToZone(recorded), FromZone(recorded), ToZone(berlin)};
+    zones.ZoneAt = [berlin](TDateTime t) { return berlin.abbreviation(ToUtc(t)); };
+    const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones);
+    ASSERT_GE(lines.size(), 4U);
+    const auto text = [](const TTimeAxisLine& line, bool zone) {
+        const QString time = ToUtc(line.LabelTime).toString(QStringLiteral("hh:mm"));
+        return zone ? time + u' ' + line.Zone : time;
+    };
+    const auto width = [](const QString& label) { return label.contains(u' ') ? 14.0 : 8.0; };
+    const std::vector<TTimeAxisLabel> labels = TimeAxisLabels(lines, text, width, kGap);
+    ASSERT_EQ(labels.size(), lines.size());
+    std::size_t change = 1;
+    while (change < lines.size() &&
+           berlin.abbreviation(ToUtc(lines[change].Time)) == berlin.abbreviation(ToUtc(lines[change - 1].Time)))
+        ++change;
+    ASSERT_LT(change, lines.size());
+    const QDateTime at = ToUtc(lines[change].Time).toTimeZone(berlin);
+    EXPECT_TRUE(labels[change].Drawn);
+    EXPECT_EQ(labels[change].Text, at.toString(QStringLiteral("hh:mm")) + u' ' + at.timeZoneAbbreviation());
+    std::set<QString> drawn;
+    for (const TTimeAxisLabel& label : labels)
+        if (label.Drawn) {
+            EXPECT_TRUE(drawn.insert(label.Text).second) << "twice: " << label.Text.toStdString();
+        }
 }
 
 TEST(ReportTimeAxis, LabelsGiveWayToTheLeftOnlyForTheFirstDay)

@@ -57,6 +57,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTableView>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,28 @@ TEST_F(MainWindowTest, TheInformationPaneOffersItsPagesAndTheDebugPageOnlyToDeve
     QTest::mouseClick(Form().InfoPane().findChild<QWidget*>(QStringLiteral("InfoPaneClose")), Qt::LeftButton);
     EXPECT_FALSE(Form().InfoPaneVisible());
     EXPECT_FALSE(Form().InfoPane().isVisible());
+}
+
+// At the main window's first size the empty e-mail queue's line reads whole in the pane.
+TEST_F(MainWindowTest, TheEmptyEmailQueueLineReadsWholeInTheInformationPane)
+{
+    MainWindowInitialisationHooks(Form()).CreateEmailQueueDisplay();
+    Form().show();
+    Form().SetInfoPaneVisible(true);
+    QApplication::processEvents();
+    const auto* queue = Form().InfoPane().Page(TKVWInfoPane::EmailQueuePage)->findChild<TQueuedSMTPEmailJobsDisplayFrame*>();
+    ASSERT_NE(queue, nullptr);
+    auto* grid = queue->findChild<QTableView*>(QStringLiteral("FGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(WaitUntil([grid] { return grid->viewport()->width() > 0 && grid->isVisible(); }));
+    const QModelIndex line = grid->model()->index(0, 1);
+    const QString text = line.data().toString();
+    ASSERT_EQ(text, QStringLiteral("No jobs queued."));
+    const QRect cell = grid->visualRect(line);
+    const int textRight = cell.left() + 5 + grid->fontMetrics().horizontalAdvance(text);
+    EXPECT_LE(textRight, cell.right()) << "the cell cuts it short";
+    EXPECT_LE(textRight, grid->viewport()->width()) << "the pane cuts it short";
+    EXPECT_TRUE(grid->grab().save(test::ArtefactPath(QStringLiteral("shell/empty-email-queue.png"))));
 }
 
 TEST_F(MainWindowTest, TheInformationPanesDisplaysAreMadeWhenTheirPagesFirstShowWithTheSettingsColumns)

@@ -1,14 +1,21 @@
 #include "shell/ShellHelpers.h"
 
+#include "shell/KVWMainProgram.h"
+
 #include "platform/ComPortMapping.h"
 
 #include "support/QStringPrinter.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace kvw {
 namespace {
@@ -101,6 +108,35 @@ TEST(ShellHelpers, ComPortPresentWhenItsDeviceExists)
     EXPECT_TRUE(COMPortIsPresent(3, map));
     EXPECT_FALSE(COMPortIsPresent(4, map));
     EXPECT_FALSE(COMPortIsPresent(5, map));
+}
+
+// The build's moment is the build's: the program run in a zone far east or far west of UTC tells
+// the same local and UTC times, and the UTC time is one that has passed.
+TEST(ShellHelpers, TheBuildDateIsTheSameMomentInEveryZoneTheProgramRunsIn)
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    QStringList texts;
+    for (const char* zone : {"Pacific/Kiritimati", "America/St_Johns", "UTC"}) {
+        qputenv("TZ", zone);
+        tzset();
+        ASSERT_EQ(QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc(),
+                  QTimeZone(zone).offsetFromUtc(QDateTime(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc())))
+            << zone << ": the process runs in the zone";
+        texts << BuildDateText();
+    }
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
+    tzset();
+    EXPECT_EQ(texts.value(0), texts.value(1));
+    EXPECT_EQ(texts.value(0), texts.value(2));
+    const QRegularExpressionMatch parts =
+        QRegularExpression(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) \\((.+)\\)$")).match(texts.value(0));
+    ASSERT_TRUE(parts.hasMatch()) << texts.value(0).toStdString();
+    const QDateTime utc = QDateTime::fromString(parts.captured(2), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    ASSERT_TRUE(utc.isValid()) << texts.value(0).toStdString();
+    EXPECT_LE(QDateTime(utc.date(), utc.time(), QTimeZone::utc()), QDateTime::currentDateTimeUtc());
 }
 
 }  // namespace

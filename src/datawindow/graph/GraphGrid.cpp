@@ -212,6 +212,11 @@ std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid
                 label.Time += QLatin1Char(' ') + zone;
             lastZone = zone;
         }
+        // A label cut by the graph's right edge would be read as another time: it and the lines
+        // beyond it go unlabelled, as the sliver of a day at the left edge goes unnamed.
+        const int halfWidth = std::max(text.Width(label.Time), label.Date.isEmpty() ? 0 : text.Width(label.Date)) / 2;
+        if (x + halfWidth > view.Width)
+            break;
         labels.push_back(label);
     }
     // The day the view starts in, when no labelled line names it (a trip starting late in the day).

@@ -79,7 +79,8 @@ struct TTimeLabelText {
 // letters change (a change to or from daylight saving time within the view).
 // Every day the view shows is named once: at its first labelled line, and the day the view starts
 // in at the left, beside the value labels, when no line of that day is labelled and its date can
-// stand clear of the lines' texts.
+// stand clear of the lines' texts. A line whose label would run past the right edge, and any line
+// beyond it, goes unlabelled.
 std::vector<TGraphTimeLabel> TimeLabels(const TGraphView& view, const TGraphGrid& grid, const TTimeLabelText& text);
 
 struct TGraphValueLabel {

@@ -336,6 +336,9 @@ void TKV6GraphTab::RefreshPendingGraph()
 void TKV6GraphTab::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A graph drawn while the tab was hidden took its size from the page around it; shown at a
+    // size it had before, no resize comes to correct it.
+    KeepGraphSize();
     RefreshPendingGraph();
 }
 

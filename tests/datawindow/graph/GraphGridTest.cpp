@@ -145,6 +145,20 @@ TEST_F(GraphGrid, TimeLabelsShowTheDateWhenTheDayChanges)
         }
     }
 
+    // A line whose label would run past the right edge goes unlabelled: at 400 pixels a day the
+    // 06:00 line stands at 200, and its 30-pixel label ends at 215.
+    for (const int width : {215, 214}) {
+        SCOPED_TRACE(width);
+        const TGraphView view{44926.75, 400, 10, 10, width, 100};
+        TGraphGrid grid;
+        grid.TimeMajor = 1;
+        grid.TimeStep = 0.25;
+        grid.TimeFirst = 44926.75;
+        const std::vector<TGraphTimeLabel> labels = TimeLabels(view, grid, text);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.back().Time, width == 215 ? QStringLiteral("06:00") : QStringLiteral("00:00 UTC"));
+    }
+
     // A relative time base counts days and seconds show below 59-second steps.
     const TGraphView relative{0.999, 1440 * 60, 10, 10, 400, 100};
     TGraphGrid grid;

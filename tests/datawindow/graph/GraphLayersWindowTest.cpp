@@ -153,13 +153,14 @@ TEST_F(GraphLayersWindow, TraceLimitsGridAndLabelsOfAKnownTrip)
     text.ValueLabelWidth = metrics.horizontalAdvance(DisplayTemperatureWithUnit(-123.45));
     text.DataStart = d.FirstSampleTime();  // the border before midnight holds no day to name
     const std::vector<TGraphTimeLabel> labels = TimeLabels(View(), grid, text);
-    ASSERT_GE(labels.size(), 8U);
+    ASSERT_EQ(labels.size(), 7U);
     EXPECT_EQ(labels[0].Date, QStringLiteral("01/01/2023"));  // midnight at x 10 would overlap the values
     EXPECT_EQ(labels[0].Time, QStringLiteral("03:00 UTC"));
     EXPECT_EQ(labels[1].Time, QStringLiteral("06:00"));
     EXPECT_TRUE(labels[1].Date.isEmpty());
-    EXPECT_EQ(labels[7].Date, QStringLiteral("02/01/2023"));
-    EXPECT_EQ(labels[7].Time, QStringLiteral("00:00 UTC"));
+    // The next midnight stands at the right edge, where its label would be cut: it has none.
+    EXPECT_EQ(labels[6].Time, QStringLiteral("21:00"));
+    EXPECT_LE(labels[6].X + text.Width(labels[6].Time) / 2, View().Width);
     const int h = d.GraphHeightPixels;
     EXPECT_GT(Ink(GraphLayer::TimeLabels, QRect(labels[1].X - 10, h - 30, 20, 30)), 10);
     EXPECT_EQ(Ink(GraphLayer::TimeLabels, QRect(X(1) - 3, h - 30, 6, 30)), 0);

@@ -303,6 +303,31 @@ TEST_P(EveryFamily, AReadTripOpensWithItsWholeTraceInView)
     }
 }
 
+// A read into a window whose Graph tab was shown before and is behind the Summary now: the graph
+// it opens on is drawn to the size it is shown at, so the time labels stand inside it.
+TEST_F(LoggerMainWindowTest, AReadIntoAWindowWhoseGraphWasShownBeforeDrawsTheGraphAtItsSize)
+{
+    Attach({Logger(kFamilies[2], 120, true)});
+    GlobalSettings().Prompts.RecalibrateLogger = false;
+    Command("QueryLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    TKV6MDIChildDataForm& window = Window();
+    window.SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    window.SetChildActiveTab(ChildTab::Summary);
+    QCoreApplication::processEvents();
+    Command("ReadLogger");
+    ASSERT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
+    ASSERT_EQ(&Window(), &window) << "the read is shown in the same window";
+    window.SetChildActiveTab(ChildTab::Graph);
+    QCoreApplication::processEvents();
+    Grab(QStringLiteral("read-into-a-window-shown-before"));
+    const QWidget& image = window.Graph().GraphImage();
+    ASSERT_TRUE(image.isVisible());
+    const TGraphView view = GraphViewOf(window.DataSet());
+    EXPECT_EQ(QSize(view.Width, view.Height), image.size());
+}
+
 // A temperature and humidity Jov3 stopped after 300 one-minute samples with a marker after the
 // hundredth: the query, the read and the saved file tell one count, one start and one first sample.
 TEST_F(LoggerMainWindowTest, AQueryTheReadAndTheSavedFileAgreeOnTheTrip)

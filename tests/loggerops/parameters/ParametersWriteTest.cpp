@@ -6,6 +6,7 @@
 #include "foundation/StringUtilities.h"
 #include "loggermodel/MetaStringsRoutines.h"
 #include "loggersim/OrvoSimLoggerModel.h"
+#include "loggersim/PavoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "loggercomms/DebugLines.h"
 #include "shell/KVWDebugPage.h"
@@ -72,6 +73,76 @@ TEST_P(EveryFamily, ShowsTheLoggersParametersAndWritesTheChangedOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, EveryFamily, ::testing::Values(kJov, kOrvo, kPavo),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
+// Every programmable value the facade holds, in the logger's own units, to compare two reads.
+QStringList HeldParameters(const TKV6LoggerInterface& f)
+{
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    QStringList held{QStringLiteral("mode %1").arg(f.GetLoggingMode()),
+                     QStringLiteral("period ") + number(f.GetSamplePeriod()),
+                     QStringLiteral("delay ") + number(f.GetStartDelay()),
+                     QStringLiteral("user data ") + f.GetUserData(),
+                     QStringLiteral("fahrenheit %1").arg(f.GetUnitsFahrenheit()),
+                     QStringLiteral("minimum ") + number(f.GetMinimumTemperature()),
+                     QStringLiteral("resolution ") + number(f.GetResolution()),
+                     QStringLiteral("flags %1%2%3%4%5%6%7")
+                         .arg(f.GetLoopOverwrite())
+                         .arg(f.GetStartWithButton())
+                         .arg(f.GetStopWithButton())
+                         .arg(f.GetMarkWithButton())
+                         .arg(f.GetReuseWithButton())
+                         .arg(f.GetEnableLED())
+                         .arg(f.GetUpperLimitExternalAlarm())};
+    for (int channel = 1; channel <= 2; ++channel)
+        held << QStringLiteral("channel %1: %2 %3 %4 %5 %6 %7")
+                    .arg(channel)
+                    .arg(number(f.GetUpperLimit(channel)), number(f.GetLowerLimit(channel)))
+                    .arg(f.GetAlarmDelay(channel))
+                    .arg(f.GetSREEnable(channel))
+                    .arg(f.GetSREDelay(channel))
+                    .arg(f.GetSRELimit(channel));
+    return held;
+}
+
+class EachTemperatureLogger : public ParametersDialogTest, public ::testing::WithParamInterface<Family> {};
+
+// The dialog shows what the logger holds, and OK with nothing changed leaves the logger as it was:
+// a value the dialog cannot show as it stands must not be replaced by one the user never chose.
+// A Pavo holds a Yolt resolution of 0.25, which is not one of the dialog's usual steps.
+TEST_P(EachTemperatureLogger, OKWithNothingChangedKeepsEveryValueTheLoggerHeld)
+{
+    const Family& family = GetParam();
+    Attach({ReadyLogger(family)});
+    Query();
+    // Limits the logger holds in its own steps, which need not be the dialog's.
+    Answers = {mbYes};
+    ASSERT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
+        form.Channel(1).UpperTemperature->SetCelsiusValue(4.3F);
+        form.Channel(1).LowerTemperature->SetCelsiusValue(-1.7F);
+        form.OKButton()->click();
+    }));
+    Query();
+    const QStringList before = HeldParameters(Facade());
+    if (family.model == sim::TSimModel::Pavo) {
+        ASSERT_EQ(Facade().GetResolution(), sim::TPavoSimIdentity{}.resolution / 100.0);
+    }
+    Answers = {mbYes};  // a new Jov's limits of 0 and 0 are asked about
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        if (family.model == sim::TSimModel::Pavo) {
+            EXPECT_EQ(form.YoltResolutionCombo()->currentText(),
+                      QString::number(sim::TPavoSimIdentity{}.resolution / 100.0, 'f', 2));
+        }
+        form.OKButton()->click();
+        EXPECT_FALSE(form.isVisible()) << ShownText();
+    }));
+    Query();
+    EXPECT_EQ(HeldParameters(Facade()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, EachTemperatureLogger,
+                         ::testing::Values(Family{"Jov3a", sim::TSimModel::Jov3a, false},
+                                           Family{"Orvo", sim::TSimModel::Orvo, false}, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
 // The Debug page's "Packet" and "Command" boxes reach the engines: a query (a read) and a write of
