@@ -368,7 +368,7 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
 }
 
 // The longer routes (a lost answer waits out its time-outs) are shared out in parts of about a
-// minute and a half each, so that the entries take about as long as each other.
+// minute each, so that the entries take about as long as each other.
 std::vector<TWindowCase> WindowCases()
 {
     struct TRoute {
@@ -378,10 +378,10 @@ std::vector<TWindowCase> WindowCases()
         int lostParts[3];
     };
     const TRoute routes[] = {
-        {"Start", TWindowRoute::Start, {1, 1, 1}, {1, 2, 1}},
+        {"Start", TWindowRoute::Start, {1, 2, 1}, {1, 2, 1}},
         {"Stop", TWindowRoute::Stop, {1, 1, 1}, {1, 1, 1}},
-        {"Reuse", TWindowRoute::Reuse, {1, 1, 1}, {2, 2, 1}},
-        {"Parameters", TWindowRoute::Parameters, {2, 2, 2}, {4, 3, 2}},
+        {"Reuse", TWindowRoute::Reuse, {2, 2, 1}, {2, 2, 1}},
+        {"Parameters", TWindowRoute::Parameters, {3, 2, 2}, {4, 3, 2}},
     };
     const Family families[] = {kJov, kOrvo, kPavo};
     std::vector<TWindowCase> cases;
