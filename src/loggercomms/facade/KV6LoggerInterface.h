@@ -18,9 +18,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 

@@ -193,7 +193,8 @@ void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber)
 // after the last, as a logger put in the reader meanwhile would take whatever is written next. A
 // step that failed, or another logger answering, ends them; once a step was written, another
 // logger answering is told as a swap during the write.
-bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber, std::span<const std::function<void()>> steps)
+bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber,
+                                          std::span<const std::function<void()>> steps)
 {
     for (std::size_t i = 0; i <= steps.size(); ++i) {
         if (lastResultCode_ != KV6Result::OK)
@@ -264,7 +265,8 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
         return;
     WriteParameterSteps(serialNumber, factoryResetNeeded);
     // Nothing is written back to another logger.
-    if (lastResultCode_ == kNotTheLoggerRead || (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
+    if (lastResultCode_ == kNotTheLoggerRead ||
+        (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
         return;
     if (lastResultCode_ != KV6Result::OK) {
         RestoreParameters(serialNumber, lastResultCode_, lastResultText_);
