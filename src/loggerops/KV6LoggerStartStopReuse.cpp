@@ -36,6 +36,11 @@ constexpr TKV6InterfaceResult kStartRefusedLogging = 94;
 constexpr TKV6InterfaceResult kStartRefusedStopped = 95;
 constexpr TKV6InterfaceResult kFailedToStart = 104;
 constexpr TKV6InterfaceResult kFailedToReuse = 106;
+// The stop results that say for certain that the logger did not stop.
+constexpr TKV6InterfaceResult kStopRefusedStartDelay = 98;
+constexpr TKV6InterfaceResult kStopRefusedStopped = 99;
+constexpr TKV6InterfaceResult kStopRefusedReady = 100;
+constexpr TKV6InterfaceResult kFailedToStop = 105;
 
 // The confirmations name the logger the window shows, as its title does, so that the answer is
 // about that logger and no other.
@@ -251,6 +256,51 @@ void DoStartLogger()
     DoStartLogger(target);
 }
 
+namespace {
+
+// A stop whose answer, or the check after it, was lost may have been taken.
+bool StopMayHaveTaken(TKV6InterfaceResult result)
+{
+    return result != KV6Result::OK && result != kStopRefusedStartDelay && result != kStopRefusedStopped &&
+           result != kStopRefusedReady && result != kFailedToStop;
+}
+
+// The logger's information read back after such a stop tells whether it took it: true with the
+// result OK when it reads Stopped, or with the stop's failure when it reads otherwise. When it
+// cannot be read, the logger may have stopped: said and logged, naming it, and false.
+bool StopReadBackOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target)
+{
+    static const QString caller = QStringLiteral("DoStopLogger");
+    const TKV6InterfaceResult stopped = facade.LastResultCode();
+    const QString unconfirmed = facade.LastResultText();
+    ShowLoggerOperationProgress(Translate(QStringLiteral("Reading logger information ...")));
+    const bool readBack = ReadBackFromTargetOK(facade, caller, target, QStringLiteral("stopped"));
+    if (facade.LastResultCode() == kNotTheLoggerRead) {  // the command reached the target, taken out after it
+        TellOtherLogger(facade, caller, ModeChangeHelp::Stopping);
+        return false;
+    }
+    if (readBack) {
+        if (facade.GetLoggerMode() == KV6LoggerMode::Stopped)
+            facade.SetLoggerResultOK();
+        else
+            facade.SetLoggerError(caller, stopped, unconfirmed);
+        return true;
+    }
+    window.SetChildActiveTab(kSummaryTab);
+    const QString text = unconfirmed.contains(LoggerSerialNumberText(target.SerialNumber()))
+                             ? unconfirmed
+                             : SafeFormat(QStringLiteral("Logger %s may have been stopped: its mode could not be read "
+                                                         "back (%s). Query the logger before starting or re-using it."),
+                                          {LoggerSerialNumberText(target.SerialNumber()), ResultCodeText(stopped)});
+    EventLogWarning(text);
+    CloseCurrentLoggerInterfaceIfOpen(caller);
+    CloseLoggerOperationProgressAndShowError(caller, text, ModeChangeHelp::Stopping);
+    facade.SetLoggerError(caller, stopped, text);
+    return false;
+}
+
+}  // namespace
+
 void DoStopLogger(TLoggerTarget& target)
 {
     static const QString caller = QStringLiteral("DoStopLogger");
@@ -276,6 +326,8 @@ void DoStopLogger(TLoggerTarget& target)
         TellOtherLogger(facade, caller, ModeChangeHelp::Stopping);
         return;
     }
+    if (StopMayHaveTaken(facade.LastResultCode()) && !StopReadBackOK(*window, facade, target))
+        return;
     window->UpdateFromLoggerInterface(facade);
     window->SetChildActiveTab(kSummaryTab);
     if (facade.LastResultCode() != KV6Result::OK) {

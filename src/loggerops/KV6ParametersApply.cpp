@@ -19,6 +19,7 @@
 #include "loggerops/KV6NPSColourEnforcement.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "settings/ProgramSettings.h"
 #include "controls/NamedParameterSelectionFrame.h"
@@ -305,9 +306,18 @@ bool TParametersWriter::Write(const QString& name)
     // The logger whose parameters the dialog shows, checked when the write began.
     WriteSetToLogger(facade_, dialog_.LoggerShown().serialNumber, set, frn, UnlockingPassPhrase(), dialog_.PendingPassPhrase());
     if (facade_.LastResultCode() != KV6Result::OK) {
+        // A write cut short may have left part of it in the logger, or in another one put in the
+        // reader meanwhile: the text says which, and the event log keeps it.
+        const bool changed = facade_.LastResultCode() == kNotTheLoggerRead ||
+                             facade_.LastParameterWriteOutcome() == TParameterWriteOutcome::Incomplete;
+        if (changed)
+            EventLogError(SafeFormat(T("Logger %s: parameters not written: %s"),
+                                     {LoggerSerialNumberText(dialog_.LoggerShown().serialNumber),
+                                      facade_.LastResultText()}));
         CloseLoggerOperationProgressAndShowError(
             caller,
-            SafeFormat(T("Unable to update parameters in logger\r\r    Error: \"%s\""), {facade_.GetResultCodeText()}),
+            SafeFormat(T("Unable to update parameters in logger\r\r    Error: \"%s\""),
+                       {changed ? facade_.LastResultText() : facade_.GetResultCodeText()}),
             ApplyHelp::UpdateFailed);
         return false;
     }
@@ -401,6 +411,19 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         written = TParametersWriter(dialog).DecideAndWrite(name);
         if (TKV6MDIChildDataForm* window = dialog.Window()) {
             facade.ReadKernelInformation();
+            // The window keeps the logger it showed: information not read whole, or read from
+            // another logger answering now, is not shown in it.
+            if (facade.LastResultCode() != KV6Result::OK)
+                return written;
+            if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown())) {
+                const QString text = SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are "
+                                                  "shown (%s); it was left as it is."),
+                                                 {LoggerIdentityText(LoggerNamedBy(facade)),
+                                                  LoggerIdentityText(dialog.LoggerShown())});
+                EventLogError(text);
+                CloseLoggerOperationProgressAndShowError(caller, text, ParametersDialogHelp::NotReady);
+                return written;
+            }
             window->UpdateFromLoggerInterface(facade);
             window->SetChildActiveTab(kSummaryTab);
             window->RefreshChildViews();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -401,9 +402,12 @@ private:
     bool SameLoggerThroughoutOK(const QString& context, std::uint32_t first, std::uint32_t during);
     bool TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6LoggerMode modeRead);
     void WriteStartDelayOrStartTimeAsSet();
-    void WriteParameterSteps(std::uint8_t factoryResetNeeded);
+    void WriteParameterSteps(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded);
+    bool StepsOnLoggerOK(std::uint32_t serialNumber, std::span<const std::function<void()>> steps);
+    bool SwappedDuringWrite(std::uint32_t serialNumber);
+    void TellSwappedDuringWrite(std::uint32_t serialNumber);
     void NoteParametersRead();
-    void RestoreParameters(TKV6InterfaceResult failure, QString failureText);
+    void RestoreParameters(std::uint32_t serialNumber, TKV6InterfaceResult failure, QString failureText);
     TLoggerParameterImage TakeParameterImage() const;
     void PutParameterImage(const TLoggerParameterImage& image);
     void ForgetWriteState();

@@ -3,7 +3,9 @@
 
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 
 namespace kvw {
 
@@ -175,7 +177,56 @@ void TKV6LoggerInterface::UpdateFactoryResetNeeded(std::uint8_t value, bool veri
 
 // ---- the whole write ---------------------------------------------------------------------------
 
-void TKV6LoggerInterface::WriteParameterSteps(std::uint8_t factoryResetNeeded)
+// Another logger answered once part of the parameters was written: either logger may hold part.
+void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber)
+{
+    lastWriteOutcome_ = TParameterWriteOutcome::Incomplete;
+    SetLoggerError(QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
+                   QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
+                                  "parameters, and logger %2 in its place part of them. Query both loggers and write "
+                                  "their parameters again.")
+                       .arg(LoggerSerialNumberText(serialNumber), GetSerialNumberText()));
+    LogLine(QStringLiteral("Parameters not written: %1").arg(lastResultText_));
+}
+
+// Runs write steps on logger `serialNumber` alone: its serial number is read before each step and
+// after the last, as a logger put in the reader meanwhile would take whatever is written next. A
+// step that failed, or another logger answering, ends them; once a step was written, another
+// logger answering is told as a swap during the write.
+bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber,
+                                          std::span<const std::function<void()>> steps)
+{
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+        if (lastResultCode_ != KV6Result::OK)
+            return false;
+        if (!SameSerialNumberOK(serialNumber, QStringLiteral("WriteLoggerParameters"))) {
+            if (i > 0 && lastResultCode_ == kNotTheLoggerRead)
+                TellSwappedDuringWrite(serialNumber);
+            return false;
+        }
+        if (i == steps.size())
+            return true;
+        steps[i]();
+    }
+    return true;
+}
+
+// A step that failed may have failed on another logger put in the reader (it refuses this one's
+// key): true when that logger answers now, which is then told.
+bool TKV6LoggerInterface::SwappedDuringWrite(std::uint32_t serialNumber)
+{
+    const TKV6InterfaceResult failure = lastResultCode_;
+    const QString failureText = lastResultText_;
+    if (SameSerialNumberOK(serialNumber, QStringLiteral("WriteLoggerParameters")) ||
+        lastResultCode_ != kNotTheLoggerRead) {
+        SetLoggerError(QStringLiteral("WriteLoggerParameters"), failure, failureText);
+        return false;
+    }
+    TellSwappedDuringWrite(serialNumber);
+    return true;
+}
+
+void TKV6LoggerInterface::WriteParameterSteps(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded)
 {
     const std::function<void()> steps[] = {
         [this] { WriteLoggingMode(); },
@@ -188,11 +239,7 @@ void TKV6LoggerInterface::WriteParameterSteps(std::uint8_t factoryResetNeeded)
         [this] { WriteChannelParameters(); },
         [this, factoryResetNeeded] { UpdateFactoryResetNeeded(factoryResetNeeded, true); },
     };
-    for (const auto& step : steps) {
-        if (lastResultCode_ != KV6Result::OK)
-            return;
-        step();
-    }
+    StepsOnLoggerOK(serialNumber, steps);
 }
 
 void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded,
@@ -216,9 +263,13 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
     InitialiseMemoryWriteInterface();
     if (lastResultCode_ != KV6Result::OK)
         return;
-    WriteParameterSteps(factoryResetNeeded);
+    WriteParameterSteps(serialNumber, factoryResetNeeded);
+    // Nothing is written back to another logger.
+    if (lastResultCode_ == kNotTheLoggerRead ||
+        (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
+        return;
     if (lastResultCode_ != KV6Result::OK) {
-        RestoreParameters(lastResultCode_, lastResultText_);
+        RestoreParameters(serialNumber, lastResultCode_, lastResultText_);
         return;
     }
     lastWriteOutcome_ = TParameterWriteOutcome::Written;
@@ -278,7 +329,8 @@ void TKV6LoggerInterface::ForgetWriteState()
 
 // Writes the parameters the logger held before, so that a write cut short does not leave it with
 // a mixture; the result keeps the failure and says what the logger holds now.
-void TKV6LoggerInterface::RestoreParameters(TKV6InterfaceResult failure, QString failureText)
+void TKV6LoggerInterface::RestoreParameters(std::uint32_t serialNumber, TKV6InterfaceResult failure,
+                                            QString failureText)
 {
     const bool known = loggerParameters_.loggerClass == loggerClass_ && !loggerParameters_.first.empty();
     if (known) {
@@ -293,9 +345,13 @@ void TKV6LoggerInterface::RestoreParameters(TKV6InterfaceResult failure, QString
             [this] { WriteResolution(); },         [this] { WriteChannelParameters(); },
             [this] { if (loggerClass_ != KV6LoggerClass::Pavo) WriteFactoryResetNeeded(); },
         };
-        for (const auto& step : steps)
-            if (lastResultCode_ == KV6Result::OK)
-                step();
+        // Another logger put in meanwhile is told, not given this one's parameters.
+        const bool done = StepsOnLoggerOK(serialNumber, steps);
+        if (!done && (lastResultCode_ == kNotTheLoggerRead || SwappedDuringWrite(serialNumber))) {
+            if (lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
+                TellSwappedDuringWrite(serialNumber);
+            return;
+        }
     }
     const bool restored = known && lastResultCode_ == KV6Result::OK;
     lastWriteOutcome_ = restored ? TParameterWriteOutcome::Restored : TParameterWriteOutcome::Incomplete;

@@ -1,0 +1,404 @@
+// The window's logger commands (Start, Stop and Reuse Logger, and the Parameters dialog's OK) as a
+// user gives them, with another logger put in the reader after each exchange of the command in
+// turn (for good), or with the answer to each exchange lost. The faults count from the moment the
+// user's command is given: the question answered, or OK clicked. Afterwards both loggers are
+// queried: no logger but the one the window showed and the question named was changed unless the
+// run names the other, each logger is in the state the messages and the event log say, none logs
+// at period 0, and the window is not left titled with another logger unless the run names it.
+
+#include "loggerops/parameters/ParametersDialogFixture.h"
+
+#include "loggermodel/KV6SerialNumbers.h"
+#include "loggerops/KV6PasswordDialog.h"
+#include "loggersim/JovSimFirmware.h"
+#include "loggersim/PacketSimFirmware.h"
+#include "settings/ProgramState.h"
+
+#include <QElapsedTimer>
+
+#include <iostream>
+#include <optional>
+
+namespace kvw::test {
+namespace {
+
+constexpr std::uint32_t kFirst = 4300201;   // in the reader, shown and named
+constexpr std::uint32_t kSecond = 4300202;  // put in by the fault
+constexpr int kWrittenPeriod = 120;
+const QString kWrittenLine = QStringLiteral("Every exchange");
+
+enum class TWindowRoute { Start, Stop, Reuse, Parameters };
+
+struct TWindowCase {
+    std::string name;
+    TWindowRoute route;
+    Family family;
+    bool lost;  // the answer lost; otherwise the second logger put in for good
+    // Every parts-th exchange from part + 1, so that a long route runs in several entries.
+    int part = 0;
+    int parts = 1;
+};
+
+void PrintTo(const TWindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct TRouteTexts {
+    const char* command;
+    int modeBefore;  // the simulator's: 0 Ready, 1 Start delay, 2 Logging, 3 Stopped
+    const char* doneLine;
+};
+
+TRouteTexts TextsOf(TWindowRoute route)
+{
+    switch (route) {
+    case TWindowRoute::Start:
+        return {"StartLogger", 0, "Logger started: "};
+    case TWindowRoute::Stop:
+        return {"StopLogger", 2, "Logger stopped: "};
+    case TWindowRoute::Reuse:
+        return {"ReuseLogger", 3, "Logger reused: "};
+    case TWindowRoute::Parameters:
+        break;
+    }
+    return {"ProgramParameters", 0, "Logger programmed: "};
+}
+
+// A logger as a fresh query reads it.
+struct TQueried {
+    TKV6LoggerMode mode = KV6LoggerMode::Unknown;
+    int samples = -1;
+    TReadBack values;
+};
+
+TKV6LoggerClass ClassOf(const Family& family)
+{
+    return family.model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
+           : family.model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
+                                                  : KV6LoggerClass::Jov3a;
+}
+
+bool Started(TKV6LoggerMode mode)
+{
+    return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
+}
+
+bool SameValues(const TReadBack& a, const TReadBack& b)
+{
+    return a.period == b.period && a.delay == b.delay && a.userLine1 == b.userLine1 &&
+           std::abs(a.upper - b.upper) < 0.01 && std::abs(a.lower - b.lower) < 0.01 && a.alarmDelay == b.alarmDelay &&
+           a.loopOverwrite == b.loopOverwrite && a.startWithButton == b.startWithButton;
+}
+
+// What one run left: every message shown, the event log's new lines, the window's title.
+struct TWindowOutcome {
+    QString lines;
+    QString events;
+    QString title;
+};
+
+class WindowEveryExchange : public ParametersDialogTest, public ::testing::WithParamInterface<TWindowCase> {
+protected:
+    void SetUp() override
+    {
+        ParametersDialogTest::SetUp();
+        // The faults are armed when the command's question is shown: nothing is said on the line
+        // until it is answered.
+        Presenter.SetFormShownHook(AnswerInTurn(Shown, Answers, [this](TMessageForm& form) {
+            if (Pending && form.MessageLabel()->text().startsWith(QStringLiteral("Do you wish to"))) {
+                Arm();
+                if (Route == TWindowRoute::Reuse)
+                    SaveShownTrip();
+            }
+        }));
+        // A pass phrase asked for (no logger here has one) is cancelled, as the user would.
+        SetPasswordDialogShownHook([this](TSubmitPasswordDialog& dialog) {
+            Shown << QStringLiteral("[pass phrase asked]");
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
+        });
+    }
+
+    sim::TSimLoggerSetup Logger(const TWindowCase& c, std::uint32_t serial) const
+    {
+        sim::TSimLoggerSetup setup = ReadyLogger(c.family, serial);
+        const int mode = TextsOf(c.route).modeBefore;
+        if (mode != 0) {
+            setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity);
+            setup.trip.stopped = mode == 3;
+        }
+        return setup;
+    }
+
+    // The way a user meets a re-use: the trip read and saved a moment before, so that the re-use
+    // asks nothing more. The read it offers otherwise is tried by the command line's and the
+    // facade's every-exchange tests.
+    void SaveShownTrip()
+    {
+        const TKV6LoggerDataSet& shown = Window().DataSet();
+        GlobalProgramState().SavedLoggerTrips = {{.LoggerClass = shown.LoggerClass,
+                                                  .SerialNumber = std::uint32_t(shown.SerialNumber),
+                                                  .TripStart = shown.LDSDateStarted,
+                                                  .SamplesLogged = shown.SamplesLogged,
+                                                  .SavedUTC = LoggerOperationServices().nowUTC()}};
+    }
+
+    void Arm()
+    {
+        Line->ArmExchangeFaults(*Pending, 1);
+        ArmedAt = Line->ExchangeCount();
+        Pending.reset();
+    }
+
+    // One run of the route on fresh loggers, `faults` armed when the user's command is given.
+    TWindowOutcome Run(const TWindowCase& c, const sim::TSimExchangeFaults& faults)
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Attach({Logger(c, kFirst), Logger(c, kSecond)});
+        Shown.clear();
+        Answers.clear();
+        Route = c.route;
+        // An event log of the run's own: the lines it left, and no bound on the test's length.
+        SetProgramEventLog(nullptr);
+        CloseEventLogFile(Log);
+        Log = OpenEventLogFile(Data.path(), QStringLiteral("Run %1 Event Log ").arg(++Runs), 1000, false);
+        SetProgramEventLog(Log.get());
+        Pending = faults;
+        ArmedAt = -1;
+        if (c.route == TWindowRoute::Parameters) {
+            EXPECT_TRUE(ProgramParameters([this](TProgramParametersForm& form) {
+                Change(form, kWrittenPeriod, kWrittenLine);
+                Arm();
+                form.OKButton()->click();
+            }));
+        } else {
+            Answers = {mbYes};
+            Command(TextsOf(c.route).command);
+        }
+        EXPECT_FALSE(Pending) << "the command was given";
+        TWindowOutcome outcome;
+        outcome.lines = Shown.join(QLatin1Char('\n'));
+        outcome.events = EventLines().join(QLatin1Char('\n'));
+        outcome.title = Window().windowTitle();
+        Exchanges = Line->ExchangeCount() - ArmedAt;
+        Line->ArmExchangeFaults({});
+        return outcome;
+    }
+
+    // Logger `unit` as a query of its own reads it, through an interface of the test's.
+    TQueried QueryUnit(int unit)
+    {
+        Line->Present(unit);
+        GlobalComPortMap().Assign(COMPort, Line->DevicePath());
+        TKV6LoggerInterface reader;
+        reader.SetSettleDelay([](std::uint32_t) {});
+        reader.OpenPort(COMPort);
+        reader.SetPreferredLoggerClass(ClassOf(GetParam().family));
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+        EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetSerialNumber(), unit == 0 ? kFirst : kSecond);
+        TQueried q;
+        q.mode = reader.GetLoggerMode();
+        q.samples = reader.GetSamplesLogged();
+        TReadBack& r = q.values;
+        r.period = int(std::lround(reader.GetSamplePeriod() * 86400));
+        r.delay = int(std::lround(reader.GetStartDelay() * 86400));
+        r.userLine1 = reader.GetUserData().section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed();
+        r.upper = reader.GetUpperLimit(1);
+        r.lower = reader.GetLowerLimit(1);
+        r.alarmDelay = reader.GetAlarmDelay(1);
+        r.loopOverwrite = reader.GetLoopOverwrite();
+        r.startWithButton = reader.GetStartWithButton();
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        return q;
+    }
+
+    // Writes and mode commands that reached logger `unit` since the line was made.
+    int ChangesMadeTo(int unit)
+    {
+        int changes = 0;
+        Line->WithJov(unit, [&](sim::TJovSimFirmware& f) {
+            changes += int(f.InternalWriteLog().size() + f.ExternalWriteLog().size());
+        });
+        Line->WithPacket(unit, [&](sim::TPacketSimFirmware& f) {
+            changes += int(f.WriteLog().size());
+            for (const sim::TPacketSimCommand& command : f.Commands())
+                changes += command.command == f.kStart || command.command == f.kStop || command.command == f.kReuse;
+        });
+        return changes;
+    }
+
+    // True when the logger put in was changed.
+    bool CheckInvariants(const TWindowCase& c, const TWindowOutcome& o);
+
+    std::optional<sim::TSimExchangeFaults> Pending;
+    std::int64_t ArmedAt = -1;
+    std::int64_t Exchanges = 0;
+    int Runs = 0;
+    TWindowRoute Route = TWindowRoute::Start;
+    TQueried Before[2];
+};
+
+// A failed run tells a logger it changed: the logger the window shows by the state it may be in,
+// the other by its serial number too.
+bool Told(const TWindowOutcome& o, const QString& serial, bool shown)
+{
+    const QString all = o.lines + QLatin1Char('\n') + o.events;
+    if (!shown && !all.contains(serial))
+        return false;
+    for (const char* words : {"may have", "may hold part", "Query both loggers", "was started", "was stopped",
+                              "was re-used", "in its place"})
+        if (all.contains(QString::fromLatin1(words)))
+            return true;
+    return false;
+}
+
+bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOutcome& o)
+{
+    const std::string why = (o.lines + QStringLiteral("\n-- event log --\n") + o.events).toStdString();
+    const TRouteTexts texts = TextsOf(c.route);
+    const std::uint32_t serials[] = {kFirst, kSecond};
+    const bool parameters = c.route == TWindowRoute::Parameters;
+    bool otherChanged = false;
+    for (int unit = 0; unit < 2; ++unit) {
+        const QString serial = LoggerSerialNumberText(serials[unit]);
+        SCOPED_TRACE("logger " + serial.toStdString());
+        const int mode = Line->Mode(unit);
+        const int writes = ChangesMadeTo(unit);
+        const bool done = o.events.contains(QString::fromLatin1(texts.doneLine) + serial);
+        // A logger reached by a write or a command, or in another mode, is queried; so is every
+        // logger the dialog may have written.
+        bool changed = mode != texts.modeBefore || (unit == 1 && writes > 0);
+        std::optional<TQueried> q;
+        if (changed || done || (parameters && (unit == 0 || writes > 0))) {
+            q = QueryUnit(unit);
+            if (Started(q->mode)) {
+                EXPECT_GT(q->values.period, 0) << "logs at period 0\n" << why;
+            }
+            if (parameters)
+                changed = !SameValues(q->values, Before[unit].values);
+        }
+        otherChanged = otherChanged || (unit == 1 && changed);
+        if (done) {  // told as done: it is
+            switch (c.route) {
+            case TWindowRoute::Start:
+                EXPECT_TRUE(Started(q->mode)) << int(q->mode) << "\n" << why;
+                break;
+            case TWindowRoute::Stop:
+                EXPECT_EQ(q->mode, KV6LoggerMode::Stopped) << why;
+                break;
+            case TWindowRoute::Reuse:
+                EXPECT_EQ(q->mode, KV6LoggerMode::Ready) << why;
+                EXPECT_GT(q->values.period, 0) << why;
+                break;
+            case TWindowRoute::Parameters: {
+                SCOPED_TRACE(why);
+                ExpectWritten(q->values, kWrittenPeriod, kWrittenLine);
+                break;
+            }
+            }
+        } else if (changed) {
+            EXPECT_TRUE(Told(o, serial, unit == 0)) << "changed and not told: mode " << mode << ", " << writes
+                                                    << " writes or commands\n" << why;
+        }
+    }
+    // The window shows the logger it acted on, or says which other one answered.
+    const QString second = LoggerSerialNumberText(kSecond);
+    if (o.title.contains(second)) {
+        EXPECT_TRUE((o.lines + o.events).contains(second)) << o.title.toStdString() << "\n" << why;
+    } else {
+        EXPECT_TRUE(o.title.contains(LoggerSerialNumberText(kFirst))) << o.title.toStdString();
+    }
+    return otherChanged;
+}
+
+TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
+{
+    const TWindowCase c = GetParam();
+    // Both loggers as they are before any command.
+    if (c.route == TWindowRoute::Parameters) {
+        Attach({Logger(c, kFirst), Logger(c, kSecond)});
+        Before[0] = QueryUnit(0);
+        Before[1] = QueryUnit(1);
+    }
+
+    const TWindowOutcome clean = Run(c, {});
+    ASSERT_TRUE(clean.events.contains(QString::fromLatin1(TextsOf(c.route).doneLine) + LoggerSerialNumberText(kFirst)))
+        << clean.lines.toStdString() << "\n" << clean.events.toStdString();
+    ASSERT_EQ(Shown.size(), c.route == TWindowRoute::Parameters ? 0 : 1) << "the command's question alone: "
+                                                                         << ShownText();
+    CheckInvariants(c, clean);
+    const std::int64_t exchanges = Exchanges;
+    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
+    ASSERT_GT(exchanges, 0);
+    QElapsedTimer took;
+    took.start();
+    std::vector<std::int64_t> othersChanged;
+    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        sim::TSimExchangeFaults faults;
+        if (c.lost)
+            faults.lostAnswer = n;
+        else
+            faults.swapAfter = n;
+        QElapsedTimer one;
+        one.start();
+        const TWindowOutcome outcome = Run(c, faults);
+        if (CheckInvariants(c, outcome))
+            othersChanged.push_back(n);
+        std::cout << n << ": " << one.elapsed() << " ms" << std::endl;
+    }
+    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms, "
+              << othersChanged.size() << " runs changed the logger put in:";
+    for (const std::int64_t n : othersChanged)
+        std::cout << ' ' << n;
+    std::cout << std::endl;
+    // A logger put in is reached only in the exchange between the last identity read and a command
+    // or a write that completes it: a Jov's start and re-use are a challenge and the command, and
+    // its re-use writes its period, delay and saved delay back. The dialog's write steps are each
+    // told when another logger answers after them, however many exchanges they take.
+    if (!c.lost && c.route != TWindowRoute::Parameters) {
+        const bool jov = c.family.model == sim::TSimModel::Jov3a;
+        const std::size_t commands = !jov || c.route == TWindowRoute::Stop ? 1 : c.route == TWindowRoute::Start ? 2 : 5;
+        EXPECT_LE(othersChanged.size(), commands);
+    }
+}
+
+// The longer routes (a lost answer waits out its time-outs) are shared out in parts of about a
+// minute each, so that the entries take about as long as each other.
+std::vector<TWindowCase> WindowCases()
+{
+    struct TRoute {
+        const char* name;
+        TWindowRoute route;
+        int swapParts[3];  // Jov3a, Orvo, Pavo
+        int lostParts[3];
+    };
+    const TRoute routes[] = {
+        {"Start", TWindowRoute::Start, {1, 2, 1}, {1, 2, 1}},
+        {"Stop", TWindowRoute::Stop, {1, 1, 1}, {1, 1, 1}},
+        {"Reuse", TWindowRoute::Reuse, {2, 2, 1}, {2, 2, 1}},
+        {"Parameters", TWindowRoute::Parameters, {3, 2, 2}, {4, 3, 2}},
+    };
+    const Family families[] = {kJov, kOrvo, kPavo};
+    std::vector<TWindowCase> cases;
+    for (const TRoute& r : routes)
+        for (std::size_t f = 0; f < 3; ++f)
+            for (const bool lost : {false, true}) {
+                const int parts = lost ? r.lostParts[f] : r.swapParts[f];
+                for (int part = 0; part < parts; ++part)
+                    cases.push_back({std::string(r.name) + families[f].name + (lost ? "Lost" : "Swap") +
+                                         (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""),
+                                     r.route, families[f], lost, part, parts});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, WindowEveryExchange, ::testing::ValuesIn(WindowCases()),
+                         [](const ::testing::TestParamInfo<TWindowCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kvw::test
