@@ -59,20 +59,6 @@ void InitialiseMemoryWrite(TKV6LoggerInterface& facade)
     }
 }
 
-// Re-awakens and reads the mode; a failed access gives `accessFailed`.
-bool ReadModeAfterChange(TAutoModeRun& run, TKV6InterfaceResult accessFailed)
-{
-    TKV6LoggerInterface& facade = run.facade;
-    facade.ReawakenLogger();
-    if (facade.LastResultCode() == KV6Result::OK)
-        facade.ReadLoggerMode();
-    if (facade.LastResultCode() != KV6Result::OK) {
-        run.Fail(accessFailed);
-        return false;
-    }
-    return true;
-}
-
 // A change the logger may have taken, read back: three reads at once; then, while the logger does
 // not answer, again at each poll until the mode's time-out, the log saying meanwhile that it may
 // have changed and must be queried (`mayHaveText`). False when it never answered: the turn then
@@ -101,6 +87,39 @@ bool ReadBackChangeOK(TAutoModeRun& run, QString (*mayHaveText)(TKV6InterfaceRes
     }
     run.unconfirmedText = mayHaveText(facade.LastResultCode(), LoggerSerialNumberText(run.target.SerialNumber()));
     return false;
+}
+
+// A change the logger took or may have taken (`outcome` names the logger and says which), whose read
+// back then met another logger: the change is told with it, and the logger now in the reader as left
+// as it is.
+void TellChangeThenOtherLogger(TAutoModeRun& run, TLoggerChange change, bool sure, const QString& outcome)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    if (sure)
+        run.target.Changed(change);
+    else
+        run.target.MayHaveChanged(change);
+    static const char* const kMade[] = {"re-used", "programmed", "started"};
+    const QString logger = LoggerSerialNumberText(run.target.SerialNumber());
+    // An outcome that does not name the logger is told beside what may have become of it.
+    QString told = outcome.contains(logger) ? outcome
+                                            : QStringLiteral("Logger %1 may have been %2 (%3)")
+                                                  .arg(logger, QString::fromLatin1(kMade[std::size_t(change)]),
+                                                       outcome.isEmpty() ? QStringLiteral("no answer") : outcome);
+    while (told.endsWith(QLatin1Char('.')))
+        told.chop(1);
+    facade.SetLoggerError(kCaller, kNotTheLoggerRead,
+                          QStringLiteral("%1; then another logger answered in its place and was left as it is (%2)")
+                              .arg(told, facade.LastResultText()));
+}
+
+// Loggers swapped around a command: either may have taken it, as the facade's failure says, and no
+// line may tell the identified one as not changed.
+void NoteSwappedAroundCommand(TAutoModeRun& run, TLoggerChange change)
+{
+    const TKV6LoggerInterface& facade = run.facade;
+    if (facade.LastResultCode() == kNotTheLoggerRead && facade.LastResultText().contains(QStringLiteral(" may have been ")))
+        run.target.MayHaveChanged(change);
 }
 
 // A stop result that does not rule out that the logger stopped: its answer, or the mode read after
@@ -322,13 +341,12 @@ void StopLoggerInSequence(TAutoModeRun& run)
     run.unreadStop = TUnreadStop::Stopped;
     LogWebTransactionStop(run.work);
     run.form.SuccessEvent(LoggerStoppedEventText(run.work.DataSet()));
-    if (!ReadModeAfterChange(run, AutoModeResult::StopAccessFailed))
-        return;
-    if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
-        run.unreadStop = TUnreadStop::None;
-        run.Fail(AutoModeResult::FailedToStop);
-        run.form.Progress(Translate(QStringLiteral("Logger failed to stop")));
-    }
+    // The stop was read back between two answers of this logger. A mode read alone here would take
+    // the mode of a logger put in since for this one's; the kernel read that follows checks which
+    // logger answers.
+    facade.ReawakenLogger();
+    if (facade.LastResultCode() != KV6Result::OK)
+        run.Fail(AutoModeResult::StopAccessFailed);
 }
 
 void ForceStartDelayToExpire(TAutoModeRun& run)
@@ -366,14 +384,22 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     facade.ReuseLogger(serialNumber);
     run.TripChanges();
     const TKV6InterfaceResult reused = facade.LastResultCode();
+    const QString reusedText = facade.LastResultText();
     const bool unconfirmed = reused != kNotTheLoggerRead && ReuseMayHaveTaken(reused);
-    if (reused != KV6Result::OK && !unconfirmed)
+    if (reused != KV6Result::OK && !unconfirmed) {
+        NoteSwappedAroundCommand(run, TLoggerChange::Reused);
         return;
+    }
     facade.SetLoggerResultOK();  // the logger's information read below tells whether it was re-used
     // Read back as the command line's re-use is: a lost answer neither hides a re-use nor fails one.
     if (!ReadBackChangeOK(run, MayHaveReusedText)) {
         if (!run.unconfirmedText.isEmpty())
             run.target.MayHaveChanged(TLoggerChange::Reused);
+        else if (facade.LastResultCode() == kNotTheLoggerRead)
+            TellChangeThenOtherLogger(run, TLoggerChange::Reused, reused == KV6Result::OK,
+                                      reused == KV6Result::OK
+                                          ? QStringLiteral("Logger %1 was re-used").arg(LoggerSerialNumberText(serialNumber))
+                                          : reusedText);
         return;
     }
     if (!run.OK())
@@ -476,6 +502,7 @@ void StartStep(TAutoModeRun& run)
     InitialiseMemoryWrite(facade);
     bool commanded = false;
     bool unconfirmed = false;
+    QString startedText;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay) {
         form.Status(Translate(QStringLiteral("Logger already in start delay mode.  No start required.")));
@@ -492,8 +519,10 @@ void StartStep(TAutoModeRun& run)
         form.Progress(Translate(QStringLiteral("Starting logger.")));
         run.TripChanges();
         facade.StartLogger(run.target.SerialNumber());
+        NoteSwappedAroundCommand(run, TLoggerChange::Started);
         commanded = facade.LastResultCode() != kNotTheLoggerRead;
         unconfirmed = commanded && StartMayHaveTaken(facade.LastResultCode());
+        startedText = facade.LastResultText();
         if (unconfirmed)  // the logger's information read below tells whether it started
             facade.SetLoggerResultOK();
         else if (facade.LastResultCode() == KV6Result::OK)
@@ -510,6 +539,11 @@ void StartStep(TAutoModeRun& run)
     if (!readBack) {
         if (!run.unconfirmedText.isEmpty())
             run.target.MayHaveChanged(TLoggerChange::Started);
+        else if (commanded && facade.LastResultCode() == kNotTheLoggerRead)
+            TellChangeThenOtherLogger(
+                run, TLoggerChange::Started, !unconfirmed,
+                unconfirmed ? startedText
+                            : QStringLiteral("Logger %1 was started").arg(LoggerSerialNumberText(run.target.SerialNumber())));
         return;
     }
     // A logger without a start delay logs at once: started too.

@@ -260,6 +260,18 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
     }
     if (!SameSerialNumberOK(serialNumber, context))
         return;
+    // A Jov's writes have no answer: each one asks first which logger is in the reader, so that
+    // neither the set nor the parameters put back after a failure reach another logger.
+    struct TJovWriteGuard {
+        TKV6Jov1Jov3LoggerInterface* jov;
+        ~TJovWriteGuard()
+        {
+            if (jov)
+                jov->GuardWritesFor(0);
+        }
+    } guard{IsJov(loggerClass_) ? jov_.get() : nullptr};
+    if (guard.jov)
+        guard.jov->GuardWritesFor(serialNumber);
     InitialiseMemoryWriteInterface();
     if (lastResultCode_ != KV6Result::OK)
         return;

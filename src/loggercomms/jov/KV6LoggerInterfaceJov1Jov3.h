@@ -207,6 +207,9 @@ public:
 
     bool SubmitPassPhrase(const QString& phrase);
     bool CheckForNoPassPhrase() { return SubmitPassPhrase(QString()); }
+    // While set (not 0), every memory write first asks the logger in the reader for its serial
+    // number and is not made on another logger: a write has no answer of its own that would show it.
+    void GuardWritesFor(std::uint32_t serialNumber) { writeGuard_ = serialNumber; }
     void ChangePassPhrase(const QString& current, const QString& next);
     void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
     bool HasSubmittedPassPhrase() const { return !lastSubmittedPassPhrase_.isEmpty(); }
@@ -230,6 +233,7 @@ private:
     bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& change,
                            const QString& what);
     bool SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found);
+    bool WriteGuardOK(const QString& name);
     bool ReusedLoggerInReader(std::uint32_t serialNumber);
     bool ReadSampleBlocks(const TLoggerReadProgressProc& callback, void* argument);
 
@@ -256,6 +260,7 @@ private:
     std::int64_t lastByteReceivedMs_;
     std::int64_t idleSpanMs_ = 0;
     std::uint32_t firstByteTimeoutMs_ = kFirstByteTimeoutMs;
+    std::uint32_t writeGuard_ = 0;  // see GuardWritesFor
     std::uint32_t nextByteTimeoutMs_ = kNextByteTimeoutMs;
     std::uint32_t blockTimeoutExtraMs_ = kBlockTimeoutExtraMs;
     std::optional<std::uint32_t> writePaceMs_;

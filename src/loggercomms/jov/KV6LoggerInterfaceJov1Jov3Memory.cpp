@@ -111,6 +111,8 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3IntRAMByte(const QString& name, s
     int attempt = 0;
     while (++attempt <= kIntRAMAttempts) {
         ClearResult();
+        if (!WriteGuardOK(name))
+            break;
         SendJov1Jov3ProtectedCommand(name, JovCommand::WriteIntRAM);
         SendParameterPair(Low(address));
         SendParameterPair(value);
@@ -213,6 +215,8 @@ std::uint32_t TKV6Jov1Jov3LoggerInterface::ExternalWritePaceMs() const {
 
 void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMChunk(int address, std::span<const std::uint8_t> data,
                                                            std::uint32_t paceMs) {
+    if (!WriteGuardOK(QStringLiteral("Write Ext RAM")))
+        return;
     SetJov1Jov3WriteEnable();
     lastByteReceivedMs_ = NowMs();
     if (!Failed())

@@ -514,6 +514,21 @@ bool TKV6Jov1Jov3LoggerInterface::SameLoggerForWrite(std::uint32_t serialNumber,
     return found == serialNumber;
 }
 
+bool TKV6Jov1Jov3LoggerInterface::WriteGuardOK(const QString& name)
+{
+    if (writeGuard_ == 0)
+        return true;
+    std::uint32_t found = writeGuard_;
+    if (SameLoggerForWrite(writeGuard_, found))
+        return true;
+    if (ResultCode() == KV6Result::OK)
+        SetResultWithText(name, kOtherLogger,
+                          QStringLiteral("Logger %1 was in the reader in place of logger %2 and was left as it is")
+                              .arg(LoggerSerialNumberText(found), LoggerSerialNumberText(writeGuard_)));
+    SetFieldValue(JovField::SerialNumber, writeGuard_);
+    return false;
+}
+
 // A write that completes a command: made only on the logger the command was for (asked before each
 // attempt), read back, and made once more when the logger did not take it. An internal write has
 // no answer, so a swapped or deaf logger shows only here. Failing, the logger is named with what it

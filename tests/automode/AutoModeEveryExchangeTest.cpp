@@ -1,0 +1,392 @@
+// A turn of the automatic mode as a station runs it (a logging logger put in, identified, stopped,
+// read, saved, re-used, programmed with the "Defaults" set and started) with another logging logger
+// put in the reader after each of the turn's exchanges in turn (for good), or with the answer to each
+// exchange lost. Afterwards both loggers are queried and the saved files read back: no logger but
+// one the lines name was changed, no file holds another logger's samples or number, each logger is
+// in the state the log window, the event log and the end-of-turn lines say, and none logs at period 0.
+//
+// Telling the turns apart: a turn is the log window's lines from its "Identified ... logger ?X" to
+// the next such line, and it is logger X's. A turn that meets the second logger hands it on as a new
+// arrival, whose own turn stops, reads, re-uses and starts it as any other: that is fine, and its
+// lines are what it is checked against. What such a turn would hide is a change the first turn made
+// to the second logger unseen; a stop is masked by the second turn's own, but a re-use or a start is
+// not: a logger found re-used or started must have its whole trip, as it was put in, in its file.
+
+#include "AutoModeFixture.h"
+#include "support/TestSupport.h"
+
+#include "loggermodel/KV6SerialNumbers.h"
+#include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
+#include "loggerops/KV6PasswordDialog.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <iostream>
+#include <map>
+
+namespace kvw::test {
+namespace {
+
+constexpr std::uint32_t kTurnFirst = 4400101;
+constexpr std::uint32_t kTurnSecond = 4400102;
+constexpr int kTurnFirstSamples = 40;
+constexpr int kTurnSecondSamples = 50;
+constexpr TDateTime kSecond = 1.0 / 86400;
+constexpr TDateTime kPeriodWritten = 150 * kSecond;
+
+struct TTurnCase {
+    std::string name;
+    sim::TSimModel model;
+    bool lost;  // the answer to exchange N lost; otherwise the second logger put in after N
+    // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
+    // long turn runs side by side in several test entries.
+    int part = 0;
+    int parts = 1;
+};
+
+void PrintTo(const TTurnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// What a run told: the log window, the event log and the questions asked.
+struct TTold {
+    QString memo;
+    QStringList events;
+    QString all;
+};
+
+// The second logger's values and period differ, so that any block of it in the first one's trip,
+// and any write meant for the first that reached it, shows.
+sim::TSimLoggerSetup TurnLogger(sim::TSimModel model, bool second)
+{
+    sim::TSimLoggerSetup setup;
+    setup.model = model;
+    setup.serialNumber = second ? kTurnSecond : kTurnFirst;
+    setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false);
+    setup.trip.stopped = false;
+    if (second)
+        setup.trip.periodSeconds = 2 * setup.trip.periodSeconds;
+    if (second)
+        for (double& value : setup.trip.temperatures)
+            value += 7.5;
+    return setup;
+}
+
+TKV6LoggerClass ClassOfModel(sim::TSimModel model)
+{
+    return model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
+           : model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
+                                           : KV6LoggerClass::Jov3a;
+}
+
+// A turn of the log window: the logger it identified and its lines.
+struct TTurn {
+    QString serial;
+    QString lines;
+};
+
+std::vector<TTurn> TurnsOf(const QString& memo)
+{
+    static const QRegularExpression identified(QStringLiteral("Identified \\S+ logger (\\?\\d{7})"));
+    std::vector<TTurn> turns;
+    for (const QString& line : memo.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = identified.match(line);
+        if (match.hasMatch())
+            turns.push_back({match.captured(1), {}});
+        if (!turns.empty())
+            turns.back().lines += line + QLatin1Char('\n');
+    }
+    return turns;
+}
+
+class AutoModeEveryExchange : public AutoModeJourney, public testing::WithParamInterface<TTurnCase> {
+protected:
+    void SetUp() override
+    {
+        UseTestFolders();
+        stopWhenScriptDone = true;
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.StopLogger = a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+        a.LoadParameters = a.LoadDefaults = true;
+        ASSERT_TRUE(InitialiseDefaultsNPS());
+        DefaultsNamedParameterSet().SamplePeriod = kPeriodWritten;
+    }
+
+    void TearDown() override
+    {
+        EndRun();
+        ASSERT_TRUE(InitialiseDefaultsNPS());
+    }
+
+    void EndRun()
+    {
+        if (!line)
+            return;
+        AutoModeJourney::TearDown();
+        line.reset();
+        for (const QString& file : FilesUnder(Home.path(), QStringLiteral("Test Event Log *")))
+            QFile::remove(file);
+        QDir(KVXFolder()).removeRecursively();
+    }
+
+    // One turn with `faults` armed before the logger's arrival (an empty line counts no exchanges).
+    TTold Run(const sim::TSimExchangeFaults& faults)
+    {
+        EndRun();
+        const TTurnCase& c = GetParam();
+        StartLine({TurnLogger(c.model, false), TurnLogger(c.model, true)});
+        // A station that has met the family before asks for it first.
+        facade->SetPreferredLoggerClass(ClassOfModel(c.model));
+        SetLoggerOperationsInterface(facade.get());
+        line->ArmExchangeFaults(faults, 1);
+        script = {0};
+        // The turn is over once a logger is completed: the operator takes it out and ends the run
+        // rather than letting the mode look for the next on an empty line, which takes real time.
+        onPoll = [this, ended = false](const QString& status) mutable {
+            if (ended || !status.startsWith(QStringLiteral("Completed")))
+                return;
+            ended = true;
+            line->Present(-1);
+            QTest::mouseClick(&Button("StopButton"), Qt::LeftButton);
+        };
+        Presenter.Requests.clear();
+        Mode().Memo().clear();
+        // An operator asked for the pass phrase of a logger that has none cancels.
+        int passPhraseDialogs = 0;
+        SetPasswordDialogShownHook([&passPhraseDialogs](TSubmitPasswordDialog& dialog) {
+            ++passPhraseDialogs;
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
+        });
+        RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+        SetPasswordDialogShownHook({});
+        line->ArmExchangeFaults({});
+        TTold told;
+        told.memo = MemoText();
+        for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
+            told.events << eventLog->GetLine(i);
+        told.all = told.memo + QLatin1Char('\n') + told.events.join(QLatin1Char('\n'));
+        for (const TMessageRequest& request : Presenter.Requests)
+            told.all += QLatin1Char('\n') + request.Text;
+        if (passPhraseDialogs > 0)
+            told.all += QStringLiteral("\n(asked for a pass phrase %1 times)").arg(passPhraseDialogs);
+        return told;
+    }
+
+    // Logger `unit` as a query of its own reads it.
+    struct TQueried {
+        TKV6LoggerMode mode = KV6LoggerMode::Unknown;
+        int samples = -1;
+        TDateTime period = 0;
+    };
+    TQueried Query(int unit)
+    {
+        TKV6LoggerInterface reader;
+        reader.SetPreferredLoggerClass(ClassOfModel(GetParam().model));
+        reader.SetSettleDelay([](std::uint32_t) {});
+        reader.SetDelayAfterOpening(0);
+        QueryUnit(reader, unit);
+        EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        const TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod()};
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line->Present(-1);
+        return queried;
+    }
+
+    // The file saved for logger `unit`, read back: whether it holds that logger's whole trip.
+    bool WholeTripSaved(int unit, const std::string& why)
+    {
+        const QString file = KVXFolder() + QStringLiteral("/S_%1.kvx").arg(line->Setup(unit).serialNumber);
+        if (!QFileInfo::exists(file))
+            return false;
+        TKV6LoggerDataSet loaded;
+        QString text;
+        TKV6InterfaceResult result = KV6Result::UnknownError;
+        LoadLocalDataFile(file, text, result, loaded);
+        EXPECT_EQ(result, 0) << text.toStdString();
+        EXPECT_EQ(std::uint32_t(loaded.SerialNumber), line->Setup(unit).serialNumber) << why;
+        EXPECT_NEAR(loaded.SamplePeriod, line->Setup(unit).trip.periodSeconds * kSecond, 0.5 * kSecond) << why;
+        const std::vector<double>& recorded = line->Recorded(unit).temperatures;
+        const auto& values = loaded.Channels[0].Samples;
+        EXPECT_EQ(values.size(), recorded.size()) << why;
+        bool same = values.size() == recorded.size();
+        for (std::size_t i = 0; i < std::min(values.size(), recorded.size()); ++i) {
+            EXPECT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
+            same = same && std::abs(values[i] - recorded[i]) <= 0.2;
+        }
+        return same;
+    }
+
+    // The number of loggers changed by a command meant for another (named so by the lines).
+    int CheckInvariants(const TTold& told);
+};
+
+bool Started(TKV6LoggerMode mode)
+{
+    return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
+}
+
+int AutoModeEveryExchange::CheckInvariants(const TTold& told)
+{
+    int instead = 0;
+    const std::string why = told.all.toStdString();
+    const std::vector<TTurn> turns = TurnsOf(told.memo);
+    const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
+    const int samples[] = {kTurnFirstSamples, kTurnSecondSamples};
+    // No file but the loggers' own, under their own names.
+    for (const QString& file : FilesUnder(Home.path(), QStringLiteral("*.kvx"))) {
+        const QString name = QFileInfo(file).fileName();
+        EXPECT_TRUE(name == QStringLiteral("S_%1.kvx").arg(kTurnFirst) || name == QStringLiteral("S_%1.kvx").arg(kTurnSecond))
+            << name.toStdString() << "\n" << why;
+    }
+    for (int unit = 0; unit < 2; ++unit) {
+        const QString logger = LoggerSerialNumberText(serials[unit]);
+        SCOPED_TRACE(logger.toStdString());
+        const auto says = [&](const char* state) { return told.all.contains(logger + QString::fromLatin1(state)); };
+        const auto event = [&](const char* change) {
+            return !told.events.filter(QStringLiteral("[AUTO MODE] Logger ") + QString::fromLatin1(change) + logger)
+                        .isEmpty();
+        };
+        const TTurn* last = nullptr;
+        for (const TTurn& turn : turns)
+            if (turn.serial == logger)
+                last = &turn;
+        const bool completed = last && last->lines.contains(QStringLiteral("Completed.  REMOVE LOGGER."));
+        const bool queryBoth = told.all.contains(logger) && told.all.contains(QStringLiteral("Query both loggers"));
+        const bool saved = WholeTripSaved(unit, why);
+        // Put in between the last identity read and a command, a logger takes the command meant
+        // for the other; the lines name it and ask for both to be queried, and its trip is lost.
+        const bool changedInstead = queryBoth && told.all.contains(QStringLiteral("or logger ") + logger);
+
+        const TQueried q = Query(unit);
+        const bool untouched = q.mode == KV6LoggerMode::Logging && q.samples == samples[unit] &&
+                               std::abs(q.period - line->Setup(unit).trip.periodSeconds * kSecond) < 0.5 * kSecond;
+        if (Started(q.mode)) {
+            EXPECT_GT(q.period, 0.5 * kSecond) << "logs at period 0\n" << why;
+        }
+        // What the lines say of the logger holds.
+        if (completed) {
+            EXPECT_TRUE(Started(q.mode) && !untouched) << int(q.mode) << "\n" << why;
+            EXPECT_NEAR(q.period, kPeriodWritten, 0.5 * kSecond) << why;
+            EXPECT_TRUE(saved) << why;
+        }
+        if (says(" was stopped but NOT read")) {
+            EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
+        }
+        if (says(" was re-used but NOT programmed or started") || says(" was re-used and programmed but NOT started")) {
+            EXPECT_EQ(q.mode, KV6LoggerMode::Ready) << why;
+        }
+        if (says(" was re-used and programmed but NOT started")) {
+            EXPECT_NEAR(q.period, kPeriodWritten, 0.5 * kSecond) << why;
+        }
+        if (event("stopped: ") || event("reused: ") || event("started: ")) {
+            EXPECT_FALSE(untouched) << why;
+        }
+        if (event("reused: ")) {
+            EXPECT_TRUE(q.mode == KV6LoggerMode::Ready || Started(q.mode)) << int(q.mode) << "\n" << why;
+        }
+        if (event("started: ")) {
+            EXPECT_TRUE(Started(q.mode)) << int(q.mode) << "\n" << why;
+        }
+        if (untouched)
+            continue;
+        // A logger changed: named by the lines, in the state they give it.
+        EXPECT_TRUE(told.all.contains(logger)) << "changed but not named\n" << why;
+        if (q.mode == KV6LoggerMode::Stopped) {
+            EXPECT_EQ(q.samples, samples[unit]) << why;
+            EXPECT_TRUE(says(" was stopped but NOT read") || says(" may have been stopped") ||
+                        says(" may have been re-used") || queryBoth || (saved && event("stopped: ")))
+                << why;
+            instead += changedInstead && !saved ? 1 : 0;
+        } else if (q.mode == KV6LoggerMode::Ready) {
+            instead += changedInstead && !saved ? 1 : 0;
+            EXPECT_TRUE(saved || changedInstead) << "re-used with its trip not saved\n" << why;
+            EXPECT_TRUE(says(" was re-used") || says(" may have been re-used") || says(" may have started") ||
+                        says(" may have been started") || queryBoth)
+                << why;
+        } else if (Started(q.mode)) {
+            instead += changedInstead && !saved ? 1 : 0;
+            EXPECT_TRUE(saved || changedInstead) << "started with its trip not saved\n" << why;
+            EXPECT_TRUE(completed || says(" was started") || says(" may have started") ||
+                        says(" may have been started") || queryBoth)
+                << why;
+        } else {
+            ADD_FAILURE() << "mode " << int(q.mode) << "\n" << why;
+        }
+    }
+    return instead;
+}
+
+// KVW_EXCHANGES="from-to" runs only those exchanges: for trying a fault planted in the program
+// on the exchanges that meet it.
+std::pair<std::int64_t, std::int64_t> ExchangesToRun(std::int64_t exchanges)
+{
+    const QStringList range = qEnvironmentVariable("KVW_EXCHANGES").split(QLatin1Char('-'));
+    if (range.size() != 2)
+        return {1, exchanges};
+    bool fromOK = false;
+    bool toOK = false;
+    const std::int64_t from = range[0].toLongLong(&fromOK);
+    const std::int64_t to = range[1].toLongLong(&toOK);
+    return fromOK && toOK ? std::pair{std::max<std::int64_t>(from, 1), std::min(to, exchanges)}
+                          : std::pair{std::int64_t(1), exchanges};
+}
+
+TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
+{
+    const TTurnCase& c = GetParam();
+    const TTold clean = Run({});
+    const std::int64_t exchanges = line->ExchangeCount();
+    ASSERT_EQ(clean.memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << clean.all.toStdString();
+    EXPECT_EQ(CheckInvariants(clean), 0);
+    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
+    QElapsedTimer took;
+    took.start();
+    int instead = 0;
+    const auto [from, to] = ExchangesToRun(exchanges);
+    for (std::int64_t n = from + c.part; n <= to; n += c.parts) {
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        sim::TSimExchangeFaults faults;
+        if (c.lost)
+            faults.lostAnswer = n;
+        else
+            faults.swapAfter = n;
+        QElapsedTimer one;
+        one.start();
+        const TTold told = Run(faults);
+        instead += CheckInvariants(told);
+        std::cout << n << ": " << one.elapsed() << " ms" << std::endl;
+    }
+    // Another logger put in between the last identity read before a command and the command itself
+    // takes it: one exchange a command (stop, re-use, start), nowhere else.
+    EXPECT_LE(instead, 3);
+    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms"
+              << std::endl;
+}
+
+std::vector<TTurnCase> TurnCases()
+{
+    struct TModel {
+        const char* name;
+        sim::TSimModel model;
+        int parts;
+    };
+    std::vector<TTurnCase> cases;
+    // An Orvo's turn has the most exchanges, a Pavo's the slowest.
+    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 2}, TModel{"Orvo", sim::TSimModel::Orvo, 4},
+                            TModel{"Pavo", sim::TSimModel::Pavo, 2}})
+        for (const bool lost : {false, true})
+            for (int part = 0; part < m.parts; ++part)
+                cases.push_back({m.name + std::string(lost ? "Lost" : "Swap") +
+                                     (m.parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(m.parts) : ""),
+                                 m.model, lost, part, m.parts});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, AutoModeEveryExchange, testing::ValuesIn(TurnCases()),
+                         [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kvw::test
