@@ -405,7 +405,7 @@ private:
     void WriteParameterSteps(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded);
     bool StepsOnLoggerOK(std::uint32_t serialNumber, std::span<const std::function<void()>> steps);
     bool SwappedDuringWrite(std::uint32_t serialNumber);
-    void TellSwappedDuringWrite(std::uint32_t serialNumber);
+    void TellSwappedDuringWrite(std::uint32_t serialNumber, std::uint32_t inItsPlace);
     void NoteParametersRead();
     void RestoreParameters(std::uint32_t serialNumber, TKV6InterfaceResult failure, QString failureText);
     TLoggerParameterImage TakeParameterImage() const;

@@ -178,14 +178,14 @@ void TKV6LoggerInterface::UpdateFactoryResetNeeded(std::uint8_t value, bool veri
 // ---- the whole write ---------------------------------------------------------------------------
 
 // Another logger answered once part of the parameters was written: either logger may hold part.
-void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber)
+void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber, std::uint32_t inItsPlace)
 {
     lastWriteOutcome_ = TParameterWriteOutcome::Incomplete;
     SetLoggerError(QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
                    QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
                                   "parameters, and logger %2 in its place part of them. Query both loggers and write "
                                   "their parameters again.")
-                       .arg(LoggerSerialNumberText(serialNumber), GetSerialNumberText()));
+                       .arg(LoggerSerialNumberText(serialNumber), LoggerSerialNumberText(inItsPlace)));
     LogLine(QStringLiteral("Parameters not written: %1").arg(lastResultText_));
 }
 
@@ -201,7 +201,7 @@ bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber,
             return false;
         if (!SameSerialNumberOK(serialNumber, QStringLiteral("WriteLoggerParameters"))) {
             if (i > 0 && lastResultCode_ == kNotTheLoggerRead)
-                TellSwappedDuringWrite(serialNumber);
+                TellSwappedDuringWrite(serialNumber, GetSerialNumber());
             return false;
         }
         if (i == steps.size())
@@ -222,7 +222,7 @@ bool TKV6LoggerInterface::SwappedDuringWrite(std::uint32_t serialNumber)
         SetLoggerError(QStringLiteral("WriteLoggerParameters"), failure, failureText);
         return false;
     }
-    TellSwappedDuringWrite(serialNumber);
+    TellSwappedDuringWrite(serialNumber, GetSerialNumber());
     return true;
 }
 
@@ -276,6 +276,11 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
     if (lastResultCode_ != KV6Result::OK)
         return;
     WriteParameterSteps(serialNumber, factoryResetNeeded);
+    // A Jov's guard stopped a write within a step once others had reached the logger: a swap during
+    // the write as well (the guard keeps the image's own serial number).
+    if (lastResultCode_ == kNotTheLoggerRead && guard.jov && guard.jov->GuardMetLogger() != 0 &&
+        guard.jov->GuardedWrites() > 0 && lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
+        TellSwappedDuringWrite(serialNumber, guard.jov->GuardMetLogger());
     // Nothing is written back to another logger.
     if (lastResultCode_ == kNotTheLoggerRead ||
         (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
@@ -361,7 +366,7 @@ void TKV6LoggerInterface::RestoreParameters(std::uint32_t serialNumber, TKV6Inte
         const bool done = StepsOnLoggerOK(serialNumber, steps);
         if (!done && (lastResultCode_ == kNotTheLoggerRead || SwappedDuringWrite(serialNumber))) {
             if (lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
-                TellSwappedDuringWrite(serialNumber);
+                TellSwappedDuringWrite(serialNumber, GetSerialNumber());
             return;
         }
     }

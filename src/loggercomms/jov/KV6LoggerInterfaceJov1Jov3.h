@@ -209,7 +209,15 @@ public:
     bool CheckForNoPassPhrase() { return SubmitPassPhrase(QString()); }
     // While set (not 0), every memory write first asks the logger in the reader for its serial
     // number and is not made on another logger: a write has no answer of its own that would show it.
-    void GuardWritesFor(std::uint32_t serialNumber) { writeGuard_ = serialNumber; }
+    void GuardWritesFor(std::uint32_t serialNumber)
+    {
+        writeGuard_ = serialNumber;
+        guardedWrites_ = 0;
+        guardMet_ = 0;
+    }
+    // Writes let through to the guarded logger, and the logger that stopped the next one (0: none).
+    int GuardedWrites() const { return guardedWrites_; }
+    std::uint32_t GuardMetLogger() const { return guardMet_; }
     void ChangePassPhrase(const QString& current, const QString& next);
     void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
     bool HasSubmittedPassPhrase() const { return !lastSubmittedPassPhrase_.isEmpty(); }
@@ -261,6 +269,8 @@ private:
     std::int64_t idleSpanMs_ = 0;
     std::uint32_t firstByteTimeoutMs_ = kFirstByteTimeoutMs;
     std::uint32_t writeGuard_ = 0;  // see GuardWritesFor
+    int guardedWrites_ = 0;
+    std::uint32_t guardMet_ = 0;
     std::uint32_t nextByteTimeoutMs_ = kNextByteTimeoutMs;
     std::uint32_t blockTimeoutExtraMs_ = kBlockTimeoutExtraMs;
     std::optional<std::uint32_t> writePaceMs_;

@@ -519,8 +519,11 @@ bool TKV6Jov1Jov3LoggerInterface::WriteGuardOK(const QString& name)
     if (writeGuard_ == 0)
         return true;
     std::uint32_t found = writeGuard_;
-    if (SameLoggerForWrite(writeGuard_, found))
+    if (SameLoggerForWrite(writeGuard_, found)) {
+        ++guardedWrites_;
         return true;
+    }
+    guardMet_ = found;
     if (ResultCode() == KV6Result::OK)
         SetResultWithText(name, kOtherLogger,
                           QStringLiteral("Logger %1 was in the reader in place of logger %2 and was left as it is")
