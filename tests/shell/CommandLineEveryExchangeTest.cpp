@@ -56,6 +56,8 @@ enum class TRoute { ReadSaveReuseStart, Stop };
 
 constexpr std::int64_t kAnswerLost = -1;
 constexpr std::int64_t kAnswerLate = -2;
+// The reason a pass phrase cannot be asked for: in a run's lines only when one was asked for.
+const QString kNoPassPhraseDialog = QStringLiteral("no display to ask a pass phrase on");
 
 struct TRouteCase {
     std::string name;
@@ -130,8 +132,9 @@ protected:
         DataWindowHost().MDIArea = &Area;
         SetStartupLogFolderSource([this] { return Folder.path(); });
         SetStartupLogDisplay(&Collector);
-        // As a run without a display: a pass phrase cannot be asked for.
-        SetPassPhraseDialogUnanswerable(QStringLiteral("no display"));
+        // As a run without a display: a pass phrase cannot be asked for (nor needed: no logger here
+        // has one).
+        SetPassPhraseDialogUnanswerable(kNoPassPhraseDialog);
     }
 
     void TearDown() override
@@ -295,6 +298,8 @@ void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode m
 bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o)
 {
     const std::string why = o.lines.toStdString();
+    EXPECT_FALSE(o.lines.contains(kNoPassPhraseDialog)) << "a pass phrase was asked for on a logger without one\n"
+                                                        << why;
     const bool stopRoute = c.route == TRoute::Stop;
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
     const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};

@@ -523,6 +523,19 @@ bool TKV6LoggerInterface::LoggerHasNoPassPhrase()
     bool none = false;
     Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { none = e.CheckForNoPassPhrase(); },
                           [&](auto& e) { none = e.LoggerHasNoPassPhrase(); }});
+    // Only the logger's own refusal of the blank phrase tells that it holds one. Any other failure
+    // (an answer lost or damaged) becomes the result, so that the caller tells that the logger
+    // could not be read rather than ask for a pass phrase it may not have.
+    bool read = none;
+    Tell([&](auto& e) {
+        const TKV6InterfaceResult code = e.ResultCode();
+        read = read || code == KV6Result::PassphraseMismatch || code == KV6Result::AccessDenied ||
+               code == KV6Result::LoggerIsLocked;
+    });
+    if (read)
+        Tell([](auto& e) { e.ResetResult(); });
+    else
+        TakeEngineResult();
     return none;
 }
 

@@ -596,10 +596,8 @@ bool TKV6Jov1Jov3LoggerInterface::SubmitPassPhrase(const QString& phrase)
 {
     const QString name = QStringLiteral("SubmitPassPhrase");
     ReadJov1Jov3PasswordDigest();
-    if (ResultCode() != KV6Result::OK) {
-        SetResultWithName(name, KV6Result::PassphraseMismatch);
+    if (ResultCode() != KV6Result::OK)  // a digest not read is no refusal: its failure is kept
         return false;
-    }
     const std::uint32_t stored = GetPassPhraseDigest();
     if (PassPhraseIsBlank(phrase)) {
         if (stored != 0) {

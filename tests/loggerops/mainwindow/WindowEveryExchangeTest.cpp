@@ -112,8 +112,10 @@ protected:
                     SaveShownTrip();
             }
         }));
-        // A pass phrase asked for (no logger here has one) is cancelled, as the user would.
+        // No logger here has a pass phrase: one asked for is a fault (an answer lost taken for a
+        // refusal), cancelled so that the run ends.
         SetPasswordDialogShownHook([this](TSubmitPasswordDialog& dialog) {
+            ADD_FAILURE() << "a pass phrase was asked for on a logger without one";
             Shown << QStringLiteral("[pass phrase asked]");
             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
         });
