@@ -375,8 +375,8 @@ std::vector<TTurnCase> TurnCases()
     };
     std::vector<TTurnCase> cases;
     // An Orvo's turn has the most exchanges, a Pavo's the slowest.
-    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 2}, TModel{"Orvo", sim::TSimModel::Orvo, 4},
-                            TModel{"Pavo", sim::TSimModel::Pavo, 2}})
+    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 3}, TModel{"Orvo", sim::TSimModel::Orvo, 6},
+                            TModel{"Pavo", sim::TSimModel::Pavo, 3}})
         for (const bool lost : {false, true})
             for (int part = 0; part < m.parts; ++part)
                 cases.push_back({m.name + std::string(lost ? "Lost" : "Swap") +
