@@ -258,7 +258,8 @@ endfunction()
 # EVERY_EXCHANGE: a fault at every exchange of a route over a simulated line. Such an entry waits out
 # the line's time-outs nearly all its time (a few per cent of a core) and checks loggers' states and
 # exit statuses, which no locale or zone moves: the first pass only, many at once beside the rest
-# (label every_exchange, scripts/test), the longest started first.
+# (label every_exchange, scripts/test), the longest started first; a crowded small machine may take
+# several times their 300-600 s.
 function(kvw_add_gtest_entry program entry)
   cmake_parse_arguments(ARG "SERIAL;EVERY_EXCHANGE" "FILTER;SHARDS" "" ${ARGN})
   if(NOT ARG_FILTER)
@@ -271,7 +272,7 @@ function(kvw_add_gtest_entry program entry)
   endif()
   if(ARG_EVERY_EXCHANGE)
     get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
-    set_tests_properties(${made} PROPERTIES TIMEOUT 1800 LABELS "first_pass_only;every_exchange" COST 1000)
+    set_tests_properties(${made} PROPERTIES TIMEOUT 3000 LABELS "first_pass_only;every_exchange" COST 1000)
   endif()
   set_property(GLOBAL APPEND PROPERTY KVW_GTEST_SPLIT_${program} ${ARG_FILTER})
   get_property(taken GLOBAL PROPERTY KVW_GTEST_SPLIT_${program})
