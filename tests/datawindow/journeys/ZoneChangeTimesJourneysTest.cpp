@@ -4,6 +4,7 @@
 // 30 December 1899. Each printed or exported time says which instant it is.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
 #include "datawindow/graph/GraphComments.h"
 
 #include "foundation/ScopedTimeZone.h"
@@ -329,6 +330,42 @@ TEST_F(ZoneChangeTimes, ACommentBeforeTheBaseDateShowsItsLocalTime)
                     .startsWith(QStringLiteral("Comment1 Date : %1 %2").arg(shown.ShortDate, shown.Time)))
         << lines.join(u'\n').toStdString();
     window.DiscardChild();
+}
+
+// A file whose first sample an edit put at 19:00:30 EST on 29 December 1899 (00:00:30 UTC on the
+// base date) in New York: the zone its times are shown in is named with the offset in force then,
+// in the window's Values heading, the export and the PDF a script writes.
+TEST_F(ZoneChangeTimes, AFileDatedIn1899NamesTheOffsetOfThatDay)
+{
+    const test::ScopedTimeZone scoped("America/New_York");
+    const QTimeZone newYork("America/New_York");
+    const QDateTime first = QDateTime(QDate(1899, 12, 29), QTime(19, 0, 30), newYork).toUTC();
+    TKV6LoggerDataSet d = test::TemperatureTrip(Days(first), 1.0 / 24, std::vector<double>(6, 4.5));
+    d.LoggerDescription = QStringLiteral("Orvo T");
+    d.FormattedSerialNumber = QStringLiteral("OV-000092");
+    d.LoggerClass = 4;
+    d.TimeZoneOffsetSamplesRead = -5.0 / 24;
+    const QString file = test::SaveTrip(d, Home.filePath(QStringLiteral("edited.kvx")));
+    const TShown shown = ShownIn(newYork, first);
+    const int minutes = newYork.offsetFromUtc(first) / 60;
+    const QString zone = QStringLiteral("%1 %2%3%4")
+                             .arg(shown.Zone, minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                             .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+                             .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+    const QString label = QStringLiteral("local time (%1)").arg(zone);
+
+    TKV6MDIChildDataForm& window = OpenTrip(file);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    const QStringList values = test::PaintPage(*window.ValuesPage()).Strings();
+    EXPECT_TRUE(values.contains(QStringLiteral("Dates and times are shown in ") + label))
+        << values.join(u'|').toStdString();
+    EXPECT_EQ(LineOf(ExportLines(QStringLiteral("edited")), QStringLiteral("Start/Stop in")),
+              QStringLiteral("Start/Stop in : ") + label);
+    window.DiscardChild();
+
+    const QString printed = test::PdfText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), file)).simplified();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Date Timezone Format %1 %2").arg(shown.Zone, label)))
+        << label.toStdString() << "\n" << printed.toStdString();
 }
 
 // The dates under the printed graph, in the order they stand in the row below the time labels.
