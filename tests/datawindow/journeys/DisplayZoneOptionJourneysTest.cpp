@@ -24,11 +24,7 @@ class DisplayZoneOption : public test::LocalTimeJourney
 protected:
     DisplayZoneOption()
     {
-        ValuesDisplaySettings& display = GlobalSettings().ValuesDisplay;
-        display.ShowDateTime = true;
-        display.ShowDayTransitions = false;
-        display.AutoWrapColumns = false;
-        display.Columns = 1;
+        test::ShowOneValueARowWithItsTime();
         PrintingSettings& printing = GlobalSettings().Printing;
         printing.Summary = printing.Values = true;
         printing.Statistics = printing.Graph = printing.Comments = false;

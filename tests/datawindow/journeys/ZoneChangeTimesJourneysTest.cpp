@@ -209,12 +209,7 @@ TEST_P(ZoneChangeScreens, TheValuesAndStatisticsTabsNameEachTimesZone)
     comment.LDSDateTimePosition = Days(first.addSecs(late * kPeriod));
     comment.DateTimeEnable = true;
     d.Comments.push_back(comment);
-    // One value a row, each with its date and time.
-    ValuesDisplaySettings& display = GlobalSettings().ValuesDisplay;
-    display.ShowDateTime = true;
-    display.ShowDayTransitions = false;
-    display.AutoWrapColumns = false;
-    display.Columns = 1;
+    test::ShowOneValueARowWithItsTime();
     TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("repeated.kvx"))));
 
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));

@@ -146,6 +146,21 @@ protected:
         ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
     }
 
+    // A logger that has stopped after 40 samples. Its count steps half a step past the program's
+    // whole steps: half a second past its whole seconds, a Jov's 2-second count on the odd ones.
+    static sim::TSimLoggerSetup StoppedTrip(const Family& family)
+    {
+        sim::TSimLoggerSetup setup;
+        setup.model = family.model;
+        setup.humiditySensor = family.humidity;
+        setup.trip = sim::SimWaveTrip(40, family.humidity);
+        setup.trip.stopped = true;
+        setup.countPhaseMs = kCountPhaseMs;
+        setup.jovCountPhaseMs = 1000;
+        return setup;
+    }
+    static constexpr std::int64_t kCountPhaseMs = 500;
+
     // A run of `user` reads the stopped trip of 40 samples, its count read at the program's next
     // moment `phaseMs` past a whole step.
     void ReadTripAt(const QString& user, const Family& family, std::int64_t phaseMs, TripDates& dates)
@@ -182,15 +197,7 @@ TEST_P(KeptDatingEveryRun, DatesAStoppedTripTheSame)
     const Family& family = GetParam();
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        sim::TSimLoggerSetup setup;
-        setup.model = family.model;
-        setup.humiditySensor = family.humidity;
-        setup.trip = sim::SimWaveTrip(40, family.humidity);
-        setup.trip.stopped = true;
-        // Half a second past the program's whole seconds; a Jov's 2-second count on the odd ones.
-        setup.countPhaseMs = 500;
-        setup.jovCountPhaseMs = 1000;
-        Attach(setup);
+        Attach(StoppedTrip(family));
 
         std::vector<TripDates> reads;
         std::vector<std::int64_t> phases;
@@ -268,7 +275,6 @@ protected:
         return afterStartMs % 1000;
     }
 
-    static constexpr std::int64_t kCountPhaseMs = 500;
 };
 
 TEST_P(KeptDatingTwoUsers, DateAStoppedTripAStepApartAtMost)
@@ -280,15 +286,7 @@ TEST_P(KeptDatingTwoUsers, DateAStoppedTripAStepApartAtMost)
     const unsigned seed = device();
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    sim::TSimLoggerSetup setup;
-    setup.model = family.model;
-    setup.humiditySensor = family.humidity;
-    setup.trip = sim::SimWaveTrip(40, family.humidity);
-    setup.trip.stopped = true;
-    // Half a step past the program's whole steps, so that the two users' steps are the next ones.
-    setup.countPhaseMs = kCountPhaseMs;
-    setup.jovCountPhaseMs = 1000;
-    Attach(setup);
+    Attach(StoppedTrip(family));
     std::int64_t countPhase = family.unitMs / 2;
     if (users.countAfterStartMs >= 0)
         countPhase = PlaceOrvoCount(users.countAfterStartMs);

@@ -85,6 +85,7 @@ protected:
     void TearDown() override
     {
         SetLoggerOperationServices(keptOperations);
+        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
         ParametersDialogTest::TearDown();
     }
 
@@ -293,6 +294,7 @@ protected:
     }
 
     TLoggerOperationServices keptOperations;
+    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;  // some tests change it
     std::atomic<std::int64_t> shiftMs{0};
     std::atomic<bool> frozen{false};
     std::atomic<std::int64_t> frozenMs{0};
@@ -413,16 +415,7 @@ TEST_F(ParametersDialogTest, AStartTheClocksSkipOrRepeatIsReadAtTheOffsetBeforeT
 // date nor an Orvo's span from its programming to that date, which its delay field held, is carried
 // into the next trip. Re-used, it shows no start at a date, and the dialog proposes its delay (for an
 // Orvo the "Defaults" set's, its own spent on the span) and a date ahead of now, not the spent one.
-class AStartAfterAReuse : public DatedStartTest, public ::testing::WithParamInterface<Family> {
-protected:
-    void TearDown() override
-    {
-        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
-        DatedStartTest::TearDown();
-    }
-
-    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
-};
+class AStartAfterAReuse : public DatedStartTest, public ::testing::WithParamInterface<Family> {};
 
 TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 {
@@ -489,16 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, k
 // A "Defaults" set without a start delay (which no logger holds) loaded in the dialog, then a start
 // at a date typed: the delay, greyed and unused, is not refused, and the logger is set to start at
 // the typed second (an Orvo started by the write, a Jov left Ready).
-class ADatedStartWithoutADefaultsDelay : public DatedStartTest, public ::testing::WithParamInterface<Family> {
-protected:
-    void TearDown() override
-    {
-        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
-        DatedStartTest::TearDown();
-    }
-
-    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
-};
+class ADatedStartWithoutADefaultsDelay : public DatedStartTest, public ::testing::WithParamInterface<Family> {};
 
 TEST_P(ADatedStartWithoutADefaultsDelay, IsProgrammed)
 {
@@ -529,16 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ADatedStartWithoutADefaultsDelay, ::testing::
 // switches the start at a date off all the same (with the shortest delay it holds, a second), so its
 // next trip's first sample falls a second after its start, not the spent span (89 s) after it, and
 // the data read records no start at a date.
-class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {
-protected:
-    void TearDown() override
-    {
-        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
-        DatedStartTest::TearDown();
-    }
-
-    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
-};
+class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {};
 
 TEST_F(AnOrvoReusedWithoutADefaultsDelay, StartsItsNextTripAtOnce)
 {
