@@ -288,7 +288,8 @@ void TStatisticsPainter::RIStatistics(int channel)
         Line(Translate(QStringLiteral("Lower Threshhold")), threshold, Translate(QStringLiteral("(not reached)")));
     } else {
         Line(Translate(QStringLiteral("Lower Threshhold")), threshold,
-             SafeFormat(Translate(QStringLiteral("reached at %s")), {DataSetLongDateLongTimeZoneIfChangesText(d_, d_.SampleTime(reached))}));
+             SafeFormat(Translate(QStringLiteral("reached at %s")),
+                        {DataSetLongDateLongTimeZoneIfChangesText(d_, d_.SampleTime(reached))}));
         Line(Translate(QStringLiteral("RI at lower threshhold")), Fixed("%1.3f", ri.RIValues.at(static_cast<std::size_t>(index))));
         Line(Translate(QStringLiteral("Time to cool to threshhold")),
              DurationHoursText(d_.SampleTime(reached) - d_.SampleTime(d_.StartSample)));

@@ -92,8 +92,8 @@ public:
     TValuesPainter(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
         : window_(window), d_(window.DataSet()), s_(surface), settings_(GlobalSettings().ValuesDisplay),
           parameter_(window.GetChildDisplayedParameter()), decorations_(Decorations(settings_, parameter_)),
-          separator_(decorations_.Comma + QLatin1Char(' ')), dateTimeColour_(WinColourToQColor(settings_.DateTimeColor)),
-          severalZones_(DataSetShowsSeveralZones(d_))
+          separator_(decorations_.Comma + QLatin1Char(' ')),
+          dateTimeColour_(WinColourToQColor(settings_.DateTimeColor)), severalZones_(DataSetShowsSeveralZones(d_))
     {
     }
 

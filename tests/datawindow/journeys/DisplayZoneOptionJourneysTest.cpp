@@ -83,7 +83,8 @@ TEST_F(DisplayZoneOption, AZoneChosenAppliesFromOKToOpenWindowsNewFilesAndReport
     };
     const TZoneShownAt berlin = shownIn("Europe/Berlin"), tokyo = shownIn("Asia/Tokyo");
     const auto trip = [&](const char* name) {
-        TKV6LoggerDataSet d = test::TemperatureTrip(QDateTimeToDateTime(first), 1.0 / 24, std::vector<double>(6, 4.5));
+        TKV6LoggerDataSet d =
+            test::TemperatureTrip(QDateTimeToDateTime(first), 1.0 / 24, std::vector<double>(6, 4.5));
         d.LoggerDescription = QStringLiteral("Orvo T");
         d.FormattedSerialNumber = QStringLiteral("OV-000091");
         d.TimeZoneOffsetSamplesRead = 2.0 / 24;
@@ -93,8 +94,10 @@ TEST_F(DisplayZoneOption, AZoneChosenAppliesFromOKToOpenWindowsNewFilesAndReport
     TKV6MDIChildDataForm& window = OpenTrip(summer);
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
     const auto expectShown = [](const QString& shown, const TZoneShownAt& zone) {
-        EXPECT_TRUE(shown.contains(zone.Label + u')')) << zone.Label.toStdString() << "\n" << shown.toStdString();
-        EXPECT_TRUE(shown.contains(u'|' + zone.Time + u' ')) << zone.Time.toStdString() << "\n" << shown.toStdString();
+        EXPECT_TRUE(shown.contains(zone.Label + u')')) << zone.Label.toStdString() << "\n"
+                                                       << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'|' + zone.Time + u' ')) << zone.Time.toStdString() << "\n"
+                                                             << shown.toStdString();
     };
     expectShown(ValuesShown(window), berlin);
 

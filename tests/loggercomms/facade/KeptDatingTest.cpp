@@ -124,7 +124,8 @@ protected:
         services.lineMs = [this] { return LineMs(); };
         facade->SetServices(services);
         const auto kept = [&](const char* family) {
-            return user.isEmpty() ? QString() : home.filePath(QStringLiteral("%1-%2.txt").arg(user, QLatin1String(family)));
+            return user.isEmpty() ? QString()
+                                  : home.filePath(QStringLiteral("%1-%2.txt").arg(user, QLatin1String(family)));
         };
         facade->KeepActivationsIn(kept("jov"), kept("orvo"), kept("pavo"));
         facade->OpenPort(kCOMNumber);
