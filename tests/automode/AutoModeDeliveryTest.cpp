@@ -255,7 +255,8 @@ TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
     EXPECT_TRUE(first.contains(QStringLiteral("Humidity"))) << first.toStdString();
     // The pages as pictures too, so that what has no text (the traces, the flags) is compared.
     constexpr int kDotsPerInch = 60;
-    const std::vector<test::TPdfWord> firstVarying = test::ReportVaryingWords(test::PdfWords(routes.front().Pdf), names);
+    const std::vector<test::TPdfWord> firstVarying =
+        test::ReportVaryingWords(test::PdfWords(routes.front().Pdf), names);
     const std::vector<QImage> firstPages = test::PdfPageImages(routes.front().Pdf, kDotsPerInch);
     ASSERT_FALSE(firstPages.empty());
     for (const TRoute& route : routes) {

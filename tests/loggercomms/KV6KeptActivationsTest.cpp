@@ -97,7 +97,8 @@ TEST_F(KeptActivationsTest, APipeAtTheNameDoesNotHoldTheRead)
     if (child == 0) {
         ::close(told[0]);
         const TDateTime activation = Read(17, kA + 0.5 * kSecond);
-        const QByteArray text = QByteArray::number(activation, 'g', 17) + '\n' + saveFailed.join(u'\n').toUtf8();
+        const QByteArray text =
+            QByteArray::number(activation, 'g', 17) + '\n' + saveFailed.join(u'\n').toUtf8();
         for (qsizetype done = 0; done < text.size();) {
             const ssize_t wrote = ::write(told[1], text.constData() + done, std::size_t(text.size() - done));
             if (wrote <= 0)

@@ -180,7 +180,8 @@ TEST_F(KeptActivationsProcessTest, ARunWaitsForTheLockAnotherRunHolds)
     };
     EXPECT_TRUE(test::HoldsWithin(
         [&] { return waitsAtTheLock() || wroteTheFile() || Process.state() == QProcess::NotRunning; },
-        std::chrono::milliseconds(test::kProgramRunTimeoutMs), [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+        std::chrono::milliseconds(test::kProgramRunTimeoutMs),
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     // The other run's new file, made from what it read, in place as the program puts its own.
     const QString others = file + QStringLiteral(".others");
     test::WriteFileBytes(others, othersRead + QByteArray::number(kOthers) + " 46000.6 46000.5\n");
@@ -191,7 +192,8 @@ TEST_F(KeptActivationsProcessTest, ARunWaitsForTheLockAnotherRunHolds)
     ASSERT_EQ(Status(), 0) << Errors().toStdString();
     const TKeptActivations kept = ReadKeptActivations(file);
     for (const std::uint32_t serial : {kEarlier, kOthers, kRead})
-        EXPECT_TRUE(kept.contains(serial)) << serial << " not kept: " << test::ReadFileBytes(file).toStdString();
+        EXPECT_TRUE(kept.contains(serial))
+            << serial << " not kept: " << test::ReadFileBytes(file).toStdString();
 }
 
 }  // namespace

@@ -117,22 +117,26 @@ inline std::vector<QImage> PdfPageImages(const QString& pdf, int dotsPerInch)
 {
     QTemporaryDir folder;
     PdfTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dotsPerInch), pdf, folder.filePath(QStringLiteral("page"))});
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dotsPerInch), pdf,
+             folder.filePath(QStringLiteral("page"))});
     // The page numbers have as many digits as the last one, so the names sort in page order.
     std::vector<QImage> pages;
-    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
+    for (const QString& name :
+         QDir(folder.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
         pages.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
     return pages;
 }
 
 // The words of a report that differ between two prints of one trip: those holding a file name
 // (given without folder or extension) and the time printed, the rest of the "Date Printed" line.
-inline std::vector<TPdfWord> ReportVaryingWords(const std::vector<TPdfWord>& words, const QStringList& fileNames)
+inline std::vector<TPdfWord> ReportVaryingWords(const std::vector<TPdfWord>& words,
+                                                const QStringList& fileNames)
 {
     std::vector<TPdfWord> varying;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const TPdfWord& word = words[i];
-        if (std::any_of(fileNames.begin(), fileNames.end(), [&](const QString& name) { return word.Text.contains(name); }))
+        if (std::any_of(fileNames.begin(), fileNames.end(),
+                        [&](const QString& name) { return word.Text.contains(name); }))
             varying.push_back(word);
         if (i == 0 || word.Text != QLatin1String("Printed") || words[i - 1].Text != QLatin1String("Date"))
             continue;
@@ -178,8 +182,8 @@ inline std::string PageImageDifference(const std::vector<QImage>& expected, cons
                 differing |= QRect(x, y, 1, 1);
             }
         if (count > 0)
-            difference += "page " + std::to_string(p + 1) + ": " + std::to_string(count) + " pixels differ within (" +
-                          std::to_string(int(differing.left() / scale)) + ", " +
+            difference += "page " + std::to_string(p + 1) + ": " + std::to_string(count) +
+                          " pixels differ within (" + std::to_string(int(differing.left() / scale)) + ", " +
                           std::to_string(int(differing.top() / scale)) + ")-(" +
                           std::to_string(int(differing.right() / scale) + 1) + ", " +
                           std::to_string(int(differing.bottom() / scale) + 1) + ") pt\n";
