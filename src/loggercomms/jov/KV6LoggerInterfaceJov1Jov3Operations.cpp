@@ -470,13 +470,16 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
             break;
         // Not taken: the facade's mode check tells. A logger drops a command whose last bytes come
         // after its own short pause, and a busy computer may answer the challenge that late: the
-        // same logger, still in its mode, is asked again, its counter read afresh.
+        // same logger, still in its mode, is asked again, with its counter read afresh and, last
+        // before the command, who is in the reader.
         if (attempt == kReuseAttempts)
             return;
         JovDebugLine(QStringLiteral("**** Reuse not taken, retrying (%1) ****").arg(attempt));
         ReadJov1Jov3Key();
-        if (ResultCode() != KV6Result::OK)
+        if (ResultCode() != KV6Result::OK || !ReusedLoggerInReader(serialNumber))
             return;
+        if (GetLoggerMode() == KV6LoggerMode::Ready)
+            break;
     }
     // The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
     // back it would log at period 0.

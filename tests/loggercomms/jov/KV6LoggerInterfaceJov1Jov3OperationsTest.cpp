@@ -309,8 +309,12 @@ TEST_F(JovOperationsTest, AReuseTheLoggerDroppedForALateEndIsAskedAgain)
     } cases[] = {
         // The challenge answered late: the computer's end comes past the logger's pause.
         {"dropped once", {F::Late}, 0},
-        // Each try: the challenge, the serial number and mode read after it, the counter read afresh.
-        {"dropped every time", {F::Late, F::None, F::None, F::None, F::Late, F::None, F::None, F::None, F::Late}, 3},
+        // Each try: the challenge, the serial number and mode read after it, then the counter, serial
+        // number and mode read again before the next.
+        {"dropped every time",
+         {F::Late, F::None, F::None, F::None, F::None, F::None, F::Late, F::None, F::None, F::None, F::None, F::None,
+          F::Late},
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
