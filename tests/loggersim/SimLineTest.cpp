@@ -38,6 +38,16 @@ Bytes Exchange(ComPort& port, const Bytes& request, bool packet) {
     return answer;
 }
 
+// Starts the line, opens the port at the Jov3a's rate and wakes the logger, waiting for its answer as
+// long as a crowded machine may need.
+void WakeJov3aOn(TSimLine& line, ComPort& port) {
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    port.SetReadTimeoutMs(10'000);
+    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+}
+
 // What a firmware sends, fed byte by byte at the times a test chooses.
 class TRecordedAnswer final : public TSimOutput {
 public:
@@ -86,12 +96,10 @@ TEST(SimLine, AJovTakesACommandItsThreadWasHeldUpIn) {
     TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
     setup.jovCommandResetMs = kJovCommandResetMs;
     TSimLine line({setup});
-    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
     ComPort port;
-    ASSERT_TRUE(port.SetBaudIndex(8));
-    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(10'000);
-    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+    WakeJov3aOn(line, port);
+    if (HasFatalFailure())
+        return;
     constexpr std::int64_t kProgramPauseMs = 30;   // well within the logger's own
     constexpr std::int64_t kThreadHeldMs = 150;   // well past it
     // A try counts only where this thread itself kept within the logger's window.
@@ -254,12 +262,10 @@ TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {
 // bytes only where the log is long.
 TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     TSimLine line({LoggerOf(TSimModel::Jov3a)});
-    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
     ComPort port;
-    ASSERT_TRUE(port.SetBaudIndex(8));
-    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(10'000);
-    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+    WakeJov3aOn(line, port);
+    if (HasFatalFailure())
+        return;
     ::usleep(60'000);
     ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
     ASSERT_TRUE(line.Pump().WaitForInputHandled());
