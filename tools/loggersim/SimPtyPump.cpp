@@ -359,16 +359,27 @@ void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
 }
 
 void TSimPtyPump::TakeInput(std::int64_t nowUs) {
+    // A thread kept from looking for longer than its heartbeat allows cannot tell when in that span
+    // the bytes came. A logger has each byte as it is written, so its idea of the time between bytes
+    // (a Jov drops a command whose bytes pause too long) takes them as come when the input was last
+    // seen empty: the thread's own lateness must not part bytes the program sent together.
+    const bool heldUp = emptySeenUs_ >= 0 && nowUs - emptySeenUs_ > kHeartbeatUs + kStallUs;
+    std::int64_t cameUs = -1;
     std::uint8_t buffer[256];
     for (;;) {
         const ssize_t got = ::read(masterFd_, buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
+            emptySeenUs_ = nowUs;
             return;
+        }
         std::lock_guard guard(lock_);
         const std::int64_t byteTime = ByteTimeUs();
         for (ssize_t i = 0; i < got; ++i) {
+            if (heldUp && cameUs < 0)
+                cameUs = std::max(emptySeenUs_, rxFreeUs_);  // never before the byte ahead of it
             rxFreeUs_ = std::max(nowUs, rxFreeUs_) + byteTime;
-            incoming_.push_back({rxFreeUs_, buffer[i]});
+            const std::int64_t came = heldUp ? (cameUs += byteTime) : rxFreeUs_;
+            incoming_.push_back({rxFreeUs_, buffer[i], came});
         }
     }
 }
@@ -381,21 +392,23 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value, incoming_[done].atUs, incoming_[done].atUs});
         answerFromUs_ = incoming_[done].atUs;
-        HandOn(value, baud);
+        HandOn(value, baud, incoming_[done].cameUs);
         answerFromUs_ = -1;
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
 }
 
-void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud) {
+void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs) {
     if (!firmware_)
         return;
+    // On the firmware's own clock, which a test may have moved on.
+    const std::int64_t cameMs = clock_() - (SteadyUs() - cameUs) / 1000;
     const std::shared_ptr<ISimFirmware> firmware = firmware_;
     const std::size_t answerFrom = outgoing_.size();
     const std::int64_t txFreeBefore = txFreeUs_;
     const std::int64_t before = firmware->Exchanges();
-    firmware->OnByte(value, baud, clock_(), *this);
+    firmware->OnByte(value, baud, cameMs, *this);
     const std::int64_t taken = firmware->Exchanges() - before;
     for (std::int64_t i = 0; i < taken; ++i) {
         ++exchanges_;

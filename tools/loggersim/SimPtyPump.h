@@ -145,6 +145,9 @@ private:
     struct TScheduled {
         std::int64_t atUs;
         std::uint8_t value;
+        // Program's bytes: the earliest moment the byte can have come, which the firmware keeps
+        // its time by (see TakeInput).
+        std::int64_t cameUs = 0;
     };
 
     static void CloseFd(int& fd);
@@ -153,7 +156,7 @@ private:
     void Run();
     void TakeInput(std::int64_t nowUs);
     void DeliverDue(std::int64_t nowUs);
-    void HandOn(std::uint8_t value, std::uint32_t baud);  // under lock_
+    void HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs);  // under lock_
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
     void WriteDue(std::int64_t nowUs);
     std::int64_t NextEventUs() const;  // -1: nothing scheduled
@@ -176,6 +179,7 @@ private:
     std::vector<TScheduled> incoming_;  // read from the program, not yet handed to the firmware
     std::vector<TScheduled> outgoing_;  // from the firmware, not yet written
     std::int64_t rxFreeUs_ = 0;
+    std::int64_t emptySeenUs_ = -1;  // when the thread last found the program's input empty
     std::int64_t txFreeUs_ = 0;
     std::int64_t outgoingCount_ = 0;
     std::int64_t answerFromUs_ = -1;  // while the firmware handles a byte: when it landed

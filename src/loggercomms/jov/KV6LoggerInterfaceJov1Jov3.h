@@ -156,6 +156,7 @@ public:
 
     // ---- logger operations ----------------------------------------------------------------------
     static constexpr std::uint32_t kSettleAfterCommandMs = 2000;
+    static constexpr int kReuseAttempts = 3;  // as many as an internal write gets
     static constexpr int kSampleBlockSize = 64;
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
     // The settle waits after start, stop and re-use; tests skip them.

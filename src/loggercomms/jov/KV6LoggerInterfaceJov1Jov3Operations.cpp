@@ -458,16 +458,29 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
     const TDateTime delay = GetStartDelay();
     // The facade identified this logger just before the command.
     const std::uint32_t serialNumber = GetSerialNumber();
-    SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
-    CountJov1Jov3Command();
-    if (ResultCode() != KV6Result::OK)
-        return;
-    SettleAfterCommand();
-    if (!ReusedLoggerInReader(serialNumber))
-        return;
-    // Not taken: the facade's mode check tells.
-    if (GetLoggerMode() != KV6LoggerMode::Ready)
-        return;
+    for (int attempt = 1;; ++attempt) {
+        SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
+        CountJov1Jov3Command();
+        if (ResultCode() != KV6Result::OK)
+            return;
+        SettleAfterCommand();
+        if (!ReusedLoggerInReader(serialNumber))
+            return;
+        if (GetLoggerMode() == KV6LoggerMode::Ready)
+            break;
+        // Not taken: the facade's mode check tells. A logger drops a command whose last bytes come
+        // after its own short pause, and a busy computer may answer the challenge that late: the
+        // same logger, still in its mode, is asked again, with its counter read afresh and, last
+        // before the command, who is in the reader.
+        if (attempt == kReuseAttempts)
+            return;
+        JovDebugLine(QStringLiteral("**** Reuse not taken, retrying (%1) ****").arg(attempt));
+        ReadJov1Jov3Key();
+        if (ResultCode() != KV6Result::OK || !ReusedLoggerInReader(serialNumber))
+            return;
+        if (GetLoggerMode() == KV6LoggerMode::Ready)
+            break;
+    }
     // The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
     // back it would log at period 0.
     const QString change = QStringLiteral("re-used");
