@@ -417,7 +417,7 @@ void TKV6Jov1Jov3LoggerInterface::SettleAfterCommand()
     if (settleDelay_)
         settleDelay_(kSettleAfterCommandMs);
     else
-        LoggerDelay(kSettleAfterCommandMs);
+        LineClock().SleepMs(kSettleAfterCommandMs);
 }
 
 void TKV6Jov1Jov3LoggerInterface::SendStateCommand(TKV6Jov1Jov3Command command, const QString& name)
