@@ -10,6 +10,8 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -507,9 +509,14 @@ void TSimPtyPump::Run() {
     // Paced bytes are due to the microsecond; the default timer slack would make each late.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
     // A logger answers at once however busy the computer is. On a loaded machine an ordinary thread
-    // can wait longer than the program's character time-out before it runs, so this one asks to run
-    // ahead of ordinary work. Only root (CAP_SYS_NICE) may ask; elsewhere it keeps the usual share.
-    runsAhead_ = ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
+    // wakes hundreds of milliseconds late, past the program's short waits, and even at a raised nice
+    // level up to about a hundred; a real-time thread runs ahead of all ordinary work, late then only
+    // by the kernel's own handing on of the pseudo-terminal's bytes. It sleeps but for the moments it
+    // carries bytes, so it takes nothing from the program. Only root (CAP_SYS_NICE) may ask for
+    // either; elsewhere it keeps the usual share.
+    const sched_param realTime{.sched_priority = 1};
+    runsAhead_ = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realTime) == 0 ||
+                 ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
     while (running_) {
         const std::int64_t roundUs = SteadyUs();
         bool blocked = false;
