@@ -43,6 +43,11 @@ namespace {
 constexpr int kCOMNumber = 91;
 constexpr double kBaud = 19200;
 constexpr int kMoreSamplesThanTheMemoryHolds = 40000;
+// The link's own pauses: the settle after opening the port, the pause after the logger's
+// acknowledgement, the silence each command's flush waits for.
+constexpr double kOpeningSettleSeconds = 0.300;
+constexpr double kWakePauseSeconds = 0.055;
+constexpr double kFlushSilenceSeconds = 0.002;
 
 using TClock = std::chrono::steady_clock;
 
@@ -144,6 +149,12 @@ void LoggerRead_FullJov3aMemory(benchmark::State& state)
             state.counters["read_idle_logger_s"] = readIdle.logger;
             state.counters["read_late_answers_s"] = readIdle.lateAnswers;
             state.counters["after_line_s"] = elapsed - double(log.back().atUs - startUs) * 1e-6;
+            // What the link's own pauses add to the wire time, whatever the program does besides.
+            const int commands = findIdle.commands + readIdle.commands;
+            state.counters["commands"] = commands;
+            state.counters["link_floor_to_wire"] =
+                (wireSeconds + kOpeningSettleSeconds + kWakePauseSeconds + commands * kFlushSilenceSeconds) /
+                wireSeconds;
         }
         state.counters["samples"] = windows.front()->DataSet().SamplesLogged;
         state.counters["progress_texts"] = ProgressIndicator().TextLayouts();

@@ -19,6 +19,7 @@ struct TLineIdle {
     double computer = 0;
     double logger = 0;
     double lateAnswers = 0;
+    int commands = 0;  // the program's turns on the line, each after its flush silence
 };
 
 inline TLineIdle LineIdle(const std::vector<sim::TWireByte>& log, std::size_t from, std::size_t to,
@@ -36,6 +37,8 @@ inline TLineIdle LineIdle(const std::vector<sim::TWireByte>& log, std::size_t fr
         const std::int64_t previous = i == 0 ? startUs : log[i - 1].atUs;
         const double gap = answerGoesOn ? 0 : double(std::max<std::int64_t>(0, b.dueUs - byteUs - previous)) * 1e-6;
         (b.fromComputer ? idle.computer : idle.logger) += gap;
+        if (b.fromComputer && (i == 0 || !log[i - 1].fromComputer))
+            ++idle.commands;
         if (!b.fromComputer && (i + 1 >= log.size() || log[i + 1].fromComputer))
             idle.lateAnswers += double(std::max<std::int64_t>(0, b.atUs - b.dueUs)) * 1e-6;
         gaps.push_back({gap, i});

@@ -200,7 +200,9 @@ TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc)
 
 QString LocalTimezoneAndOffsetTextAt(TDateTime utc)
 {
-    const auto minutes = static_cast<int>(std::lround((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    // Days before the base date count their time of day forward: the offset is the span between them.
+    const auto minutes =
+        static_cast<int>(std::lround(DateTimeDifference(UTCToLocalDateTime(utc), utc) * kMinutesPerDay));
     const QString name = LocalTimezoneAbbreviationAt(utc, minutes);
     const QString offset = SignedHHMMText(minutes);
     return name == offset ? offset : name + QLatin1Char(' ') + offset;

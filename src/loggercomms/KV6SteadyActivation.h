@@ -55,6 +55,12 @@ public:
     // agrees with it; else `logged` (a second the logger keeps, 0 for none) when `found` lies within
     // a unit before it or the agreement after it; else `found` on the unit's grid, kept from now on.
     // The kept one stands first: which side of a rule's edge a read falls must not move a trip.
+    //
+    // Another user keeps none, and reads the count at another phase: `found` a unit apart at most.
+    // So that no edge moves a trip by more than that unit, a count that has drifted from `logged`
+    // past the agreement moves the dates one unit for each unit it drifts from the agreement's edge
+    // on, not by the whole agreement at once. A count far from it (a clock restarted) is taken as
+    // found.
     TDateTime Hold(std::uint32_t serialNumber, TDateTime found, TDateTime logged = 0)
     {
         const TDateTime unit = unitSeconds_ / 86400.0;
@@ -62,8 +68,11 @@ public:
         const auto kept = kept_.find(serialNumber);
         if (kept != kept_.end() && std::abs(found - kept->second.found) < agreement_)
             return kept->second.activation;
-        if (logged != 0 && found - logged > -unit && found - logged < agreement_)
+        const TDateTime drift = found - logged;
+        if (logged != 0 && drift > -unit && drift < agreement_)
             return Keep(serialNumber, found, logged);
+        if (logged != 0 && std::abs(drift) < kLongestDrift)
+            return Keep(serialNumber, found, OnGrid(found - (drift > 0 ? agreement_ - unit : -unit)));
         return Keep(serialNumber, found, OnGrid(found));
     }
 
@@ -91,6 +100,9 @@ public:
     }
 
 private:
+    // Far more than a logger's clock drifts from the computer's over any trip.
+    static constexpr TDateTime kLongestDrift = 1.0 / 24;
+
     // The latest moment of the grid not after `found`: within one unit before it, as the true
     // activation is.
     TDateTime OnGrid(TDateTime found) const

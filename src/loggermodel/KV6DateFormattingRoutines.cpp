@@ -451,7 +451,8 @@ QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)
     // UTC and a zone of the table have one offset all year: only local time changes with the date.
     if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
         return {};
-    const auto offsetMinutes = static_cast<int>(Round((UTCToLocalDateTime(utc) - utc) * kMinutesPerDay));
+    const auto offsetMinutes =
+        static_cast<int>(Round(DateTimeDifference(UTCToLocalDateTime(utc), utc) * kMinutesPerDay));
     const QString zone = LocalTimezoneAbbreviationAt(utc, offsetMinutes);
     // The label names the zones of a trip in real UTC times, and today's offset for any other.
     const bool labelled = AtOwnOffset(dataSet, NowUTC())

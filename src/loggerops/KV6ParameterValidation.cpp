@@ -90,6 +90,10 @@ void CheckSamplePeriod(const TParameterValues& v, bool even, std::vector<TValida
 
 void CheckStartDelay(const TParameterValues& v, std::vector<TValidationFailure>& out)
 {
+    // A start at a date uses no delay (its field is greyed): an Orvo counts the span to the date
+    // where the delay goes, a Jov keeps the date apart.
+    if (v.StartAtDateTime && v.LoggerClass != KV6LoggerClass::Pavo)
+        return;
     if (!Within(v.StartDelaySeconds, StartDelayRange(v.LoggerClass)))
         out.push_back({Translate(QStringLiteral("Invalid start delay")), ParameterHelp::SamplePeriod,
                        TParameterControl::StartDelay});

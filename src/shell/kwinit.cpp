@@ -139,17 +139,22 @@ bool ReadChosenSettingsFile(ProgramSettings& settings, ProgramState& state)
     return OpenChosenSettingsFile(choice, settings, state, hooks);
 }
 
+void ApplyTimeZoneChoicesToFoundation(const GeneralOptionsSettings& general)
+{
+    TProgramFolderOptions& folders = ProgramFolderOptions();
+    folders.DisplayTimeZoneMode = general.PreferredDisplayDateFormat;
+    folders.DisplayTimeZoneIndex = general.PreferredDisplayTimezone;
+    folders.FilenameTimeZoneMode = general.PreferredFilenameDateFormat;
+    folders.FilenameTimeZoneIndex = general.PreferredFilenameTimezone;
+}
+
 void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramState& state)
 {
     TProgramFolderOptions& folders = ProgramFolderOptions();
     folders.SharedSettings = state.SharedSettingsInUse;
     folders.InstallationType = static_cast<int>(state.InstallationType);
     folders.INIFileName = state.INIFileNameInUse;
-    const GeneralOptionsSettings& general = settings.GeneralOptions;
-    folders.DisplayTimeZoneMode = general.PreferredDisplayDateFormat;
-    folders.DisplayTimeZoneIndex = general.PreferredDisplayTimezone;
-    folders.FilenameTimeZoneMode = general.PreferredFilenameDateFormat;
-    folders.FilenameTimeZoneIndex = general.PreferredFilenameTimezone;
+    ApplyTimeZoneChoicesToFoundation(settings.GeneralOptions);
 
     TMessageDialogOptions& dialogs = MessageDialogOptions();
     dialogs.OnInformationMessage = settings.Sounds.OnInformationMessage;

@@ -39,6 +39,8 @@ bool ReadChosenSettingsFile(ProgramSettings& settings, ProgramState& state);
 
 // Hands the lower layers the settings and switches they read through their own options.
 void ApplySettingsToFoundation(const ProgramSettings& settings, const ProgramState& state);
+// The zones dates are shown and file names dated in: at the start and whenever the options change.
+void ApplyTimeZoneChoicesToFoundation(const GeneralOptionsSettings& general);
 
 // Writes the settings file in use at exit; a failure is logged to the event log as well.
 bool WriteSettingsAtExit(const ProgramSettings& settings, const ProgramState& state, QString* failure = nullptr);

@@ -191,7 +191,8 @@ TEST_F(AutoModeDelivery, EachLoggersMailAndUploadsArrive)
 
 // An Orvo T/H trip reported by every route: the automatic mode's PDF with its e-mailed and uploaded
 // copies, the command line's PDF of the file the mode saved, and with that file open in a window its
-// Save to PDF, its e-mailed report and its upload. One text, but for file names and the time printed.
+// Save to PDF, its e-mailed report and its upload. One text and one picture of each page, but for
+// file names and the time printed.
 TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
 {
     ASSERT_GT(smtp.Port(), 0);
@@ -209,6 +210,10 @@ TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
     RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
     ASSERT_EQ(MemoText().count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << MemoText().toStdString();
     const QString name = QStringLiteral("S_4100407");
+    QTemporaryDir copies;
+    // Kept aside now: the window's e-mail below writes its own report under the same name.
+    const QString automatic = copies.filePath(QStringLiteral("automatic.pdf"));
+    ASSERT_TRUE(QFile::copy(PDFFolder() + u'/' + name + QStringLiteral(".pdf"), automatic));
     const QString saved = KVXFolder() + u'/' + name + QStringLiteral(".kvx");
     const QString copy = KVXFolder() + QStringLiteral("/trip-copy.kvx");  // the same folder, as the report names it
     ASSERT_TRUE(QFile::copy(saved, copy));
@@ -228,8 +233,7 @@ TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
         QString Name;
         QString Pdf;
     };
-    QTemporaryDir copies;
-    std::vector<TRoute> routes = {{QStringLiteral("automatic mode"), PDFFolder() + u'/' + name + QStringLiteral(".pdf")},
+    std::vector<TRoute> routes = {{QStringLiteral("automatic mode"), automatic},
                                   {QStringLiteral("command line"), test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), copy)},
                                   {QStringLiteral("window's Save to PDF"), shown}};
     ASSERT_EQ(smtp.MessageCount(), 2);
@@ -249,9 +253,20 @@ TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
     const QStringList names{name, QStringLiteral("trip-copy"), QStringLiteral("trip-shown")};
     const QString first = test::ComparableReportText(routes.front().Pdf, names);
     EXPECT_TRUE(first.contains(QStringLiteral("Humidity"))) << first.toStdString();
+    // The pages as pictures too, so that what has no text (the traces, the flags) is compared.
+    constexpr int kDotsPerInch = 60;
+    const std::vector<test::TPdfWord> firstVarying =
+        test::ReportVaryingWords(test::PdfWords(routes.front().Pdf), names);
+    const std::vector<QImage> firstPages = test::PdfPageImages(routes.front().Pdf, kDotsPerInch);
+    ASSERT_FALSE(firstPages.empty());
     for (const TRoute& route : routes) {
         SCOPED_TRACE(route.Name.toStdString());
         EXPECT_EQ(test::ReportDifference(first, test::ComparableReportText(route.Pdf, names)), "");
+        std::vector<test::TPdfWord> varying = test::ReportVaryingWords(test::PdfWords(route.Pdf), names);
+        varying.insert(varying.end(), firstVarying.begin(), firstVarying.end());
+        EXPECT_EQ(test::PageImageDifference(firstPages, test::PdfPageImages(route.Pdf, kDotsPerInch), varying,
+                                            kDotsPerInch),
+                  "");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "loggercomms/KV6KeptActivations.h"
 #include "loggercomms/KV6SteadyActivation.h"
+#include "support/Deadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <csignal>
 #include <set>
 #include <thread>
 
@@ -84,25 +85,52 @@ TEST_F(KeptActivationsTest, ALinkAtTheNameIsReplacedNotWrittenThrough)
 }
 
 // A pipe nobody writes to would hold an open for reading for ever: the read passes it over at once,
-// and the write that cannot replace it is told.
+// and the write that cannot replace it is told. The read runs in a process of its own, so that one
+// that waits on the pipe (to open it, read it or write into it) is ended and fails the test.
 TEST_F(KeptActivationsTest, APipeAtTheNameDoesNotHoldTheRead)
 {
-    const QByteArray name = QFile::encodeName(fileName);
-    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-    auto read = std::async(std::launch::async, [this] { return Read(17, kA + 0.5 * kSecond); });
-    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        // A writer that stays lets every open of the pipe go, so the read ends before the test fails.
-        int writer = -1;
-        while (writer < 0 && read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-        read.wait();
-        if (writer >= 0)
-            ::close(writer);
-        FAIL() << "the read waits on the pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        const TDateTime activation = Read(17, kA + 0.5 * kSecond);
+        const QByteArray text =
+            QByteArray::number(activation, 'g', 17) + '\n' + saveFailed.join(u'\n').toUtf8();
+        for (qsizetype done = 0; done < text.size();) {
+            const ssize_t wrote = ::write(told[1], text.constData() + done, std::size_t(text.size() - done));
+            if (wrote <= 0)
+                ::_exit(1);
+            done += wrote;
+        }
+        ::_exit(0);
     }
-    EXPECT_NEAR((read.get() - kA) / kSecond, 0, 1e-4);
-    ASSERT_EQ(saveFailed.size(), 1) << "the activation not kept is told";
-    EXPECT_TRUE(saveFailed.front().contains(fileName)) << saveFailed.front().toStdString();
+    ::close(told[1]);
+    ::fcntl(told[0], F_SETFL, O_NONBLOCK);
+    // Everything it told, up to the end that its exit makes.
+    QByteArray text;
+    const bool ended = test::HoldsWithin(
+        [&] {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::read(told[0], buffer, sizeof buffer)) > 0)
+                text.append(buffer, qsizetype(got));
+            return got == 0;
+        },
+        std::chrono::seconds(20), [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    ::close(told[0]);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(ended) << "the read waits on the pipe";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read's process failed";
+    const QList<QByteArray> lines = text.split('\n');
+    EXPECT_NEAR((lines.front().toDouble() - kA) / kSecond, 0, 1e-4);
+    ASSERT_EQ(lines.size(), 2) << "the activation not kept is told, once";
+    EXPECT_TRUE(lines.back().contains(QFile::encodeName(fileName))) << lines.back().toStdString();
 }
 
 // Damaged or foreign text is put aside as it was, told once, and the file is written afresh.

@@ -70,7 +70,8 @@ TEST(SteadyActivationTest, CountersAreDatedFromTheKeptActivation)
 
 // The activation kept lies on the count's grid within the unit before the one a read found (the
 // true one lies there too), so dates whole units from it fall on whole seconds; a second the logger
-// keeps itself is taken where the counters agree with it.
+// keeps itself is taken where the counters agree with it, and reads a second apart either side of
+// that agreement's edge date the trip a second apart at most.
 TEST(SteadyActivationTest, TheKeptActivationLiesOnTheCountsGrid)
 {
     struct Case {
@@ -92,7 +93,14 @@ TEST(SteadyActivationTest, TheKeptActivationLiesOnTheCountsGrid)
         {0, 0.7, none, 0.7, "no grid"},
         {1, 0.7, 1.0, 1.0, "the logger's own second, a fraction after the one found"},
         {1, 2.2, 0.0, 0.0, "the logger's own second, a read's time before the one found"},
-        {1, 30.4, 0.0, 30.0, "a second of the logger the counters disagree with"},
+        // A count drifted from the logger's second past the agreement (2.5 s) moves the dates a
+        // second for each second it drifts beyond the agreement, never two at its edge.
+        {1, 2.4, 0.0, 0.0, "drifted to the agreement's edge"},
+        {1, 2.6, 0.0, 1.0, "just past it"},
+        {1, 3.6, 0.0, 2.0, "a second past it"},
+        {1, 30.4, 0.0, 28.0, "a second of the logger the counters disagree with"},
+        {1, -1.2, 0.0, -1.0, "a count ahead of the logger's second"},
+        {1, 7200.4, 0.0, 7200.0, "a restarted clock, hours from the logger's second"},
     };
     const TDateTime a = 46000.5;
     for (const Case& c : cases) {

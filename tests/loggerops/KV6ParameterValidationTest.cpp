@@ -88,6 +88,24 @@ TEST(ParameterValidation, EachCheckFailsOnTheValuesThatShouldRaiseIt)
              v.StartUTC = v.NowUTC + 0.03;
          },
          "", C::None, 0},
+        {"a start at a date needs no delay (Jov)", kJov,
+         [](auto& v) {
+             v.StartAtDateTime = true;
+             v.StartDelaySeconds = 0;
+         },
+         "", C::None, 0},
+        {"a start at a date needs no delay (Orvo)", kOrvo,
+         [](auto& v) {
+             v.StartAtDateTime = true;
+             v.StartDelaySeconds = 0;
+         },
+         "", C::None, 0},
+        {"a Pavo, which has no start at a date, needs its delay", kPavo,
+         [](auto& v) {
+             v.StartAtDateTime = true;
+             v.StartDelaySeconds = 0;
+         },
+         "Invalid start delay", C::StartDelay, 50170},
         {"Pavo ignores the start date", kPavo,
          [](auto& v) {
              v.StartAtDateTime = true;

@@ -1,6 +1,7 @@
 #include "loggersim/JovSimFirmware.h"
 
 #include "platform/ComPort.h"
+#include "support/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ namespace kvw::sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::chrono::milliseconds kLineDeadline{10'000};
 
 Bytes WithCRC(Bytes data, const Bytes& echo) {
     const std::uint16_t crc = JovSimCRC(0, data.data(), data.size());
@@ -30,13 +33,26 @@ protected:
         ASSERT_TRUE(port.OpenDevice(sim->DevicePath()));
         port.SetReadTimeoutMs(150);
     }
+    // The whole answer, however late a crowded machine lets the simulator's thread run: the
+    // request is waited for until the firmware has taken every byte of it, the answer until every
+    // byte the firmware sent is written; then exactly those bytes are read.
     Bytes Exchange(const Bytes& request) {
+        TSimPtyPump& pump = sim->Pump();
+        const std::size_t heard = pump.BytesFromComputer().size();
+        const std::size_t told = pump.BytesToComputer().size();
         for (std::uint8_t b : request)
             EXPECT_TRUE(port.WriteByte(b));
+        EXPECT_TRUE(kvw::test::HoldsWithin(
+            [&] { return pump.BytesFromComputer().size() >= heard + request.size(); }, kLineDeadline));
+        EXPECT_TRUE(pump.WaitForOutputWritten(int(kLineDeadline.count())));
+        const std::size_t count = pump.BytesToComputer().size() - told;
+        const int timeoutMs = port.ReadTimeoutMs();
+        port.SetReadTimeoutMs(int(kLineDeadline.count()));
         Bytes answer;
         std::uint8_t b = 0;
-        while (port.ReadByte(b))
+        while (answer.size() < count && port.ReadByte(b))
             answer.push_back(b);
+        port.SetReadTimeoutMs(timeoutMs);
         return answer;
     }
     // Returns as soon as `count` bytes are in, so a command that must follow at once is not held
@@ -176,15 +192,15 @@ TEST_F(JovSimTest, InjectedFaultsChangeOneAnswerEach) {
     damaged.erase(damaged.begin() + 1);
     EXPECT_EQ(Exchange(request), damaged);
 
+    // A held byte leaves 400 ms after the request landed, beyond a 250 ms read time-out: told by
+    // the line's own times, which a crowded machine does not move.
     sim->Pump().InjectByteFault({TByteFaultKind::Delay, 1, 400});
-    port.SetReadTimeoutMs(250);
-    EXPECT_EQ(Exchange(request), Bytes{}) << "held back beyond the read time-out";
-    port.SetReadTimeoutMs(400);
-    std::uint8_t b = 0;
-    Bytes late;
-    while (port.ReadByte(b))
-        late.push_back(b);
-    EXPECT_EQ(late, clean);
+    const std::size_t logged = sim->Pump().WireLog().size();
+    EXPECT_EQ(Exchange(request), clean);
+    const std::vector<TWireByte> wire = sim->Pump().WireLog();
+    ASSERT_EQ(wire.size(), logged + request.size() + clean.size());
+    EXPECT_GE(wire[logged + request.size()].dueUs - wire[logged + request.size() - 1].atUs, 400'000)
+        << "held back beyond the read time-out";
 
     // A late answer leaves whole, as late as the fault says.
     sim->With([](TJovSimFirmware& f) { f.QueueAnswerFaults({TJovAnswerFault::Late}); });

@@ -224,7 +224,8 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     }
     ASSERT_EQ(lines.size(), 4u) << trace;
     EXPECT_EQ(lines[0], "+0 computer: 00");
-    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " logger:   55");
+    // The thread may have written the answer late, which the line then says after it.
+    EXPECT_EQ(lines[1].substr(lines[1].find(' '), 13), " logger:   55") << trace;
     EXPECT_GE(std::stoi(lines[2].substr(1)), 50) << trace;  // the pause between the two wake-ups
     EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " computer: 00");
     EXPECT_EQ(line.Pump().WireTraceText(1).rfind("Wire trace (1 of 4 bytes;", 0), 0u);
@@ -236,12 +237,14 @@ TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     });
     std::uint8_t answer = 0;
     ASSERT_TRUE(port.ReadByte(answer));
-    // The thread tells a round late as the round ends, which may be after its answer went out.
+    // The thread tells a round late as the round ends, which may be after its answer went out. A
+    // crowded machine may have made it late before as well: the round held here is told after the
+    // last wake-up.
     std::string held;
     std::size_t told = std::string::npos;
     EXPECT_TRUE(kvw::test::HoldsWithin([&] {
         held = line.Pump().WireTraceText();
-        told = held.find("(the simulator's thread ran ");
+        told = held.find("(the simulator's thread ran ", held.rfind(" computer: 00"));
         return told != std::string::npos;
     }));
     ASSERT_NE(told, std::string::npos) << held;

@@ -5,6 +5,7 @@
 #include "loggercomms/KV6KeptActivations.h"
 #include "loggersim/SimLogger.h"
 #include "shell/ProgramRunFixture.h"
+#include "support/Deadline.h"
 #include "support/PlantedFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -14,6 +15,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +144,56 @@ TEST_F(KeptActivationsProcessTest, TwoRunsReadingAtOnceKeepBothLoggers)
     ASSERT_EQ(Status(), 0) << Errors().toStdString();
     const TKeptActivations kept = ReadKeptActivations(Kept("Jov"));
     EXPECT_EQ(kept.size(), 2u);
+}
+
+// Another run holds the file's lock while it reads the file and puts its own logger in: a run that
+// reads a logger meanwhile waits for it, then keeps its logger beside the other run's. (The other
+// run is played here: it takes the lock as the program does and writes its new file once this run
+// is seen waiting at the lock, or has written in spite of it.)
+TEST_F(KeptActivationsProcessTest, ARunWaitsForTheLockAnotherRunHolds)
+{
+    constexpr std::uint32_t kEarlier = 0x10000044, kOthers = 0x10000055, kRead = 0x10000066;
+    const QString file = Kept("Jov");
+    const QByteArray header = "Kelvanorix logger activations 1\n";
+    test::WriteFileBytes(file, header + QByteArray::number(kEarlier) + " 46000.5 46000.4\n");
+    const QString lockName = file + QStringLiteral(".lock");
+    const int lock = ::open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const QByteArray othersRead = test::ReadFileBytes(file);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+
+    const sim::TSimLine& line = AddLine(StoppedLogger(sim::TSimModel::Jov3a, kRead));
+    Start(ReadAndSave(line, QStringLiteral("run.ini"), Path(QStringLiteral("run.kvx"))));
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(Process.processId());
+    const QString lockPath = QFileInfo(lockName).canonicalFilePath();
+    const auto waitsAtTheLock = [&] {
+        const QStringList open = QDir(fds).entryList(QDir::Files | QDir::System);
+        return std::any_of(open.begin(), open.end(), [&](const QString& fd) {
+            return QFile::symLinkTarget(fds + u'/' + fd) == lockPath;
+        });
+    };
+    const auto wroteTheFile = [&] {
+        struct stat now {};
+        return ::stat(QFile::encodeName(file).constData(), &now) != 0 || now.st_ino != before.st_ino;
+    };
+    EXPECT_TRUE(test::HoldsWithin(
+        [&] { return waitsAtTheLock() || wroteTheFile() || Process.state() == QProcess::NotRunning; },
+        std::chrono::milliseconds(test::kProgramRunTimeoutMs),
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    // The other run's new file, made from what it read, in place as the program puts its own.
+    const QString others = file + QStringLiteral(".others");
+    test::WriteFileBytes(others, othersRead + QByteArray::number(kOthers) + " 46000.6 46000.5\n");
+    ASSERT_EQ(std::rename(QFile::encodeName(others).constData(), QFile::encodeName(file).constData()), 0);
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+
+    ASSERT_EQ(Status(), 0) << Errors().toStdString();
+    const TKeptActivations kept = ReadKeptActivations(file);
+    for (const std::uint32_t serial : {kEarlier, kOthers, kRead})
+        EXPECT_TRUE(kept.contains(serial))
+            << serial << " not kept: " << test::ReadFileBytes(file).toStdString();
 }
 
 }  // namespace

@@ -297,6 +297,20 @@ bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
     }
 }
 
+bool TSimPtyPump::WaitForOutputWritten(int timeoutMs) const {
+    const std::int64_t deadline = SteadyMs() + timeoutMs;
+    for (;;) {
+        {
+            std::lock_guard guard(lock_);
+            if (outgoing_.empty())
+                return true;
+        }
+        if (SteadyMs() >= deadline)
+            return false;
+        ::usleep(500);
+    }
+}
+
 bool TSimPtyPump::RandomFault(std::uint8_t& value, std::int64_t& at) {
     if (!randomFaults_.Any())
         return false;

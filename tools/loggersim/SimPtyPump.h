@@ -131,6 +131,9 @@ public:
 
     // Waits until every byte the program has written has reached the firmware.
     bool WaitForInputHandled(int timeoutMs = 1000) const;
+    // Waits until every byte the firmware has sent so far, held back or not, is written to the
+    // program.
+    bool WaitForOutputWritten(int timeoutMs) const;
 
     // Rate the program set on the device, read from the terminal settings both sides share.
     std::uint32_t CurrentBaud() const;

@@ -84,7 +84,7 @@ QString CommentLabelText(const TKV6LoggerDataSet& d, const TKV6CommentEntry& ent
 {
     QString text;
     if (showDate && entry.DateTimeEnable)
-        text = DataSetShortDateLongTimeText(d, entry.LDSDateTimePosition) + QLatin1Char(' ');
+        text = DataSetShortDateLongTimeZoneIfChangesText(d, entry.LDSDateTimePosition) + QLatin1Char(' ');
     if (showValue && entry.ValueEnable) {
         const TCommentValue value = CommentValueOf(d, entry, DisplayUnitIsFahrenheit());
         if (IsPresentValue(value.Shown))

@@ -104,7 +104,7 @@ void TfrmEditComments::Fill()
     for (int row = 0; row < static_cast<int>(comments.size()); ++row) {
         const TKV6CommentEntry& e = comments[static_cast<std::size_t>(row)];
         const QStringList cells = {QString::number(row + 1) + (e.Locked ? QStringLiteral(" *") : QString()),
-                                   DataSetLongDateTimeText(d, e.LDSDateTimePosition),
+                                   DataSetLongDateLongTimeZoneIfChangesText(d, e.LDSDateTimePosition),
                                    ValueCellText(d, e), e.Title, CommaTextToSpacedText(e.Text)};
         for (int column = 0; column < cells.size(); ++column)
             grid_->setItem(row, column, new QTableWidgetItem(cells.at(column)));

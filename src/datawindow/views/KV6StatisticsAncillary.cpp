@@ -200,7 +200,9 @@ void TStatisticsPainter::ROCStatistics(int channel)
     s_.AddTabStop(padded(Translate(QStringLiteral("Zone"))), TTabKind::Right);
     s_.AddTabStop(padded(Translate(QStringLiteral("ends at"))), TTabKind::Right);
     s_.AddTabStop(padded(QStringLiteral("Monday, December 22, 2018")) + kColumnPadding, TTabKind::Left);
-    s_.AddTabStop(padded(QStringLiteral("22:22:22 a.m.")) + kColumnPadding, TTabKind::Left);
+    // A trip across a change of offset names each time's zone after it.
+    const QString zone = DataSetShowsSeveralZones(d_) ? QStringLiteral(" +1030") : QString();
+    s_.AddTabStop(padded(QStringLiteral("22:22:22 a.m.") + zone) + kColumnPadding, TTabKind::Left);
     s_.AddTabStop(padded(QStringLiteral("-123.45 ") + TemperatureUnitText()), TTabKind::Right);
     s_.AddTabStop(padded(QStringLiteral("1234:56:56")), TTabKind::Right);
     s_.AddTabStop(padded(QStringLiteral("-123.45")), TTabKind::Right);
@@ -227,7 +229,8 @@ void TStatisticsPainter::ROCStatistics(int channel)
             continue;
         }
         row({QString::number(z + 1), IntToThousandsText(end), DataSetLongDateText(d_, time),
-             DataSetLongTimeText(d_, time), DisplayTemperatureText(settings_.ROCTemperature.at(i)),
+             DataSetLongTimeText(d_, time) + DataSetZoneIfChangesText(d_, time),
+             DisplayTemperatureText(settings_.ROCTemperature.at(i)),
              DurationHoursText(roc.ROCStageSamples.at(i) * d_.SamplePeriod),
              Fixed("%1.2f", ToDisplayTemperatureDelta(roc.ROCStageRate.at(i)))});
     }
@@ -249,7 +252,8 @@ void TStatisticsPainter::CoolingAlerts(int channel)
     if (cold.CoolingRiseDetected) {
         const TDateTime time = d_.SampleTime(cold.CoolingRiseSample);
         Line(Translate(QStringLiteral("Alert Sample")), IntToThousandsText(cold.CoolingRiseSample));
-        Line(Translate(QStringLiteral("Time")), DataSetLongTimeText(d_, time), DataSetLongDateText(d_, time));
+        Line(Translate(QStringLiteral("Time")), DataSetLongTimeText(d_, time) + DataSetZoneIfChangesText(d_, time),
+             DataSetLongDateText(d_, time));
         Line(Translate(QStringLiteral("Temperature")), ValueWithUnit(channel, d_.GetSampleValue(channel, cold.CoolingRiseSample), 2));
     } else {
         Line(Translate(QStringLiteral("Alert")), Translate(QStringLiteral("None")),
@@ -284,7 +288,8 @@ void TStatisticsPainter::RIStatistics(int channel)
         Line(Translate(QStringLiteral("Lower Threshhold")), threshold, Translate(QStringLiteral("(not reached)")));
     } else {
         Line(Translate(QStringLiteral("Lower Threshhold")), threshold,
-             SafeFormat(Translate(QStringLiteral("reached at %s")), {DataSetLongDateLongTimeText(d_, d_.SampleTime(reached))}));
+             SafeFormat(Translate(QStringLiteral("reached at %s")),
+                        {DataSetLongDateLongTimeZoneIfChangesText(d_, d_.SampleTime(reached))}));
         Line(Translate(QStringLiteral("RI at lower threshhold")), Fixed("%1.3f", ri.RIValues.at(static_cast<std::size_t>(index))));
         Line(Translate(QStringLiteral("Time to cool to threshhold")),
              DurationHoursText(d_.SampleTime(reached) - d_.SampleTime(d_.StartSample)));

@@ -61,7 +61,7 @@ QString TStatisticsPainter::SpreadWithUnit(int channel, double value, int decima
 
 QString TStatisticsPainter::SampleAtText(int channel, std::int32_t sample) const
 {
-    const QString time = DataSetLongDateLongTimeText(d_, d_.SampleTime(sample));
+    const QString time = DataSetLongDateLongTimeZoneIfChangesText(d_, d_.SampleTime(sample));
     const double value = d_.GetSampleValue(channel, sample);
     // A missing sample has no value to show, only its time.
     if (!IsPresentValue(value))
@@ -184,8 +184,8 @@ void TStatisticsPainter::Table(int channel, const TStatisticsRecord2& r, const Q
     Line(TranslateText(QStringLiteral("Mean"), 804), ValueWithUnit(channel, r.Mean, 3));
     Line(Translate(QStringLiteral("Standard Deviation")), SpreadWithUnit(channel, r.StandardDeviation, 3));
     const auto sampleAt = [this](std::int32_t index) {
-        return QStringLiteral("(%1, sample %2)").arg(DataSetLongDateLongTimeText(d_, d_.SampleTime(index + 1)),
-                                                     IntToThousandsText(index + 1));
+        return QStringLiteral("(%1, sample %2)")
+            .arg(DataSetLongDateLongTimeZoneIfChangesText(d_, d_.SampleTime(index + 1)), IntToThousandsText(index + 1));
     };
     Line(TranslateText(QStringLiteral("Maximum"), 805), ValueWithUnit(channel, r.Maximum, 2), sampleAt(r.MaximumIndex));
     Line(TranslateText(QStringLiteral("Minimum"), 806), ValueWithUnit(channel, r.Minimum, 2), sampleAt(r.MinimumIndex));

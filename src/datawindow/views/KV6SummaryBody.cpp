@@ -333,8 +333,10 @@ void TSummaryBody::LimitLines(int channel)
         QString when;
         if (started && IsPresentValue(limit)) {  // a limit that is not a number was never set
             state = exceeded ? Translate(QStringLiteral("(exceeded)")) : Translate(QStringLiteral("(not exceeded)"));
-            if (exceeded && !c.Samples.empty() && count > 0)
-                when = DataSetDisplayLongDateTimeText(d_, d_.SampleTime(index + 1));
+            if (exceeded && !c.Samples.empty() && count > 0) {
+                const TDateTime time = d_.SampleTime(index + 1);
+                when = DataSetDisplayLongDateTimeText(d_, time) + DataSetZoneIfChangesText(d_, time);
+            }
         }
         Label(TranslateFormat(QStringLiteral("%s %s Limit"), {d_.ChannelCaption(channel), QString::fromLatin1(which)}),
               ValueText(channel, limit), state, when);

@@ -92,7 +92,8 @@ public:
     TValuesPainter(TKV6MDIChildDataForm& window, TChildFormPaintBox& surface)
         : window_(window), d_(window.DataSet()), s_(surface), settings_(GlobalSettings().ValuesDisplay),
           parameter_(window.GetChildDisplayedParameter()), decorations_(Decorations(settings_, parameter_)),
-          separator_(decorations_.Comma + QLatin1Char(' ')), dateTimeColour_(WinColourToQColor(settings_.DateTimeColor))
+          separator_(decorations_.Comma + QLatin1Char(' ')),
+          dateTimeColour_(WinColourToQColor(settings_.DateTimeColor)), severalZones_(DataSetShowsSeveralZones(d_))
     {
     }
 
@@ -115,6 +116,7 @@ private:
     TDecorations decorations_;
     QString separator_; // between the two values of a cell
     QColor dateTimeColour_;
+    bool severalZones_;
     // Value texts of this paint by the value's bits (NaN included).
     mutable std::unordered_map<std::uint64_t, QString> temperatureTexts_;
     mutable std::unordered_map<std::uint64_t, QString> humidityTexts_;
@@ -129,7 +131,11 @@ private:
 void TValuesPainter::Layout()
 {
     columnWidth_ = std::max(s_.TextWidth(ColumnSample(decorations_, parameter_)), 1);
-    timeWidth_ = s_.TextWidth(DisplayLongTimeText(0.5) + QLatin1Char(' '));
+    // A trip across a change of offset names each time's zone: room for the wider of its ends' names.
+    int zone = 0;
+    for (const TDateTime end : {d_.SampleTime(1), d_.SampleTime(d_.SamplesLogged)})
+        zone = std::max(zone, s_.TextWidth(DataSetZoneIfChangesText(d_, end)));
+    timeWidth_ = s_.TextWidth(DisplayLongTimeText(0.5) + QLatin1Char(' ')) + zone;
     dateWidth_ = s_.TextWidth(DisplayShortDateText(kDateWidthDay) + QLatin1Char(' '));
     int available = s_.width() - kMargin;
     if (settings_.ShowDateTime)
@@ -158,7 +164,9 @@ void TValuesPainter::WriteTimeCells(TDateTime time)
     s_.SetBrushColour(TooltipBackgroundColour());
     if (!settings_.ShowDayTransitions)
         RightAligned(DataSetDisplayShortDateText(d_, time) + QLatin1Char(' '), dateWidth_, dateTimeColour_);
-    RightAligned(DataSetDisplayLongTimeText(d_, time) + QLatin1Char(' '), timeWidth_, dateTimeColour_);
+    // Asked of each time only where the trip's times pass a change of offset: most trips pass none.
+    const QString zone = severalZones_ ? DataSetZoneIfChangesText(d_, time) : QString();
+    RightAligned(DataSetDisplayLongTimeText(d_, time) + zone + QLatin1Char(' '), timeWidth_, dateTimeColour_);
 }
 
 QString TValuesPainter::ValueText(int channel, std::int32_t i) const

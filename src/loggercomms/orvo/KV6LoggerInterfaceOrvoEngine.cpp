@@ -53,6 +53,8 @@ void TKV6OrvoLoggerEngine::ReadOrvoKernelInformation() {
 }
 
 bool TKV6OrvoLoggerEngine::TripHeaderUnchanged(bool logging) {
+    if (!SampleReadMatchesPointers(logging))
+        return false;
     // The count the RAM keeps, not the samples decoded.
     const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
     const TKV6LoggerMode mode = GetLoggerMode();
@@ -70,6 +72,20 @@ bool TKV6OrvoLoggerEngine::TripHeaderUnchanged(bool logging) {
         std::copy(config.begin(), config.end(), Config().begin());
     }
     return same;
+}
+
+// A stopped logger's pointers never move, and a ring that never wrapped ends where its head pointer
+// stands; while the logger logs on, its trip only grows past where it stood when the read began.
+// A piece of another logger's ring, taken between two reads of the serial number, ends elsewhere.
+bool TKV6OrvoLoggerEngine::SampleReadMatchesPointers(bool logging) const {
+    const TOrvoSampleReadPointers& read = sampleRead_;
+    if (!read.done)
+        return true;
+    if (!logging && read.start != read.end)
+        return false;
+    if (read.closingEOSR < 0)
+        return true;
+    return logging ? read.closingEOSR >= read.start.head : read.closingEOSR == read.end.head;
 }
 
 void TKV6OrvoLoggerEngine::ReadKernelSteps() {

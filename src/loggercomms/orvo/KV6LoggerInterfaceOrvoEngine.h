@@ -76,6 +76,16 @@ struct TOrvoStorageInfo {
     std::uint8_t flags = 0;
     bool DataRecorded() const { return (flags & 0x01) != 0; }
     bool Overwriting() const { return (flags & 0x02) != 0; }
+    bool operator==(const TOrvoStorageInfo&) const = default;
+};
+
+// What the last sample read went by: the logger's pointers before and after the ring was loaded,
+// and where its walk found the trip's end (-1: the ring had wrapped, or no read).
+struct TOrvoSampleReadPointers {
+    TOrvoStorageInfo start;
+    TOrvoStorageInfo end;
+    int closingEOSR = -1;
+    bool done = false;
 };
 
 class TKV6OrvoLoggerEngine : public TKV6OrvoPacketLayer {
@@ -123,7 +133,8 @@ public:
     void ReadLoggerMode() { ReadRAMField(QStringLiteral("ReadLoggerMode"), 0x34, 1); }
     void ReadStartDelayRemaining() { ReadRAMField(QStringLiteral("ReadStartDelayRemaining"), 0x41, 4); }
     // Reads the RAM again and compares what it makes of the trip (mode, sample count, period) with
-    // the kernel read; the image is left as the kernel read it.
+    // the kernel read, and the trip the last sample read found with the pointers it went by; the
+    // image is left as the kernel read it.
     bool TripHeaderUnchanged(bool logging);
     void ReadSerialNumber() { ReadConfigField(QStringLiteral("ReadSerialNumber"), OrvoConfig::SerialNumber, 4); }
     void ReadLoggerType() { ReadConfigField(QStringLiteral("ReadLoggerType"), OrvoConfig::SensorConfiguration, 1); }
@@ -207,6 +218,7 @@ private:
     double KindValue(int kind, std::int32_t raw) const;
     bool RingByte(int position, std::uint8_t& value);
     void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);
+    bool SampleReadMatchesPointers(bool logging) const;
 
     std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
     TOrvoSWSensorTables swSensorTables_;
@@ -221,6 +233,7 @@ private:
     int expectedTotal_ = 0;
     TOrvoReadProgressProc progress_;
     void* progressArgument_ = nullptr;
+    TOrvoSampleReadPointers sampleRead_;
     TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes
 };
 

@@ -206,6 +206,7 @@ void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progr
                                               int& bytesExamined, const QString& dumpFileName, bool dump) {
     bytesExamined = 0;
     decoded_.Clear();
+    sampleRead_ = {};
     ring_.assign(kOrvoRingImageSize, 0);
     pageLoaded_.assign(kOrvoRingImageSize / kRingPage, false);
     bytesLoaded_ = 0;
@@ -293,6 +294,9 @@ void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progr
             return;
         }
     }
+    // Only a ring that never wrapped has its end where the head pointer stands.
+    const bool linear = !overwritten && !start.Overwriting() && !end.Overwriting();
+    sampleRead_ = {start, end, linear ? decoder.ClosingEOSR : -1, true};
 }
 
 }  // namespace kvw

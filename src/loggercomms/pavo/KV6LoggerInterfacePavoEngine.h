@@ -88,7 +88,8 @@ public:
     void PavoSecureCommand(std::uint8_t command, std::span<const std::uint8_t> prefix,
                            std::span<const std::uint8_t> data, TPavoResponsePacket& response);
     // Reads the counters and the trip's state again and compares what they make of the trip (mode,
-    // sample count, period) with the kernel read; the image is left as the kernel read it.
+    // sample count, period) with the kernel read, and where the last sample read found the trip's
+    // end with the write pointer; the image is left as the kernel read it.
     bool TripHeaderUnchanged(bool logging);
     // `between`, when given, is called after each answer but the last; false ends the read.
     void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination,
@@ -171,6 +172,7 @@ private:
     std::array<TCache, 2> caches_;
     int lastCache_ = 1;
     int bytesFetched_ = 0;
+    int sampleEnd_ = -1;  // where the last sample read found the end marker of a memory not wrapped
     std::function<bool()> betweenAnswers_;  // during a sample read: false ends it
 };
 

@@ -83,6 +83,14 @@ bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
     const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
     const TKV6LoggerMode mode = GetLoggerMode();
     const auto pointer = RAMValue(kWritePointer, 2);
+    // The end marker the sample read stopped at lies where the logger writes its next sample (a
+    // memory that has not wrapped), and a logger logging on only writes past it. A piece of another
+    // logger's memory, taken between two reads of the serial number, ends elsewhere.
+    const bool inMemory =
+        pointer >= ParamValue(PavoParam::SampleStart, 2) && pointer <= ParamValue(PavoParam::SampleEnd, 2);
+    const auto end = std::uint32_t(sampleEnd_);
+    if (sampleEnd_ >= 0 && inMemory && (logging ? end < pointer : end != pointer))
+        return false;
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     const auto pointerNow = RAMValue(kWritePointer, 2);
     bool same = !Failed() && (logging ? pointerNow >= pointer : pointerNow == pointer && GetLoggerMode() == mode);
@@ -149,6 +157,7 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
     const bool fahrenheit = GetUnitsFahrenheit();
     Samples.clear();
     MinimumSaturation = MaximumSaturation = false;
+    sampleEnd_ = -1;
     caches_ = {};
     lastCache_ = 1;
     bytesFetched_ = 0;
@@ -196,7 +205,9 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
             break;
         first.push_back(value);
     }
-    if (value == 0xFF)
+    const int endMarker = address;
+    const bool wrapped = value == 0xFF;
+    if (wrapped)
         for (++address; address <= e; ++address) {
             if (!readAt(address, value))
                 return;
@@ -219,7 +230,8 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
         const double temperature = h / 100.0 + sensorMinimum;
         Samples.push_back(fahrenheit ? LoggerFahrenheitToCelsius(temperature) : temperature);
     }
-    report(2);
+    if (report(2) && !wrapped)
+        sampleEnd_ = endMarker;
 }
 
 // ---- pass phrases -------------------------------------------------------------------------------

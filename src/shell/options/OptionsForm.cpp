@@ -350,6 +350,8 @@ TOptionsChanges Toptions_form::ApplyOptions()
         if (before.value(it.key()) != it.value())
             changes.insert(it.key());
     }
+    // Open windows, files opened next and reports show dates in the zone chosen from now on.
+    ApplyTimeZoneChoicesToFoundation(GlobalSettings().GeneralOptions);
     // Every time, not only on a change seen here: fonts, the language and the USB reader's port
     // change outside the settings the pages store, and a reader may have been plugged in since.
     RecalculateAllKV6MDIChildStatistics();

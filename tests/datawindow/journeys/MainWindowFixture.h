@@ -131,6 +131,17 @@ private:
     TProgramFolderOptions folders_;
 };
 
+// The Values tab with one value a row, each after its date and time. The fixture puts the settings
+// back afterwards.
+inline void ShowOneValueARowWithItsTime()
+{
+    ValuesDisplaySettings& display = GlobalSettings().ValuesDisplay;
+    display.ShowDateTime = true;
+    display.ShowDayTransitions = false;
+    display.AutoWrapColumns = false;
+    display.Columns = 1;
+}
+
 // A temperature logger's trip as read from it: channel 1 holds `samples`, the first at `first` and
 // one every `period` days, and the trip counts them all.
 inline TKV6LoggerDataSet TemperatureTrip(TDateTime first, double period, std::vector<double> samples)

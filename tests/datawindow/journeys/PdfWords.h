@@ -2,7 +2,9 @@
 
 // What poppler's own tools read from a PDF the program wrote: the independent check of reports.
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointF>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,85 @@ inline std::string ReportDifference(const QString& expected, const QString& actu
         difference += "line " + std::to_string(i + 1) + ":\n  - " + a.value(i).toStdString() + "\n  + " +
                       b.value(i).toStdString() + '\n';
         ++shown;
+    }
+    return difference;
+}
+
+// Every page of the PDF as poppler draws it at `dotsPerInch`, in order.
+inline std::vector<QImage> PdfPageImages(const QString& pdf, int dotsPerInch)
+{
+    QTemporaryDir folder;
+    PdfTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dotsPerInch), pdf,
+             folder.filePath(QStringLiteral("page"))});
+    // The page numbers have as many digits as the last one, so the names sort in page order.
+    std::vector<QImage> pages;
+    for (const QString& name :
+         QDir(folder.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
+        pages.push_back(QImage(folder.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+// The words of a report that differ between two prints of one trip: those holding a file name
+// (given without folder or extension) and the time printed, the rest of the "Date Printed" line.
+inline std::vector<TPdfWord> ReportVaryingWords(const std::vector<TPdfWord>& words,
+                                                const QStringList& fileNames)
+{
+    std::vector<TPdfWord> varying;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const TPdfWord& word = words[i];
+        if (std::any_of(fileNames.begin(), fileNames.end(),
+                        [&](const QString& name) { return word.Text.contains(name); }))
+            varying.push_back(word);
+        if (i == 0 || word.Text != QLatin1String("Printed") || words[i - 1].Text != QLatin1String("Date"))
+            continue;
+        for (const TPdfWord& other : words)
+            if (other.Page == word.Page && std::abs(other.Box.top() - word.Box.top()) < 0.5 &&
+                other.Box.left() > word.Box.right())
+                varying.push_back(other);
+    }
+    return varying;
+}
+
+// Where two sets of pages drawn at `dotsPerInch` differ but for the boxes of `masked` (points,
+// each widened by a pixel for the smoothing of its edges): a line for each page that differs, with
+// the count of pixels and the box (in points) that holds them; empty when they are alike.
+inline std::string PageImageDifference(const std::vector<QImage>& expected, const std::vector<QImage>& actual,
+                                       const std::vector<TPdfWord>& masked, int dotsPerInch)
+{
+    if (expected.size() != actual.size())
+        return std::to_string(actual.size()) + " pages instead of " + std::to_string(expected.size()) + '\n';
+    const double scale = dotsPerInch / 72.0;
+    std::string difference;
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        const QImage& a = expected[p];
+        const QImage& b = actual[p];
+        if (a.size() != b.size()) {
+            difference += "page " + std::to_string(p + 1) + ": another size\n";
+            continue;
+        }
+        std::vector<QRect> holes;
+        for (const TPdfWord& word : masked)
+            if (word.Page == int(p) + 1)
+                holes.push_back(QRectF(word.Box.topLeft() * scale, word.Box.bottomRight() * scale)
+                                    .toAlignedRect()
+                                    .adjusted(-1, -1, 1, 1));
+        QRect differing;
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y) ||
+                    std::any_of(holes.begin(), holes.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                    continue;
+                ++count;
+                differing |= QRect(x, y, 1, 1);
+            }
+        if (count > 0)
+            difference += "page " + std::to_string(p + 1) + ": " + std::to_string(count) +
+                          " pixels differ within (" + std::to_string(int(differing.left() / scale)) + ", " +
+                          std::to_string(int(differing.top() / scale)) + ")-(" +
+                          std::to_string(int(differing.right() / scale) + 1) + ", " +
+                          std::to_string(int(differing.bottom() / scale) + 1) + ") pt\n";
     }
     return difference;
 }

@@ -4,6 +4,8 @@
 // 30 December 1899. Each printed or exported time says which instant it is.
 
 #include "datawindow/journeys/MainWindowFixture.h"
+#include "datawindow/journeys/PdfWords.h"
+#include "datawindow/graph/GraphComments.h"
 
 #include "foundation/ScopedTimeZone.h"
 #include "support/QStringPrinter.h"
@@ -156,6 +158,101 @@ TEST_F(ZoneChangeTimes, TimesOfTheRepeatedAutumnHourNameTheirZone)
     window.DiscardChild();
 }
 
+// The window's tabs of a trip every five minutes across the hour the clocks go back (Berlin, 25
+// October 2026) or the half hour (Lord Howe, 4 April 2027): each time a Values row shows names its
+// zone, the maximum and the minimum, taken at the same wall-clock time an offset apart, say which
+// is which, as do the Summary's first time above the limit and a comment's label.
+struct TRepeatedHour
+{
+    const char* zone;
+    QDate day;
+    QTime first;  // local time before the change
+};
+
+void PrintTo(const TRepeatedHour& hour, std::ostream* os)
+{
+    *os << hour.zone;
+}
+
+class ZoneChangeScreens : public ZoneChangeTimes, public ::testing::WithParamInterface<TRepeatedHour>
+{
+};
+
+TEST_P(ZoneChangeScreens, TheValuesAndStatisticsTabsNameEachTimesZone)
+{
+    const TRepeatedHour& hour = GetParam();
+    const test::ScopedTimeZone scoped(hour.zone);
+    const QTimeZone zone(hour.zone);
+    const QDateTime first = QDateTime(hour.day, hour.first, zone).toUTC();
+    constexpr int kSamples = 30;
+    constexpr int kPeriod = 300;
+    // The first two samples whose wall-clock times are the same.
+    int early = -1, late = -1;
+    for (int j = 1; j < kSamples && early < 0; ++j)
+        for (int i = 0; i < j && early < 0; ++i)
+            if (ShownIn(zone, first.addSecs(i * kPeriod)).Time == ShownIn(zone, first.addSecs(j * kPeriod)).Time)
+                early = i, late = j;
+    ASSERT_GE(early, 0);
+    std::vector<double> values(kSamples, 5.0);
+    values[std::size_t(early)] = 9.0;
+    values[std::size_t(late)] = 1.0;
+    TKV6LoggerDataSet d = test::TemperatureTrip(Days(first), kPeriod / 86400.0, std::move(values));
+    d.LoggerDescription = QStringLiteral("Orvo T");
+    d.FormattedSerialNumber = QStringLiteral("OV-000090");
+    d.LoggerClass = 4;
+    d.TimeZoneOffsetSamplesRead = zone.offsetFromUtc(first) / 86400.0;
+    TKV6LoggerChannel& channel = d.Channel(1);
+    channel.UpperLimit = channel.DisplayUpperLimit = 8.0;  // first exceeded by the maximum
+    channel.UpperLimitExceeded = true;
+    TKV6CommentEntry comment;
+    comment.Title = QStringLiteral("Door open");
+    comment.LDSDateTimePosition = Days(first.addSecs(late * kPeriod));
+    comment.DateTimeEnable = true;
+    d.Comments.push_back(comment);
+    test::ShowOneValueARowWithItsTime();
+    TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("repeated.kvx"))));
+
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    SaveGrab("zone-change-values");
+    const QStringList rows = test::PaintPage(*window.ValuesPage(), {900, 1400}).Strings();
+    for (int i = 0; i < kSamples; ++i) {
+        const TShown shown = ShownIn(zone, first.addSecs(i * kPeriod));
+        EXPECT_EQ(rows.count(shown.Time + u' ' + shown.Zone + u' '), 1)
+            << i << ": " << shown.Time.toStdString() << "\n" << rows.join(u'|').toStdString();
+    }
+
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewStatistics")));
+    SaveGrab("zone-change-statistics");
+    const QString statistics = test::PaintPage(*window.StatisticsPage(), {1000, 1400}).Strings().join(u'|');
+    const auto line = [&](const char* value, int sample) {
+        const TShown shown = ShownIn(zone, first.addSecs(sample * kPeriod));
+        return QStringLiteral("%1 °C|(%2, %3 %4 %5, sample %6)")
+            .arg(QLatin1String(value), shown.Weekday, shown.Date, shown.Time, shown.Zone)
+            .arg(sample + 1);
+    };
+    for (const QString& expected : {line("9.00", early), line("1.00", late)})
+        EXPECT_TRUE(statistics.contains(expected)) << expected.toStdString() << "\n" << statistics.toStdString();
+
+    // The Summary's limit line and the graph's comment label.
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewSummary")));
+    const QString summary = test::PaintPage(*window.SummaryPage(), {1000, 1400}).Strings().join(u'|');
+    const TShown exceeded = ShownIn(zone, first.addSecs(early * kPeriod));
+    const QString when =
+        QStringLiteral("(exceeded)|%1, %2 %3 %4|").arg(exceeded.Weekday, exceeded.Date, exceeded.Time, exceeded.Zone);
+    EXPECT_TRUE(summary.contains(when)) << when.toStdString() << "\n" << summary.toStdString();
+    const TShown commented = ShownIn(zone, first.addSecs(late * kPeriod));
+    EXPECT_EQ(CommentLabelText(window.DataSet(), window.DataSet().Comments.front(), true, false),
+              QStringLiteral("%1 %2 %3 Door open").arg(commented.ShortDate, commented.Time, commented.Zone));
+    window.DiscardChild();
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneChangeScreens,
+                         ::testing::Values(TRepeatedHour{"Europe/Berlin", QDate(2026, 10, 25), QTime(1, 49, 30)},
+                                           TRepeatedHour{"Australia/Lord_Howe", QDate(2027, 4, 4), QTime(0, 49, 30)}),
+                         [](const ::testing::TestParamInfo<TRepeatedHour>& info) {
+                             return QString::fromLatin1(info.param.zone).section(u'/', 1).toStdString();
+                         });
+
 // An Orvo programmed on 16 December 2026 to start on 1 July 2027: its start is a winter reading,
 // its samples summer ones, and each says so on the Summary and in the PDF.
 TEST_F(ZoneChangeTimes, AnOrvoProgrammedInWinterForSummerLabelsEachTimeWithItsOwnZone)
@@ -228,6 +325,42 @@ TEST_F(ZoneChangeTimes, ACommentBeforeTheBaseDateShowsItsLocalTime)
                     .startsWith(QStringLiteral("Comment1 Date : %1 %2").arg(shown.ShortDate, shown.Time)))
         << lines.join(u'\n').toStdString();
     window.DiscardChild();
+}
+
+// A file whose first sample an edit put at 19:00:30 EST on 29 December 1899 (00:00:30 UTC on the
+// base date) in New York: the zone its times are shown in is named with the offset in force then,
+// in the window's Values heading, the export and the PDF a script writes.
+TEST_F(ZoneChangeTimes, AFileDatedIn1899NamesTheOffsetOfThatDay)
+{
+    const test::ScopedTimeZone scoped("America/New_York");
+    const QTimeZone newYork("America/New_York");
+    const QDateTime first = QDateTime(QDate(1899, 12, 29), QTime(19, 0, 30), newYork).toUTC();
+    TKV6LoggerDataSet d = test::TemperatureTrip(Days(first), 1.0 / 24, std::vector<double>(6, 4.5));
+    d.LoggerDescription = QStringLiteral("Orvo T");
+    d.FormattedSerialNumber = QStringLiteral("OV-000092");
+    d.LoggerClass = 4;
+    d.TimeZoneOffsetSamplesRead = -5.0 / 24;
+    const QString file = test::SaveTrip(d, Home.filePath(QStringLiteral("edited.kvx")));
+    const TShown shown = ShownIn(newYork, first);
+    const int minutes = newYork.offsetFromUtc(first) / 60;
+    const QString zone = QStringLiteral("%1 %2%3%4")
+                             .arg(shown.Zone, minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                             .arg(std::abs(minutes) / 60, 2, 10, QChar(u'0'))
+                             .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
+    const QString label = QStringLiteral("local time (%1)").arg(zone);
+
+    TKV6MDIChildDataForm& window = OpenTrip(file);
+    ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
+    const QStringList values = test::PaintPage(*window.ValuesPage()).Strings();
+    EXPECT_TRUE(values.contains(QStringLiteral("Dates and times are shown in ") + label))
+        << values.join(u'|').toStdString();
+    EXPECT_EQ(LineOf(ExportLines(QStringLiteral("edited")), QStringLiteral("Start/Stop in")),
+              QStringLiteral("Start/Stop in : ") + label);
+    window.DiscardChild();
+
+    const QString printed = test::PdfText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), file)).simplified();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Date Timezone Format %1 %2").arg(shown.Zone, label)))
+        << label.toStdString() << "\n" << printed.toStdString();
 }
 
 // The dates under the printed graph, in the order they stand in the row below the time labels.

@@ -202,9 +202,9 @@ protected:
     }
 };
 
-// A read that succeeds holds one logger's trip whole: its serial number, count and values. A
-// logger out and back during it ends it, unless it was out for no more than the exchanges of one
-// block (at most a tenth of a second at the loggers' rate, far below the time a hand takes).
+// A read that succeeds holds one logger's trip whole: its serial number, count and values, however
+// few exchanges the other logger answered. An Orvo or a Pavo block taken from the other one between
+// two reads of the serial number ends the trip where the first one's pointers do not.
 TEST_P(ReadAtEveryExchange, AReadThatSucceedsHoldsOneLoggersTrip)
 {
     const auto [model, backAfter] = GetParam();
@@ -230,14 +230,21 @@ TEST_P(ReadAtEveryExchange, AReadThatSucceedsHoldsOneLoggersTrip)
 
 INSTANTIATE_TEST_SUITE_P(
     Families, ReadAtEveryExchange,
-    // An Orvo reads the pointers of its trip before the first block: a logger out and back for the
-    // three exchanges around them is not seen, nor is it by a hand.
+    // A Jov's sample block carries nothing of its logger, and its trip's header nothing its samples
+    // must come to: the other Jov answering that one block alone, between the serial number read
+    // before it and the one after it, is not told. It is in for two exchanges at the least.
     testing::Values(std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(2)),
                     std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(3)),
                     std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(8)),
                     std::make_tuple(sim::TSimModel::Orvo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(1)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(2)),
+                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(3)),
                     std::make_tuple(sim::TSimModel::Orvo, std::int64_t(8)),
                     std::make_tuple(sim::TSimModel::Pavo, std::int64_t(0)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(1)),
+                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(2)),
                     std::make_tuple(sim::TSimModel::Pavo, std::int64_t(3)),
                     std::make_tuple(sim::TSimModel::Pavo, std::int64_t(8))),
     [](const testing::TestParamInfo<std::tuple<sim::TSimModel, std::int64_t>>& info) {

@@ -4,7 +4,6 @@
 
 #include "facade/SimLineFixture.h"
 
-#include "loggersim/PavoSimLoggerModel.h"
 #include "loggersim/SimCommandLine.h"
 
 namespace kvw::test {
@@ -105,39 +104,29 @@ TEST_F(LineFaultReadTest, EachFamilyReadsItsTripWholeOrFailsClearly) {
     }
 }
 
-// A Pavo logging on a line that turns over a bit of one byte in a thousand, as the simulator is
-// started from its command line: one of the flipped bits takes the end byte of an answer, which
-// then runs into the character time-out. That answer is asked again as a damaged one is, and the
-// read gives the whole trip.
+// A Pavo read on a line that turns over a bit of one byte in a thousand, as the simulator is
+// started from its command line: one of the flipped bits takes the end byte of a sample answer,
+// which then runs into the character time-out. That answer is asked again as a damaged one is, and
+// the read gives the whole trip. The line turns noisy once the kernel is read: from there on the
+// logger sends the same bytes at every run, so the seed's faults meet the same ones.
 TEST_F(LineFaultReadTest, APavoOnANoisyLineReadsItsWholeTrip)
 {
     const sim::TSimCommandLine command = sim::ParseSimCommandLine(
         {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("3000"),
-         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("1")});
+         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("98")});
     ASSERT_TRUE(command.error.isEmpty()) << command.error.toStdString();
     Attach(command.loggers);
-    // The simulator dates the logger's making and battery from the computer's clock; a byte of
-    // those that went out escaped would move every later fault on by one. Fixed, the seed's faults
-    // meet the same bytes at every run.
-    line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
-        const auto put = [&f](int offset, std::uint32_t value) {
-            for (int i = 0; i < 4; ++i)
-                f.Area(0)[sim::kPavoSimParameters + std::size_t(offset + i)] = std::uint8_t(value >> (8 * i));
-        };
-        put(20, 0x308B83C0);  // built and
-        put(24, 0x30A5E1C0);  // made 420 and 400 days before 2026-12-16 12:00 UTC
-        put(35, 0x00A0B0C0);  // battery used
-    });
-    line->SetFaults(command.faults);
     // Identified, its kernel read and its samples read as the program's READ does.
     facade->SetPreferredLoggerClass(KV6LoggerClass::NotIdentified);
     facade->IDLoggerClassTypeVersion();
     ASSERT_EQ(facade->GetLoggerClass(), KV6LoggerClass::Pavo) << facade->LastResultText().toStdString();
     facade->ReadKernelInformation();
     ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+    line->SetFaults(command.faults);
     facade->ReadLoggerSamplesNoDump({}, nullptr);
     ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
-    EXPECT_GT(line->Pump().RandomFaultCount(), 0) << "the seed put no fault on the line";
+    const TCommandStatsRecord& reads = facade->PavoEngine().CommandStats()[PavoCommand::ReadMemory];
+    EXPECT_GT(reads.Counter(CommandStat::CharacterTimeouts), 0u) << "the seed cut no answer short";
     const std::vector<double>& recorded = line->Recorded(0).temperatures;
     ASSERT_GE(recorded.size(), 3000u);
     ExpectSamples(facade->GetSamples(1), recorded, 1e-9);

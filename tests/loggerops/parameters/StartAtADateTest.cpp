@@ -85,6 +85,7 @@ protected:
     void TearDown() override
     {
         SetLoggerOperationServices(keptOperations);
+        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
         ParametersDialogTest::TearDown();
     }
 
@@ -214,12 +215,16 @@ protected:
         return {&read, report};
     }
 
-    // Types the start in the dialog and writes it with OK; an Orvo asks first and is started.
-    void ProgramStartAt(const QDate& date, const QTime& time)
+    // Types the start in the dialog (after `first`) and writes it with OK; an Orvo asks first and
+    // is started.
+    void ProgramStartAt(const QDate& date, const QTime& time,
+                        const std::function<void(TProgramParametersForm&)>& first = {})
     {
         Shown.clear();
         Answers = {mbYes};
         const ::testing::AssertionResult shown = ProgramParameters([&](TProgramParametersForm& form) {
+            if (first)
+                first(form);
             form.SamplePeriodTimePicker()->setValue(60);
             form.Channel(1).UpperTemperature->SetCelsiusValue(5.0F);
             form.Channel(1).LowerTemperature->SetCelsiusValue(-2.0F);
@@ -289,6 +294,7 @@ protected:
     }
 
     TLoggerOperationServices keptOperations;
+    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;  // some tests change it
     std::atomic<std::int64_t> shiftMs{0};
     std::atomic<bool> frozen{false};
     std::atomic<std::int64_t> frozenMs{0};
@@ -409,16 +415,7 @@ TEST_F(ParametersDialogTest, AStartTheClocksSkipOrRepeatIsReadAtTheOffsetBeforeT
 // date nor an Orvo's span from its programming to that date, which its delay field held, is carried
 // into the next trip. Re-used, it shows no start at a date, and the dialog proposes its delay (for an
 // Orvo the "Defaults" set's, its own spent on the span) and a date ahead of now, not the spent one.
-class AStartAfterAReuse : public DatedStartTest, public ::testing::WithParamInterface<Family> {
-protected:
-    void TearDown() override
-    {
-        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
-        DatedStartTest::TearDown();
-    }
-
-    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
-};
+class AStartAfterAReuse : public DatedStartTest, public ::testing::WithParamInterface<Family> {};
 
 TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 {
@@ -482,20 +479,41 @@ TEST_P(AStartAfterAReuse, WaitsForItsStartDelayNotTheLastTripsDate)
 INSTANTIATE_TEST_SUITE_P(Families, AStartAfterAReuse, ::testing::Values(kOrvo, kJov, kPavo),
                          [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
+// A "Defaults" set without a start delay (which no logger holds) loaded in the dialog, then a start
+// at a date typed: the delay, greyed and unused, is not refused, and the logger is set to start at
+// the typed second (an Orvo started by the write, a Jov left Ready).
+class ADatedStartWithoutADefaultsDelay : public DatedStartTest, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(ADatedStartWithoutADefaultsDelay, IsProgrammed)
+{
+    const Family& family = GetParam();
+    const ScopedTimeZone scoped("Europe/Berlin");
+    const QTimeZone zone("Europe/Berlin");
+    // As Options > Defaults keeps it.
+    DefaultsNamedParameterSet().StartDelay = 0;
+    ASSERT_TRUE(RequireNPSSaveOK(QStringLiteral("test"), QString::fromLatin1(kDefaultsNPSName),
+                                 DefaultsNamedParameterSet()));
+    AttachAt(family, QDateTime(QDate(2027, 1, 15), QTime(12, 0), zone));
+    Query();
+    const QDateTime startsAt(QDate(2027, 1, 15), QTime(14, 30), zone);
+    ProgramStartAt(startsAt.date(), startsAt.time(), [](TProgramParametersForm& form) {
+        form.LoadDefaultsButton()->click();
+        EXPECT_EQ(form.StartDelayTimePicker()->value(), 0);
+    });
+    EXPECT_FALSE(Shown.join(u'|').contains(QStringLiteral("delay"))) << Shown.join(u'|').toStdString();
+    const bool jov = family.model != sim::TSimModel::Orvo;
+    ASSERT_EQ(Line->Mode(0), jov ? 0 : 1) << Shown.join(u'|').toStdString();
+    ExpectTheQueryShowsTheStart(zone, startsAt.date(), startsAt.time(), jov);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ADatedStartWithoutADefaultsDelay, ::testing::Values(kOrvo, kJov),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+
 // The same with a "Defaults" set that has no start delay, which an Orvo cannot hold: its re-use
 // switches the start at a date off all the same (with the shortest delay it holds, a second), so its
 // next trip's first sample falls a second after its start, not the spent span (89 s) after it, and
 // the data read records no start at a date.
-class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {
-protected:
-    void TearDown() override
-    {
-        DefaultsNamedParameterSet().StartDelay = keptDefaultsDelay;
-        DatedStartTest::TearDown();
-    }
-
-    const double keptDefaultsDelay = DefaultsNamedParameterSet().StartDelay;
-};
+class AnOrvoReusedWithoutADefaultsDelay : public DatedStartTest {};
 
 TEST_F(AnOrvoReusedWithoutADefaultsDelay, StartsItsNextTripAtOnce)
 {
