@@ -423,11 +423,16 @@ void LoadParametersStep(TAutoModeRun& run)
         // Read back: the work window (the live logger window while the mode runs), the record and
         // the changes told show what the logger holds, not what was sent.
         run.ReadKernel();
-        if (run.OK())
-            account.readBack = FiguresOf(run.work.DataSet());
-        else
-            account.readBackFailure = facade.GetResultCodeText();
         const bool readBack = run.OK();
+        if (readBack) {
+            account.readBack = FiguresOf(run.work.DataSet());
+        } else if (facade.LastResultCode() == kNotTheLoggerRead) {
+            account.otherMet = TOtherLoggerMet::After;
+            account.other = run.answeringInstead;
+            account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
+        } else {
+            account.readBackFailure = facade.GetResultCodeText();
+        }
         run.TellAccount(account, facade.LastResultCode());
         if (readBack)
             TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));

@@ -35,6 +35,13 @@ bool OddSecond(std::int64_t ms)
     return (ms / 1000) % 2 == 1;
 }
 
+// A Jov whose re-use was cut short before its period was written: a re-use sets it.
+bool LacksItsPeriod(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerClass c = facade.GetLoggerClass();
+    return (c == KV6LoggerClass::Jov1Jov3 || c == KV6LoggerClass::Jov3a) && facade.GetSamplePeriod() <= 0;
+}
+
 // Waits for a logger on the line: true once one answered and was identified.
 bool WaitForLogger(TAutoModeRun& run)
 {
@@ -152,7 +159,9 @@ void HandleLoggerMode(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
-    if (mode == KV6LoggerMode::Ready) {
+    if (mode == KV6LoggerMode::Ready && LacksItsPeriod(facade)) {
+        run.form.Status(Translate(QStringLiteral("Logger has no sample period: re-use it or program it before use")));
+    } else if (mode == KV6LoggerMode::Ready) {
         run.form.Status(Translate(QStringLiteral("Logger is ready to be started")));
     } else if (mode == KV6LoggerMode::StartDelay) {
         WaitOutStartDelay(run);
@@ -172,11 +181,11 @@ void ReuseStep(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
-    if (mode == KV6LoggerMode::Ready) {
+    if (mode == KV6LoggerMode::Ready && !LacksItsPeriod(facade)) {
         run.form.Progress(Translate(QStringLiteral("Logger has already been reused.")));
     } else if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging) {
         run.Fail(AutoModeResult::CannotReuse);
-    } else if (mode == KV6LoggerMode::Stopped) {
+    } else if (mode == KV6LoggerMode::Stopped || mode == KV6LoggerMode::Ready) {  // Ready: its period lost
         if (!ChangesAllowedOK(run))
             return;
         run.form.Progress(Translate(QStringLiteral("Reusing logger.")));
@@ -198,9 +207,10 @@ void FinishLogger(TAutoModeRun& run)
     TKV6LoggerInterface& facade = run.facade;
     const TKV6InterfaceResult result = facade.LastResultCode();
     const TLoggerAccount* last = run.target.LastAccount();
-    if (last && last->MayHaveBeenDone() && result != KV6Result::OK && result != kNotTheLoggerRead) {
-        // Told by its account; not a failure: the logger may well have taken the change, and only a
-        // query can tell.
+    const bool queryNeeded = last && (last->MayHaveBeenDone() || (last->Done() && last->readBack == nullptr));
+    if (queryNeeded && result != KV6Result::OK && result != kNotTheLoggerRead) {
+        // Told by its account; not a failure: the logger may well have taken the change, or took it
+        // and was not read back, and only a query can tell what it holds.
         form.SetAutoModeRunning(false);
         form.Progress(Translate(QStringLiteral("Auto mode stopped: query the logger before going on")));
         return;

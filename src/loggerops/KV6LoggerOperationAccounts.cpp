@@ -79,6 +79,9 @@ TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceRe
                        (account.readBack != nullptr || account.readBackFailure.isEmpty());
     if (asked)
         return KV6Result::OK;
+    // Another logger met: the run goes on with it as another logger, left as it is.
+    if (account.otherMet != TOtherLoggerMet::None)
+        return kNotTheLoggerRead;
     return failure == KV6Result::OK ? KV6Result::UnknownError : failure;
 }
 

@@ -36,7 +36,8 @@ void WriteAccountToEventLog(const TLoggerAccount& account);
 // plain success or a declined action.
 QString AccountMessage(const TLoggerAccount& account);
 // The result an account leaves for the operation's caller (a script's run stops at one that is not
-// 0): 0 for an action done as asked, or one re-used whose start at a date stays on (told beside it).
+// 0): 0 for an action done as asked, or one re-used whose start at a date stays on (told beside it);
+// kNotTheLoggerRead where another logger was met; else `failure`.
 TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceResult failure);
 
 // A command whose answer was lost, decided by the logger's mode read back after it: done when it is

@@ -250,7 +250,7 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
         bool swapped = false;
         const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
             const QString last = Mode().Memo().document()->lastBlock().text();
-            if (c.swap && !swapped && last.contains(QStringLiteral("Logger may have been stopped"))) {
+            if (c.swap && !swapped && last.contains(QStringLiteral(" may have been stopped"))) {
                 swapped = true;
                 line->Present(1);
             }
@@ -268,14 +268,16 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
             const QString stopped = QStringLiteral("[AUTO MODE] Logger stopped: ") + LoggerSerialNumberText(line->Setup(0).serialNumber);
             EXPECT_EQ(EventLines().filter(stopped).size(), 1) << EventLines().join(u'\n').toStdString();
         } else if (!c.swap) {
-            ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
+            ExpectTold(0, QStringLiteral(" may have been stopped, but its answer was lost"));
             EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped: query the logger before going on")))
                 << memo.toStdString();
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
         } else {
-            ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
-            EXPECT_TRUE(memo.contains(NotTheLoggerReadText())) << memo.toStdString();
+            // The other logger is named, and left as it is.
+            ExpectTold(0, QStringLiteral(" may have been stopped, but logger ") +
+                              LoggerSerialNumberText(line->Setup(1).serialNumber) +
+                              QStringLiteral(" was in the reader after the command and was left as it is"));
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
             ExpectTripFile(TripFile(1), 1);
             EXPECT_EQ(line->Mode(1), kSimStopped);

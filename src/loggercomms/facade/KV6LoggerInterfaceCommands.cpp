@@ -361,6 +361,9 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     const auto ready = {KV6LoggerMode::Ready};
     const auto send = [this] { Operate([](auto& e) { e.ReuseLogger(); }); };
     if (IsJovClass(loggerClass_)) {
+        // A Jov left without its period by a re-use cut short takes the "Defaults" set's.
+        if (GetSamplePeriod() <= 0)
+            SetSamplePeriod(DefaultsNamedParameterSet().SamplePeriod);
         const TDateTime period = GetSamplePeriod();
         const TDateTime delay = GetStartDelay();
         send();
