@@ -94,10 +94,10 @@ protected:
     }
 
     // A picture of what the user sees, kept with the build for people to look at.
-    void SaveGrab(const char* name)
+    void SaveGrab(const QString& name)
     {
         QCoreApplication::processEvents();
-        Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("datawindow-%1.png").arg(QString::fromLatin1(name))));
+        Form().grab().save(kvw::test::ArtefactPath(QStringLiteral("datawindow-%1.png").arg(name)));
     }
 
     QStringList DialogTexts() const

@@ -213,7 +213,7 @@ TEST_P(ZoneChangeScreens, TheValuesAndStatisticsTabsNameEachTimesZone)
     TKV6MDIChildDataForm& window = OpenTrip(test::SaveTrip(d, Home.filePath(QStringLiteral("repeated.kvx"))));
 
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewValues")));
-    SaveGrab("zone-change-values");
+    SaveGrab(QStringLiteral("zone-change-values-") + QString::fromLatin1(hour.zone).section(u'/', 1));
     const QStringList rows = test::PaintPage(*window.ValuesPage(), {900, 1400}).Strings();
     for (int i = 0; i < kSamples; ++i) {
         const TShown shown = ShownIn(zone, first.addSecs(i * kPeriod));
@@ -222,7 +222,7 @@ TEST_P(ZoneChangeScreens, TheValuesAndStatisticsTabsNameEachTimesZone)
     }
 
     ASSERT_TRUE(Actions().Trigger(QStringLiteral("ViewStatistics")));
-    SaveGrab("zone-change-statistics");
+    SaveGrab(QStringLiteral("zone-change-statistics-") + QString::fromLatin1(hour.zone).section(u'/', 1));
     const QString statistics = test::PaintPage(*window.StatisticsPage(), {1000, 1400}).Strings().join(u'|');
     const auto line = [&](const char* value, int sample) {
         const TShown shown = ShownIn(zone, first.addSecs(sample * kPeriod));
