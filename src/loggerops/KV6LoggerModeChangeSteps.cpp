@@ -13,6 +13,8 @@
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 
 
+#include <algorithm>
+
 namespace kvw {
 
 namespace {
@@ -93,7 +95,13 @@ void ReadBackAfterCommand(TKV6LoggerInterface& facade, const QString& caller, TL
     if (!ReadBackFromTargetOK(facade, caller, target, answering)) {
         // Nothing of another logger is shown or recorded as the target's.
         if (facade.LastResultCode() == kNotTheLoggerRead) {
-            end.MetAfter(answering);
+            // After a command whose outcome is not known, the logger in the reader may be the one
+            // that took it, unless it was read in a mode the command does not leave.
+            const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == answering.serialNumber;
+            const bool leftAsItIs =
+                !account.MayHaveBeenDone() ||
+                (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
+            end.MetAfter(answering, leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken);
             end.NotReadBack(LoggerNameText(answering) + QStringLiteral(" answered in its place"));
         } else {
             end.NotReadBack(facade.GetResultCodeText());

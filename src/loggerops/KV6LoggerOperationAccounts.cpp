@@ -155,9 +155,9 @@ void TOperationEnd::MetBefore(const TLoggerIdentity& expected, const TLoggerIden
     failure_ = kNotTheLoggerRead;
 }
 
-void TOperationEnd::MetAfter(const TLoggerIdentity& other)
+void TOperationEnd::MetAfter(const TLoggerIdentity& other, TOtherLoggerMet how)
 {
-    account_.otherMet = TOtherLoggerMet::After;
+    account_.otherMet = how;
     account_.other = other;
     failure_ = kNotTheLoggerRead;
 }

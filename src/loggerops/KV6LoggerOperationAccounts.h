@@ -74,8 +74,8 @@ public:
     // that logger left as it is.
     void MetBefore(const TLoggerIdentity& expected, const TLoggerIdentity& other);
     // Another logger answered after the command, in place of the logger meant, and was left as it
-    // is; the command's outcome stands.
-    void MetAfter(const TLoggerIdentity& other);
+    // is (or, `how`, may have taken it); the command's outcome stands.
+    void MetAfter(const TLoggerIdentity& other, TOtherLoggerMet how = TOtherLoggerMet::After);
     // Done, and its information read back: the figures of `dataSet`.
     void ReadBack(const TKV6LoggerDataSet& dataSet);
     void NotReadBack(const QString& why);

@@ -185,7 +185,13 @@ bool TKV6LoggerInterface::ModeCommandOK(std::uint32_t serialNumber, std::initial
         if (lastResultCode_ != KV6Result::OK)
             return false;
         if (GetSerialNumber() != serialNumber) {
-            MetAnotherLogger(TOtherLoggerMet::After, GetSerialNumber());
+            // The logger now in the reader may be the one that took the command: unless its mode
+            // says it did not, either may have taken it.
+            const std::uint32_t other = GetSerialNumber();
+            ReadLoggerMode();
+            const bool leftAsItIs = lastResultCode_ == KV6Result::OK &&
+                                    std::find(reached.begin(), reached.end(), GetLoggerMode()) == reached.end();
+            MetAnotherLogger(leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken, other);
             lastAccount_.reason = lost;
             TellAccount(kNotTheLoggerRead, TActionOutcome::MayHaveBeenDone);
             return false;
