@@ -13,6 +13,7 @@
 // not: a logger found re-used or started must have its whole trip, as it was put in, in its file.
 
 #include "AutoModeFixture.h"
+#include "support/LoggerAccountChecks.h"
 #include "support/TestSupport.h"
 
 #include "loggermodel/KV6SerialNumbers.h"
@@ -180,6 +181,7 @@ protected:
         TKV6LoggerMode mode = KV6LoggerMode::Unknown;
         int samples = -1;
         TDateTime period = 0;
+        TKV6LoggerDataSet information;
     };
     TQueried Query(int unit)
     {
@@ -189,7 +191,8 @@ protected:
         reader.SetDelayAfterOpening(0);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        const TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod()};
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(), {}};
+        EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         line->Present(-1);
         return queried;
@@ -233,6 +236,7 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     int instead = 0;
     const std::string why = told.all.toStdString();
     const std::vector<TTurn> turns = TurnsOf(told.memo);
+    test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
     const int samples[] = {kTurnFirstSamples, kTurnSecondSamples};
     // No file but the loggers' own, under their own names.
@@ -261,6 +265,9 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         const bool changedInstead = queryBoth && told.all.contains(QStringLiteral("or logger ") + logger);
 
         const TQueried q = Query(unit);
+        // The log window and the event log tell it one state, the state it is in.
+        test::ExpectOneAccountOfLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))},
+                                       {serials[unit], KV6LoggerMode::Logging, q.information});
         const bool untouched = q.mode == KV6LoggerMode::Logging && q.samples == samples[unit] &&
                                std::abs(q.period - line->Setup(unit).trip.periodSeconds * kSecond) < 0.5 * kSecond;
         if (Started(q.mode)) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,7 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
                        "|Logger %1 was not (?<notDone>[a-z-]+)"
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
                        "|Logger %1 may have been (?<mayHave>[a-z-]+)"
+                       "|Logger \\S+ may have been (?<mayHaveOther>[a-z-]+), or logger %1 (?:instead of it|in its place)"
                        "|Logger %1 was (?<done>[a-z-]+)"
                        "|Logger (?<record>stopped|reused|started|programmed|samples read): %1;"
                        "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
@@ -95,8 +97,8 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
         } else if (m.hasCaptured(u"notDone") || m.hasCaptured(u"unset")) {
             state.action = m.hasCaptured(u"notDone") ? m.captured(u"notDone") : m.captured(u"unset");
             state.outcome = TToldOutcome::NotDone;
-        } else if (m.hasCaptured(u"mayHave")) {
-            state.action = m.captured(u"mayHave");
+        } else if (m.hasCaptured(u"mayHave") || m.hasCaptured(u"mayHaveOther")) {
+            state.action = m.hasCaptured(u"mayHave") ? m.captured(u"mayHave") : m.captured(u"mayHaveOther");
             state.outcome = TToldOutcome::MayHaveBeenDone;
         } else if (m.hasCaptured(u"done")) {
             state.action = m.captured(u"done");
@@ -136,8 +138,8 @@ inline void ExpectEveryLineNamesItsLogger(const TAccountSurfaces& surfaces)
             continue;
         const std::string why = surface->toStdString();
         EXPECT_FALSE(surface->contains(QStringLiteral("?0000000"))) << why;
-        EXPECT_FALSE(surface->contains(QStringLiteral("Logger may have"))) << why;
-        EXPECT_FALSE(surface->contains(QStringLiteral("The logger may have"))) << why;
+        static const QRegularExpression unnamed(QStringLiteral("(?:Logger|The logger)\\s+may have"));
+        EXPECT_FALSE(surface->contains(unnamed)) << why;
         EXPECT_FALSE(surface->contains(QStringLiteral(": unknown;"))) << why;
         EXPECT_FALSE(surface->contains(QStringLiteral(";User,;"))) << why;
     }
@@ -158,9 +160,11 @@ inline void ExpectRecordFigures(const QString& line, const TKV6LoggerDataSet& qu
     if (line.contains(QStringLiteral("Logger stopped: ")) || line.contains(QStringLiteral("Logger samples read: "))) {
         EXPECT_TRUE(line.contains(QStringLiteral(";Samples,%1;").arg(queried.SamplesLogged)))
             << why << "\nthe logger holds " << queried.SamplesLogged;
-        // A Jov's last sample is worked out from its two-second counter at each read: within two seconds.
+        // A Jov's last sample is worked out from its two-second counter at each read, on the clock of
+        // whoever reads it: within a quarter of its period, which a count from before a stop is not.
+        const int slack = std::max(2, int(std::lround(queried.SamplePeriod * 86400 / 4)));
         bool untilHeld = queried.SamplesLogged == 0;
-        for (int seconds = -2; seconds <= 2; ++seconds)
+        for (int seconds = -slack; seconds <= slack; ++seconds)
             untilHeld = untilHeld || line.contains(QStringLiteral(";Until,%1;").arg(DataSetShortDateLongTimeZoneText(
                                          queried, queried.LDSDateOfLastSample + seconds / 86400.0)));
         EXPECT_TRUE(untilHeld) << why << "\nthe logger's last sample: "
