@@ -63,6 +63,8 @@ public:
     int ReadTimeoutMs() const { return readTimeoutMs_; }
 
     const QString& LastError() const { return lastError_; }
+    // The open device's descriptor, for a clock that waits on the line itself; -1 while closed.
+    int Descriptor() const { return fd_; }
 
 private:
     bool Fail(const QString& what);

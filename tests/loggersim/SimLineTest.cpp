@@ -38,6 +38,16 @@ Bytes Exchange(ComPort& port, const Bytes& request, bool packet) {
     return answer;
 }
 
+// Starts the line, opens the port at the Jov3a's rate and wakes the logger, waiting for its answer as
+// long as a crowded machine may need.
+void WakeJov3aOn(TSimLine& line, ComPort& port) {
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    port.SetReadTimeoutMs(10'000);
+    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+}
+
 // What a firmware sends, fed byte by byte at the times a test chooses.
 class TRecordedAnswer final : public TSimOutput {
 public:
@@ -77,6 +87,56 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
             jov.firmware->OnByte(b, 19200, nowMs, out);
         EXPECT_EQ(out.sent.size(), c.answered ? 32u + 1 + 2 : 0u);
     }
+}
+
+// The simulator's thread held up while the program sends the rest of a command: the logger has had
+// each byte as it was written, so the thread's lateness does not part a command the program sent
+// within the logger's own 75 ms.
+TEST(SimLine, AJovTakesACommandItsThreadWasHeldUpIn) {
+    TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
+    setup.jovCommandResetMs = kJovCommandResetMs;
+    TSimLine line({setup});
+    ComPort port;
+    WakeJov3aOn(line, port);
+    if (HasFatalFailure())
+        return;
+    constexpr std::int64_t kProgramPauseMs = 30;   // well within the logger's own
+    constexpr std::int64_t kThreadHeldMs = 150;   // well past it
+    // A try counts only where this thread itself kept within the logger's window.
+    bool planted = false;
+    for (int attempt = 0; attempt < 5 && !planted; ++attempt) {
+        line.Pump().ClearWireLog();
+        for (std::uint8_t b : Bytes{0x02, 0x20})  // an internal read, cut after its address
+            ASSERT_TRUE(port.WriteByte(b));
+        QElapsedTimer sent;
+        sent.start();
+        ASSERT_TRUE(kvw::test::HoldsWithin([&line] { return line.Pump().WireLog().size() >= 2; }));
+        std::int64_t gapMs = 0;
+        line.Pump().Locked([&] {
+            ::usleep(kProgramPauseMs * 1000);  // the thread comes round and waits for the lock
+            for (std::uint8_t b : Bytes{0xDF, 0x20, 0xDF})
+                EXPECT_TRUE(port.WriteByte(b));
+            gapMs = sent.elapsed();
+            ::usleep(kThreadHeldMs * 1000);
+        });
+        planted = gapMs < kJovCommandResetMs - 15;
+        const Bytes answer = [&port] {
+            Bytes got;
+            std::uint8_t b = 0;
+            while (got.size() < 32 + 1 + 2 && port.ReadByte(b))
+                got.push_back(b);
+            return got;
+        }();
+        if (planted) {
+            EXPECT_EQ(answer.size(), 32u + 1 + 2) << line.Pump().WireTraceText();
+        }
+        port.SetReadTimeoutMs(200);
+        for (std::uint8_t b = 0; port.ReadByte(b);) {
+        }
+        port.SetReadTimeoutMs(10'000);
+        ::usleep(150'000);  // the logger forgets whatever is left unfinished
+    }
+    EXPECT_TRUE(planted) << "this thread was held up past the logger's window on every try";
 }
 
 // Where the system lets it (root, as on the test machines), the simulated logger's thread runs ahead
@@ -202,12 +262,10 @@ TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {
 // bytes only where the log is long.
 TEST(SimLine, TheWireTraceShowsWhoSentWhatInTurn) {
     TSimLine line({LoggerOf(TSimModel::Jov3a)});
-    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
     ComPort port;
-    ASSERT_TRUE(port.SetBaudIndex(8));
-    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
-    port.SetReadTimeoutMs(10'000);
-    ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
+    WakeJov3aOn(line, port);
+    if (HasFatalFailure())
+        return;
     ::usleep(60'000);
     ASSERT_EQ(Exchange(port, {0x00}, false), Bytes{0x55});
     ASSERT_TRUE(line.Pump().WaitForInputHandled());

@@ -37,13 +37,23 @@ class CommandLineLoggerIdentityTest : public CommandLineLoggerRun {};
 constexpr int kReady = CommandLineLoggerRun::kReady;
 
 // A second logger put in the reader once the first one's trip is saved is not re-used: it keeps
-// its trip, the first is left as read, and the run ends with status 1 saying why.
+// its trip, the first is left as read, and the run ends with status 1 saying why. A Pavo, which
+// answers an Orvo's commands, bearing the Orvo's serial number and a trip as long is another logger too.
 TEST_F(CommandLineLoggerIdentityTest, ReuseAfterASwapLeavesTheOtherLoggerAsItIs)
 {
-    for (const sim::TSimModel model : {sim::TSimModel::Jov3a, sim::TSimModel::Orvo}) {
-        SCOPED_TRACE(sim::SimModelName(model).toStdString());
-        StartLine({StoppedLogger(model, 4100701, 40), StoppedLogger(model, 4100702, 50)});
-        const QString saved = Path(QStringLiteral("first-%1.kvx").arg(int(model)));
+    struct Case {
+        sim::TSimModel first, second;
+        std::uint32_t secondSerial;
+        int secondSamples;  // the first's 40 too: only the family tells the two apart
+    };
+    int run = 0;
+    for (const Case& c : {Case{sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 4100702, 50},
+                          Case{sim::TSimModel::Orvo, sim::TSimModel::Orvo, 4100702, 50},
+                          Case{sim::TSimModel::Orvo, sim::TSimModel::Pavo, 4100701, 40}}) {
+        SCOPED_TRACE(sim::SimModelName(c.first).toStdString() + " then " + sim::SimModelName(c.second).toStdString() +
+                     " " + std::to_string(c.secondSerial));
+        StartLine({StoppedLogger(c.first, 4100701, 40), StoppedLogger(c.second, c.secondSerial, c.secondSamples)});
+        const QString saved = Path(QStringLiteral("first-%1.kvx").arg(++run));
         Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
         // The operator swaps the logger as soon as the script names the file it saved.
         ASSERT_TRUE(test::HoldsWithin(

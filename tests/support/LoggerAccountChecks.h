@@ -48,6 +48,7 @@ struct TToldState {
     QString action;  // "stopped", "re-used", "started", "programmed", "read"
     TToldOutcome outcome = TToldOutcome::Done;
     bool record = false;  // an event-log record of a change done as asked
+    bool unset = false;   // done, and told not ready for use: a setting it needs could not be made
     qsizetype at = -1;
     QString text;
 
@@ -69,6 +70,7 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
     const QRegularExpression told(
         QStringLiteral("Logger %1 was (?<started>re-used(?:, programmed)? and started)"
                        "|Logger %1 was (?<reusedOnly>re-used) but NOT started"
+                       "|Logger %1 was (?<unsetAfter>re-used) but its [^\\n]*? could not be set"
                        "|Logger %1 was not (?<notDone>[a-z-]+)"
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
                        "|Logger %1 may have been (?<mayHave>[a-z-]+)"
@@ -94,6 +96,9 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
             state.action = QStringLiteral("started");
         } else if (m.hasCaptured(u"reusedOnly")) {
             state.action = QStringLiteral("re-used");
+        } else if (m.hasCaptured(u"unsetAfter")) {
+            state.action = QStringLiteral("re-used");
+            state.unset = true;
         } else if (m.hasCaptured(u"notDone") || m.hasCaptured(u"unset")) {
             state.action = m.hasCaptured(u"notDone") ? m.captured(u"notDone") : m.captured(u"unset");
             state.outcome = TToldOutcome::NotDone;
@@ -239,7 +244,7 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
         } else if (last->action == QStringLiteral("read")) {
             EXPECT_EQ(mode, held.before) << why;
         }
-        if (StartedMode(mode) || mode == KV6LoggerMode::Ready) {
+        if ((StartedMode(mode) || mode == KV6LoggerMode::Ready) && !last->unset) {
             EXPECT_GT(held.queried.SamplePeriod, 0.5 / 86400) << "told ready without a sample period\n" << why;
         }
     } else if (last->outcome == TToldOutcome::NotDone) {

@@ -106,6 +106,11 @@ TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock) 
         units_.push_back(MakeSimLogger(setup));
 }
 
+TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, std::shared_ptr<TSimLineClock> clock)
+    : TSimLine(loggers) {
+    pump_.UseLineClock(std::move(clock));
+}
+
 bool TSimLine::Start() {
     if (!pump_.Start())
         return false;

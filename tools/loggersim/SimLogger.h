@@ -19,8 +19,10 @@
 //     line.SetFaults({.drop = 0.001, .seed = 7});
 //
 // A logger started from the program logs on in the line's clock (SimLiveTrip.h); a test moves that
-// clock with the SimClock it gives the line. Faults apply to the bytes the logger sends. A logger's memory can be read or changed with
-// WithJov / WithPacket (the family's firmware, see JovSimFirmware.h and PacketSimFirmware.h).
+// clock with the SimClock it gives the line, or gives the line a virtual clock it shares with the
+// program (SimLineClock.h). Faults apply to the bytes the logger sends. A logger's memory can be
+// read or changed with WithJov / WithPacket (the family's firmware, see JovSimFirmware.h and
+// PacketSimFirmware.h).
 
 #include "JovSimFirmware.h"
 #include "PacketSimFirmware.h"
@@ -46,6 +48,8 @@ TSimLoggerUnit MakeSimLogger(const TSimLoggerSetup& setup);
 class TSimLine {
 public:
     explicit TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock = {});
+    // On a virtual clock (SimLineClock.h) the program shares.
+    TSimLine(const std::vector<TSimLoggerSetup>& loggers, std::shared_ptr<TSimLineClock> clock);
 
     bool Start();  // opens the line with the first logger attached
     void Stop();

@@ -1,5 +1,7 @@
 #include "SimPtyPump.h"
 
+#include "SimLineClock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -62,6 +64,13 @@ std::int64_t SteadyMs() { return SteadyUs() / 1000; }
 TSimPtyPump::TSimPtyPump(std::shared_ptr<ISimFirmware> firmware, SimClock clock)
     : firmware_(std::move(firmware)), clock_(clock ? std::move(clock) : SimClock(&SteadyMs)) {}
 
+void TSimPtyPump::UseLineClock(std::shared_ptr<TSimLineClock> clock) {
+    clock_ = [clock] { return clock->NowMs(); };
+    lineClock_ = std::move(clock);
+}
+
+std::int64_t TSimPtyPump::NowUs() const { return lineClock_ ? lineClock_->NowUs() : SteadyUs(); }
+
 TSimPtyPump::~TSimPtyPump() {
     Stop();
     CloseFd(slaveFd_);
@@ -98,7 +107,10 @@ bool TSimPtyPump::Start() {
     }
     devicePath_ = QString::fromLocal8Bit(name);
     running_ = true;
-    thread_ = std::thread([this] { Run(); });
+    if (lineClock_)
+        lineClock_->Join(*this);
+    else
+        thread_ = std::thread([this] { Run(); });
     return true;
 }
 
@@ -106,6 +118,8 @@ void TSimPtyPump::Stop() {
     if (running_.exchange(false)) {
         const char wake = 1;
         [[maybe_unused]] const ssize_t ignored = ::write(wakePipe_[1], &wake, 1);
+        if (lineClock_)
+            lineClock_->Leave(*this);
     }
     if (thread_.joinable())
         thread_.join();
@@ -334,7 +348,7 @@ void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
     const std::int64_t byteTime = ByteTimeUs();
     // An answer leaves when the byte that asked for it landed, not when this thread got round to
     // it: a late wake-up must not add to the line's time.
-    const std::int64_t from = (answerFromUs_ >= 0 ? answerFromUs_ : SteadyUs()) + std::int64_t(lateMs) * 1000;
+    const std::int64_t from = (answerFromUs_ >= 0 ? answerFromUs_ : NowUs()) + std::int64_t(lateMs) * 1000;
     for (std::uint8_t value : bytes) {
         const std::int64_t number = ++outgoingCount_;
         std::int64_t at = std::max(from, txFreeUs_) + byteTime;
@@ -359,16 +373,27 @@ void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
 }
 
 void TSimPtyPump::TakeInput(std::int64_t nowUs) {
+    // A thread kept from looking for longer than its heartbeat allows cannot tell when in that span
+    // the bytes came. A logger has each byte as it is written, so its idea of the time between bytes
+    // (a Jov drops a command whose bytes pause too long) takes them as come when the input was last
+    // seen empty: the thread's own lateness must not part bytes the program sent together.
+    const bool heldUp = emptySeenUs_ >= 0 && nowUs - emptySeenUs_ > kHeartbeatUs + kStallUs;
+    std::int64_t cameUs = -1;
     std::uint8_t buffer[256];
     for (;;) {
         const ssize_t got = ::read(masterFd_, buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
+            emptySeenUs_ = nowUs;
             return;
+        }
         std::lock_guard guard(lock_);
         const std::int64_t byteTime = ByteTimeUs();
         for (ssize_t i = 0; i < got; ++i) {
+            if (heldUp && cameUs < 0)
+                cameUs = std::max(emptySeenUs_, rxFreeUs_);  // never before the byte ahead of it
             rxFreeUs_ = std::max(nowUs, rxFreeUs_) + byteTime;
-            incoming_.push_back({rxFreeUs_, buffer[i]});
+            const std::int64_t came = heldUp ? (cameUs += byteTime) : rxFreeUs_;
+            incoming_.push_back({rxFreeUs_, buffer[i], came});
         }
     }
 }
@@ -381,21 +406,23 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value, incoming_[done].atUs, incoming_[done].atUs});
         answerFromUs_ = incoming_[done].atUs;
-        HandOn(value, baud);
+        HandOn(value, baud, incoming_[done].cameUs);
         answerFromUs_ = -1;
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
 }
 
-void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud) {
+void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs) {
     if (!firmware_)
         return;
+    // On the firmware's own clock, which a test may have moved on.
+    const std::int64_t cameMs = clock_() - (SteadyUs() - cameUs) / 1000;
     const std::shared_ptr<ISimFirmware> firmware = firmware_;
     const std::size_t answerFrom = outgoing_.size();
     const std::int64_t txFreeBefore = txFreeUs_;
     const std::int64_t before = firmware->Exchanges();
-    firmware->OnByte(value, baud, clock_(), *this);
+    firmware->OnByte(value, baud, cameMs, *this);
     const std::int64_t taken = firmware->Exchanges() - before;
     for (std::int64_t i = 0; i < taken; ++i) {
         ++exchanges_;
@@ -436,7 +463,7 @@ void TSimPtyPump::WriteDue(std::int64_t nowUs) {
             outputBlocked_ = true;  // the program's input is full: wait until it takes bytes
             break;
         }
-        wireLog_.push_back({false, value, SteadyUs(), outgoing_[done].atUs});
+        wireLog_.push_back({false, value, NowUs(), outgoing_[done].atUs});
         ++done;
     }
     outgoing_.erase(outgoing_.begin(), outgoing_.begin() + std::ptrdiff_t(done));
@@ -489,6 +516,15 @@ void TSimPtyPump::Run() {
             stalls_.emplace_back(doneUs, lateUs);
         }
     }
+}
+
+std::int64_t TSimPtyPump::Step(std::int64_t nowUs) {
+    pollfd input{masterFd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0)  // poll, not read, carries what the device side wrote over at once
+        TakeInput(nowUs);
+    DeliverDue(nowUs);
+    WriteDue(nowUs);
+    return NextEventUs();
 }
 
 }  // namespace kvw::sim

@@ -14,6 +14,8 @@
 
 namespace kvw::sim {
 
+class TSimLineClock;
+
 // Milliseconds on a clock the firmware keeps its idle time by; tests shift it to skip waits.
 using SimClock = std::function<std::int64_t()>;
 std::int64_t SteadyMs();
@@ -84,13 +86,20 @@ struct TSimExchangeFaults {
 // Runs the master side of a pseudo-terminal pair on a thread of its own and pumps bytes between
 // the program (on the slave device) and a firmware. The firmware is only touched under the
 // pump's lock, so tests change it through WithFirmware while the pump runs. The thread sleeps in
-// poll() until a byte arrives or a paced byte falls due.
+// poll() until a byte arrives or a paced byte falls due. On a virtual line clock (SimLineClock.h)
+// there is no thread: the program's waits on the clock carry the bytes (Step).
 class TSimPtyPump final : private TSimOutput {
 public:
     explicit TSimPtyPump(std::shared_ptr<ISimFirmware> firmware, SimClock clock = {});
     ~TSimPtyPump() override;
     TSimPtyPump(const TSimPtyPump&) = delete;
     TSimPtyPump& operator=(const TSimPtyPump&) = delete;
+
+    // The virtual clock the firmware, the pump's holds and its paced bytes keep; before Start.
+    void UseLineClock(std::shared_ptr<TSimLineClock> clock);
+    // On the virtual clock: carries what is due by `nowUs` (the program's bytes to the firmware, its
+    // answers to the program); the moment of the next byte due, -1 for none.
+    std::int64_t Step(std::int64_t nowUs);
 
     bool Start();  // opens the pair and starts the thread
     // The device goes away; its number is not given to another line until this pump is started
@@ -145,15 +154,19 @@ private:
     struct TScheduled {
         std::int64_t atUs;
         std::uint8_t value;
+        // Program's bytes: the earliest moment the byte can have come, which the firmware keeps
+        // its time by (see TakeInput).
+        std::int64_t cameUs = 0;
     };
 
     static void CloseFd(int& fd);
     void Send(const std::vector<std::uint8_t>& bytes, int lateMs = 0) override;  // under lock_
     bool RandomFault(std::uint8_t& value, std::int64_t& at);     // under lock_; true: drop
     void Run();
+    std::int64_t NowUs() const;  // the line clock's when there is one, else the steady clock's
     void TakeInput(std::int64_t nowUs);
     void DeliverDue(std::int64_t nowUs);
-    void HandOn(std::uint8_t value, std::uint32_t baud);  // under lock_
+    void HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs);  // under lock_
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
     void WriteDue(std::int64_t nowUs);
     std::int64_t NextEventUs() const;  // -1: nothing scheduled
@@ -161,6 +174,7 @@ private:
 
     std::shared_ptr<ISimFirmware> firmware_;
     SimClock clock_;
+    std::shared_ptr<TSimLineClock> lineClock_;
     int masterFd_ = -1;
     int slaveFd_ = -1;
     int wakePipe_[2] = {-1, -1};
@@ -176,6 +190,7 @@ private:
     std::vector<TScheduled> incoming_;  // read from the program, not yet handed to the firmware
     std::vector<TScheduled> outgoing_;  // from the firmware, not yet written
     std::int64_t rxFreeUs_ = 0;
+    std::int64_t emptySeenUs_ = -1;  // when the thread last found the program's input empty
     std::int64_t txFreeUs_ = 0;
     std::int64_t outgoingCount_ = 0;
     std::int64_t answerFromUs_ = -1;  // while the firmware handles a byte: when it landed

@@ -79,8 +79,10 @@ void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
 {
     TakeEachGiven(services_, services);
     clock_->Set(services_.nowUTC);
-    if (services.lineMs)
-        jov_->SetLineClock(services.lineMs);
+    if (services.lineClock)
+        port_->SetLineClock(services.lineClock);
+    if (services.lineMs || services.lineClock)
+        jov_->SetLineClock(services_.lineMs);
 }
 
 TKV6LoggerInterface::TKV6LoggerInterface(TLoggerInterfaceServices services, TJovLinkServices jovServices)
@@ -286,10 +288,10 @@ void TKV6LoggerInterface::CloseLoggerInterfaceIfOpen(const QString& caller)
 bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& value, double& seconds)
 {
     const std::int64_t sent = ReadPerformanceCounter();
-    const std::uint32_t start = TickCountMs();
+    const std::uint32_t start = port_->TickCountMs();
     for (;;) {
         // The clock before the look: a byte that came while this thread was held up is no time-out.
-        const std::uint32_t elapsed = TickCountMs() - start;
+        const std::uint32_t elapsed = port_->TickCountMs() - start;
         if (port_->CharactersInWaiting() > 0)
             break;
         if (elapsed >= timeoutMs)
@@ -323,7 +325,7 @@ bool TKV6LoggerInterface::FastDetectAttempt(int attempt, std::uint32_t timeoutMs
                             .arg(QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper())
                             .arg(formatSettings_.toString(seconds, 'f', 6)));
             SetLoggerResultOK();
-            TimedSleep(kFastDetectAnswerPauseMs);
+            port_->LineClock().SleepMs(kFastDetectAnswerPauseMs);
             return true;
         }
         const QString text = QStringLiteral("(FastDetect) Attempt %1: %2 character timeout after %3 mS)")
@@ -341,7 +343,7 @@ bool TKV6LoggerInterface::FastDetect()
 {
     const bool trace = debugOptions_.Switches[SerialDebug::Trace] != 0;
     const auto timeoutMs = static_cast<std::uint32_t>(Round(port_->CharacterTimeMs(3))) + kFastDetectExtraMs;
-    const std::uint32_t entry = TickCountMs();
+    const std::uint32_t entry = port_->TickCountMs();
     if (trace)
         LogLine(QStringLiteral("(FastDetect) Entry"));
     for (int attempt = 1; attempt <= kFastDetectAttempts; ++attempt) {
@@ -351,15 +353,15 @@ bool TKV6LoggerInterface::FastDetect()
             if (trace)
                 LogLine(QStringLiteral("(FastDetect) Attempt %1 had no response after %2 mS.  Retrying ...")
                             .arg(attempt)
-                            .arg(TickCountMs() - entry));
-            TimedSleep(kFastDetectRetryPauseMs);
+                            .arg(port_->TickCountMs() - entry));
+            port_->LineClock().SleepMs(kFastDetectRetryPauseMs);
         }
     }
     if (trace)
         LogLine(QStringLiteral(
                     "(FastDetect) Max attempts (%1) reached.  Returning false, no response after %2 mS")
                     .arg(kFastDetectAttempts)
-                    .arg(TickCountMs() - entry));
+                    .arg(port_->TickCountMs() - entry));
     return false;
 }
 
@@ -401,7 +403,7 @@ void TKV6LoggerInterface::TryLoggerClass(TKV6LoggerClass loggerClass)
 
 void TKV6LoggerInterface::IdentifyLoggerClass()
 {
-    const std::uint32_t start = TickCountMs();
+    const std::uint32_t start = port_->TickCountMs();
     SetResultUnknown();
     loggerClass_ = KV6LoggerClass::NotIdentified;
     ForgetWriteState(); // another logger may be on the line now
@@ -413,7 +415,7 @@ void TKV6LoggerInterface::IdentifyLoggerClass()
     if (pavoHeard_)
         TryLoggerClass(KV6LoggerClass::Pavo);
     PointCommandStats();
-    lastIdentifyMilliseconds_ = TickCountMs() - start;
+    lastIdentifyMilliseconds_ = port_->TickCountMs() - start;
     LogLine(QStringLiteral("(IdentifyLoggerClass) %1 after %2 mS")
                 .arg(LoggerClassName(loggerClass_))
                 .arg(lastIdentifyMilliseconds_));

@@ -50,8 +50,11 @@ struct TLoggerInterfaceServices
     std::function<QString()> workgroup;
     std::function<QString()> organization;
     // Monotonic milliseconds by which a quiet line is timed (a Jov dozes off after a few seconds);
-    // a caller that moves the loggers' clock on moves this one with it.
+    // a caller that moves the loggers' clock on moves this one with it. None: the line clock's.
     std::function<std::int64_t()> lineMs;
+    // The clock of the port and of every engine on it: each time-out and pause of the line. None:
+    // the steady clock.
+    std::shared_ptr<TLineClock> lineClock;
 };
 TLoggerInterfaceServices DefaultLoggerInterfaceServices();
 

@@ -310,7 +310,7 @@ bool TKV6LoggerInterface::ReuseRefusedOK()
 // the logger meant is back in the reader and its period and delay are now written (`period`,
 // `delay`, as it held them), and the re-use goes on as one that took. Otherwise it is told: a logger
 // in the reader in place of the one meant took the command when it reads Ready now; else the one
-// meant took it (it acknowledged) and was taken out before its period and delay were written.
+// meant may have taken it and been taken out before its period and delay were written.
 bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime period, TDateTime delay)
 {
     const TKV6Jov1Jov3LoggerInterface::TReuseEnd end = jov_->LastReuseEnd();
@@ -347,9 +347,11 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
         TellAccount(kFailedToReuse, TActionOutcome::Done);
         return false;
     }
+    // A Jov may drop a command it acknowledged: with another logger in the reader since, the one
+    // meant may or may not have taken it.
     if (lastAccount_.otherMet == TOtherLoggerMet::After) {
         lastAccount_.reason = ResultText(kFailedToReuse);
-        TellAccount(kNotTheLoggerRead, TActionOutcome::Done);
+        TellAccount(kNotTheLoggerRead, TActionOutcome::MayHaveBeenDone);
     } else {
         TellCommandUnconfirmed();
     }

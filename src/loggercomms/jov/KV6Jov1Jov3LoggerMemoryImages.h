@@ -158,6 +158,7 @@ public:
         port_ = port;
     } // not owned; none for an image from a file
     TKV6LoggerInterfaceCOMPort* Port() const { return port_; }
+    TLineClock& LineClock() const { return LineClockOf(port_); }
     TDateTime Now() const { return UTCNow(); }
 
     std::uint8_t VersionByte() const { return versionByte_; }

@@ -93,11 +93,7 @@ std::uint16_t Jov1Jov3CRC(std::uint16_t initial, std::span<const std::uint8_t> b
 
 TJovLinkServices DefaultJovLinkServices() {
     auto generator = std::make_shared<std::mt19937>(std::random_device{}());
-    return {[] {
-                using namespace std::chrono;
-                return std::int64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-            },
-            [generator] { return std::uint16_t(std::uniform_int_distribution<int>(0, 65534)(*generator)); }};
+    return {{}, [generator] { return std::uint16_t(std::uniform_int_distribution<int>(0, 65534)(*generator)); }};
 }
 
 TKV6Jov1Jov3LoggerInterface::TKV6Jov1Jov3LoggerInterface(TJovLinkServices services)
@@ -133,7 +129,7 @@ void TKV6Jov1Jov3LoggerInterface::SendJov1Jov3ByteAndDelay(std::uint8_t value, s
     if (Failed())
         return;
     while (NowMs() - sent < std::int64_t(delayMs))
-        TimedSleep(1);
+        Port()->BusyWait1ms();
     Port()->WaitForTXBufferEmpty(QStringLiteral("SendJov1Jov3ByteAndDelay"), kTxEmptyAfterByteMs);
 }
 
@@ -148,7 +144,7 @@ void TKV6Jov1Jov3LoggerInterface::WakeLoggerIfIdle(TKV6Jov1Jov3Command command) 
     SendJov1Jov3Byte(JovCommand::Wakeup);
     if (Failed())
         return;
-    TimedSleep(kWakeupPauseMs);
+    LineClock().SleepMs(kWakeupPauseMs);
     if (Port()->CharactersInWaiting() > 0) {
         const std::uint8_t answer = Port()->ReadByte();
         if (Port()->LastOK) {

@@ -66,7 +66,7 @@ using TLoggerReadProgressProc = std::function<void(void* argument, int phase, in
 
 // What the engine asks of the system; tests move the clock to skip idle time.
 struct TJovLinkServices {
-    std::function<std::int64_t()> nowMs;          // monotonic milliseconds
+    std::function<std::int64_t()> nowMs;          // monotonic milliseconds; none: the port's line clock
     std::function<std::uint16_t()> randomWord;    // 0..65534
 };
 TJovLinkServices DefaultJovLinkServices();
@@ -94,8 +94,8 @@ public:
     static constexpr int kMaxExtWriteChunk = 32;
 
     explicit TKV6Jov1Jov3LoggerInterface(TJovLinkServices services = DefaultJovLinkServices());
-    // The clock a quiet line's time is measured by, so that the engine knows when the logger has
-    // dozed off; taken as a long quiet spell from now on (a wake-up costs one byte).
+    // The clock a quiet line's time is measured by (none: the port's), so that the engine knows when
+    // the logger has dozed off; taken as a long quiet spell from now on (a wake-up costs one byte).
     void SetLineClock(std::function<std::int64_t()> nowMs);
 
     // Sending.
@@ -156,6 +156,7 @@ public:
 
     // ---- logger operations ----------------------------------------------------------------------
     static constexpr std::uint32_t kSettleAfterCommandMs = 2000;
+    static constexpr int kReuseAttempts = 3;  // as many as an internal write gets
     static constexpr int kSampleBlockSize = 64;
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
     // The settle waits after start, stop and re-use; tests skip them.
@@ -259,7 +260,7 @@ private:
     QString lastSubmittedPassPhrase_;
     TReuseEnd reuseEnd_;
 
-    std::int64_t NowMs() const { return services_.nowMs(); }
+    std::int64_t NowMs() const { return services_.nowMs ? services_.nowMs() : LineClock().NowMs(); }
     bool Failed() const { return ResultCode() != KV6Result::OK; }
     TKV6InterfaceResult RequireLinkByte(std::uint8_t& value);
     void SendParameterPair(std::uint8_t value);

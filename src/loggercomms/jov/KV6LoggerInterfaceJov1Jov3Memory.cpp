@@ -226,7 +226,7 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMChunk(int address, std::spa
     SendParameterPair(Low(int(data.size())));
     if (Failed())
         return;
-    TimedSleep(paceMs);
+    LineClock().SleepMs(paceMs);
     for (std::uint8_t b : data) {
         SendJov1Jov3ByteAndDelay(b, paceMs);
         if (Failed())
@@ -251,7 +251,7 @@ void TKV6Jov1Jov3LoggerInterface::WriteJov1Jov3ExtRAMBlockEx(const QString& name
             NoteRetry(attempt, kExtRAMAttempts, QStringLiteral("Write Ext RAM"), QString(), JovStat::WriteRetries);
         }
         if (!Failed())
-            TimedSleep(pace);
+            LineClock().SleepMs(pace);
         RecordAttempts(JovStat::MostWriteAttempts, std::min(attempt, kExtRAMAttempts));
         CountJov1Jov3Command();
         done += chunk;
@@ -349,11 +349,11 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClass(int 
         if (ResultCode() == KV6Result::NoResponse) {
             found = KV6LoggerClass::NotIdentified;
         } else if (!Failed() && answer == kAck) {
-            TimedSleep(kAckPauseMs);
+            LineClock().SleepMs(kAckPauseMs);
             found = baudIndex == kBaudIndex2400 ? KV6LoggerClass::Jov1Jov3 : KV6LoggerClass::Jov3a;
             SetResultOK(found == KV6LoggerClass::Jov1Jov3 ? QStringLiteral("Jov3 ACK") : QStringLiteral("Jov3a ACK"));
         } else if (!Failed()) {
-            TimedSleep(kAckPauseMs);
+            LineClock().SleepMs(kAckPauseMs);
             found = KV6LoggerClass::NotIdentified;
             SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClass"), KV6Result::InvalidResponse);
         }
@@ -390,7 +390,7 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
                 }
                 anyByte = true;
                 lastByte = NowMs();
-                TimedSleep(kAckPauseMs);
+                LineClock().SleepMs(kAckPauseMs);
                 if (value == kAck) {
                     found = ackClass;
                     SetResultOK(QStringLiteral("CheckForJov3orJov3aLoggerClassEx: %1 ACK received").arg(family));

@@ -422,7 +422,7 @@ void TKV6Jov1Jov3LoggerInterface::SettleAfterCommand()
     if (settleDelay_)
         settleDelay_(kSettleAfterCommandMs);
     else
-        LoggerDelay(kSettleAfterCommandMs);
+        LineClock().SleepMs(kSettleAfterCommandMs);
 }
 
 void TKV6Jov1Jov3LoggerInterface::SendStateCommand(TKV6Jov1Jov3Command command, const QString& name)
@@ -464,19 +464,32 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
     const TDateTime delay = GetStartDelay();
     // The facade identified this logger just before the command.
     const std::uint32_t serialNumber = GetSerialNumber();
-    SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
-    CountJov1Jov3Command();
-    if (ResultCode() != KV6Result::OK)
-        return;
-    SettleAfterCommand();
-    // From here the logger may have forgotten its period and delay, until the writes below put them back.
-    reuseEnd_.unset = QStringLiteral("sample period");
-    if (!ReusedLoggerInReader(serialNumber))
-        return;
-    // Not taken: the facade's mode check tells.
-    if (GetLoggerMode() != KV6LoggerMode::Ready) {
-        reuseEnd_.unset.clear();
-        return;
+    for (int attempt = 1;; ++attempt) {
+        SendJov1Jov3ProtectedCommand(QStringLiteral("ReuseLogger"), JovCommand::Reuse);
+        CountJov1Jov3Command();
+        if (ResultCode() != KV6Result::OK)
+            return;
+        SettleAfterCommand();
+        // From here the logger may have forgotten its period and delay, until the writes below put them back.
+        reuseEnd_.unset = QStringLiteral("sample period");
+        if (!ReusedLoggerInReader(serialNumber))
+            return;
+        if (GetLoggerMode() == KV6LoggerMode::Ready)
+            break;
+        // Not taken: the facade's mode check tells. A logger drops a command whose last bytes come
+        // after its own short pause, and a busy computer may answer the challenge that late: the
+        // same logger, still in its mode, is asked again, with its counter read afresh and, last
+        // before the command, who is in the reader. Until then it may yet have taken it.
+        if (attempt == kReuseAttempts) {
+            reuseEnd_.unset.clear();
+            return;
+        }
+        JovDebugLine(QStringLiteral("**** Reuse not taken, retrying (%1) ****").arg(attempt));
+        ReadJov1Jov3Key();
+        if (ResultCode() != KV6Result::OK || !ReusedLoggerInReader(serialNumber))
+            return;
+        if (GetLoggerMode() == KV6LoggerMode::Ready)
+            break;
     }
     WriteReuseSettings(serialNumber, period, delay);
 }

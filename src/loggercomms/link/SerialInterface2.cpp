@@ -2,19 +2,17 @@
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/HiResTimers.h"
-#include "foundation/KV6DelayRoutines.h"
 #include "foundation/ODShell.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace kvw {
 
 namespace {
 
 constexpr std::uint32_t kActivityWindowMs = 100;
-constexpr std::chrono::microseconds kFlushSilence{2000};
-constexpr std::chrono::microseconds kFlushLimit{1'000'000};
+constexpr std::int64_t kFlushSilenceUs = 2000;
+constexpr std::int64_t kFlushLimitUs = 1'000'000;
 constexpr int kFlushShownCharacters = 64;
 constexpr std::uint32_t kOpenFailureSleepMs = 100;
 
@@ -41,15 +39,9 @@ double BaudCharacterTimeMs(int baudIndex) {
     return 10.0 / baud * 1000.0;
 }
 
-std::uint32_t TickCountMs() {
-    using namespace std::chrono;
-    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void BusyWaitMs(std::uint32_t milliseconds) {
-    const std::uint32_t start = TickCountMs();
-    while (TickCountMs() - start < milliseconds)
-        TimedSleep(1);
+void TSerialInterface2::SetLineClock(std::shared_ptr<TLineClock> clock) {
+    clock_ = clock ? std::move(clock) : SteadyLineClock();
+    lastLineActivityUs_ = reopenNotBeforeUs_ = 0;
 }
 
 void TSerialInterface2::DebugLine(const QString& text) const {
@@ -65,21 +57,12 @@ QString TSerialInterface2::TraceByte(std::uint8_t value) const {
     return traceRedacted_ ? QStringLiteral("**") : HexByte(value);
 }
 
-void TSerialInterface2::SleepUntil(TClock::time_point until) const {
-    const TClock::time_point now = TClock::now();
-    if (until <= now)
-        return;
-    // Whole milliseconds, rounded up: never shorter than asked.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-    TimedSleep(std::uint32_t(left.count()));
-}
-
 void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
     LastOK = false;
     port_.SetCOMNumber(comNumber);
-    SleepUntil(reopenNotBefore_);
+    clock_->SleepUntilUs(reopenNotBeforeUs_);
     if (port_.Open()) {
-        lastLineActivity_ = TClock::now();
+        NoteLineActivity();
         if (Switch(SerialDebug::OpenClose))
             DebugLine(QStringLiteral("Open COM%1").arg(comNumber));
         LastOK = true;
@@ -89,7 +72,7 @@ void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
     if (Switch(SerialDebug::OpenClose))
         DebugLine(QStringLiteral("attempting to close COM%1").arg(comNumber));
     port_.Close();
-    TimedSleep(kOpenFailureSleepMs);
+    clock_->SleepMs(kOpenFailureSleepMs);
 }
 
 void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int baudIndex,
@@ -115,7 +98,7 @@ void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int
         return;
     SetSerialBaudrateEx(baudIndex, dtrState, rtsState);
     if (LastOK && settleDelayMs > 0)
-        TimedSleep(settleDelayMs);
+        clock_->SleepMs(settleDelayMs);
 }
 
 bool TSerialInterface2::StillOnDevice(std::uint16_t comNumber) {
@@ -162,7 +145,7 @@ void TSerialInterface2::WaitForTXBufferEmpty(const QString& caller, std::uint32_
         }
         // The last character is still in the shift register when the buffer reads empty.
         BusyWaitMs(std::uint32_t(CharacterTimeMs(1) + 0.5));
-        lastLineActivity_ = TClock::now();
+        NoteLineActivity();
         if (Switch(SerialDebug::Trace))
             DebugLine(QStringLiteral("%1/%2: output buffer empty after %3 mS").arg(caller, kName).arg(TickCountMs() - start));
     }
@@ -176,11 +159,11 @@ void TSerialInterface2::CloseSerialInterface(const QString& caller, std::uint32_
         LastOK = true;
         return;
     }
-    SleepUntil(lastLineActivity_ + std::chrono::milliseconds(delayBeforeMs));
+    clock_->SleepUntilUs(lastLineActivityUs_ + std::int64_t(delayBeforeMs) * 1000);
     port_.Close();
     if (Switch(SerialDebug::OpenClose))
         DebugLine(QStringLiteral("Close COM%1 (%2)").arg(GetCOMNumber()).arg(caller));
-    reopenNotBefore_ = std::max(reopenNotBefore_, TClock::now() + std::chrono::milliseconds(delayAfterMs));
+    reopenNotBeforeUs_ = std::max(reopenNotBeforeUs_, clock_->NowUs() + std::int64_t(delayAfterMs) * 1000);
     LastOK = true;
 }
 
@@ -192,7 +175,7 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
         return;
     }
     const std::uint32_t start = TickCountMs();
-    const QByteArray flushed = ReadUntilQuiet(kFlushSilence, kFlushLimit);
+    const QByteArray flushed = ReadUntilQuiet(kFlushSilenceUs, kFlushLimitUs);
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
     if (!port_.PurgeInput()) {
@@ -211,11 +194,10 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
     LastOK = true;
 }
 
-QByteArray TSerialInterface2::ReadUntilQuiet(std::chrono::microseconds silence, std::chrono::microseconds limit) {
+QByteArray TSerialInterface2::ReadUntilQuiet(std::int64_t silenceUs, std::int64_t limitUs) {
     // Silence is waited for, not polled: the wait ends with the first byte or the deadline.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point begun = Clock::now();
-    Clock::time_point deadline = begun + silence;
+    const std::int64_t begun = clock_->NowUs();
+    std::int64_t deadline = begun + silenceUs;
     QByteArray read;
     for (;;) {
         if (CharactersInWaiting() > 0) {
@@ -223,13 +205,12 @@ QByteArray TSerialInterface2::ReadUntilQuiet(std::chrono::microseconds silence, 
             if (!LastOK)
                 break;
             read.append(char(b));
-            deadline = Clock::now() + silence;
+            deadline = clock_->NowUs() + silenceUs;
         }
-        const Clock::time_point now = Clock::now();
-        const Clock::time_point until = std::min(deadline, begun + limit);
-        if (now >= until)
+        const std::int64_t until = std::min(deadline, begun + limitUs);
+        if (clock_->NowUs() >= until)
             break;
-        port_.WaitReadable(std::chrono::duration_cast<std::chrono::microseconds>(until - now).count(), true);
+        clock_->WaitReadableUntilUs(port_, until, true);
     }
     return read;
 }
@@ -237,7 +218,7 @@ QByteArray TSerialInterface2::ReadUntilQuiet(std::chrono::microseconds silence, 
 void TSerialInterface2::DiscardUntilQuiet(const QString& caller, std::uint32_t quietMs, std::uint32_t limitMs) {
     if (!IsOpen())
         return;
-    const QByteArray dropped = ReadUntilQuiet(std::chrono::milliseconds(quietMs), std::chrono::milliseconds(limitMs));
+    const QByteArray dropped = ReadUntilQuiet(std::int64_t(quietMs) * 1000, std::int64_t(limitMs) * 1000);
     if (!dropped.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(QStringLiteral("%1/DiscardUntilQuiet (COM%2):  Characters dropped: %3")
                       .arg(caller)
@@ -333,7 +314,7 @@ bool TSerialInterface2::WaitForCharacters(std::uint32_t timeoutMs) {
         return false;
     if (CharactersInWaiting() > 0)
         return true;
-    port_.WaitReadable(std::int64_t(timeoutMs) * 1000);
+    clock_->WaitReadableUntilUs(port_, clock_->NowUs() + std::int64_t(timeoutMs) * 1000, false);
     return CharactersInWaiting() > 0;
 }
 
@@ -355,7 +336,7 @@ void TSerialInterface2::SetDTRState(bool on) {
         return;
     }
     LastOK = port_.SetDTR(on);
-    lastLineActivity_ = TClock::now();
+    NoteLineActivity();
     if (!LastOK)
         ErrorLine(QStringLiteral("  **** ERROR **** SetDTRState=%1: %2").arg(int(on)).arg(port_.LastError()));
 }
@@ -367,7 +348,7 @@ void TSerialInterface2::SetRTSState(bool on) {
         return;
     }
     LastOK = port_.SetRTS(on);
-    lastLineActivity_ = TClock::now();
+    NoteLineActivity();
     if (!LastOK)
         ErrorLine(QStringLiteral("  **** ERROR **** SetRTSState=%1: %2").arg(int(on)).arg(port_.LastError()));
 }
@@ -379,13 +360,13 @@ void TSerialInterface2::RecomputeActivity() {
 }
 
 void TSerialInterface2::MarkReceiveActivity() {
-    lastLineActivity_ = TClock::now();
+    NoteLineActivity();
     lastReceiveTime_ = TickCountMs();
     RecomputeActivity();
 }
 
 void TSerialInterface2::MarkSendActivity() {
-    lastLineActivity_ = TClock::now();
+    NoteLineActivity();
     lastSendTime_ = TickCountMs();
     RecomputeActivity();
 }

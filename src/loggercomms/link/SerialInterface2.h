@@ -3,14 +3,15 @@
 // The one byte pipe between the program and a logger, on a ComPort. No operation throws: each
 // records its outcome in LastOK, and with the error switch on writes an "**** ERROR ****" line.
 
+#include "loggercomms/link/KV6LineClock.h"
 #include "platform/ComPort.h"
 
 #include <QString>
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace kvw {
 
@@ -33,17 +34,9 @@ inline constexpr int kBaudIndex19200 = 8;
 QString BaudRateName(int baudIndex);           // "9600" for an index outside 0..15
 double BaudCharacterTimeMs(int baudIndex);     // 10 bits a character
 
-// Milliseconds of a monotonic tick counter, cut to 32 bits; compare by unsigned difference.
-std::uint32_t TickCountMs();
-
-// Waits of 1 ms sleeps until at least n ms have passed.
-void BusyWaitMs(std::uint32_t milliseconds);
-
 // The longest a receive loop sleeps in one go while it waits for a byte: a byte ends the sleep at
 // once, the loop's own time-outs are checked again after it.
 inline constexpr std::uint32_t kReceiveWaitSliceMs = 5;
-inline void BusyWait1ms() { BusyWaitMs(1); }
-inline void BusyWait55ms() { BusyWaitMs(55); }
 
 class TSerialInterface2 {
 public:
@@ -53,6 +46,16 @@ public:
     TSerialInterface2& operator=(const TSerialInterface2&) = delete;
 
     void SetDebugOptions(const TLoggerInterfaceDebugOptions& options) { debugOptions_ = options; }
+    // The clock every wait of the line and of the engines on it is timed by; none: the steady clock.
+    // The line's times kept so far are taken as long past.
+    void SetLineClock(std::shared_ptr<TLineClock> clock);
+    TLineClock& LineClock() const { return *clock_; }
+    // Milliseconds of the line clock cut to 32 bits, as a tick counter; compare by unsigned difference.
+    std::uint32_t TickCountMs() const { return std::uint32_t(clock_->NowMs()); }
+    // Waits until at least n ms of the line clock have passed.
+    void BusyWaitMs(std::uint32_t milliseconds) { clock_->SleepMs(milliseconds); }
+    void BusyWait1ms() { BusyWaitMs(1); }
+    void BusyWait55ms() { BusyWaitMs(55); }
     bool IsOpen() const { return port_.IsOpen(); }
     std::uint16_t GetCOMNumber() const { return port_.COMNumber(); }
     void SetCOMNumber(std::uint16_t number) { port_.SetCOMNumber(number); }
@@ -118,16 +121,16 @@ protected:
 private:
     void RecomputeActivity();
     // Reads until the line has been quiet for `silence` or `limit` has passed; the bytes read.
-    QByteArray ReadUntilQuiet(std::chrono::microseconds silence, std::chrono::microseconds limit);
+    QByteArray ReadUntilQuiet(std::int64_t silenceUs, std::int64_t limitUs);
     QString TraceByte(std::uint8_t value) const;
 
-    using TClock = std::chrono::steady_clock;
-    void SleepUntil(TClock::time_point until) const;
+    void NoteLineActivity() { lastLineActivityUs_ = clock_->NowUs(); }
 
     ComPort port_;
+    std::shared_ptr<TLineClock> clock_ = SteadyLineClock();
     TLoggerInterfaceDebugOptions debugOptions_;
-    TClock::time_point lastLineActivity_{};  // opened, a line set, the output drained, a byte sent or read
-    TClock::time_point reopenNotBefore_{};
+    std::int64_t lastLineActivityUs_ = 0;  // opened, a line set, the output drained, a byte sent or read
+    std::int64_t reopenNotBeforeUs_ = 0;
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesRead_ = 0;
     std::atomic<std::uint32_t> lastReceiveTime_{0};
@@ -139,5 +142,10 @@ private:
 
 // The facade's one port, shared by the three engines.
 class TKV6LoggerInterfaceCOMPort final : public TSerialInterface2 {};
+
+// The clock of an engine's port; the steady clock while it has none.
+inline TLineClock& LineClockOf(const TSerialInterface2* port) {
+    return port != nullptr ? port->LineClock() : *SteadyLineClock();
+}
 
 }  // namespace kvw

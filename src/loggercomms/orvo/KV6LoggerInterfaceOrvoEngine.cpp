@@ -164,7 +164,7 @@ void TKV6OrvoLoggerEngine::DelayAfterModeCommand() {
     if (settleDelay_)
         settleDelay_(kSlowCommandDelayMs);
     else
-        LoggerDelay(kSlowCommandDelayMs);
+        LineClock().SleepMs(kSlowCommandDelayMs);
 }
 
 TDateTime TKV6OrvoLoggerEngine::StartSecond(TDateTime utc) { return Seconds2000ToDateTime(DateTimeToSeconds2000(utc)); }

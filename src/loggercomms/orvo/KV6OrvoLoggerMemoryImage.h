@@ -71,6 +71,7 @@ public:
 
     void SetPort(TKV6LoggerInterfaceCOMPort* port) { port_ = port; }  // not owned
     TKV6LoggerInterfaceCOMPort* Port() const { return port_; }
+    TLineClock& LineClock() const { return LineClockOf(port_); }
     void SetDebugOptions(const TLoggerInterfaceDebugOptions& options);
 
     // Result of the last operation.

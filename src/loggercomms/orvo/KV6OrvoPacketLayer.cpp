@@ -60,11 +60,7 @@ QString OrvoAreaName(std::uint8_t area) {
 
 TOrvoLinkServices DefaultOrvoLinkServices() {
     auto generator = std::make_shared<std::mt19937>(std::random_device{}());
-    return {[] {
-                using namespace std::chrono;
-                return std::int64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-            },
-            [generator] { return std::uint8_t(std::uniform_int_distribution<int>(0, 255)(*generator)); }};
+    return {{}, [generator] { return std::uint8_t(std::uniform_int_distribution<int>(0, 255)(*generator)); }};
 }
 
 std::uint32_t OrvoNextKeyState(std::uint32_t state) {
@@ -218,7 +214,8 @@ void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_
         }
         return;
     }
-    const QString dump = HexDump(state.stored.data(), int(state.stored.size()), kTraceDumpLimit);
+    // Told only when a time-out ends the answer: each pass of the loop comes here.
+    const auto dump = [&state] { return HexDump(state.stored.data(), int(state.stored.size()), kTraceDumpLimit); };
     if (!byteWaiting && now > state.lastByte + kInterCharacterTimeoutMs) {
         SetOrvoExtendedResult(KV6Result::PartResponse,
                               QStringLiteral("%1 bytes received - channel character timeout (%2mS) exceeded "
@@ -226,7 +223,7 @@ void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_
                                   .arg(state.stored.size())
                                   .arg(kInterCharacterTimeoutMs)
                                   .arg(now - state.lastByte)
-                                  .arg(dump));
+                                  .arg(dump()));
         AddCommandStat(commandStats_, row, CommandStat::CharacterTimeouts);
     } else if (now > state.start + state.packetTimeout) {
         SetOrvoExtendedResult(KV6Result::PartResponse,
@@ -235,7 +232,7 @@ void TKV6OrvoPacketLayer::CheckReceiveTimeouts(TReceiveState& state, std::int64_
                                   .arg(state.stored.size())
                                   .arg(state.packetTimeout)
                                   .arg(now - state.start)
-                                  .arg(dump));
+                                  .arg(dump()));
         AddCommandStat(commandStats_, row, CommandStat::CharacterTimeouts);
     }
 }

@@ -77,7 +77,7 @@ struct TOrvoResponsePacket {
 
 // What the engine asks of the system; tests replace the random byte and the clock.
 struct TOrvoLinkServices {
-    std::function<std::int64_t()> nowMs;        // monotonic milliseconds
+    std::function<std::int64_t()> nowMs;        // monotonic milliseconds; none: the port's line clock
     std::function<std::uint8_t()> randomByte;   // uniform 0..255
 };
 TOrvoLinkServices DefaultOrvoLinkServices();
@@ -176,7 +176,7 @@ public:
     bool StatusKept() const { return statusKept_; }
 
 protected:
-    std::int64_t NowMs() const { return services_.nowMs(); }
+    std::int64_t NowMs() const { return services_.nowMs ? services_.nowMs() : LineClock().NowMs(); }
     bool Failed() const { return Result() != KV6Result::OK; }
     void Trace(int debugSwitch, TOrvoLineKind kind, const QString& name, const QString& message) const;
 

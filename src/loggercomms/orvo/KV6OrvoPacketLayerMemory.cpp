@@ -133,7 +133,7 @@ void TKV6OrvoPacketLayer::SendWakeupBytes(const QString& callerText) {
     Trace(OrvoDebug::Characters, TOrvoLineKind::Plain, QStringLiteral("Wakeup"), QStringLiteral("  Send 00"));
     Port()->SendByte(0x00);
     if (Port()->LastOK) {
-        BusyWait55ms();
+        Port()->BusyWait55ms();
         Trace(OrvoDebug::Characters, TOrvoLineKind::Plain, QStringLiteral("Wakeup"), QStringLiteral("  Send 55h"));
         Port()->SendByte(0x55);
     }

@@ -39,10 +39,7 @@ const std::vector<QString>& PavoCommandNames() {
     return names;
 }
 
-TPavoLinkServices DefaultPavoLinkServices() {
-    const TOrvoLinkServices link = DefaultOrvoLinkServices();
-    return {link.nowMs, link.randomByte, [](std::uint16_t ms) { LoggerDelay(ms); }};
-}
+TPavoLinkServices DefaultPavoLinkServices() { return {{}, DefaultOrvoLinkServices().randomByte, {}}; }
 
 TKV6PavoLoggerEngine::TKV6PavoLoggerEngine(TPavoLinkServices services)
     : services_(std::move(services)), commandStats_(MakeCommandStatsArray(PavoCommandNames())) {
@@ -50,7 +47,7 @@ TKV6PavoLoggerEngine::TKV6PavoLoggerEngine(TPavoLinkServices services)
 }
 
 void TKV6PavoLoggerEngine::SetSettleDelay(std::function<void(std::uint16_t)> delay) {
-    services_.loggerDelay = delay ? std::move(delay) : DefaultPavoLinkServices().loggerDelay;
+    services_.loggerDelay = std::move(delay);
 }
 
 void TKV6PavoLoggerEngine::CountOperation(std::uint8_t command) {
@@ -193,7 +190,7 @@ void TKV6PavoLoggerEngine::PavoTransaction(std::uint8_t command, std::span<const
     for (;;) {
         ++attempts;
         if (SendPavoCommandPacket(command, payload)) {
-            TimedSleep(2);
+            LineClock().SleepMs(2);
             ReceivePavoResponsePacket(expectedLength, response);
             CheckAnswerLength(expectedLength, response);
         } else if (Result() != KV6Result::PacketTooBig) {
@@ -279,7 +276,7 @@ void TKV6PavoLoggerEngine::PavoWriteMemory(std::uint8_t area, std::uint32_t addr
 
 void TKV6PavoLoggerEngine::SendWakeup() {
     Port()->SendByte(0x00);
-    BusyWait55ms();
+    Port()->BusyWait55ms();
     Port()->SendByte(0x55);
 }
 

@@ -51,9 +51,9 @@ struct TPavoResponsePacket {
 };
 
 struct TPavoLinkServices {
-    std::function<std::int64_t()> nowMs;
+    std::function<std::int64_t()> nowMs;  // none: the port's line clock
     std::function<std::uint8_t()> randomByte;
-    std::function<void(std::uint16_t)> loggerDelay;  // the wait after start, stop and re-use
+    std::function<void(std::uint16_t)> loggerDelay;  // the wait after start, stop and re-use; none: the line's
 };
 TPavoLinkServices DefaultPavoLinkServices();
 
@@ -136,7 +136,7 @@ public:
 
 private:
     bool Failed() const { return Result() != KV6Result::OK; }
-    std::int64_t NowMs() const { return services_.nowMs(); }
+    std::int64_t NowMs() const { return services_.nowMs ? services_.nowMs() : LineClock().NowMs(); }
     void CountOperation(std::uint8_t command);
     void SendWakeup();
     void DrainLine(const QString& caller);
@@ -144,6 +144,7 @@ private:
     void ReadResponsePacket(int expectedLength, TPavoResponsePacket& response, bool probe);
     void CheckAnswerLength(int expectedLength, const TPavoResponsePacket& response);
     void ModeCommand(std::uint8_t command);
+    void SettleAfterModeCommand();
     bool SubmitKey(const QByteArray& key);
     void ReadRAMField(int address, int count);
     void ReadParamField(int offset, int count);

@@ -115,7 +115,14 @@ void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
         activation_.Forget(GetSerialNumber());
     CountOperation(command);
     if (!Failed())
+        SettleAfterModeCommand();
+}
+
+void TKV6PavoLoggerEngine::SettleAfterModeCommand() {
+    if (services_.loggerDelay)
         services_.loggerDelay(kModeCommandDelayMs);
+    else
+        LineClock().SleepMs(kModeCommandDelayMs);
 }
 
 // ---- samples ------------------------------------------------------------------------------------

@@ -41,6 +41,9 @@ TKV6LoggerClass ClassOf(sim::TSimModel model)
 
 class ChangeAtEveryExchangeTest : public SimLineTest {
 protected:
+    // A lost or held answer costs no wall time.
+    ChangeAtEveryExchangeTest() { onVirtualClock = true; }
+
     // The first logger identified and its kernel read, as an operation finds it.
     void Identify(sim::TSimModel first, sim::TSimModel second)
     {
@@ -61,6 +64,7 @@ protected:
         line->ArmExchangeFaults({});
         line->Present(unit);
         queried = std::make_unique<TKV6LoggerInterface>();
+        queried->SetServices(LineClockServices());
         queried->OpenPort(kCOMNumber);
         queried->SetPreferredLoggerClass(ClassOf(line->Setup(unit).model));
         queried->SetLoggerClass(KV6LoggerClass::NotIdentified);

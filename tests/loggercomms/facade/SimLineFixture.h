@@ -4,8 +4,10 @@
 
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/SENSLIB2.h"
+#include "loggersim/SimLineClock.h"
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
+#include "support/VirtualLineClock.h"
 #include "support/WireTrace.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,10 @@ protected:
 
     void Attach(const std::vector<sim::TSimLoggerSetup>& loggers) {
         SelectSensorTableColumn(2);
-        line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + shiftMs.load(); });
+        if (onVirtualClock)
+            virtualClock = std::make_shared<sim::TSimLineClock>();
+        line = virtualClock ? std::make_unique<sim::TSimLine>(loggers, virtualClock)
+                            : std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + shiftMs.load(); });
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         facade = std::make_unique<TKV6LoggerInterface>();
@@ -29,10 +34,7 @@ protected:
         // at once.
         facade->SetSettleDelay([](std::uint32_t) {});
         facade->JovEngine().SetExternalWritePace(0);
-        // A quiet spell is timed by the loggers' clock, which the tests move on.
-        TLoggerInterfaceServices lineClock;
-        lineClock.lineMs = [this] { return sim::SteadyMs() + shiftMs.load(); };
-        facade->SetServices(lineClock);
+        facade->SetServices(LineClockServices());
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
     }
@@ -69,7 +71,19 @@ protected:
             ASSERT_NEAR(got[i], want[i], tolerance) << "sample " << i;
     }
 
+    // The line's time for the program: a quiet spell timed by the loggers' clock, which the tests
+    // move on; or the whole line and the program's time of day on a virtual clock of each Attach.
+    TLoggerInterfaceServices LineClockServices() {
+        if (virtualClock)
+            return OnLineClock(virtualClock);
+        TLoggerInterfaceServices services;
+        services.lineMs = [this] { return sim::SteadyMs() + shiftMs.load(); };
+        return services;
+    }
+
     std::atomic<std::int64_t> shiftMs{0};  // moves the simulated loggers' clock on
+    bool onVirtualClock = false;
+    std::shared_ptr<sim::TSimLineClock> virtualClock;
     std::unique_ptr<sim::TSimLine> line;
     std::unique_ptr<TKV6LoggerInterface> facade;
 };

@@ -20,13 +20,14 @@ const TDateTime kNow = EncodeDateTime(2024, 5, 6, 7, 8, 9, 0);
 class JovOperationsTest : public JovLinkTest
 {
 protected:
-    void Prepare(sim::TJovSimModel model, std::uint8_t version, const sim::TJovSimIdentity& identity = {})
+    void Prepare(sim::TJovSimModel model, std::uint8_t version, const sim::TJovSimIdentity& identity = {},
+                 std::int64_t commandResetMs = sim::kPatientCommandResetMs)
     {
         SelectSensorTableColumn(2);
         sim::TJovSimConfig config;
         config.model = model;
         config.version = version;
-        Connect(config);
+        Connect(config, commandResetMs);
         sim::TJovSimIdentity id = identity;
         id.version = version;
         Firmware([&](sim::TJovSimFirmware& f) { sim::JovSimProgramIdentity(f, id); });
@@ -292,6 +293,41 @@ TEST_F(JovOperationsTest, StartStopAndReuseChangeTheLoggerState)
     engine->StopLogger();
     EXPECT_NE(engine->ResultCode(), 0);
     EXPECT_TRUE(settled.empty());
+}
+
+// The end of a re-use's handshake can reach the logger after its own short pause when the computer
+// is busy: the logger drops the command and stays stopped, and is asked again. A logger that keeps
+// refusing is asked no more than an internal write would be.
+TEST_F(JovOperationsTest, AReuseTheLoggerDroppedForALateEndIsAskedAgain)
+{
+    Prepare(sim::TJovSimModel::Jov3a, 214, {}, sim::TJovSimFirmware::kPartialCommandResetMs);
+    using F = sim::TJovAnswerFault;
+    const struct {
+        const char* name;
+        std::vector<F> faults;  // on the answers from the re-use's challenge on
+        std::uint8_t modeAfter;
+    } cases[] = {
+        // The challenge answered late: the computer's end comes past the logger's pause.
+        {"dropped once", {F::Late}, 0},
+        // Each try: the challenge, the serial number and mode read after it, then the counter, serial
+        // number and mode read again before the next.
+        {"dropped every time",
+         {F::Late, F::None, F::None, F::None, F::None, F::None, F::Late, F::None, F::None, F::None, F::None, F::None,
+          F::Late},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firmware([](sim::TJovSimFirmware& f) { f.Internal()[33] = 3; });  // stopped
+        engine->ReadKernelInformation();
+        ASSERT_EQ(engine->ResultCode(), 0);
+        engine->ResetCommandStats();
+        Firmware([&](sim::TJovSimFirmware& f) { f.QueueAnswerFaults(c.faults); });
+        engine->ReuseLogger();
+        EXPECT_EQ(engine->ResultCode(), 0) << engine->ResultText().toStdString();
+        EXPECT_EQ(SimInternal(33), c.modeAfter);
+        EXPECT_EQ(engine->CommandStats()[JovCommand::Reuse].Counter(JovStat::Commands), c.modeAfter == 0 ? 2u : 3u);
+    }
 }
 
 TEST_F(JovOperationsTest, PassPhrasesAreCheckedAndChangedWithoutReachingTheLog)

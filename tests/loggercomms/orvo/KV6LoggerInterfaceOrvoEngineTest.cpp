@@ -96,7 +96,7 @@ TEST_F(OrvoEngineTest, AnExceptionInTheKernelReadIsAnInternalError) {
     failing.nowMs = [&fail] {
         if (fail)
             throw std::runtime_error("clock gone");
-        return DefaultOrvoLinkServices().nowMs();
+        return SteadyLineClock()->NowMs();
     };
     TKV6OrvoLoggerEngine other(failing);
     other.SetPort(port.get());

@@ -14,10 +14,10 @@
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PacketSimFirmware.h"
 #include "settings/ProgramState.h"
+#include "support/EveryExchangeHarness.h"
+#include "support/VirtualLineClock.h"
 
-#include <QElapsedTimer>
-
-#include <iostream>
+#include <limits>
 #include <optional>
 
 namespace kvw::test {
@@ -35,9 +35,6 @@ struct TWindowCase {
     TWindowRoute route;
     Family family;
     bool lost;  // the answer lost; otherwise the second logger put in for good
-    // Every parts-th exchange from part + 1, so that a long route runs in several entries.
-    int part = 0;
-    int parts = 1;
 };
 
 void PrintTo(const TWindowCase& c, std::ostream* os)
@@ -93,6 +90,13 @@ bool SameValues(const TReadBack& a, const TReadBack& b)
            a.loopOverwrite == b.loopOverwrite && a.startWithButton == b.startWithButton;
 }
 
+// A logger holds what it held: its mode, its parameters, and while it does not log its samples.
+bool SameHeld(const TQueried& now, const TQueried& before)
+{
+    return now.mode == before.mode && SameValues(now.values, before.values) &&
+           (now.mode == KV6LoggerMode::Logging || now.samples == before.samples);
+}
+
 // What one run left: every message shown, the event log's new lines, the window's title.
 struct TWindowOutcome {
     QString lines;
@@ -130,6 +134,9 @@ protected:
         if (mode != 0) {
             setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity);
             setup.trip.stopped = mode == 3;
+            // Another period than the first's, so that the first's written to it shows.
+            if (serial == kSecond)
+                setup.trip.periodSeconds = 90;
         }
         return setup;
     }
@@ -147,6 +154,23 @@ protected:
                                                   .SavedUTC = LoggerOperationServices().nowUTC()}};
     }
 
+    // Both loggers on a fresh line, the line and the program on a fresh clock: a lost or held
+    // answer costs no wall time.
+    void AttachOnClock(const TWindowCase& c)
+    {
+        if (Line)
+            Line->Stop();
+        Clock = std::make_shared<sim::TSimLineClock>();
+        Facade().SetServices(OnLineClock(Clock));
+        // The window's own services (its COM port among them), the time of day moving with the line.
+        TLoggerOperationServices operations = LoggerOperationServices();
+        operations.nowUTC = [clock = Clock] { return LineClockUTC(*clock); };
+        SetLoggerOperationServices(operations);
+        Line = std::make_unique<sim::TSimLine>(std::vector{Logger(c, kFirst), Logger(c, kSecond)}, Clock);
+        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+        GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
+    }
+
     void Arm()
     {
         Line->ArmExchangeFaults(*Pending, 1);
@@ -159,7 +183,7 @@ protected:
     {
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        Attach({Logger(c, kFirst), Logger(c, kSecond)});
+        AttachOnClock(c);
         Shown.clear();
         Answers.clear();
         Route = c.route;
@@ -196,7 +220,7 @@ protected:
         Line->Present(unit);
         GlobalComPortMap().Assign(COMPort, Line->DevicePath());
         TKV6LoggerInterface reader;
-        reader.SetSettleDelay([](std::uint32_t) {});
+        reader.SetServices(OnLineClock(Clock));
         reader.OpenPort(COMPort);
         reader.SetPreferredLoggerClass(ClassOf(GetParam().family));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
@@ -239,6 +263,7 @@ protected:
     // True when the logger put in was changed.
     bool CheckInvariants(const TWindowCase& c, const TWindowOutcome& o);
 
+    std::shared_ptr<sim::TSimLineClock> Clock;
     std::optional<sim::TSimExchangeFaults> Pending;
     std::int64_t ArmedAt = -1;
     std::int64_t Exchanges = 0;
@@ -273,19 +298,18 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
         const QString serial = LoggerSerialNumberText(serials[unit]);
         SCOPED_TRACE("logger " + serial.toStdString());
         const int mode = Line->Mode(unit);
-        const int writes = ChangesMadeTo(unit);
         const bool done = o.events.contains(QString::fromLatin1(texts.doneLine) + serial);
-        // A logger reached by a write or a command, or in another mode, is queried; so is every
-        // logger the dialog may have written.
-        bool changed = mode != texts.modeBefore || (unit == 1 && writes > 0);
+        // A logger in another mode, or reached by a write or a command, is queried; the logger
+        // put in always is, and is compared with what it held.
+        bool changed = mode != texts.modeBefore || (unit == 0 && ChangesMadeTo(unit) > 0);
         std::optional<TQueried> q;
-        if (changed || done || (parameters && (unit == 0 || writes > 0))) {
+        if (changed || done || unit == 1 || parameters) {
             q = QueryUnit(unit);
             if (Started(q->mode)) {
                 EXPECT_GT(q->values.period, 0) << "logs at period 0\n" << why;
             }
-            if (parameters)
-                changed = !SameValues(q->values, Before[unit].values);
+            if (parameters || unit == 1)
+                changed = !SameHeld(*q, Before[unit]);
             // The window's messages and the event log tell it one state, the state it is in.
             test::ExpectOneAccountOfLogger({.windowMessage = o.lines, .eventLog = o.events},
                                            {serials[unit], TKV6LoggerMode(texts.modeBefore + 1), q->information});
@@ -310,8 +334,7 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
             }
             }
         } else if (changed) {
-            EXPECT_TRUE(Told(o, serial, unit == 0)) << "changed and not told: mode " << mode << ", " << writes
-                                                    << " writes or commands\n" << why;
+            EXPECT_TRUE(Told(o, serial, unit == 0)) << "changed and not told: mode " << mode << "\n" << why;
         }
     }
     // The window shows the logger it acted on, or says which other one answered.
@@ -328,81 +351,48 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
 {
     const TWindowCase c = GetParam();
     // Both loggers as they are before any command.
-    if (c.route == TWindowRoute::Parameters) {
-        Attach({Logger(c, kFirst), Logger(c, kSecond)});
-        Before[0] = QueryUnit(0);
-        Before[1] = QueryUnit(1);
-    }
+    AttachOnClock(c);
+    Before[0] = QueryUnit(0);
+    Before[1] = QueryUnit(1);
 
-    const TWindowOutcome clean = Run(c, {});
-    ASSERT_TRUE(clean.events.contains(QString::fromLatin1(TextsOf(c.route).doneLine) + LoggerSerialNumberText(kFirst)))
-        << clean.lines.toStdString() << "\n" << clean.events.toStdString();
-    ASSERT_EQ(Shown.size(), c.route == TWindowRoute::Parameters ? 0 : 1) << "the command's question alone: "
-                                                                         << ShownText();
-    CheckInvariants(c, clean);
-    const std::int64_t exchanges = Exchanges;
-    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
-    ASSERT_GT(exchanges, 0);
-    QElapsedTimer took;
-    took.start();
-    std::vector<std::int64_t> othersChanged;
-    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
-        SCOPED_TRACE(testing::Message() << "exchange " << n);
-        sim::TSimExchangeFaults faults;
-        if (c.lost)
-            faults.lostAnswer = n;
-        else
-            faults.swapAfter = n;
-        QElapsedTimer one;
-        one.start();
-        const TWindowOutcome outcome = Run(c, faults);
-        if (CheckInvariants(c, outcome))
-            othersChanged.push_back(n);
-        std::cout << n << ": " << one.elapsed() << " ms" << std::endl;
-    }
-    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms, "
-              << othersChanged.size() << " runs changed the logger put in:";
-    for (const std::int64_t n : othersChanged)
-        std::cout << ' ' << n;
-    std::cout << std::endl;
+    TEveryExchangeSweep<TWindowOutcome> sweep;
+    sweep.name = c.name;
+    sweep.fault.kind = c.lost ? TExchangeFault::Kind::Lost : TExchangeFault::Kind::Swap;
+    sweep.route = [this, &c](const sim::TSimExchangeFaults& faults, std::int64_t) { return Run(c, faults); };
+    sweep.exchanges = [this] { return Exchanges; };
+    sweep.check = [this, &c](const TWindowOutcome& o, std::int64_t position) {
+        if (position == 0) {
+            EXPECT_TRUE(o.events.contains(QString::fromLatin1(TextsOf(c.route).doneLine) + LoggerSerialNumberText(kFirst)))
+                << o.lines.toStdString() << "\n" << o.events.toStdString();
+            EXPECT_EQ(Shown.size(), c.route == TWindowRoute::Parameters ? 0 : 1) << "the command's question alone: "
+                                                                               << ShownText();
+        }
+        return CheckInvariants(c, o);
+    };
     // A logger put in is reached only in the exchange between the last identity read and a command
     // or a write that completes it: a Jov's start and re-use are a challenge and the command, and
     // its re-use writes its period, delay and saved delay back. The dialog's write steps are each
     // told when another logger answers after them, however many exchanges they take.
+    sweep.cap = std::numeric_limits<std::size_t>::max();
     if (!c.lost && c.route != TWindowRoute::Parameters) {
         const bool jov = c.family.model == sim::TSimModel::Jov3a;
-        const std::size_t commands = !jov || c.route == TWindowRoute::Stop ? 1 : c.route == TWindowRoute::Start ? 2 : 5;
-        EXPECT_LE(othersChanged.size(), commands);
+        sweep.cap = !jov || c.route == TWindowRoute::Stop ? 1 : c.route == TWindowRoute::Start ? 2 : 5;
     }
+    SweepEveryExchange(sweep);
 }
 
-// The longer routes (a lost answer waits out its time-outs) are shared out in parts of about a
-// minute each, so that the entries take about as long as each other.
 std::vector<TWindowCase> WindowCases()
 {
-    struct TRoute {
-        const char* name;
-        TWindowRoute route;
-        int swapParts[3];  // Jov3a, Orvo, Pavo
-        int lostParts[3];
-    };
-    const TRoute routes[] = {
-        {"Start", TWindowRoute::Start, {1, 2, 1}, {1, 2, 1}},
-        {"Stop", TWindowRoute::Stop, {1, 1, 1}, {1, 1, 1}},
-        {"Reuse", TWindowRoute::Reuse, {2, 2, 1}, {2, 2, 1}},
-        {"Parameters", TWindowRoute::Parameters, {3, 2, 2}, {4, 3, 2}},
-    };
+    const std::pair<const char*, TWindowRoute> routes[] = {{"Start", TWindowRoute::Start},
+                                                           {"Stop", TWindowRoute::Stop},
+                                                           {"Reuse", TWindowRoute::Reuse},
+                                                           {"Parameters", TWindowRoute::Parameters}};
     const Family families[] = {kJov, kOrvo, kPavo};
     std::vector<TWindowCase> cases;
-    for (const TRoute& r : routes)
-        for (std::size_t f = 0; f < 3; ++f)
-            for (const bool lost : {false, true}) {
-                const int parts = lost ? r.lostParts[f] : r.swapParts[f];
-                for (int part = 0; part < parts; ++part)
-                    cases.push_back({std::string(r.name) + families[f].name + (lost ? "Lost" : "Swap") +
-                                         (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""),
-                                     r.route, families[f], lost, part, parts});
-            }
+    for (const auto& [name, route] : routes)
+        for (const Family& family : families)
+            for (const bool lost : {false, true})
+                cases.push_back({std::string(name) + family.name + (lost ? "Lost" : "Swap"), route, family, lost});
     return cases;
 }
 
