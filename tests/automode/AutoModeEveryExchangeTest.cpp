@@ -13,6 +13,7 @@
 // not: a logger found re-used or started must have its whole trip, as it was put in, in its file.
 
 #include "AutoModeFixture.h"
+#include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
 #include "support/TestSupport.h"
 
@@ -324,21 +325,6 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         }
     }
     return instead;
-}
-
-// KVW_EXCHANGES="from-to" runs only those exchanges: for trying a fault planted in the program
-// on the exchanges that meet it.
-std::pair<std::int64_t, std::int64_t> ExchangesToRun(std::int64_t exchanges)
-{
-    const QStringList range = qEnvironmentVariable("KVW_EXCHANGES").split(QLatin1Char('-'));
-    if (range.size() != 2)
-        return {1, exchanges};
-    bool fromOK = false;
-    bool toOK = false;
-    const std::int64_t from = range[0].toLongLong(&fromOK);
-    const std::int64_t to = range[1].toLongLong(&toOK);
-    return fromOK && toOK ? std::pair{std::max<std::int64_t>(from, 1), std::min(to, exchanges)}
-                          : std::pair{std::int64_t(1), exchanges};
 }
 
 TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
