@@ -313,9 +313,12 @@ void StopLoggerInSequence(TAutoModeRun& run)
     run.TellAccount(account, stopped == KV6Result::OK ? AutoModeResult::FailedToStop : stopped);
     if (account.MayHaveBeenDone())
         run.unreadStop = TUnreadStop::MayHaveStopped;
-    if (!account.Done() || !run.OK())
+    if (!account.Done())
         return;
+    // Stopped, whatever answered after it: its trip is not read until the turn reads it.
     run.unreadStop = TUnreadStop::Stopped;
+    if (!run.OK())
+        return;
     LogWebTransactionStop(run.work);
     // The stop was read back between two answers of this logger. A mode read alone here would take
     // the mode of a logger put in since for this one's; the kernel read that follows checks which
@@ -416,6 +419,17 @@ void LoadParametersStep(TAutoModeRun& run)
     account.parameterSet = run.parametersName;
     if (result != KV6Result::OK) {
         account.reason = errorText;
+        // A write cut short part way may have left part of it in the logger (and in one put in
+        // its place): neither is told as untouched.
+        if (facade.LastParameterWriteOutcome() == TParameterWriteOutcome::Incomplete) {
+            account.outcome = TActionOutcome::MayHaveBeenDone;
+            if (facade.LastResultCode() == kNotTheLoggerRead) {
+                account.otherMet = TOtherLoggerMet::SwappedAround;
+                account.other = {.serialNumber = facade.GetSerialNumber(),
+                                 .loggerClass = facade.GetLoggerClass(),
+                                 .tripKnown = false};
+            }
+        }
         run.TellAccount(account, result);
     } else {
         account.outcome = TActionOutcome::Done;

@@ -27,6 +27,7 @@
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CommandLineActions.h"
+#include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -409,7 +410,8 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
     QElapsedTimer took;
     took.start();
     int othersChanged = 0;
-    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
+    const auto [from, to] = test::ExchangesToRun(exchanges);
+    for (std::int64_t n = from + c.part; n <= to; n += c.parts) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         sim::TSimExchangeFaults faults;
         if (c.backAfter == kAnswerLost) {

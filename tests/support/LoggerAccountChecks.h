@@ -75,10 +75,11 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
                        "|Logger %1 may have been (?<mayHave>[a-z-]+)"
                        "|Logger \\S+ may have been (?<mayHaveOther>[a-z-]+), or logger %1 (?:instead of it|in its place)"
-                       "|Logger %1 was (?<done>[a-z-]+)"
+                       "|Logger %1 was (?!in )(?<done>[a-z-]+)"
                        "|Logger (?<record>stopped|reused|started|programmed|samples read): %1;"
                        "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
-                       "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1")
+                       "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1"
+                       "|(?<turn>Identified \\S+ logger %1)")
             .arg(s));
     static const QStringList kRecords{QStringLiteral("stopped"), QStringLiteral("reused"), QStringLiteral("started"),
                                       QStringLiteral("programmed"), QStringLiteral("samples read")};
@@ -89,6 +90,11 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
     std::optional<TToldState> last;
     for (auto it = told.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        // The automatic mode's next turn with the logger: what was told before is of an earlier turn.
+        if (m.hasCaptured(u"turn")) {
+            last.reset();
+            continue;
+        }
         TToldState state;
         state.at = m.capturedStart();
         state.text = m.captured();
@@ -233,7 +239,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
             last = state;
     if (!last)
         return;
-    const std::string why = told + "the logger's mode: " + std::to_string(int(mode));
+    std::string why = told + "the logger's mode: " + std::to_string(int(mode));
+    for (const TSurface& surface : all)
+        if (surface.text)
+            why += std::string("\n") + surface.name + ":\n" + surface.text->toStdString();
     if (last->outcome == TToldOutcome::Done) {
         if (last->action == QStringLiteral("stopped")) {
             EXPECT_EQ(mode, KV6LoggerMode::Stopped) << why;
@@ -267,8 +276,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
         lastRecord = it.next().captured();
     const std::optional<TToldState>& logged = states[3];
     if (!lastRecord.isEmpty() && logged && logged->outcome == TToldOutcome::Done &&
-        LastToldState(lastRecord, serial)->action == logged->action)
+        LastToldState(lastRecord, serial)->action == logged->action) {
+        SCOPED_TRACE(told + "the event log:\n" + surfaces.eventLog->toStdString());
         ExpectRecordFigures(lastRecord, held.queried);
+    }
 }
 
 }  // namespace kvw::test
