@@ -7,6 +7,8 @@
 #include "distribution/WebTransactionData.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/TimezoneUtilities.h"
+#include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -19,7 +21,7 @@
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/Kwformat.h"
 #include "loggerops/KV6LoggerIdentity.h"
-#include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6LoggerSettingChanges.h"
@@ -28,6 +30,8 @@
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
+
+#include <cmath>
 
 namespace kvw {
 
@@ -59,78 +63,59 @@ void InitialiseMemoryWrite(TKV6LoggerInterface& facade)
     }
 }
 
-// A change the logger may have taken, read back: three reads at once; then, while the logger does
-// not answer, again at each poll until the mode's time-out, the log saying meanwhile that it may
-// have changed and must be queried (`mayHaveText`). False when it never answered: the turn then
-// ends saying so, naming the logger.
-bool ReadBackChangeOK(TAutoModeRun& run, QString (*mayHaveText)(TKV6InterfaceResult, const QString&))
+// The account of the command just sent, for the turn's logger.
+TLoggerAccount CommandAccount(const TAutoModeRun& run)
 {
+    TLoggerAccount account = run.facade.LastAccount();
+    if (run.target.Named())
+        account.logger = *run.target.Identity();
+    return account;
+}
+
+// After a command the logger took or may have taken, its information read back: three reads at
+// once; then, while the logger does not answer, again at each poll until the mode's time-out, the
+// log saying meanwhile that it may have changed and must be queried. The mode read back decides a
+// command whose answer was lost; information that never comes back is said, and another logger
+// answering instead is named and left as it is.
+void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initializer_list<TKV6LoggerMode> reached,
+                        TKV6InterfaceResult failed)
+{
+    if (account.outcome == TActionOutcome::NotDone)
+        return;
     TKV6LoggerInterface& facade = run.facade;
+    facade.SetLoggerResultOK();
     ReawakenLoggerOK(kCaller);
-    if (ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); }))
-        return true;
-    if (facade.LastResultCode() == kNotTheLoggerRead)
-        return false;
-    if (run.form.Running())
-        run.form.Progress(mayHaveText(facade.LastResultCode(), {}));
-    const TLoggerOperationServices& services = LoggerOperationServices();
-    const std::int64_t start = services.monotonicMs();
-    const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
-    while (run.form.Running() && services.monotonicMs() - start <= timeoutMs) {
-        services.wait(kAutoModePollMs);
-        ReawakenLoggerOK(kCaller);
-        run.ReadKernel();
-        if (facade.LastResultCode() == KV6Result::OK)
-            return true;
-        if (facade.LastResultCode() == kNotTheLoggerRead)
-            return false;
+    bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
+        if (run.form.Running()) {
+            TLoggerAccount meanwhile = account;
+            meanwhile.outcome = TActionOutcome::MayHaveBeenDone;
+            meanwhile.reason = facade.GetResultCodeText();
+            run.form.Progress(LoggerAccountText(meanwhile));
+        }
+        const TLoggerOperationServices& services = LoggerOperationServices();
+        const std::int64_t start = services.monotonicMs();
+        const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
+        while (!read && run.form.Running() && services.monotonicMs() - start <= timeoutMs &&
+               facade.LastResultCode() != kNotTheLoggerRead) {
+            services.wait(kAutoModePollMs);
+            ReawakenLoggerOK(kCaller);
+            run.ReadKernel();
+            read = facade.LastResultCode() == KV6Result::OK;
+        }
     }
-    run.unconfirmedText = mayHaveText(facade.LastResultCode(), LoggerSerialNumberText(run.target.SerialNumber()));
-    return false;
-}
-
-// A change the logger took or may have taken (`outcome` names the logger and says which), whose read
-// back then met another logger: the change is told with it, and the logger now in the reader as left
-// as it is.
-void TellChangeThenOtherLogger(TAutoModeRun& run, TLoggerChange change, bool sure, const QString& outcome)
-{
-    TKV6LoggerInterface& facade = run.facade;
-    if (sure)
-        run.target.Changed(change);
-    else
-        run.target.MayHaveChanged(change);
-    static const char* const kMade[] = {"re-used", "programmed", "started"};
-    const QString logger = LoggerSerialNumberText(run.target.SerialNumber());
-    // An outcome that does not name the logger is told beside what may have become of it.
-    QString told = outcome.contains(logger) ? outcome
-                                            : QStringLiteral("Logger %1 may have been %2 (%3)")
-                                                  .arg(logger, QString::fromLatin1(kMade[std::size_t(change)]),
-                                                       outcome.isEmpty() ? QStringLiteral("no answer") : outcome);
-    while (told.endsWith(QLatin1Char('.')))
-        told.chop(1);
-    facade.SetLoggerError(kCaller, kNotTheLoggerRead,
-                          QStringLiteral("%1; then another logger answered in its place and was left as it is (%2)")
-                              .arg(told, facade.LastResultText()));
-}
-
-// Loggers swapped around a command: either may have taken it, as the facade's failure says, and no
-// line may tell the identified one as not changed.
-void NoteSwappedAroundCommand(TAutoModeRun& run, TLoggerChange change)
-{
-    const TKV6LoggerInterface& facade = run.facade;
-    if (facade.LastResultCode() == kNotTheLoggerRead && facade.LastResultText().contains(QStringLiteral(" may have been ")))
-        run.target.MayHaveChanged(change);
-}
-
-// A stop result that does not rule out that the logger stopped: its answer, or the mode read after
-// it, may be what was lost.
-bool StopMayHaveTaken(TKV6InterfaceResult result)
-{
-    constexpr TKV6InterfaceResult refusedInStartDelay = 98;
-    constexpr TKV6InterfaceResult refusedStopped = 99;
-    constexpr TKV6InterfaceResult refusedReady = 100;
-    return result != KV6Result::OK && result != kNotTheLoggerRead && result != refusedInStartDelay &&
-           result != refusedStopped && result != refusedReady && result != AutoModeResult::FailedToStop;
+    if (!read) {
+        if (facade.LastResultCode() == kNotTheLoggerRead) {
+            account.otherMet = TOtherLoggerMet::After;
+            account.other = run.answeringInstead;
+            account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
+        } else {
+            account.readBackFailure = facade.GetResultCodeText();
+        }
+        return;
+    }
+    account.readBack = FiguresOf(run.work.DataSet());
+    SettledByModeReadBack(account, facade.GetLoggerMode(), reached, failed);
 }
 
 // Set to start at a date still to come, the logger starts by itself then: a Jov waits for it Ready, an
@@ -143,10 +128,13 @@ bool WaitsForItsStartDate(const TKV6LoggerInterface& facade)
            facade.GetStartOnUTCDateTime() > LoggerOperationServices().nowUTC();
 }
 
+// The date in the computer's zone, as the user gave it, named by the zone in force on that date.
 QString StartDateText(const TKV6LoggerInterface& facade)
 {
-    return DateTimeToQDateTime(facade.GetStartOnUTCDateTime(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           QStringLiteral(" UTC");
+    const TDateTime utc = facade.GetStartOnUTCDateTime();
+    const TDateTime local = UTCToLocalDateTime(utc);
+    const QString zone = LocalTimezoneAbbreviationAt(utc, int(std::lround((local - utc) * kMinutesPerDay)));
+    return DateTimeToQDateTime(local).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + zone;
 }
 
 // A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
@@ -317,30 +305,21 @@ void StopLoggerInSequence(TAutoModeRun& run)
     run.form.Progress(Translate(QStringLiteral("Stopping logger...")));
     facade.StopLogger(run.target.SerialNumber());
     const TKV6InterfaceResult stopped = facade.LastResultCode();
-    if (StopMayHaveTaken(stopped)) {
-        // Until its mode reads back, the logger may have stopped: a lost answer neither hides a
-        // stop nor fails one.
+    TLoggerAccount account = CommandAccount(run);
+    run.TripChanges();
+    // Until its mode reads back, the logger may have stopped: a lost answer neither hides a stop nor
+    // fails one. The record of the stop gives what the logger holds after it.
+    ReadBackInSequence(run, account, {KV6LoggerMode::Stopped}, AutoModeResult::FailedToStop);
+    run.TellAccount(account, stopped == KV6Result::OK ? AutoModeResult::FailedToStop : stopped);
+    if (account.MayHaveBeenDone())
         run.unreadStop = TUnreadStop::MayHaveStopped;
-        facade.SetLoggerResultOK();
-        if (!ReadBackChangeOK(run, MayHaveStoppedText)) {
-            // The stop's own failure says more than the reads after it.
-            if (!run.unconfirmedText.isEmpty())
-                run.unconfirmedText = MayHaveStoppedText(stopped, LoggerSerialNumberText(run.target.SerialNumber()));
-            return;
-        }
-        if (!run.OK())
-            return;
-        if (facade.GetLoggerMode() != KV6LoggerMode::Stopped) {
-            run.unreadStop = TUnreadStop::None;
-            facade.SetLoggerErrorCode(kCaller, stopped);
-            return;
-        }
-    } else if (stopped != KV6Result::OK) {
+    if (!account.Done())
         return;
-    }
+    // Stopped, whatever answered after it: its trip is not read until the turn reads it.
     run.unreadStop = TUnreadStop::Stopped;
+    if (!run.OK())
+        return;
     LogWebTransactionStop(run.work);
-    run.form.SuccessEvent(LoggerStoppedEventText(run.work.DataSet()));
     // The stop was read back between two answers of this logger. A mode read alone here would take
     // the mode of a logger put in since for this one's; the kernel read that follows checks which
     // logger answers.
@@ -382,40 +361,18 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     // Its outcome, told below, says what became of the trip.
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
     facade.ReuseLogger(serialNumber);
-    run.TripChanges();
     const TKV6InterfaceResult reused = facade.LastResultCode();
-    const QString reusedText = facade.LastResultText();
-    const bool unconfirmed = reused != kNotTheLoggerRead && ReuseMayHaveTaken(reused);
-    if (reused != KV6Result::OK && !unconfirmed) {
-        NoteSwappedAroundCommand(run, TLoggerChange::Reused);
-        return;
-    }
-    facade.SetLoggerResultOK();  // the logger's information read below tells whether it was re-used
+    TLoggerAccount account = CommandAccount(run);
+    run.TripChanges();
     // Read back as the command line's re-use is: a lost answer neither hides a re-use nor fails one.
-    if (!ReadBackChangeOK(run, MayHaveReusedText)) {
-        if (!run.unconfirmedText.isEmpty())
-            run.target.MayHaveChanged(TLoggerChange::Reused);
-        else if (facade.LastResultCode() == kNotTheLoggerRead)
-            TellChangeThenOtherLogger(run, TLoggerChange::Reused, reused == KV6Result::OK,
-                                      reused == KV6Result::OK
-                                          ? QStringLiteral("Logger %1 was re-used").arg(LoggerSerialNumberText(serialNumber))
-                                          : reusedText);
+    ReadBackInSequence(run, account, {KV6LoggerMode::Ready}, AutoModeResult::FailedToReuse);
+    const bool complete = account.Done() && account.unset.isEmpty() && account.otherMet == TOtherLoggerMet::None;
+    run.TellAccount(account, reused == KV6Result::OK ? AutoModeResult::FailedToReuse : reused);
+    if (!complete || !run.OK())
         return;
-    }
-    if (!run.OK())
-        return;
-    if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
-        if (unconfirmed)
-            facade.SetLoggerErrorCode(kCaller, reused);
-        else
-            run.Fail(AutoModeResult::FailedToReuse);
-        return;
-    }
-    run.target.Changed(TLoggerChange::Reused);
     LogWebTransactionReuse(run.work);
-    run.form.SuccessEvent(LoggerReusedEventText(run.work.DataSet()));
     if (IsJov(facade)) {
-        // The Jov firmware forgets both on re-use: they are written back.
+        // The Jov firmware forgets both on re-use: a delay the logger had none of takes the set's.
         facade.InitialiseMemoryWriteInterface();
         if (facade.LastResultCode() == KV6Result::OK)
             facade.SetStartDelayAndWrite(serialNumber, startDelay);
@@ -456,23 +413,79 @@ void LoadParametersStep(TAutoModeRun& run)
     const TLoggerSettings before = LoggerSettingsOf(facade);
     const TKV6InterfaceResult result = write ? write(facade, run.target.SerialNumber(), *run.parameters, errorText)
                                              : KV6Result::CommandNotSupported;
-    if (result == kNotTheLoggerRead) {
-        run.Fail(result);
-        facade.SetLoggerError(kCaller, result, errorText);
-    } else if (result != KV6Result::OK) {
-        form.Error(SafeFormat(Translate(QStringLiteral("Error updating parameters in logger: %s")), {errorText}));
-        run.Fail(result);
+    TLoggerAccount account;
+    account.action = TLoggerAction::Program;
+    account.logger = *run.target.Identity();
+    account.parameterSet = run.parametersName;
+    if (result != KV6Result::OK) {
+        account.reason = errorText;
+        // A write cut short part way may have left part of it in the logger (and in one put in
+        // its place): neither is told as untouched.
+        if (facade.LastParameterWriteOutcome() == TParameterWriteOutcome::Incomplete) {
+            account.outcome = TActionOutcome::MayHaveBeenDone;
+            if (facade.LastResultCode() == kNotTheLoggerRead) {
+                account.otherMet = TOtherLoggerMet::SwappedAround;
+                account.other = {.serialNumber = facade.GetSerialNumber(),
+                                 .loggerClass = facade.GetLoggerClass(),
+                                 .tripKnown = false};
+            }
+        }
+        run.TellAccount(account, result);
     } else {
-        run.target.Changed(TLoggerChange::Programmed);
+        account.outcome = TActionOutcome::Done;
         TellParametersWritten(run, *run.parameters, run.parametersName);
-        // Read back: the work window (the live logger window while the mode runs) and the changes
-        // told show what the logger holds, not what was sent.
+        // Read back: the work window (the live logger window while the mode runs), the record and
+        // the changes told show what the logger holds, not what was sent.
         run.ReadKernel();
-        if (run.OK())
+        const bool readBack = run.OK();
+        if (readBack) {
+            account.readBack = FiguresOf(run.work.DataSet());
+        } else if (facade.LastResultCode() == kNotTheLoggerRead) {
+            account.otherMet = TOtherLoggerMet::After;
+            account.other = run.answeringInstead;
+            account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
+        } else {
+            account.readBackFailure = facade.GetResultCodeText();
+        }
+        run.TellAccount(account, facade.LastResultCode());
+        if (readBack)
             TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));
     }
     run.work.SetChildActiveTab(0);
 }
+
+namespace {
+
+// Set to start at a date still to come: said, as the user gave it, in the computer's zone.
+void TellDatedStart(TAutoModeRun& run)
+{
+    if (WaitsForItsStartDate(run.facade))
+        run.TellLoggerState(QStringLiteral("Logger %1 is programmed to start at %2")
+                                .arg(LoggerSerialNumberText(run.target.SerialNumber()), StartDateText(run.facade)),
+                            false);
+}
+
+void StartInSequence(TAutoModeRun& run)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    if (!BatteryAcceptedOK(run))
+        return;
+    run.form.Progress(Translate(QStringLiteral("Starting logger.")));
+    run.TripChanges();
+    facade.StartLogger(run.target.SerialNumber());
+    const TKV6InterfaceResult started = facade.LastResultCode();
+    TLoggerAccount account = CommandAccount(run);
+    // Read back as every start is: a lost answer neither hides a start nor fails one; while none
+    // comes the operator is told to keep a logger that may log. A logger without a start delay
+    // logs at once: started too.
+    ReadBackInSequence(run, account, {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging},
+                       AutoModeResult::FailedToStart);
+    run.TellAccount(account, started == KV6Result::OK ? AutoModeResult::FailedToStart : started);
+    if (account.Done())
+        LogWebTransactionStart(run.work);
+}
+
+}  // namespace
 
 void StartStep(TAutoModeRun& run)
 {
@@ -498,11 +511,8 @@ void StartStep(TAutoModeRun& run)
         return;
     }
     if (recal == RecalExpiry::Warning || recal == RecalExpiry::InPeriod || recal == RecalExpiry::InGracePeriod)
-        CheckForRecalibrationAdjustmentOnStart(kCaller, facade);
+        CheckForRecalibrationAdjustmentOnStart(kCaller, facade, *run.target.Identity());
     InitialiseMemoryWrite(facade);
-    bool commanded = false;
-    bool unconfirmed = false;
-    QString startedText;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
     if (mode == KV6LoggerMode::StartDelay) {
         form.Status(Translate(QStringLiteral("Logger already in start delay mode.  No start required.")));
@@ -514,57 +524,16 @@ void StartStep(TAutoModeRun& run)
         form.Status(Translate(QStringLiteral("Logger already in \"stopped\" state.  No start possible.")));
         return;
     } else {
-        if (!BatteryAcceptedOK(run))
-            return;
-        form.Progress(Translate(QStringLiteral("Starting logger.")));
-        run.TripChanges();
-        facade.StartLogger(run.target.SerialNumber());
-        NoteSwappedAroundCommand(run, TLoggerChange::Started);
-        commanded = facade.LastResultCode() != kNotTheLoggerRead;
-        unconfirmed = commanded && StartMayHaveTaken(facade.LastResultCode());
-        startedText = facade.LastResultText();
-        if (unconfirmed)  // the logger's information read below tells whether it started
-            facade.SetLoggerResultOK();
-        else if (facade.LastResultCode() == KV6Result::OK)
-            LogWebTransactionStart(run.work);
+        StartInSequence(run);
+        return;
     }
     if (!run.OK())
         return;
-    // Read back as every start is: a lost answer neither hides a start nor fails one; while none
-    // comes the operator is told to keep a logger that may log.
-    if (!commanded)
-        ReawakenLoggerOK(kCaller);
-    const bool readBack = commanded ? ReadBackChangeOK(run, MayHaveStartedText)
-                                    : ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
-    if (!readBack) {
-        if (!run.unconfirmedText.isEmpty())
-            run.target.MayHaveChanged(TLoggerChange::Started);
-        else if (commanded && facade.LastResultCode() == kNotTheLoggerRead)
-            TellChangeThenOtherLogger(
-                run, TLoggerChange::Started, !unconfirmed,
-                unconfirmed ? startedText
-                            : QStringLiteral("Logger %1 was started").arg(LoggerSerialNumberText(run.target.SerialNumber())));
+    // Not started here: what the logger holds now is read back as after a start.
+    ReawakenLoggerOK(kCaller);
+    if (!ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); }) || !run.OK())
         return;
-    }
-    // A logger without a start delay logs at once: started too.
-    const TKV6LoggerMode after = facade.GetLoggerMode();
-    if (!run.OK())
-        return;
-    const bool waitsForDate = WaitsForItsStartDate(facade);
-    if (after != KV6LoggerMode::StartDelay && after != KV6LoggerMode::Logging && !waitsForDate) {
-        run.Fail(AutoModeResult::FailedToStart);
-        return;
-    }
-    if (unconfirmed)
-        LogWebTransactionStart(run.work);
-    if (commanded) {
-        run.target.Changed(TLoggerChange::Started);
-        form.SuccessEvent(LoggerStartedEventText(run.work.DataSet()));
-    }
-    if (waitsForDate)
-        run.TellLoggerState(QStringLiteral("Logger %1 is programmed to start at %2")
-                                .arg(LoggerSerialNumberText(run.target.SerialNumber()), StartDateText(facade)),
-                            false);
+    TellDatedStart(run);
 }
 
 }  // namespace kvw

@@ -13,6 +13,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/Kwformat.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
@@ -32,6 +33,13 @@ constexpr double kMsPerDay = 86400000.0;
 bool OddSecond(std::int64_t ms)
 {
     return (ms / 1000) % 2 == 1;
+}
+
+// A Jov whose re-use was cut short before its period was written: a re-use sets it.
+bool LacksItsPeriod(const TKV6LoggerInterface& facade)
+{
+    const TKV6LoggerClass c = facade.GetLoggerClass();
+    return (c == KV6LoggerClass::Jov1Jov3 || c == KV6LoggerClass::Jov3a) && facade.GetSamplePeriod() <= 0;
 }
 
 // Waits for a logger on the line: true once one answered and was identified.
@@ -151,7 +159,9 @@ void HandleLoggerMode(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
-    if (mode == KV6LoggerMode::Ready) {
+    if (mode == KV6LoggerMode::Ready && LacksItsPeriod(facade)) {
+        run.form.Status(Translate(QStringLiteral("Logger has no sample period: re-use it or program it before use")));
+    } else if (mode == KV6LoggerMode::Ready) {
         run.form.Status(Translate(QStringLiteral("Logger is ready to be started")));
     } else if (mode == KV6LoggerMode::StartDelay) {
         WaitOutStartDelay(run);
@@ -171,11 +181,11 @@ void ReuseStep(TAutoModeRun& run)
 {
     TKV6LoggerInterface& facade = run.facade;
     const TKV6LoggerMode mode = facade.GetLoggerMode();
-    if (mode == KV6LoggerMode::Ready) {
+    if (mode == KV6LoggerMode::Ready && !LacksItsPeriod(facade)) {
         run.form.Progress(Translate(QStringLiteral("Logger has already been reused.")));
     } else if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging) {
         run.Fail(AutoModeResult::CannotReuse);
-    } else if (mode == KV6LoggerMode::Stopped) {
+    } else if (mode == KV6LoggerMode::Stopped || mode == KV6LoggerMode::Ready) {  // Ready: its period lost
         if (!ChangesAllowedOK(run))
             return;
         run.form.Progress(Translate(QStringLiteral("Reusing logger.")));
@@ -196,16 +206,19 @@ void FinishLogger(TAutoModeRun& run)
     TfrmKV6AutoMode& form = run.form;
     TKV6LoggerInterface& facade = run.facade;
     const TKV6InterfaceResult result = facade.LastResultCode();
-    if (!run.unconfirmedText.isEmpty() && result != kNotTheLoggerRead) {
-        // Not a failure: the logger may well have taken the change, and only a query can tell.
-        run.TellLoggerState(run.unconfirmedText);
+    const TLoggerAccount* last = run.target.LastAccount();
+    const bool queryNeeded = last && (last->MayHaveBeenDone() || (last->Done() && last->readBack == nullptr));
+    if (queryNeeded && result != KV6Result::OK && result != kNotTheLoggerRead) {
+        // Told by its account; not a failure: the logger may well have taken the change, or took it
+        // and was not read back, and only a query can tell what it holds.
         form.SetAutoModeRunning(false);
         form.Progress(Translate(QStringLiteral("Auto mode stopped: query the logger before going on")));
         return;
     }
     if (result == kNotTheLoggerRead) {
         // Left as it was found; the logger now in the reader is the next one.
-        form.Error(facade.LastResultText());
+        if (!run.failureTold)
+            form.Error(facade.LastResultText());
         run.TellLoggerLeftUnfinished();
         return;
     }
@@ -253,7 +266,7 @@ void ProcessLogger(TAutoModeRun& run)
     run.skipParameters = false;
     run.failureTold = false;
     run.parameters.reset();
-    run.unconfirmedText.clear();
+    run.answeringInstead = {};
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
     run.target.Forget();
     if (!WaitForLogger(run))
@@ -312,13 +325,35 @@ void TAutoModeRun::ReadKernel()
 {
     form.Status(Translate(QStringLiteral("Reading logger information")));
     LoadKernelInformationIntoChild(work, true);
-    if (facade.LastResultCode() != KV6Result::OK)
+    if (facade.LastResultCode() != KV6Result::OK) {
+        if (facade.LastResultCode() == kNotTheLoggerRead)
+            answeringInstead = facade.LastAccount().other;
         return;
+    }
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     const std::optional<TLoggerIdentity> identified = target.Identity();
-    if (!target.Matches(now, true))
-        facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                              LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identified, now));
+    if (target.Matches(now, true))
+        return;
+    answeringInstead = now;
+    facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identified, now));
+}
+
+void TAutoModeRun::TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure)
+{
+    target.Record(account);
+    for (const TAccountLine& line : AccountEventLines(account)) {
+        if (line.kind == TAccountLineKind::Record) {
+            form.SuccessEvent(line.text);
+        } else {
+            TellLoggerState(line.text);
+            failureTold = true;
+        }
+    }
+    const TKV6InterfaceResult result = AccountResult(account, failure);
+    const QString text = LoggerAccountText(account);
+    facade.SetLoggerError(QStringLiteral("AutoMode"), result,
+                          result == KV6Result::OK || !text.isEmpty() ? text : account.reason);
 }
 
 bool TAutoModeRun::StillTheLoggerOK()
@@ -337,22 +372,21 @@ void TAutoModeRun::TripChanges()
 void TAutoModeRun::TellLoggerLeftUnfinished()
 {
     const AutoModeSettings& settings = GlobalSettings().AutoMode;
-    std::vector<TLoggerChange> planned;
+    std::vector<TLoggerAction> planned;
     if (settings.ReuseLogger)
-        planned.push_back(TLoggerChange::Reused);
+        planned.push_back(TLoggerAction::Reuse);
     if (settings.LoadParameters && !skipParameters)
-        planned.push_back(TLoggerChange::Programmed);
+        planned.push_back(TLoggerAction::Program);
     if (settings.StartLogger)
-        planned.push_back(TLoggerChange::Started);
+        planned.push_back(TLoggerAction::Start);
     const QString text = LoggerLeftUnfinishedText(target, planned);
     if (!text.isEmpty())
         TellLoggerState(text);
-    // A logger the turn stopped and did not read is neither logging nor read.
-    const QString serial = LoggerSerialNumberText(target.SerialNumber());
+    // A logger the turn stopped and did not read is neither logging nor read. One that may have
+    // stopped was told so by the stop's account.
     if (unreadStop == TUnreadStop::Stopped && target.Named())
-        TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use").arg(serial));
-    else if (unreadStop == TUnreadStop::MayHaveStopped && target.Named())
-        TellLoggerState(QStringLiteral("Logger %1 may have been stopped: query it before use").arg(serial));
+        TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use")
+                            .arg(LoggerSerialNumberText(target.SerialNumber())));
 }
 
 void TAutoModeRun::TellLoggerState(const QString& text, bool error)
@@ -367,14 +401,6 @@ void TAutoModeRun::TellLoggerState(const QString& text, bool error)
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
-}
-
-QString MayHaveStoppedText(TKV6InterfaceResult result, const QString& serialNumberText)
-{
-    return SafeFormat(QStringLiteral("Logger %smay have been stopped: query it before use (its mode could not be read "
-                                     "back: %s)"),
-                      {serialNumberText.isEmpty() ? QString() : serialNumberText + QLatin1Char(' '),
-                       ResultCodeText(result)});
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

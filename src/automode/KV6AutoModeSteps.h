@@ -40,13 +40,13 @@ struct TAutoModeRun {
     // The parameters the mode writes into the logger, taken and checked by that first step.
     std::optional<TNamedParameterSet> parameters;
     QString parametersName;
-    // A change the logger may have taken whose outcome never came back: what the turn ends with.
-    QString unconfirmedText;
     // The turn stopped the logger (or may have) and has not read its trip since.
     enum class TUnreadStop : std::uint8_t { None, Stopped, MayHaveStopped };
     TUnreadStop unreadStop = TUnreadStop::None;
     // The logger identified for this turn; every step acts on it alone.
     TLoggerTarget target;
+    // The logger the last read of the turn's logger met in its place.
+    TLoggerIdentity answeringInstead;
 
     // The mode runs and no step has failed.
     bool OK() const;
@@ -57,8 +57,12 @@ struct TAutoModeRun {
     // and the event log say, and nothing is told as an error.
     void StopAsChosen(const QString& text);
     // The kernel information into the work window, quietly; a logger other than the one
-    // identified fails the turn with kNotTheLoggerRead.
+    // identified fails the turn with kNotTheLoggerRead (that logger in answeringInstead).
     void ReadKernel();
+    // What a step did to the logger, told once: recorded, its record and its sentence in the log
+    // and the event log (and on standard error for a mode started from the command line), and the
+    // turn's result as it says (`failure` when it is not a success).
+    void TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure);
     // Before a step that changes the logger: its information read again and compared.
     bool StillTheLoggerOK();
     // The turn ended before every change it meant to make: the logger, its state and what the
@@ -70,9 +74,6 @@ struct TAutoModeRun {
     // also in the error bar), and standard error for a mode started from the command line.
     void TellLoggerState(const QString& text, bool error = true);
 };
-
-// "Logger ?0001234 may have been stopped: ...", a stop whose outcome could not be read back.
-QString MayHaveStoppedText(TKV6InterfaceResult result, const QString& serialNumberText);
 
 // Before the first step that changes a logger: the parameters to be written (their set and its
 // colour), the locked-logger question, the battery and the pass phrase, each only when a step of

@@ -69,7 +69,7 @@ FormatArgs EventFieldArgs(const TKV6LoggerDataSet& d, const QString& fileName)
             LoggingModeName(d.LoggingMode),
             DataSetShortDateLongTimeZoneText(d, d.LDSDateOfFirstSample),
             DataSetShortDateLongTimeZoneText(d, d.LDSDateOfLastSample),
-            GlobalProgramState().LoggedOnUserName};
+            ProgramUserName()};
 }
 
 bool FromLoggerOrWeb(std::uint8_t source)

@@ -80,8 +80,7 @@ TKVXSaveStamp CurrentKVXSaveStamp()
 {
     TKVXSaveStamp stamp;
     stamp.SoftwareVersion = GetProgramVersion();
-    stamp.UserName = GlobalProgramState().LoggedOnUserName.isEmpty() ? GetLoggedOnUserName()
-                                                                      : GlobalProgramState().LoggedOnUserName;
+    stamp.UserName = ProgramUserName();
     stamp.Computer = GetLocalComputerName();
     stamp.Workgroup = GetUserDomainName();
     stamp.Organization = GetRegisteredOrganization();

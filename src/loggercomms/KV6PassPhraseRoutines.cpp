@@ -128,4 +128,10 @@ bool PassPhraseDigest16(const QString& text, std::uint8_t (&destination)[PassPhr
     return true;
 }
 
+bool PassPhraseRefusal(TKV6InterfaceResult result)
+{
+    return result == KV6Result::PassphraseMismatch || result == KV6Result::AccessDenied ||
+           result == KV6Result::LoggerIsLocked;
+}
+
 } // namespace kvw

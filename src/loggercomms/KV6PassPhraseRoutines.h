@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loggermodel/KV6LoggerInterfaceDeclarations.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -22,6 +24,8 @@ bool SamePassPhrase(const QString& a, const QString& b);
 // "OK" or the message of the first fault.
 QString ValidatePassPhrase(const QString& text);
 bool PassPhraseIsValid(const QString& text);
+// Whether a result is the logger's refusal of a pass phrase, not a failure of the line.
+bool PassPhraseRefusal(TKV6InterfaceResult result);
 
 // The 32-byte digest. False (and an empty digest) when it could not be computed: a zero digest
 // would read as "no pass phrase" to a Jov logger, so a failure is never turned into one.

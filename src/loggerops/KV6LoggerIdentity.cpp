@@ -3,8 +3,10 @@
 #include "foundation/KVWEventLog.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6SerialNumbers.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperations.h"
 
+#include <tuple>
 #include <QStringList>
 
 namespace kvw {
@@ -29,12 +31,14 @@ std::optional<TLoggerIdentity> LoggerAnswering(TKV6LoggerInterface& facade, cons
 // A failure that another logger answering explains: kNotTheLoggerRead with `reason`; otherwise the
 // failure stays as it was.
 void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                                const QString& reason)
+                                const QString& reason, TLoggerIdentity* answeringInstead)
 {
     const TKV6InterfaceResult failure = facade.LastResultCode();
     const QString failureText = facade.LastResultText();
     const std::optional<TLoggerIdentity> answering = LoggerAnswering(facade, caller);
     if (answering && !IsSameLoggerUnit(*answering, read)) {
+        if (answeringInstead)
+            *answeringInstead = *answering;
         facade.SetLoggerError(caller, kNotTheLoggerRead,
                               LoggerMismatchText(reason, QStringLiteral("read"), read, *answering));
         return;
@@ -42,36 +46,17 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
     facade.SetLoggerError(caller, failure, failureText);
 }
 
-const TLoggerTarget*& OperationTarget()
-{
-    static const TLoggerTarget* target = nullptr;
-    return target;
-}
-
 }  // namespace
 
-TLoggerOperationTargetScope::TLoggerOperationTargetScope(const TLoggerTarget& target) : before_(OperationTarget())
+bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& logger)
 {
-    OperationTarget() = &target;
-}
-
-TLoggerOperationTargetScope::~TLoggerOperationTargetScope()
-{
-    OperationTarget() = before_;
-}
-
-bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller)
-{
-    const TLoggerTarget* target = OperationTarget();
-    const TLoggerIdentity expected =
-        target && target->Named() ? *target->Identity() : LoggerNamedBy(facade);
     facade.ReadSerialNumber();
     if (facade.LastResultCode() != KV6Result::OK)
         return false;
     const TLoggerIdentity now = LoggerNamedBy(facade);
-    if (IsSameLoggerUnit(now, expected))
+    if (IsSameLoggerUnit(now, logger))
         return true;
-    TLoggerIdentity identified = expected;
+    TLoggerIdentity identified = logger;
     identified.tripKnown = false;
     facade.SetLoggerError(caller, kNotTheLoggerRead,
                           LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
@@ -94,6 +79,14 @@ bool TLoggerTarget::Matches(const TLoggerIdentity& now, bool tripRead)
     return true;
 }
 
+const TLoggerAccount* TLoggerTarget::LastChange() const
+{
+    for (auto a = accounts_.rbegin(); a != accounts_.rend(); ++a)
+        if (a->action != TLoggerAction::Read && a->outcome != TActionOutcome::NotDone)
+            return &*a;
+    return nullptr;
+}
+
 void TLoggerTarget::TripChanges()
 {
     samplesRead_.reset();
@@ -101,29 +94,28 @@ void TLoggerTarget::TripChanges()
         identity_->tripKnown = false;
 }
 
-QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerChange>& planned)
+QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerAction>& planned)
 {
-    const std::optional<TLoggerChange>& last = target.LastChange();
-    if (!last || !target.LastChangeSure() || !target.Named())
+    const TLoggerAccount* last = target.LastChange();
+    // One left without a setting it needs was told so, and not ready for use: no step is left to it.
+    if (!last || !last->Done() || !last->unset.isEmpty() || !target.Named())
         return {};
-    static const char* const kDone[] = {"re-used", "programmed", "started"};
-    static const char* const kToDo[] = {"re-use", "program", "start"};
+    static const char* const kToDo[] = {"read", "stop", "re-use", "program", "start"};
     QStringList done;
     QStringList missing;
     QStringList toDo;
-    for (const TLoggerChange change : planned) {
-        const auto index = std::size_t(change);
-        if (change <= *last) {
-            done << QString::fromLatin1(kDone[index]);
+    for (const TLoggerAction action : planned) {
+        if (action <= last->action) {
+            done << ActionDoneWord(action);
         } else {
-            missing << QString::fromLatin1(kDone[index]);
-            toDo << QString::fromLatin1(kToDo[index]);
+            missing << ActionDoneWord(action);
+            toDo << QString::fromLatin1(kToDo[std::size_t(action)]);
         }
     }
     if (missing.isEmpty())
         return {};
     if (done.isEmpty())  // a change the run made without planning it (a Ready logger needs no re-use)
-        done << QString::fromLatin1(kDone[std::size_t(*last)]);
+        done << ActionDoneWord(last->action);
     const auto joined = [](const QStringList& words, const QString& last) {
         return words.size() < 2 ? words.join(QString())
                                 : words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + last + words.back();
@@ -133,26 +125,25 @@ QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<
              joined(missing, QStringLiteral(" or ")), joined(toDo, QStringLiteral(" and ")));
 }
 
-bool TargetInReaderOK(TLoggerTarget& target, const QString& caller, bool tripRead)
+bool TargetInReaderOK(TLoggerTarget& target, bool tripRead, TOperationEnd& end)
 {
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
     if (!facade)
         return false;
     const TLoggerIdentity now = LoggerIdentityOf(*facade);
     const std::optional<TLoggerIdentity> before = target.Identity();
-    if (target.Matches(now, tripRead))
+    if (target.Matches(now, tripRead)) {
+        end.Identified(target);
         return true;
+    }
     TLoggerIdentity expected = *before;
     expected.tripKnown = expected.tripKnown && tripRead;
-    const QString text = LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("read"), expected, now);
-    EventLogError(text);
-    CloseCurrentLoggerInterfaceIfOpen(caller);
-    CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::IdentifyingLogger);
-    facade->SetLoggerError(caller, kNotTheLoggerRead, text);
+    end.MetBefore(expected, now);
     return false;
 }
 
-bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target)
+bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target,
+                          TLoggerIdentity* answeringInstead)
 {
     if (!target.Named())
         return true;
@@ -163,49 +154,78 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
         return true;
     TLoggerIdentity identified = *target.Identity();
     identified.tripKnown = false;
+    if (answeringInstead)
+        *answeringInstead = *answering;
     facade.SetLoggerError(caller, kNotTheLoggerRead,
                           LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, *answering));
     return false;
 }
 
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                      const QString& mismatchText)
+                      const QString& mismatchText, TLoggerIdentity* answeringInstead)
 {
     ReawakenLoggerOK(caller);
     if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
-        TellAnotherLoggerAnswering(facade, caller, read, mismatchText);
+        if (facade.LastResultCode() == kNotTheLoggerRead && answeringInstead)
+            *answeringInstead = facade.LastAccount().other;
+        else
+            TellAnotherLoggerAnswering(facade, caller, read, mismatchText, answeringInstead);
         return false;
     }
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     if (IsSameLogger(read, now))
         return true;
+    if (answeringInstead)
+        *answeringInstead = now;
     facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
     return false;
 }
 
 bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
-                          const QString& change)
+                          TLoggerIdentity& answeringInstead)
 {
     target.TripChanges();
-    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); }))
-        return false;
+    answeringInstead = {};
+    const auto figures = [&facade] {
+        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
+                          facade.GetStartDelay()};
+    };
+    // The read back gives the record of the change: a logger put in and taken out again within one
+    // read would leave its figures among the target's. Two reads that agree are of one logger.
+    constexpr int kReadsToAgree = 3;
+    for (int read = 0;; ++read) {
+        const auto before = figures();
+        if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
+            if (facade.LastResultCode() == kNotTheLoggerRead)
+                answeringInstead = facade.LastAccount().other;
+            return false;
+        }
+        if (read > 0 && figures() == before)
+            break;
+        if (read == kReadsToAgree) {
+            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
+            return false;
+        }
+    }
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     if (target.Matches(now, true))
         return true;
     // The command reached the target (the interface read its serial number right after it): the
     // logger now in the reader came after, and is left as it is.
-    facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          OtherLoggerAfterCommandText(change, target.SerialNumber(), now.serialNumber, false));
+    answeringInstead = now;
+    facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
     return false;
 }
 
 void TellLoggerChangedDuringFailedRead(TKV6LoggerInterface& facade, const QString& caller,
-                                       const TLoggerIdentity& read)
+                                       const TLoggerIdentity& read, TLoggerIdentity* answeringInstead)
 {
     const TKV6InterfaceResult failure = facade.LastResultCode();
+    if (failure == kNotTheLoggerRead && answeringInstead)  // the read itself met it
+        *answeringInstead = facade.LastAccount().other;
     if (failure == KV6Result::OK || failure == kNotTheLoggerRead || failure == KV6Result::Aborted)
         return;
-    TellAnotherLoggerAnswering(facade, caller, read, LoggerChangedDuringReadText());
+    TellAnotherLoggerAnswering(facade, caller, read, LoggerChangedDuringReadText(), answeringInstead);
 }
 
 }  // namespace kvw

@@ -5,6 +5,7 @@
 // trip, and is then left as it is. Every command that changes a logger is given the serial number
 // of its target (TKV6LoggerInterface); these are the checks around it.
 
+#include "loggercomms/facade/KV6LoggerAccount.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 
 #include <QString>
@@ -16,9 +17,7 @@
 namespace kvw {
 
 class TKV6LoggerInterface;
-
-// The changes a run makes to a logger to put it to use, in the order a run makes them.
-enum class TLoggerChange : std::uint8_t { Reused, Programmed, Started };
+class TOperationEnd;
 
 // The logger a run of operations acts on (a script's actions, one logger's turn in the automatic
 // mode, one operation of the window): the first identification names it and every later step acts
@@ -39,74 +38,63 @@ public:
     const std::optional<int>& SamplesRead() const { return samplesRead_; }
     void TookSamples(int count) { samplesRead_ = count; }
 
-    // What the run did to the target: a change the logger took and was read back, or one whose
-    // outcome could not be read back (the run then says the logger must be queried).
-    void Changed(TLoggerChange change) { Record(change, true); }
-    void MayHaveChanged(TLoggerChange change) { Record(change, false); }
-    const std::optional<TLoggerChange>& LastChange() const { return last_; }
-    bool LastChangeSure() const { return lastSure_; }
+    // What the run's operations did to the target, each told by its account as it ended; the
+    // accounts of operations that ended before naming a logger are kept too.
+    void Record(const TLoggerAccount& account) { accounts_.push_back(account); }
+    const std::vector<TLoggerAccount>& Accounts() const { return accounts_; }
+    // The account of the run's last operation; none before its first.
+    const TLoggerAccount* LastAccount() const { return accounts_.empty() ? nullptr : &accounts_.back(); }
+    // The last change (stop, re-use, programming, start) the target took or may have taken, and
+    // whether it is sure; none while the run changed nothing.
+    const TLoggerAccount* LastChange() const;
+    // The file this run saved the target's trip to; empty while none.
+    const QString& KeptIn() const { return keptIn_; }
+    void Kept(const QString& fileName) { keptIn_ = fileName; }
 
 private:
-    void Record(TLoggerChange change, bool sure)
-    {
-        last_ = change;
-        lastSure_ = sure;
-    }
-
     std::optional<TLoggerIdentity> identity_;
     std::optional<int> samplesRead_;
-    std::optional<TLoggerChange> last_;
-    bool lastSure_ = true;
+    std::vector<TLoggerAccount> accounts_;
+    QString keptIn_;
 };
 
-// The target of the operation running now, for the steps that write to a logger on their own
-// (the recalibration adjustment after a kernel read): set for the scope of one operation.
-class TLoggerOperationTargetScope {
-public:
-    explicit TLoggerOperationTargetScope(const TLoggerTarget& target);
-    ~TLoggerOperationTargetScope();
-    TLoggerOperationTargetScope(const TLoggerOperationTargetScope&) = delete;
-    TLoggerOperationTargetScope& operator=(const TLoggerOperationTargetScope&) = delete;
-
-private:
-    const TLoggerTarget* before_;
-};
-// The logger a write made by a step on its own must reach: the operation's target once it names
-// one, else the logger the interface identified last. True when that logger answers now (its
-// serial number read); otherwise the result is kNotTheLoggerRead naming both, or the failure.
-bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller);
+// Before a write the program makes on its own (the recalibration adjustment after a kernel read):
+// true when `logger`, the logger the operation identified, answers now (its serial number read);
+// otherwise the result is kNotTheLoggerRead naming both, or the failure.
+bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& logger);
 
 // A run meant to make the `planned` changes, in order, and ended before it made the last: what
 // state it leaves the target in and what the operator must do ("Logger ?1400023 was re-used and
 // programmed but NOT started: start it before use"). Empty when the run changed nothing, made every
 // change planned, or could not read its last change back.
-QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerChange>& planned);
+QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerAction>& planned);
 
 // After an operation identified the logger (and read its kernel information when `tripRead`, else
-// only its serial number): true when it is the target; otherwise the port is closed, the refusal
-// shown and logged, and the interface's result is kNotTheLoggerRead.
-bool TargetInReaderOK(TLoggerTarget& target, const QString& caller, bool tripRead);
+// only its serial number): true when it is the target, which `end` then names; otherwise `end` says
+// that another logger is in the reader, left as it is (kNotTheLoggerRead).
+bool TargetInReaderOK(TLoggerTarget& target, bool tripRead, TOperationEnd& end);
 
 // After a pause (a question on screen), before the logger is asked anything: true when the logger
 // answering is still the target (woken, its serial number read); otherwise kNotTheLoggerRead naming
-// both, or the failure when no logger answers.
-bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target);
+// both (the one answering in `answeringInstead`, when given), or the failure when no logger answers.
+bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerTarget& target,
+                          TLoggerIdentity* answeringInstead = nullptr);
 
 // Wakes the logger and reads its kernel information again (three attempts); true when it is
 // still `read`. Otherwise the interface's result says why: the read's own failure, or
 // kNotTheLoggerRead with `mismatchText`, also for a logger of another family answering instead.
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                      const QString& mismatchText);
+                      const QString& mismatchText, TLoggerIdentity* answeringInstead = nullptr);
 
 // The kernel information read back after a command that changed the target (three attempts); true
 // when it came back from the target. Information from another logger is not the target's:
-// kNotTheLoggerRead naming both.
+// kNotTheLoggerRead, with that logger in `answeringInstead`.
 bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
-                          const QString& change);
+                          TLoggerIdentity& answeringInstead);
 
 // After a sample read of `read` that failed: a failure caused by another logger put in the reader
 // (a block that does not fit, a pointer past the end) becomes kNotTheLoggerRead saying so.
 void TellLoggerChangedDuringFailedRead(TKV6LoggerInterface& facade, const QString& caller,
-                                       const TLoggerIdentity& read);
+                                       const TLoggerIdentity& read, TLoggerIdentity* answeringInstead = nullptr);
 
 }  // namespace kvw

@@ -8,6 +8,7 @@
 namespace kvw {
 
 class TKV6LoggerDataSet;
+struct TLoggerAccount;
 struct TNamedParameterSet;
 
 QString LoggerSamplesReadEventText(const TKV6LoggerDataSet& dataSet);
@@ -18,5 +19,8 @@ QString LoggerReusedEventText(const TKV6LoggerDataSet& dataSet);
 // UTC), from the set `setName` when it has a name.
 QString LoggerProgrammedEventText(const QString& serialNumberText, const TNamedParameterSet& set,
                                   const QString& setName, int loggingMode);
+// The record of an action done, with the figures the logger held when read back after it, or, when
+// it could not be read back, the logger and why.
+QString LoggerActionRecordText(const TLoggerAccount& account);
 
 }  // namespace kvw

@@ -81,7 +81,8 @@ void ClearWindowForLogger(TKV6MDIChildDataForm& window)
 
 }  // namespace
 
-bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window)
+bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window,
+                                      const std::optional<TLoggerIdentity>& expected)
 {
     int answer = ChildAnswer::SavedAs;
     std::vector<TTripBeforeOperation> unsaved = UnsavedTrips();
@@ -93,7 +94,7 @@ bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataFor
     if (window->isMinimized())
         window->showNormal();
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
-    const bool found = CheckForLoggerAndLeaveOpenOK(caller);
+    const bool found = CheckForLoggerAndLeaveOpenOK(caller, expected);
     if (found) {
         LogOperationStep(caller, QStringLiteral("GetKV6MDIChildForLoggerOperation"), QStringLiteral("MDI child found"));
         window->DataSet().DataSource = KV6DataSetSource::Kernel;

@@ -3,7 +3,11 @@
 // The data window a logger operation fills: chosen, cleared and checked for a logger before the
 // operation, filled with the kernel information or with a read trip after it.
 
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace kvw {
 
@@ -11,8 +15,10 @@ class TKV6MDIChildDataForm;
 
 // Chooses the window (never one holding a file), clears it, identifies the logger and reads its
 // kernel information into it; false when the user cancelled the unsaved-data question or no
-// logger answered (the window then shows that no logger was found). The port stays open.
-bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window);
+// logger answered (the window then shows that no logger was found). The port stays open. A write
+// the kernel read calls for (the recalibration adjustment) reaches only `expected`, when given.
+bool GetKV6MDIChildForLoggerOperation(const QString& caller, TKV6MDIChildDataForm*& window,
+                                      const std::optional<TLoggerIdentity>& expected = {});
 // A window that held a trip read from a logger gets it back when the operation that chose it ends
 // (TLoggerOperationFinally) without having called KeepLoggerOperationWindow: only a read, or a
 // logger operation that went through, replaces it.

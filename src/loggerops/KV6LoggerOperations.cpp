@@ -375,7 +375,8 @@ bool RequireReawakenLoggerOK(const QString& caller)
     return false;
 }
 
-bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText)
+bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText,
+                                    const std::optional<TLoggerIdentity>& expected)
 {
     if (!IsBlank(progressText))
         ShowLoggerOperationProgress(progressText);
@@ -384,13 +385,16 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
         facade->ReadKernelInformation();
     if (!ResultOK(facade)) {
         CloseCurrentLoggerInterfaceIfOpen(caller);
-        CloseLoggerOperationProgressAndShowError(
-            caller, SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeTextOf(facade)}),
-            LoggerOperationHelp::AccessingInformation);
+        // Another logger answering during the read: the text names both.
+        const QString text = facade && facade->LastResultCode() == kNotTheLoggerRead
+                                 ? facade->LastResultText()
+                                 : SafeFormat(QStringLiteral("Error reading logger information: %s"),
+                                              {ResultCodeTextOf(facade)});
+        CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::AccessingInformation);
         return false;
     }
     if (facade->RecalExpirySupported())
-        CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade);
+        CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade, expected ? *expected : LoggerNamedBy(*facade));
     return true;
 }
 
@@ -458,7 +462,8 @@ bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const 
     return true;
 }
 
-bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText)
+bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText,
+                                                const std::optional<TLoggerIdentity>& expected)
 {
     if (!IsBlank(progressText))
         ShowLoggerOperationProgress(progressText);
@@ -466,24 +471,25 @@ bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QSt
         return false;
     ShowLoggerOperationProgress(progressText + QStringLiteral(" identifying logger"));
     if (IDLoggerClassTypeVersionOK())
-        return RequireReadKernelInformationOK(caller, progressText + QStringLiteral(" reading logger information"));
+        return RequireReadKernelInformationOK(caller, progressText + QStringLiteral(" reading logger information"),
+                                              expected);
     ShowIdentificationError(caller);
     return false;
 }
 
-bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards)
+bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards, const std::optional<TLoggerIdentity>& expected)
 {
     const bool found =
         OpenInterfaceIDLoggerReadKernelLeaveOpenOK(caller + QStringLiteral("/CheckForLoggerOKEx"),
-                                                   QStringLiteral("Checking for logger ..."));
+                                                   QStringLiteral("Checking for logger ..."), expected);
     if (found && closeAfterwards)
         CloseCurrentLoggerInterface(caller);
     return found;
 }
 
-bool CheckForLoggerAndLeaveOpenOK(const QString& caller)
+bool CheckForLoggerAndLeaveOpenOK(const QString& caller, const std::optional<TLoggerIdentity>& expected)
 {
-    return CheckForLoggerOKEx(caller, false);
+    return CheckForLoggerOKEx(caller, false, expected);
 }
 
 bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,

@@ -8,12 +8,14 @@
 // turns it away.
 
 #include "foundation/DateTimeType.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggermodel/KV6LoggerInterfaceDeclarations.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kvw {
 
@@ -97,18 +99,22 @@ bool OpenCurrentLoggerInterfaceOK(const QString& caller);
 void CloseCurrentLoggerInterface(const QString& caller);
 void CloseCurrentLoggerInterfaceIfOpen(const QString& caller);
 bool RequireReawakenLoggerOK(const QString& caller);
-bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText);
+// The kernel read of an operation; the recalibration adjustment after it writes only to `expected`
+// (the logger the operation acts on), or, with none, to the logger just read.
+bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText,
+                                    const std::optional<TLoggerIdentity>& expected = {});
 bool OpenInterfaceIDLoggerLeaveOpenOK(const QString& caller, const QString& progressText);
 bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const QString& progressText);
-bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText);
-bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards);
+bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText,
+                                                const std::optional<TLoggerIdentity>& expected = {});
+bool CheckForLoggerOKEx(const QString& caller, bool closeAfterwards, const std::optional<TLoggerIdentity>& expected = {});
 // The logger's information read back after a command that changed its mode, by `readInformation`
 // (one read into the logger interface, or into a window). A lost or garbled answer is asked again
 // after a re-awakening, three reads in all, so that one bad reply neither hides the change nor
 // reports it as failed; true once a read succeeded.
 bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
                              const std::function<void()>& readInformation);
-bool CheckForLoggerAndLeaveOpenOK(const QString& caller);
+bool CheckForLoggerAndLeaveOpenOK(const QString& caller, const std::optional<TLoggerIdentity>& expected = {});
 
 // The "view memory report file" command: does nothing.
 void DoViewMemoryReportFile();

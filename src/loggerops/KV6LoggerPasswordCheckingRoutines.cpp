@@ -129,6 +129,10 @@ bool WakeUpLoggerAndSubmitPassword(const QString& phrase, QString& message)
         facade->SetLoggerResultOK();
         return true;
     }
+    if (!PassPhraseRefusal(facade->LastResultCode())) {
+        message = NoResponseText(*facade);
+        return false;
+    }
     facade->SetLoggerErrorCode(QStringLiteral("WakeUpLoggerAndSubmitPassword"), KV6Result::PassphraseMismatch);
     message = kIncorrectPassphrase;
     return false;
@@ -148,6 +152,11 @@ bool SubmitGivenPassPhrase(TKV6LoggerInterface& facade, const QString& phrase, b
     if (facade.SubmitPassPhrase(phrase)) {
         facade.SetLoggerResultOK();
         return true;
+    }
+    // An answer the line lost is no refusal: said as such, its failure kept.
+    if (!PassPhraseRefusal(facade.LastResultCode())) {
+        CloseLoggerOperationProgressAndShowError(routine, NoResponseText(facade), PasswordHelp::NoResponse);
+        return false;
     }
     facade.SetLoggerErrorCode(routine, KV6Result::PassphraseMismatch);
     if (refused)

@@ -8,7 +8,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggerops/KV6LoggerIdentity.h"
-#include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "settings/ProgramSettings.h"
@@ -113,24 +113,27 @@ void ReadLogger(TLoggerTarget& target, bool rawDump)
     if (!BeginLoggerOperation(QStringLiteral("read logger"), QStringLiteral("Reading logger data ...")))
         return;
     const TLoggerOperationFinally finally(QStringLiteral("DoReadLoggerData/finally"));
-    const TLoggerOperationTargetScope scope(target);
-    TKV6MDIChildDataForm* window = nullptr;
-    if (!GetKV6MDIChildForLoggerOperation(caller, window) || !TargetInReaderOK(target, caller, true))
-        return;
+    TOperationEnd end(TLoggerAction::Read, target);
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
-    if (LoggerMayBeRead(facade)) {
-        ReadLoggerDataIntoChild(*window, rawDump);
+    TKV6MDIChildDataForm* window = nullptr;
+    if (!GetKV6MDIChildForLoggerOperation(caller, window, target.Identity())) {
+        end.StepFailed(facade);
+    } else if (!TargetInReaderOK(target, true, end)) {
+    } else if (LoggerMayBeRead(facade)) {
+        ReadLoggerDataIntoChild(*window, rawDump, end);
         // The run's target is the logger whose trip this read took.
-        if (facade.LastResultCode() == KV6Result::OK && target.Matches(LoggerIdentityOf(facade), true))
+        if (end.Account().Done())
             target.TookSamples(window->DataSet().SamplesLogged);
-        return;
+    } else {
+        const QString text = SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
+                                        {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())});
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(caller, text, QueryReadHelp::CannotBeRead);
+        // A read that read nothing is no success for its caller either.
+        end.NotDone(text, kCannotReadInThisMode);
+        end.MessageShown();
     }
-    const QString text = SafeFormat(QStringLiteral("Logger %s is currently in \"%s\" mode and cannot be read"),
-                                    {facade.GetSerialNumberText(), LoggerModeName(facade.GetLoggerMode())});
-    CloseCurrentLoggerInterfaceIfOpen(caller);
-    CloseLoggerOperationProgressAndShowError(caller, text, QueryReadHelp::CannotBeRead);
-    // A read that read nothing is no success for its caller either.
-    facade.SetLoggerError(caller, kCannotReadInThisMode, text);
+    end.Tell(caller, QueryReadHelp::ReadingLogger);
 }
 
 }  // namespace
@@ -155,7 +158,7 @@ QString LoggerMemoryDumpFileName(const TKV6MDIChildDataForm& window)
     return PathStaysInside(path, folder) ? path : QString();
 }
 
-void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
+void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump, TOperationEnd& end)
 {
     static const QString routine = QStringLiteral("ReadLoggerDataIntoChild");
     TKV6LoggerInterface& facade = *LoggerOperationsInterface();
@@ -167,31 +170,39 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump)
         facade.ReadLoggerSamplesNoDump(LoggerReadProgress, nullptr);
     }
     bool read = facade.LastResultCode() == KV6Result::OK;
+    TLoggerIdentity answering;
     if (read)
         FinishLoggerDataRead(window);
     else
-        TellLoggerChangedDuringFailedRead(facade, routine, identified);
+        TellLoggerChangedDuringFailedRead(facade, routine, identified, &answering);
     // A logger swapped during the read gave a trip of two loggers: it is not kept.
     const bool taken = read && window.DataSet().DataSource == KV6DataSetSource::Logger;
-    if (taken && !StillTheLoggerOK(facade, routine, identified, LoggerChangedDuringReadText())) {
+    if (taken && !StillTheLoggerOK(facade, routine, identified, LoggerChangedDuringReadText(), &answering)) {
         read = false;
         window.ClearChildDataSet();
     }
-    if (facade.LastResultCode() == kNotTheLoggerRead)
-        EventLogError(facade.LastResultText());
     // A read whose samples could not be taken into the window is no read either.
     if (read && taken) {
         KeepLoggerOperationWindow();
         // The web tracking of reads belongs to the automatic mode, not to a read the user asks for.
-        EventLogOK(LoggerSamplesReadEventText(window.DataSet()));
+        end.Account().outcome = TActionOutcome::Done;
+        end.ReadBack(window.DataSet());
+    } else if (facade.LastResultCode() == kNotTheLoggerRead) {
+        window.ClearChildDataSet();  // the interface holds parts of two loggers
+        TLoggerIdentity read = identified;
+        read.tripKnown = true;
+        end.MetBefore(read, answering);
+        end.Account().otherMet = TOtherLoggerMet::DuringRead;
     } else {
-        const QString reason =
-            facade.LastResultCode() == kNotTheLoggerRead ? facade.LastResultText() : facade.GetResultCodeText();
-        CloseLoggerOperationProgressAndShowError(
-            routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {reason}), QueryReadHelp::ReadingLogger);
-        if (facade.LastResultCode() == kNotTheLoggerRead)  // the interface holds parts of two loggers
-            window.ClearChildDataSet();
-        else if (!read && !taken)
+        if (facade.LastResultCode() == KV6Result::Aborted) {  // the user's: said, and nothing to record
+            CloseLoggerOperationProgressAndShowError(
+                routine, SafeFormat(QStringLiteral("Error reading logger (%s)"), {facade.GetResultCodeText()}),
+                QueryReadHelp::ReadingLogger);
+            end.Declined();
+        } else {
+            end.StepFailed(facade, false);
+        }
+        if (!read && !taken)
             FinishLoggerDataRead(window);
     }
     CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));

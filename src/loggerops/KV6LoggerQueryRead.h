@@ -12,6 +12,7 @@ namespace kvw {
 
 class TKV6MDIChildDataForm;
 class TLoggerTarget;
+class TOperationEnd;
 
 namespace QueryReadHelp {
 inline constexpr int ConversionResults = 907905;
@@ -24,7 +25,9 @@ void DoQueryLogger(bool takeReadings);
 void DoReadLogger(QWidget* callingForm, bool rawDump);
 // A script's read, of `target` alone when it names a logger already; it names the logger read otherwise.
 void DoReadLogger(TLoggerTarget& target);
-void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump);
+// The samples into the window, the read's account in `end`: read (its record's figures), or not,
+// naming another logger answering in its place; told by the operation's end.
+void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump, TOperationEnd& end);
 // One current reading of a parameter kind (1 temperature, 2 humidity, 3 second temperature).
 void QueryLoggerChannel(TKV6MDIChildDataForm& window, int kind, const QString& word);
 

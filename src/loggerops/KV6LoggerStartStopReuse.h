@@ -35,13 +35,4 @@ void DoReuseLogger(TLoggerTarget& target);
 void DoStartLogger();
 void DoStopLogger();
 void DoReuseLogger();
-// A start result that does not rule out that the logger started (a lost acknowledgement or a lost
-// answer to the mode read after it), and what the user is then told: to query the logger, named
-// by `serialNumberText` when given.
-bool StartMayHaveTaken(TKV6InterfaceResult result);
-QString MayHaveStartedText(TKV6InterfaceResult result, const QString& serialNumberText = {});
-// The same for a re-use: what the user is told when the re-use could not be read back.
-bool ReuseMayHaveTaken(TKV6InterfaceResult result);
-QString MayHaveReusedText(TKV6InterfaceResult result, const QString& serialNumberText = {});
-
 }  // namespace kvw

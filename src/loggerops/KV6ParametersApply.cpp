@@ -12,6 +12,7 @@
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerAccount.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "foundation/KVWEventLog.h"
 #include "loggerops/KV6LoggerOperationEventLines.h"
@@ -310,14 +311,13 @@ bool TParametersWriter::Write(const QString& name)
         // reader meanwhile: the text says which, and the event log keeps it.
         const bool changed = facade_.LastResultCode() == kNotTheLoggerRead ||
                              facade_.LastParameterWriteOutcome() == TParameterWriteOutcome::Incomplete;
-        if (changed)
-            EventLogError(SafeFormat(T("Logger %s: parameters not written: %s"),
-                                     {LoggerSerialNumberText(dialog_.LoggerShown().serialNumber),
-                                      facade_.LastResultText()}));
+        // A refusal too: the event log keeps every write asked and not made.
+        const QString reason = changed ? facade_.LastResultText() : facade_.GetResultCodeText();
+        EventLogError(SafeFormat(T("Logger %s: parameters not written: %s"),
+                                 {LoggerSerialNumberText(dialog_.LoggerShown().serialNumber), reason}));
         CloseLoggerOperationProgressAndShowError(
             caller,
-            SafeFormat(T("Unable to update parameters in logger\r\r    Error: \"%s\""),
-                       {changed ? facade_.LastResultText() : facade_.GetResultCodeText()}),
+            SafeFormat(T("Unable to update parameters in logger\r\r    Error: \"%s\""), {reason}),
             ApplyHelp::UpdateFailed);
         return false;
     }
@@ -382,22 +382,19 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         TKV6LoggerInterface& facade = *dialog.Facade();
         // The dialog shows one logger's parameters: another one put in the reader meanwhile is not
         // written with them.
-        if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown())) {
+        // A write refused is kept in the event log, with the logger it was meant for.
+        const auto refuse = [&](const QString& text) {
             CloseCurrentLoggerInterfaceIfOpen(caller);
-            CloseLoggerOperationProgressAndShowError(
-                caller,
-                SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are shown (%s)."),
-                           {LoggerIdentityText(LoggerNamedBy(facade)), LoggerIdentityText(dialog.LoggerShown())}),
-                ParametersDialogHelp::NotReady);
+            EventLogError(SafeFormat(T("Logger %s: parameters not written: %s"),
+                                     {LoggerSerialNumberText(dialog.LoggerShown().serialNumber), text}));
+            CloseLoggerOperationProgressAndShowError(caller, text, ParametersDialogHelp::NotReady);
             return false;
-        }
-        if (facade.GetLoggerMode() != KV6LoggerMode::Ready) {
-            CloseCurrentLoggerInterfaceIfOpen(caller);
-            CloseLoggerOperationProgressAndShowError(
-                caller, SafeFormat(T("Logger not in ready mode (logger is %s)"), {LoggerModeName(facade.GetLoggerMode())}),
-                ParametersDialogHelp::NotReady);
-            return false;
-        }
+        };
+        if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown()))
+            return refuse(SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are shown (%s)."),
+                                     {LoggerIdentityText(LoggerNamedBy(facade)), LoggerIdentityText(dialog.LoggerShown())}));
+        if (facade.GetLoggerMode() != KV6LoggerMode::Ready)
+            return refuse(SafeFormat(T("Logger not in ready mode (logger is %s)"), {LoggerModeName(facade.GetLoggerMode())}));
         if (!dialog.ValidateDialog() || !RequireReawakenLoggerOK(caller))
             return false;
         QStringList memo = dialog.UserDataLines();
@@ -412,9 +409,19 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         if (TKV6MDIChildDataForm* window = dialog.Window()) {
             facade.ReadKernelInformation();
             // The window keeps the logger it showed: information not read whole, or read from
-            // another logger answering now, is not shown in it.
-            if (facade.LastResultCode() != KV6Result::OK)
+            // another logger answering now, is not shown in it. A write that took is told as such,
+            // with its logger to be queried.
+            if (facade.LastResultCode() != KV6Result::OK) {
+                if (written) {
+                    const QString text = LoggerAccountText({.action = TLoggerAction::Program,
+                                                            .logger = dialog.LoggerShown(),
+                                                            .outcome = TActionOutcome::Done,
+                                                            .readBackFailure = facade.GetResultCodeText()});
+                    EventLogWarning(text);
+                    CloseLoggerOperationProgressAndShowError(caller, text, ParametersDialogHelp::NotReady);
+                }
                 return written;
+            }
             if (!IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown())) {
                 const QString text = SafeFormat(T("The logger in the reader (%s) is not the logger whose parameters are "
                                                   "shown (%s); it was left as it is."),

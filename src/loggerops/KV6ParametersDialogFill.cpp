@@ -155,7 +155,10 @@ void TProgramParametersForm::UpdateControlsFromLoggerInterface()
     SetUserDataLines(lines);
     FNPSNameInLogger = FindNPSNameInMemo(&lines);
     SetLoggingMode(facade.GetLoggingMode());
-    FSamplePeriod->setValue(Seconds(facade.GetSamplePeriod()));
+    // A logger without a period (a re-use cut short) is offered the "Defaults" set's, not the
+    // shortest the control allows.
+    const TDateTime period = facade.GetSamplePeriod();
+    FSamplePeriod->setValue(Seconds(period > 0 ? period : DefaultsNamedParameterSet().SamplePeriod));
     const bool flags[EnableCount] = {
         facade.GetLoopOverwrite(),          facade.GetStartWithButton(),         facade.GetStopWithButton(),
         facade.GetMarkWithButton(),         facade.GetMarkWithEvent(),           facade.GetReuseWithButton(),

@@ -26,12 +26,12 @@ FormatArgs ExpiryArgs(const TKV6LoggerInterface& facade)
     return {RelativeShortSpanText(expiry - LoggerOperationServices().nowUTC()), UTCToDisplayLongDateLongTimeZoneText(expiry)};
 }
 
-void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facade)
+void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facade, const TLoggerIdentity& logger)
 {
     if (!facade.RecalExpirySupported() || !facade.GetRecalExpiryEnable())
         return;
     // The adjustment writes to the logger: only to the one the operation acts on.
-    if (!OperationLoggerAnswersOK(facade, chain)) {
+    if (!OperationLoggerAnswersOK(facade, chain, logger)) {
         if (ODSEnabled())
             ODSLogText(chain + QStringLiteral(": recalibration adjustment not run: ") + facade.LastResultText());
         return;
@@ -87,7 +87,8 @@ bool CheckLoggerBatteryOK(const TKV6LoggerInterface& facade)
     return response != mrCancel;
 }
 
-bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface& facade)
+bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface& facade,
+                                      const TLoggerIdentity& logger)
 {
     static const QString routine = QStringLiteral("CheckForRecalExpiryOnStartLogger");
     const std::uint8_t status = facade.GetRecalExpiryStatus();
@@ -109,7 +110,8 @@ bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface
         if (response == mrCancel)
             return false;
         ReawakenLoggerOK(caller + u'/' + routine);
-        CheckForRecalibrationAdjustmentOnStart(caller + u'/' + routine + QStringLiteral(" (RES=Warning)"), facade);
+        CheckForRecalibrationAdjustmentOnStart(caller + u'/' + routine + QStringLiteral(" (RES=Warning)"), facade,
+                                               logger);
         return true;
     }
     case RecalExpiry::InPeriod:
@@ -127,7 +129,7 @@ bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface
         }
         ReawakenLoggerOK(caller + u'/' + routine);
         CheckForRecalibrationAdjustmentOnStart(
-            caller + u'/' + routine + QStringLiteral(" (RES=%1)").arg(RecalExpiryStatusName(status)), facade);
+            caller + u'/' + routine + QStringLiteral(" (RES=%1)").arg(RecalExpiryStatusName(status)), facade, logger);
         return true;
     }
     default:
@@ -172,14 +174,17 @@ bool CheckForRecalExpiryOnReuseLogger(const QString& caller, TKV6LoggerInterface
                                                          facade);
 }
 
-void CheckForRecalibrationAdjustmentOnStart(const QString& caller, TKV6LoggerInterface& facade)
+void CheckForRecalibrationAdjustmentOnStart(const QString& caller, TKV6LoggerInterface& facade,
+                                            const TLoggerIdentity& logger)
 {
-    RunRecalibrationAdjustment(caller + QStringLiteral("/CheckForRecalibrationAdjustmentOnStart"), facade);
+    RunRecalibrationAdjustment(caller + QStringLiteral("/CheckForRecalibrationAdjustmentOnStart"), facade, logger);
 }
 
-void CheckForRecalibrationAdjustmentOnSummaryRead(const QString& caller, TKV6LoggerInterface& facade)
+void CheckForRecalibrationAdjustmentOnSummaryRead(const QString& caller, TKV6LoggerInterface& facade,
+                                                  const TLoggerIdentity& logger)
 {
-    RunRecalibrationAdjustment(caller + QStringLiteral("/CheckForRecalibrationAdjustmentOnSummaryRead"), facade);
+    RunRecalibrationAdjustment(caller + QStringLiteral("/CheckForRecalibrationAdjustmentOnSummaryRead"), facade,
+                               logger);
 }
 
 }  // namespace kvw

@@ -4,6 +4,8 @@
 // Each check returns false when the operation must not go on, having told the user why. The
 // values come from the logger interface, which has just read the logger's kernel information.
 
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -36,13 +38,18 @@ TBatteryAlert BatteryAlertFor(double percent);
 
 bool CheckLoggerBatteryOK(const TKV6LoggerInterface& facade);
 
-bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface& facade);
+// The adjustment after the calibration's warning writes only to `logger`, the logger identified.
+bool CheckForRecalExpiryOnStartLogger(const QString& caller, TKV6LoggerInterface& facade,
+                                      const TLoggerIdentity& logger);
 bool CheckForRecalExpiryOnProgramParameters(const QString& caller, TKV6LoggerInterface& facade);
 bool CheckForRecalExpiryOnReuseLogger(const QString& caller, TKV6LoggerInterface& facade);
 bool CheckForRecalExpiryOnProgramParametersOrReuse(const QString& caller, TKV6LoggerInterface& facade);
 
-// The interface's recalibration adjustment, when the logger supports expiry and has a period set.
-void CheckForRecalibrationAdjustmentOnStart(const QString& caller, TKV6LoggerInterface& facade);
-void CheckForRecalibrationAdjustmentOnSummaryRead(const QString& caller, TKV6LoggerInterface& facade);
+// The interface's recalibration adjustment, when the logger supports expiry and has a period set; it
+// writes to the logger, so only when `logger` (the one the operation identified) answers.
+void CheckForRecalibrationAdjustmentOnStart(const QString& caller, TKV6LoggerInterface& facade,
+                                            const TLoggerIdentity& logger);
+void CheckForRecalibrationAdjustmentOnSummaryRead(const QString& caller, TKV6LoggerInterface& facade,
+                                                  const TLoggerIdentity& logger);
 
 }  // namespace kvw

@@ -84,7 +84,7 @@ struct ProgramState
     QString LastSavedLoggerSerialNumber;
     TDateTime LastSavedLoggerSaveTime = 0.0; // UTC
     std::vector<SavedLoggerTrip> SavedLoggerTrips; // the last save of each logger this run
-    QString LoggedOnUserName;
+    QString LoggedOnUserName;  // empty: the system's account (ProgramUserName)
     bool AbortRequestFlag = false; // nothing sets it: waits run to their deadline
     int WorkingCOMPort = 1;
     LoggerDebugOptions DebugOptions;
@@ -93,6 +93,9 @@ struct ProgramState
 
 // The one instance (GUI thread only).
 ProgramState& GlobalProgramState();
+// The account the program runs under, as records of its operations name it: the one set in the
+// program state, else the system's.
+QString ProgramUserName();
 
 // The settings file in use, as the about box shows it, is the foundation's GetINIFileName(); the
 // shell hands it the name chosen here.

@@ -100,10 +100,8 @@ bool TCommandLineActions::Run()
     if (FOptions.Start && ResultOK())
         RunLoggerOperation(QStringLiteral("Command-line parameter START specified. Starting logger"),
                            [this] { DoStartLogger(FLogger); });
-    if (!ResultOK()) {
-        ReportFailure();
-        TellLoggerLeftUnfinished();
-    }
+    if (!ResultOK())
+        ReportFailure(LoggerLeftUnfinished());
     if (FOptions.Exit)
         Exit();
     if ((FOptions.TileHoriz || FOptions.TileVert) && FHooks.TileDataWindows)
@@ -294,34 +292,34 @@ QString TCommandLineActions::ComposedKVXFileName(const TKV6LoggerDataSet& dataSe
     return QDir(FormattedKVXFolder(dataSet)).filePath(FormattedKVXFileName(dataSet));
 }
 
-void TCommandLineActions::ReportFailure()
+// The failure, and the state a logger operation left the run's logger in, where a script reads them:
+// standard error (the message of a run without a display), the start-up log; the event log has each
+// operation's own account already.
+void TCommandLineActions::ReportFailure(const QString& loggerLeft)
 {
     const QString detail = FResultText.isEmpty() ? ResultText(FResult) : FResultText;
-    const QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
+    QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
+    if (!loggerLeft.isEmpty()) {
+        text += QStringLiteral("\r") + loggerLeft;
+        EventLogError(loggerLeft);
+    }
     LogStartupError(text);
-    // What a logger operation left a logger in belongs with the logger's other changes.
-    if (FLoggerFailed)
-        EventLogError(detail);
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
 }
 
 // A logger this run re-used and did not start is Ready, not logging: told, lest it be put to use as
-// started.
-void TCommandLineActions::TellLoggerLeftUnfinished() const
+// started. A change whose outcome is not known was told by its own account, and a "NOT" would be wrong.
+QString TCommandLineActions::LoggerLeftUnfinished() const
 {
-    // A command that may have been taken: its own failure told the state, and a "NOT" would be wrong.
-    if (FLoggerFailed && FResultText.contains(QStringLiteral(" may have been ")))
-        return;
-    std::vector<TLoggerChange> planned;
+    const TLoggerAccount* last = FLogger.LastAccount();
+    if (FLoggerFailed && last && last->MayHaveBeenDone())
+        return {};
+    std::vector<TLoggerAction> planned;
     if (FOptions.Reuse)
-        planned.push_back(TLoggerChange::Reused);
+        planned.push_back(TLoggerAction::Reuse);
     if (FOptions.Start)
-        planned.push_back(TLoggerChange::Started);
-    const QString text = LoggerLeftUnfinishedText(FLogger, planned);
-    if (text.isEmpty())
-        return;
-    LogStartupError(text);
-    EventLogError(text);
+        planned.push_back(TLoggerAction::Start);
+    return LoggerLeftUnfinishedText(FLogger, planned);
 }
 
 void TCommandLineActions::Exit()

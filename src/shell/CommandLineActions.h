@@ -71,13 +71,13 @@ private:
     bool LoadAndSaveAsPDF(const QString& fileName);
     void Stop();
     void RunLoggerOperation(const QString& logLine, const std::function<void()>& operation);
-    void TellLoggerLeftUnfinished() const;
+    QString LoggerLeftUnfinished() const;
     TKV6MDIChildDataForm* ActionWindow(const QString& context);
     void Save();
     void Export();
     void TellWritten(const QString& fileName) const;
     static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
-    void ReportFailure();
+    void ReportFailure(const QString& loggerLeft);
     void Exit();
 };
 

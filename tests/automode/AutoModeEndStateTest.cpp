@@ -4,6 +4,7 @@
 // looked at afterwards in the simulator itself.
 
 #include "AutoModeFixture.h"
+#include "foundation/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"
@@ -120,10 +121,11 @@ protected:
 };
 
 // A stopped logger read, saved, re-used and given the "Defaults" set with a start at a date about
-// 100 s ahead (and a start delay of 60 s, which the date overrides): its turn completes, the log and
-// the event log give that date in UTC, nothing is told as an error or as a start still to be made,
-// and the logger starts by itself once its clock passes the date. A Jov waits Ready for its date;
-// an Orvo is started by the write and counts down to it.
+// 100 s ahead (and a start delay of 60 s, which the date overrides), by a user in Berlin: its turn
+// completes, the log and the event log give that date in Berlin's time with its zone, nothing is
+// told as an error or as a start still to be made, and the logger starts by itself once its clock
+// passes the date. A Jov waits Ready for its date; an Orvo is started by the write and counts down
+// to it.
 TEST_F(AutoModeEndState, ALoggerSetToStartAtADateIsToldItsDateAndStartsByItself)
 {
     struct Case {
@@ -134,6 +136,8 @@ TEST_F(AutoModeEndState, ALoggerSetToStartAtADateIsToldItsDateAndStartsByItself)
     for (const Case& c : {Case{sim::TSimModel::Jov3a, KV6LoggerMode::Ready},
                           Case{sim::TSimModel::Orvo, KV6LoggerMode::StartDelay}}) {
         SCOPED_TRACE(sim::SimModelName(c.model).toStdString());
+        const ScopedTimeZone inBerlin("Europe/Berlin");
+        const QTimeZone berlin("Europe/Berlin");
         StartLine({Logger(c.model, serial++, 60, true)});
         AutoModeSettings& a = GlobalSettings().AutoMode;
         a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
@@ -152,13 +156,15 @@ TEST_F(AutoModeEndState, ALoggerSetToStartAtADateIsToldItsDateAndStartsByItself)
         for (const char* wrong : {"Error", "NOT started", "failed to start", "cancelled"})
             EXPECT_FALSE(memo.contains(QString::fromLatin1(wrong))) << wrong << "\n" << memo.toStdString();
         EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
+        // Told in the user's zone, as the date was given, with that zone's name.
         const QRegularExpression told(QStringLiteral("Logger (\\?\\d{7}) is programmed to start at "
-                                                     "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) UTC"));
+                                                     "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) (\\S+)"));
         const QRegularExpressionMatch match = told.match(memo);
         ASSERT_TRUE(match.hasMatch()) << memo.toStdString();
         EXPECT_EQ(match.captured(1), LoggerSerialNumberText(line->Setup(0).serialNumber));
+        EXPECT_EQ(match.captured(3), berlin.abbreviation(startAt)) << memo.toStdString();
         QDateTime toldAt = QDateTime::fromString(match.captured(2), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        toldAt.setTimeZone(QTimeZone::utc());
+        toldAt.setTimeZone(berlin);
         // A Jov keeps the date in two-second steps from its activation.
         EXPECT_LE(std::abs(toldAt.secsTo(startAt)), 3) << match.captured(2).toStdString();
         EXPECT_FALSE(EventLines().filter(match.captured(0)).isEmpty()) << EventLines().join(u'\n').toStdString();
@@ -250,7 +256,7 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
         bool swapped = false;
         const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
             const QString last = Mode().Memo().document()->lastBlock().text();
-            if (c.swap && !swapped && last.contains(QStringLiteral("Logger may have been stopped"))) {
+            if (c.swap && !swapped && last.contains(QStringLiteral(" may have been stopped"))) {
                 swapped = true;
                 line->Present(1);
             }
@@ -268,14 +274,16 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
             const QString stopped = QStringLiteral("[AUTO MODE] Logger stopped: ") + LoggerSerialNumberText(line->Setup(0).serialNumber);
             EXPECT_EQ(EventLines().filter(stopped).size(), 1) << EventLines().join(u'\n').toStdString();
         } else if (!c.swap) {
-            ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
+            ExpectTold(0, QStringLiteral(" may have been stopped, but its answer was lost"));
             EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped: query the logger before going on")))
                 << memo.toStdString();
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
         } else {
-            ExpectTold(0, QStringLiteral(" may have been stopped: query it"));
-            EXPECT_TRUE(memo.contains(NotTheLoggerReadText())) << memo.toStdString();
+            // The other logger is named, and left as it is.
+            ExpectTold(0, QStringLiteral(" may have been stopped, but logger ") +
+                              LoggerSerialNumberText(line->Setup(1).serialNumber) +
+                              QStringLiteral(" was in the reader after the command and was left as it is"));
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
             ExpectTripFile(TripFile(1), 1);
             EXPECT_EQ(line->Mode(1), kSimStopped);

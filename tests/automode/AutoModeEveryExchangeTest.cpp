@@ -14,6 +14,7 @@
 
 #include "AutoModeFixture.h"
 #include "support/EveryExchangeHarness.h"
+#include "support/LoggerAccountChecks.h"
 #include "support/TestSupport.h"
 
 #include "loggermodel/KV6SerialNumbers.h"
@@ -181,6 +182,7 @@ protected:
         TKV6LoggerMode mode = KV6LoggerMode::Unknown;
         int samples = -1;
         TDateTime period = 0;
+        TKV6LoggerDataSet information;
     };
     TQueried Query(int unit)
     {
@@ -190,7 +192,8 @@ protected:
         reader.SetDelayAfterOpening(0);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        const TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod()};
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(), {}};
+        EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         line->Present(-1);
         return queried;
@@ -234,6 +237,7 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     int instead = 0;
     const std::string why = told.all.toStdString();
     const std::vector<TTurn> turns = TurnsOf(told.memo);
+    test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
     const int samples[] = {kTurnFirstSamples, kTurnSecondSamples};
     // No file but the loggers' own, under their own names.
@@ -262,6 +266,9 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         const bool changedInstead = queryBoth && told.all.contains(QStringLiteral("or logger ") + logger);
 
         const TQueried q = Query(unit);
+        // The log window and the event log tell it one state, the state it is in.
+        test::ExpectOneAccountOfLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))},
+                                       {serials[unit], KV6LoggerMode::Logging, q.information});
         const bool untouched = q.mode == KV6LoggerMode::Logging && q.samples == samples[unit] &&
                                std::abs(q.period - line->Setup(unit).trip.periodSeconds * kSecond) < 0.5 * kSecond;
         if (Started(q.mode)) {
@@ -304,7 +311,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         } else if (q.mode == KV6LoggerMode::Ready) {
             instead += changedInstead && !saved ? 1 : 0;
             EXPECT_TRUE(saved || changedInstead) << "re-used with its trip not saved\n" << why;
-            EXPECT_TRUE(says(" was re-used") || says(" may have been re-used") || says(" may have started") ||
+            EXPECT_TRUE(says(" was re-used") || says(" may have been re-used") || says(" was programmed") ||
+                        says(" may have been programmed") || says(" may have started") ||
                         says(" may have been started") || queryBoth)
                 << why;
         } else if (Started(q.mode)) {

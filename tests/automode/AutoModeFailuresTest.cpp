@@ -59,17 +59,16 @@ protected:
         EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
     }
 
-    // A change the logger may have taken whose outcome never came back: no failure, but the run ends
-    // saying so and naming the logger, so that the operator queries it.
-    void ExpectRunEndedUnconfirmed(const QString& mayHave)
+    // A change the logger may have taken, or took, whose outcome never came back: no failure, but the
+    // run ends saying so (`state` after the logger's serial number), so that the operator queries it.
+    void ExpectRunEndedUnconfirmed(const QString& state)
     {
         const QString memo = MemoText();
-        EXPECT_TRUE(memo.contains(mayHave)) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(state)) << memo.toStdString();
         EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode stopped: query the logger before going on"))) << memo.toStdString();
         EXPECT_FALSE(memo.contains(QStringLiteral("Error: "))) << memo.toStdString();
         EXPECT_TRUE(Mode().ErrorText().startsWith(QStringLiteral("Logger ?"))) << Mode().ErrorText().toStdString();
-        EXPECT_TRUE(Mode().ErrorText().contains(mayHave.mid(QStringLiteral("Logger ").size())))
-            << Mode().ErrorText().toStdString();
+        EXPECT_TRUE(Mode().ErrorText().contains(state)) << Mode().ErrorText().toStdString();
         EXPECT_FALSE(EventLines().filter(Mode().ErrorText()).isEmpty()) << EventLines().join(u'\n').toStdString();
     }
 
@@ -315,7 +314,8 @@ TEST_F(AutoModeFailures, AStartWhoseReadBackIsLostIsReadAgainAndNeverHidden)
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
         } else {
-            ExpectRunEndedUnconfirmed(QStringLiteral("Logger may have started"));
+            // The start was confirmed; what never came back is the information after it.
+            ExpectRunEndedUnconfirmed(QStringLiteral(" was started, but its information could not be read back"));
         }
         TearDown();
     }
@@ -370,13 +370,13 @@ TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         EXPECT_EQ(line->Mode(0), 0) << "re-used: " << memo.toStdString();
         ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(orvo.serialNumber), 0);
         const bool held = c.lost > 3;
-        EXPECT_EQ(memo.contains(QStringLiteral("Logger may have been re-used")), held) << memo.toStdString();
+        EXPECT_EQ(memo.contains(QStringLiteral(" may have been re-used")), held) << memo.toStdString();
         if (c.completes) {
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();
             EXPECT_FALSE(EventLines().filter(QStringLiteral("Logger reused: ?%1").arg(orvo.serialNumber, 7, 10, QLatin1Char('0'))).isEmpty());
         } else {
-            ExpectRunEndedUnconfirmed(QStringLiteral("Logger may have been re-used"));
+            ExpectRunEndedUnconfirmed(QStringLiteral(" may have been re-used"));
         }
         TearDown();
     }

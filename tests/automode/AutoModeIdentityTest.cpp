@@ -172,7 +172,10 @@ TEST_P(AutoModeSwapAtEveryStep, NoChangeReachesTheOtherLoggerAndTheFirstIsToldAs
     ASSERT_TRUE(swapped) << MemoText().toStdString();
 
     const QString memo = MemoText();
-    EXPECT_TRUE(memo.contains(NotTheLoggerReadText())) << memo.toStdString();
+    // Before a change, or read back after one: the logger in the reader is named as left as it is.
+    EXPECT_TRUE(memo.contains(NotTheLoggerReadText()) ||
+                memo.contains(QStringLiteral("then another logger answered in its place and was left as it is")))
+        << memo.toStdString();
     EXPECT_FALSE(memo.contains(QStringLiteral("cancelled"))) << memo.toStdString();
     EXPECT_EQ(memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << memo.toStdString();
     if (step.left) {

@@ -86,7 +86,7 @@ TEST(LoggerIdentity, TheMismatchSaysWhatToldTheLoggersApart)
 // made; a change not read back, or none, is left to the texts that say so.
 TEST(LoggerIdentity, ARunEndedPartWayNamesTheStateItLeftAndWhatIsStillToDo)
 {
-    using C = TLoggerChange;
+    using C = TLoggerAction;
     struct Case {
         const char* what;
         std::vector<C> planned;
@@ -94,25 +94,27 @@ TEST(LoggerIdentity, ARunEndedPartWayNamesTheStateItLeftAndWhatIsStillToDo)
         bool sure;
         const char* text;
     } cases[] = {
-        {"programmed, start missing", {C::Reused, C::Programmed, C::Started}, C::Programmed, true,
+        {"programmed, start missing", {C::Reuse, C::Program, C::Start}, C::Program, true,
          "Logger ?0000007 was re-used and programmed but NOT started: start it before use"},
-        {"re-used, two missing", {C::Reused, C::Programmed, C::Started}, C::Reused, true,
+        {"re-used, two missing", {C::Reuse, C::Program, C::Start}, C::Reuse, true,
          "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
-        {"a Ready logger programmed", {C::Programmed, C::Started}, C::Programmed, true,
+        {"a Ready logger programmed", {C::Program, C::Start}, C::Program, true,
          "Logger ?0000007 was programmed but NOT started: start it before use"},
-        {"re-used without the plan to", {C::Programmed, C::Started}, C::Reused, true,
+        {"re-used without the plan to", {C::Program, C::Start}, C::Reuse, true,
          "Logger ?0000007 was re-used but NOT programmed or started: program and start it before use"},
-        {"every change made", {C::Reused, C::Started}, C::Started, true, ""},
-        {"nothing changed", {C::Reused, C::Started}, std::nullopt, true, ""},
-        {"the last change not read back", {C::Reused, C::Started}, C::Reused, false, ""},
+        {"every change made", {C::Reuse, C::Start}, C::Start, true, ""},
+        {"nothing changed", {C::Reuse, C::Start}, std::nullopt, true, ""},
+        {"the last change not read back", {C::Reuse, C::Start}, C::Reuse, false, ""},
     };
     for (const Case& c : cases) {
         TLoggerTarget target;
         target.Matches(Logger(7, 0, 0), true);
-        if (c.last && c.sure)
-            target.Changed(*c.last);
-        else if (c.last)
-            target.MayHaveChanged(*c.last);
+        if (c.last) {
+            TLoggerAccount account;
+            account.action = *c.last;
+            account.outcome = c.sure ? TActionOutcome::Done : TActionOutcome::MayHaveBeenDone;
+            target.Record(account);
+        }
         EXPECT_EQ(LoggerLeftUnfinishedText(target, c.planned), QString::fromLatin1(c.text)) << c.what;
     }
 }
@@ -223,15 +225,14 @@ TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
     TLoggerTarget target;
     target.Matches(LoggerIdentityOf(facade), true);
     {
-        const TLoggerOperationTargetScope scope(target);
         line.Present(1);
-        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade, *target.Identity());
         EXPECT_EQ(facade.LastResultCode(), kNotTheLoggerRead) << facade.LastResultText().toStdString();
         EXPECT_EQ(writes(1), 0u) << "the logger put in keeps its memory";
         EXPECT_TRUE(adjustedLines().isEmpty()) << adjustedLines().join('\n').toStdString();
         line.Present(0);
         facade.ReadKernelInformation();
-        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade);
+        CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade, *target.Identity());
         EXPECT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
         EXPECT_GT(writes(0), 0u) << "the logger itself is adjusted";
         // The change is in the event log, naming the logger.

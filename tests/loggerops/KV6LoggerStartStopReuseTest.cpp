@@ -117,13 +117,18 @@ TEST_F(ModeChangeTest, RefusalsNameTheLoggersMode)
     DoStartLogger();
     DoReuseLogger();
     ASSERT_EQ(Errors().size(), 2);
+    const QString logger = facade->GetSerialNumberText();
     EXPECT_EQ(Errors()[0], "Error starting logger (Cannot start logger as logger already started and is counting "
-                           "down the start delay)");
+                           "down the start delay)\r\rLogger " + logger);
     EXPECT_EQ(Errors()[1], "Unable to reuse logger (Cannot reuse logger as logger is not \"Stopped\")");
     EXPECT_EQ(presenter.Requests[1].HelpContext, ModeChangeHelp::ReuseStartDelay);
     EXPECT_EQ(facade->LastResultCode(), 101);
     EXPECT_EQ(SimulatedJovMode(), kStartDelay);
-    EXPECT_EQ(EventLines().size(), 0);
+    // Each refusal is kept, naming the logger and what it was not.
+    const QStringList lines = EventLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("Logger " + logger + " was not started: Cannot start logger as")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("Logger " + logger + " was not re-used: Cannot reuse logger as")) << lines[1].toStdString();
 }
 
 TEST_F(ModeChangeTest, AReuseRightAfterSavingTheSameLoggerAsksNoReadQuestion)
@@ -269,10 +274,10 @@ TEST_F(ModeChangeTest, AStartWhoseInformationIsNotReadBackIsNoSuccess)
             continue;
         }
         const QString said = facade->LastResultText();
-        EXPECT_TRUE(said.contains(QStringLiteral("may have started")) ||
+        EXPECT_TRUE(said.contains(QStringLiteral("may have been started")) ||
                     said.contains(QStringLiteral("could not be read back")))
             << said.toStdString();
-        confirmedButNotReadBack = confirmedButNotReadBack || said.startsWith(QStringLiteral("Logger started, but"));
+        confirmedButNotReadBack = confirmedButNotReadBack || said.contains(QStringLiteral(" was started, but"));
     }
     EXPECT_TRUE(confirmedButNotReadBack);
 }

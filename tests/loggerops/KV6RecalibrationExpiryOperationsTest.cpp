@@ -51,7 +51,7 @@ TEST_F(RecalCheckTest, AnExpiredCalibrationStopsStartAndReuse)
 {
     ProgramExpiry(-1.0);
     ASSERT_EQ(facade->GetRecalExpiryStatus(), RecalExpiry::Expired);
-    EXPECT_FALSE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade));
+    EXPECT_FALSE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade, LoggerNamedBy(*facade)));
     EXPECT_EQ(facade->LastResultCode(), kCalibrationPeriodExpired);
     EXPECT_FALSE(CheckForRecalExpiryOnReuseLogger(QStringLiteral("DoReuseLogger"), *facade));
     const QStringList errors = Errors();
@@ -69,8 +69,8 @@ TEST_F(RecalCheckTest, AnExpiryWithinThreeWeeksAsksAndCancelStops)
     ProgramExpiry(10.0);
     ASSERT_EQ(facade->GetRecalExpiryStatus(), RecalExpiry::Warning);
     presenter.Answers = {{mrCancel, false}, {mrOk, false}, {mrCancel, false}};
-    EXPECT_FALSE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade));
-    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade));
+    EXPECT_FALSE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade, LoggerNamedBy(*facade)));
+    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade, LoggerNamedBy(*facade)));
     EXPECT_FALSE(CheckForRecalExpiryOnReuseLogger(QStringLiteral("DoReuseLogger"), *facade));
     ASSERT_EQ(presenter.Requests.size(), 3u);
     EXPECT_TRUE(presenter.Requests[0].Text.startsWith("This logger's calibration expires in "));
@@ -88,12 +88,12 @@ TEST_F(RecalCheckTest, TheReminderWithinThePeriodCanBeSwitchedOff)
     EXPECT_TRUE(presenter.Requests.empty());
 
     presenter.Answers = {{mrOk, true}};  // "Don't tell me about this again." ticked
-    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade));
+    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade, LoggerNamedBy(*facade)));
     ASSERT_EQ(presenter.Requests.size(), 1u);
     EXPECT_EQ(presenter.Requests[0].CheckBoxText, "Don't tell me about this again.");
     EXPECT_FALSE(GlobalSettings().Prompts.RecalibrateLogger);
 
-    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade));
+    EXPECT_TRUE(CheckForRecalExpiryOnStartLogger(QStringLiteral("DoStartLogger"), *facade, LoggerNamedBy(*facade)));
     EXPECT_EQ(presenter.Requests.size(), 1u) << "not asked again";
     EXPECT_EQ(facade->LastResultCode(), KV6Result::OK) << "the logger was woken again";
 }

@@ -1,10 +1,14 @@
-// The command line's logger routes (/READ /SAVE /REUSE /START, and /STOP) with another logger put
+// The command line's logger routes (/READ /SAVE /REUSE /START, /STOP, and /READ /SAVE /REUSE of a
+// logger still logging, whose re-use makes its own stop) with another logger put
 // in the reader after each of the route's exchanges in turn (for good, or the first put back a few
 // exchanges later), or with the answer to each exchange lost or held back until the program is on
 // its next request. Afterwards both loggers are queried:
 // no logger but the one identified was changed (its mode, samples or period; unless the run names
 // it), no file holds another logger's samples, the first logger is in the state the run's result and
-// lines say, no line tells a logger in a state it is not in, and no logger logs at period 0. The actions run in this process, so that each case costs its exchanges alone.
+// lines say, no line tells a logger in a state it is not in, and no logger logs at period 0. Each
+// logger has one account: standard error and the event log tell one state of it, the state its
+// query shows, with the figures it holds. The actions run in this process, so that each case costs
+// its exchanges alone.
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
 #include "datawindow/KV6DataWindowHost.h"
@@ -23,6 +27,8 @@
 #include "platform/ComPortMapping.h"
 #include "settings/ProgramSettings.h"
 #include "shell/CommandLineActions.h"
+#include "support/EveryExchangeHarness.h"
+#include "support/LoggerAccountChecks.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 
@@ -52,7 +58,7 @@ constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
 constexpr int kRouteFirstPeriodSeconds = 60;  // the simulator's own
 constexpr int kRouteSecondPeriodSeconds = 120;
 
-enum class TRoute { ReadSaveReuseStart, Stop };
+enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging };
 
 constexpr std::int64_t kAnswerLost = -1;
 constexpr std::int64_t kAnswerLate = -2;
@@ -111,6 +117,9 @@ struct TOutcome {
     bool failed = false;
     QString lines;
     QString saved;
+    // What standard error shows (the start-up log's lines and the messages) and the event log, apart.
+    QString standardError;
+    QString eventLog;
 };
 
 class CommandLineEveryExchange : public testing::TestWithParam<TRouteCase> {
@@ -172,7 +181,7 @@ protected:
     TOutcome Run(const TRouteCase& c, const sim::TSimExchangeFaults& faults, int number)
     {
         EndRun();
-        const bool logging = c.route == TRoute::Stop;
+        const bool logging = c.route != TRoute::ReadSaveReuseStart;
         Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{
             RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)});
         EXPECT_TRUE(Line->Start());
@@ -196,7 +205,8 @@ protected:
             options.Stop = true;
         } else {
             outcome.saved = Folder.filePath(QStringLiteral("run-%1.kvx").arg(number));
-            options.Read = options.Save = options.Reuse = options.Start = true;
+            options.Read = options.Save = options.Reuse = true;
+            options.Start = c.route == TRoute::ReadSaveReuseStart;
             options.SaveName = outcome.saved;
         }
         Line->ArmExchangeFaults(faults, 1);
@@ -204,14 +214,17 @@ protected:
         actions.Run();
         outcome.failed = actions.AnyFailed();
         EndRun();
-        outcome.lines = Collector.Lines.join(QLatin1Char('\n'));
+        // A run without a display writes its messages to standard error beside the start-up log.
+        outcome.standardError = Collector.Lines.join(QLatin1Char('\n'));
         for (const TMessageRequest& request : Presenter.Requests)
-            outcome.lines += QLatin1Char('\n') + request.Text;
+            outcome.standardError += QLatin1Char('\n') + request.Text;
+        outcome.lines = outcome.standardError;
         for (const QFileInfo& file : QDir(Folder.path()).entryInfoList({events + QLatin1Char('*')}, QDir::Files)) {
             QFile log(file.filePath());
             if (log.open(QIODevice::ReadOnly))
-                outcome.lines += QLatin1Char('\n') + QString::fromUtf8(log.readAll());
+                outcome.eventLog += QString::fromUtf8(log.readAll());
         }
+        outcome.lines += QLatin1Char('\n') + outcome.eventLog;
         return outcome;
     }
 
@@ -220,6 +233,7 @@ protected:
         TKV6LoggerMode mode = KV6LoggerMode::Unknown;
         int samples = -1;
         TDateTime period = 0;
+        TKV6LoggerDataSet information;
     };
     TQueried Query(const TRouteCase& c, int unit)
     {
@@ -234,7 +248,8 @@ protected:
         reader.IDLoggerClassTypeVersionSerialNumberLocked();
         reader.ReadKernelInformation();
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod()};
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(), {}};
+        EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         Line->Stop();
         return queried;
@@ -277,7 +292,8 @@ void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode m
         says(QStringLiteral("Logger %1 was started")) || says(QStringLiteral("Logger %1 was re-used, programmed and started"))) {
         EXPECT_TRUE(Started(mode)) << "told started: " << int(mode) << "\n" << why;
     }
-    if (says(QStringLiteral("Logger stopped: %1")) || says(QStringLiteral("Logger %1 was stopped"))) {
+    const bool reusedAfter = says(QStringLiteral("Logger reused: %1")) || says(QStringLiteral("Logger %1 may have been re-used"));
+    if ((says(QStringLiteral("Logger stopped: %1")) || says(QStringLiteral("Logger %1 was stopped"))) && !reusedAfter) {
         EXPECT_EQ(mode, KV6LoggerMode::Stopped) << "told stopped\n" << why;
     }
     if (says(QStringLiteral("Logger reused: %1")) || says(QStringLiteral("Logger %1 was re-used"))) {
@@ -289,7 +305,7 @@ void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode m
         EXPECT_FALSE(Started(mode)) << "told not started\n" << why;
     }
     if (says(QStringLiteral("Logger %1 was not re-used"))) {
-        EXPECT_TRUE(untouched) << "told not re-used\n" << why;
+        EXPECT_TRUE(untouched || mode != KV6LoggerMode::Ready) << "told not re-used\n" << why;
     }
 }
 
@@ -301,10 +317,13 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     EXPECT_FALSE(o.lines.contains(kNoPassPhraseDialog)) << "a pass phrase was asked for on a logger without one\n"
                                                         << why;
     const bool stopRoute = c.route == TRoute::Stop;
+    const bool reuseLogging = c.route == TRoute::ReuseLogging;
+    const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
+    test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
     const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};
     const int periods[] = {kRouteFirstPeriodSeconds, kRouteSecondPeriodSeconds};
-    const TKV6LoggerMode before = stopRoute ? KV6LoggerMode::Logging : KV6LoggerMode::Stopped;
+    const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
     bool otherChanged = false;
@@ -330,10 +349,11 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         SCOPED_TRACE(testing::Message() << "logger " << serials[unit]);
         const QString logger = LoggerSerialNumberText(serials[unit]);
         const TQueried q = Query(c, unit);
+        test::ExpectOneAccountOfLogger(told, {serials[unit], before, q.information});
         if (Started(q.mode)) {
             EXPECT_GT(q.period, 0.5 * kRouteSecond1) << "logs at period 0\n" << why;
         }
-        const bool untouched = q.mode == before && (stopRoute || q.samples == samples[unit]) &&
+        const bool untouched = q.mode == before && (before == KV6LoggerMode::Logging || q.samples == samples[unit]) &&
                                std::abs(q.period - periods[unit] * kRouteSecond1) < 0.5 * kRouteSecond1;
         ExpectClaimsHold(o, logger, q.mode, untouched);
         if (untouched)
@@ -343,6 +363,8 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         if (!o.failed) {
             if (stopRoute) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
+            } else if (reuseLogging) {
+                EXPECT_EQ(q.mode, KV6LoggerMode::Ready) << why;
             } else {
                 EXPECT_TRUE(Started(q.mode)) << int(q.mode) << "\n" << why;
             }
@@ -357,7 +379,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
                     return true;
             return false;
         };
-        if (stopRoute || q.mode == KV6LoggerMode::Stopped) {
+        if (q.mode == KV6LoggerMode::Stopped) {
             EXPECT_TRUE(told({"was stopped", "may have been stopped"})) << int(q.mode) << "\n" << why;
         } else if (Started(q.mode)) {
             EXPECT_TRUE(told({"was started", "may have been started", "was re-used and started"})) << why;
@@ -388,7 +410,8 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
     QElapsedTimer took;
     took.start();
     int othersChanged = 0;
-    for (std::int64_t n = 1 + c.part; n <= exchanges; n += c.parts) {
+    const auto [from, to] = test::ExchangesToRun(exchanges);
+    for (std::int64_t n = from + c.part; n <= to; n += c.parts) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         sim::TSimExchangeFaults faults;
         if (c.backAfter == kAnswerLost) {
@@ -467,9 +490,27 @@ std::vector<TRouteCase> LateAnswerCases()
     return cases;
 }
 
+// The re-use of a logger still logging, which stops it first: each kind and family in two parts.
+std::vector<TRouteCase> ReuseLoggingCases()
+{
+    std::vector<TRouteCase> cases;
+    for (const auto& [name, model] : {std::pair{"Jov3a", sim::TSimModel::Jov3a}, std::pair{"Orvo", sim::TSimModel::Orvo},
+                                      std::pair{"Pavo", sim::TSimModel::Pavo}}) {
+        for (int part = 0; part < 2; ++part) {
+            const std::string of = std::to_string(part + 1) + "of2";
+            cases.push_back({std::string("ReuseLogging") + name + "Swap" + of, TRoute::ReuseLogging, model, 0, part, 2});
+            cases.push_back(
+                {std::string("ReuseLogging") + name + "Lost" + of, TRoute::ReuseLogging, model, kAnswerLost, part, 2});
+        }
+    }
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(LateAnswers, CommandLineEveryExchange, testing::ValuesIn(LateAnswerCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ReuseLogging, CommandLineEveryExchange, testing::ValuesIn(ReuseLoggingCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 
 }  // namespace

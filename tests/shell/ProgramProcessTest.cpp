@@ -1125,8 +1125,8 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             } else if (loggerStarted) {
                 // Either the start's own answer was lost, or the start was confirmed and what was
                 // lost is the information read after it: both lines say to look at the logger.
-                EXPECT_TRUE(said.contains(QStringLiteral("Logger may have started")) ||
-                            said.contains(QStringLiteral("Logger started, but its information could not be read back")))
+                EXPECT_TRUE(said.contains(QStringLiteral(" may have been started")) ||
+                            said.contains(QStringLiteral(" was started, but its information could not be read back")))
                     << said.toStdString();
             }
             line.Stop();
@@ -1154,10 +1154,12 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     line.SetFaults({.drop = 1.0});
     ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->ExitCode(), 1);
-    EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger may have started"))) << run->ErrorOutput().toStdString();
-    EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Logger may have started"))) << run->StartupLog().toStdString();
+    EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger ?4100901 may have been started")))
+        << run->ErrorOutput().toStdString();
+    EXPECT_TRUE(run->StartupLog().contains(QStringLiteral("Logger ?4100901 may have been started")))
+        << run->StartupLog().toStdString();
     // Named in the event log too, as the logger to query.
-    EXPECT_TRUE(run->EventLog().contains(QStringLiteral("Logger ?4100901 may have started"))) << run->EventLog().toStdString();
+    EXPECT_TRUE(run->EventLog().contains(QStringLiteral("Logger ?4100901 may have been started"))) << run->EventLog().toStdString();
     line.SetFaults({});
     EXPECT_EQ(line.Mode(0), 1);
     line.Stop();
@@ -1444,7 +1446,7 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         EXPECT_EQ(line.Mode(0), kReady) << said.toStdString();
         EXPECT_EQ(run->ExitCode(), c.ExitCode) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Error reusing logger"))) << said.toStdString();
-        EXPECT_EQ(said.contains(QStringLiteral("Logger may have been re-used")), c.ExitCode != 0) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral(" may have been re-used")), c.ExitCode != 0) << said.toStdString();
         line.Stop();
     }
 }

@@ -56,6 +56,11 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
     case Mode::Ready:
         if (WaitsForItsStartDate(d) && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
             return {QStringLiteral("Start at time and date"), startAt, orange, 5, kGlyphLogger};
+        // A Jov whose re-use was cut short before its period was written would log at every tick.
+        if (d.SamplePeriod <= 0 && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
+            return {QStringLiteral("Not ready"),
+                    QStringLiteral("Logger has no sample period: re-use it or program it before use"), orange, 4,
+                    kGlyphLogger};
         return {QStringLiteral("Ready"), QStringLiteral("Logger is ready to be started"), QColor(0, 128, 0), 4,
                 kGlyphLogger};
     case Mode::StartDelay:

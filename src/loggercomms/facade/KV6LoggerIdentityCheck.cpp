@@ -57,6 +57,11 @@ bool IsSameLoggerUnit(const TLoggerIdentity& a, const TLoggerIdentity& b)
     return a.serialNumber == b.serialNumber && family != TLoggerFamily::Unknown && family == FamilyOf(b.loggerClass);
 }
 
+bool LoggerIdentified(const TLoggerIdentity& identity)
+{
+    return FamilyOf(identity.loggerClass) != TLoggerFamily::Unknown;
+}
+
 QString LoggerIdentityText(const TLoggerIdentity& identity)
 {
     const QString serial = LoggerSerialNumberText(identity.serialNumber);

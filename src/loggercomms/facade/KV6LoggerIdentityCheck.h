@@ -38,6 +38,8 @@ TLoggerIdentity LoggerNamedBy(const TKV6LoggerInterface& facade);
 // numbers are unique within a family only; the Jov models share one family. The one comparison of
 // loggers: every check of "the same logger" comes down to it.
 bool IsSameLoggerUnit(const TLoggerIdentity& a, const TLoggerIdentity& b);
+// Whether the identity names a logger of a family the program knows: one it identified.
+bool LoggerIdentified(const TLoggerIdentity& identity);
 // "Jov3a ?1400071": the family's model as the interface names it and the serial number.
 QString LoggerIdentityText(const TLoggerIdentity& identity);
 // Whether `a` and `b` are one trip of one logger: the same logger unit and the same start, whatever

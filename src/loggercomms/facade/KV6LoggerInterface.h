@@ -7,6 +7,8 @@
 // replace it). Nothing here raises; callers stop at the first result that is not 0.
 
 #include "foundation/VersionUtilities.h"
+#include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/facade/KV6LoggerAccount.h"
 #include "loggercomms/facade/KV6LoggerInterfaceDefaults.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
@@ -174,13 +176,17 @@ public:
     // The commands that change a logger act only on the logger `serialNumber`: its serial number
     // is read as the last exchange before the command, and again after it. A logger in the reader
     // in its place is left as it is; one found there after the command is named as changed in its
-    // place, or the logger meant as changed and taken out. Both give kNotTheLoggerRead.
+    // place, or the logger meant as changed and taken out. Both give kNotTheLoggerRead. Each ends in
+    // LastAccount(), whose sentence is the result's text where the result is not plain.
     void StartLogger(std::uint32_t serialNumber);
     void StopLogger(std::uint32_t serialNumber);
+    // A Jov left Ready without a sample period (a re-use cut short) is re-used again, not refused.
     void ReuseLogger(std::uint32_t serialNumber);
-    // Why the last re-use, which took, left the logger's start at a date switched on (so its next
-    // start would wait for the spent date's span); empty when it did not.
-    const QString& StartDateKeptByReuse() const { return startDateKeptByReuse_; }
+    // What the last start, stop or re-use did to the logger it was given and to any other it met,
+    // or how the last read met another logger (kNotTheLoggerRead); the facade fills all but what
+    // the caller reads back and keeps.
+    const TLoggerAccount& LastAccount() const { return lastAccount_; }
+    // False with the result saying why: the logger's refusal (PassPhraseRefusal) or the line's failure.
     bool SubmitPassPhrase(const QString& phrase);
     bool LoggerHasNoPassPhrase();
     void ChangePassPhrase(const QString& current, const QString& next);
@@ -382,27 +388,42 @@ private:
     bool StartTimeTooSoon() const;
     bool ForgetTheSpentStartDate();
     void LogWriting(const QString& name, bool trailingBlank = true) const;
-    // The serial number read as the last exchange before a command: false, with kNotTheLoggerRead
-    // or the read's failure, for another logger or none.
-    bool SameSerialNumberOK(std::uint32_t serialNumber, const QString& context);
-    void TellCommandUnconfirmed(std::uint32_t serialNumber, const QString& context, const QString& change);
-    bool CommandCheckedOK(std::uint32_t serialNumber, const QString& context, const QString& change,
-                          std::initializer_list<TKV6LoggerMode> reached, const std::function<void()>& send);
-    bool SamplePeriodSetOK(std::uint32_t serialNumber, const QString& context, bool reused);
+    // A command's account: begun for the logger meant, ended not done with the result as its reason,
+    // or ended with `code` and the account's sentence as the result.
+    void BeginCommand(TLoggerAction action, std::uint32_t serialNumber);
+    QString ResultReason() const;
+    void CommandNotDone();
+    void TellAccount(TKV6InterfaceResult code, TActionOutcome outcome);
+    void MetAnotherLogger(TOtherLoggerMet when, std::uint32_t serialNumber);
+    void MetAnotherLogger(TLoggerAccount& account, TOtherLoggerMet when, std::uint32_t serialNumber) const;
+    // The serial number read as the last exchange before a command (or a write, told by an account
+    // of its own): false, with kNotTheLoggerRead or the read's failure, for another logger or none.
+    bool SameSerialNumberOK(std::uint32_t serialNumber);
+    bool SameSerialNumberOK(std::uint32_t serialNumber, TLoggerAccount& account);
+    // A parameter write's check of the logger it writes to.
+    bool WriteTargetAnswersOK(std::uint32_t serialNumber);
+    void TellCommandUnconfirmed();
+    bool CommandCheckedOK(std::uint32_t serialNumber, std::initializer_list<TKV6LoggerMode> reached,
+                          const std::function<void()>& send);
+    bool SamplePeriodSetOK(bool reused);
+    bool ModeReachedOK(std::initializer_list<TKV6LoggerMode> reached, TKV6InterfaceResult failed);
+    bool ReuseRefusedOK();
+    bool JovReuseEndedOK(std::uint32_t serialNumber, TDateTime period, TDateTime delay);
     // The serial number and mode read after a command the logger acknowledged: false, with
     // kNotTheLoggerRead naming the logger found, when it is not `serialNumber`.
-    bool CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context, const QString& change,
-                                std::initializer_list<TKV6LoggerMode> reached);
+    bool CommandReachedLoggerOK(std::uint32_t serialNumber, std::initializer_list<TKV6LoggerMode> reached);
     // Sends a command that changes the logger's mode (`send`, one try on the line). An answer lost
     // or damaged may follow a command the logger took before it was taken out: the command goes
     // again only to the logger `serialNumber`, and only while it has not taken it (its mode is not
     // one of `reached`); another logger in the reader is left as it is, with kNotTheLoggerRead.
-    bool ModeCommandOK(std::uint32_t serialNumber, const QString& context, const QString& change,
-                       std::initializer_list<TKV6LoggerMode> reached, const std::function<void()>& send);
+    bool ModeCommandOK(std::uint32_t serialNumber, std::initializer_list<TKV6LoggerMode> reached,
+                       const std::function<void()>& send);
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
     void ReadIdentity();
-    bool SameLoggerThroughoutOK(const QString& context, std::uint32_t first, std::uint32_t during);
+    bool SameLoggerThroughoutOK(std::uint32_t first, std::uint32_t during, bool tripRead);
+    // A read of logger `first` met logger `other`: kNotTheLoggerRead told by the account.
+    void TellReadMetAnother(std::uint32_t first, std::uint32_t other, bool tripRead);
     bool TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6LoggerMode modeRead);
     void WriteStartDelayOrStartTimeAsSet();
     void WriteParameterSteps(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded);
@@ -473,7 +494,7 @@ private:
     QString lastResultText_;
     TKV6InterfaceResult lastErrorCode_ = KV6Result::UnknownError;
     QString lastErrorText_;
-    QString startDateKeptByReuse_;
+    TLoggerAccount lastAccount_;
     TVersionNumber currentFirmwareVersion_;
     // Declared so that the port goes first, then the Jov, Pavo and Orvo engines.
     std::unique_ptr<TKV6OrvoLoggerInterface> orvo_;

@@ -1,15 +1,13 @@
-// Facade operations that talk to the logger: the state checks the facade makes itself, and the
-// transition checks after start, stop and re-use (a command the logger acknowledged but did not
-// carry out is still a failure).
+// Facade operations that talk to the logger: the kernel and sample reads under one identity, the
+// pass phrases, conversions and the pending values of a start at a date.
 
 #include "foundation/HiResTimers.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggercomms/facade/KV6LoggerInterfaceLink.h"
 #include "loggermodel/KV6SerialNumbers.h"
 
 #include <QElapsedTimer>
-
-#include <algorithm>
 
 namespace kvw {
 
@@ -22,49 +20,6 @@ THiResTimer& ReadKernelTimer()
 }
 
 constexpr TKV6InterfaceResult kSamplesNeedLoggingOrStopped = 97;
-constexpr TKV6InterfaceResult kStartRefusedStartDelay = 93;
-constexpr TKV6InterfaceResult kStartRefusedLogging = 94;
-constexpr TKV6InterfaceResult kStartRefusedStopped = 95;
-constexpr TKV6InterfaceResult kStopRefusedStartDelay = 98;
-constexpr TKV6InterfaceResult kStopRefusedStopped = 99;
-constexpr TKV6InterfaceResult kStopRefusedReady = 100;
-constexpr TKV6InterfaceResult kReuseRefusedStartDelay = 101;
-constexpr TKV6InterfaceResult kReuseRefusedReady = 102;
-constexpr TKV6InterfaceResult kFailedToStart = 104;
-constexpr TKV6InterfaceResult kFailedToStop = 105;
-constexpr TKV6InterfaceResult kFailedToReuse = 106;
-
-struct TRefusal
-{
-    TKV6LoggerMode mode;
-    TKV6InterfaceResult code;
-};
-
-// The code refusing an operation in the mode of the last status read; 0 when allowed.
-TKV6InterfaceResult Refusal(std::initializer_list<TRefusal> table, TKV6LoggerMode mode)
-{
-    for (const TRefusal& r : table)
-        if (r.mode == mode)
-            return r.code;
-    return KV6Result::OK;
-}
-
-// Results of a command whose answer the line lost or damaged: the logger may have taken it.
-bool AnswerLost(TKV6InterfaceResult result)
-{
-    return result == OrvoResult::BadCRCInCommand || result == KV6Result::NoResponse ||
-           result == KV6Result::PartResponse || result == KV6Result::BadCRCInResponse ||
-           result == OrvoResult::WrongDataLength || result == OrvoResult::SendCommandError;
-}
-
-// An identity read the line damaged is asked again: the check is about the logger, not the line.
-// A Jov's engine asks each read again itself.
-constexpr int kIdentityReadAttempts = 3;
-
-int IdentityReadAttempts(TKV6LoggerClass loggerClass)
-{
-    return loggerClass == KV6LoggerClass::Orvo || loggerClass == KV6LoggerClass::Pavo ? kIdentityReadAttempts : 1;
-}
 
 } // namespace
 
@@ -82,7 +37,7 @@ void TKV6LoggerInterface::ReadIdentity()
 void TKV6LoggerInterface::ReadKernelInformation()
 {
     THiResTimerScope timing(ReadKernelTimer());
-    const bool identified = IsClassFound(loggerClass_);
+    const bool identified = LoggerIdentified(LoggerNamedBy(*this));
     std::uint32_t before = 0;
     if (identified) {
         ReadIdentity();
@@ -94,10 +49,13 @@ void TKV6LoggerInterface::ReadKernelInformation()
                              [](auto& e) { e.ReadKernelInformation(); }});
     NoteParametersRead();
     if (identified && lastResultCode_ == KV6Result::OK)
-        SameLoggerThroughoutOK(QStringLiteral("ReadKernelInformation"), before, GetSerialNumber());
+        SameLoggerThroughoutOK(before, GetSerialNumber(), false);
 }
 
-bool TKV6LoggerInterface::SameLoggerThroughoutOK(const QString& context, std::uint32_t first, std::uint32_t during)
+// A kernel read changes nothing, whichever logger answered: the logger identified was left as it is.
+// A trip read of two loggers is not kept.
+bool TKV6LoggerInterface::SameLoggerThroughoutOK(std::uint32_t first, std::uint32_t during,
+                                                 bool tripRead)
 {
     ReadIdentity();
     if (lastResultCode_ != KV6Result::OK)
@@ -105,11 +63,17 @@ bool TKV6LoggerInterface::SameLoggerThroughoutOK(const QString& context, std::ui
     const std::uint32_t last = GetSerialNumber();
     if (during == first && last == first)
         return true;
-    SetLoggerError(context, kNotTheLoggerRead,
-                   QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
-                       .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(first),
-                            LoggerSerialNumberText(during != first ? during : last)));
+    TellReadMetAnother(first, during != first ? during : last, tripRead);
     return false;
+}
+
+void TKV6LoggerInterface::TellReadMetAnother(std::uint32_t first, std::uint32_t other, bool tripRead)
+{
+    lastAccount_ = {};
+    lastAccount_.logger = {.serialNumber = first, .loggerClass = loggerClass_, .tripKnown = false};
+    lastAccount_.reason = ResultText(kNotTheLoggerRead);
+    MetAnotherLogger(tripRead ? TOtherLoggerMet::DuringRead : TOtherLoggerMet::Before, other);
+    TellAccount(kNotTheLoggerRead, TActionOutcome::NotDone);
 }
 
 void TKV6LoggerInterface::ReadLoggerMode()
@@ -195,10 +159,7 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
                           [&](auto& e) { e.ReadLoggerSamples(watched, argument); }});
     TakeEngineResult();
     if (changedTo != 0) {
-        SetLoggerError(QStringLiteral("ReadLoggerSamples"), kNotTheLoggerRead,
-                       QStringLiteral("%1 (logger %2 read, logger %3 in the reader)")
-                           .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(serialNumber),
-                                LoggerSerialNumberText(changedTo)));
+        TellReadMetAnother(serialNumber, changedTo, true);
     } else if (checkFailure != KV6Result::OK) {
         SetLoggerError(QStringLiteral("ReadLoggerSamples"), checkFailure, checkFailureText);
     } else if (lastResultCode_ == KV6Result::OK) {
@@ -225,10 +186,8 @@ bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6
     if (lastResultCode_ != KV6Result::OK)
         return false;
     if (same)
-        return SameLoggerThroughoutOK(QStringLiteral("ReadLoggerSamples"), serialNumber, serialNumber);
-    SetLoggerError(QStringLiteral("ReadLoggerSamples"), kNotTheLoggerRead,
-                   QStringLiteral("%1 (logger %2 read: its trip changed during the read)")
-                       .arg(LoggerChangedDuringReadText(), LoggerSerialNumberText(serialNumber)));
+        return SameLoggerThroughoutOK(serialNumber, serialNumber, true);
+    TellReadMetAnother(serialNumber, serialNumber, true);  // itself, with another trip
     return false;
 }
 
@@ -257,266 +216,16 @@ void TKV6LoggerInterface::ReadLoggerSamplesNoDump(const TLoggerReadProgressProc&
     ReadLoggerSamples(progress, argument, QString(), count, 0);
 }
 
-bool TKV6LoggerInterface::SameSerialNumberOK(std::uint32_t serialNumber, const QString& context)
-{
-    ReadSerialNumber();
-    if (lastResultCode_ != KV6Result::OK)
-        return false;
-    if (GetSerialNumber() == serialNumber)
-        return true;
-    SetLoggerError(context, kNotTheLoggerRead,
-                   QStringLiteral("%1 (logger %2 identified, logger %3 in the reader)")
-                       .arg(NotTheLoggerReadText(), LoggerSerialNumberText(serialNumber), GetSerialNumberText()));
-    return false;
-}
-
-// A Jov keeps its period in memory the program writes after a re-use: one whose period reads 0
-// would log a sample at every tick of its counter.
-bool TKV6LoggerInterface::SamplePeriodSetOK(std::uint32_t serialNumber, const QString& context, bool reused)
-{
-    if (loggerClass_ != KV6LoggerClass::Jov1Jov3 && loggerClass_ != KV6LoggerClass::Jov3a)
-        return true;
-    SetResultUnknown();
-    bool unset = false;
-    Tell(TEngineOverloads{[&unset](TKV6Jov1Jov3LoggerInterface& e) {
-                              e.ReadSamplePeriod();
-                              unset = e.ResultCode() == KV6Result::OK && e.GetSamplePeriod() <= 0;
-                          },
-                          [](auto&) {}});
-    TakeEngineResult();
-    if (lastResultCode_ != KV6Result::OK) {
-        // After a re-use the logger's state is known only as far as that.
-        if (reused)
-            TellCommandUnconfirmed(serialNumber, context, QStringLiteral("re-used"));
-        return false;
-    }
-    if (!unset)
-        return true;
-    const QString logger = LoggerSerialNumberText(serialNumber);
-    if (reused)
-        SetLoggerError(context, kFailedToReuse,
-                       QStringLiteral("Logger %1 was re-used but its sample period could not be set: it is not ready "
-                                      "for use")
-                           .arg(logger));
-    else
-        SetLoggerError(context, kFailedToStart,
-                       QStringLiteral("Logger %1 has no sample period set and was not started: it is not ready for use")
-                           .arg(logger));
-    return false;
-}
-
-// The mode read after a command is the logger's only when the same serial number comes before and
-// after it.
-bool TKV6LoggerInterface::CommandReachedLoggerOK(std::uint32_t serialNumber, const QString& context,
-                                                 const QString& change, std::initializer_list<TKV6LoggerMode> reached)
-{
-    ReadSerialNumber();
-    if (lastResultCode_ != KV6Result::OK)
-        return false;
-    const std::uint32_t before = GetSerialNumber();
-    ReadLoggerMode();
-    if (lastResultCode_ != KV6Result::OK)
-        return false;
-    ReadSerialNumber();
-    if (lastResultCode_ != KV6Result::OK)
-        return false;
-    const std::uint32_t after = GetSerialNumber();
-    if (before == serialNumber && after == serialNumber)
-        return true;
-    const std::uint32_t found = before != serialNumber ? before : after;
-    if (before != after) {
-        // The loggers changed places around the command: either may have taken it.
-        SetLoggerError(context, kNotTheLoggerRead,
-                       QStringLiteral("Logger %1 may have been %2, or logger %3 in its place: the loggers were "
-                                      "swapped around the command. Query both loggers before starting or re-using "
-                                      "them.")
-                           .arg(LoggerSerialNumberText(serialNumber), change, LoggerSerialNumberText(found)));
-        return false;
-    }
-    // Only a mode read between two answers of that same logger is its own.
-    const bool changed = std::find(reached.begin(), reached.end(), GetLoggerMode()) != reached.end();
-    SetLoggerError(context, kNotTheLoggerRead, OtherLoggerAfterCommandText(change, serialNumber, found, changed));
-    return false;
-}
-
-namespace {
-
-constexpr int kModeCommandAttempts = 3;
-
-}  // namespace
-
-bool TKV6LoggerInterface::ModeCommandOK(std::uint32_t serialNumber, const QString& context, const QString& change,
-                                        std::initializer_list<TKV6LoggerMode> reached,
-                                        const std::function<void()>& send)
-{
-    // A Jov's engine finishes a re-use with writes a lost answer leaves undone: its command is told
-    // as it came, as the Jov's engine never sent one again.
-    const bool jov = loggerClass_ != KV6LoggerClass::Orvo && loggerClass_ != KV6LoggerClass::Pavo;
-    const int attempts = jov ? 1 : kModeCommandAttempts;
-    for (int attempt = 1;; ++attempt) {
-        send();
-        if (lastResultCode_ == KV6Result::OK)
-            return true;
-        if (!AnswerLost(lastResultCode_) || attempt >= attempts)
-            return false;
-        ReadSerialNumber();
-        if (lastResultCode_ != KV6Result::OK)
-            return false;
-        if (GetSerialNumber() != serialNumber) {
-            SetLoggerError(context, kNotTheLoggerRead,
-                           OtherLoggerAfterCommandText(change, serialNumber, GetSerialNumber(), false));
-            return false;
-        }
-        ReadLoggerMode();
-        if (lastResultCode_ != KV6Result::OK)
-            return false;
-        // Taken: only its answer was lost.
-        if (std::find(reached.begin(), reached.end(), GetLoggerMode()) != reached.end())
-            return true;
-    }
-}
-
-// A command whose answer, or the checks after it, the line lost may have been taken: the failure
-// names the logger and the state it may be in, never only the link's fault.
-void TKV6LoggerInterface::TellCommandUnconfirmed(std::uint32_t serialNumber, const QString& context,
-                                                 const QString& change)
-{
-    if (lastResultCode_ == KV6Result::OK || lastResultCode_ == kNotTheLoggerRead)
-        return;
-    const QString reason = lastResultText_.isEmpty() ? ResultText(lastResultCode_) : lastResultText_;
-    SetLoggerError(context, lastResultCode_,
-                   QStringLiteral("Logger %1 may have been %2, but its answer was lost (%3). Query logger %1 "
-                                  "before starting or re-using it.")
-                       .arg(LoggerSerialNumberText(serialNumber), change, reason));
-}
-
-bool TKV6LoggerInterface::CommandCheckedOK(std::uint32_t serialNumber, const QString& context, const QString& change,
-                                           std::initializer_list<TKV6LoggerMode> reached,
-                                           const std::function<void()>& send)
-{
-    if (!ModeCommandOK(serialNumber, context, change, reached, send)) {
-        if (AnswerLost(lastResultCode_))
-            TellCommandUnconfirmed(serialNumber, context, change);
-        return false;
-    }
-    if (CommandReachedLoggerOK(serialNumber, context, change, reached))
-        return true;
-    TellCommandUnconfirmed(serialNumber, context, change);
-    return false;
-}
-
-void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
-{
-    const QString context = QStringLiteral("StartLogger");
-    SetResultUnknown();
-    const TKV6InterfaceResult refused = Refusal({{KV6LoggerMode::StartDelay, kStartRefusedStartDelay},
-                                                 {KV6LoggerMode::Logging, kStartRefusedLogging},
-                                                 {KV6LoggerMode::Stopped, kStartRefusedStopped}},
-                                                GetLoggerMode());
-    if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(context, refused);
-        return;
-    }
-    if (!SameSerialNumberOK(serialNumber, context) || !SamplePeriodSetOK(serialNumber, context, false))
-        return;
-    const auto send = [this] {
-        SetResultUnknown();
-        Tell(TEngineOverloads{[this](TKV6OrvoLoggerInterface& e) {
-                                  e.StartLogger(services_.timezoneIndex(), services_.nowUTC(),
-                                                services_.utcOffsetDaysAt);
-                              },
-                              [](auto& e) { e.StartLogger(); }});
-        TakeEngineResult();
-    };
-    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("started"),
-                          {KV6LoggerMode::StartDelay, KV6LoggerMode::Logging}, send))
-        return;
-    const TKV6LoggerMode mode = GetLoggerMode();
-    if (mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging)
-        ReadStartDelayRemaining();
-    else
-        SetLoggerErrorCode(context, kFailedToStart);
-}
-
-void TKV6LoggerInterface::StopLogger(std::uint32_t serialNumber)
-{
-    const QString context = QStringLiteral("StopLogger");
-    SetResultUnknown();
-    const TKV6InterfaceResult refused = Refusal({{KV6LoggerMode::StartDelay, kStopRefusedStartDelay},
-                                                 {KV6LoggerMode::Stopped, kStopRefusedStopped},
-                                                 {KV6LoggerMode::Ready, kStopRefusedReady}},
-                                                GetLoggerMode());
-    if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(context, refused);
-        return;
-    }
-    if (!SameSerialNumberOK(serialNumber, context))
-        return;
-    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("stopped"), {KV6LoggerMode::Stopped},
-                          [this] { Operate([](auto& e) { e.StopLogger(); }); }))
-        return;
-    if (GetLoggerMode() != KV6LoggerMode::Stopped)
-        SetLoggerErrorCode(context, kFailedToStop);
-}
-
-void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
-{
-    const QString context = QStringLiteral("ReuseLogger");
-    SetResultUnknown();
-    startDateKeptByReuse_.clear();
-    const TKV6InterfaceResult refused = Refusal(
-        {{KV6LoggerMode::Ready, kReuseRefusedReady}, {KV6LoggerMode::StartDelay, kReuseRefusedStartDelay}},
-        GetLoggerMode());
-    if (refused != KV6Result::OK) {
-        SetLoggerErrorCode(context, refused);
-        return;
-    }
-    const bool atDate = GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable();
-    if (!SameSerialNumberOK(serialNumber, context))
-        return;
-    if (!CommandCheckedOK(serialNumber, context, QStringLiteral("re-used"), {KV6LoggerMode::Ready},
-                          [this] { Operate([](auto& e) { e.ReuseLogger(); }); }))
-        return;
-    if (GetLoggerMode() != KV6LoggerMode::Ready) {
-        SetLoggerErrorCode(context, kFailedToReuse);
-    } else if (SamplePeriodSetOK(serialNumber, context, true) && atDate && !ForgetTheSpentStartDate()) {
-        // Re-used all the same: the caller tells it beside the re-use.
-        startDateKeptByReuse_ =
-            QStringLiteral("The logger was re-used, but its start at a date could not be switched off (%1): set its "
-                           "start again before starting it")
-                .arg(lastResultText_.isEmpty() ? GetResultCodeText() : lastResultText_);
-        lastResultCode_ = KV6Result::OK;
-    }
-}
-
-// A logger set to start at a date keeps that switch over a re-use, and an Orvo keeps the span from
-// its programming to that date where its start delay goes: its next start, by the program or by its
-// button, would carry the last trip's date into the next one. The switch goes off with the trip;
-// a Jov's re-use has put its programmed delay back, an Orvo, whose delay was spent on the span,
-// takes the "Defaults" set's (at least the second an Orvo holds the least: a set without a delay
-// must not leave the switch on). False when the switch could not be put off.
-bool TKV6LoggerInterface::ForgetTheSpentStartDate()
-{
-    constexpr TDateTime kOrvoShortestDelay = 1.0 / 86400;
-    const bool orvo = loggerClass_ == KV6LoggerClass::Orvo;
-    const TDateTime delay =
-        orvo ? std::max(DefaultsNamedParameterSet().StartDelay, kOrvoShortestDelay) : GetStartDelay();
-    if (!SetStartOnDateTimeParameters(false, 0.0, delay))
-        return false;
-    InitialiseMemoryWriteInterface();
-    if (orvo && lastResultCode_ == KV6Result::OK)
-        WriteStartDelay();
-    if (lastResultCode_ == KV6Result::OK)
-        WriteControlFlags();
-    return lastResultCode_ == KV6Result::OK;
-}
-
 bool TKV6LoggerInterface::SubmitPassPhrase(const QString& phrase)
 {
     bool accepted = false;
     Tell([&](auto& e) { accepted = e.SubmitPassPhrase(phrase); });
+    // Why not: the logger's refusal, or an answer the line lost.
+    if (!accepted)
+        TakeEngineResult();
     return accepted;
 }
+
 
 bool TKV6LoggerInterface::LoggerHasNoPassPhrase()
 {
@@ -527,11 +236,7 @@ bool TKV6LoggerInterface::LoggerHasNoPassPhrase()
     // (an answer lost or damaged) becomes the result, so that the caller tells that the logger
     // could not be read rather than ask for a pass phrase it may not have.
     bool read = none;
-    Tell([&](auto& e) {
-        const TKV6InterfaceResult code = e.ResultCode();
-        read = read || code == KV6Result::PassphraseMismatch || code == KV6Result::AccessDenied ||
-               code == KV6Result::LoggerIsLocked;
-    });
+    Tell([&](auto& e) { read = read || PassPhraseRefusal(e.ResultCode()); });
     if (read)
         Tell([](auto& e) { e.ResetResult(); });
     else

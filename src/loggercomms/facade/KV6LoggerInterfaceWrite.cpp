@@ -121,10 +121,18 @@ void TKV6LoggerInterface::ReadFactoryResetNeeded()
     Operate([](auto& e) { e.ReadFactoryResetNeeded(); });
 }
 
+bool TKV6LoggerInterface::WriteTargetAnswersOK(std::uint32_t serialNumber)
+{
+    TLoggerAccount account;
+    account.action = TLoggerAction::Program;
+    account.logger = {.serialNumber = serialNumber, .loggerClass = loggerClass_, .tripKnown = false};
+    return SameSerialNumberOK(serialNumber, account);
+}
+
 bool TKV6LoggerInterface::SetSamplePeriodAndWrite(std::uint32_t serialNumber, TDateTime period)
 {
     const bool accepted = SetSamplePeriod(period);
-    if (accepted && SameSerialNumberOK(serialNumber, QStringLiteral("SetSamplePeriodAndWrite")))
+    if (accepted && WriteTargetAnswersOK(serialNumber))
         WriteSamplePeriod();
     return accepted;
 }
@@ -132,7 +140,7 @@ bool TKV6LoggerInterface::SetSamplePeriodAndWrite(std::uint32_t serialNumber, TD
 bool TKV6LoggerInterface::SetStartDelayAndWrite(std::uint32_t serialNumber, TDateTime delay)
 {
     const bool accepted = SetStartDelay(delay);
-    if (accepted && SameSerialNumberOK(serialNumber, QStringLiteral("SetStartDelayAndWrite")))
+    if (accepted && WriteTargetAnswersOK(serialNumber))
         WriteStartDelay();
     return accepted;
 }
@@ -199,7 +207,7 @@ bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber,
     for (std::size_t i = 0; i <= steps.size(); ++i) {
         if (lastResultCode_ != KV6Result::OK)
             return false;
-        if (!SameSerialNumberOK(serialNumber, QStringLiteral("WriteLoggerParameters"))) {
+        if (!WriteTargetAnswersOK(serialNumber)) {
             if (i > 0 && lastResultCode_ == kNotTheLoggerRead)
                 TellSwappedDuringWrite(serialNumber, GetSerialNumber());
             return false;
@@ -217,7 +225,7 @@ bool TKV6LoggerInterface::SwappedDuringWrite(std::uint32_t serialNumber)
 {
     const TKV6InterfaceResult failure = lastResultCode_;
     const QString failureText = lastResultText_;
-    if (SameSerialNumberOK(serialNumber, QStringLiteral("WriteLoggerParameters")) ||
+    if (WriteTargetAnswersOK(serialNumber) ||
         lastResultCode_ != kNotTheLoggerRead) {
         SetLoggerError(QStringLiteral("WriteLoggerParameters"), failure, failureText);
         return false;
@@ -258,7 +266,7 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
         SetLoggerErrorCode(context, kStartNotInFuture);
         return;
     }
-    if (!SameSerialNumberOK(serialNumber, context))
+    if (!WriteTargetAnswersOK(serialNumber))
         return;
     // A Jov's writes have no answer: each one asks first which logger is in the reader, so that
     // neither the set nor the parameters put back after a failure reach another logger.

@@ -219,6 +219,17 @@ public:
     // Writes let through to the guarded logger, and the logger that stopped the next one (0: none).
     int GuardedWrites() const { return guardedWrites_; }
     std::uint32_t GuardMetLogger() const { return guardMet_; }
+    // How the last re-use ended when it did not complete: the logger found in the reader after the
+    // command in place of the one meant (0: none answered, or it was the one meant), and what the
+    // writes after it could not set (empty: all set).
+    struct TReuseEnd {
+        std::uint32_t foundAfter = 0;
+        QString unset;
+    };
+    const TReuseEnd& LastReuseEnd() const { return reuseEnd_; }
+    // The period and delay a re-use cut short could not write, written to the logger `serialNumber`
+    // alone, each read back; LastReuseEnd says what is still not set.
+    void WriteReuseSettings(std::uint32_t serialNumber, TDateTime period, TDateTime delay);
     void ChangePassPhrase(const QString& current, const QString& next);
     void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
     bool HasSubmittedPassPhrase() const { return !lastSubmittedPassPhrase_.isEmpty(); }
@@ -239,8 +250,7 @@ private:
     bool LoggerIsConfigured() const;
     int LastSampleBlock() const;
     void SendStateCommand(TKV6Jov1Jov3Command command, const QString& name);
-    bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& change,
-                           const QString& what);
+    bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& what);
     bool SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found);
     bool WriteGuardOK(const QString& name);
     bool ReusedLoggerInReader(std::uint32_t serialNumber);
@@ -248,6 +258,7 @@ private:
 
     std::function<void(std::uint32_t)> settleDelay_;
     QString lastSubmittedPassPhrase_;
+    TReuseEnd reuseEnd_;
 
     std::int64_t NowMs() const { return services_.nowMs ? services_.nowMs() : LineClock().NowMs(); }
     bool Failed() const { return ResultCode() != KV6Result::OK; }

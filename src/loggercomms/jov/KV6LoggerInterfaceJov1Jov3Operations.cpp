@@ -122,9 +122,14 @@ void TKV6Jov1Jov3LoggerInterface::ReadLoggerGrade()
 {
     ReadField(JovField::LoggerGrade);
 }
+// A read that failed (no answer: a logger of another family, or none) leaves the serial number of
+// the logger identified, not the bytes of a read that never came.
 void TKV6Jov1Jov3LoggerInterface::ReadSerialNumber()
 {
+    const auto identified = FieldValue(JovField::SerialNumber);
     ReadField(JovField::SerialNumber);
+    if (ResultCode() != KV6Result::OK)
+        SetFieldValue(JovField::SerialNumber, identified);
 }
 void TKV6Jov1Jov3LoggerInterface::ReadFactoryFlags()
 {
@@ -454,6 +459,7 @@ void TKV6Jov1Jov3LoggerInterface::StopLogger()
 void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
 {
     ClearResult();
+    reuseEnd_ = {};
     const TDateTime period = GetSamplePeriod();
     const TDateTime delay = GetStartDelay();
     // The facade identified this logger just before the command.
@@ -464,6 +470,8 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
         if (ResultCode() != KV6Result::OK)
             return;
         SettleAfterCommand();
+        // From here the logger may have forgotten its period and delay, until the writes below put them back.
+        reuseEnd_.unset = QStringLiteral("sample period");
         if (!ReusedLoggerInReader(serialNumber))
             return;
         if (GetLoggerMode() == KV6LoggerMode::Ready)
@@ -471,9 +479,11 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
         // Not taken: the facade's mode check tells. A logger drops a command whose last bytes come
         // after its own short pause, and a busy computer may answer the challenge that late: the
         // same logger, still in its mode, is asked again, with its counter read afresh and, last
-        // before the command, who is in the reader.
-        if (attempt == kReuseAttempts)
+        // before the command, who is in the reader. Until then it may yet have taken it.
+        if (attempt == kReuseAttempts) {
+            reuseEnd_.unset.clear();
             return;
+        }
         JovDebugLine(QStringLiteral("**** Reuse not taken, retrying (%1) ****").arg(attempt));
         ReadJov1Jov3Key();
         if (ResultCode() != KV6Result::OK || !ReusedLoggerInReader(serialNumber))
@@ -481,36 +491,37 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
         if (GetLoggerMode() == KV6LoggerMode::Ready)
             break;
     }
-    // The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
-    // back it would log at period 0.
-    const QString change = QStringLiteral("re-used");
-    if (SetSamplePeriod(period) &&
-        !WriteAfterCommand(JovField::SamplePeriod, serialNumber, change, QStringLiteral("sample period")))
+    WriteReuseSettings(serialNumber, period, delay);
+}
+
+// The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
+// back it would log at period 0.
+void TKV6Jov1Jov3LoggerInterface::WriteReuseSettings(std::uint32_t serialNumber, TDateTime period, TDateTime delay)
+{
+    ClearResult();
+    reuseEnd_ = {.foundAfter = 0, .unset = QStringLiteral("sample period")};
+    if (SetSamplePeriod(period) && !WriteAfterCommand(JovField::SamplePeriod, serialNumber, QStringLiteral("sample period")))
         return;
-    if (SetStartDelayOK(delay) &&
-        WriteAfterCommand(JovField::StartDelay, serialNumber, change, QStringLiteral("start delay")))
-        WriteAfterCommand(JovField::SavedStartDelay, serialNumber, change, QStringLiteral("start delay"));
-    if (ResultCode() == KV6Result::OK)
+    if (SetStartDelayOK(delay) && WriteAfterCommand(JovField::StartDelay, serialNumber, QStringLiteral("start delay")))
+        WriteAfterCommand(JovField::SavedStartDelay, serialNumber, QStringLiteral("start delay"));
+    if (ResultCode() == KV6Result::OK) {
+        reuseEnd_.unset.clear();
         SetResultOK(QStringLiteral("ReuseLogger"));
+    }
 }
 
 // The re-use has no answer: whether the logger took it shows only in the logger in the reader now,
 // and in its mode.
 bool TKV6Jov1Jov3LoggerInterface::ReusedLoggerInReader(std::uint32_t serialNumber)
 {
-    const QString meant = LoggerSerialNumberText(serialNumber);
     std::uint32_t found = serialNumber;
     if (!SameLoggerForWrite(serialNumber, found)) {
-        const QString text =
-            ResultCode() != KV6Result::OK
-                ? QStringLiteral("Logger %1 may have been re-used, but no logger answered after the command (%2). "
-                                 "Query logger %1 before starting or re-using it.")
-                      .arg(meant, ResultCodeText(ResultCode()))
-                : QStringLiteral("Logger %1 may have been re-used, but logger %2 was in the reader after the command "
-                                 "and was left as it is. Query logger %1 before starting or re-using it.")
-                      .arg(meant, LoggerSerialNumberText(found));
-        SetResultWithText(QStringLiteral("ReuseLogger"), ResultCode() != KV6Result::OK ? ResultCode() : kOtherLogger,
-                          text);
+        if (ResultCode() == KV6Result::OK) {
+            reuseEnd_.foundAfter = found;
+            SetResultWithText(QStringLiteral("ReuseLogger"), kOtherLogger,
+                              QStringLiteral("Logger %1 was in the reader after the command")
+                                  .arg(LoggerSerialNumberText(found)));
+        }
         SetFieldValue(JovField::SerialNumber, serialNumber);
         return false;
     }
@@ -548,9 +559,9 @@ bool TKV6Jov1Jov3LoggerInterface::WriteGuardOK(const QString& name)
 // A write that completes a command: made only on the logger the command was for (asked before each
 // attempt), read back, and made once more when the logger did not take it. An internal write has
 // no answer, so a swapped or deaf logger shows only here. Failing, the logger is named with what it
-// still needs.
+// still needs (LastReuseEnd).
 bool TKV6Jov1Jov3LoggerInterface::WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber,
-                                                    const QString& change, const QString& what)
+                                                    const QString& what)
 {
     constexpr int kAttempts = 2;
     const auto span = FieldBytes(field);
@@ -593,12 +604,11 @@ bool TKV6Jov1Jov3LoggerInterface::WriteAfterCommand(const TJovField& field, std:
         JovDebugLine(QStringLiteral("%1 did not read back as written (attempt %2)").arg(what).arg(attempt));
     }
     std::copy(wanted.begin(), wanted.end(), FieldBytes(field).begin());
-    const QString other = found != serialNumber ? QStringLiteral(" (logger %1 was in the reader)")
-                                                      .arg(LoggerSerialNumberText(found))
-                                                : QString();
+    reuseEnd_.unset = what;
+    reuseEnd_.foundAfter = found != serialNumber ? found : 0;
     SetResultWithText(QStringLiteral("ReuseLogger"), kWriteAfterCommandFailed,
-                      QStringLiteral("Logger %1 was %2 but its %3 could not be set%4: it is not ready for use")
-                          .arg(LoggerSerialNumberText(serialNumber), change, what, other));
+                      ResultCode() != KV6Result::OK ? kvw::ResultText(ResultCode())
+                                                    : QStringLiteral("the %1 did not read back as written").arg(what));
     SetFieldValue(JovField::SerialNumber, serialNumber);
     return false;
 }

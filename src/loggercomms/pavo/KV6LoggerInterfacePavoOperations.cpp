@@ -272,7 +272,9 @@ bool TKV6PavoLoggerEngine::SubmitPassPhrase(const QString& text) {
         return false;
     }
     bool accepted = SubmitKey(PadTextWithNuls16(text));
-    if (!accepted && !PassPhraseIsBlank(text)) {
+    // Only the logger's refusal of the phrase as text calls for its digest: an answer the line lost
+    // may follow a phrase the logger took, which a digest it then refuses would hide.
+    if (!accepted && PassPhraseRefusal(Result()) && !PassPhraseIsBlank(text)) {
         std::uint8_t digest[PassPhraseDigest16Size]{};
         if (PassPhraseDigest16(text, digest))
             accepted = SubmitKey(QByteArray(reinterpret_cast<const char*>(digest), PassPhraseDigest16Size));

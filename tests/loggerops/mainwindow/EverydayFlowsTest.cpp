@@ -170,10 +170,10 @@ TEST_F(EverydayFlowsTest, AStartOnAFaultyLineIsNeverToldAsFailedWhenTheLoggerSta
                 EXPECT_TRUE(loggerStarted) << ShownText();
                 // A start whose information then could not be read back is told so, and is no
                 // success for the caller.
-                const bool readBack = Shown.filter(QStringLiteral("Error reading logger information")).isEmpty();
+                const bool readBack = Shown.filter(QStringLiteral("could not be read back")).isEmpty();
                 EXPECT_EQ(result == KV6Result::OK, readBack) << ShownText();
             } else if (loggerStarted) {
-                EXPECT_EQ(Shown.filter(QStringLiteral("The logger may have started (")).size(), 1) << ShownText();
+                EXPECT_EQ(Shown.filter(QStringLiteral(" may have been started")).size(), 1) << ShownText();
             } else {
                 EXPECT_NE(result, KV6Result::OK);
                 EXPECT_FALSE(Shown.isEmpty());
@@ -196,9 +196,12 @@ TEST_F(EverydayFlowsTest, AStartOnAFaultyLineIsNeverToldAsFailedWhenTheLoggerSta
     EXPECT_EQ(Line->Mode(0), 1);
     EXPECT_TRUE(EventLines().mid(linesBefore).filter(QStringLiteral("Logger started: ")).isEmpty());
     ASSERT_EQ(Shown.size(), 1) << ShownText();
-    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("The logger may have started ("))) << ShownText();
-    EXPECT_TRUE(Shown[0].contains(QStringLiteral("Query the logger"))) << ShownText();
-    EXPECT_TRUE(LoggerOperationsInterface()->LastResultText().startsWith(QStringLiteral("Logger may have started")));
+    // The window still shows the logger it identified, by which the message names it.
+    const QString logger = Window().DataSet().FormattedSerialNumber;
+    EXPECT_FALSE(logger.isEmpty());
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Logger %1 may have been started").arg(logger))) << ShownText();
+    EXPECT_TRUE(Shown[0].contains(QStringLiteral("Query logger %1").arg(logger))) << ShownText();
+    EXPECT_EQ(LoggerOperationsInterface()->LastResultText(), Shown[0]);
 }
 
 // Alt+R typed while a query takes its readings reaches the main window, which says that a logger

@@ -4,7 +4,10 @@
 #include "loggerops/mainwindow/LoggerJourneyFixture.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "platform/ComPortMapping.h"
 #include "support/FileDialogAnswer.h"
+#include "support/LoggerAccountChecks.h"
 #include "support/QStringPrinter.h"
 
 #include <QApplication>
@@ -71,6 +74,35 @@ protected:
         });
         Command("SaveFile");
         ASSERT_TRUE(QFileInfo::exists(file)) << ShownText();
+    }
+
+    // The logger as a reader of the test's own reads it, on the program's clock, the program's port
+    // closed.
+    TKV6LoggerDataSet Queried()
+    {
+        GlobalComPortMap().Assign(67, Line->DevicePath());
+        TKV6LoggerInterface reader;
+        TLoggerInterfaceServices clock;
+        clock.nowUTC = [this] { return NowUTC() + double(ShiftMs->load()) / 86400'000; };
+        reader.SetServices(clock);
+        reader.OpenPort(67);
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+        EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        TKV6LoggerDataSet queried;
+        EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried));
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        return queried;
+    }
+
+    // The event log's last "Logger stopped" line of logger `queried` says what the logger holds.
+    void ExpectStopRecordOf(const TKV6LoggerDataSet& queried)
+    {
+        const QStringList lines = EventLines(QStringLiteral("Logger stopped: ") + queried.FormattedSerialNumber + u';');
+        ASSERT_FALSE(lines.isEmpty()) << EventLines().join(u'\n').toStdString();
+        ExpectRecordFigures(lines.back(), queried);
+        EXPECT_FALSE(lines.back().contains(QStringLiteral(";User,;"))) << "the account is named";
     }
 
     std::atomic<std::int64_t>* ShiftMs = nullptr;
@@ -155,6 +187,61 @@ TEST_F(ReuseUnreadSamplesTest, ASampleTakenBetweenTheReadAndTheStopIsToldBeforeT
                                       "them."))
             << ShownText();
         EXPECT_EQ(EraseDefaults, std::vector<bool>{true});
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+    }
+}
+
+// A logger that takes a sample while its stop is asked about is recorded, stopped, with that sample:
+// the record's count and last sample are those a query finds, and the window shows them. So is the
+// stop a re-use makes of a logger still logging, which then holds a sample its saved trip lacks.
+TEST_F(ReuseUnreadSamplesTest, TheRecordOfAStopHoldsWhatTheLoggerHoldsAfterIt)
+{
+    for (const sim::TSimModel model : {sim::TSimModel::Jov3a, sim::TSimModel::Orvo}) {
+        SCOPED_TRACE(sim::SimModelName(model).toStdString());
+        StartOnAClockOfOurOwn(model);
+        *ShiftMs += (DelayS + 6 * PeriodS + PeriodS / 2) * 1000;  // seven samples
+        Command("QueryLogger");
+        ASSERT_EQ(Window().DataSet().SamplesLogged, 7);
+        BeforeAnswer = [this](TMessageForm& form) {
+            if (form.MessageLabel()->text().startsWith(QStringLiteral("Do you wish to stop")) ||
+                form.MessageLabel()->text().startsWith(QStringLiteral("This logger must be stopped")))
+                *ShiftMs += PeriodS * 1000;
+        };
+        Answers = {mbYes};
+        Command("StopLogger");
+        ASSERT_EQ(Line->Mode(0), 3) << ShownText();
+        const TKV6LoggerDataSet stopped = Queried();
+        EXPECT_EQ(stopped.SamplesLogged, 8);
+        EXPECT_EQ(Window().DataSet().SamplesLogged, 8) << "the Summary shows the logger as stopped";
+        ExpectStopRecordOf(stopped);
+
+        // Read and saved, started again, then stopped by a re-use that is declined once it tells of
+        // the sample taken during its question.
+        const QString file = Data.filePath(QStringLiteral("stopped-%1.kvx").arg(sim::SimModelName(model)));
+        Answers = {mbYes, mbNo};
+        Command("ReuseLogger");
+        ASSERT_EQ(Line->Mode(0), 0) << ShownText();
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Answers = {mbYes};
+        Command("StartLogger");
+        *ShiftMs += (DelayS + 4 * PeriodS + PeriodS / 2) * 1000;  // five samples
+        Command("ReadLogger");
+        ASSERT_EQ(Window().DataSet().SamplesLogged, 5);
+        SaveTo(file);
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        const qsizetype before = EventLines().size();
+        Answers = {mbYes, mbYes, mbNo};  // re-use (its trip just saved); stop it; erase the sample unsaved: no
+        Command("ReuseLogger");
+        BeforeAnswer = {};
+        ASSERT_EQ(Line->Mode(0), 3) << "stopped, not re-used: " << ShownText();
+        const TKV6LoggerDataSet reuseStopped = Queried();
+        EXPECT_EQ(reuseStopped.SamplesLogged, 6);
+        EXPECT_EQ(Window().DataSet().SamplesLogged, 6) << "the Summary shows the logger as stopped";
+        ASSERT_EQ(EventLines().mid(before).filter(QStringLiteral("Logger stopped: ")).size(), 1);
+        ExpectStopRecordOf(reuseStopped);
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
     }

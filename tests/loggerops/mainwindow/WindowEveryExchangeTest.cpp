@@ -10,6 +10,7 @@
 
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6PasswordDialog.h"
+#include "support/LoggerAccountChecks.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PacketSimFirmware.h"
 #include "settings/ProgramState.h"
@@ -67,6 +68,7 @@ struct TQueried {
     TKV6LoggerMode mode = KV6LoggerMode::Unknown;
     int samples = -1;
     TReadBack values;
+    TKV6LoggerDataSet information;
 };
 
 TKV6LoggerClass ClassOf(const Family& family)
@@ -238,6 +240,7 @@ protected:
         r.alarmDelay = reader.GetAlarmDelay(1);
         r.loopOverwrite = reader.GetLoopOverwrite();
         r.startWithButton = reader.GetStartWithButton();
+        EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), q.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         return q;
     }
@@ -290,6 +293,7 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
     const std::uint32_t serials[] = {kFirst, kSecond};
     const bool parameters = c.route == TWindowRoute::Parameters;
     bool otherChanged = false;
+    test::ExpectEveryLineNamesItsLogger({.windowMessage = o.lines, .eventLog = o.events});
     for (int unit = 0; unit < 2; ++unit) {
         const QString serial = LoggerSerialNumberText(serials[unit]);
         SCOPED_TRACE("logger " + serial.toStdString());
@@ -306,6 +310,9 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
             }
             if (parameters || unit == 1)
                 changed = !SameHeld(*q, Before[unit]);
+            // The window's messages and the event log tell it one state, the state it is in.
+            test::ExpectOneAccountOfLogger({.windowMessage = o.lines, .eventLog = o.events},
+                                           {serials[unit], TKV6LoggerMode(texts.modeBefore + 1), q->information});
         }
         otherChanged = otherChanged || (unit == 1 && changed);
         if (done) {  // told as done: it is

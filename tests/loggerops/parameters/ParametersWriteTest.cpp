@@ -315,6 +315,28 @@ TEST_F(ParametersDialogTest, NoToUpdatingTheSetsFileWritesTheLoggerOnly)
     EXPECT_NEAR(inFile.SamplePeriod * 86400, 240, 1e-6);
 }
 
+// Another logger put in while the dialog is open: OK writes neither, and the refusal is kept in the
+// event log under the logger whose parameters were shown.
+TEST_F(ParametersDialogTest, AWriteRefusedForAnotherLoggerInTheReaderIsKeptInTheEventLog)
+{
+    Attach({ReadyLogger(kPavo, 4300301), ReadyLogger(kPavo, 4300302)});
+    Query();
+    ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+        form.SamplePeriodTimePicker()->setValue(300);
+        Line->Present(1);
+        form.OKButton()->click();
+    }));
+    ASSERT_EQ(Shown.filter(QStringLiteral("is not the logger whose parameters are shown")).size(), 1) << ShownText();
+    const QStringList refused = EventLines(QStringLiteral("Logger ?4300301: parameters not written: "));
+    ASSERT_EQ(refused.size(), 1) << EventLines().join(u'\n').toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("?4300302"))) << refused[0].toStdString();
+    EXPECT_TRUE(EventLines(QStringLiteral("Logger programmed: ")).isEmpty());
+    for (const int unit : {1, 0}) {
+        Line->Present(unit);
+        EXPECT_NE(Query().period, 300) << "unit " << unit;
+    }
+}
+
 // Meta strings: the pop-up fills the five lines with tokens; tokens written reach the logger
 // expanded with its own serial number and owner.
 TEST_F(ParametersDialogTest, MetaStringTokensReachTheLoggerExpanded)

@@ -534,7 +534,7 @@ TEST_F(AnOrvoReusedWithoutADefaultsDelay, StartsItsNextTripAtOnce)
     Answers = {mbYes, mbNo, mbNo};  // re-use, neither saving nor reading it again first
     Command("ReuseLogger");
     ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
-    EXPECT_TRUE(Facade().StartDateKeptByReuse().isEmpty()) << Facade().StartDateKeptByReuse().toStdString();
+    EXPECT_TRUE(Facade().LastAccount().startDateKept.isEmpty()) << Facade().LastAccount().startDateKept.toStdString();
     Query();
     EXPECT_FALSE(Window().DataSet().StartOnDateTimeEnable);
     EXPECT_EQ(std::lround(Window().DataSet().StartDelay * 86400), 1);
@@ -581,7 +581,7 @@ TEST_F(AnOrvoReusedWithoutADefaultsDelay, TellsWhenTheDatedStartStaysOn)
     Answers = {mbYes, mbNo, mbNo};
     Command("ReuseLogger");
     ASSERT_EQ(Line->Mode(0), 0) << Shown.join(u'|').toStdString();
-    EXPECT_FALSE(Facade().StartDateKeptByReuse().isEmpty());
+    EXPECT_FALSE(Facade().LastAccount().startDateKept.isEmpty());
     EXPECT_EQ(Shown.filter(QStringLiteral("its start at a date could not be switched off")).size(), 1)
         << Shown.join(u'|').toStdString();
     QString events;

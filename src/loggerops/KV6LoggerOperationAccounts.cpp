@@ -1,0 +1,227 @@
+#include "loggerops/KV6LoggerOperationAccounts.h"
+
+#include "foundation/FormattingUtilities.h"
+#include "foundation/KVWEventLog.h"
+#include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6LoggerDeclarationsDataSet.h"
+#include "loggermodel/KV6SerialNumbers.h"
+#include "loggerops/KV6LoggerIdentity.h"
+#include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperations.h"
+
+#include <algorithm>
+
+namespace kvw {
+
+namespace {
+
+// Asked of the logger and not done by it: the window's words for the action, with the logger.
+bool RefusedOrFailed(const TLoggerAccount& a)
+{
+    return a.outcome == TActionOutcome::NotDone && !a.declined && a.otherMet == TOtherLoggerMet::None &&
+           a.unset.isEmpty() && LoggerIdentified(a.logger);
+}
+
+}  // namespace
+
+std::vector<TAccountLine> AccountEventLines(const TLoggerAccount& account)
+{
+    std::vector<TAccountLine> lines;
+    if (account.declined)
+        return lines;
+    if (account.Done())
+        lines.push_back({TAccountLineKind::Record, LoggerActionRecordText(account)});
+    const QString text = LoggerAccountText(account);
+    if (text.isEmpty())
+        return lines;
+    // Only the read back failed: the change itself is recorded; the logger is to be queried.
+    const bool onlyUnread = account.Done() && account.unset.isEmpty() && account.startDateKept.isEmpty() &&
+                            account.otherMet == TOtherLoggerMet::None;
+    lines.push_back({account.MayHaveBeenDone() || onlyUnread ? TAccountLineKind::Warning : TAccountLineKind::Error,
+                     text});
+    return lines;
+}
+
+void WriteAccountToEventLog(const TLoggerAccount& account)
+{
+    for (const TAccountLine& line : AccountEventLines(account)) {
+        switch (line.kind) {
+        case TAccountLineKind::Record:
+            EventLogOK(line.text);
+            break;
+        case TAccountLineKind::Warning:
+            EventLogWarning(line.text);
+            break;
+        case TAccountLineKind::Error:
+            EventLogError(line.text);
+            break;
+        }
+    }
+}
+
+QString AccountMessage(const TLoggerAccount& account)
+{
+    if (account.declined)
+        return {};
+    if (!RefusedOrFailed(account))
+        return LoggerAccountText(account);
+    static const char* const kFormats[] = {"Error reading logger (%s)", "Error stopping logger (%s)",
+                                           "Error reusing logger (%s)",
+                                           "Unable to update parameters in logger\r\r    Error: \"%s\"",
+                                           "Error starting logger (%s)"};
+    return SafeFormat(QString::fromLatin1(kFormats[std::size_t(account.action)]), {account.reason}) +
+           QStringLiteral("\r\rLogger ") + LoggerSerialNumberText(account.logger.serialNumber);
+}
+
+TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceResult failure)
+{
+    const bool asked = account.Done() && account.unset.isEmpty() && account.otherMet == TOtherLoggerMet::None &&
+                       (account.readBack != nullptr || account.readBackFailure.isEmpty());
+    if (asked)
+        return KV6Result::OK;
+    // Another logger met: the run goes on with it as another logger, left as it is.
+    if (account.otherMet != TOtherLoggerMet::None)
+        return kNotTheLoggerRead;
+    return failure == KV6Result::OK ? KV6Result::UnknownError : failure;
+}
+
+bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::initializer_list<TKV6LoggerMode> reached,
+                           TKV6InterfaceResult failed)
+{
+    if (!account.MayHaveBeenDone())
+        return true;
+    const bool taken = std::find(reached.begin(), reached.end(), mode) != reached.end();
+    const bool eitherMayHave =
+        account.otherMet == TOtherLoggerMet::MayHaveTaken || account.otherMet == TOtherLoggerMet::SwappedAround;
+    if (taken) {
+        account.outcome = TActionOutcome::Done;
+        account.otherMet = TOtherLoggerMet::None;
+        return true;
+    }
+    if (eitherMayHave)
+        return true;
+    account.outcome = TActionOutcome::NotDone;
+    account.otherMet = TOtherLoggerMet::None;
+    account.reason = ResultText(failed);
+    return false;
+}
+
+std::shared_ptr<const TKV6LoggerDataSet> FiguresOf(const TKV6LoggerDataSet& dataSet)
+{
+    auto figures = std::make_shared<TKV6LoggerDataSet>(dataSet);
+    for (TKV6LoggerChannel& channel : figures->Channels)
+        channel.Samples.clear();
+    figures->Comments.clear();
+    return figures;
+}
+
+TOperationEnd::TOperationEnd(TLoggerAction action, TLoggerTarget& target) : target_(target)
+{
+    account_.action = action;
+    Identified(target);
+}
+
+void TOperationEnd::Identified(const TLoggerTarget& target)
+{
+    if (target.Named())
+        account_.logger = *target.Identity();
+}
+
+void TOperationEnd::StepFailed(const TKV6LoggerInterface& facade, bool shown)
+{
+    shown_ = shown_ || shown;
+    failure_ = facade.LastResultCode();
+    account_.outcome = TActionOutcome::NotDone;
+    account_.reason = ResultReasonText(failure_, facade.LastResultText());
+    if (failure_ != kNotTheLoggerRead)
+        return;
+    // The interface met it: the logger meant is named as the interface identified it, by its serial number.
+    const TLoggerAccount& met = facade.LastAccount();
+    if (!LoggerIdentified(account_.logger))
+        account_.logger = met.logger;
+    account_.logger.tripKnown = false;
+    account_.otherMet = met.otherMet == TOtherLoggerMet::None ? TOtherLoggerMet::Before : met.otherMet;
+    account_.other = met.other;
+    account_.reason = ResultText(kNotTheLoggerRead);
+}
+
+void TOperationEnd::MetBefore(const TLoggerIdentity& expected, const TLoggerIdentity& other)
+{
+    account_.logger = expected;
+    account_.outcome = TActionOutcome::NotDone;
+    account_.otherMet = TOtherLoggerMet::Before;
+    account_.other = other;
+    account_.reason = ResultText(kNotTheLoggerRead);
+    failure_ = kNotTheLoggerRead;
+}
+
+void TOperationEnd::MetAfter(const TLoggerIdentity& other, TOtherLoggerMet how)
+{
+    account_.otherMet = how;
+    account_.other = other;
+    failure_ = kNotTheLoggerRead;
+}
+
+void TOperationEnd::ReadBack(const TKV6LoggerDataSet& dataSet)
+{
+    account_.readBack = FiguresOf(dataSet);
+    account_.readBackFailure.clear();
+}
+
+void TOperationEnd::NotReadBack(const QString& why)
+{
+    account_.readBack.reset();
+    account_.readBackFailure = why;
+}
+
+void TOperationEnd::NotDone(const QString& reason, TKV6InterfaceResult failure)
+{
+    account_.outcome = TActionOutcome::NotDone;
+    account_.reason = reason;
+    failure_ = failure;
+}
+
+void TOperationEnd::Declined()
+{
+    account_.outcome = TActionOutcome::NotDone;
+    account_.declined = true;
+    const TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    const bool said = facade && (facade->LastResultCode() == KV6Result::Canceled ||
+                                 facade->LastResultCode() == KV6Result::Aborted);
+    account_.reason = said ? facade->LastResultText() : QString();
+    failure_ = said ? facade->LastResultCode() : KV6Result::Canceled;
+}
+
+void TOperationEnd::TakeCommand(const TKV6LoggerInterface& facade)
+{
+    const TLoggerAccount& command = facade.LastAccount();
+    const TLoggerIdentity logger = LoggerIdentified(account_.logger) ? account_.logger : command.logger;
+    const TLoggerAction action = account_.action;
+    account_ = command;
+    account_.action = action;
+    account_.logger = logger;
+    failure_ = facade.LastResultCode();
+}
+
+void TOperationEnd::Tell(const QString& caller, int helpContext)
+{
+    if (!LoggerIdentified(account_.logger))
+        Identified(target_);
+    target_.Record(account_);
+    QString message = AccountMessage(account_);
+    if (!added_.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral("\r\r")) + added_;
+    if (!shown_ && !message.isEmpty()) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(caller, message, helpContext);
+    }
+    WriteAccountToEventLog(account_);
+    TKV6LoggerInterface* facade = LoggerOperationsInterface();
+    if (!facade)
+        return;
+    const TKV6InterfaceResult result = AccountResult(account_, failure_);
+    const QString text = account_.declined ? account_.reason : LoggerAccountText(account_);
+    facade->SetLoggerError(caller, result, result == KV6Result::OK ? text : text.isEmpty() ? account_.reason : text);
+}
+
+}  // namespace kvw

@@ -1,0 +1,191 @@
+// What a script's run says about each logger it met, on standard error and in the event log, is
+// what a query of that logger shows afterwards: the built program is run on simulated loggers, one
+// swapped in or its answer lost at a counted exchange of the run.
+
+#include "loggermodel/KV6DateFormattingRoutines.h"
+#include "loggermodel/KV6SerialNumbers.h"
+#include "shell/CommandLineLoggerRun.h"
+#include "support/QStringPrinter.h"
+
+#include <QRegularExpression>
+
+namespace kvw {
+namespace {
+
+class CommandLineAccounts : public CommandLineLoggerRun
+{
+protected:
+    // One run of `arguments` on a fresh line of `loggers`, `faults` armed (a swap puts in the
+    // second); its status, its standard error from a clean start and the exchanges it took.
+    struct TRun {
+        int status = -1;
+        QString errors;
+        QString events;
+        std::int64_t exchanges = 0;
+    };
+    TRun RunScript(const std::vector<sim::TSimLoggerSetup>& loggers, const QStringList& arguments,
+                   const sim::TSimExchangeFaults& faults = {})
+    {
+        if (Line)
+            Line->Stop();
+        RemoveEventLogs();
+        FErrors.clear();
+        FOutput.clear();
+        StartLine(loggers);
+        Line->ArmExchangeFaults(faults, 1);
+        Start(arguments);
+        TRun run;
+        run.status = Status();
+        run.errors = Errors();
+        run.events = EventLog();
+        run.exchanges = Line->ExchangeCount();
+        return run;
+    }
+    // Up to `count` exchanges spread evenly over `first`..`last`: each run starts the program anew,
+    // so a route is sampled rather than walked (the every-exchange routes walk it).
+    static std::vector<std::int64_t> SpreadOver(std::int64_t first, std::int64_t last, std::int64_t count)
+    {
+        std::vector<std::int64_t> positions;
+        const std::int64_t span = last - first + 1;
+        for (std::int64_t i = 0; i < std::min(count, span); ++i)
+            positions.push_back(first + i * span / std::min(count, span));
+        return positions;
+    }
+    QStringList ReadSaveReuse(const QString& saved, bool start) const
+    {
+        QStringList arguments{QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE")};
+        if (start)
+            arguments << QStringLiteral("/START");
+        return arguments << QStringLiteral("/EXIT");
+    }
+};
+
+struct TFamily {
+    const char* name;
+    sim::TSimModel model;
+};
+
+class CommandLineAccountsOfEachFamily : public CommandLineAccounts, public testing::WithParamInterface<TFamily> {};
+
+// The second logger put in during the START that follows a re-use, at exchanges spread over it:
+// standard error says what became of the first logger as a query then finds it (re-used and not
+// started, started, or either when the answer came from the other logger), never that a read lost
+// its data, and the file keeps its trip.
+TEST_P(CommandLineAccountsOfEachFamily, AStartRefusedAfterAReuseTellsTheReuseOnStandardError)
+{
+    constexpr std::uint32_t kFirst = 4008206;
+    constexpr std::uint32_t kSecond = 4008207;
+    const TFamily& family = GetParam();
+    const std::vector<sim::TSimLoggerSetup> loggers{StoppedLogger(family.model, kFirst, 40),
+                                                    StoppedLogger(family.model, kSecond, 40)};
+    const QString saved = Path(QStringLiteral("f.kvx"));
+    const TRun reused = RunScript(loggers, ReadSaveReuse(saved, false));
+    ASSERT_EQ(reused.status, 0) << reused.errors.toStdString();
+    const TRun started = RunScript(loggers, ReadSaveReuse(saved, true));
+    ASSERT_EQ(started.status, 0) << started.errors.toStdString();
+    std::cout << family.name << ": the start takes exchanges " << reused.exchanges + 1 << " to " << started.exchanges
+              << std::endl;
+    const QString left = QStringLiteral("Logger %1 was re-used but NOT started").arg(LoggerSerialNumberText(kFirst));
+    const QString mayHave = QStringLiteral("Logger %1 may have been started").arg(LoggerSerialNumberText(kFirst));
+    int leftReady = 0;
+    for (const std::int64_t n : SpreadOver(reused.exchanges + 1, started.exchanges - 1, 12)) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, ReadSaveReuse(saved, true), {.swapAfter = n});
+        const std::string why = run.errors.toStdString() + run.events.toStdString();
+        EXPECT_FALSE(run.errors.contains(LoggerChangedDuringReadText())) << why;
+        const TKV6LoggerDataSet trip = LoadSaved(saved);
+        EXPECT_EQ(std::uint32_t(trip.SerialNumber), kFirst);
+        EXPECT_EQ(trip.SamplesLogged, 40);
+        const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
+        test::ExpectEveryLineNamesItsLogger(told);
+        const test::TLoggerHeld first = Held(0, KV6LoggerMode::Stopped);
+        test::ExpectOneAccountOfLogger(told, first);
+        const test::TLoggerHeld second = Held(1, KV6LoggerMode::Stopped);
+        test::ExpectOneAccountOfLogger(told, second);
+        if (!run.errors.contains(QStringLiteral(" instead of "))) {
+            EXPECT_EQ(TKV6LoggerMode(second.queried.LoggerMode), KV6LoggerMode::Stopped) << why;
+            EXPECT_EQ(second.queried.SamplesLogged, 40) << why;
+        }
+        // Each line once.
+        EXPECT_LE(run.events.count(left), 1) << why;
+        EXPECT_LE(run.events.count(mayHave), 1) << why;
+        if (TKV6LoggerMode(first.queried.LoggerMode) == KV6LoggerMode::Ready) {
+            ++leftReady;
+            EXPECT_EQ(run.status, 1) << why;
+            EXPECT_TRUE(run.errors.contains(left) || run.errors.contains(mayHave)) << why;
+        }
+    }
+    EXPECT_GT(leftReady, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CommandLineAccountsOfEachFamily,
+                         testing::Values(TFamily{"Jov3a", sim::TSimModel::Jov3a}, TFamily{"Orvo", sim::TSimModel::Orvo},
+                                         TFamily{"Pavo", sim::TSimModel::Pavo}),
+                         [](const testing::TestParamInfo<TFamily>& info) { return std::string(info.param.name); });
+
+sim::TSimLoggerSetup LoggingLogger(sim::TSimModel model, std::uint32_t serial, int samples)
+{
+    sim::TSimLoggerSetup setup = CommandLineLoggerRun::StoppedLogger(model, serial, samples);
+    setup.trip.stopped = false;
+    return setup;
+}
+
+// Every event-log warning or error of a run names the logger it is about, or says that none could
+// be identified.
+void ExpectEveryWarningNamesItsLogger(const QString& events)
+{
+    static const QRegularExpression named(QStringLiteral("\\?\\d{7}|not identified|no logger"));
+    for (const QString& line : events.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("Warning")) || line.contains(QStringLiteral("Error"))) {
+            EXPECT_TRUE(line.contains(named)) << line.toStdString() << "\n" << events.toStdString();
+        }
+    }
+}
+
+// A logger of another family put in at exchanges spread over a stop: the run names each
+// logger by its serial number (never one it could not have read) and tells each one state, the
+// state a query finds.
+TEST_F(CommandLineAccounts, ALoggerOfAnotherFamilyIsNamedByItsNumberOrAsNotIdentified)
+{
+    const std::vector<sim::TSimLoggerSetup> loggers{LoggingLogger(sim::TSimModel::Jov3a, 4109001, 10),
+                                                    LoggingLogger(sim::TSimModel::Pavo, 4109002, 10)};
+    const QStringList stop{QStringLiteral("/STOP"), QStringLiteral("/EXIT")};
+    const TRun clean = RunScript(loggers, stop);
+    ASSERT_EQ(clean.status, 0) << clean.errors.toStdString();
+    for (const std::int64_t n : SpreadOver(1, clean.exchanges - 1, 12)) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, stop, {.swapAfter = n});
+        const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
+        test::ExpectEveryLineNamesItsLogger(told);
+        ExpectEveryWarningNamesItsLogger(run.events);
+        test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
+        test::ExpectOneAccountOfLogger(told, Held(1, KV6LoggerMode::Logging));
+    }
+}
+
+// The answer to exchanges spread over a stop given its right pass phrase lost: a lost answer is
+// never told as a wrong phrase, and every line names the logger and tells the state it is in.
+TEST_F(CommandLineAccounts, ALostAnswerToTheRightPassPhraseIsNotARefusal)
+{
+    sim::TSimLoggerSetup pavo = LoggingLogger(sim::TSimModel::Pavo, 4109003, 10);
+    pavo.passPhrase = QStringLiteral("secret");
+    const QStringList stop{QStringLiteral("/STOP"), QStringLiteral("/PASSWORD"), QStringLiteral("secret"),
+                           QStringLiteral("/EXIT")};
+    const TRun clean = RunScript({pavo}, stop);
+    ASSERT_EQ(clean.status, 0) << clean.errors.toStdString();
+    std::cout << "the stop takes " << clean.exchanges << " exchanges" << std::endl;
+    for (const std::int64_t n : SpreadOver(1, clean.exchanges, 16)) {
+        SCOPED_TRACE(testing::Message() << "answer " << n << " lost");
+        const TRun run = RunScript({pavo}, stop, {.lostAnswer = n});
+        const std::string why = run.errors.toStdString() + run.events.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Incorrect command-line passphrase"))) << why;
+        EXPECT_FALSE(run.events.contains(QStringLiteral("Incorrect command-line passphrase"))) << why;
+        const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
+        test::ExpectEveryLineNamesItsLogger(told);
+        ExpectEveryWarningNamesItsLogger(run.events);
+        test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
+    }
+}
+
+}  // namespace
+}  // namespace kvw
