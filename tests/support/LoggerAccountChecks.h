@@ -156,6 +156,29 @@ inline void ExpectEveryLineNamesItsLogger(const TAccountSurfaces& surfaces)
     }
 }
 
+// The event log's warnings and errors each name the logger and the operation they are about (or say
+// that no logger could be identified), and no line is written twice.
+inline void ExpectEventLinesNameTheirLoggerOnce(const QString& events)
+{
+    static const QRegularExpression entry(QStringLiteral("^\\s*\\d+\\.\\d+([ vIWE])(.*)$"));
+    static const QRegularExpression logger(QStringLiteral("\\?\\d{7}|not identified|no logger"));
+    static const QRegularExpression operation(
+        QStringLiteral("read|stop|re-?us|start|program|pass ?phrase"), QRegularExpression::CaseInsensitiveOption);
+    QStringList seen;
+    for (const QString& line : events.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = entry.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString text = m.captured(1) + m.captured(2);
+        EXPECT_FALSE(seen.contains(text)) << "written twice: " << line.toStdString() << "\n" << events.toStdString();
+        seen << text;
+        if (m.captured(1) == QStringLiteral("W") || m.captured(1) == QStringLiteral("E")) {
+            EXPECT_TRUE(line.contains(logger) && line.contains(operation)) << line.toStdString() << "\n"
+                                                                          << events.toStdString();
+        }
+    }
+}
+
 // The figures of the event log's record `line` are those `queried` holds.
 inline void ExpectRecordFigures(const QString& line, const TKV6LoggerDataSet& queried)
 {
