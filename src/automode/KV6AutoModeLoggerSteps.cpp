@@ -11,6 +11,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
@@ -31,6 +32,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -106,7 +108,13 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     }
     if (!read) {
         if (facade.LastResultCode() == kNotTheLoggerRead) {
-            account.otherMet = TOtherLoggerMet::After;
+            // After a command whose outcome is not known, the logger in the reader may be the one
+            // that took it, unless it was read in a mode the command does not leave.
+            const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == run.answeringInstead.serialNumber;
+            const bool leftAsItIs =
+                !account.MayHaveBeenDone() ||
+                (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
+            account.otherMet = leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken;
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
