@@ -64,7 +64,9 @@ inline std::string ToldStateName(const std::optional<TToldState>& s)
 }
 
 // The last state `text` tells of the logger whose serial number reads `serial`.
-inline std::optional<TToldState> LastToldState(const QString& text, const QString& serial)
+// `toldInEarlierTurn`, where given, says whether a state was told before the last turn began.
+inline std::optional<TToldState> LastToldState(const QString& text, const QString& serial,
+                                               bool* toldInEarlierTurn = nullptr)
 {
     const QString s = QRegularExpression::escape(serial);
     const QRegularExpression told(
@@ -92,6 +94,8 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
         const QRegularExpressionMatch m = it.next();
         // The automatic mode's next turn with the logger: what was told before is of an earlier turn.
         if (m.hasCaptured(u"turn")) {
+            if (toldInEarlierTurn)
+                *toldInEarlierTurn = *toldInEarlierTurn || last.has_value();
             last.reset();
             continue;
         }
@@ -228,12 +232,13 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
     std::string told;
     std::optional<TToldState> sentence;  // a state told as more than a record: every surface tells it
     std::vector<std::optional<TToldState>> states;
+    bool toldInEarlierTurn[std::size(all)] = {};
     for (const TSurface& surface : all) {
         if (!surface.text) {
             states.emplace_back();
             continue;
         }
-        states.push_back(LastToldState(*surface.text, serial));
+        states.push_back(LastToldState(*surface.text, serial, &toldInEarlierTurn[states.size()]));
         told += std::string(surface.name) + ": " + ToldStateName(states.back()) + "\n";
         if (states.back() && !states.back()->record)
             sentence = states.back();
@@ -245,7 +250,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
             continue;
         const std::optional<TToldState>& state = states[i];
         if (!state) {
-            EXPECT_FALSE(sentence) << all[i].name << " does not tell what the others do\n" << told;
+            // A surface that told it before the logger's next turn, which said nothing of it by name,
+            // has told it.
+            EXPECT_FALSE(sentence && !toldInEarlierTurn[i]) << all[i].name << " does not tell what the others do\n"
+                                                            << told;
             // A script's failed run names on standard error each logger it changed.
             EXPECT_FALSE(i == 0 && surfaces.failed && changed) << "a changed logger left untold\n" << told;
             continue;
