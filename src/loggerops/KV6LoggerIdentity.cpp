@@ -6,8 +6,9 @@
 #include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperations.h"
 
-#include <tuple>
 #include <QStringList>
+
+#include <tuple>
 
 namespace kvw {
 
@@ -192,7 +193,7 @@ bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TL
     };
     // The read back gives the record of the change: a logger put in and taken out again within one
     // read would leave its figures among the target's. Two reads that agree are of one logger.
-    constexpr int kReadsToAgree = 3;
+    constexpr int kMoreReadsAtMost = 3;
     for (int read = 0;; ++read) {
         const auto before = figures();
         if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
@@ -202,7 +203,7 @@ bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TL
         }
         if (read > 0 && figures() == before)
             break;
-        if (read == kReadsToAgree) {
+        if (read == kMoreReadsAtMost) {
             facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
             return false;
         }
