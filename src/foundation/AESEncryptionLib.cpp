@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -64,6 +66,13 @@ bool WriteAll(QIODevice& destination, const char* data, qint64 count)
     return count == 0 || destination.write(data, count) == count;
 }
 
+// The whole stream where it is smaller than the usual buffer: most streams are a memory image's few
+// KB, and a buffer is wiped whole when the cipher ends.
+qint64 WorkBufferSize(qint64 streamSize)
+{
+    return std::clamp<qint64>(streamSize, 1, AESStreamBufferSize);
+}
+
 using TStreamCipher = bool (*)(QIODevice&, QIODevice&, const QByteArray&);
 
 bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase,
@@ -76,6 +85,98 @@ bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByte
     QBuffer out(&destination);
     out.open(QIODevice::WriteOnly);
     return cipher(in, out, passPhrase);
+}
+
+// Deriving the keys is by far the dearest step of a short stream, and the program decrypts what it
+// has just encrypted (a memory image packed, then dumped from its text) and the same stored texts
+// again and again. The last few derivations stay in memory, and in memory only: each is found by a
+// digest of its pass phrase and salt, so that no pass phrase outlives its call, and is wiped as it
+// leaves.
+class TDerivedKeys
+{
+public:
+    TDerivedKeys() = default;
+    TDerivedKeys(const TDerivedKeys&) = delete;
+    TDerivedKeys& operator=(const TDerivedKeys&) = delete;
+    ~TDerivedKeys()
+    {
+        for (TEntry& entry : FEntries)
+            Wipe(entry);
+    }
+
+    bool Derive(const QByteArray& passPhrase, const QByteArray& salt, int length, QByteArray& material)
+    {
+        TFingerprint fingerprint{};
+        const bool known = Fingerprint(passPhrase, salt, length, fingerprint);
+        if (known && Find(fingerprint, material))
+            return true;
+        if (!DeriveKeyPBKDF2SHA1(passPhrase, salt, Pbkdf2Iterations, length, material))
+            return false;
+        if (known)
+            Keep(fingerprint, material);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 16;
+    using TFingerprint = std::array<unsigned char, 32>;
+    struct TEntry
+    {
+        TFingerprint Fingerprint;
+        QByteArray Material;
+    };
+
+    static void Wipe(TEntry& entry)
+    {
+        OPENSSL_cleanse(entry.Material.data(), static_cast<size_t>(entry.Material.size()));
+        OPENSSL_cleanse(entry.Fingerprint.data(), entry.Fingerprint.size());
+    }
+
+    // SHA-256 of the lengths of the pass phrase and of the key material, the pass phrase and the salt.
+    static bool Fingerprint(const QByteArray& passPhrase, const QByteArray& salt, int length, TFingerprint& out)
+    {
+        const QByteArray lengths = QByteArray::number(passPhrase.size()) + '|' + QByteArray::number(length) + '|';
+        QByteArray input;
+        input.reserve(lengths.size() + passPhrase.size() + salt.size());
+        input.append(lengths).append(passPhrase).append(salt);
+        unsigned int size = 0;
+        const bool ok = EVP_Digest(input.constData(), static_cast<size_t>(input.size()), out.data(), &size,
+                                   EVP_sha256(), nullptr) == 1 &&
+                        size == out.size();
+        OPENSSL_cleanse(input.data(), static_cast<size_t>(input.size()));
+        return ok;
+    }
+
+    bool Find(const TFingerprint& fingerprint, QByteArray& material)
+    {
+        const std::lock_guard lock(FLock);
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
+            if (it->Fingerprint == fingerprint) {
+                material = QByteArray(it->Material.constData(), it->Material.size());
+                std::rotate(FEntries.begin(), it, it + 1);
+                return true;
+            }
+        return false;
+    }
+
+    void Keep(const TFingerprint& fingerprint, const QByteArray& material)
+    {
+        const std::lock_guard lock(FLock);
+        FEntries.push_front({fingerprint, QByteArray(material.constData(), material.size())});
+        if (FEntries.size() > Capacity) {
+            Wipe(FEntries.back());
+            FEntries.pop_back();
+        }
+    }
+
+    std::mutex FLock;
+    std::deque<TEntry> FEntries; // the most recently used first
+};
+
+TDerivedKeys& DerivedKeys()
+{
+    static TDerivedKeys keys;
+    return keys;
 }
 
 } // namespace
@@ -142,8 +243,7 @@ bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
     if (FMode == 0 || salt.size() != SaltLength())
         return false;
     QByteArray material;
-    const bool derived = DeriveKeyPBKDF2SHA1(FPassPhrase, salt, Pbkdf2Iterations,
-                                             2 * keyLength + AESPasswordCheckLength, material);
+    const bool derived = DerivedKeys().Derive(FPassPhrase, salt, 2 * keyLength + AESPasswordCheckLength, material);
     const auto* key = reinterpret_cast<const unsigned char*>(material.constData());
 
     auto& c = *FContext;
@@ -268,20 +368,23 @@ bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int
 
 bool EncryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
-    TEncryption encryption(passPhrase, AESStreamBufferSize);
+    TEncryption encryption(passPhrase, source.isSequential() ? AESStreamBufferSize
+                                                             : WorkBufferSize(source.size() - source.pos()));
     return encryption.Encrypt(source, destination);
 }
 
 bool DecryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
-    TEncryption encryption(passPhrase, AESStreamBufferSize);
     if (source.isSequential()) {
         QByteArray all = source.readAll();
         QBuffer buffer(&all);
         buffer.open(QIODevice::ReadOnly);
+        TEncryption encryption(passPhrase, WorkBufferSize(all.size()));
         return encryption.Decrypt(buffer, &destination, all.size());
     }
-    return encryption.Decrypt(source, &destination, source.size() - source.pos());
+    const qint64 size = source.size() - source.pos();
+    TEncryption encryption(passPhrase, WorkBufferSize(size));
+    return encryption.Decrypt(source, &destination, size);
 }
 
 bool EncryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase)
