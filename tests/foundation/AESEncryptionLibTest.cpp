@@ -179,6 +179,7 @@ TEST(AESStream, KeysMetBeforeServeTheirOwnStreamsAloneFromManyThreads)
 {
     constexpr int Threads = 8;
     constexpr int Rounds = 12;
+    constexpr int Repeats = 20;
     std::vector<std::thread> threads;
     std::vector<int> failures(Threads, 0);
     for (int t = 0; t < Threads; ++t)
@@ -195,14 +196,14 @@ TEST(AESStream, KeysMetBeforeServeTheirOwnStreamsAloneFromManyThreads)
             }
             for (int round = 0; round < Rounds; ++round) {
                 QByteArray encrypted;
-                QByteArray back;
-                QByteArray again;
                 QByteArray oldBack;
                 QByteArray wrong;
-                const bool ok = EncryptBytes(plain, encrypted, phrase) && DecryptBytes(encrypted, back, phrase) &&
-                                DecryptBytes(encrypted, again, phrase) && DecryptBytes(first, oldBack, phrase) &&
-                                !DecryptBytes(encrypted, wrong, other) && back == plain && again == plain &&
-                                oldBack == plain;
+                bool ok = EncryptBytes(plain, encrypted, phrase) && DecryptBytes(first, oldBack, phrase) &&
+                          oldBack == plain && !DecryptBytes(encrypted, wrong, other);
+                for (int again = 0; again < Repeats && ok; ++again) {
+                    QByteArray back;
+                    ok = DecryptBytes(encrypted, back, phrase) && back == plain;
+                }
                 failures[static_cast<std::size_t>(t)] += ok ? 0 : 1;
             }
         });
