@@ -1,11 +1,10 @@
 #include "foundation/AESEncryptionLib.h"
+#include "foundation/KeptSecrets.h"
 
 #include <QBuffer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -89,94 +88,27 @@ bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByte
 
 // Deriving the keys is by far the dearest step of a short stream, and the program decrypts what it
 // has just encrypted (a memory image packed, then dumped from its text) and the same stored texts
-// again and again. The last few derivations stay in memory, and in memory only: each is found by a
-// digest of its pass phrase and salt, so that no pass phrase outlives its call, and is wiped as it
-// leaves.
-class TDerivedKeys
-{
-public:
-    TDerivedKeys() = default;
-    TDerivedKeys(const TDerivedKeys&) = delete;
-    TDerivedKeys& operator=(const TDerivedKeys&) = delete;
-    ~TDerivedKeys()
-    {
-        for (TEntry& entry : FEntries)
-            Wipe(entry);
-    }
+// again and again: the last few derivations are kept, under a digest of the lengths, the pass
+// phrase and the salt.
+constexpr std::size_t DerivationsKept = 16;
 
-    bool Derive(const QByteArray& passPhrase, const QByteArray& salt, int length, QByteArray& material)
-    {
-        TFingerprint fingerprint{};
-        const bool known = Fingerprint(passPhrase, salt, length, fingerprint);
-        if (known && Find(fingerprint, material))
-            return true;
-        if (!DeriveKeyPBKDF2SHA1(passPhrase, salt, Pbkdf2Iterations, length, material))
-            return false;
-        if (known)
-            Keep(fingerprint, material);
+bool DeriveKeys(const QByteArray& passPhrase, const QByteArray& salt, int length, QByteArray& material)
+{
+    static TKeptSecrets kept(DerivationsKept);
+    const QByteArray lengths = QByteArray::number(passPhrase.size()) + '|' + QByteArray::number(length) + '|';
+    QByteArray input;
+    input.reserve(lengths.size() + passPhrase.size() + salt.size());
+    input.append(lengths).append(passPhrase).append(salt);
+    TDigest32 tag{};
+    const bool tagged = SHA256OfText(input, tag);
+    OPENSSL_cleanse(input.data(), static_cast<size_t>(input.size()));
+    if (tagged && kept.Find(tag, material))
         return true;
-    }
-
-private:
-    static constexpr std::size_t Capacity = 16;
-    using TFingerprint = std::array<unsigned char, 32>;
-    struct TEntry
-    {
-        TFingerprint Fingerprint;
-        QByteArray Material;
-    };
-
-    static void Wipe(TEntry& entry)
-    {
-        OPENSSL_cleanse(entry.Material.data(), static_cast<size_t>(entry.Material.size()));
-        OPENSSL_cleanse(entry.Fingerprint.data(), entry.Fingerprint.size());
-    }
-
-    // SHA-256 of the lengths of the pass phrase and of the key material, the pass phrase and the salt.
-    static bool Fingerprint(const QByteArray& passPhrase, const QByteArray& salt, int length, TFingerprint& out)
-    {
-        const QByteArray lengths = QByteArray::number(passPhrase.size()) + '|' + QByteArray::number(length) + '|';
-        QByteArray input;
-        input.reserve(lengths.size() + passPhrase.size() + salt.size());
-        input.append(lengths).append(passPhrase).append(salt);
-        unsigned int size = 0;
-        const bool ok = EVP_Digest(input.constData(), static_cast<size_t>(input.size()), out.data(), &size,
-                                   EVP_sha256(), nullptr) == 1 &&
-                        size == out.size();
-        OPENSSL_cleanse(input.data(), static_cast<size_t>(input.size()));
-        return ok;
-    }
-
-    bool Find(const TFingerprint& fingerprint, QByteArray& material)
-    {
-        const std::lock_guard lock(FLock);
-        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-            if (it->Fingerprint == fingerprint) {
-                material = QByteArray(it->Material.constData(), it->Material.size());
-                std::rotate(FEntries.begin(), it, it + 1);
-                return true;
-            }
+    if (!DeriveKeyPBKDF2SHA1(passPhrase, salt, Pbkdf2Iterations, length, material))
         return false;
-    }
-
-    void Keep(const TFingerprint& fingerprint, const QByteArray& material)
-    {
-        const std::lock_guard lock(FLock);
-        FEntries.push_front({fingerprint, QByteArray(material.constData(), material.size())});
-        if (FEntries.size() > Capacity) {
-            Wipe(FEntries.back());
-            FEntries.pop_back();
-        }
-    }
-
-    std::mutex FLock;
-    std::deque<TEntry> FEntries; // the most recently used first
-};
-
-TDerivedKeys& DerivedKeys()
-{
-    static TDerivedKeys keys;
-    return keys;
+    if (tagged)
+        kept.Keep(tag, material);
+    return true;
 }
 
 } // namespace
@@ -243,7 +175,7 @@ bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
     if (FMode == 0 || salt.size() != SaltLength())
         return false;
     QByteArray material;
-    const bool derived = DerivedKeys().Derive(FPassPhrase, salt, 2 * keyLength + AESPasswordCheckLength, material);
+    const bool derived = DeriveKeys(FPassPhrase, salt, 2 * keyLength + AESPasswordCheckLength, material);
     const auto* key = reinterpret_cast<const unsigned char*>(material.constData());
 
     auto& c = *FContext;
