@@ -1,4 +1,5 @@
 #include "foundation/AESEncryptionLib.h"
+#include "foundation/KeptSecrets.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -64,6 +65,13 @@ bool WriteAll(QIODevice& destination, const char* data, qint64 count)
     return count == 0 || destination.write(data, count) == count;
 }
 
+// The whole stream where it is smaller than the usual buffer: most streams are a memory image's few
+// KB, and a buffer is wiped whole when the cipher ends.
+qint64 WorkBufferSize(qint64 streamSize)
+{
+    return std::clamp<qint64>(streamSize, 1, AESStreamBufferSize);
+}
+
 using TStreamCipher = bool (*)(QIODevice&, QIODevice&, const QByteArray&);
 
 bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase,
@@ -76,6 +84,31 @@ bool RunOnBuffers(const QByteArray& source, QByteArray& destination, const QByte
     QBuffer out(&destination);
     out.open(QIODevice::WriteOnly);
     return cipher(in, out, passPhrase);
+}
+
+// Deriving the keys is by far the dearest step of a short stream, and the program decrypts what it
+// has just encrypted (a memory image packed, then dumped from its text) and the same stored texts
+// again and again: the last few derivations are kept, under a digest of the lengths, the pass
+// phrase and the salt.
+constexpr std::size_t DerivationsKept = 16;
+
+bool DeriveKeys(const QByteArray& passPhrase, const QByteArray& salt, int length, QByteArray& material)
+{
+    static TKeptSecrets kept(DerivationsKept);
+    const QByteArray lengths = QByteArray::number(passPhrase.size()) + '|' + QByteArray::number(length) + '|';
+    QByteArray input;
+    input.reserve(lengths.size() + passPhrase.size() + salt.size());
+    input.append(lengths).append(passPhrase).append(salt);
+    TDigest32 tag{};
+    const bool tagged = SHA256OfText(input, tag);
+    OPENSSL_cleanse(input.data(), static_cast<size_t>(input.size()));
+    if (tagged && kept.Find(tag, material))
+        return true;
+    if (!DeriveKeyPBKDF2SHA1(passPhrase, salt, Pbkdf2Iterations, length, material))
+        return false;
+    if (tagged)
+        kept.Keep(tag, material);
+    return true;
 }
 
 } // namespace
@@ -142,8 +175,7 @@ bool TCrypt::Initialise(const QByteArray& salt, QByteArray& passwordCheck)
     if (FMode == 0 || salt.size() != SaltLength())
         return false;
     QByteArray material;
-    const bool derived = DeriveKeyPBKDF2SHA1(FPassPhrase, salt, Pbkdf2Iterations,
-                                             2 * keyLength + AESPasswordCheckLength, material);
+    const bool derived = DeriveKeys(FPassPhrase, salt, 2 * keyLength + AESPasswordCheckLength, material);
     const auto* key = reinterpret_cast<const unsigned char*>(material.constData());
 
     auto& c = *FContext;
@@ -268,20 +300,23 @@ bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int
 
 bool EncryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
-    TEncryption encryption(passPhrase, AESStreamBufferSize);
+    TEncryption encryption(passPhrase, source.isSequential() ? AESStreamBufferSize
+                                                             : WorkBufferSize(source.size() - source.pos()));
     return encryption.Encrypt(source, destination);
 }
 
 bool DecryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {
-    TEncryption encryption(passPhrase, AESStreamBufferSize);
     if (source.isSequential()) {
         QByteArray all = source.readAll();
         QBuffer buffer(&all);
         buffer.open(QIODevice::ReadOnly);
+        TEncryption encryption(passPhrase, WorkBufferSize(all.size()));
         return encryption.Decrypt(buffer, &destination, all.size());
     }
-    return encryption.Decrypt(source, &destination, source.size() - source.pos());
+    const qint64 size = source.size() - source.pos();
+    TEncryption encryption(passPhrase, WorkBufferSize(size));
+    return encryption.Decrypt(source, &destination, size);
 }
 
 bool EncryptBytes(const QByteArray& source, QByteArray& destination, const QByteArray& passPhrase)

@@ -30,13 +30,16 @@ int Addressed(int count)
     return std::clamp(count, 0, kDumpAddressLimit);
 }
 
+// Written into one buffer: every packet a logger exchanges is dumped for the trace.
 QString JoinedHex(const unsigned char* bytes, int from, int to)
 {
     QString text;
+    text.reserve(4 * std::max(0, to - from));
     for (int k = from; k < to; ++k) {
         if (k > from)
-            text += QStringLiteral(", ");
-        text += Hex2(bytes[k]);
+            text += QLatin1String(", ");
+        text += QLatin1Char(kHexDigits[bytes[k] >> 4]);
+        text += QLatin1Char(kHexDigits[bytes[k] & 15]);
     }
     return text;
 }

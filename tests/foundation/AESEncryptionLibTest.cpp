@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace kvw {
 namespace {
 
@@ -167,6 +170,47 @@ TEST(AESStream, PBKDF2MatchesTheStandardExamples)
         ASSERT_TRUE(DeriveKeyPBKDF2SHA1(c.password, c.salt, c.iterations, c.length, key));
         EXPECT_EQ(key.toHex(), QByteArray(c.expected)) << c.iterations;
     }
+}
+
+// The keys of a pass phrase and salt met before are kept: each thread's streams, old and new,
+// decrypt again and again under its own pass phrase and under no other one, however many other
+// streams were met meanwhile.
+TEST(AESStream, KeysMetBeforeServeTheirOwnStreamsAloneFromManyThreads)
+{
+    constexpr int Threads = 8;
+    constexpr int Rounds = 12;
+    constexpr int Repeats = 20;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(Threads, 0);
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([t, &failures] {
+            // Lengths 14 to 48 pick every strength; the other pass phrase differs in one bit.
+            const QByteArray phrase = PassPhraseOfLength(16 * (1 + t % 3)).right(16 * (1 + t % 3) - t / 3);
+            QByteArray other = phrase;
+            other[0] = static_cast<char>(other[0] ^ 1);
+            const QByteArray plain = Sample(100 + t);
+            QByteArray first;
+            if (!EncryptBytes(plain, first, phrase)) {
+                ++failures[static_cast<std::size_t>(t)];
+                return;
+            }
+            for (int round = 0; round < Rounds; ++round) {
+                QByteArray encrypted;
+                QByteArray oldBack;
+                QByteArray wrong;
+                bool ok = EncryptBytes(plain, encrypted, phrase) && DecryptBytes(first, oldBack, phrase) &&
+                          oldBack == plain && !DecryptBytes(encrypted, wrong, other);
+                for (int again = 0; again < Repeats && ok; ++again) {
+                    QByteArray back;
+                    ok = DecryptBytes(encrypted, back, phrase) && back == plain;
+                }
+                failures[static_cast<std::size_t>(t)] += ok ? 0 : 1;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(failures[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 TEST(AESStream, ShortStringsAreCutTo255Bytes)
