@@ -416,8 +416,9 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
 void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs) {
     if (!firmware_)
         return;
-    // On the firmware's own clock, which a test may have moved on.
-    const std::int64_t cameMs = clock_() - (SteadyUs() - cameUs) / 1000;
+    // On the firmware's own clock, which a test may have moved on; the byte's time is the pump's (a
+    // virtual line clock's, not the steady clock's, which runs apart from it).
+    const std::int64_t cameMs = clock_() - (NowUs() - cameUs) / 1000;
     const std::shared_ptr<ISimFirmware> firmware = firmware_;
     const std::size_t answerFrom = outgoing_.size();
     const std::int64_t txFreeBefore = txFreeUs_;
