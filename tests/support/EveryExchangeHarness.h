@@ -89,9 +89,10 @@ template <class Outcome>
 std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>& sweep)
 {
     const Outcome clean = sweep.route({}, 0);
+    // Before the check, whose queries may count on the same line.
+    const std::int64_t exchanges = sweep.exchanges();
     if (sweep.check(clean, 0))
         ADD_FAILURE() << "the clean run changed the other logger";
-    const std::int64_t exchanges = sweep.exchanges();
     std::cout << sweep.name << ": " << exchanges << " exchanges" << std::endl;
     EXPECT_GT(exchanges, 0);
     QElapsedTimer took;
