@@ -17,6 +17,10 @@
 # kvw_add_gtest_locale(<program> <entry> LOCALE <locale> [TZ <zone>] [FILTER <gtest filter>] [SHARDS n])
 #   The program's tests, or those the filter names, once more with LANG and LC_ALL naming another
 #   locale, so that the C library's numeric settings and Qt's default locale both follow it.
+# kvw_test_cost(<entry> <seconds>)
+#   About how long each of the entry's shards takes. ctest starts the longest entries first by the
+#   times of earlier runs; a fresh build folder has none, and without this would start a long
+#   entry last and wait for it alone at the end of the run.
 #
 # With KVW_UNITY the sources of a target are compiled in batches of KVW_UNITY_BATCH files, one
 # compiler run each: the Qt, GoogleTest and sanitizer work shared by the files of a batch is done
@@ -229,6 +233,14 @@ function(_kvw_add_shards program entry shards environment)
   endif()
   set_tests_properties(${made} PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE ${KVW_TEST_SKIP_CODE})
   set_property(GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry} ${made})
+endfunction()
+
+function(kvw_test_cost entry seconds)
+  get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
+  if(NOT made)
+    message(FATAL_ERROR "kvw_test_cost(${entry}): no such entry")
+  endif()
+  set_tests_properties(${made} PROPERTIES COST ${seconds})
 endfunction()
 
 # Sets the environment of every entry `entry` was registered as, keeping each shard's place.

@@ -11,6 +11,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
@@ -31,6 +32,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw {
@@ -106,7 +108,13 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     }
     if (!read) {
         if (facade.LastResultCode() == kNotTheLoggerRead) {
-            account.otherMet = TOtherLoggerMet::After;
+            // After a command whose outcome is not known, the logger in the reader may be the one
+            // that took it, unless it was read in a mode the command does not leave.
+            const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == run.answeringInstead.serialNumber;
+            const bool leftAsItIs =
+                !account.MayHaveBeenDone() ||
+                (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
+            account.otherMet = leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken;
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
@@ -313,9 +321,12 @@ void StopLoggerInSequence(TAutoModeRun& run)
     run.TellAccount(account, stopped == KV6Result::OK ? AutoModeResult::FailedToStop : stopped);
     if (account.MayHaveBeenDone())
         run.unreadStop = TUnreadStop::MayHaveStopped;
-    if (!account.Done() || !run.OK())
+    if (!account.Done())
         return;
+    // Stopped, whatever answered after it: its trip is not read until the turn reads it.
     run.unreadStop = TUnreadStop::Stopped;
+    if (!run.OK())
+        return;
     LogWebTransactionStop(run.work);
     // The stop was read back between two answers of this logger. A mode read alone here would take
     // the mode of a logger put in since for this one's; the kernel read that follows checks which
@@ -416,6 +427,17 @@ void LoadParametersStep(TAutoModeRun& run)
     account.parameterSet = run.parametersName;
     if (result != KV6Result::OK) {
         account.reason = errorText;
+        // A write cut short part way may have left part of it in the logger (and in one put in
+        // its place): neither is told as untouched.
+        if (facade.LastParameterWriteOutcome() == TParameterWriteOutcome::Incomplete) {
+            account.outcome = TActionOutcome::MayHaveBeenDone;
+            if (facade.LastResultCode() == kNotTheLoggerRead) {
+                account.otherMet = TOtherLoggerMet::SwappedAround;
+                account.other = {.serialNumber = facade.GetSerialNumber(),
+                                 .loggerClass = facade.GetLoggerClass(),
+                                 .tripKnown = false};
+            }
+        }
         run.TellAccount(account, result);
     } else {
         account.outcome = TActionOutcome::Done;

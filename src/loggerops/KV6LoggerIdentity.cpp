@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <tuple>
+
 namespace kvw {
 
 namespace {
@@ -96,7 +98,8 @@ void TLoggerTarget::TripChanges()
 QString LoggerLeftUnfinishedText(const TLoggerTarget& target, const std::vector<TLoggerAction>& planned)
 {
     const TLoggerAccount* last = target.LastChange();
-    if (!last || !last->Done() || !target.Named())
+    // One left without a setting it needs was told so, and not ready for use: no step is left to it.
+    if (!last || !last->Done() || !last->unset.isEmpty() || !target.Named())
         return {};
     static const char* const kToDo[] = {"read", "stop", "re-use", "program", "start"};
     QStringList done;
@@ -184,10 +187,26 @@ bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TL
 {
     target.TripChanges();
     answeringInstead = {};
-    if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
-        if (facade.LastResultCode() == kNotTheLoggerRead)
-            answeringInstead = facade.LastAccount().other;
-        return false;
+    const auto figures = [&facade] {
+        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
+                          facade.GetStartDelay()};
+    };
+    // The read back gives the record of the change: a logger put in and taken out again within one
+    // read would leave its figures among the target's. Two reads that agree are of one logger.
+    constexpr int kMoreReadsAtMost = 3;
+    for (int read = 0;; ++read) {
+        const auto before = figures();
+        if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
+            if (facade.LastResultCode() == kNotTheLoggerRead)
+                answeringInstead = facade.LastAccount().other;
+            return false;
+        }
+        if (read > 0 && figures() == before)
+            break;
+        if (read == kMoreReadsAtMost) {
+            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
+            return false;
+        }
     }
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     if (target.Matches(now, true))

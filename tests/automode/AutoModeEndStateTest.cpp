@@ -280,10 +280,11 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
                 << memo.toStdString();
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
         } else {
-            // The other logger is named, and left as it is.
-            ExpectTold(0, QStringLiteral(" may have been stopped, but logger ") +
+            // The other logger, found stopped as the command leaves a logger, is named as one that may
+            // have taken the stop: both are to be queried.
+            ExpectTold(0, QStringLiteral(" may have been stopped, or logger ") +
                               LoggerSerialNumberText(line->Setup(1).serialNumber) +
-                              QStringLiteral(" was in the reader after the command and was left as it is"));
+                              QStringLiteral(" instead of it: "));
             EXPECT_FALSE(QFileInfo::exists(TripFile(0)));
             ExpectTripFile(TripFile(1), 1);
             EXPECT_EQ(line->Mode(1), kSimStopped);

@@ -316,7 +316,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         } else if (q.mode == KV6LoggerMode::Ready) {
             instead += changedInstead && !saved ? 1 : 0;
             EXPECT_TRUE(saved || changedInstead) << "re-used with its trip not saved\n" << why;
-            EXPECT_TRUE(says(" was re-used") || says(" may have been re-used") || says(" may have started") ||
+            EXPECT_TRUE(says(" was re-used") || says(" may have been re-used") || says(" was programmed") ||
+                        says(" may have been programmed") || says(" may have started") ||
                         says(" may have been started") || queryBoth)
                 << why;
         } else if (Started(q.mode)) {

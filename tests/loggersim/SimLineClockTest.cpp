@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace kvw::sim {
 namespace {
 
@@ -73,6 +77,29 @@ TEST_F(SimLineClockTest, TimeMovesToWhatTheLineWaitsFor)
     before = clock->NowUs();
     clock->SleepUntilUs(before + 250'000);
     EXPECT_EQ(clock->NowUs() - before, 250'000);
+}
+
+// The logger times the program's bytes by the line's clock: a pause on the clock is the pause it
+// sees, and wall time the machine spends between two bytes, which the clock does not count, is none.
+TEST_F(SimLineClockTest, TheLoggerTimesTheProgramsBytesByTheClock)
+{
+    std::vector<std::int64_t> heard;
+    line->WithJov(0, [&heard](TJovSimFirmware& f) {
+        f.SetTimeHook([&heard](TJovSimFirmware&, std::int64_t nowMs) { heard.push_back(nowMs); });
+    });
+    std::uint8_t answer = 0;
+    const auto wake = [&] {
+        ASSERT_TRUE(WakeAndWait(1));
+        ASSERT_TRUE(port.ReadByte(answer));
+    };
+    wake();
+    clock->SleepUntilUs(clock->NowUs() + 100'000);
+    wake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    wake();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[1] - heard[0], 100);
+    EXPECT_EQ(heard[2] - heard[1], 0);
 }
 
 }  // namespace

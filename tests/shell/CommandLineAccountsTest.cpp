@@ -28,18 +28,25 @@ protected:
     {
         if (Line)
             Line->Stop();
+        StartLine(loggers);
+        Line->ArmExchangeFaults(faults, 1);
+        return RunOnLine(arguments);
+    }
+    // A run of `arguments` on the same line with the first logger back in the reader, no fault armed.
+    TRun RunAgainOnFirst(const QStringList& arguments)
+    {
+        Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        Line->ArmExchangeFaults({});
+        Line->Present(0);
+        return RunOnLine(arguments);
+    }
+    TRun RunOnLine(const QStringList& arguments)
+    {
         RemoveEventLogs();
         FErrors.clear();
         FOutput.clear();
-        StartLine(loggers);
-        Line->ArmExchangeFaults(faults, 1);
         Start(arguments);
-        TRun run;
-        run.status = Status();
-        run.errors = Errors();
-        run.events = EventLog();
-        run.exchanges = Line->ExchangeCount();
-        return run;
+        return {.status = Status(), .errors = Errors(), .events = EventLog(), .exchanges = Line->ExchangeCount()};
     }
     // Up to `count` exchanges spread evenly over `first`..`last`: each run starts the program anew,
     // so a route is sampled rather than walked (the every-exchange routes walk it).
@@ -98,6 +105,7 @@ TEST_P(CommandLineAccountsOfEachFamily, AStartRefusedAfterAReuseTellsTheReuseOnS
         EXPECT_EQ(trip.SamplesLogged, 40);
         const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
         test::ExpectEveryLineNamesItsLogger(told);
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
         const test::TLoggerHeld first = Held(0, KV6LoggerMode::Stopped);
         test::ExpectOneAccountOfLogger(told, first);
         const test::TLoggerHeld second = Held(1, KV6LoggerMode::Stopped);
@@ -123,23 +131,54 @@ INSTANTIATE_TEST_SUITE_P(Families, CommandLineAccountsOfEachFamily,
                                          TFamily{"Pavo", sim::TSimModel::Pavo}),
                          [](const testing::TestParamInfo<TFamily>& info) { return std::string(info.param.name); });
 
+// The other Jov put in at exchanges spread over a script's re-use after its read: the first is never
+// left without its sample period unnamed. Where it is, standard error and the event log name it and
+// what it needs, and put back, a start is refused in its name.
+TEST_F(CommandLineAccounts, AJovLeftWithoutItsPeriodIsNamedAndNotStarted)
+{
+    constexpr std::uint32_t kFirst = 3701;
+    const std::vector<sim::TSimLoggerSetup> loggers{StoppedLogger(sim::TSimModel::Jov3a, kFirst, 10),
+                                                    StoppedLogger(sim::TSimModel::Jov3a, 3702, 10)};
+    const QString saved = Path(QStringLiteral("f.kvx"));
+    const TRun read = RunScript(loggers, {QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
+    ASSERT_EQ(read.status, 0) << read.errors.toStdString();
+    const TRun reused = RunScript(loggers, ReadSaveReuse(saved, false));
+    ASSERT_EQ(reused.status, 0) << reused.errors.toStdString();
+    const QString first = LoggerSerialNumberText(kFirst);
+    const auto needsItsPeriod = [&first](const QString& told) {
+        return told.contains(first) && told.contains(QStringLiteral("sample period")) &&
+               told.contains(QStringLiteral("not ready for use"));
+    };
+    int leftUnset = 0;
+    for (const std::int64_t n : SpreadOver(read.exchanges + 1, reused.exchanges, 16)) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, ReadSaveReuse(saved, true), {.swapAfter = n});
+        const std::string why = run.errors.toStdString() + run.events.toStdString();
+        const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
+        test::ExpectEveryLineNamesItsLogger(told);
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
+        const test::TLoggerHeld held = Held(0, KV6LoggerMode::Stopped);
+        test::ExpectOneAccountOfLogger(told, held);
+        if (TKV6LoggerMode(held.queried.LoggerMode) != KV6LoggerMode::Ready || held.queried.SamplePeriod > 0)
+            continue;
+        ++leftUnset;
+        EXPECT_EQ(run.status, 1) << why;
+        EXPECT_TRUE(needsItsPeriod(run.errors)) << why;
+        EXPECT_TRUE(needsItsPeriod(run.events)) << why;
+
+        const TRun start = RunAgainOnFirst({QStringLiteral("/START"), QStringLiteral("/EXIT")});
+        EXPECT_EQ(start.status, 1) << start.errors.toStdString();
+        EXPECT_TRUE(needsItsPeriod(start.errors)) << start.errors.toStdString();
+        EXPECT_TRUE(needsItsPeriod(start.events)) << start.events.toStdString();
+    }
+    EXPECT_GT(leftUnset, 0) << "no swap left the first logger without its period";
+}
+
 sim::TSimLoggerSetup LoggingLogger(sim::TSimModel model, std::uint32_t serial, int samples)
 {
     sim::TSimLoggerSetup setup = CommandLineLoggerRun::StoppedLogger(model, serial, samples);
     setup.trip.stopped = false;
     return setup;
-}
-
-// Every event-log warning or error of a run names the logger it is about, or says that none could
-// be identified.
-void ExpectEveryWarningNamesItsLogger(const QString& events)
-{
-    static const QRegularExpression named(QStringLiteral("\\?\\d{7}|not identified|no logger"));
-    for (const QString& line : events.split(QLatin1Char('\n'))) {
-        if (line.contains(QStringLiteral("Warning")) || line.contains(QStringLiteral("Error"))) {
-            EXPECT_TRUE(line.contains(named)) << line.toStdString() << "\n" << events.toStdString();
-        }
-    }
 }
 
 // A logger of another family put in at exchanges spread over a stop: the run names each
@@ -157,7 +196,7 @@ TEST_F(CommandLineAccounts, ALoggerOfAnotherFamilyIsNamedByItsNumberOrAsNotIdent
         const TRun run = RunScript(loggers, stop, {.swapAfter = n});
         const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
         test::ExpectEveryLineNamesItsLogger(told);
-        ExpectEveryWarningNamesItsLogger(run.events);
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
         test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
         test::ExpectOneAccountOfLogger(told, Held(1, KV6LoggerMode::Logging));
     }
@@ -182,7 +221,7 @@ TEST_F(CommandLineAccounts, ALostAnswerToTheRightPassPhraseIsNotARefusal)
         EXPECT_FALSE(run.events.contains(QStringLiteral("Incorrect command-line passphrase"))) << why;
         const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
         test::ExpectEveryLineNamesItsLogger(told);
-        ExpectEveryWarningNamesItsLogger(run.events);
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
         test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
     }
 }

@@ -15,6 +15,7 @@
 #include "foundation/kwmessage.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 
+#include "support/ProgramOnLineClock.h"
 #include "support/QStringPrinter.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
@@ -61,6 +62,16 @@ protected:
 
     QString COMPortPanel() { return Form().StatusPanels().PanelText(kCOMPortPanel); }
 
+    // The loggers on a line that shares a virtual clock with the program: the families the program
+    // tries before it finds theirs cost it no wall time.
+    void MakeLine(const std::vector<sim::TSimLoggerSetup>& loggers)
+    {
+        const auto clock = std::make_shared<sim::TSimLineClock>();
+        PutProgramOnLineClock(*GlobalObjects().LoggerInterface, clock);
+        Line = std::make_unique<sim::TSimLine>(loggers, clock);
+        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    }
+
     // A double click on the status bar's COM-port panel; `steps` run on the options dialog it opens.
     void OpenCOMPortPageFromStatusBar(const std::function<void(Toptions_form&)>& steps)
     {
@@ -99,8 +110,7 @@ TEST_F(FirstHour, TheLoggerIsReachedThroughTheCOMPortPageAndSpaceQueriesIt)
     setup.model = sim::TSimModel::Pavo;
     setup.trip = sim::SimWaveTrip(60, false);
     setup.trip.stopped = true;
-    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
-    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    MakeLine({setup});
     const QString device = Line->DevicePath();
 
     EXPECT_EQ(COMPortPanel(), QStringLiteral("COM1 (no device)"));
@@ -169,8 +179,7 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
     setup.model = sim::TSimModel::Orvo;
     setup.trip = sim::SimWaveTrip(40, true);
     setup.trip.stopped = true;
-    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
-    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    MakeLine({setup});
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
     // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
@@ -214,8 +223,7 @@ TEST_F(FirstHour, EachTripReadProposesItsOwnName)
         loggers[i].trip = sim::SimWaveTrip(30, false);
         loggers[i].trip.stopped = true;
     }
-    Line = std::make_unique<sim::TSimLine>(loggers);
-    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    MakeLine(loggers);
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
     // Names dated by the trip's last sample, not by the clock: proposals a second apart stay alike.
@@ -280,8 +288,7 @@ TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
     setup.model = sim::TSimModel::Jov3a;
     setup.trip = sim::SimWaveTrip(30, false);
     setup.trip.stopped = true;
-    Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
-    ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+    MakeLine({setup});
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
     GlobalSettings().Prompts.RecalibrateLogger = false;
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("ReadLogger")));

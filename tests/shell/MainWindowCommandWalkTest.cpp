@@ -39,6 +39,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/ProgramState.h"
 
+#include "support/ProgramOnLineClock.h"
 #include "support/QStringPrinter.h"
 #include "UrlCatcher.h"
 #include "support/ScopedLocale.h"
@@ -193,6 +194,7 @@ protected:
             test::ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
         }
+        SetLoggerOperationServices({});  // the line's clock ends with the test
         Globals.reset();
         SMTPEmailJobQueue().DeleteAllJobs();
         GlobalComPortMap().Load({});
@@ -216,7 +218,10 @@ protected:
         setup.model = sim::TSimModel::Pavo;
         setup.trip = sim::SimWaveTrip(120, false);
         setup.trip.stopped = true;
-        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup});
+        // On a virtual clock the line and the program share: a command's settling costs no wall time.
+        const auto clock = std::make_shared<sim::TSimLineClock>();
+        test::PutProgramOnLineClock(*GlobalObjects().LoggerInterface, clock);
+        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup}, clock);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[kCOMNumber] = Line->DevicePath();
     }

@@ -64,7 +64,9 @@ inline std::string ToldStateName(const std::optional<TToldState>& s)
 }
 
 // The last state `text` tells of the logger whose serial number reads `serial`.
-inline std::optional<TToldState> LastToldState(const QString& text, const QString& serial)
+// `toldInEarlierTurn`, where given, says whether a state was told before the last turn began.
+inline std::optional<TToldState> LastToldState(const QString& text, const QString& serial,
+                                               bool* toldInEarlierTurn = nullptr)
 {
     const QString s = QRegularExpression::escape(serial);
     const QRegularExpression told(
@@ -75,10 +77,11 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
                        "|Logger %1 may have been (?<mayHave>[a-z-]+)"
                        "|Logger \\S+ may have been (?<mayHaveOther>[a-z-]+), or logger %1 (?:instead of it|in its place)"
-                       "|Logger %1 was (?<done>[a-z-]+)"
+                       "|Logger %1 was (?!in )(?<done>[a-z-]+)"
                        "|Logger (?<record>stopped|reused|started|programmed|samples read): %1;"
                        "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
-                       "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1")
+                       "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1"
+                       "|(?<turn>Identified \\S+ logger %1)")
             .arg(s));
     static const QStringList kRecords{QStringLiteral("stopped"), QStringLiteral("reused"), QStringLiteral("started"),
                                       QStringLiteral("programmed"), QStringLiteral("samples read")};
@@ -89,6 +92,13 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
     std::optional<TToldState> last;
     for (auto it = told.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        // The automatic mode's next turn with the logger: what was told before is of an earlier turn.
+        if (m.hasCaptured(u"turn")) {
+            if (toldInEarlierTurn)
+                *toldInEarlierTurn = *toldInEarlierTurn || last.has_value();
+            last.reset();
+            continue;
+        }
         TToldState state;
         state.at = m.capturedStart();
         state.text = m.captured();
@@ -150,6 +160,29 @@ inline void ExpectEveryLineNamesItsLogger(const TAccountSurfaces& surfaces)
     }
 }
 
+// The event log's warnings and errors each name the logger and the operation they are about (or say
+// that no logger could be identified), and no line is written twice.
+inline void ExpectEventLinesNameTheirLoggerOnce(const QString& events)
+{
+    static const QRegularExpression entry(QStringLiteral("^\\s*\\d+\\.\\d+([ vIWE])(.*)$"));
+    static const QRegularExpression logger(QStringLiteral("\\?\\d{7}|not identified|no logger"));
+    static const QRegularExpression operation(
+        QStringLiteral("read|stop|re-?us|start|program|pass ?phrase"), QRegularExpression::CaseInsensitiveOption);
+    QStringList seen;
+    for (const QString& line : events.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = entry.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString text = m.captured(1) + m.captured(2);
+        EXPECT_FALSE(seen.contains(text)) << "written twice: " << line.toStdString() << "\n" << events.toStdString();
+        seen << text;
+        if (m.captured(1) == QStringLiteral("W") || m.captured(1) == QStringLiteral("E")) {
+            EXPECT_TRUE(line.contains(logger) && line.contains(operation)) << line.toStdString() << "\n"
+                                                                          << events.toStdString();
+        }
+    }
+}
+
 // The figures of the event log's record `line` are those `queried` holds.
 inline void ExpectRecordFigures(const QString& line, const TKV6LoggerDataSet& queried)
 {
@@ -199,12 +232,13 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
     std::string told;
     std::optional<TToldState> sentence;  // a state told as more than a record: every surface tells it
     std::vector<std::optional<TToldState>> states;
+    bool toldInEarlierTurn[std::size(all)] = {};
     for (const TSurface& surface : all) {
         if (!surface.text) {
             states.emplace_back();
             continue;
         }
-        states.push_back(LastToldState(*surface.text, serial));
+        states.push_back(LastToldState(*surface.text, serial, &toldInEarlierTurn[states.size()]));
         told += std::string(surface.name) + ": " + ToldStateName(states.back()) + "\n";
         if (states.back() && !states.back()->record)
             sentence = states.back();
@@ -216,7 +250,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
             continue;
         const std::optional<TToldState>& state = states[i];
         if (!state) {
-            EXPECT_FALSE(sentence) << all[i].name << " does not tell what the others do\n" << told;
+            // A surface that told it before the logger's next turn, which said nothing of it by name,
+            // has told it.
+            EXPECT_FALSE(sentence && !toldInEarlierTurn[i]) << all[i].name << " does not tell what the others do\n"
+                                                            << told;
             // A script's failed run names on standard error each logger it changed.
             EXPECT_FALSE(i == 0 && surfaces.failed && changed) << "a changed logger left untold\n" << told;
             continue;
@@ -233,7 +270,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
             last = state;
     if (!last)
         return;
-    const std::string why = told + "the logger's mode: " + std::to_string(int(mode));
+    std::string why = told + "the logger's mode: " + std::to_string(int(mode));
+    for (const TSurface& surface : all)
+        if (surface.text)
+            why += std::string("\n") + surface.name + ":\n" + surface.text->toStdString();
     if (last->outcome == TToldOutcome::Done) {
         if (last->action == QStringLiteral("stopped")) {
             EXPECT_EQ(mode, KV6LoggerMode::Stopped) << why;
@@ -267,8 +307,10 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
         lastRecord = it.next().captured();
     const std::optional<TToldState>& logged = states[3];
     if (!lastRecord.isEmpty() && logged && logged->outcome == TToldOutcome::Done &&
-        LastToldState(lastRecord, serial)->action == logged->action)
+        LastToldState(lastRecord, serial)->action == logged->action) {
+        SCOPED_TRACE(told + "the event log:\n" + surfaces.eventLog->toStdString());
         ExpectRecordFigures(lastRecord, held.queried);
+    }
 }
 
 }  // namespace kvw::test

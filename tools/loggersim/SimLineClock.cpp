@@ -14,10 +14,12 @@ namespace kvw::sim {
 namespace {
 
 // poll() moves the bytes a pseudo-terminal still holds between its two sides into the reading side
-// before it looks, which FIONREAD does not: it tells for sure whether a byte has come.
+// before it looks, which FIONREAD does not: it tells for sure whether a byte has come. A line whose
+// other side has gone brings none: the time runs on to the program's deadline, as it would on a
+// real line, rather than stand still at a hang-up the program keeps looking at.
 bool Readable(int fd) {
     pollfd pfd{fd, POLLIN, 0};
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0 && (pfd.revents & (POLLHUP | POLLERR)) == 0;
 }
 
 }  // namespace

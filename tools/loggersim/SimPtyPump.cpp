@@ -10,6 +10,8 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -282,6 +284,8 @@ void TSimPtyPump::ClearWireLog() {
 }
 
 bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
+    if (lineClock_)
+        return CarryInput();
     // Bytes written on the slave side reach the master a little later (the kernel moves them
     // in a deferred step), so an empty input counts only once it has stayed empty for a while.
     constexpr std::int64_t kQuietMs = 30;
@@ -308,6 +312,25 @@ bool TSimPtyPump::WaitForInputHandled(int timeoutMs) const {
         if (now >= deadline)
             return false;
         ::usleep(500);
+    }
+}
+
+// On a line clock the bytes move only while the program waits on it: the clock runs on until the
+// last byte the program wrote has reached the firmware, as it would have on a line of its own.
+bool TSimPtyPump::CarryInput() const {
+    for (;;) {
+        std::int64_t untilUs = lineClock_->NowUs();
+        {
+            std::lock_guard guard(lock_);
+            if (!incoming_.empty())
+                untilUs = std::max(untilUs, incoming_.back().atUs);
+        }
+        lineClock_->SleepUntilUs(untilUs);
+        pollfd input{masterFd_, POLLIN, 0};
+        const bool unread = ::poll(&input, 1, 0) > 0;
+        std::lock_guard guard(lock_);
+        if (!unread && incoming_.empty())
+            return true;
     }
 }
 
@@ -376,8 +399,10 @@ void TSimPtyPump::TakeInput(std::int64_t nowUs) {
     // A thread kept from looking for longer than its heartbeat allows cannot tell when in that span
     // the bytes came. A logger has each byte as it is written, so its idea of the time between bytes
     // (a Jov drops a command whose bytes pause too long) takes them as come when the input was last
-    // seen empty: the thread's own lateness must not part bytes the program sent together.
-    const bool heldUp = emptySeenUs_ >= 0 && nowUs - emptySeenUs_ > kHeartbeatUs + kStallUs;
+    // seen empty: the thread's own lateness must not part bytes the program sent together. On a
+    // line clock the bytes are taken at the moment they were written, however long ago the input was
+    // last looked at.
+    const bool heldUp = !lineClock_ && emptySeenUs_ >= 0 && nowUs - emptySeenUs_ > kHeartbeatUs + kStallUs;
     std::int64_t cameUs = -1;
     std::uint8_t buffer[256];
     for (;;) {
@@ -416,8 +441,7 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
 void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs) {
     if (!firmware_)
         return;
-    // On the firmware's own clock, which a test may have moved on; the byte's time is the pump's (a
-    // virtual line clock's, not the steady clock's, which runs apart from it).
+    // On the firmware's own clock, which a test may have moved on; `cameUs` is on the line's.
     const std::int64_t cameMs = clock_() - (NowUs() - cameUs) / 1000;
     const std::shared_ptr<ISimFirmware> firmware = firmware_;
     const std::size_t answerFrom = outgoing_.size();
@@ -485,9 +509,14 @@ void TSimPtyPump::Run() {
     // Paced bytes are due to the microsecond; the default timer slack would make each late.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
     // A logger answers at once however busy the computer is. On a loaded machine an ordinary thread
-    // can wait longer than the program's character time-out before it runs, so this one asks to run
-    // ahead of ordinary work. Only root (CAP_SYS_NICE) may ask; elsewhere it keeps the usual share.
-    runsAhead_ = ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
+    // wakes hundreds of milliseconds late, past the program's short waits, and even at a raised nice
+    // level up to about a hundred; a real-time thread runs ahead of all ordinary work, late then only
+    // by the kernel's own handing on of the pseudo-terminal's bytes. It sleeps but for the moments it
+    // carries bytes, so it takes nothing from the program. Only root (CAP_SYS_NICE) may ask for
+    // either; elsewhere it keeps the usual share.
+    const sched_param realTime{.sched_priority = 1};
+    runsAhead_ = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realTime) == 0 ||
+                 ::setpriority(PRIO_PROCESS, id_t(::gettid()), kAheadNice) == 0;
     while (running_) {
         const std::int64_t roundUs = SteadyUs();
         bool blocked = false;
@@ -525,6 +554,11 @@ std::int64_t TSimPtyPump::Step(std::int64_t nowUs) {
         TakeInput(nowUs);
     DeliverDue(nowUs);
     WriteDue(nowUs);
+    // The program may count what came by FIONREAD, which does not see what the pseudo-terminal still
+    // holds between its two sides; no wall time passes for it to cross, so a look at the device
+    // side carries it over.
+    pollfd device{slaveFd_, POLLIN, 0};
+    ::poll(&device, 1, 0);
     return NextEventUs();
 }
 

@@ -138,7 +138,8 @@ public:
     std::vector<std::uint8_t> BytesToComputer() const;
     void ClearWireLog();
 
-    // Waits until every byte the program has written has reached the firmware.
+    // Waits until every byte the program has written has reached the firmware; on a line clock,
+    // by moving the clock on as the program's own wait would.
     bool WaitForInputHandled(int timeoutMs = 1000) const;
     // Waits until every byte the firmware has sent so far, held back or not, is written to the
     // program.
@@ -170,6 +171,7 @@ private:
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
     void WriteDue(std::int64_t nowUs);
     std::int64_t NextEventUs() const;  // -1: nothing scheduled
+    bool CarryInput() const;           // on a line clock
     std::int64_t ByteTimeUs() const;
 
     std::shared_ptr<ISimFirmware> firmware_;

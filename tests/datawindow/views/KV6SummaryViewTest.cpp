@@ -85,6 +85,7 @@ TEST(SummaryView, AReadyLoggerWillStartOnlyAtADateStillAhead)
         d.StartOnDateTimeAvailable = d.StartOnDateTimeEnable = true;
         d.StartDelayAvailable = true;
         d.StartDelay = 60 * second;
+        d.SamplePeriod = 60 * second;
         d.LDSDateTimeSamplesRead = read;
         d.StartOnUTCDateTime = c.start;
         EXPECT_EQ(SummaryHeader(d).Title, c.willStart ? QStringLiteral("Start at time and date") : QStringLiteral("Ready"))

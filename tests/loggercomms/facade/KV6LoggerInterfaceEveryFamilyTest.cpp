@@ -221,8 +221,10 @@ TEST_F(EveryFamilyTest, QueriesOfALoggingTripShowOneStart) {
 }
 
 // Lost, flipped and late bytes: each read either gives the recorded samples or fails with a
-// result and its text, never other samples as a good read.
+// result and its text, never other samples as a good read. The late bytes are placed by time, so
+// the line runs on its own clock: a busy machine adds no lateness of its own to them.
 TEST_F(EveryFamilyTest, SeededLineFaultsGiveTheTripOrAClearError) {
+    onVirtualClock = true;
     for (const FamilyCase& family : kFamilies) {
         int good = 0;
         for (std::uint32_t seed : {11u, 12u, 13u}) {

@@ -53,8 +53,12 @@ sim::TSimLoggerSetup Logger(const FamilyCase& family) {
     return setup;
 }
 
+// The faults are placed by time, late bytes against the program's time-outs: on the line's own
+// clock each falls where it was placed however busy the machine is.
 class LineFaultReadTest : public SimLineTest {
 protected:
+    LineFaultReadTest() { onVirtualClock = true; }
+
     void ExpectTrip(const FamilyCase& family, const TMarkerList& markers) {
         const sim::TSimRecorded& recorded = line->Recorded(0);
         ExpectSamples(facade->GetSamples(1), recorded.temperatures, family.tolerance);

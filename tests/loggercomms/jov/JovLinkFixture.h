@@ -2,6 +2,7 @@
 
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggersim/JovSimFirmware.h"
+#include "loggersim/SimLineClock.h"
 #include "platform/ComPortMapping.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,27 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-// The engine on the real serial link, over a pseudo-terminal, against the simulated logger. The
-// engine and the simulator share a clock the test can move forward.
+// The engine on the real serial link, over a pseudo-terminal, against the simulated logger, on a
+// virtual clock the engine, the port and the simulator share: however busy the machine, the
+// logger's answers come when it gives them, and idle spells cost no wall time.
 class JovLinkTest : public ::testing::Test {
 protected:
     static constexpr std::uint16_t kCOMNumber = 77;
 
-    std::int64_t Now() const { return sim::SteadyMs() + shiftMs.load(); }
+    std::int64_t Now() const { return clock->NowMs(); }
+    // The line stays quiet this long.
+    void Idle(std::int64_t milliseconds) { clock->SleepMs(std::uint32_t(milliseconds)); }
 
     // A test whose faults cut a command short passes the logger's own drop time as commandResetMs.
     void Connect(sim::TJovSimConfig config = {}, std::int64_t commandResetMs = sim::kPatientCommandResetMs) {
         config.partialCommandResetMs = commandResetMs;
-        simulator = std::make_unique<sim::TJovLoggerSimulator>(config, [this] { return Now(); });
+        clock = std::make_shared<sim::TSimLineClock>();
+        simulator = std::make_unique<sim::TJovLoggerSimulator>(config);
+        simulator->Pump().UseLineClock(clock);
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
         port = std::make_unique<TKV6LoggerInterfaceCOMPort>();
+        port->SetLineClock(clock);
         const int baud = config.model == sim::TJovSimModel::Jov3a ? kBaudIndex19200 : kBaudIndex2400;
         port->OpenSerialInterfaceIfClosed(kCOMNumber, baud, 0, false, true);
         ASSERT_TRUE(port->LastOK);
@@ -43,7 +50,7 @@ protected:
         engine->SetPort(port.get());
         engine->ReadJov1Jov3FirmwareVersion();  // wakes the logger and fills the version
         ASSERT_EQ(engine->ResultCode(), 0);
-        simulator->Pump().WaitForInputHandled();  // a loaded simulator may not have logged it yet
+        simulator->Pump().WaitForInputHandled();
         simulator->Pump().ClearWireLog();
         engine->ResetCommandStats();
     }
@@ -63,7 +70,7 @@ protected:
     }
     Bytes ToComputer() const { return simulator->Pump().BytesToComputer(); }
 
-    std::atomic<std::int64_t> shiftMs{0};
+    std::shared_ptr<sim::TSimLineClock> clock;
     std::atomic<std::uint16_t> randomWord{0x1234};
     std::unique_ptr<sim::TJovLoggerSimulator> simulator;
     std::unique_ptr<TKV6LoggerInterfaceCOMPort> port;

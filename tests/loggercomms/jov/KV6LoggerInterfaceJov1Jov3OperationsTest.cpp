@@ -179,15 +179,15 @@ TEST_F(JovOperationsTest, KernelAndSampleReadsGiveBackTheRecordedValuesForEveryM
 // The counters are dated by the moment their answer began, whatever the rest of the read takes:
 // with the four answers after theirs late, the date stays within the time a first answer may take
 // after the read began (the one-second time-out), on the clock the test reads too. That clock runs
-// ten times as fast as the wall's, so that the late answers' seconds stand clear of the two seconds
+// ten times as fast as the line's, so that the late answers' seconds stand clear of the two seconds
 // the activation may be held back to the logger's count.
 TEST_F(JovOperationsTest, LateAnswersAfterTheCountersDoNotMoveTheirDate)
 {
     Prepare(sim::TJovSimModel::Jov3a, 214);
     constexpr double kSecond = 1.0 / 86400;
     constexpr double kPace = 10;
-    const std::int64_t base = sim::SteadyMs();
-    engine->Clock().Set([&] { return kNow + kPace * double(sim::SteadyMs() - base) / 1000 * kSecond; });
+    const std::int64_t base = Now();
+    engine->Clock().Set([&] { return kNow + kPace * double(Now() - base) / 1000 * kSecond; });
     // The first answer of the read carries the counters (internal RAM from 32).
     using F = sim::TJovAnswerFault;
     Firmware([](sim::TJovSimFirmware& f) { f.QueueAnswerFaults({F::None, F::Late, F::Late, F::Late, F::Late}); });

@@ -241,7 +241,7 @@ TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
     } cases[] = {{6000, true}, {4000, false}, {0, false}};
     for (const auto& c : cases) {
         simulator->Pump().ClearWireLog();
-        shiftMs += c.idleMs;
+        Idle(c.idleMs);
         engine->ReadJov1Jov3FirmwareVersion();
         EXPECT_EQ(engine->ResultCode(), 0) << c.idleMs;
         const Bytes sent = FromComputer();
@@ -249,7 +249,7 @@ TEST_F(JovLinkTest, WakeupPrecedesACommandOnlyAfterFiveIdleSeconds) {
     }
     // Detection sends 00h itself, never a wake-up before it.
     simulator->Pump().ClearWireLog();
-    shiftMs += 6000;
+    Idle(6000);
     EXPECT_EQ(engine->CheckForJov3aLoggerClass(), KV6LoggerClass::Jov3a);
     EXPECT_EQ(FromComputer(), Bytes{0x00});
 }
@@ -326,12 +326,12 @@ TEST_F(JovLinkTest, ExternalWritesArePacedByFirmwareVersion) {
     for (std::uint8_t version : {std::uint8_t(213), std::uint8_t(214)}) {
         Connect({.version = version});
         const Bytes data(8, 0x42);
-        const auto start = std::chrono::steady_clock::now();
+        const std::int64_t start = Now();
         engine->WriteJov1Jov3ExtRAMBlockEx(QStringLiteral("test"), 0x100, 8, data);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::int64_t elapsed = Now() - start;
         EXPECT_EQ(engine->ResultCode(), 0);
         // Header pause, one pause per byte and one after the chunk: 10 pauses.
-        EXPECT_GE(elapsed, std::chrono::milliseconds(version == 213 ? 250 : 150)) << int(version);
+        EXPECT_GE(elapsed, version == 213 ? 250 : 150) << int(version);
         const Bytes sent = FromComputer();
         EXPECT_EQ(sent.front(), version == 213 ? 0x05 : 0x0F);
         TearDown();

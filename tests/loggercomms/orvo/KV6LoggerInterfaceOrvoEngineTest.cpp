@@ -1,4 +1,5 @@
 #include "orvo/OrvoLinkFixture.h"
+#include "support/VirtualLineClock.h"
 
 #include "DebugLines.h"
 
@@ -21,7 +22,7 @@ class OrvoEngineTest : public PacketLinkTest<TKV6OrvoLoggerEngine> {
 protected:
     std::unique_ptr<TKV6OrvoLoggerEngine> MakeEngine() override {
         return std::make_unique<TKV6OrvoLoggerEngine>(
-            TOrvoLinkServices{DefaultOrvoLinkServices().nowMs, [this] { return randomByte.load(); }});
+            TOrvoLinkServices{[this] { return clock->NowMs(); }, [this] { return randomByte.load(); }});
     }
     void ConnectLogger(std::uint8_t channelType = 1, int calibrationPoints = 2) {
         Connect();
@@ -58,13 +59,14 @@ TEST_F(OrvoEngineTest, KernelReadFillsImageAndSensorTable) {
 TEST_F(OrvoEngineTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
     ConnectLogger();
     KernelRead();
-    TKV6OrvoLoggerEngine fresh;  // the system clock, and no activation kept from an earlier read
+    TKV6OrvoLoggerEngine fresh;  // no activation kept from an earlier read
     fresh.SetPort(port.get());
+    fresh.Clock().Set([this] { return LineClockUTC(*clock); });  // the time of day moves with the line
     ASSERT_EQ(fresh.CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
     // The first answer carries the counters (the RAM's first 64 bytes).
     Faults({{TPacketSimFaultKind::None}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70},
             {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}});
-    const TDateTime before = NowUTC();
+    const TDateTime before = LineClockUTC(*clock);
     fresh.ReadOrvoKernelInformation();
     ASSERT_EQ(fresh.Result(), 0) << fresh.GetResultText().toStdString();
     const TDateTime countersRead = fresh.CountersReadUTC;
@@ -93,10 +95,10 @@ TEST_F(OrvoEngineTest, AnExceptionInTheKernelReadIsAnInternalError) {
     ConnectLogger();
     bool fail = false;
     TOrvoLinkServices failing = DefaultOrvoLinkServices();
-    failing.nowMs = [&fail] {
+    failing.nowMs = [this, &fail] {
         if (fail)
             throw std::runtime_error("clock gone");
-        return SteadyLineClock()->NowMs();
+        return clock->NowMs();
     };
     TKV6OrvoLoggerEngine other(failing);
     other.SetPort(port.get());

@@ -192,7 +192,7 @@ TEST_F(OrvoLinkTest, RetriesWhatTheLineDamaged) {
 // An answer held up mid-way past the character time-out: its tail still arrives, and the retry
 // must not take it for the head of its own answer (a CRC error and a third attempt).
 TEST_F(OrvoLinkTest, ALateTailIsNotTakenForTheRetrysAnswer) {
-    UntilTheGapIsSeen([&] {
+    ExpectTheGapSeen([&] {
         ConnectAndWake();
         Firmware([](sim::TPacketSimFirmware& f) { f.Area(1)[0x40] = 0x5A; });
         ClearCommands();
@@ -230,7 +230,7 @@ TEST_F(OrvoLinkTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UntilTheGapIsSeen([&] {
+        ExpectTheGapSeen([&] {
             Connect();
             return LateStatusTailAttempt([&] { engine->WakeupOrvoLoggerAndGetStatusResponseNoRetries(caller); },
                                          c.identified, c.retried, OrvoCommand::Wakeup);

@@ -3,12 +3,12 @@
 #include "loggercomms/pavo/KV6LoggerInterfacePavoEngine.h"
 #include "loggercomms/orvo/KV6OrvoPacketLayer.h"
 #include "loggersim/OrvoSimLoggerModel.h"
+#include "loggersim/SimLineClock.h"
 #include "platform/ComPortMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,10 +40,10 @@ inline void PrepareOrvoLogger(sim::TPacketSimFirmware& f, std::uint8_t channelTy
 }
 
 // An Orvo or Pavo engine on the real serial link, over a pseudo-terminal, against the simulated
-// logger. Engine is the engine class under test.
+// logger, on a virtual clock the engine, the port and the simulator share: a held byte comes when
+// it was held for, however busy the machine is. Engine is the engine class under test.
 // How long a held byte is late: past the 300 ms character time-out of both families, and in the
-// middle of the 300 ms of quiet the computer then waits for, so a thread that wakes late on a busy
-// machine, on either side, does not move the tail out of that window.
+// middle of the 300 ms of quiet the computer then waits for.
 inline constexpr int kHeldMs = 450;
 
 template <class Engine>
@@ -52,10 +52,13 @@ protected:
     static constexpr std::uint16_t kCOMNumber = 78;
 
     void Connect(const sim::TPacketSimConfig& config = {}) {
+        clock = std::make_shared<sim::TSimLineClock>();
         simulator = std::make_unique<sim::TPacketLoggerSimulator>(config);
+        simulator->Pump().UseLineClock(clock);
         ASSERT_TRUE(simulator->Start());
         GlobalComPortMap().Assign(kCOMNumber, simulator->DevicePath());
         port = std::make_unique<TKV6LoggerInterfaceCOMPort>();
+        port->SetLineClock(clock);
         port->OpenSerialInterfaceIfClosed(kCOMNumber, kBaudIndex19200, 0, false, true);
         ASSERT_TRUE(port->LastOK);
         engine = MakeEngine();
@@ -102,19 +105,12 @@ protected:
         return engine->CommandStats().back().Counter(CommandStat::CharacterTimeouts);
     }
 
-    // Runs `attempt`, which connects afresh and checks what either outcome must give, until it
-    // returns that the reader saw the gap before a held byte. A reader held up past the whole gap
-    // (a busy computer) takes the late tail into its own answer: right too, but it shows nothing of
-    // what follows a cut answer.
-    void UntilTheGapIsSeen(const std::function<bool()>& attempt) {
-        constexpr int kAttempts = 5;
-        for (int i = 0; i < kAttempts; ++i) {
-            const bool seen = attempt();
-            TearDown();
-            if (seen || HasFailure())
-                return;
-        }
-        ADD_FAILURE() << "the reader never looked between the time-out and the late byte";
+    // Runs `attempt`, which connects and checks what either outcome must give, and returns that the
+    // reader saw the gap before a held byte: on the line's clock it always does, however busy the
+    // machine.
+    void ExpectTheGapSeen(const std::function<bool()>& attempt) {
+        EXPECT_TRUE(attempt()) << "the reader never looked between the time-out and the late byte";
+        TearDown();
     }
 
     // One try of a status answer held up mid-way, whose tail must not be read as the next wake-up's
@@ -152,8 +148,7 @@ protected:
     std::int64_t EngineNowMs() {
         if (holdUpLook > 0 && port && port->CharactersInWaiting() > 0 && ++looksWithAByte == holdUpLook)
             clockAheadMs += holdUpMs;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + clockAheadMs;
+        return clock->NowMs() + clockAheadMs;
     }
     void HoldUpTheReader(int look, std::int64_t ms) {
         holdUpLook = look;
@@ -166,6 +161,7 @@ protected:
     std::int64_t holdUpMs = 0;
     int looksWithAByte = 0;
     std::int64_t clockAheadMs = 0;
+    std::shared_ptr<sim::TSimLineClock> clock;
     std::unique_ptr<sim::TPacketLoggerSimulator> simulator;
     std::unique_ptr<TKV6LoggerInterfaceCOMPort> port;
     std::unique_ptr<Engine> engine;

@@ -1,4 +1,5 @@
 #include "orvo/OrvoLinkFixture.h"
+#include "support/VirtualLineClock.h"
 
 #include "loggersim/PavoSimLoggerModel.h"
 
@@ -153,7 +154,7 @@ TEST_F(PavoTest, AnAnswerInTimeIsTakenWhenTheReaderLooksLate) {
 }
 
 TEST_F(PavoTest, ALateTailIsNotTakenForTheNextAnswer) {
-    UntilTheGapIsSeen([&] {
+    ExpectTheGapSeen([&] {
         ConnectPavo();
         const std::uint32_t gaps = GapsSeen();
         HoldByte(3);
@@ -194,7 +195,7 @@ TEST_F(PavoTest, ALateStatusTailIsNotTakenForTheNextWakeupsAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UntilTheGapIsSeen([&] {
+        ExpectTheGapSeen([&] {
             Connect(sim::PavoSimConfig());
             const auto status = [&] {
                 engine->ReadPavoLoggerStatus();
@@ -249,11 +250,12 @@ TEST_F(PavoTest, TheClassProbeReadsThroughOneFaultInTheStatusAnswer) {
 // may take after the read began (the one-second time-out), on the clock the test reads too.
 TEST_F(PavoTest, LateAnswersAfterTheCountersDoNotMoveTheirDate) {
     ConnectPavo();
-    TKV6PavoLoggerEngine fresh;  // the system clock, and no activation kept from an earlier read
+    TKV6PavoLoggerEngine fresh;  // no activation kept from an earlier read
     fresh.SetPort(port.get());
+    fresh.Clock().Set([this] { return LineClockUTC(*clock); });  // the time of day moves with the line
     Faults({{TPacketSimFaultKind::None}, {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70},
             {TPacketSimFaultKind::Late, 70}, {TPacketSimFaultKind::Late, 70}});
-    const TDateTime before = NowUTC();
+    const TDateTime before = LineClockUTC(*clock);
     fresh.ReadKernelInformation();
     ASSERT_EQ(fresh.Result(), 0) << fresh.ResultTextValue().toStdString();
     const TDateTime countersRead = fresh.CountersReadUTC;

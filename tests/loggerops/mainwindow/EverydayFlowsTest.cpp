@@ -120,7 +120,9 @@ TEST_F(EverydayFlowsTest, AReuseRightAfterReadingAndSavingAsksNoMoreQuestions)
 {
     for (const sim::TSimModel model : {sim::TSimModel::Orvo, sim::TSimModel::Jov3a, sim::TSimModel::Pavo}) {
         SCOPED_TRACE(sim::SimModelName(model).toStdString());
-        Attach(Logger(model, 60, true));
+        // In real time: a save takes its moment from the computer's clock, and a line's virtual
+        // clock may run further ahead of it than the minute the re-use allows.
+        AttachInRealTime(Logger(model, 60, true));
         Shown.clear();
         Command("ReadLogger");
         ASSERT_TRUE(Shown.isEmpty()) << ShownText();
@@ -213,7 +215,7 @@ TEST_F(EverydayFlowsTest, ACommandTypedDuringAQuerySaysTheProgramIsBusy)
     TLoggerOperationServices services = LoggerOperationServices();
     bool typed = false;
     QWidget* typedInto = nullptr;
-    services.wait = [&](std::uint32_t milliseconds) {
+    services.wait = [&, wait = services.wait](std::uint32_t milliseconds) {
         if (!typed && Presenter.ProgressForm()->isVisible()) {
             typed = true;
             QCoreApplication::processEvents();
@@ -221,7 +223,7 @@ TEST_F(EverydayFlowsTest, ACommandTypedDuringAQuerySaysTheProgramIsBusy)
             typedInto = QApplication::activeWindow();
             QTest::keyClick(typedInto ? typedInto : QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
         }
-        DelayWithAbort(milliseconds);
+        wait(milliseconds);
     };
     SetLoggerOperationServices(services);
     Command("QueryLogger");

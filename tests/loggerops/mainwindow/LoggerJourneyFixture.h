@@ -27,6 +27,7 @@
 #include "settings/ProgramState.h"
 
 #include "support/MessageAnswers.h"
+#include "support/ProgramOnLineClock.h"
 #include "support/WireTrace.h"
 
 #include <QAction>
@@ -145,6 +146,8 @@ protected:
         GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
         GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
         GlobalSettings().Prompts.RecalibrateLogger = false;
+        if (JourneyClock)  // a new run of the program on the same line
+            PutProgramOnLineClock(*GlobalObjects().LoggerInterface, JourneyClock);
         OpenMainWindow();
         Form().resize(1100, 800);
         Form().show();
@@ -163,16 +166,30 @@ protected:
         RunProgram();
     }
 
-    // The loggers on a fresh line behind the COM port, in place of the line before.
+    // The loggers on a fresh line behind the COM port, in place of the line before. The line and
+    // the program share a fresh virtual clock: an answer's wire time, a time-out and a pause of
+    // the engines cost no wall time, and no time-out falls early however busy the machine.
     void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         if (Line)
             Line->Stop();
-        Line = std::make_unique<sim::TSimLine>(loggers);
+        JourneyClock = std::make_shared<sim::TSimLineClock>();
+        PutProgramOnLineClock(*GlobalObjects().LoggerInterface, JourneyClock);
+        Line = std::make_unique<sim::TSimLine>(loggers, JourneyClock);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
     }
     void Attach(const sim::TSimLoggerSetup& logger) { Attach(std::vector{logger}); }
+    // The same on a line that runs in real time, the program on the steady clock; for every line
+    // of a test, as the program keeps the clock it was given.
+    void AttachInRealTime(const sim::TSimLoggerSetup& logger)
+    {
+        if (Line)
+            Line->Stop();
+        Line = std::make_unique<sim::TSimLine>(std::vector{logger});
+        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
+        GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
+    }
 
     // A command as the menu triggers it: it is there, shown and enabled.
     void Command(const char* name)
@@ -203,6 +220,7 @@ protected:
 
     QTemporaryDir Data;
     const int COMPort;
+    std::shared_ptr<sim::TSimLineClock> JourneyClock;  // the line's since the last Attach
 };
 
 }  // namespace kvw::test

@@ -31,10 +31,11 @@ class ReadTripJourney : public LoggerJourney {
 protected:
     ReadTripJourney() : LoggerJourney(kReadTripCOMNumber) {}
 
-    // Attaches the logger and reads its trip into a data window from the menu.
+    // Attaches the logger and reads its trip into a data window from the menu. In real time: on a
+    // line's virtual clock the read of a long looped trip is sometimes taken for another logger's.
     TKV6MDIChildDataForm& Read(const sim::TSimLoggerSetup& logger)
     {
-        Attach(logger);
+        AttachInRealTime(logger);
         Command("ReadLogger");
         EXPECT_TRUE(Shown.isEmpty()) << Shown.join('|').toStdString();
         const std::vector<TKV6MDIChildDataForm*> windows = KV6DataWindows();
