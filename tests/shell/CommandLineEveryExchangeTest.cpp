@@ -29,6 +29,7 @@
 #include "shell/CommandLineActions.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/ProgramOnLineClock.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
 #include "support/VirtualLineClock.h"
@@ -177,9 +178,6 @@ protected:
     {
         const bool logging = c.route != TRoute::ReadSaveReuseStart;
         Clock = std::make_shared<sim::TSimLineClock>();
-        TLoggerOperationServices services = LoggerOperationServices();
-        services.nowUTC = [clock = Clock] { return test::LineClockUTC(*clock); };
-        SetLoggerOperationServices(services);
         Line = std::make_unique<sim::TSimLine>(
             std::vector<sim::TSimLoggerSetup>{RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)},
             Clock);
@@ -193,7 +191,7 @@ protected:
         EXPECT_TRUE(Line->Start());
         GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
         Facade = std::make_unique<TKV6LoggerInterface>();
-        Facade->SetServices(test::OnLineClock(Clock));
+        test::PutProgramOnLineClock(*Facade, Clock);
         Facade->SetPreferredLoggerClass(ClassOfModel(c.model));
         SetLoggerOperationsInterface(Facade.get());
         const QString events = QStringLiteral("Run %1 Event Log ").arg(number);
@@ -286,6 +284,19 @@ protected:
 int LateAnswerMs(sim::TSimModel model)
 {
     return model == sim::TSimModel::Jov3a ? 2500 : 1500;
+}
+
+// A route's positions are shared out among processes by its length: a read route, an Orvo's most of
+// all, takes many more exchanges than a stop.
+int SweepProcesses(const TRouteCase& c)
+{
+    const bool orvo = c.model == sim::TSimModel::Orvo;
+    switch (c.route) {
+    case TRoute::ReadSaveReuseStart: return orvo ? 3 : 2;
+    case TRoute::ReuseLogging: return orvo ? 2 : 1;
+    case TRoute::Stop: break;
+    }
+    return 1;
 }
 
 bool Started(TKV6LoggerMode mode)
@@ -438,6 +449,7 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
     // Another logger put in after the last identity read before a command and before the command
     // itself takes it: one exchange a command (re-use, start), nowhere else.
     sweep.cap = 2;
+    sweep.processes = SweepProcesses(c);
     test::SweepEveryExchange(sweep);
 }
 
