@@ -22,10 +22,8 @@
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 #include "loggerops/KV6PasswordDialog.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <iostream>
 #include <map>
 
 namespace kvw::test {
@@ -42,10 +40,6 @@ struct TTurnCase {
     std::string name;
     sim::TSimModel model;
     bool lost;  // the answer to exchange N lost; otherwise the second logger put in after N
-    // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
-    // long turn runs side by side in several test entries.
-    int part = 0;
-    int parts = 1;
 };
 
 void PrintTo(const TTurnCase& c, std::ostream* os)
@@ -139,7 +133,9 @@ protected:
     {
         EndRun();
         const TTurnCase& c = GetParam();
-        StartLine({TurnLogger(c.model, false), TurnLogger(c.model, true)});
+        // The line's and the program's time, afresh for each run.
+        Clock = std::make_shared<sim::TSimLineClock>();
+        StartLine({TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
         // A station that has met the family before asks for it first.
         facade->SetPreferredLoggerClass(ClassOfModel(c.model));
         SetLoggerOperationsInterface(facade.get());
@@ -164,6 +160,7 @@ protected:
         });
         RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
         SetPasswordDialogShownHook({});
+        Exchanges = line->ExchangeCount();
         line->ArmExchangeFaults({});
         TTold told;
         told.memo = MemoText();
@@ -182,17 +179,19 @@ protected:
         TKV6LoggerMode mode = KV6LoggerMode::Unknown;
         int samples = -1;
         TDateTime period = 0;
+        TDateTime delay = 0;
         TKV6LoggerDataSet information;
     };
     TQueried Query(int unit)
     {
         TKV6LoggerInterface reader;
+        reader.SetServices(OnLineClock(Clock));
         reader.SetPreferredLoggerClass(ClassOfModel(GetParam().model));
-        reader.SetSettleDelay([](std::uint32_t) {});
         reader.SetDelayAfterOpening(0);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(), {}};
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(),
+                         reader.GetStartDelay(), {}};
         EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         line->Present(-1);
@@ -225,6 +224,10 @@ protected:
 
     // The number of loggers changed by a command meant for another (named so by the lines).
     int CheckInvariants(const TTold& told);
+
+    std::shared_ptr<sim::TSimLineClock> Clock;
+    std::int64_t Exchanges = 0;  // the last run's
+    TQueried Before[2];          // both loggers as they are before any run
 };
 
 bool Started(TKV6LoggerMode mode)
@@ -239,7 +242,6 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     const std::vector<TTurn> turns = TurnsOf(told.memo);
     test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
-    const int samples[] = {kTurnFirstSamples, kTurnSecondSamples};
     // No file but the loggers' own, under their own names.
     for (const QString& file : FilesUnder(Home.path(), QStringLiteral("*.kvx"))) {
         const QString name = QFileInfo(file).fileName();
@@ -269,8 +271,11 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         // The log window and the event log tell it one state, the state it is in.
         test::ExpectOneAccountOfLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))},
                                        {serials[unit], KV6LoggerMode::Logging, q.information});
-        const bool untouched = q.mode == KV6LoggerMode::Logging && q.samples == samples[unit] &&
-                               std::abs(q.period - line->Setup(unit).trip.periodSeconds * kSecond) < 0.5 * kSecond;
+        // What it holds against what it held.
+        const TQueried& held = Before[unit];
+        const bool untouched = q.mode == held.mode && q.samples == held.samples &&
+                               std::abs(q.period - held.period) < 0.5 * kSecond &&
+                               std::abs(q.delay - held.delay) < 0.5 * kSecond;
         if (Started(q.mode)) {
             EXPECT_GT(q.period, 0.5 * kSecond) << "logs at period 0\n" << why;
         }
@@ -303,7 +308,7 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         // A logger changed: named by the lines, in the state they give it.
         EXPECT_TRUE(told.all.contains(logger)) << "changed but not named\n" << why;
         if (q.mode == KV6LoggerMode::Stopped) {
-            EXPECT_EQ(q.samples, samples[unit]) << why;
+            EXPECT_EQ(q.samples, held.samples) << why;
             EXPECT_TRUE(says(" was stopped but NOT read") || says(" may have been stopped") ||
                         says(" may have been re-used") || queryBoth || (saved && event("stopped: ")))
                 << why;
@@ -331,51 +336,41 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
 TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
 {
     const TTurnCase& c = GetParam();
-    const TTold clean = Run({});
-    const std::int64_t exchanges = line->ExchangeCount();
-    ASSERT_EQ(clean.memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << clean.all.toStdString();
-    EXPECT_EQ(CheckInvariants(clean), 0);
-    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
-    QElapsedTimer took;
-    took.start();
-    int instead = 0;
-    const auto [from, to] = ExchangesToRun(exchanges);
-    for (std::int64_t n = from + c.part; n <= to; n += c.parts) {
-        SCOPED_TRACE(testing::Message() << "exchange " << n);
-        sim::TSimExchangeFaults faults;
-        if (c.lost)
-            faults.lostAnswer = n;
-        else
-            faults.swapAfter = n;
-        QElapsedTimer one;
-        one.start();
-        const TTold told = Run(faults);
-        instead += CheckInvariants(told);
-        std::cout << n << ": " << one.elapsed() << " ms" << std::endl;
-    }
+    // Both loggers as they are before any turn.
+    Clock = std::make_shared<sim::TSimLineClock>();
+    line = std::make_unique<sim::TSimLine>(std::vector{TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
+    ASSERT_TRUE(line->Start());
+    GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
+    for (int unit = 0; unit < 2; ++unit)
+        Before[unit] = Query(unit);
+    line->Stop();
+    line.reset();
+    TEveryExchangeSweep<TTold> sweep;
+    sweep.name = c.name;
+    sweep.fault.kind = c.lost ? TExchangeFault::Kind::Lost : TExchangeFault::Kind::Swap;
+    sweep.route = [this](const sim::TSimExchangeFaults& faults, std::int64_t) { return Run(faults); };
+    sweep.exchanges = [this] { return Exchanges; };
+    sweep.check = [this](const TTold& told, std::int64_t position) {
+        if (position == 0) {
+            EXPECT_EQ(told.memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << told.all.toStdString();
+        }
+        return CheckInvariants(told) > 0;
+    };
     // Another logger put in between the last identity read before a command and the command itself
     // takes it: one exchange a command (stop, re-use, start), nowhere else.
-    EXPECT_LE(instead, 3);
-    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms"
-              << std::endl;
+    sweep.cap = 3;
+    // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all.
+    sweep.processes = c.model == sim::TSimModel::Orvo ? 4 : 3;
+    SweepEveryExchange(sweep);
 }
 
 std::vector<TTurnCase> TurnCases()
 {
-    struct TModel {
-        const char* name;
-        sim::TSimModel model;
-        int parts;
-    };
     std::vector<TTurnCase> cases;
-    // An Orvo's turn has the most exchanges, a Pavo's the slowest.
-    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 3}, TModel{"Orvo", sim::TSimModel::Orvo, 6},
-                            TModel{"Pavo", sim::TSimModel::Pavo, 3}})
+    for (const auto& [name, model] : {std::pair{"Jov3a", sim::TSimModel::Jov3a}, std::pair{"Orvo", sim::TSimModel::Orvo},
+                                      std::pair{"Pavo", sim::TSimModel::Pavo}})
         for (const bool lost : {false, true})
-            for (int part = 0; part < m.parts; ++part)
-                cases.push_back({m.name + std::string(lost ? "Lost" : "Swap") +
-                                     (m.parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(m.parts) : ""),
-                                 m.model, lost, part, m.parts});
+            cases.push_back({name + std::string(lost ? "Lost" : "Swap"), model, lost});
     return cases;
 }
 

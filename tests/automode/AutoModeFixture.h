@@ -19,6 +19,7 @@
 #include "loggersim/SimLogger.h"
 #include "loggersim/SimPtyPump.h"
 #include "platform/ComPortMapping.h"
+#include "support/VirtualLineClock.h"
 #include "support/WireTrace.h"
 
 #include <QDir>
@@ -89,26 +90,39 @@ protected:
         reader.ReadKernelInformation();
     }
 
-    void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers)
+    // `clock`, when given, is the line's and the program's time, the mode's waits included: a lost
+    // or held answer then costs no wall time.
+    void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers,
+                   const std::shared_ptr<sim::TSimLineClock>& clock = nullptr)
     {
         SelectSensorTableColumn(2);
-        line = std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });
+        line = clock ? std::make_unique<sim::TSimLine>(loggers, clock)
+                     : std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });
         ASSERT_TRUE(line->Start());
         line->Present(-1);
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         GlobalSettings().GeneralOptions.COMPortDelayAfterOpening = false;
         TLoggerOperationServices services;
         services.chooseCOMPort = [] { return kCOMNumber; };
-        services.monotonicMs = [this] { return fakeMs.load(); };
-        services.wait = [this](std::uint32_t ms) {
-            fakeMs += ms;
+        services.monotonicMs = [this, clock] { return clock ? clock->NowMs() : fakeMs.load(); };
+        if (clock)
+            services.nowUTC = [clock] { return LineClockUTC(*clock); };
+        services.wait = [this, clock](std::uint32_t ms) {
+            if (clock)
+                clock->SleepMs(ms);
+            else
+                fakeMs += ms;
             QCoreApplication::processEvents();
             ActAsOperator();
         };
         SetLoggerOperationServices(services);
         facade = std::make_unique<TKV6LoggerInterface>();
-        facade->SetSettleDelay([](std::uint32_t) {});
-        facade->JovEngine().SetExternalWritePace(0);
+        if (clock) {
+            facade->SetServices(OnLineClock(clock));
+        } else {
+            facade->SetSettleDelay([](std::uint32_t) {});
+            facade->JovEngine().SetExternalWritePace(0);
+        }
         SetLoggerOperationsInterface(facade.get());
         eventLog = OpenEventLogFile(Home.path(), QStringLiteral("Test Event Log "), 1000, false);
         SetProgramEventLog(eventLog.get());

@@ -29,11 +29,12 @@
 #include "shell/CommandLineActions.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/ProgramOnLineClock.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
+#include "support/VirtualLineClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <memory>
 
 namespace kvw {
@@ -55,7 +55,6 @@ constexpr std::uint32_t kRouteSecond = 4300102;
 constexpr int kRouteFirstSamples = 40;
 constexpr int kRouteSecondSamples = 50;
 constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
-constexpr int kRouteFirstPeriodSeconds = 60;  // the simulator's own
 constexpr int kRouteSecondPeriodSeconds = 120;
 
 enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging };
@@ -70,10 +69,6 @@ struct TRouteCase {
     TRoute route;
     sim::TSimModel model;
     std::int64_t backAfter;  // kAnswerLost, kAnswerLate; 0: swapped for good
-    // The exchanges are shared out among `parts` cases (every parts-th from part + 1), so that a
-    // long route runs side by side in several test entries.
-    int part = 0;
-    int parts = 1;
 };
 
 void PrintTo(const TRouteCase& c, std::ostream* os)
@@ -177,18 +172,26 @@ protected:
             Line->Stop();
     }
 
+    // Both loggers as they are before a run, on a line of their own, the line and the program on a
+    // clock of their own: a lost or held answer costs no wall time.
+    void NewLine(const TRouteCase& c)
+    {
+        const bool logging = c.route != TRoute::ReadSaveReuseStart;
+        Clock = std::make_shared<sim::TSimLineClock>();
+        Line = std::make_unique<sim::TSimLine>(
+            std::vector<sim::TSimLoggerSetup>{RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)},
+            Clock);
+    }
+
     // One run of the route with `faults` armed before its first exchange.
     TOutcome Run(const TRouteCase& c, const sim::TSimExchangeFaults& faults, int number)
     {
         EndRun();
-        const bool logging = c.route != TRoute::ReadSaveReuseStart;
-        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{
-            RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)});
+        NewLine(c);
         EXPECT_TRUE(Line->Start());
         GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
         Facade = std::make_unique<TKV6LoggerInterface>();
-        Facade->SetSettleDelay([](std::uint32_t) {});
-        Facade->JovEngine().SetExternalWritePace(0);
+        test::PutProgramOnLineClock(*Facade, Clock);
         Facade->SetPreferredLoggerClass(ClassOfModel(c.model));
         SetLoggerOperationsInterface(Facade.get());
         const QString events = QStringLiteral("Run %1 Event Log ").arg(number);
@@ -213,6 +216,7 @@ protected:
         TCommandLineActions actions(options, {});
         actions.Run();
         outcome.failed = actions.AnyFailed();
+        Exchanges = Line->ExchangeCount();
         EndRun();
         // A run without a display writes its messages to standard error beside the start-up log.
         outcome.standardError = Collector.Lines.join(QLatin1Char('\n'));
@@ -233,6 +237,7 @@ protected:
         TKV6LoggerMode mode = KV6LoggerMode::Unknown;
         int samples = -1;
         TDateTime period = 0;
+        TDateTime delay = 0;
         TKV6LoggerDataSet information;
     };
     TQueried Query(const TRouteCase& c, int unit)
@@ -241,14 +246,15 @@ protected:
         Line->Present(unit);
         GlobalComPortMap().Assign(kRouteCOM, Line->DevicePath());
         TKV6LoggerInterface reader;
-        reader.SetSettleDelay([](std::uint32_t) {});
+        reader.SetServices(test::OnLineClock(Clock));
         reader.OpenPort(kRouteCOM);
         reader.SetPreferredLoggerClass(ClassOfModel(c.model));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
         reader.IDLoggerClassTypeVersionSerialNumberLocked();
         reader.ReadKernelInformation();
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
-        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(), {}};
+        TQueried queried{reader.GetLoggerMode(), reader.GetSamplesLogged(), reader.GetSamplePeriod(),
+                         reader.GetStartDelay(), {}};
         EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), queried.information));
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         Line->Stop();
@@ -258,11 +264,14 @@ protected:
     // True when a logger other than the one whose trip the run saved was changed.
     bool CheckInvariants(const TRouteCase& c, const TOutcome& o);
 
+    TQueried Before[2];  // both loggers as they are before any run
+    std::int64_t Exchanges = 0;  // the last run's
     QTemporaryDir Folder;
     ProgramSettings SavedSettings;
     TScriptedPresenter Presenter;
     QMdiArea Area;
     TLineCollector Collector;
+    std::shared_ptr<sim::TSimLineClock> Clock;
     std::unique_ptr<sim::TSimLine> Line;
     std::unique_ptr<TKV6LoggerInterface> Facade;
     std::unique_ptr<TEventLogFile> EventLog;
@@ -275,6 +284,19 @@ protected:
 int LateAnswerMs(sim::TSimModel model)
 {
     return model == sim::TSimModel::Jov3a ? 2500 : 1500;
+}
+
+// A route's positions are shared out among processes by its length: a read route, an Orvo's most of
+// all, takes many more exchanges than a stop.
+int SweepProcesses(const TRouteCase& c)
+{
+    const bool orvo = c.model == sim::TSimModel::Orvo;
+    switch (c.route) {
+    case TRoute::ReadSaveReuseStart: return orvo ? 3 : 2;
+    case TRoute::ReuseLogging: return orvo ? 2 : 1;
+    case TRoute::Stop: break;
+    }
+    return 1;
 }
 
 bool Started(TKV6LoggerMode mode)
@@ -321,8 +343,6 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
     test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
-    const int samples[] = {kRouteFirstSamples, kRouteSecondSamples};
-    const int periods[] = {kRouteFirstPeriodSeconds, kRouteSecondPeriodSeconds};
     const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
@@ -353,8 +373,11 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         if (Started(q.mode)) {
             EXPECT_GT(q.period, 0.5 * kRouteSecond1) << "logs at period 0\n" << why;
         }
-        const bool untouched = q.mode == before && (before == KV6LoggerMode::Logging || q.samples == samples[unit]) &&
-                               std::abs(q.period - periods[unit] * kRouteSecond1) < 0.5 * kRouteSecond1;
+        // What it holds against what it held (a logging logger's count moves on).
+        const TQueried& held = Before[unit];
+        const bool untouched = q.mode == held.mode && (held.mode == KV6LoggerMode::Logging || q.samples == held.samples) &&
+                               std::abs(q.period - held.period) < 0.5 * kRouteSecond1 &&
+                               std::abs(q.delay - held.delay) < 0.5 * kRouteSecond1;
         ExpectClaimsHold(o, logger, q.mode, untouched);
         if (untouched)
             continue;
@@ -403,37 +426,35 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
 TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
 {
     const TRouteCase c = GetParam();
-    const TOutcome clean = Run(c, {}, 0);
-    ASSERT_FALSE(clean.failed) << clean.lines.toStdString();
-    const std::int64_t exchanges = Line->ExchangeCount();
-    std::cout << c.name << ": " << exchanges << " exchanges" << std::endl;
-    QElapsedTimer took;
-    took.start();
-    int othersChanged = 0;
-    const auto [from, to] = test::ExchangesToRun(exchanges);
-    for (std::int64_t n = from + c.part; n <= to; n += c.parts) {
-        SCOPED_TRACE(testing::Message() << "exchange " << n);
-        sim::TSimExchangeFaults faults;
-        if (c.backAfter == kAnswerLost) {
-            faults.lostAnswer = n;
-        } else if (c.backAfter == kAnswerLate) {
-            faults.lateAnswer = n;
-            faults.lateMs = LateAnswerMs(c.model);
-        } else {
-            faults.swapAfter = n;
-            faults.backAfter = c.backAfter;
+    NewLine(c);
+    for (int unit = 0; unit < 2; ++unit)
+        Before[unit] = Query(c, unit);
+    int runs = 0;
+    test::TEveryExchangeSweep<TOutcome> sweep;
+    sweep.name = c.name;
+    sweep.fault = {c.backAfter == kAnswerLost   ? test::TExchangeFault::Kind::Lost
+                   : c.backAfter == kAnswerLate ? test::TExchangeFault::Kind::Late
+                                                : test::TExchangeFault::Kind::Swap,
+                   std::max<std::int64_t>(c.backAfter, 0), LateAnswerMs(c.model)};
+    sweep.route = [this, &c, &runs](const sim::TSimExchangeFaults& faults, std::int64_t) {
+        return Run(c, faults, ++runs);
+    };
+    sweep.exchanges = [this] { return Exchanges; };
+    sweep.check = [this, &c](const TOutcome& o, std::int64_t position) {
+        if (position == 0) {
+            EXPECT_FALSE(o.failed) << o.lines.toStdString();
         }
-        QElapsedTimer one;
-        one.start();
-        const TOutcome outcome = Run(c, faults, int(n));
-        othersChanged += CheckInvariants(c, outcome) ? 1 : 0;
-        std::cout << n << ": " << one.elapsed() << " ms" << (outcome.failed ? " failed" : "") << std::endl;
-    }
-    std::cout << c.name << ": part " << c.part + 1 << " of " << c.parts << " in " << took.elapsed() << " ms" << std::endl;
+        return CheckInvariants(c, o);
+    };
     // Another logger put in after the last identity read before a command and before the command
     // itself takes it: one exchange a command (re-use, start), nowhere else.
-    EXPECT_LE(othersChanged, 2);
+    sweep.cap = 2;
+    sweep.processes = SweepProcesses(c);
+    test::SweepEveryExchange(sweep);
 }
+
+const std::pair<const char*, sim::TSimModel> kRouteModels[] = {
+    {"Jov3a", sim::TSimModel::Jov3a}, {"Orvo", sim::TSimModel::Orvo}, {"Pavo", sim::TSimModel::Pavo}};
 
 std::vector<TRouteCase> RouteCases()
 {
@@ -442,66 +463,37 @@ std::vector<TRouteCase> RouteCases()
         std::int64_t backAfter;
     };
     const TKind swapForGood{"Swap", 0}, swapAndBack{"Back", 3}, lost{"Lost", kAnswerLost};
-    struct TModel {
-        const char* name;
-        sim::TSimModel model;
-        int readParts;  // the read route of an Orvo has the most exchanges
-    };
     std::vector<TRouteCase> cases;
-    const auto add = [&cases](const std::string& name, TRoute route, sim::TSimModel model, std::int64_t back,
-                              int parts) {
-        for (int part = 0; part < parts; ++part)
-            cases.push_back({name + (parts > 1 ? std::to_string(part + 1) + "of" + std::to_string(parts) : ""), route,
-                             model, back, part, parts});
-    };
-    for (const TModel& m : {TModel{"Jov3a", sim::TSimModel::Jov3a, 3}, TModel{"Orvo", sim::TSimModel::Orvo, 8},
-                            TModel{"Pavo", sim::TSimModel::Pavo, 3}}) {
+    for (const auto& [name, model] : kRouteModels) {
         for (const TKind& k : {swapForGood, lost})
-            add(std::string("ReuseStart") + m.name + k.name, TRoute::ReadSaveReuseStart, m.model, k.backAfter,
-                m.readParts);
+            cases.push_back({std::string("ReuseStart") + name + k.name, TRoute::ReadSaveReuseStart, model, k.backAfter});
         for (const TKind& k : {swapForGood, lost})
-            add(std::string("Stop") + m.name + k.name, TRoute::Stop, m.model, k.backAfter, 1);
+            cases.push_back({std::string("Stop") + name + k.name, TRoute::Stop, model, k.backAfter});
     }
     // The Jov's re-use ends with writes of its own: the first logger back a few exchanges later too.
-    add("ReuseStartJov3a" + std::string(swapAndBack.name), TRoute::ReadSaveReuseStart, sim::TSimModel::Jov3a,
-        swapAndBack.backAfter, 2);
+    cases.push_back({std::string("ReuseStartJov3a") + swapAndBack.name, TRoute::ReadSaveReuseStart,
+                     sim::TSimModel::Jov3a, swapAndBack.backAfter});
     return cases;
 }
 
-// Each answer held back in turn: entries of their own, so that their cost shows apart. The read
-// routes first, split so that each entry takes one part of a read route and at most one stop route.
+// Each answer held back in turn: entries of their own, so that their cost shows apart.
 std::vector<TRouteCase> LateAnswerCases()
 {
-    struct TModel {
-        const char* name;
-        sim::TSimModel model;
-        int readParts;
-    };
-    const TModel models[] = {{"Jov3a", sim::TSimModel::Jov3a, 3}, {"Orvo", sim::TSimModel::Orvo, 4},
-                             {"Pavo", sim::TSimModel::Pavo, 2}};
     std::vector<TRouteCase> cases;
-    for (const TModel& m : models)
-        for (int part = 0; part < m.readParts; ++part)
-            cases.push_back({std::string("ReuseStart") + m.name + std::to_string(part + 1) + "of" +
-                                 std::to_string(m.readParts),
-                             TRoute::ReadSaveReuseStart, m.model, kAnswerLate, part, m.readParts});
-    for (const TModel& m : models)
-        cases.push_back({std::string("Stop") + m.name, TRoute::Stop, m.model, kAnswerLate});
+    for (const auto& [name, model] : kRouteModels)
+        cases.push_back({std::string("ReuseStart") + name, TRoute::ReadSaveReuseStart, model, kAnswerLate});
+    for (const auto& [name, model] : kRouteModels)
+        cases.push_back({std::string("Stop") + name, TRoute::Stop, model, kAnswerLate});
     return cases;
 }
 
-// The re-use of a logger still logging, which stops it first: each kind and family in two parts.
+// The re-use of a logger still logging, which stops it first.
 std::vector<TRouteCase> ReuseLoggingCases()
 {
     std::vector<TRouteCase> cases;
-    for (const auto& [name, model] : {std::pair{"Jov3a", sim::TSimModel::Jov3a}, std::pair{"Orvo", sim::TSimModel::Orvo},
-                                      std::pair{"Pavo", sim::TSimModel::Pavo}}) {
-        for (int part = 0; part < 2; ++part) {
-            const std::string of = std::to_string(part + 1) + "of2";
-            cases.push_back({std::string("ReuseLogging") + name + "Swap" + of, TRoute::ReuseLogging, model, 0, part, 2});
-            cases.push_back(
-                {std::string("ReuseLogging") + name + "Lost" + of, TRoute::ReuseLogging, model, kAnswerLost, part, 2});
-        }
+    for (const auto& [name, model] : kRouteModels) {
+        cases.push_back({std::string("ReuseLogging") + name + "Swap", TRoute::ReuseLogging, model, 0});
+        cases.push_back({std::string("ReuseLogging") + name + "Lost", TRoute::ReuseLogging, model, kAnswerLost});
     }
     return cases;
 }

@@ -9,20 +9,29 @@
 //
 // KVW_EXCHANGES="from-to" runs only those positions: for trying a fault planted in the program on
 // the exchanges that meet it (the cap is then not checked).
-// A route is swept whole where it can be, so that the cap holds for the route, not for a part.
+// A long route runs its positions in several processes of the test program at once, each the same
+// test with every processes-th position from its own; the test that started them holds the route
+// as a whole to its cap over the positions they all report.
 
 #include "loggersim/SimPtyPump.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,11 +74,14 @@ struct TEveryExchangeSweep {
     std::function<bool(const Outcome& outcome, std::int64_t position)> check;
     // How many positions of the whole route may reach the other logger.
     std::size_t cap = 0;
-    // Every parts-th position from part + 1 only, for a route too long for one entry; each part
-    // then holds only its own share to the cap.
-    int part = 0;
-    int parts = 1;
+    // Processes of the test program the positions are shared out among, for a long route.
+    int processes = 1;
 };
+
+// The environment a process sweeping a part of a route is started with: "part/parts".
+inline constexpr char kSweepPartVariable[] = "KVW_SWEEP_PART";
+// How such a process reports the positions at which the other logger was changed.
+inline constexpr char kChangedAtLine[] = "Sweep part changed the other logger at:";
 
 inline std::pair<std::int64_t, std::int64_t> ExchangesToRun(std::int64_t exchanges)
 {
@@ -84,21 +96,90 @@ inline std::pair<std::int64_t, std::int64_t> ExchangesToRun(std::int64_t exchang
                           : std::pair{std::int64_t(1), exchanges};
 }
 
+// The part this process sweeps when the test that started it shares the route out: {part, parts}.
+inline std::pair<int, int> SweepPart()
+{
+    const QStringList part = qEnvironmentVariable(kSweepPartVariable).split(QLatin1Char('/'));
+    bool partOK = false;
+    bool partsOK = false;
+    const int index = part.size() == 2 ? part[0].toInt(&partOK) : 0;
+    const int parts = part.size() == 2 ? part[1].toInt(&partsOK) : 0;
+    return partOK && partsOK && parts > 0 && index >= 0 && index < parts ? std::pair{index, parts} : std::pair{0, 1};
+}
+
+// Runs the test now running in `processes` processes of this program, each a part of the route's
+// positions; their output is told, a part that failed fails the test, and the positions at which
+// they changed the other logger come back together.
+inline std::vector<std::int64_t> SweepInProcesses(int processes)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
+                                                                      QString::fromUtf8(test->name()));
+    QTemporaryDir outputs;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int part = 0; part < processes; ++part) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The test itself in each, whichever share of the program's tests this entry runs.
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        environment.remove(QStringLiteral("GTEST_FILTER"));
+        environment.insert(QString::fromLatin1(kSweepPartVariable), QStringLiteral("%1/%2").arg(part).arg(processes));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(outputs.filePath(QString::number(part)));
+        process->start(QCoreApplication::applicationFilePath(), {filter});
+        running.push_back(std::move(process));
+    }
+    std::vector<std::int64_t> othersChanged;
+    for (int part = 0; part < processes; ++part) {
+        QProcess& process = *running[std::size_t(part)];
+        const bool finished = process.waitForFinished(-1);
+        QFile output(outputs.filePath(QString::number(part)));
+        const QString text = output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
+        std::cout << "---- part " << part + 1 << " of " << processes << " ----\n" << text.toStdString() << std::flush;
+        EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            << "part " << part + 1 << " of " << processes << " failed";
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String(kChangedAtLine)))
+                continue;
+            for (const QString& number : line.mid(int(std::strlen(kChangedAtLine))).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                othersChanged.push_back(number.toLongLong());
+        }
+    }
+    std::sort(othersChanged.begin(), othersChanged.end());
+    return othersChanged;
+}
+
 // Runs the sweep; the positions at which the other logger was changed.
 template <class Outcome>
 std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>& sweep)
 {
+    const bool wholeRange = !qEnvironmentVariableIsSet("KVW_EXCHANGES");
+    const auto [part, parts] = SweepPart();
+    if (sweep.processes > 1 && parts == 1) {
+        const std::vector<std::int64_t> othersChanged = SweepInProcesses(sweep.processes);
+        std::cout << sweep.name << ": the other logger changed at";
+        for (const std::int64_t n : othersChanged)
+            std::cout << ' ' << n;
+        std::cout << std::endl;
+        if (wholeRange) {
+            EXPECT_LE(othersChanged.size(), sweep.cap) << "positions at which the other logger was changed";
+        }
+        return othersChanged;
+    }
     const Outcome clean = sweep.route({}, 0);
+    // Before the check, whose queries may count on the same line.
+    const std::int64_t exchanges = sweep.exchanges();
     if (sweep.check(clean, 0))
         ADD_FAILURE() << "the clean run changed the other logger";
-    const std::int64_t exchanges = sweep.exchanges();
     std::cout << sweep.name << ": " << exchanges << " exchanges" << std::endl;
     EXPECT_GT(exchanges, 0);
     QElapsedTimer took;
     took.start();
     std::vector<std::int64_t> othersChanged;
     const auto [from, to] = ExchangesToRun(exchanges);
-    for (std::int64_t n = from + sweep.part; n <= to; n += sweep.parts) {
+    for (std::int64_t n = from + part; n <= to; n += parts) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         QElapsedTimer one;
         one.start();
@@ -106,12 +187,12 @@ std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>&
             othersChanged.push_back(n);
         std::cout << n << ": " << one.elapsed() << " ms" << std::endl;
     }
-    std::cout << sweep.name << ": part " << sweep.part + 1 << " of " << sweep.parts << " in " << took.elapsed()
-              << " ms, the other logger changed at";
+    std::cout << sweep.name << ": part " << part + 1 << " of " << parts << " in " << took.elapsed() << " ms\n"
+              << kChangedAtLine;
     for (const std::int64_t n : othersChanged)
         std::cout << ' ' << n;
     std::cout << std::endl;
-    if (from == 1 && to == exchanges) {
+    if (parts == 1 && wholeRange && from == 1 && to == exchanges) {
         EXPECT_LE(othersChanged.size(), sweep.cap) << "positions at which the other logger was changed";
     }
     return othersChanged;

@@ -478,19 +478,26 @@ void TSimPtyPump::ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefor
     }
 }
 
+// Every byte due by now goes over in one write, as a line's bytes wait together for a reader that
+// comes to them; each keeps in the wire log the moment it was due.
 void TSimPtyPump::WriteDue(std::int64_t nowUs) {
     std::lock_guard guard(lock_);
-    std::size_t done = 0;
-    outputBlocked_ = false;
-    while (done < outgoing_.size() && outgoing_[done].atUs <= nowUs) {
-        const std::uint8_t value = outgoing_[done].value;
-        if (::write(masterFd_, &value, 1) != 1) {
-            outputBlocked_ = true;  // the program's input is full: wait until it takes bytes
+    std::vector<std::uint8_t> due;
+    for (const TScheduled& byte : outgoing_) {
+        if (byte.atUs > nowUs)
             break;
-        }
-        wireLog_.push_back({false, value, NowUs(), outgoing_[done].atUs});
-        ++done;
+        due.push_back(byte.value);
     }
+    outputBlocked_ = false;
+    if (due.empty())
+        return;
+    const ssize_t written = ::write(masterFd_, due.data(), due.size());
+    const std::size_t done = written > 0 ? std::size_t(written) : 0;
+    // The program's input is full: the rest waits until it takes bytes.
+    outputBlocked_ = done < due.size();
+    const std::int64_t at = NowUs();
+    for (std::size_t i = 0; i < done; ++i)
+        wireLog_.push_back({false, outgoing_[i].value, at, outgoing_[i].atUs});
     outgoing_.erase(outgoing_.begin(), outgoing_.begin() + std::ptrdiff_t(done));
 }
 
