@@ -143,7 +143,7 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
         Line->Present(0);
         Shown.clear();
         if (leftUnset % 2 == 1) {
-            Answers = {mbYes, mbNo};
+            Answers = {mbYes};  // it holds no trip: it is not offered to be read first
             Command("ReuseLogger");
         } else {
             EXPECT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
@@ -155,6 +155,11 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
         EXPECT_EQ(ready.mode, KV6LoggerMode::Ready) << ShownText();
         if (leftUnset % 2 == 1) {
             EXPECT_GT(ready.period, 0) << ShownText();
+            // The period it was given is told, as it is not the user's choice.
+            const QString told = Shown.join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(first) && told.contains(QStringLiteral("sample period")) &&
+                        told.contains(QStringLiteral("ready for use")) && !told.contains(QStringLiteral("not ready")))
+                << ShownText();
         } else {
             EXPECT_EQ(ready.period, kWrittenPeriod) << ShownText();
         }
