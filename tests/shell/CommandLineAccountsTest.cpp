@@ -46,7 +46,8 @@ protected:
         FErrors.clear();
         FOutput.clear();
         Start(arguments);
-        return {.status = Status(), .errors = Errors(), .events = EventLog(), .exchanges = Line->ExchangeCount()};
+        return {.status = StatusOnceTheLineIsDone(), .errors = Errors(), .events = EventLog(),
+                .exchanges = Line->ExchangeCount()};
     }
     // Up to `count` exchanges spread evenly over `first`..`last`: each run starts the program anew,
     // so a route is sampled rather than walked (the every-exchange routes walk it).
