@@ -378,7 +378,8 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
             lastAccount_.given = QStringLiteral("sample period %1").arg(HoursMinutesSecondsText(GetSamplePeriod()));
             if (GetStartDelay() <= 0 &&
                 SetStartDelay(std::max(DefaultsNamedParameterSet().StartDelay, kJovShortestDelay)))
-                lastAccount_.given += QStringLiteral(" and start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
+                lastAccount_.given +=
+                    QStringLiteral(" and start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
         }
         const TDateTime period = GetSamplePeriod();
         const TDateTime delay = GetStartDelay();

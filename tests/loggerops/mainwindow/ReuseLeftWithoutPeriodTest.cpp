@@ -158,7 +158,8 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
             // The period it was given is told, as it is not the user's choice.
             const QString told = Shown.join(QLatin1Char('\n'));
             EXPECT_TRUE(told.contains(first) && told.contains(QStringLiteral("sample period")) &&
-                        told.contains(QStringLiteral("ready for use")) && !told.contains(QStringLiteral("not ready")))
+                        told.contains(QStringLiteral("ready for use")) &&
+                        !told.contains(QStringLiteral("not ready")))
                 << ShownText();
         } else {
             EXPECT_EQ(ready.period, kWrittenPeriod) << ShownText();
