@@ -146,14 +146,15 @@ bool NoSamplesUnsavedSinceOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& 
 }
 
 // Offers to read and save the trip unless this run saved the trip as the logger holds it now
-// within the last minute. False when the re-use must not go on.
+// within the last minute, or the logger holds none (Ready: a Jov a re-use left without its period).
+// False when the re-use must not go on.
 bool ReadBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target,
                        TOperationEnd& end)
 {
     const std::optional<SavedLoggerTrip> trip = SavedTripOf(LoggerIdentityOf(facade));
     const bool savedJustNow = trip && trip->SamplesLogged == facade.GetSamplesLogged() &&
                               LoggerOperationServices().nowUTC() - trip->SavedUTC <= kRecentSaveSpan;
-    if (savedJustNow)
+    if (savedJustNow || facade.GetLoggerMode() == KV6LoggerMode::Ready)
         return true;
     CloseLoggerOperationProgress(kReuseCaller);
     int response = mrCancel;

@@ -5,6 +5,7 @@
 
 #include "AutoModeFixture.h"
 #include "foundation/ScopedTimeZone.h"
+#include "support/LoggerAccountChecks.h"
 #include "support/TestSupport.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"
@@ -291,6 +292,61 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
         }
         TearDown();
     }
+}
+
+// An Orvo set to start at a date, stopped once it started and then read, saved and re-used, whose
+// answers to the writes that switch the start at a date off are refused: the log and the event log
+// name it and tell it re-used with its start at a date kept, the state a query finds.
+TEST_F(AutoModeEndState, ADatedStartKeptOverAReuseIsToldByTheLoggersNumber)
+{
+    const ScopedTimeZone inBerlin("Europe/Berlin");
+    StartLine({Logger(sim::TSimModel::Orvo, 4009601, 60, true)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+    a.LoadParameters = a.LoadDefaults = true;
+    ASSERT_TRUE(InitialiseDefaultsNPS());
+    TNamedParameterSet& set = DefaultsNamedParameterSet();
+    set.StartOnDateTimeEnable = true;
+    set.StartOnUTCDateTime = NowUTC() + 100.0 / 86400.0;
+    script = {0};
+    Run();
+    ASSERT_EQ(QueriedMode(0), KV6LoggerMode::StartDelay) << MemoText().toStdString();
+    fakeMs += 120000;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = a.LoadParameters = a.LoadDefaults = false;
+    a.StopLogger = true;
+    script = {0};
+    Run();
+    ASSERT_EQ(line->Mode(0), kSimStopped) << MemoText().toStdString();
+
+    // After the re-use's answer: its serial number, mode and serial number again read back, then
+    // every answer refused while the mode switches the start at a date off.
+    line->WithPacket(0, [](sim::TPacketSimFirmware& f) {
+        f.Config().faultsAfterModeCommand = {{}, {}, {}};
+        f.Config().faultsAfterModeCommand.resize(8, {sim::TPacketSimFaultKind::Result, 0x0B});
+    });
+    a.StopLogger = false;
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+    const qsizetype linesBefore = EventLines().size();
+    script = {0};
+    Run();
+    const QString memo = MemoText();
+    const QString events = EventLines().mid(linesBefore).join(u'\n');
+    const QString kept = QStringLiteral("Logger %1 was re-used, but its start at a date could not be switched off")
+                             .arg(LoggerSerialNumberText(line->Setup(0).serialNumber));
+    EXPECT_EQ(memo.count(kept), 1) << memo.toStdString();
+    EXPECT_EQ(events.count(kept), 1) << events.toStdString();
+    const test::TAccountSurfaces told{.autoModeLog = memo, .eventLog = events};
+    test::ExpectEveryLineNamesItsLogger(told);
+    test::ExpectEventLinesNameTheirLoggerOnce(events);
+    test::TLoggerHeld held{.serialNumber = line->Setup(0).serialNumber, .before = KV6LoggerMode::Stopped};
+    TKV6LoggerInterface reader;
+    QueryUnit(reader, 0);
+    EXPECT_TRUE(reader.CopyLoggerInformationToDataSet(QStringLiteral("test"), held.queried));
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    EXPECT_EQ(TKV6LoggerMode(held.queried.LoggerMode), KV6LoggerMode::Ready);
+    EXPECT_TRUE(held.queried.StartOnDateTimeEnable);
+    test::ExpectOneAccountOfLogger(told, held);
+    ASSERT_TRUE(InitialiseDefaultsNPS());
 }
 
 }  // namespace

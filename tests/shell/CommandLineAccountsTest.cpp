@@ -46,7 +46,8 @@ protected:
         FErrors.clear();
         FOutput.clear();
         Start(arguments);
-        return {.status = Status(), .errors = Errors(), .events = EventLog(), .exchanges = Line->ExchangeCount()};
+        return {.status = StatusOnceTheLineIsDone(), .errors = Errors(), .events = EventLog(),
+                .exchanges = Line->ExchangeCount()};
     }
     // Up to `count` exchanges spread evenly over `first`..`last`: each run starts the program anew,
     // so a route is sampled rather than walked (the every-exchange routes walk it).
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Families, CommandLineAccountsOfEachFamily,
 
 // The other Jov put in at exchanges spread over a script's re-use after its read: the first is never
 // left without its sample period unnamed. Where it is, standard error and the event log name it and
-// what it needs, and put back, a start is refused in its name.
+// what it needs; put back, a start is refused in its name, and a script's re-use makes it ready and
+// says so.
 TEST_F(CommandLineAccounts, AJovLeftWithoutItsPeriodIsNamedAndNotStarted)
 {
     constexpr std::uint32_t kFirst = 3701;
@@ -170,6 +172,23 @@ TEST_F(CommandLineAccounts, AJovLeftWithoutItsPeriodIsNamedAndNotStarted)
         EXPECT_EQ(start.status, 1) << start.errors.toStdString();
         EXPECT_TRUE(needsItsPeriod(start.errors)) << start.errors.toStdString();
         EXPECT_TRUE(needsItsPeriod(start.events)) << start.events.toStdString();
+
+        // A script's re-use makes it ready, with a period, and says so.
+        const TRun reuse = RunAgainOnFirst({QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+        const std::string reuseWhy = reuse.errors.toStdString() + reuse.events.toStdString();
+        const test::TLoggerHeld ready = Held(0, KV6LoggerMode::Ready);
+        EXPECT_EQ(reuse.status, 0) << reuseWhy;
+        EXPECT_EQ(TKV6LoggerMode(ready.queried.LoggerMode), KV6LoggerMode::Ready) << reuseWhy;
+        EXPECT_GT(ready.queried.SamplePeriod, 0.5 / 86400) << reuseWhy;
+        for (const QString& told : {reuse.errors, reuse.events}) {
+            EXPECT_TRUE(told.contains(first) && told.contains(QStringLiteral("sample period")) &&
+                        told.contains(QStringLiteral("ready for use")) && !told.contains(QStringLiteral("not ready")))
+                << reuseWhy;
+        }
+        const test::TAccountSurfaces toldReady{.standardError = reuse.errors, .eventLog = reuse.events};
+        test::ExpectEveryLineNamesItsLogger(toldReady);
+        test::ExpectEventLinesNameTheirLoggerOnce(reuse.events);
+        test::ExpectOneAccountOfLogger(toldReady, ready);
     }
     EXPECT_GT(leftUnset, 0) << "no swap left the first logger without its period";
 }

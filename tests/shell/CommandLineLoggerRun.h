@@ -83,6 +83,22 @@ public:
                                            .toUtf8());
         ProgramRunFixture::Start(QStringList{QStringLiteral("-Settings"), settings} + arguments);
     }
+    // The run's exit code once it ended by itself; -1 when it did not. A run that still exchanges
+    // with the line goes on however long a busy computer makes it (a sanitized program starved of
+    // the processor takes many times its own time); one whose line stays quiet for the run
+    // time-out has hung.
+    int StatusOnceTheLineIsDone()
+    {
+        for (std::int64_t seen = Line->ExchangeCount();;) {
+            const int status = Status(kRunTimeoutMs);
+            if (status != -1 || Process.state() == QProcess::NotRunning)
+                return status;
+            const std::int64_t now = Line->ExchangeCount();
+            if (now == seen)
+                return -1;
+            seen = now;
+        }
+    }
     QString Output()
     {
         FOutput += QString::fromUtf8(Process.readAllStandardOutput());

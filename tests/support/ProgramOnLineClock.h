@@ -13,13 +13,21 @@
 
 namespace kvw::test {
 
+// The program's logger interface and its operations' time of day on `clock`; the operations'
+// pauses and time-outs stay on the steady clock.
+inline void PutTimeOfDayOnLineClock(TKV6LoggerInterface& facade, const std::shared_ptr<sim::TSimLineClock>& clock)
+{
+    facade.SetServices(OnLineClock(clock));
+    TLoggerOperationServices operations = LoggerOperationServices();
+    operations.nowUTC = [clock] { return LineClockUTC(*clock); };
+    SetLoggerOperationServices(operations);
+}
+
 inline void PutProgramOnLineClock(TKV6LoggerInterface& facade, const std::shared_ptr<sim::TSimLineClock>& clock)
 {
-    const TLoggerInterfaceServices onClock = OnLineClock(clock);
-    facade.SetServices(onClock);
+    PutTimeOfDayOnLineClock(facade, clock);
     TLoggerOperationServices operations = LoggerOperationServices();
-    operations.nowUTC = onClock.nowUTC;
-    operations.localNow = onClock.localNow;
+    operations.localNow = OnLineClock(clock).localNow;
     // A logger's conversion and the operations' time-outs run on the line too: the operations'
     // pauses carry its bytes as they pass.
     operations.monotonicMs = [clock] { return clock->NowMs(); };

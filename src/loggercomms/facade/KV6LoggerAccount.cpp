@@ -123,6 +123,10 @@ QString DoneText(const TLoggerAccount& a)
     if (a.readBack == nullptr && !a.readBackFailure.isEmpty())
         return QStringLiteral("Logger %1 was %2, but its information could not be read back (%3). Query logger %1.")
             .arg(logger, done, a.readBackFailure);
+    if (!a.given.isEmpty())
+        return QStringLiteral("Logger %1 was %2 and given the %3 of the \"Defaults\" set, as it had none: it is "
+                              "ready for use")
+            .arg(logger, done, a.given);
     return {};
 }
 

@@ -44,6 +44,9 @@ struct TLoggerAccount {
     QString reason;
     // Done, and what it needs after it could not be set (a Jov's "sample period"): not ready for use.
     QString unset;
+    // Done, and given a setting a re-use cut short had left it without ("sample period 0:02:30", the
+    // "Defaults" set's): ready for use again.
+    QString given;
     // Re-used, and its start at a date could not be switched off (why).
     QString startDateKept;
     // The logger's information read back after the action, from that logger; or why it could not be.

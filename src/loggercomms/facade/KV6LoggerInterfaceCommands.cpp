@@ -5,6 +5,7 @@
 
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/facade/KV6LoggerInterfaceLink.h"
+#include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/KV6SerialNumbers.h"
 
 #include <algorithm>
@@ -369,9 +370,17 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     const auto ready = {KV6LoggerMode::Ready};
     const auto send = [this] { Operate([](auto& e) { e.ReuseLogger(); }); };
     if (IsJovClass(loggerClass_)) {
-        // A Jov left without its period by a re-use cut short takes the "Defaults" set's.
-        if (GetSamplePeriod() <= 0)
-            SetSamplePeriod(DefaultsNamedParameterSet().SamplePeriod);
+        // A Jov left without its period by a re-use cut short, and so without its delay, takes the
+        // "Defaults" set's (a delay of at least the 2 s it can hold): told, as the user did not
+        // choose them.
+        constexpr TDateTime kJovShortestDelay = 2.0 / 86400;
+        if (GetSamplePeriod() <= 0 && SetSamplePeriod(DefaultsNamedParameterSet().SamplePeriod)) {
+            lastAccount_.given = QStringLiteral("sample period %1").arg(HoursMinutesSecondsText(GetSamplePeriod()));
+            if (GetStartDelay() <= 0 &&
+                SetStartDelay(std::max(DefaultsNamedParameterSet().StartDelay, kJovShortestDelay)))
+                lastAccount_.given +=
+                    QStringLiteral(" and start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
+        }
         const TDateTime period = GetSamplePeriod();
         const TDateTime delay = GetStartDelay();
         send();

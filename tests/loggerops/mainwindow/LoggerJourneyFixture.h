@@ -122,6 +122,10 @@ protected:
     QStringList ShownUnderProgress;  // dialogs the always-on-top progress window would hide
 };
 
+// How much of the program a journey's line clock carries: all its time (the time of day, its
+// pauses and time-outs), or its time of day alone.
+enum class TProgramOnClock { Whole, TimeOfDay };
+
 // A journey with loggers the simulator plays: a fresh home in `Data` holding the event log, the
 // window shown at 1100 x 800, no recalibration reminder.
 class LoggerJourney : public MainWindowRun {
@@ -147,7 +151,7 @@ protected:
         GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
         GlobalSettings().Prompts.RecalibrateLogger = false;
         if (JourneyClock)  // a new run of the program on the same line
-            PutProgramOnLineClock(*GlobalObjects().LoggerInterface, JourneyClock);
+            PutOnJourneyClock();
         OpenMainWindow();
         Form().resize(1100, 800);
         Form().show();
@@ -169,12 +173,15 @@ protected:
     // The loggers on a fresh line behind the COM port, in place of the line before. The line and
     // the program share a fresh virtual clock: an answer's wire time, a time-out and a pause of
     // the engines cost no wall time, and no time-out falls early however busy the machine.
-    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
+    // With `TProgramOnClock::TimeOfDay` only the program's time of day moves with the line: its
+    // pauses take real time.
+    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers, TProgramOnClock onClock = TProgramOnClock::Whole)
     {
         if (Line)
             Line->Stop();
         JourneyClock = std::make_shared<sim::TSimLineClock>();
-        PutProgramOnLineClock(*GlobalObjects().LoggerInterface, JourneyClock);
+        JourneyOnClock = onClock;
+        PutOnJourneyClock();
         Line = std::make_unique<sim::TSimLine>(loggers, JourneyClock);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
@@ -221,6 +228,17 @@ protected:
     QTemporaryDir Data;
     const int COMPort;
     std::shared_ptr<sim::TSimLineClock> JourneyClock;  // the line's since the last Attach
+    TProgramOnClock JourneyOnClock = TProgramOnClock::Whole;
+
+private:
+    void PutOnJourneyClock()
+    {
+        TKV6LoggerInterface& facade = *GlobalObjects().LoggerInterface;
+        if (JourneyOnClock == TProgramOnClock::Whole)
+            PutProgramOnLineClock(facade, JourneyClock);
+        else
+            PutTimeOfDayOnLineClock(facade, JourneyClock);
+    }
 };
 
 }  // namespace kvw::test

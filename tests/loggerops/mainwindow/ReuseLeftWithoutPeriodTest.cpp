@@ -52,28 +52,13 @@ protected:
         return setup;
     }
 
-    void AttachOnClock()
-    {
-        if (Line)
-            Line->Stop();
-        Clock = std::make_shared<sim::TSimLineClock>();
-        Facade().SetServices(OnLineClock(Clock));
-        TLoggerOperationServices operations = LoggerOperationServices();
-        operations.nowUTC = [clock = Clock] { return LineClockUTC(*clock); };
-        SetLoggerOperationServices(operations);
-        Line = std::make_unique<sim::TSimLine>(std::vector{StoppedJov(kFirst, 60), StoppedJov(kSecond, 90)},
-                                               Clock);
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
-    }
-
     // Reuse Logger on a fresh pair, Yes to the re-use and No to reading first, the second logger put
     // in after `swapAfter` exchanges of what follows (none: 0); what was shown and logged.
     QString Reuse(std::int64_t swapAfter)
     {
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        AttachOnClock();
+        Attach({StoppedJov(kFirst, 60), StoppedJov(kSecond, 90)}, TProgramOnClock::TimeOfDay);
         Shown.clear();
         LinesBefore = int(EventLines().size());
         Pending = sim::TSimExchangeFaults{.swapAfter = swapAfter};
@@ -93,7 +78,7 @@ protected:
         Line->Present(unit);
         GlobalComPortMap().Assign(COMPort, Line->DevicePath());
         TKV6LoggerInterface reader;
-        reader.SetServices(OnLineClock(Clock));
+        reader.SetServices(OnLineClock(JourneyClock));
         reader.OpenPort(COMPort);
         reader.SetPreferredLoggerClass(KV6LoggerClass::Jov3a);
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
@@ -105,7 +90,6 @@ protected:
         return held;
     }
 
-    std::shared_ptr<sim::TSimLineClock> Clock;
     std::optional<sim::TSimExchangeFaults> Pending;
     std::int64_t ArmedAt = -1;
     std::int64_t Exchanges = 0;
@@ -159,7 +143,7 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
         Line->Present(0);
         Shown.clear();
         if (leftUnset % 2 == 1) {
-            Answers = {mbYes, mbNo};
+            Answers = {mbYes};  // it holds no trip: it is not offered to be read first
             Command("ReuseLogger");
         } else {
             EXPECT_TRUE(ProgramParameters([](TProgramParametersForm& form) {
@@ -171,6 +155,12 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
         EXPECT_EQ(ready.mode, KV6LoggerMode::Ready) << ShownText();
         if (leftUnset % 2 == 1) {
             EXPECT_GT(ready.period, 0) << ShownText();
+            // The period it was given is told, as it is not the user's choice.
+            const QString told = Shown.join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(first) && told.contains(QStringLiteral("sample period")) &&
+                        told.contains(QStringLiteral("ready for use")) &&
+                        !told.contains(QStringLiteral("not ready")))
+                << ShownText();
         } else {
             EXPECT_EQ(ready.period, kWrittenPeriod) << ShownText();
         }

@@ -154,23 +154,6 @@ protected:
                                                   .SavedUTC = LoggerOperationServices().nowUTC()}};
     }
 
-    // Both loggers on a fresh line, the line and the program on a fresh clock: a lost or held
-    // answer costs no wall time.
-    void AttachOnClock(const TWindowCase& c)
-    {
-        if (Line)
-            Line->Stop();
-        Clock = std::make_shared<sim::TSimLineClock>();
-        Facade().SetServices(OnLineClock(Clock));
-        // The window's own services (its COM port among them), the time of day moving with the line.
-        TLoggerOperationServices operations = LoggerOperationServices();
-        operations.nowUTC = [clock = Clock] { return LineClockUTC(*clock); };
-        SetLoggerOperationServices(operations);
-        Line = std::make_unique<sim::TSimLine>(std::vector{Logger(c, kFirst), Logger(c, kSecond)}, Clock);
-        ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
-        GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
-    }
-
     void Arm()
     {
         Line->ArmExchangeFaults(*Pending, 1);
@@ -183,7 +166,7 @@ protected:
     {
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        AttachOnClock(c);
+        Attach({Logger(c, kFirst), Logger(c, kSecond)}, TProgramOnClock::TimeOfDay);
         Shown.clear();
         Answers.clear();
         Route = c.route;
@@ -220,7 +203,7 @@ protected:
         Line->Present(unit);
         GlobalComPortMap().Assign(COMPort, Line->DevicePath());
         TKV6LoggerInterface reader;
-        reader.SetServices(OnLineClock(Clock));
+        reader.SetServices(OnLineClock(JourneyClock));
         reader.OpenPort(COMPort);
         reader.SetPreferredLoggerClass(ClassOf(GetParam().family));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
@@ -263,7 +246,6 @@ protected:
     // True when the logger put in was changed.
     bool CheckInvariants(const TWindowCase& c, const TWindowOutcome& o);
 
-    std::shared_ptr<sim::TSimLineClock> Clock;
     std::optional<sim::TSimExchangeFaults> Pending;
     std::int64_t ArmedAt = -1;
     std::int64_t Exchanges = 0;
@@ -351,7 +333,7 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
 {
     const TWindowCase c = GetParam();
     // Both loggers as they are before any command.
-    AttachOnClock(c);
+    Attach({Logger(c, kFirst), Logger(c, kSecond)}, TProgramOnClock::TimeOfDay);
     Before[0] = QueryUnit(0);
     Before[1] = QueryUnit(1);
 
