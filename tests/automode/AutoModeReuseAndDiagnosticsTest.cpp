@@ -1,5 +1,6 @@
-// The automatic mode's re-use of a Jov logger that kept no start delay of its own, and the lines
-// the developer's diagnostics mode adds: the e-mail archive of a kiosk and the start delay cut short.
+// The automatic mode's re-use of a Jov logger that kept no start delay of its own or was left
+// without its period, and the lines the developer's diagnostics mode adds: the e-mail archive of a
+// kiosk and the start delay cut short.
 
 #include "AutoModeFixture.h"
 
@@ -7,7 +8,9 @@
 #include "distribution/QueuedJobs.h"
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
+#include "loggersim/JovSimLoggerModel.h"
 #include "settings/ProgramState.h"
 
 #include <QFileInfo>
@@ -86,6 +89,62 @@ TEST_F(AutoModeReuse, AJovLoggerKeepsItsStartDelayOrTakesTheDefaults)
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         EXPECT_NEAR(reader.GetStartDelay() / kOneSecondInDays, c.startDelaySeconds, 0.5);
         reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    }
+}
+
+// A Jov whose re-use was cut short is left Ready without its period and its delay: the mode's
+// re-use gives it those of the "Defaults" set (a delay of at least the 2 s a Jov holds), and tells
+// so once by its number, in its log and in the event log.
+TEST_F(AutoModeReuse, AJovLeftWithoutItsPeriodIsReusedWithTheDefaults)
+{
+    constexpr std::uint8_t kReuseCommand = 0x0A;
+    struct Case {
+        const char* name;
+        sim::TSimModel model;
+        double defaultsDelaySeconds;
+        double expectedDelaySeconds;
+    } const cases[] = {
+        {"Jov3a, the set without a delay", sim::TSimModel::Jov3a, 0, 2},
+        {"Jov1, the set's delay", sim::TSimModel::Jov1, 360, 360},
+    };
+    DefaultsNamedParameterSet().SamplePeriod = 120 * kOneSecondInDays;
+    std::vector<sim::TSimLoggerSetup> loggers;
+    for (const Case& c : cases) {
+        loggers.push_back(StoppedJov(std::uint32_t(1100240 + loggers.size())));
+        loggers.back().model = c.model;
+    }
+    StartLine(loggers);
+    // A ready logger holds no trip to read: the mode would stop at the read.
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.SaveKVFile = a.ReuseLogger = true;
+    for (int unit = 0; unit < int(std::size(cases)); ++unit) {
+        const Case& c = cases[unit];
+        SCOPED_TRACE(c.name);
+        DefaultsNamedParameterSet().StartDelay = c.defaultsDelaySeconds * kOneSecondInDays;
+        // The logger took a re-use whose writes never came.
+        line->WithJov(unit, [](sim::TJovSimFirmware& f) { sim::JovSimLoggerCommand(f, kReuseCommand); });
+        const std::int64_t eventsBefore = eventLog->GetTotalLines();
+        RunOnce(unit);
+        const QString memo = LastRunMemo();
+        QStringList events;
+        for (std::int64_t i = eventsBefore + 1; i <= eventLog->GetTotalLines(); ++i)
+            events << eventLog->GetLine(i);
+        const std::string why = (memo + QStringLiteral("\n-- event log --\n") + events.join(QLatin1Char('\n'))).toStdString();
+
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, unit);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetLoggerMode(), KV6LoggerMode::Ready) << why;
+        EXPECT_NEAR(reader.GetSamplePeriod() / kOneSecondInDays, 120, 0.5) << why;
+        EXPECT_NEAR(reader.GetStartDelay() / kOneSecondInDays, c.expectedDelaySeconds, 0.5) << why;
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+
+        const QString given = QStringLiteral("Logger %1 was re-used and given the sample period")
+                                  .arg(LoggerSerialNumberText(line->Setup(unit).serialNumber));
+        EXPECT_EQ(memo.count(given), 1) << why;
+        EXPECT_EQ(events.filter(given).size(), 1) << why;
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << why;
+        EXPECT_FALSE(memo.contains(QStringLiteral("not ready")) || memo.contains(QStringLiteral("ailed"))) << why;
     }
 }
 
