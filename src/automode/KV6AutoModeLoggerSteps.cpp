@@ -361,10 +361,11 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     TKV6LoggerInterface& facade = run.facade;
     if (!ChangesAllowedOK(run) || !BatteryAcceptedOK(run) || !PassPhraseGivenOK(run) || !run.StillTheLoggerOK())
         return;
-    // A logger without a start delay of its own takes the one of the "Defaults" set.
-    const TDateTime startDelay =
-        facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay;
-    const TDateTime samplePeriod = facade.GetSamplePeriod();
+    // A logger without a start delay of its own takes the one of the "Defaults" set; one without
+    // its period, what the re-use gives it.
+    const TJovReuseTiming timing = JovReuseTiming(
+        facade.GetSamplePeriod(),
+        facade.GetStartDelayAvailable() ? facade.GetStartDelay() : DefaultsNamedParameterSet().StartDelay);
     const std::uint32_t serialNumber = run.target.SerialNumber();
     // Its outcome, told below, says what became of the trip.
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
@@ -383,9 +384,9 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
         // The Jov firmware forgets both on re-use: a delay the logger had none of takes the set's.
         facade.InitialiseMemoryWriteInterface();
         if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetStartDelayAndWrite(serialNumber, startDelay);
+            facade.SetStartDelayAndWrite(serialNumber, timing.startDelay);
         if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetSamplePeriodAndWrite(serialNumber, samplePeriod);
+            facade.SetSamplePeriodAndWrite(serialNumber, timing.samplePeriod);
     }
 }
 

@@ -76,6 +76,16 @@ struct TLoggerParameterImage
     std::vector<std::uint8_t> second;
 };
 
+// The sample period and start delay a Jov's re-use leaves it with, from those it holds: its own,
+// or for one left without its period by a re-use cut short, and so without its delay, the
+// "Defaults" set's (a delay of at least the 2 s it can hold).
+struct TJovReuseTiming
+{
+    TDateTime samplePeriod = 0;
+    TDateTime startDelay = 0;
+};
+TJovReuseTiming JovReuseTiming(TDateTime samplePeriod, TDateTime startDelay);
+
 class TKV6LoggerInterface
 {
 public:

@@ -359,6 +359,15 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
     return false;
 }
 
+TJovReuseTiming JovReuseTiming(TDateTime samplePeriod, TDateTime startDelay)
+{
+    constexpr TDateTime kJovShortestDelay = 2.0 / 86400;
+    if (samplePeriod > 0)
+        return {samplePeriod, startDelay};
+    const TNamedParameterSet& defaults = DefaultsNamedParameterSet();
+    return {defaults.SamplePeriod, startDelay > 0 ? startDelay : std::max(defaults.StartDelay, kJovShortestDelay)};
+}
+
 void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
 {
     BeginCommand(TLoggerAction::Reuse, serialNumber);
@@ -370,14 +379,11 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     const auto ready = {KV6LoggerMode::Ready};
     const auto send = [this] { Operate([](auto& e) { e.ReuseLogger(); }); };
     if (IsJovClass(loggerClass_)) {
-        // A Jov left without its period by a re-use cut short, and so without its delay, takes the
-        // "Defaults" set's (a delay of at least the 2 s it can hold): told, as the user did not
-        // choose them.
-        constexpr TDateTime kJovShortestDelay = 2.0 / 86400;
-        if (GetSamplePeriod() <= 0 && SetSamplePeriod(DefaultsNamedParameterSet().SamplePeriod)) {
+        // Given values are told, as the user did not choose them.
+        const TJovReuseTiming timing = JovReuseTiming(GetSamplePeriod(), GetStartDelay());
+        if (timing.samplePeriod != GetSamplePeriod() && SetSamplePeriod(timing.samplePeriod)) {
             lastAccount_.given = QStringLiteral("sample period %1").arg(HoursMinutesSecondsText(GetSamplePeriod()));
-            if (GetStartDelay() <= 0 &&
-                SetStartDelay(std::max(DefaultsNamedParameterSet().StartDelay, kJovShortestDelay)))
+            if (timing.startDelay != GetStartDelay() && SetStartDelay(timing.startDelay))
                 lastAccount_.given +=
                     QStringLiteral(" and start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
         }
