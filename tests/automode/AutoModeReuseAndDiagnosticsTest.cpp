@@ -144,7 +144,9 @@ TEST_F(AutoModeReuse, AJovLeftWithoutItsPeriodIsReusedWithTheDefaults)
         EXPECT_EQ(memo.count(given), 1) << why;
         EXPECT_EQ(events.filter(given).size(), 1) << why;
         EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << why;
-        EXPECT_FALSE(memo.contains(QStringLiteral("not ready")) || memo.contains(QStringLiteral("ailed"))) << why;
+        for (const char* failure : {"not ready", "ailed", "rror"}) {
+            EXPECT_FALSE(memo.contains(QLatin1String(failure))) << why;
+        }
     }
 }
 
