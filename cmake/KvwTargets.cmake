@@ -267,11 +267,11 @@ function(_kvw_add_program_entry program entry extra shards)
   _kvw_add_shards(${program} ${entry} "${shards}" "${environment}" ${ARGN})
 endfunction()
 
-# EVERY_EXCHANGE: a fault at every exchange of a route over a simulated line. Such an entry waits out
-# the line's time-outs nearly all its time (a few per cent of a core) and checks loggers' states and
-# exit statuses, which no locale or zone moves: the first pass only, many at once beside the rest
-# (label every_exchange, scripts/test), the longest started first; a crowded small machine may take
-# several times their 300-600 s.
+# EVERY_EXCHANGE: a fault at every exchange of a route over a simulated line. The line's time-outs run
+# on a virtual clock, so such an entry is bound by the processor, not by waiting (a long route shares
+# its positions among several processes), and it checks loggers' states and exit statuses, which no
+# locale or zone moves: the first pass only, beside the rest (label every_exchange, scripts/test), the
+# longest started first; a crowded small machine may take several times their 300-1800 s.
 function(kvw_add_gtest_entry program entry)
   cmake_parse_arguments(ARG "SERIAL;EVERY_EXCHANGE" "FILTER;SHARDS" "" ${ARGN})
   if(NOT ARG_FILTER)
