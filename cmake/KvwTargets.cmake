@@ -38,8 +38,10 @@ set(KVW_TEST_SKIP_CODE 77)
 # The sanitizers' settings of every test run. A freed block is kept from reuse until 64 MB more have
 # been freed (256 MB by default): a GUI test process then needs half the memory and a tenth less
 # time, so that several run side by side on a small machine, and a use after free is still caught
-# while the block is that recent.
-set(KVW_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=64"
+# while the block is that recent. Memory freed stays with the process rather than going back to the
+# system every few seconds: handing it back and faulting it in again cost a sweep of exchanges a
+# tenth of its processor time, most of it in the kernel.
+set(KVW_SANITIZER_ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp" "UBSAN_OPTIONS=print_stacktrace=1")
 
 set(KVW_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
@@ -272,8 +274,10 @@ endfunction()
 # its positions among several processes), and it checks loggers' states and exit statuses, which no
 # locale or zone moves: the first pass only, beside the rest (label every_exchange, scripts/test), the
 # longest started first; a crowded small machine may take several times their 300-1800 s.
+# PROCESSORS: the processes of the test program such an entry runs at once, so that ctest counts
+# them against its jobs.
 function(kvw_add_gtest_entry program entry)
-  cmake_parse_arguments(ARG "SERIAL;EVERY_EXCHANGE" "FILTER;SHARDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;EVERY_EXCHANGE" "FILTER;SHARDS;PROCESSORS" "" ${ARGN})
   if(NOT ARG_FILTER)
     message(FATAL_ERROR "kvw_add_gtest_entry(${entry}) needs a FILTER")
   endif()
@@ -285,6 +289,10 @@ function(kvw_add_gtest_entry program entry)
   if(ARG_EVERY_EXCHANGE)
     get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
     set_tests_properties(${made} PROPERTIES TIMEOUT 3000 LABELS "first_pass_only;every_exchange" COST 1000)
+  endif()
+  if(ARG_PROCESSORS)
+    get_property(made GLOBAL PROPERTY KVW_GTEST_SHARDS_${entry})
+    set_tests_properties(${made} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
   endif()
   set_property(GLOBAL APPEND PROPERTY KVW_GTEST_SPLIT_${program} ${ARG_FILTER})
   get_property(taken GLOBAL PROPERTY KVW_GTEST_SPLIT_${program})
