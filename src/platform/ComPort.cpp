@@ -107,6 +107,7 @@ void ComPort::Close() {
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+    takenNext_ = takenEnd_ = 0;
 }
 
 bool ComPort::ApplyTermios() {
@@ -180,12 +181,15 @@ bool ComPort::BytesWaiting(int& count) {
         count = 0;
         return FailErrno(QStringLiteral("FIONREAD"), errno);
     }
+    count += BytesTaken();
     return true;
 }
 
 bool ComPort::WaitReadable(std::int64_t timeoutMicroseconds, bool precise) {
     if (!IsOpen())
         return Fail(QStringLiteral("port not open"));
+    if (BytesTaken() > 0)
+        return true;
     pollfd pfd{fd_, POLLIN, 0};
     const std::int64_t wait = std::max<std::int64_t>(0, timeoutMicroseconds);
     const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
@@ -219,11 +223,19 @@ bool ComPort::BytesUnsent(int& count) {
 bool ComPort::ReadByte(std::uint8_t& value) {
     if (!IsOpen())
         return Fail(QStringLiteral("port not open"));
+    if (takenNext_ < takenEnd_) {
+        value = taken_[takenNext_++];
+        return true;
+    }
     const std::int64_t deadline = MonotonicMs() + readTimeoutMs_;
     for (;;) {
-        const ssize_t got = ::read(fd_, &value, 1);
-        if (got == 1)
+        const ssize_t got = ::read(fd_, taken_.data(), taken_.size());
+        if (got > 0) {
+            value = taken_[0];
+            takenNext_ = 1;
+            takenEnd_ = std::size_t(got);
             return true;
+        }
         if (got < 0 && errno != EAGAIN && errno != EINTR)
             return FailErrno(QStringLiteral("read"), errno);
         const std::int64_t left = deadline - MonotonicMs();
@@ -261,6 +273,7 @@ bool ComPort::WriteByte(std::uint8_t value) {
 bool ComPort::PurgeInput() {
     if (!IsOpen())
         return Fail(QStringLiteral("port not open"));
+    takenNext_ = takenEnd_ = 0;
     if (::tcflush(fd_, TCIFLUSH) != 0)
         return FailErrno(QStringLiteral("tcflush"), errno);
     return true;

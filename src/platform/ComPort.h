@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kvw {
@@ -48,13 +50,19 @@ public:
     bool SetRTS(bool on);
     bool HasModemLines() const { return hasModemLines_; }
 
+    // Bytes received and not yet read: those the device holds and those already taken from it.
     bool BytesWaiting(int& count);
+    // Bytes already taken from the device and not yet read; a clock that waits on the descriptor
+    // itself must not wait while there are any.
+    int BytesTaken() const { return int(takenEnd_ - takenNext_); }
     // Sleeps until a byte can be read or the time is up; true when one can (no byte is taken).
     // A precise wait ends on time to the microsecond, not late by the thread's timer slack.
     bool WaitReadable(std::int64_t timeoutMicroseconds, bool precise = false);
     bool BytesUnsent(int& count);
 
-    // Waits up to the read time-out for one byte; a time-out is a failure.
+    // Waits up to the read time-out for one byte; a time-out is a failure. What else has come with it
+    // is taken from the device at the same time and read from here: one call to the system for an
+    // answer, not one for each of its bytes.
     bool ReadByte(std::uint8_t& value);
     bool WriteByte(std::uint8_t value);
     bool PurgeInput();
@@ -78,6 +86,9 @@ private:
     int baudIndex_ = kComPortDefaultBaudIndex;
     int readTimeoutMs_ = 100;
     bool hasModemLines_ = true;
+    std::array<std::uint8_t, 512> taken_{};
+    std::size_t takenNext_ = 0;
+    std::size_t takenEnd_ = 0;
     QString devicePath_;
     QString lastError_;
 };

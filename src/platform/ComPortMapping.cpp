@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+
+#include <dirent.h>
 
 namespace kvw {
 
@@ -53,6 +56,23 @@ bool UARTAnswers(const QString& ttyFolder, const QString& deviceFolder) {
     return QFileInfo(driver).fileName() != QLatin1String("serial8250");
 }
 
+// The entries of the tty class folder by name, hidden ones left out, read without looking at each
+// (dozens, most of them virtual terminals): only an entry with a device folder beneath it is a
+// port, and that is asked of each name in turn.
+QStringList TtyNames(const QString& sysClassTty) {
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(QFile::encodeName(sysClassTty).constData()),
+                                                     ::closedir);
+    if (!folder)
+        return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (entry->d_name[0] != '.')
+            names << QFile::decodeName(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 QString SerialDeviceDescription(const TSerialDeviceInfo& device) {
@@ -66,8 +86,7 @@ QString SerialDeviceDescription(const TSerialDeviceInfo& device) {
 std::vector<TSerialDeviceInfo> EnumerateSerialDevices(const QString& sysClassTty, const QString& deviceFolder) {
     std::vector<TSerialDeviceInfo> devices;
     const QDir ttyClass(sysClassTty);
-    const QStringList names = ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const QString& name : names) {
+    for (const QString& name : TtyNames(sysClassTty)) {
         const QString device = ttyClass.filePath(name + QStringLiteral("/device"));
         if (!QFileInfo::exists(device))
             continue;  // virtual terminals and pseudo-terminals have no device

@@ -50,6 +50,10 @@ protected:
                     devices + QStringLiteral("/platform/serial8250/tty/ttyS0/driver"));
         QFile::link(devices + QStringLiteral("/platform/uart0"), tty + QStringLiteral("/ttyAMA0/device"));
         QFile::link(devices + QStringLiteral("/drivers/uart-pl011"), devices + QStringLiteral("/platform/uart0/driver"));
+        // Neither a hidden entry nor a plain file is a port, whatever lies beneath the name.
+        QDir().mkpath(tty + QStringLiteral("/.ttyAMA1"));
+        QFile::link(devices + QStringLiteral("/platform/uart0"), tty + QStringLiteral("/.ttyAMA1/device"));
+        WriteText(tty + QStringLiteral("/ttyAMA2"), "ttyAMA2\n");
         sysClassTty = tty;
     }
     QTemporaryDir root;

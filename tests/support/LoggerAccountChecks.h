@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,14 +64,26 @@ inline std::string ToldStateName(const std::optional<TToldState>& s)
     return std::string(kOutcomes[int(s->outcome)]) + s->action.toStdString() + " <" + s->text.toStdString() + ">";
 }
 
+// A pattern made for one serial number, compiled once: a sweep asks for the same few loggers at every
+// position, and each compilation (and its first match's JIT) costs far more than the match. Each
+// maker (a lambda of a type of its own) has a table of its own.
+template <class Make>
+const QRegularExpression& SerialPattern(const QString& serial, Make make)
+{
+    thread_local std::map<QString, QRegularExpression> compiled;
+    auto it = compiled.find(serial);
+    if (it == compiled.end())
+        it = compiled.emplace(serial, QRegularExpression(make(QRegularExpression::escape(serial)))).first;
+    return it->second;
+}
+
 // The last state `text` tells of the logger whose serial number reads `serial`.
 // `toldInEarlierTurn`, where given, says whether a state was told before the last turn began.
 inline std::optional<TToldState> LastToldState(const QString& text, const QString& serial,
                                                bool* toldInEarlierTurn = nullptr)
 {
-    const QString s = QRegularExpression::escape(serial);
-    const QRegularExpression told(
-        QStringLiteral("Logger %1 was (?<started>re-used(?:, programmed)? and started)"
+    const QRegularExpression& told = SerialPattern(serial, [](const QString& s) {
+        return QStringLiteral("Logger %1 was (?<started>re-used(?:, programmed)? and started)"
                        "|Logger %1 was (?<reusedOnly>re-used) but NOT started"
                        "|Logger %1 was (?<unsetAfter>re-used) but its [^\\n]*? could not be set"
                        "|Logger %1 was not (?<notDone>[a-z-]+)"
@@ -82,7 +95,8 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
                        "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
                        "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1"
                        "|(?<turn>Identified \\S+ logger %1)")
-            .arg(s));
+            .arg(s);
+    });
     static const QStringList kRecords{QStringLiteral("stopped"), QStringLiteral("reused"), QStringLiteral("started"),
                                       QStringLiteral("programmed"), QStringLiteral("samples read")};
     static const QStringList kDone{QStringLiteral("stopped"), QStringLiteral("re-used"), QStringLiteral("started"),
@@ -299,9 +313,9 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
     // The figures of the last record, when it is of the state told.
     if (!surfaces.eventLog)
         return;
-    const QRegularExpression record(
-        QStringLiteral("Logger (?:stopped|reused|started|programmed|samples read): %1;[^\\n]*")
-            .arg(QRegularExpression::escape(serial)));
+    const QRegularExpression& record = SerialPattern(serial, [](const QString& s) {
+        return QStringLiteral("Logger (?:stopped|reused|started|programmed|samples read): %1;[^\\n]*").arg(s);
+    });
     QString lastRecord;
     for (auto it = record.globalMatch(*surfaces.eventLog); it.hasNext();)
         lastRecord = it.next().captured();

@@ -37,7 +37,13 @@ std::int64_t TSimLineClock::WallMs() const { return startWallMs_ + (NowUs() - st
 void TSimLineClock::SleepUntilUs(std::int64_t untilUs) { RunLineUntil(untilUs, -1); }
 
 bool TSimLineClock::WaitReadableUntilUs(ComPort& port, std::int64_t untilUs, bool /*precise*/) {
-    return port.Descriptor() >= 0 && !RunLineUntil(untilUs, port.Descriptor());
+    if (port.Descriptor() < 0)
+        return false;
+    // Bytes the port has already taken are there to be read now: the line is only carried to now,
+    // as it would be on a descriptor that held them.
+    const bool taken = port.BytesTaken() > 0;
+    const bool timedOut = RunLineUntil(taken ? NowUs() : untilUs, port.Descriptor());
+    return taken || !timedOut;
 }
 
 bool TSimLineClock::RunLineUntil(std::int64_t untilUs, int fd) {
