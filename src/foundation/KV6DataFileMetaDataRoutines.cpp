@@ -2,6 +2,7 @@
 
 #include "foundation/AESEncryptionLib.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
+#include "foundation/Libeay32HMAC.h"
 
 #include <openssl/crypto.h>
 
@@ -74,12 +75,30 @@ QString EncodeBase64MimeLines(const QByteArray& bytes)
 
 QString PackMemoryImageToText(const QByteArray& image)
 {
+    // Each text gets a fresh salt, and so a key derivation of its own: the dearest step by far.
+    // A logger's information is copied (and its image packed) on every view of it while the
+    // image stays the same, so the thread's last text is given again for the same bytes under
+    // the same key (known by its digest only).
+    struct TLastPacked {
+        QByteArray image;
+        TDigest32 keyTag{};
+        QString text;
+    };
+    thread_local TLastPacked last;
+    const QByteArray key = GetDefaultDigestKeyText();
+    TDigest32 keyTag{};
+    const bool tagged = SHA256OfText(key, keyTag);
+    if (tagged && !last.text.isEmpty() && last.keyTag == keyTag && last.image == image)
+        return last.text;
     QByteArray compressed;
     QByteArray encrypted;
     if (!CompressDataStream(image, CompressionFormatZIP, compressed) ||
-        !EncryptDataStream(compressed, encrypted, EncryptionFormatAES256, GetDefaultDigestKeyText()))
+        !EncryptDataStream(compressed, encrypted, EncryptionFormatAES256, key))
         return {};
-    return EncodeBase64MimeLines(encrypted);
+    const QString text = EncodeBase64MimeLines(encrypted);
+    if (tagged)
+        last = {image, keyTag, text};
+    return text;
 }
 
 QString PackMemoryImageToText(const void* bytes, qsizetype count)

@@ -25,7 +25,8 @@ bool DecryptSettingText(const QString& stored, QByteArray& plain);
 QString EncodeBase64MimeLines(const QByteArray& bytes);
 
 // A logger memory image packed for the data set's MetaData: zlib, the AES stream with the default
-// data-file key, MIME Base64. Empty on failure.
+// data-file key, MIME Base64. Empty on failure. The same image packed twice running (on one
+// thread) gives the same text.
 QString PackMemoryImageToText(const QByteArray& image);
 QString PackMemoryImageToText(const void* bytes, qsizetype count);
 

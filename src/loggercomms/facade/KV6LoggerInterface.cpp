@@ -292,7 +292,7 @@ bool TKV6LoggerInterface::WaitForAnyByte(std::uint32_t timeoutMs, std::uint8_t& 
     for (;;) {
         // The clock before the look: a byte that came while this thread was held up is no time-out.
         const std::uint32_t elapsed = port_->TickCountMs() - start;
-        if (port_->CharactersInWaiting() > 0)
+        if (port_->ByteWaiting())
             break;
         if (elapsed >= timeoutMs)
             return false;

@@ -29,16 +29,20 @@ void TKV6LoggerInterface::CopyFileFacts(TKV6LoggerDataSet& d)
     d.TimezoneNameFileCreated = services_.timezoneName();
     d.TimezoneNameFileLastSaved = d.TimezoneNameFileCreated;
     d.MetaData = GetMetaData();
+    // The dump shows what the text holds: the image just packed, not the text unpacked again
+    // (a second pass through the cipher and the inflater for the same bytes). A failed pack
+    // leaves an empty text, whose dump is that of an empty image.
+    const bool packed = !d.MetaData.isEmpty();
     d.MetaDataDump = Ask<QString>(TEngineOverloads{
-        [&d](const TKV6Jov1Jov3LoggerInterface&) {
-            TJovImageBlock block{};
-            UnpackJov1Jov3ImagesFromText(d.MetaData, block);
+        [packed](const TKV6Jov1Jov3LoggerInterface& e) {
+            if (packed)
+                return e.GetMetaDataDump();
             QString dump;
-            FormatJov1Jov3ImagesHexDump(block, dump);
+            FormatJov1Jov3ImagesHexDump(TJovImageBlock{}, dump);
             return dump;
         },
-        [&d](const TKV6OrvoLoggerInterface& e) { return e.MetaDataDumpFromText(d.MetaData); },
-        [&d](const TKV6PavoLoggerInterface& e) { return e.MetaDataDumpFromText(d.MetaData); },
+        [packed](const TKV6OrvoLoggerInterface& e) { return packed ? e.GetMetaDataDump() : e.MetaDataDumpFromText({}); },
+        [packed](const TKV6PavoLoggerInterface& e) { return packed ? e.GetMetaDataDump() : e.MetaDataDumpFromText({}); },
         [](const TKV6LoggerInterfaceDefaults&) { return QString(); }});
 }
 

@@ -582,6 +582,13 @@ QString TKV6Jov1Jov3LoggerMemoryImages::GetMetaData() const
     return PackMemoryImageToText(block.data(), block.size());
 }
 
+QString TKV6Jov1Jov3LoggerMemoryImages::GetMetaDataDump() const
+{
+    QString dump;
+    FormatJov1Jov3ImagesHexDump(ImageBlock(), dump);
+    return dump;
+}
+
 void UnpackJov1Jov3ImagesFromText(const QString& text, TJovImageBlock& block)
 {
     block.fill(0);

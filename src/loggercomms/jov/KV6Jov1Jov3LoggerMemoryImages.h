@@ -316,6 +316,7 @@ public:
 
     // The 384-byte block as data-file text. The pass-phrase digest is left out (zero).
     QString GetMetaData() const;
+    QString GetMetaDataDump() const;  // the dump of what GetMetaData packs
 
     // Derived values (times, counts, recalibration, battery, case, description).
     TVersionNumber GetFirmwareVersion() const;

@@ -145,7 +145,7 @@ void TKV6Jov1Jov3LoggerInterface::WakeLoggerIfIdle(TKV6Jov1Jov3Command command) 
     if (Failed())
         return;
     LineClock().SleepMs(kWakeupPauseMs);
-    if (Port()->CharactersInWaiting() > 0) {
+    if (Port()->ByteWaiting()) {
         const std::uint8_t answer = Port()->ReadByte();
         if (Port()->LastOK) {
             lastByteReceivedMs_ = NowMs();
@@ -227,7 +227,7 @@ void TKV6Jov1Jov3LoggerInterface::ReadJov1Jov3ResponseBlockByte(const QString& n
     for (;;) {
         // The clock before the look: a byte that came while this thread was held up is no time-out.
         const std::int64_t elapsed = NowMs() - start;
-        if (Port()->CharactersInWaiting() > 0) {
+        if (Port()->ByteWaiting()) {
             if (RequireLinkByte(value) != KV6Result::OK)
                 SetResultWithName(name, KV6Result::ErrorReadingFromDevice);
             else
@@ -343,13 +343,13 @@ void TKV6Jov1Jov3LoggerInterface::CommandRetryBackoff() {
     const std::int64_t start = NowMs();
     const bool trace = DebugSwitch(JovDebug::Retries);
     // Waits for a byte, woken by its arrival rather than polling in 1 ms steps.
-    while (Port()->CharactersInWaiting() == 0) {
+    while (!Port()->ByteWaiting()) {
         const std::int64_t waited = NowMs() - start;
         if (waited >= kBackoffWaitMs)
             break;
         Port()->WaitForCharacters(std::uint32_t(std::clamp<std::int64_t>(kBackoffWaitMs - waited, 1, kReceiveWaitSliceMs)));
     }
-    if (Port()->CharactersInWaiting() == 0) {
+    if (!Port()->ByteWaiting()) {
         if (trace)
             JovDebugLine(QStringLiteral("Command retry backoff: no characters waiting after %1 mS").arg(NowMs() - start));
         return;
@@ -357,7 +357,7 @@ void TKV6Jov1Jov3LoggerInterface::CommandRetryBackoff() {
     if (trace)
         JovDebugLine(QStringLiteral("Command retry backoff: character waiting after %1 mS").arg(NowMs() - start));
     // Swallow what a confused logger still sends, but not for ever.
-    while (Port()->CharactersInWaiting() > 0) {
+    while (Port()->ByteWaiting()) {
         if (NowMs() - start >= 500) {
             if (trace)
                 JovDebugLine(QStringLiteral("Command retry backoff: impatience delay exceeded after %1 mS").arg(NowMs() - start));

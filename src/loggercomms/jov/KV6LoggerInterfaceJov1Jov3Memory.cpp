@@ -382,7 +382,7 @@ TKV6LoggerClass TKV6Jov1Jov3LoggerInterface::CheckForJov3orJov3aLoggerClassEx(bo
         while (!Failed()) {
             // The clock before the look: a byte that came while this thread was held up is no time-out.
             const std::int64_t now = NowMs();
-            if (Port()->CharactersInWaiting() > 0) {
+            if (Port()->ByteWaiting()) {
                 std::uint8_t value = 0;
                 if (RequireLinkByte(value) != KV6Result::OK) {
                     SetResultWithName(QStringLiteral("CheckForJov3orJov3aLoggerClassEx"), KV6Result::ErrorReadingFromDevice);

@@ -59,6 +59,7 @@ QString TSerialInterface2::TraceByte(std::uint8_t value) const {
 
 void TSerialInterface2::OpenSerialInterface(std::uint16_t comNumber) {
     LastOK = false;
+    knownWaiting_ = 0;
     port_.SetCOMNumber(comNumber);
     clock_->SleepUntilUs(reopenNotBeforeUs_);
     if (port_.Open()) {
@@ -92,6 +93,7 @@ void TSerialInterface2::OpenSerialInterfaceIfClosed(std::uint16_t comNumber, int
                                comNumber != GetCOMNumber() ? QStringLiteral("COM%1 asked for").arg(comNumber)
                                                            : port_.LastError()));
         port_.Close();
+        knownWaiting_ = 0;
     }
     OpenSerialInterface(comNumber);
     if (!LastOK)
@@ -161,6 +163,7 @@ void TSerialInterface2::CloseSerialInterface(const QString& caller, std::uint32_
     }
     clock_->SleepUntilUs(lastLineActivityUs_ + std::int64_t(delayBeforeMs) * 1000);
     port_.Close();
+    knownWaiting_ = 0;
     if (Switch(SerialDebug::OpenClose))
         DebugLine(QStringLiteral("Close COM%1 (%2)").arg(GetCOMNumber()).arg(caller));
     reopenNotBeforeUs_ = std::max(reopenNotBeforeUs_, clock_->NowUs() + std::int64_t(delayAfterMs) * 1000);
@@ -178,6 +181,7 @@ void TSerialInterface2::FlushIncomingBuffer(const QString& caller) {
     const QByteArray flushed = ReadUntilQuiet(kFlushSilenceUs, kFlushLimitUs);
     if (!flushed.isEmpty() && Switch(SerialDebug::Flush))
         DebugLine(prefix + QStringLiteral("  Characters flushed: %1").arg(ControlCharsToText(flushed.left(kFlushShownCharacters))));
+    knownWaiting_ = 0;
     if (!port_.PurgeInput()) {
         LastOK = false;
         ErrorLine(prefix + QStringLiteral("  **** ERROR **** FlushIncomingBuffer (%1): %2")
@@ -200,7 +204,7 @@ QByteArray TSerialInterface2::ReadUntilQuiet(std::int64_t silenceUs, std::int64_
     std::int64_t deadline = begun + silenceUs;
     QByteArray read;
     for (;;) {
-        if (CharactersInWaiting() > 0) {
+        if (ByteWaiting()) {
             const std::uint8_t b = ReadByte();
             if (!LastOK)
                 break;
@@ -274,9 +278,11 @@ std::uint8_t TSerialInterface2::ReadByteEx() {
         read = port_.ReadByte(value);
     }
     if (!read) {
+        knownWaiting_ = 0;
         ErrorLine(QStringLiteral("  **** ERROR **** ReadByteEx: %1").arg(port_.LastError()));
         return 0;
     }
+    knownWaiting_ = std::max(knownWaiting_ - 1, 0);
     ++bytesRead_;
     if (Switch(SerialDebug::Trace))
         DebugLine(QStringLiteral("ReadByteEx: %1").arg(TraceByte(value)));
@@ -296,7 +302,10 @@ std::uint8_t TSerialInterface2::ReadByte() {
     return value;
 }
 
-void TSerialInterface2::PurgeInput() { LastOK = port_.PurgeInput(); }
+void TSerialInterface2::PurgeInput() {
+    knownWaiting_ = 0;
+    LastOK = port_.PurgeInput();
+}
 
 int TSerialInterface2::CharactersInWaiting() {
     if (!IsOpen()) {
@@ -306,13 +315,18 @@ int TSerialInterface2::CharactersInWaiting() {
     int count = 0;
     if (!port_.BytesWaiting(count))
         ErrorLine(QStringLiteral("  **** ERROR **** Exception in CharactersInWaiting: %1").arg(port_.LastError()));
+    knownWaiting_ = count;
     return count;
+}
+
+bool TSerialInterface2::ByteWaiting() {
+    return (knownWaiting_ > 0 && IsOpen()) || CharactersInWaiting() > 0;
 }
 
 bool TSerialInterface2::WaitForCharacters(std::uint32_t timeoutMs) {
     if (!IsOpen())
         return false;
-    if (CharactersInWaiting() > 0)
+    if (ByteWaiting())
         return true;
     clock_->WaitReadableUntilUs(port_, clock_->NowUs() + std::int64_t(timeoutMs) * 1000, false);
     return CharactersInWaiting() > 0;

@@ -92,6 +92,10 @@ public:
     std::uint8_t ReadByte();
     void PurgeInput();
     int CharactersInWaiting();
+    // Whether a byte is waiting. Bytes a look found stay in the port's buffer until read or
+    // purged, so the port is asked again only once those are taken: a receive loop looks before
+    // each byte, and a packet would otherwise cost a look for each.
+    bool ByteWaiting();
     // Sleeps until a byte is waiting or the time is up; true when one is waiting.
     bool WaitForCharacters(std::uint32_t timeoutMs);
     int CharactersOutWaiting();
@@ -138,6 +142,7 @@ private:
     bool receiving_ = false;
     bool sending_ = false;
     bool traceRedacted_ = false;
+    int knownWaiting_ = 0;  // bytes the last look found that are still in the port's buffer
 };
 
 // The facade's one port, shared by the three engines.

@@ -53,6 +53,7 @@ public:
 
     // Values of the image.
     QString GetMetaData() const { return engine_.GetMetaData(); }
+    QString GetMetaDataDump() const { return engine_.GetMetaDataDump(); }
     QString MetaDataDumpFromText(const QString& text) const {
         return FormatOrvoImagesHexDump(UnpackOrvoImagesFromText(text));
     }

@@ -105,6 +105,7 @@ public:
 
     // Values of the image (no traffic). Config offsets are those of the configuration block.
     QString GetMetaData() const;
+    QString GetMetaDataDump() const;  // the dump of what GetMetaData packs
     QString GetLoggerDescription() const;
     std::uint8_t GetSensorConfiguration() const;
     bool LoggerHasParameter(int kind) const;

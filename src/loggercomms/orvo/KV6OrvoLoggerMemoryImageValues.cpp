@@ -36,6 +36,7 @@ constexpr double kSecondsPerDayOrvo = 86400.0;
 }  // namespace
 
 QString TKV6OrvoLoggerMemoryImage::GetMetaData() const { return PackMemoryImageToText(Block.data(), kOrvoImageBlockSize); }
+QString TKV6OrvoLoggerMemoryImage::GetMetaDataDump() const { return FormatOrvoImagesHexDump(Block); }
 
 std::uint8_t TKV6OrvoLoggerMemoryImage::GetSensorConfiguration() const {
     return std::uint8_t(std::min<std::uint32_t>(ConfigValue(kSensorConfiguration, 1), 10));

@@ -172,7 +172,7 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
     for (int pass = 1;; ++pass) {
         // The clock before the look: a byte that came while this thread was held up is no time-out.
         const std::int64_t now = NowMs();
-        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
+        const bool byteWaiting = Port()->ByteWaiting();
         CheckReceiveTimeouts(state, now, byteWaiting);
         if (Failed())
             break;

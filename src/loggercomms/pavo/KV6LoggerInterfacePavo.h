@@ -62,6 +62,7 @@ public:
 
     // Values of the copy.
     QString GetMetaData() const { return engine_.GetMetaData(); }
+    QString GetMetaDataDump() const { return engine_.GetMetaDataDump(); }
     QString MetaDataDumpFromText(const QString& text) const {
         return FormatPavoImagesHexDump(UnpackPavoImagesFromText(text));
     }

@@ -108,7 +108,7 @@ void TKV6PavoLoggerEngine::ReadResponsePacket(int expectedLength, TPavoResponseP
         // The clock before the look: a byte that came while this thread was held up is no time-out.
         // The packet's whole time still holds, so a line that never stops sending ends.
         const std::int64_t now = NowMs();
-        const bool byteWaiting = Port()->CharactersInWaiting() > 0;
+        const bool byteWaiting = Port()->ByteWaiting();
         if (received == 0 && !byteWaiting && now > start + kInitialTimeoutMs) {
             SetPavoResult(KV6Result::NoResponse,
                           (probe ? QStringLiteral("No response from logger.  Initial character timeout (%1mS) exceeded after %2 mS")

@@ -78,6 +78,8 @@ QString TKV6PavoLoggerMemoryImage::GetMetaData() const {
     return PackMemoryImageToText(image.data(), kPavoImageSize);
 }
 
+QString TKV6PavoLoggerMemoryImage::GetMetaDataDump() const { return FormatPavoImagesHexDump(Image); }
+
 TKV6LoggerMode TKV6PavoLoggerMemoryImage::GetLoggerMode() const {
     const std::uint32_t mode = RAMValue(0x37, 1);
     return mode <= 3 ? TKV6LoggerMode(mode + 1) : KV6LoggerMode::Unknown;

@@ -89,6 +89,7 @@ public:
     std::uint16_t ParameterBlockAddress() const { return std::uint16_t(StatusByte(18) | (StatusByte(19) << 8)); }
 
     QString GetMetaData() const;
+    QString GetMetaDataDump() const;  // the dump of what GetMetaData packs
     QString GetLoggerDescription() const { return QStringLiteral("Yolt"); }
     TKV6LoggerMode GetLoggerMode() const;
     std::uint32_t GetSerialNumber() const { return ParamValue(PavoParam::SerialNumber, 4); }

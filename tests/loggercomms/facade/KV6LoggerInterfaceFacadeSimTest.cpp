@@ -296,6 +296,9 @@ TEST_F(FacadeSimTest, TripReadIntoADataSetGivesTheStatisticsOfTheRecordedValues)
     EXPECT_EQ(copied, held);
     EXPECT_EQ(copied[33], 3) << "the image block holds the kernel read";
     EXPECT_FALSE(d.MetaDataDump.isEmpty());
+    QString dumpOfText;
+    FormatJov1Jov3ImagesHexDump(copied, dumpOfText);
+    EXPECT_EQ(d.MetaDataDump, dumpOfText) << "the dump shows what the text holds";
     EXPECT_EQ(d.Computer, "bench-7");
     EXPECT_EQ(d.FileFormatRevision, 10);
     EXPECT_TRUE(d.FactoryConfigOK);

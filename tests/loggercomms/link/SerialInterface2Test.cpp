@@ -247,6 +247,33 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
     EXPECT_EQ(SleepTimer().Figures().count, sleeps) << "an empty output is not waited for, nor a character time";
 }
 
+// A byte waits only while one the last look found is still there: read, purged or flushed, or the
+// port closed, and the next look asks the port again.
+TEST_F(SerialLinkTest, AByteWaitsUntilTheBytesLastFoundAreTaken) {
+    Open();
+    EXPECT_FALSE(link.ByteWaiting());
+    WriteMaster(QByteArray("abc"));
+    for (const char expected : {'a', 'b', 'c'}) {
+        EXPECT_TRUE(link.ByteWaiting()) << expected;
+        EXPECT_EQ(link.ReadByte(), std::uint8_t(expected));
+    }
+    EXPECT_FALSE(link.ByteWaiting()) << "all three read";
+
+    const struct {
+        const char* what;
+        std::function<void()> drop;
+    } drops[] = {
+        {"purged", [&] { link.PurgeInput(); }},
+        {"flushed", [&] { link.FlushIncomingBuffer(QStringLiteral("test")); }},
+        {"closed", [&] { link.CloseSerialInterface(QStringLiteral("test"), 0, 0); }},
+    };
+    for (const auto& [what, drop] : drops) {
+        WriteMaster(QByteArray("de"));
+        drop();
+        EXPECT_FALSE(link.ByteWaiting()) << what;
+    }
+}
+
 TEST_F(SerialLinkTest, TracedBytesOfAProtectedTransferAreRedacted) {
     Open();
     TLoggerInterfaceDebugOptions options;
