@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>

@@ -121,15 +121,6 @@ unsigned char* HMAC(const EVP_MD* type, const void* key, int keyLength, const un
     return HMACPtr ? HMACPtr(type, key, keyLength, data, dataLength, digest, digestLength) : nullptr;
 }
 
-int PKCS5_PBKDF2_HMAC(const char* password, int passwordLength, const unsigned char* salt, int saltLength,
-                      int iterations, const EVP_MD* digest, int keyLength, unsigned char* key)
-{
-    KVW_ON_DEMAND(Crypto(), PKCS5_PBKDF2_HMAC);
-    return PKCS5_PBKDF2_HMACPtr ? PKCS5_PBKDF2_HMACPtr(password, passwordLength, salt, saltLength, iterations,
-                                                       digest, keyLength, key)
-                                : 0;
-}
-
 // The plain digest routines the key derivation runs its iterations on (kept by libcrypto 3 beside
 // the objects that replaced them).
 #pragma GCC diagnostic push
