@@ -3,13 +3,13 @@
 
 #include <QBuffer>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 namespace kvw {
 
@@ -284,19 +284,75 @@ bool TEncryption::Decrypt(QIODevice& source, QIODevice* destination, qint64 size
            CRYPTO_memcmp(storedCode.constData(), code.constData(), AESAuthenticationCodeLength) == 0;
 }
 
+// PBKDF2 with HMAC-SHA1 (RFC 8018). The digest states after the key's two pads are taken once and
+// copied for each iteration: the library's own sets up and frees digest objects at every one of
+// them, thousands a key.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int iterations, int length,
                          QByteArray& key)
 {
+    constexpr std::size_t PadLength = SHA_CBLOCK;
     key = QByteArray(std::max(length, 0), '\0');
-    const bool ok = length > 0 && iterations > 0 && password.size() <= INT_MAX && salt.size() <= INT_MAX &&
-                    PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                                      reinterpret_cast<const unsigned char*>(salt.constData()),
-                                      static_cast<int>(salt.size()), iterations, EVP_sha1(), length,
-                                      reinterpret_cast<unsigned char*>(key.data())) == 1;
-    if (!ok)
+    std::array<unsigned char, PadLength> pad{};
+    std::array<unsigned char, SHA_DIGEST_LENGTH> u{};
+    std::array<unsigned char, SHA_DIGEST_LENGTH> t{};
+    SHA_CTX inner{};
+    SHA_CTX outer{};
+    SHA_CTX work{};
+    bool ok = length > 0 && iterations > 0;
+    if (ok && static_cast<std::size_t>(password.size()) > PadLength)
+        ok = SHA1_Init(&work) == 1 &&
+             SHA1_Update(&work, password.constData(), static_cast<size_t>(password.size())) == 1 &&
+             SHA1_Final(pad.data(), &work) == 1;
+    else if (ok)
+        std::memcpy(pad.data(), password.constData(), static_cast<size_t>(password.size()));
+    const auto keyed = [&pad](SHA_CTX& state, unsigned char mask) {
+        for (unsigned char& b : pad)
+            b ^= mask;
+        const bool done = SHA1_Init(&state) == 1 && SHA1_Update(&state, pad.data(), pad.size()) == 1;
+        for (unsigned char& b : pad)
+            b ^= mask;
+        return done;
+    };
+    ok = ok && keyed(inner, 0x36) && keyed(outer, 0x5c);
+    // u = HMAC of the data, followed by the block's index where one is given.
+    const auto mac = [&](const unsigned char* data, std::size_t count, const unsigned char* index) {
+        work = inner;
+        bool done = SHA1_Update(&work, data, count) == 1 &&
+                    (index == nullptr || SHA1_Update(&work, index, 4) == 1) &&
+                    SHA1_Final(u.data(), &work) == 1;
+        work = outer;
+        return done && SHA1_Update(&work, u.data(), u.size()) == 1 && SHA1_Final(u.data(), &work) == 1;
+    };
+    for (int block = 1, at = 0; ok && at < length; ++block, at += SHA_DIGEST_LENGTH) {
+        const unsigned char index[4] = {
+            static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+            static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+        ok = mac(reinterpret_cast<const unsigned char*>(salt.constData()),
+                 static_cast<std::size_t>(salt.size()), index);
+        t = u;
+        for (int i = 1; ok && i < iterations; ++i) {
+            ok = mac(u.data(), u.size(), nullptr);
+            for (std::size_t k = 0; k < t.size(); ++k)
+                t[k] ^= u[k];
+        }
+        std::memcpy(key.data() + at, t.data(),
+                    static_cast<std::size_t>(std::min(length - at, SHA_DIGEST_LENGTH)));
+    }
+    OPENSSL_cleanse(pad.data(), pad.size());
+    OPENSSL_cleanse(u.data(), u.size());
+    OPENSSL_cleanse(t.data(), t.size());
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&work, sizeof work);
+    if (!ok) {
+        OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
         key.clear();
+    }
     return ok;
 }
+#pragma GCC diagnostic pop
 
 bool EncryptStream(QIODevice& source, QIODevice& destination, const QByteArray& passPhrase)
 {

@@ -12,6 +12,7 @@
 #include <openssl/hmac.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 namespace {
 
@@ -120,14 +121,28 @@ unsigned char* HMAC(const EVP_MD* type, const void* key, int keyLength, const un
     return HMACPtr ? HMACPtr(type, key, keyLength, data, dataLength, digest, digestLength) : nullptr;
 }
 
-int PKCS5_PBKDF2_HMAC(const char* password, int passwordLength, const unsigned char* salt, int saltLength,
-                      int iterations, const EVP_MD* digest, int keyLength, unsigned char* key)
+// The plain digest routines the key derivation runs its iterations on (kept by libcrypto 3 beside
+// the objects that replaced them).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+int SHA1_Init(SHA_CTX* context)
 {
-    KVW_ON_DEMAND(Crypto(), PKCS5_PBKDF2_HMAC);
-    return PKCS5_PBKDF2_HMACPtr ? PKCS5_PBKDF2_HMACPtr(password, passwordLength, salt, saltLength, iterations,
-                                                       digest, keyLength, key)
-                                : 0;
+    KVW_ON_DEMAND(Crypto(), SHA1_Init);
+    return SHA1_InitPtr ? SHA1_InitPtr(context) : 0;
 }
+
+int SHA1_Update(SHA_CTX* context, const void* data, size_t length)
+{
+    KVW_ON_DEMAND(Crypto(), SHA1_Update);
+    return SHA1_UpdatePtr ? SHA1_UpdatePtr(context, data, length) : 0;
+}
+
+int SHA1_Final(unsigned char* digest, SHA_CTX* context)
+{
+    KVW_ON_DEMAND(Crypto(), SHA1_Final);
+    return SHA1_FinalPtr ? SHA1_FinalPtr(digest, context) : 0;
+}
+#pragma GCC diagnostic pop
 
 const EVP_CIPHER* EVP_aes_128_ecb(void)
 {

@@ -121,16 +121,37 @@ QByteArray UnpackMemoryImageFromText(const QString& text)
     return image;
 }
 
+// Written digit by digit into room taken once: a copy of a logger's information dumps its image
+// each time, and a text per byte would be hundreds of allocations.
 void AppendMemoryImageDumpLines(QString& out, int first, int last, int storedFirst, int storedLast,
                                 const std::uint8_t* bytes)
 {
+    static constexpr char16_t Digits[] = u"0123456789abcdef";
+    const auto hex = [&out](unsigned value, int width) {
+        QChar text[8];
+        int length = 0;
+        do {
+            text[length++] = QChar(Digits[value % 16]);
+            value /= 16;
+        } while (value != 0 && length < 8);
+        for (int pad = length; pad < width; ++pad)
+            out += QLatin1Char('0');
+        while (length > 0)
+            out += text[--length];
+    };
+    if (last >= first)
+        out.reserve(out.size() + ((last - first) / 16 + 1) * (6 + 16 * 3 + 2));
     for (int line = first; line <= last; line += 16) {
-        out += QStringLiteral("%1  ").arg(line, 4, 16, QLatin1Char('0'));
-        for (int address = line; address < line + 16; ++address)
-            out += (address >= storedFirst && address <= storedLast)
-                       ? QStringLiteral("%1 ").arg(bytes[address - storedFirst], 2, 16, QLatin1Char('0'))
-                       : QStringLiteral("   ");
-        out += QStringLiteral("\r\n");
+        hex(unsigned(line), 4);
+        out += QLatin1String("  ");
+        for (int address = line; address < line + 16; ++address) {
+            if (address >= storedFirst && address <= storedLast)
+                hex(bytes[address - storedFirst], 2);
+            else
+                out += QLatin1String("  ");
+            out += QLatin1Char(' ');
+        }
+        out += QLatin1String("\r\n");
     }
 }
 

@@ -164,6 +164,14 @@ TEST(AESStream, PBKDF2MatchesTheStandardExamples)
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
         {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        // From Python's hashlib: a pass phrase longer than the digest's block (hashed first), one of
+        // exactly a block, an empty one, and the program's own length of four blocks.
+        {QByteArray("passphrase-").repeated(8), "0123456789abcdef", 1000, 66,
+         "14f289d1448c8d3028308a25dc0d893508c6d40d40ecf22b5269f331a8b3db6cc19d8b6d02c61d275b3e68cb"
+         "237e58011d711c4ab181b08268aad95ca1735187a226"},
+        {QByteArray(64, 'x'), "salt", 3, 41,
+         "7e83bd3be356536e1b79d79236d0536da34ede2c4a54a1acc389fc62d7754e406abed7b40764ad959b"},
+        {"", "salt", 2, 20, "133a4ce837b4d2521ee2bf03e11c71ca794e0797"},
     };
     for (const auto& c : cases) {
         QByteArray key;

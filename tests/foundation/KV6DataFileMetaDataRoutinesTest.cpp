@@ -191,5 +191,21 @@ TEST(SettingText, DamagedOrForeignTextsAreReportedNotReturned)
     }
 }
 
+TEST(ImageDump, LinesOfSixteenShowTheStoredBytesAndBlankTheRest)
+{
+    // Expected as Python's "%04x  " and "%02x " give them.
+    const std::uint8_t bytes[] = {0x00, 0x0f, 0xf0, 0xff, 0xab, 0x01, 0x10, 0x7c};
+    QString out = QStringLiteral("kept ");
+    AppendMemoryImageDumpLines(out, 0x30D0, 0x30EF, 0x30DE, 0x30E5, bytes);
+    EXPECT_EQ(out.toStdString(), "kept 30d0  " + std::string(14 * 3, ' ') +
+                                     "00 0f \r\n"
+                                     "30e0  f0 ff ab 01 10 7c " +
+                                     std::string(10 * 3, ' ') + "\r\n");
+    QString zero;
+    AppendMemoryImageDumpLines(zero, 0, 0x0F, 2, 3, bytes);
+    EXPECT_EQ(zero.toStdString(),
+              "0000  " + std::string(2 * 3, ' ') + "00 0f " + std::string(12 * 3, ' ') + "\r\n");
+}
+
 } // namespace
 } // namespace kvw

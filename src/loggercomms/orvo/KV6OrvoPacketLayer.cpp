@@ -101,11 +101,15 @@ QString TKV6OrvoPacketLayer::SendOrvoCommandPacketNoRetries(const QString& calle
         return {};
     }
     const std::vector<std::uint8_t> wire = BuildCommandPacket(command, payload);
-    const std::uint16_t crc = PacketCRC(payload, UpdatePacketCRC(kPacketCRCInitial, command));
-    const QString description = QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2, %3")
-                                    .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit),
-                                         Hex4(crc));
-    Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller, description);
+    // The texts of a packet's trace are built only while packets are traced: every exchange comes here.
+    QString description;
+    if (DebugSwitch(OrvoDebug::Packets)) {
+        const std::uint16_t crc = PacketCRC(payload, UpdatePacketCRC(kPacketCRCInitial, command));
+        description =
+            QStringLiteral("SendOrvoCommandPacketNoRetries - %1 %2, %3")
+                .arg(name, HexDump(payload.data(), int(payload.size()), kTraceDumpLimit), Hex4(crc));
+        Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, caller, description);
+    }
     if (!Port() || !Port()->IsOpen()) {
         SetOrvoResult(KV6Result::InterfaceNotOpen);
     } else {
@@ -185,14 +189,17 @@ QString TKV6OrvoPacketLayer::Receive(int expectedLength, TOrvoResponsePacket& re
         if (pass % kSleepEveryPasses == 0)
             Port()->WaitForCharacters(1);
     }
-    const QString trace = QStringLiteral("%1 bytes in %2mS, %3, %4, %5: %6")
-                              .arg(state.stored.size())
-                              .arg(NowMs() - state.start)
-                              .arg(ResultText(Result()), Hex4(response.ReceivedCRC),
-                                   Hex4(PacketCRC(std::span(state.stored).first(
-                                       state.stored.size() >= 2 ? state.stored.size() - 2 : 0))),
-                                   HexDump(state.stored.data(), int(state.stored.size()), kTraceDumpLimit));
-    Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"), trace);
+    QString trace;
+    if (DebugSwitch(OrvoDebug::Packets)) {
+        trace = QStringLiteral("%1 bytes in %2mS, %3, %4, %5: %6")
+                    .arg(state.stored.size())
+                    .arg(NowMs() - state.start)
+                    .arg(ResultText(Result()), Hex4(response.ReceivedCRC),
+                         Hex4(PacketCRC(std::span(state.stored)
+                                            .first(state.stored.size() >= 2 ? state.stored.size() - 2 : 0))),
+                         HexDump(state.stored.data(), int(state.stored.size()), kTraceDumpLimit));
+        Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"), trace);
+    }
     // Command, wake-up and class check alike: the next exchange must not begin on this one's tail.
     DropRestOfCutAnswer(*Port(), OrvoCommandNames()[currentCommand_], Result(), kInterCharacterTimeoutMs,
                         kInitialCharacterTimeoutMs);
@@ -258,7 +265,7 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
         return;
     }
     ++state.received;
-    if (state.received == 1)
+    if (state.received == 1 && DebugSwitch(OrvoDebug::Characters))
         Trace(OrvoDebug::Characters, TOrvoLineKind::Plain, OrvoCommandNames()[std::size_t(row)],
               QStringLiteral("  1st byte ($%1) after %2mS").arg(value, 2, 16, QLatin1Char('0')).arg(now - state.start));
     std::uint8_t stored = 0;
@@ -267,11 +274,12 @@ void TKV6OrvoPacketLayer::TakeByte(TReceiveState& state, TOrvoResponsePacket& re
         return;
     case TPacketUnescaper::TStep::End:
         state.ended = true;
-        Trace(OrvoDebug::Characters, TOrvoLineKind::Plain, OrvoCommandNames()[std::size_t(row)],
-              QStringLiteral("  Last byte: ($%1, %2 received in %3 mS)")
-                  .arg(value, 2, 16, QLatin1Char('0'))
-                  .arg(state.received)
-                  .arg(now - state.start));
+        if (DebugSwitch(OrvoDebug::Characters))
+            Trace(OrvoDebug::Characters, TOrvoLineKind::Plain, OrvoCommandNames()[std::size_t(row)],
+                  QStringLiteral("  Last byte: ($%1, %2 received in %3 mS)")
+                      .arg(value, 2, 16, QLatin1Char('0'))
+                      .arg(state.received)
+                      .arg(now - state.start));
         EvaluatePacket(state.stored, response);
         return;
     case TPacketUnescaper::TStep::Store:
@@ -324,9 +332,10 @@ void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetResponse(const QString& cal
     Port()->WaitForTXBufferEmpty(caller, kTxEmptyTimeoutMs);
     THiResTimerScope timing(Timers().responseDuration);
     const QString received = GetOrvoResponsePacket(expectedLength, response);
-    Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"),
-          QStringLiteral("Command (%1), Result: \"%2\", Response: %3")
-              .arg(OrvoCommandNames()[command], GetResultText(), received));
+    if (DebugSwitch(OrvoDebug::Packets))
+        Trace(OrvoDebug::Packets, TOrvoLineKind::Plain, QStringLiteral("PACKET"),
+              QStringLiteral("Command (%1), Result: \"%2\", Response: %3")
+                  .arg(OrvoCommandNames()[command], GetResultText(), received));
 }
 
 void TKV6OrvoPacketLayer::SendOrvoCommandPacketAndGetExpectedResponseNoRetries(

@@ -101,7 +101,7 @@ public:
 
     explicit TKV6OrvoPacketLayer(TOrvoLinkServices services = DefaultOrvoLinkServices());
 
-    // One packet out; the trace text describes it.
+    // One packet out, and one in; each gives the text that traces it, built only while packets are traced.
     QString SendOrvoCommandPacketNoRetries(const QString& caller, std::uint8_t command,
                                            std::span<const std::uint8_t> payload);
     QString GetOrvoResponsePacket(int expectedLength, TOrvoResponsePacket& response);
