@@ -286,7 +286,8 @@ bool TEncryption::Decrypt(QIODevice& source, QIODevice* destination, qint64 size
 
 // PBKDF2 with HMAC-SHA1 (RFC 8018). The digest states after the key's two pads are taken once and
 // copied for each iteration: the library's own sets up and frees digest objects at every one of
-// them, thousands a key.
+// them, thousands a key. Only SHA1's plain state, deprecated as an interface, copies without an
+// allocation; the EVP digest objects that replace it duplicate on the heap.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 bool DeriveKeyPBKDF2SHA1(const QByteArray& password, const QByteArray& salt, int iterations, int length,
