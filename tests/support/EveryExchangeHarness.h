@@ -10,8 +10,9 @@
 // KVW_EXCHANGES="from-to" runs only those positions: for trying a fault planted in the program on
 // the exchanges that meet it (the cap is then not checked).
 // A long route runs its positions in several processes of the test program at once, each the same
-// test with every processes-th position from its own; the test that started them holds the route
-// as a whole to its cap over the positions they all report.
+// test with every processes-th position from its own; the test that started them runs and checks
+// the clean run once, tells them how many exchanges it took, and holds the route as a whole to its
+// cap over the positions they all report.
 
 #include "loggersim/SimPtyPump.h"
 
@@ -80,6 +81,8 @@ struct TEveryExchangeSweep {
 
 // The environment a process sweeping a part of a route is started with: "part/parts".
 inline constexpr char kSweepPartVariable[] = "KVW_SWEEP_PART";
+// The exchanges the clean run took, told to such a process by the test that started it.
+inline constexpr char kSweepExchangesVariable[] = "KVW_SWEEP_EXCHANGES";
 // How such a process reports the positions at which the other logger was changed.
 inline constexpr char kChangedAtLine[] = "Sweep part changed the other logger at:";
 
@@ -107,10 +110,18 @@ inline std::pair<int, int> SweepPart()
     return partOK && partsOK && parts > 0 && index >= 0 && index < parts ? std::pair{index, parts} : std::pair{0, 1};
 }
 
+// The exchanges of the clean run the test that started this process told it; 0 when none.
+inline std::int64_t ToldExchanges()
+{
+    bool ok = false;
+    const std::int64_t exchanges = qEnvironmentVariable(kSweepExchangesVariable).toLongLong(&ok);
+    return ok && exchanges > 0 ? exchanges : 0;
+}
+
 // Runs the test now running in `processes` processes of this program, each a part of the route's
-// positions; their output is told, a part that failed fails the test, and the positions at which
-// they changed the other logger come back together.
-inline std::vector<std::int64_t> SweepInProcesses(int processes)
+// `exchanges` positions; their output is told, a part that failed fails the test, and the
+// positions at which they changed the other logger come back together.
+inline std::vector<std::int64_t> SweepInProcesses(int processes, std::int64_t exchanges)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()),
@@ -124,6 +135,7 @@ inline std::vector<std::int64_t> SweepInProcesses(int processes)
         environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         environment.remove(QStringLiteral("GTEST_FILTER"));
         environment.insert(QString::fromLatin1(kSweepPartVariable), QStringLiteral("%1/%2").arg(part).arg(processes));
+        environment.insert(QString::fromLatin1(kSweepExchangesVariable), QString::number(exchanges));
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::MergedChannels);
@@ -151,6 +163,20 @@ inline std::vector<std::int64_t> SweepInProcesses(int processes)
     return othersChanged;
 }
 
+// Runs the route clean and checks it; the exchanges it took.
+template <class Outcome>
+std::int64_t RunClean(const TEveryExchangeSweep<Outcome>& sweep)
+{
+    const Outcome clean = sweep.route({}, 0);
+    // Before the check, whose queries may count on the same line.
+    const std::int64_t exchanges = sweep.exchanges();
+    if (sweep.check(clean, 0))
+        ADD_FAILURE() << "the clean run changed the other logger";
+    std::cout << sweep.name << ": " << exchanges << " exchanges" << std::endl;
+    EXPECT_GT(exchanges, 0);
+    return exchanges;
+}
+
 // Runs the sweep; the positions at which the other logger was changed.
 template <class Outcome>
 std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>& sweep)
@@ -158,7 +184,10 @@ std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>&
     const bool wholeRange = !qEnvironmentVariableIsSet("KVW_EXCHANGES");
     const auto [part, parts] = SweepPart();
     if (sweep.processes > 1 && parts == 1) {
-        const std::vector<std::int64_t> othersChanged = SweepInProcesses(sweep.processes);
+        const std::int64_t exchanges = RunClean(sweep);
+        if (exchanges <= 0)
+            return {};
+        const std::vector<std::int64_t> othersChanged = SweepInProcesses(sweep.processes, exchanges);
         std::cout << sweep.name << ": the other logger changed at";
         for (const std::int64_t n : othersChanged)
             std::cout << ' ' << n;
@@ -168,13 +197,9 @@ std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>&
         }
         return othersChanged;
     }
-    const Outcome clean = sweep.route({}, 0);
-    // Before the check, whose queries may count on the same line.
-    const std::int64_t exchanges = sweep.exchanges();
-    if (sweep.check(clean, 0))
-        ADD_FAILURE() << "the clean run changed the other logger";
-    std::cout << sweep.name << ": " << exchanges << " exchanges" << std::endl;
-    EXPECT_GT(exchanges, 0);
+    // A part of a route shared out has its clean run's exchanges told.
+    const std::int64_t told = parts > 1 ? ToldExchanges() : 0;
+    const std::int64_t exchanges = told > 0 ? told : RunClean(sweep);
     QElapsedTimer took;
     took.start();
     std::vector<std::int64_t> othersChanged;

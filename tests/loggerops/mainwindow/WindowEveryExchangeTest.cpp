@@ -162,8 +162,12 @@ protected:
     }
 
     // One run of the route on fresh loggers, `faults` armed when the user's command is given.
-    TWindowOutcome Run(const TWindowCase& c, const sim::TSimExchangeFaults& faults)
+    // The clean run paints the window as a user sees it; offscreen nobody sees the runs with a
+    // fault, whose checks are the loggers, the messages, the event log and the title: they are
+    // spared the painting.
+    TWindowOutcome Run(const TWindowCase& c, const sim::TSimExchangeFaults& faults, bool painted)
     {
+        Form().setUpdatesEnabled(painted);
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
         Attach({Logger(c, kFirst), Logger(c, kSecond)}, TProgramOnClock::TimeOfDay);
@@ -340,7 +344,9 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
     TEveryExchangeSweep<TWindowOutcome> sweep;
     sweep.name = c.name;
     sweep.fault.kind = c.lost ? TExchangeFault::Kind::Lost : TExchangeFault::Kind::Swap;
-    sweep.route = [this, &c](const sim::TSimExchangeFaults& faults, std::int64_t) { return Run(c, faults); };
+    sweep.route = [this, &c](const sim::TSimExchangeFaults& faults, std::int64_t position) {
+        return Run(c, faults, position == 0);
+    };
     sweep.exchanges = [this] { return Exchanges; };
     sweep.check = [this, &c](const TWindowOutcome& o, std::int64_t position) {
         if (position == 0) {
