@@ -43,6 +43,8 @@ bool IsNoModemLineError(int error) { return error == ENOTTY || error == EINVAL; 
 // A device that is gone reports a hang-up (or an error) to poll(), however long one waits.
 constexpr short kDeviceGoneEvents = POLLHUP | POLLERR | POLLNVAL;
 
+constexpr std::int64_t kWriteStallMs = 1000;
+
 }  // namespace
 
 bool SetComPortCustomRate(int fd, std::uint32_t baud);  // ComPortCustomRate.cpp
@@ -252,22 +254,32 @@ bool ComPort::ReadByte(std::uint8_t& value) {
     }
 }
 
-bool ComPort::WriteByte(std::uint8_t value) {
+bool ComPort::WriteBytes(std::span<const std::uint8_t> bytes, std::size_t* written) {
+    std::size_t done = 0;
+    const auto report = [&](bool ok) {
+        if (written != nullptr)
+            *written = done;
+        return ok;
+    };
     if (!IsOpen())
-        return Fail(QStringLiteral("port not open"));
-    const std::int64_t deadline = MonotonicMs() + 1000;
-    for (;;) {
-        const ssize_t put = ::write(fd_, &value, 1);
-        if (put == 1)
-            return true;
+        return report(Fail(QStringLiteral("port not open")));
+    std::int64_t deadline = MonotonicMs() + kWriteStallMs;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            done += std::size_t(put);
+            deadline = MonotonicMs() + kWriteStallMs;  // the time-out is for a device that takes nothing
+            continue;
+        }
         if (put < 0 && errno != EAGAIN && errno != EINTR)
-            return FailErrno(QStringLiteral("write"), errno);
+            return report(FailErrno(QStringLiteral("write"), errno));
         const std::int64_t left = deadline - MonotonicMs();
         if (left <= 0)
-            return Fail(QStringLiteral("write time-out"));
+            return report(Fail(QStringLiteral("write time-out")));
         pollfd pfd{fd_, POLLOUT, 0};
         ::poll(&pfd, 1, int(left));
     }
+    return report(true);
 }
 
 bool ComPort::PurgeInput() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace kvw {
 
@@ -64,7 +65,10 @@ public:
     // is taken from the device at the same time and read from here: one call to the system for an
     // answer, not one for each of its bytes.
     bool ReadByte(std::uint8_t& value);
-    bool WriteByte(std::uint8_t value);
+    bool WriteByte(std::uint8_t value) { return WriteBytes({&value, 1}); }
+    // The bytes in order, as few calls to the system as the device takes them in; `written` counts
+    // those it took, also when it fails part way.
+    bool WriteBytes(std::span<const std::uint8_t> bytes, std::size_t* written = nullptr);
     bool PurgeInput();
 
     void SetReadTimeoutMs(int milliseconds) { readTimeoutMs_ = milliseconds; }

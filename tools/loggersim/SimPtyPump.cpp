@@ -140,8 +140,9 @@ std::uint32_t TSimPtyPump::CurrentBaud() const {
 }
 
 std::int64_t TSimPtyPump::ByteTimeUs() const {
-    const std::uint32_t baud = CurrentBaud();
-    return pacing_ && baud > 0 ? 10'000'000 / baud : 0;
+    // The rate is asked of the terminal only when it matters: a look costs a call to the system.
+    const std::uint32_t baud = pacing_ ? CurrentBaud() : 0;
+    return baud > 0 ? 10'000'000 / baud : 0;
 }
 
 void TSimPtyPump::InjectByteFault(const TByteFault& fault) {
@@ -426,6 +427,8 @@ void TSimPtyPump::TakeInput(std::int64_t nowUs) {
 void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
     std::lock_guard guard(lock_);
     std::size_t done = 0;
+    if (incoming_.empty() || incoming_.front().atUs > nowUs)
+        return;
     const std::uint32_t baud = CurrentBaud();
     while (done < incoming_.size() && incoming_[done].atUs <= nowUs) {
         const std::uint8_t value = incoming_[done].value;
@@ -480,7 +483,7 @@ void TSimPtyPump::ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefor
 
 // Every byte due by now goes over in one write, as a line's bytes wait together for a reader that
 // comes to them; each keeps in the wire log the moment it was due.
-void TSimPtyPump::WriteDue(std::int64_t nowUs) {
+bool TSimPtyPump::WriteDue(std::int64_t nowUs) {
     std::lock_guard guard(lock_);
     std::vector<std::uint8_t> due;
     for (const TScheduled& byte : outgoing_) {
@@ -490,7 +493,7 @@ void TSimPtyPump::WriteDue(std::int64_t nowUs) {
     }
     outputBlocked_ = false;
     if (due.empty())
-        return;
+        return false;
     const ssize_t written = ::write(masterFd_, due.data(), due.size());
     const std::size_t done = written > 0 ? std::size_t(written) : 0;
     // The program's input is full: the rest waits until it takes bytes.
@@ -499,6 +502,7 @@ void TSimPtyPump::WriteDue(std::int64_t nowUs) {
     for (std::size_t i = 0; i < done; ++i)
         wireLog_.push_back({false, outgoing_[i].value, at, outgoing_[i].atUs});
     outgoing_.erase(outgoing_.begin(), outgoing_.begin() + std::ptrdiff_t(done));
+    return done > 0;
 }
 
 std::int64_t TSimPtyPump::NextEventUs() const {
@@ -560,12 +564,13 @@ std::int64_t TSimPtyPump::Step(std::int64_t nowUs) {
     if (::poll(&input, 1, 0) > 0)  // poll, not read, carries what the device side wrote over at once
         TakeInput(nowUs);
     DeliverDue(nowUs);
-    WriteDue(nowUs);
     // The program may count what came by FIONREAD, which does not see what the pseudo-terminal still
     // holds between its two sides; no wall time passes for it to cross, so a look at the device
-    // side carries it over.
-    pollfd device{slaveFd_, POLLIN, 0};
-    ::poll(&device, 1, 0);
+    // side carries over what was written now (nothing else is on its way).
+    if (WriteDue(nowUs)) {
+        pollfd device{slaveFd_, POLLIN, 0};
+        ::poll(&device, 1, 0);
+    }
     return NextEventUs();
 }
 

@@ -169,7 +169,7 @@ private:
     void DeliverDue(std::int64_t nowUs);
     void HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs);  // under lock_
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
-    void WriteDue(std::int64_t nowUs);
+    bool WriteDue(std::int64_t nowUs);  // true: bytes were written
     std::int64_t NextEventUs() const;  // -1: nothing scheduled
     bool CarryInput() const;           // on a line clock
     std::int64_t ByteTimeUs() const;

@@ -230,39 +230,43 @@ void TSerialInterface2::DiscardUntilQuiet(const QString& caller, std::uint32_t q
                       .arg(ControlCharsToText(dropped.left(kFlushShownCharacters))));
 }
 
-void TSerialInterface2::SendByte(std::uint8_t value) {
+void TSerialInterface2::SendBytes(std::span<const std::uint8_t> bytes) {
     LastOK = false;
     if (!IsOpen()) {
         ErrorLine(QStringLiteral("  **** ERROR **** COM%1 not open (SendByte)").arg(GetCOMNumber()));
         return;
     }
+    std::size_t written = 0;
+    const bool sent = port_.WriteBytes(bytes, &written);
+    // The trace tells each byte handed over, and the one that failed, as it would byte by byte.
     if (Switch(SerialDebug::Trace))
-        DebugLine(QStringLiteral("SendByte: %1").arg(TraceByte(value)));
-    if (!port_.WriteByte(value)) {
+        for (std::size_t i = 0; i < std::min(bytes.size(), written + (sent ? 0 : 1)); ++i)
+            DebugLine(QStringLiteral("SendByte: %1").arg(TraceByte(bytes[i])));
+    bytesSent_ += written;
+    if (written > 0)
+        MarkSendActivity();
+    if (!sent) {
         int unsent = 0;
         port_.BytesUnsent(unsent);
-        ErrorLine(QStringLiteral("  **** ERROR **** SendByte (%1, %2): %3").arg(TraceByte(value)).arg(unsent).arg(port_.LastError()));
+        ErrorLine(QStringLiteral("  **** ERROR **** SendByte (%1, %2): %3")
+                      .arg(TraceByte(bytes[written]))
+                      .arg(unsent)
+                      .arg(port_.LastError()));
         return;
     }
-    ++bytesSent_;
-    MarkSendActivity();
     LastOK = true;
 }
 
 void TSerialInterface2::SendWord(std::uint16_t value) { SendTwoBytes(std::uint8_t(value & 0xFF), std::uint8_t(value >> 8)); }
 
 void TSerialInterface2::SendTwoBytes(std::uint8_t first, std::uint8_t second) {
-    SendByte(first);
-    if (LastOK)
-        SendByte(second);
+    const std::array<std::uint8_t, 2> bytes{first, second};
+    SendBytes(bytes);
 }
 
 void TSerialInterface2::SendFourBytes(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4) {
-    for (std::uint8_t b : {b1, b2, b3, b4}) {
-        SendByte(b);
-        if (!LastOK)
-            return;
-    }
+    const std::array<std::uint8_t, 4> bytes{b1, b2, b3, b4};
+    SendBytes(bytes);
 }
 
 std::uint8_t TSerialInterface2::ReadByteEx() {

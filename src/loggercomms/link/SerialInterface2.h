@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace kvw {
 
@@ -84,7 +85,10 @@ public:
     // `limitMs`: the rest of an answer cut off by a time-out must not be taken for the next one.
     void DiscardUntilQuiet(const QString& caller, std::uint32_t quietMs, std::uint32_t limitMs);
 
-    void SendByte(std::uint8_t value);
+    void SendByte(std::uint8_t value) { SendBytes({&value, 1}); }
+    // The bytes in order, handed to the port at once (a packet, not a byte a call); LastOK only when
+    // every one was taken.
+    void SendBytes(std::span<const std::uint8_t> bytes);
     void SendWord(std::uint16_t value);
     void SendTwoBytes(std::uint8_t first, std::uint8_t second);
     void SendFourBytes(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4);

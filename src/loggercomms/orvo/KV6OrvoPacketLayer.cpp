@@ -128,14 +128,10 @@ QString TKV6OrvoPacketLayer::SendOrvoCommandPacketNoRetries(const QString& calle
                           .arg(Port()->CharactersInWaiting())
                           .arg(QString::number(double(flushTime.nsecsElapsed()) / 1e9, 'f', 9), name));
         }
-        for (std::uint8_t b : wire) {
-            Port()->SendByte(b);
-            if (!Port()->LastOK) {
-                SetOrvoExtendedResult(KV6Result::ErrorSendingToDevice,
-                                      QStringLiteral("Exception in SendRawCharacter routine"));
-                break;
-            }
-        }
+        Port()->SendBytes(wire);
+        if (!Port()->LastOK)
+            SetOrvoExtendedResult(KV6Result::ErrorSendingToDevice,
+                                  QStringLiteral("Exception in SendRawCharacter routine"));
     }
     AddCommandStat(commandStats_, command, CommandStat::PacketsSent);
     return description;

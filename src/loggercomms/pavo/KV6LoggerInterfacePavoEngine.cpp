@@ -70,12 +70,10 @@ bool TKV6PavoLoggerEngine::SendPavoCommandPacket(std::uint8_t command, std::span
         return false;
     }
     Port()->FlushIncomingBuffer(QStringLiteral("SendPavoCommandPacket (%1)").arg(PavoCommandNames()[command]));
-    for (std::uint8_t b : BuildCommandPacket(command, payload)) {
-        Port()->SendByte(b);
-        if (!Port()->LastOK) {
-            SetPavoResult(KV6Result::ErrorSendingToDevice, QStringLiteral("Exception in SendRawCharacter routine"));
-            return false;
-        }
+    Port()->SendBytes(BuildCommandPacket(command, payload));
+    if (!Port()->LastOK) {
+        SetPavoResult(KV6Result::ErrorSendingToDevice, QStringLiteral("Exception in SendRawCharacter routine"));
+        return false;
     }
     commandStats_[command].Counter(CommandStat::PacketsSent) += 1;
     return true;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -245,6 +246,35 @@ TEST_F(SerialLinkTest, BytesGoOutInArgumentOrderAndComeInCounted) {
     link.WaitForTXBufferEmpty(QStringLiteral("test"), 100);
     EXPECT_TRUE(link.LastOK);
     EXPECT_EQ(SleepTimer().Figures().count, sleeps) << "an empty output is not waited for, nor a character time";
+}
+
+// A packet goes out whole and in order; one the line cannot take fails, counting only the bytes
+// that went and naming the first that did not.
+TEST_F(SerialLinkTest, APacketGoesOutWholeOrFailsCountingWhatWent) {
+    Open();
+    const std::vector<std::uint8_t> packet{0x10, 0x1B, 0x01, 0x55, 0x0D};
+    link.SendBytes(packet);
+    EXPECT_TRUE(link.LastOK);
+    EXPECT_EQ(ReadMaster(5), QByteArray("\x10\x1B\x01\x55\x0D", 5));
+    EXPECT_EQ(link.BytesSent(), 5u);
+
+    // Nobody reads the far end: the line fills and the rest of the packet waits out the time-out.
+    test::DebugLines log;
+    TLoggerInterfaceDebugOptions options;
+    options.Switches[SerialDebug::Errors] = 1;
+    link.SetDebugOptions(options);
+    std::vector<std::uint8_t> flood(1 << 20);
+    for (std::size_t i = 0; i < flood.size(); ++i)
+        flood[i] = std::uint8_t(i % 251);
+    link.SendBytes(flood);
+    EXPECT_FALSE(link.LastOK);
+    const std::uint64_t went = link.BytesSent() - 5;
+    ASSERT_GT(went, 0u);
+    ASSERT_LT(went, flood.size());
+    const QString error = log.Messages().filter(QStringLiteral("**** ERROR **** SendByte")).value(0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Serial: (COM78)   **** ERROR **** SendByte (%1, ")
+                                     .arg(flood[went], 2, 16, QLatin1Char('0'))))
+        << error.toStdString();
 }
 
 // A byte waits only while one the last look found is still there: read, purged or flushed, or the
