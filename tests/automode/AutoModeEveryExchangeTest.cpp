@@ -113,6 +113,8 @@ protected:
 
     void TearDown() override
     {
+        painted = true;
+        Form().setUpdatesEnabled(true);
         EndRun();
         ASSERT_TRUE(InitialiseDefaultsNPS());
     }
@@ -129,7 +131,9 @@ protected:
     }
 
     // One turn with `faults` armed before the logger's arrival (an empty line counts no exchanges).
-    TTold Run(const sim::TSimExchangeFaults& faults)
+    // The clean run paints the windows as a user sees them; offscreen nobody sees the runs with a
+    // fault, which are checked on the loggers, the lines and the files.
+    TTold Run(const sim::TSimExchangeFaults& faults, bool paint)
     {
         EndRun();
         const TTurnCase& c = GetParam();
@@ -154,6 +158,7 @@ protected:
         Mode().Memo().clear();
         // An operator asked for the pass phrase of a logger that has none cancels.
         int passPhraseDialogs = 0;
+        painted = paint;
         SetPasswordDialogShownHook([&passPhraseDialogs](TSubmitPasswordDialog& dialog) {
             ++passPhraseDialogs;
             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
@@ -348,7 +353,9 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
     TEveryExchangeSweep<TTold> sweep;
     sweep.name = c.name;
     sweep.fault.kind = c.lost ? TExchangeFault::Kind::Lost : TExchangeFault::Kind::Swap;
-    sweep.route = [this](const sim::TSimExchangeFaults& faults, std::int64_t) { return Run(faults); };
+    sweep.route = [this](const sim::TSimExchangeFaults& faults, std::int64_t position) {
+        return Run(faults, position == 0);
+    };
     sweep.exchanges = [this] { return Exchanges; };
     sweep.check = [this](const TTold& told, std::int64_t position) {
         if (position == 0) {

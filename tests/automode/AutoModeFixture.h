@@ -219,6 +219,10 @@ protected:
         QObject::connect(&closer, &QTimer::timeout, [this, &closer, &restart, clickStart, started = false]() mutable {
             if (!Mode().isVisible())
                 return;
+            if (!started) {
+                Form().setUpdatesEnabled(painted);
+                Mode().setUpdatesEnabled(painted);
+            }
             if (clickStart && !started) {
                 started = true;
                 QTest::mouseClick(&Button("StartButton"), Qt::LeftButton);
@@ -229,7 +233,8 @@ protected:
                 return;
             }
             if (!AutoModeRunning() && !Mode().InsideSequence()) {
-                grab = Mode().grab();
+                if (painted)
+                    grab = Mode().grab();
                 closer.stop();
                 QTest::mouseClick(&Button("ExitButton"), Qt::LeftButton);
             }
@@ -260,6 +265,9 @@ protected:
     // The operator takes a finished logger off the line; one who forgets leaves it there.
     bool removesFinishedLoggers = true;
     std::function<void(const QString& status)> onPoll;
+    // Whether the windows paint as a user sees them; a run checked only on the loggers, the lines
+    // and the files may spare it.
+    bool painted = true;
     std::unique_ptr<TEventLogFile> eventLog;
     QPixmap grab;
 };
