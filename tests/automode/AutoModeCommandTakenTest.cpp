@@ -42,7 +42,8 @@ protected:
     // stopped as soon as it identifies that logger, so that only the turn meant for the first acts.
     QString Turn(std::int64_t swapAfter)
     {
-        StartLine({Stopped(kMeant, 30), Stopped(kPutIn, 20)});
+        // On the line's clock: a turn's pauses and time-outs cost no wall time.
+        StartLine({Stopped(kMeant, 30), Stopped(kPutIn, 20)}, std::make_shared<sim::TSimLineClock>());
         script = {0};
         bool armed = false;
         const QString putIn = LoggerSerialNumberText(kPutIn);
@@ -77,7 +78,7 @@ protected:
     TKV6LoggerDataSet Query(int unit)
     {
         TKV6LoggerInterface reader;
-        reader.SetSettleDelay([](std::uint32_t) {});
+        OnLine(reader);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         TKV6LoggerDataSet held;

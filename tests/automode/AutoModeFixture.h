@@ -90,12 +90,25 @@ protected:
         reader.ReadKernelInformation();
     }
 
+    // A reader of the test's own, on the line's clock when it has one; otherwise with the pauses a
+    // simulated logger does not need left out.
+    void OnLine(TKV6LoggerInterface& reader)
+    {
+        if (lineClock) {
+            reader.SetServices(OnLineClock(lineClock));
+        } else {
+            reader.SetSettleDelay([](std::uint32_t) {});
+            reader.JovEngine().SetExternalWritePace(0);
+        }
+    }
+
     // `clock`, when given, is the line's and the program's time, the mode's waits included: a lost
     // or held answer then costs no wall time.
     void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers,
                    const std::shared_ptr<sim::TSimLineClock>& clock = nullptr)
     {
         SelectSensorTableColumn(2);
+        lineClock = clock;
         line = clock ? std::make_unique<sim::TSimLine>(loggers, clock)
                      : std::make_unique<sim::TSimLine>(loggers, [this] { return sim::SteadyMs() + fakeMs.load(); });
         ASSERT_TRUE(line->Start());
@@ -256,6 +269,7 @@ protected:
 
     QMetaObject::Connection statusWatch;
     std::atomic<std::int64_t> fakeMs{0};
+    std::shared_ptr<sim::TSimLineClock> lineClock;
     std::unique_ptr<sim::TSimLine> line;
     std::unique_ptr<TKV6LoggerInterface> facade;
     std::deque<int> script;

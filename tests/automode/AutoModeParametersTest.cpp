@@ -258,6 +258,7 @@ protected:
     TLoggerSettings Query(int unit)
     {
         TKV6LoggerInterface reader;
+        OnLine(reader);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         TLoggerSettings settings = LoggerSettingsOf(reader);
@@ -296,12 +297,12 @@ protected:
             setup.humiditySensor = twoChannels;
             loggers.push_back(setup);
         }
-        StartLine(loggers);
+        // On the line's clock: the writes' pauses and the reads back cost no wall time.
+        StartLine(loggers, std::make_shared<sim::TSimLineClock>());
 
         int unit = 0;
         TKV6LoggerInterface reader;
-        reader.SetSettleDelay([](std::uint32_t) {});
-        reader.JovEngine().SetExternalWritePace(0);
+        OnLine(reader);
         QueryUnit(reader, unit);
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         for (const TMutation& m : mutations) {
