@@ -40,7 +40,7 @@ template <class T, std::size_t N = 0> constexpr std::size_t MemberCount()
 template <class T> auto TieMembers(T& s)
 {
     constexpr std::size_t n = MemberCount<std::remove_const_t<T>>();
-    static_assert(n >= 1 && n <= 12, "a services struct of 1 to 12 hooks");
+    static_assert(n >= 1 && n <= 13, "a services struct of 1 to 13 hooks");
     if constexpr (n == 1) {
         auto& [a] = s;
         return std::tie(a);
@@ -74,9 +74,12 @@ template <class T> auto TieMembers(T& s)
     } else if constexpr (n == 11) {
         auto& [a, b, c, d, e, f, g, h, i, j, k] = s;
         return std::tie(a, b, c, d, e, f, g, h, i, j, k);
-    } else {
+    } else if constexpr (n == 12) {
         auto& [a, b, c, d, e, f, g, h, i, j, k, l] = s;
         return std::tie(a, b, c, d, e, f, g, h, i, j, k, l);
+    } else {
+        auto& [a, b, c, d, e, f, g, h, i, j, k, l, m] = s;
+        return std::tie(a, b, c, d, e, f, g, h, i, j, k, l, m);
     }
 }
 

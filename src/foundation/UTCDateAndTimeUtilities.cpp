@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -53,6 +54,16 @@ TDateTime LocalNow()
 TDateTime NowUTC()
 {
     return QDateTimeToDateTime(QDateTime::currentDateTimeUtc());
+}
+
+TDateTime SystemClockSetSinceFirstAsked()
+{
+    const auto offset = [] {
+        const std::chrono::duration<double, std::ratio<86400>> steady = std::chrono::steady_clock::now().time_since_epoch();
+        return NowUTC() - steady.count();
+    };
+    static const TDateTime first = offset();
+    return offset() - first;
 }
 
 TDateTime ZoneTransitionDate(const TZoneTransitionRule& rule, int year)

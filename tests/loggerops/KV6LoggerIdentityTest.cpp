@@ -22,12 +22,14 @@ namespace kvw::test {
 namespace {
 
 TLoggerIdentity Logger(std::uint32_t serial, TDateTime start, int samples, bool logging = false,
-                       TKV6LoggerClass loggerClass = KV6LoggerClass::Orvo)
+                       TKV6LoggerClass loggerClass = KV6LoggerClass::Orvo,
+                       std::optional<TDateTime> clockSet = std::nullopt)
 {
     TLoggerIdentity identity;
     identity.serialNumber = serial;
     identity.loggerClass = loggerClass;
     identity.tripStart = start;
+    identity.clockSet = clockSet;
     identity.samplesLogged = samples;
     identity.logging = logging;
     return identity;
@@ -46,6 +48,12 @@ TEST(LoggerIdentity, OneTripOfOneLoggerIsTheSameLoggerAndAnythingElseIsNot)
         {"as read", Logger(7, start, 120), Logger(7, start, 120), true},
         {"start worked out 10 s later", Logger(7, start, 120), Logger(7, start + 10 * second, 120), true},
         {"start 12 s later", Logger(7, start, 120), Logger(7, start + 12 * second, 120), false},
+        {"start 13 s later across a 13 s setting of the computer's clock", Logger(7, start, 120, false, KV6LoggerClass::Orvo, 0),
+         Logger(7, start + 13 * second, 120, false, KV6LoggerClass::Orvo, 13 * second), true},
+        {"start unmoved across a 13 s setting", Logger(7, start, 120, false, KV6LoggerClass::Orvo, 0),
+         Logger(7, start, 120, false, KV6LoggerClass::Orvo, 13 * second), false},
+        {"a trip from a file, start 13 s later", Logger(7, start, 120),
+         Logger(7, start + 13 * second, 120, false, KV6LoggerClass::Orvo, 13 * second), false},
         {"another serial", Logger(7, start, 120), Logger(8, start, 120), false},
         {"its number in another family", Logger(7, start, 120), Logger(7, start, 120, false, KV6LoggerClass::Pavo), false},
         {"a Jov1-Jov3 and a Jov3a share the Jov numbers", Logger(7, start, 120, false, KV6LoggerClass::Jov1Jov3),
@@ -168,6 +176,50 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
     SetLoggerOperationsInterface(nullptr);
     facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
     line.Stop();
+    GlobalComPortMap().Load({});
+}
+
+// A logger's dates are counted back from its counters and the moment they were read: two reads
+// either side of a setting of the computer's clock (a time service stepping it) date its trip apart
+// by the setting, and it is still the logger read, whatever the family.
+TEST(LoggerIdentity, ASettingOfTheComputersClockBetweenTwoReadsLeavesTheLoggerTheOneRead)
+{
+    constexpr int kCOMNumber = 65;
+    constexpr TDateTime kSecond = 1.0 / 86400.0;
+    for (const auto& [model, loggerClass] : {std::pair{sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a},
+                                             std::pair{sim::TSimModel::Orvo, KV6LoggerClass::Orvo},
+                                             std::pair{sim::TSimModel::Pavo, KV6LoggerClass::Pavo}}) {
+        SCOPED_TRACE(sim::SimModelName(model).toStdString());
+        sim::TSimLoggerSetup setup;
+        setup.model = model;
+        setup.serialNumber = 5200201;
+        setup.trip = sim::SimWaveTrip(40, false);
+        setup.trip.stopped = true;
+        sim::TSimLine line({setup});
+        ASSERT_TRUE(line.Start());
+        line.Present(0);
+        GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+        const auto set = std::make_shared<TDateTime>(0.0);
+        TLoggerInterfaceServices services;
+        services.nowUTC = [set] { return NowUTC() + *set; };
+        services.clockSet = [set] { return *set; };
+        TKV6LoggerInterface facade;
+        facade.SetServices(services);
+        facade.OpenPort(kCOMNumber);
+        facade.SetPreferredLoggerClass(loggerClass);
+        facade.IDLoggerClassTypeVersionSerialNumber();
+        facade.ReadKernelInformation();
+        ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+        const TLoggerIdentity read = LoggerIdentityOf(facade);
+        *set = 13 * kSecond;
+        facade.ReadKernelInformation();
+        ASSERT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
+        const TLoggerIdentity now = LoggerIdentityOf(facade);
+        EXPECT_NEAR((now.tripStart - read.tripStart) / kSecond, 13, 3) << "the dates moved with the clock";
+        EXPECT_TRUE(IsSameLogger(read, now));
+        facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        line.Stop();
+    }
     GlobalComPortMap().Load({});
 }
 

@@ -40,6 +40,7 @@ TLoggerIdentity LoggerIdentityOf(const TKV6LoggerInterface& facade)
     identity.serialNumber = facade.GetSerialNumber();
     identity.loggerClass = facade.GetLoggerClass();
     identity.tripStart = facade.GetLDSDateStarted();
+    identity.clockSet = facade.GetClockSet();
     identity.samplesLogged = facade.GetSamplesLogged();
     identity.logging = facade.GetLoggerMode() == KV6LoggerMode::Logging;
     return identity;
@@ -72,7 +73,10 @@ QString LoggerIdentityText(const TLoggerIdentity& identity)
 
 bool IsSameTrip(const TLoggerIdentity& a, const TLoggerIdentity& b)
 {
-    return IsSameLoggerUnit(a, b) && std::abs(a.tripStart - b.tripStart) <= kTripStartTolerance;
+    // Both read by this run: a setting of the computer's clock between the reads moved the dates
+    // worked out from it, not the trip.
+    const TDateTime set = a.clockSet && b.clockSet ? *b.clockSet - *a.clockSet : 0.0;
+    return IsSameLoggerUnit(a, b) && std::abs(b.tripStart - a.tripStart - set) <= kTripStartTolerance;
 }
 
 bool IsSameLogger(const TLoggerIdentity& read, const TLoggerIdentity& now)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kvw {
 
@@ -26,6 +27,9 @@ struct TLoggerIdentity {
     // serial number is compared until the next read fills the trip in again.
     bool tripKnown = true;
     TDateTime tripStart = 0;
+    // How far the computer's clock had been set when the trip was dated (days), for a logger read
+    // by this run; none for a trip from a file.
+    std::optional<TDateTime> clockSet;
     int samplesLogged = 0;
     bool logging = false;
 };
@@ -43,7 +47,7 @@ bool LoggerIdentified(const TLoggerIdentity& identity);
 // "Jov3a ?1400071": the family's model as the interface names it and the serial number.
 QString LoggerIdentityText(const TLoggerIdentity& identity);
 // Whether `a` and `b` are one trip of one logger: the same logger unit and the same start, whatever
-// count of samples each saw.
+// count of samples each saw, and whatever setting of the computer's clock came between two reads.
 bool IsSameTrip(const TLoggerIdentity& a, const TLoggerIdentity& b);
 // Whether `now` is the logger `read`: the same logger unit and the same trip, which may have
 // grown only while the logger logs on.

@@ -63,6 +63,7 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
 {
     TLoggerInterfaceServices s;
     s.nowUTC = [] { return NowUTC(); };
+    s.clockSet = [] { return SystemClockSetSinceFirstAsked(); };
     s.localNow = [] { return LocalNow(); };
     s.utcOffsetDays = [] { return CurrentUTCOffsetDays(); };
     s.utcOffsetDaysAt = [](TDateTime utc) { return UTCOffsetDaysAt(utc); };
@@ -78,6 +79,9 @@ TLoggerInterfaceServices DefaultLoggerInterfaceServices()
 void TKV6LoggerInterface::SetServices(const TLoggerInterfaceServices& services)
 {
     TakeEachGiven(services_, services);
+    // A clock given is set only as far as its giver says.
+    if (services.nowUTC && !services.clockSet)
+        services_.clockSet = {};
     clock_->Set(services_.nowUTC);
     if (services.lineClock)
         port_->SetLineClock(services.lineClock);

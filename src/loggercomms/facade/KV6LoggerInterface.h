@@ -40,6 +40,10 @@ template <class... Ts> TEngineOverloads(Ts...) -> TEngineOverloads<Ts...>;
 struct TLoggerInterfaceServices
 {
     std::function<TDateTime()> nowUTC; // the logger clock the facade shares with its engines
+    // How far that clock has been set since it was first read (days): a logger's dates are counted
+    // back from the moment its counters were read, so a setting moves them while the logger is
+    // unchanged. None: never set (a clock given without it).
+    std::function<TDateTime()> clockSet;
     std::function<TDateTime()> localNow;
     std::function<double()> utcOffsetDays;
     std::function<double(TDateTime)> utcOffsetDaysAt;  // the computer's zone at a UTC instant
@@ -264,6 +268,8 @@ public:
     double GetTimeZoneOffsetSamplesRead() const;
     QString GetTimeZoneNameSamplesRead() const;
     TDateTime GetLDSDateStarted() const;
+    // How far the logger clock has been set since it was first read (days).
+    TDateTime GetClockSet() const { return services_.clockSet ? services_.clockSet() : 0.0; }
     double GetTimeZoneOffsetStarted() const;
     int GetTimeZoneIDStarted() const;
     TDateTime GetLDSDateOfLastSample() const;
