@@ -3,8 +3,9 @@
 #include "foundation/DateTimeValue.h"
 #include <QDateTime>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -58,9 +59,12 @@ TDateTime NowUTC()
 
 TDateTime SystemClockSetSinceFirstAsked()
 {
+    // Against the time since boot, which a setting of the clock does not move and a suspend does
+    // not stop: a logger's counters count on through a computer's sleep, as the clock does.
     const auto offset = [] {
-        const std::chrono::duration<double, std::ratio<86400>> steady = std::chrono::steady_clock::now().time_since_epoch();
-        return NowUTC() - steady.count();
+        timespec sinceBoot{};
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+        return NowUTC() - (double(sinceBoot.tv_sec) + double(sinceBoot.tv_nsec) * 1e-9) / 86400.0;
     };
     static const TDateTime first = offset();
     return offset() - first;

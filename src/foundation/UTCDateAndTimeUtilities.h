@@ -8,7 +8,7 @@ namespace kvw {
 TDateTime LocalNow();
 TDateTime NowUTC();  // the clock of logger times, file times and comments
 // How far the computer's clock has been set (forward positive) since this was first asked, in days:
-// the change of its time against the steady clock, which a setting does not move.
+// the change of its time against the time since boot, which a setting does not move.
 TDateTime SystemClockSetSinceFirstAsked();
 
 // The local date-time at which a transition rule falls in a year (-1: this year); 0 for no rule
