@@ -366,8 +366,9 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
     // Another logger put in between the last identity read before a command and the command itself
     // takes it: one exchange a command (stop, re-use, start), nowhere else.
     sweep.cap = 3;
-    // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all.
-    sweep.processes = c.model == sim::TSimModel::Orvo ? 4 : 3;
+    // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all. Shared
+    // finely, so that a crowded machine's share of a processor still ends a turn in minutes.
+    sweep.processes = c.model == sim::TSimModel::Orvo ? 8 : 6;
     SweepEveryExchange(sweep);
 }
 
