@@ -106,8 +106,21 @@ TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock) 
         units_.push_back(MakeSimLogger(setup));
 }
 
+namespace {
+
+// A Jov's patience with the program's gaps inside one command is its own on a virtual clock: there
+// no load stretches them, so a pause the program makes inside a command shows as a real logger
+// shows it, by dropping the command.
+std::vector<TSimLoggerSetup> OnTheLoggersOwnTiming(std::vector<TSimLoggerSetup> loggers) {
+    for (TSimLoggerSetup& setup : loggers)
+        setup.jovCommandResetMs = kJovCommandResetMs;
+    return loggers;
+}
+
+}  // namespace
+
 TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, std::shared_ptr<TSimLineClock> clock)
-    : TSimLine(loggers) {
+    : TSimLine(OnTheLoggersOwnTiming(loggers)) {
     pump_.UseLineClock(std::move(clock));
 }
 

@@ -14,9 +14,10 @@ namespace kvw::sim {
 // Jov: the pause after which the logger drops a command left unfinished. It is longer than the
 // 25 ms pacing of external writes and shorter than the computer's 100 ms back-off before a retry.
 inline constexpr std::int64_t kJovCommandResetMs = 75;
-// What the simulator allows by default between the bytes of one Jov command: a loaded computer can
-// pause far longer than the logger's own 75 ms. A line whose faults cut commands short, and the
-// standalone simulator a person tries the program with, take the logger's own.
+// What the simulator allows by default between the bytes of one Jov command on the wall clock: a
+// loaded computer can pause far longer than the logger's own 75 ms. A line on a virtual clock, a line
+// whose faults cut commands short, and the standalone simulator a person tries the program with,
+// take the logger's own.
 inline constexpr std::int64_t kPatientCommandResetMs = 2000;
 
 // None is an empty line: no logger attached.
