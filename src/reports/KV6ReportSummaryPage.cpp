@@ -85,7 +85,8 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
     r.LabelValueWrappedTextRow(T("Date Timezone Format"), DataSetDisplayTimeZoneName(d),
                                DataSetDisplayTimeZoneDescription(d));
     r.LabelValueRow(T("Recorded in timezone"), DataSetRecordedZoneText(d));
-    r.LabelValueRow(T("Date Printed", 987), LongDateTimeText(LocalNow()));
+    // In the zone the row above names, or naming its own where local time has moved on since the trip.
+    r.LabelValueRow(T("Date Printed", 987), UTCToDisplayLongDateTimeZoneIfOtherText(d, NowUTC()));
     if (FromLoggerOrFile(d))
         r.LabelValueRow(T("Date logger was read"), LongDateTime(d, d.LDSDateTimeSamplesRead));
     r.LabelValueRow(T("Logger"), d.LoggerDescription);
