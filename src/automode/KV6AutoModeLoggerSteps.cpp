@@ -137,7 +137,6 @@ bool WaitsForItsStartDate(const TKV6LoggerInterface& facade)
            facade.GetStartOnUTCDateTime() > LoggerOperationServices().nowUTC();
 }
 
-
 // A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
 bool SkipLockedLogger(TAutoModeRun& run)
 {
@@ -463,7 +462,8 @@ void TellDatedStart(TAutoModeRun& run)
 {
     if (WaitsForItsStartDate(run.facade))
         run.TellLoggerState(QStringLiteral("Logger %1 is programmed to start at %2")
-                                .arg(LoggerSerialNumberText(run.target.SerialNumber()), UTCToDisplayStampZoneText(run.facade.GetStartOnUTCDateTime())),
+                                .arg(LoggerSerialNumberText(run.target.SerialNumber()),
+                                     UTCToDisplayStampZoneText(run.facade.GetStartOnUTCDateTime())),
                             false);
 }
 

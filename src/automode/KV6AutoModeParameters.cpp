@@ -208,7 +208,8 @@ bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, co
 QString StartText(const TNamedParameterSet& set)
 {
     if (set.StartOnDateTimeEnable)
-        return SafeFormat(Translate(QStringLiteral("start at %s")), {UTCToDisplayStampZoneText(set.StartOnUTCDateTime)});
+        return SafeFormat(Translate(QStringLiteral("start at %s")),
+                          {UTCToDisplayStampZoneText(set.StartOnUTCDateTime)});
     return SafeFormat(Translate(QStringLiteral("start delay %s")), {CompactDurationText(set.StartDelay)});
 }
 

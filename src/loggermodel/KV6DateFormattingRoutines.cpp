@@ -450,8 +450,8 @@ QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc)
 QString UTCToDisplayStampZoneText(TDateTime utc)
 {
     // The display time is a wall-clock time: written as one, never moved by the computer's zone.
-    return Joined(DateTimeToQDateTime(UTCToDisplayTime(utc), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                  GetDisplayTimeZoneNameAt(utc));
+    const QDateTime shown = DateTimeToQDateTime(UTCToDisplayTime(utc), Qt::UTC);
+    return Joined(shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), GetDisplayTimeZoneNameAt(utc));
 }
 
 QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)

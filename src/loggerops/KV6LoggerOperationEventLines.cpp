@@ -67,8 +67,9 @@ QString Programmed(const QString& serialNumberText, TDateTime samplePeriod, bool
                    TDateTime startDelay, const QString& setName, int loggingMode)
 {
     // The start date as the user sees it, beside the log's other times, with its zone.
-    const QString start = atDate ? QStringLiteral("Start At,") + UTCToDisplayStampZoneText(utcStart)
-                                 : SafeFormat(QStringLiteral("Start Delay,%s"), {HoursMinutesSecondsText(startDelay)});
+    const QString start =
+        atDate ? QStringLiteral("Start At,") + UTCToDisplayStampZoneText(utcStart)
+               : SafeFormat(QStringLiteral("Start Delay,%s"), {HoursMinutesSecondsText(startDelay)});
     return SafeFormat(QStringLiteral("Logger programmed: %s;Sample Period,%s;%s;Logging,%s;Parameter Set,%s;User,%s;"),
                       {serialNumberText, HoursMinutesSecondsText(samplePeriod), start,
                        LoggingModeName(unsigned(loggingMode)), setName, ProgramUserName()});
