@@ -16,6 +16,7 @@
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvo.h"
 #include "loggercomms/pavo/KV6LoggerInterfacePavo.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6CaseColours.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
@@ -134,15 +135,6 @@ bool WaitsForItsStartDate(const TKV6LoggerInterface& facade)
     return facade.GetStartOnDateTimeEnable() &&
            (mode == KV6LoggerMode::Ready || mode == KV6LoggerMode::StartDelay) &&
            facade.GetStartOnUTCDateTime() > LoggerOperationServices().nowUTC();
-}
-
-// The date in the computer's zone, as the user gave it, named by the zone in force on that date.
-QString StartDateText(const TKV6LoggerInterface& facade)
-{
-    const TDateTime utc = facade.GetStartOnUTCDateTime();
-    const TDateTime local = UTCToLocalDateTime(utc);
-    const QString zone = LocalTimezoneAbbreviationAt(utc, int(std::lround((local - utc) * kMinutesPerDay)));
-    return DateTimeToQDateTime(local).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + zone;
 }
 
 // A locked logger cannot take parameters: asks once a show whether to skip the step from now on.
@@ -465,12 +457,13 @@ void LoadParametersStep(TAutoModeRun& run)
 
 namespace {
 
-// Set to start at a date still to come: said, as the user gave it, in the computer's zone.
+// Set to start at a date still to come: said as the user sees it, named by the zone in force on that date.
 void TellDatedStart(TAutoModeRun& run)
 {
     if (WaitsForItsStartDate(run.facade))
         run.TellLoggerState(QStringLiteral("Logger %1 is programmed to start at %2")
-                                .arg(LoggerSerialNumberText(run.target.SerialNumber()), StartDateText(run.facade)),
+                                .arg(LoggerSerialNumberText(run.target.SerialNumber()),
+                                     UTCToDisplayStampZoneText(run.facade.GetStartOnUTCDateTime())),
                             false);
 }
 

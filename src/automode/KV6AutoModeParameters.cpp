@@ -11,6 +11,7 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/Kwformat.h"
 #include "loggerops/KV6ParameterValidation.h"
@@ -207,9 +208,8 @@ bool ChannelStopsAcceptedOK(TAutoModeRun& run, const TNamedParameterSet& set, co
 QString StartText(const TNamedParameterSet& set)
 {
     if (set.StartOnDateTimeEnable)
-        return SafeFormat(Translate(QStringLiteral("start at %s UTC")),
-                          {DateTimeToQDateTime(set.StartOnUTCDateTime, Qt::UTC)
-                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        return SafeFormat(Translate(QStringLiteral("start at %s")),
+                          {UTCToDisplayStampZoneText(set.StartOnUTCDateTime)});
     return SafeFormat(Translate(QStringLiteral("start delay %s")), {CompactDurationText(set.StartDelay)});
 }
 

@@ -346,18 +346,14 @@ void SampleValues(TExcelSheet& sheet, IDataWindowView& window, const ProgramSett
     }
 }
 
-QString ShortDateLongTime(const TKV6LoggerDataSet& dataSet, TDateTime time)
-{
-    return DataSetShortDateText(dataSet, time) + QLatin1Char(' ') + DataSetLongTimeText(dataSet, time);
-}
-
 QString EventLogTail(const TKV6LoggerDataSet& dataSet, const QString& path)
 {
     const QFileInfo info(path);
     return SafeFormat(QStringLiteral("Name,%s;Path,%s;Logger,%s;Samples,%d;Sample Period,%s;From,%s;Until,%s;"),
                       {info.fileName(), info.absolutePath(), dataSet.FormattedSerialNumber, dataSet.SamplesLogged,
-                       DurationHoursText(dataSet.SamplePeriod), ShortDateLongTime(dataSet, dataSet.StartSampleTime()),
-                       ShortDateLongTime(dataSet, dataSet.EndSampleTime())});
+                       DurationHoursText(dataSet.SamplePeriod),
+                       DataSetShortDateLongTimeZoneText(dataSet, dataSet.StartSampleTime()),
+                       DataSetShortDateLongTimeZoneText(dataSet, dataSet.EndSampleTime())});
 }
 
 // A folder chosen earlier may have gone since: blaming an open file would send the user looking in

@@ -13,6 +13,7 @@
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "settings/ProgramSettings.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
@@ -444,6 +445,13 @@ QString UTCToDisplayLongDateLongTimeText(TDateTime utc)
 QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc)
 {
     return Joined(UTCToDisplayLongDateLongTimeText(utc), GetDisplayTimeZoneNameAt(utc));
+}
+
+QString UTCToDisplayStampZoneText(TDateTime utc)
+{
+    // The display time is a wall-clock time: written as one, never moved by the computer's zone.
+    const QDateTime shown = DateTimeToQDateTime(UTCToDisplayTime(utc), Qt::UTC);
+    return Joined(shown.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), GetDisplayTimeZoneNameAt(utc));
 }
 
 QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)

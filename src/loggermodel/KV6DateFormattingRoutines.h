@@ -100,6 +100,9 @@ QString UTCToDisplayLongTimeText(TDateTime utc);
 QString UTCToDisplayShortDateLongTimeText(TDateTime utc);
 QString UTCToDisplayLongDateLongTimeText(TDateTime utc);
 QString UTCToDisplayLongDateLongTimeZoneText(TDateTime utc);
+// A date on its own as a record's field gives it, "2026-12-17 22:18:00 EST": fixed digits that read
+// alike in every locale, in the display zone at the offset in force at that date, named.
+QString UTCToDisplayStampZoneText(TDateTime utc);
 // " BST" where the date's zone is not the one zone the trip's page label names
 // (`DataSetDisplayTimeZoneDescription`), else empty.
 QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc);

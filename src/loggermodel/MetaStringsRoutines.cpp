@@ -9,6 +9,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/VersionUtilities.h"
 #include "foundation/WindowsUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/Kwformat.h"
 #include "settings/ProgramSettings.h"
@@ -271,10 +272,23 @@ QString ReplaceEmailBodyMetaStrings(const TKV6LoggerDataSet* dataSet, const QStr
 QString PrintDateTime(const QString& text, const TKV6LoggerDataSet& dataSet,
                       const IReportPageTextSource& pages)
 {
-    QString result = ExpandHostMetaStrings(text, false);
+    // The time of printing stands in the zone the report's other times stand in, and is named: a
+    // header has no label of its own. A date alone is that zone's day.
+    const TDateTime now = NowUTC();
+    const TDateTime shown = UTCToDisplayTime(now);
+    const QString zone = GetDisplayTimeZoneNameAt(now);
+    QString result = ExpandHostMetaStringsFiltered(text, false, [&](const QString& name, const QString& value) {
+        if (name == QLatin1String("DateTime"))
+            return UTCToDisplayDateTimeZoneText(now);
+        if (name == QLatin1String("Time"))
+            return LongTimeText(shown) + u' ' + zone;
+        if (name == QLatin1String("Date"))
+            return ShortDateText(shown);
+        return value;
+    });
     result = ReplaceMacro(result, QStringLiteral("Page"), pages.PageNumberText());
     result = ReplaceMacro(result, QStringLiteral("Pages"), pages.PageCountText());
-    result = ReplaceMacro(result, QStringLiteral("PrintDateTime"), DateTimeOrNeverText(LocalNow()));
+    result = ReplaceMacro(result, QStringLiteral("PrintDateTime"), UTCToDisplayDateTimeZoneText(now));
     return ExpandDataSetMetaStrings(result, dataSet);
 }
 

@@ -66,9 +66,9 @@ namespace {
 QString Programmed(const QString& serialNumberText, TDateTime samplePeriod, bool atDate, TDateTime utcStart,
                    TDateTime startDelay, const QString& setName, int loggingMode)
 {
+    // The start date as the user sees it, beside the log's other times, with its zone.
     const QString start =
-        atDate ? QStringLiteral("Start At,%1 UTC")
-                     .arg(DateTimeToQDateTime(utcStart, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        atDate ? QStringLiteral("Start At,") + UTCToDisplayStampZoneText(utcStart)
                : SafeFormat(QStringLiteral("Start Delay,%s"), {HoursMinutesSecondsText(startDelay)});
     return SafeFormat(QStringLiteral("Logger programmed: %s;Sample Period,%s;%s;Logging,%s;Parameter Set,%s;User,%s;"),
                       {serialNumberText, HoursMinutesSecondsText(samplePeriod), start,

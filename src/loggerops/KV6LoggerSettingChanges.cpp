@@ -6,6 +6,7 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/TimingUtilities.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/Kwformat.h"
 #include "loggerops/KV6ParameterValidation.h"
@@ -49,8 +50,7 @@ QString StartAtText(const TKV6LoggerInterface& f)
 {
     if (!f.GetStartOnDateTimeEnable())
         return OnOff(false);
-    return DateTimeToQDateTime(f.GetStartOnUTCDateTime(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           QStringLiteral(" UTC");
+    return UTCToDisplayStampZoneText(f.GetStartOnUTCDateTime());
 }
 
 // The step of the logger's own scale, in the unit the logger keeps it.

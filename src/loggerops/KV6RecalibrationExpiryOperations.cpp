@@ -43,9 +43,8 @@ void RunRecalibrationAdjustment(const QString& chain, TKV6LoggerInterface& facad
     // A change to the logger like any other: one event-log line naming it.
     const TDateTime after = facade.GetProgrammedRecalExpiryUTCDate();
     if (facade.LastResultCode() == KV6Result::OK && after != before)
-        EventLogOK(QStringLiteral("Logger recalibration expiry programmed: %1;Expiry,%2 UTC;")
-                       .arg(facade.GetSerialNumberText(),
-                            DateTimeToQDateTime(after, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        EventLogOK(QStringLiteral("Logger recalibration expiry programmed: %1;Expiry,%2;")
+                       .arg(facade.GetSerialNumberText(), UTCToDisplayStampZoneText(after)));
 }
 
 }  // namespace

@@ -78,8 +78,9 @@ QString TripEventFields(const TKV6LoggerDataSet& d)
     return QStringLiteral("Logger,%1;Samples,%2;Sample Period,%3;From,%4;Until,%5;")
         .arg(d.FormattedSerialNumber)
         .arg(d.SamplesLogged)
-        .arg(HoursMinutesSecondsText(d.SamplePeriod), DataSetLongDateLongTimeText(d, d.SampleTime(d.StartSample)),
-             DataSetLongDateLongTimeText(d, d.SampleTime(d.EndSample)));
+        .arg(HoursMinutesSecondsText(d.SamplePeriod),
+             DataSetLongDateLongTimeZoneText(d, d.SampleTime(d.StartSample)),
+             DataSetLongDateLongTimeZoneText(d, d.SampleTime(d.EndSample)));
 }
 
 QString ReportEventFields(const QString& fileName, const TKV6LoggerDataSet& d)

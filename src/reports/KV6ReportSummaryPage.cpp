@@ -85,7 +85,9 @@ void PrintIdentity(TKV6Report& r, const TKV6LoggerDataSet& d)
     r.LabelValueWrappedTextRow(T("Date Timezone Format"), DataSetDisplayTimeZoneName(d),
                                DataSetDisplayTimeZoneDescription(d));
     r.LabelValueRow(T("Recorded in timezone"), DataSetRecordedZoneText(d));
-    r.LabelValueRow(T("Date Printed", 987), LongDateTimeText(LocalNow()));
+    // In the zone the "Date Timezone Format" row names; in local time naming its own where it is
+    // another than the trip's (printed in winter, a summer trip).
+    r.LabelValueRow(T("Date Printed", 987), UTCToDisplayLongDateTimeZoneIfOtherText(d, NowUTC()));
     if (FromLoggerOrFile(d))
         r.LabelValueRow(T("Date logger was read"), LongDateTime(d, d.LDSDateTimeSamplesRead));
     r.LabelValueRow(T("Logger"), d.LoggerDescription);

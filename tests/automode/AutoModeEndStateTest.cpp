@@ -169,6 +169,21 @@ TEST_F(AutoModeEndState, ALoggerSetToStartAtADateIsToldItsDateAndStartsByItself)
         // A Jov keeps the date in two-second steps from its activation.
         EXPECT_LE(std::abs(toldAt.secsTo(startAt)), 3) << match.captured(2).toStdString();
         EXPECT_FALSE(EventLines().filter(match.captured(0)).isEmpty()) << EventLines().join(u'\n').toStdString();
+        // So does every date the event log gives of it, beside the log's local times: the parameters
+        // written, the logger programmed, the setting changed.
+        const QRegularExpression stamp(QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) ([^;,)\\s]+)"));
+        QStringList dated;
+        for (const QString& event : EventLines().filter(match.captured(1))) {
+            for (const QRegularExpressionMatch& m : stamp.globalMatch(event)) {
+                QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                at.setTimeZone(berlin);
+                EXPECT_LE(std::abs(at.secsTo(startAt)), 3) << event.toStdString();
+                EXPECT_EQ(m.captured(2), berlin.abbreviation(startAt)) << event.toStdString();
+                dated << event;
+            }
+        }
+        for (const char* record : {"Parameters written", "Logger programmed: ", "start at a date and time from off to "})
+            EXPECT_FALSE(dated.filter(QString::fromLatin1(record)).isEmpty()) << record << "\n" << EventLines().join(u'\n').toStdString();
 
         EXPECT_EQ(QueriedMode(0), c.waiting);
         fakeMs += 120000;

@@ -5,6 +5,8 @@
 #include "datafiles/XlsWorkbook.h"
 #include "foundation/ScriptedPresenter.h"
 #include "foundation/DateTimeValue.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
 #include "support/QStringPrinter.h"
@@ -356,6 +358,39 @@ TEST_F(ExcelCommand, FailuresAreReportedAndOpeningIsOptional)
     // The file is written: only showing it failed, which is information with the path, not an error.
     EXPECT_TRUE(presenter.Requests[2].Text.contains(QStringLiteral("The spreadsheet is saved as ") + DefaultPath()));
     EXPECT_EQ(presenter.Requests[2].Kind, TMsgDlgType::mtInformation);
+}
+
+// The event log's line of a saved sheet gives the ends of the marked span as the log's other
+// records do: in the display zone, named, beside the line's own local time. A computer in Berlin
+// shows them in UTC, then in local time; expected texts from the zone database.
+TEST_F(ExcelCommand, TheEventLogNamesTheZoneOfTheSpansEnds)
+{
+    const test::ScopedTimeZone inBerlin("Europe/Berlin");
+    QTemporaryDir logFolder;
+    std::unique_ptr<TEventLogFile> log = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
+    SetProgramEventLog(log.get());
+    struct LogInUse {
+        ~LogInUse() { SetProgramEventLog(nullptr); }
+    } logInUse;
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime from = DateTimeToQDateTime(window.dataSet.StartSampleTime(), Qt::UTC);
+    const QDateTime until = DateTimeToQDateTime(window.dataSet.EndSampleTime(), Qt::UTC);
+    const auto text = [](const QDateTime& at, const QTimeZone& zone, const QString& name) {
+        return at.toTimeZone(zone).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss ")) + name;
+    };
+    for (const bool utc : {true, false}) {
+        SCOPED_TRACE(utc ? "UTC" : "local time");
+        ProgramFolderOptions().DisplayTimeZoneMode = utc ? 1 : 0;
+        QFile::remove(DefaultPath());
+        DoCopyDataSetSamplesToExcelFile(window);
+        ASSERT_TRUE(QFile::exists(DefaultPath()));
+        const QTimeZone shown = utc ? QTimeZone::utc() : berlin;
+        const QString expected = QStringLiteral(";From,") + text(from, shown, utc ? QStringLiteral("UTC") : berlin.abbreviation(from)) +
+                                 QStringLiteral(";Until,") + text(until, shown, utc ? QStringLiteral("UTC") : berlin.abbreviation(until)) + u';';
+        const QString line = log->GetLine(log->GetTotalLines());
+        EXPECT_TRUE(line.contains(QStringLiteral("Excel spreadsheet saved to file: "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(expected)) << line.toStdString() << " / " << expected.toStdString();
+    }
 }
 
 } // namespace

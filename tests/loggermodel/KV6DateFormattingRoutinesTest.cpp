@@ -77,6 +77,47 @@ TEST(KV6DateFormattingRoutines, SingleDatesTakeTheOffsetInForceAtThem)
     EXPECT_EQ(UTCToDisplayDateTimeZoneText(july), QStringLiteral("02/07/2027 12:21:00 UTC"));
 }
 
+// A record's date on its own ("Start At", "Expiry") reads as the user sees it: the display zone's
+// wall clock at the offset in force at that date, named, in fixed digits. Each instant of the hour
+// repeated in autumn keeps its own name; in UTC the hour the computer's clocks skip is written as it
+// stands. Expected texts from the zone database.
+TEST(KV6DateFormattingRoutines, ARecordsDateStandsInTheDisplayZoneWithItsName)
+{
+    DisplaySettingsScope scope;
+    constexpr int kTokyoZone = 69;
+    const auto utc = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+    const auto expected = [](const QDateTime& at, const QTimeZone& zone, const QString& name) {
+        return at.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + name;
+    };
+    struct Case {
+        const char* computerZone;
+        int mode;
+        const char* shownZone;  // the zone the display shows (UTC and a table row keep one offset)
+        QDateTime at;
+    } const cases[] = {
+        {"America/New_York", 0, "America/New_York", utc(2026, 12, 18, 3, 18)},   // 22:18 EST the day before
+        {"America/New_York", 0, "America/New_York", utc(2027, 7, 1, 14, 0)},     // summer
+        {"America/New_York", 0, "America/New_York", utc(2026, 11, 1, 5, 30)},    // 01:30 EDT
+        {"America/New_York", 0, "America/New_York", utc(2026, 11, 1, 6, 30)},    // 01:30 EST, an hour on
+        {"Europe/Berlin", 0, "Europe/Berlin", utc(2027, 12, 18, 3, 28)},
+        {"Europe/Berlin", 0, "Europe/Berlin", utc(2027, 3, 28, 1, 0)},           // the first of summer time
+        {"America/New_York", 1, "UTC", utc(2027, 3, 14, 2, 30)},                 // skipped in New York
+        {"Europe/Berlin", 1, "UTC", utc(2027, 12, 18, 3, 28)},
+        {"America/New_York", 2, "Asia/Tokyo", utc(2027, 3, 14, 7, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.computerZone) + " mode " + std::to_string(c.mode) + " " +
+                     c.at.toString(Qt::ISODate).toStdString());
+        test::ScopedTimeZone zone(c.computerZone);
+        DisplaySettingsScope::SetDisplayZone(c.mode, kTokyoZone);
+        const QTimeZone shown(c.shownZone);
+        const QString name = c.mode == 1 ? QStringLiteral("UTC")
+                             : c.mode == 2 ? QStringLiteral("JST")
+                                           : shown.abbreviation(c.at);
+        EXPECT_EQ(UTCToDisplayStampZoneText(QDateTimeToDateTime(c.at)), expected(c.at, shown, name));
+    }
+}
+
 // A trip is recorded in the zone its logger was started in where the logger keeps it: an Orvo
 // started in Berlin and read in St. John's was recorded in Berlin. A Jov or Pavo keeps no zone,
 // nor does an Orvo whose start zone was never written: the zone it was read in is only that.

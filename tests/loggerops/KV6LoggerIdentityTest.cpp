@@ -8,6 +8,7 @@
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "foundation/EventLogFile.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/ScopedTimeZone.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/SimLogger.h"
@@ -15,6 +16,7 @@
 #include "support/QStringPrinter.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,7 @@ TEST(LoggerIdentity, ASettingOfTheComputersClockBetweenTwoReadsLeavesTheLoggerTh
 // Jov put in the reader in its place keeps its memory; the logger itself, back, gets the adjustment.
 TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
 {
+    const test::ScopedTimeZone inNewYork("America/New_York");
     constexpr int kCOMNumber = 64;
     const auto jov = [](std::uint32_t serial) {
         sim::TSimLoggerSetup setup;
@@ -287,12 +290,18 @@ TEST(LoggerIdentity, TheRecalibrationAdjustmentWritesOnlyToTheOperationsLogger)
         CheckForRecalibrationAdjustmentOnSummaryRead(QStringLiteral("test"), facade, *target.Identity());
         EXPECT_EQ(facade.LastResultCode(), 0) << facade.LastResultText().toStdString();
         EXPECT_GT(writes(0), 0u) << "the logger itself is adjusted";
-        // The change is in the event log, naming the logger.
+        // The change is in the event log, naming the logger, its date beside the log's local times
+        // in New York's time with the zone in force at it.
         const QStringList lines = adjustedLines();
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        const QDateTime expiry = DateTimeToQDateTime(facade.GetProgrammedRecalExpiryUTCDate(), Qt::UTC);
+        EXPECT_EQ(expiry.date(), QDate(2021, 1, 30));
+        const QTimeZone newYork("America/New_York");
+        const QString expiryText = expiry.toTimeZone(newYork).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+                                   newYork.abbreviation(expiry);
         EXPECT_TRUE(lines[0].contains("Logger recalibration expiry programmed: " + facade.GetSerialNumberText() +
-                                      ";Expiry,2021-01-30 "))
-            << lines[0].toStdString();
+                                      ";Expiry," + expiryText + ';'))
+            << lines[0].toStdString() << " / " << expiryText.toStdString();
     }
     SetProgramEventLog(nullptr);
     CloseEventLogFile(eventLog);

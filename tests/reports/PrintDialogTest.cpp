@@ -6,6 +6,10 @@
 #include "datawindow/KVWMainFormServices.h"
 #include "reports/KV6ReportOptions.h"
 #include "controls/FileChooser.h"
+#include "foundation/DateTimeValue.h"
+#include "foundation/EventLogFile.h"
+#include "foundation/KVWEventLog.h"
+#include "foundation/ScopedTimeZone.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -82,6 +86,13 @@ struct DialogFixture
 
 TEST(PrintDialog, SavesTheChosenPagesAsPdf)
 {
+    const test::ScopedTimeZone inBerlin("Europe/Berlin");
+    QTemporaryDir logFolder;
+    std::unique_ptr<TEventLogFile> log = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
+    SetProgramEventLog(log.get());
+    struct LogInUse {
+        ~LogInUse() { SetProgramEventLog(nullptr); }
+    } logInUse;
     DialogFixture f;
     f.answer = f.folder.path() + QStringLiteral("/Trip 7 report.pdf");
     int previewPages = 0;
@@ -105,6 +116,17 @@ TEST(PrintDialog, SavesTheChosenPagesAsPdf)
     EXPECT_EQ(QFileInfo(f.chosen.first()).fileName(), QStringLiteral("Trip 7.pdf")); // from the data file's name
     EXPECT_EQ(PdfPageCount(f.answer), 2);
     EXPECT_TRUE(PdfText(f.answer, 1).contains(QStringLiteral("Page 2")));
+    // The event log's line gives the trip's span as the report does, in UTC, and names the zone
+    // beside the line's own local time.
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QDateTime first = DateTimeToQDateTime(test::kTripStart, Qt::UTC);
+    const QDateTime last = first.addSecs(60 * (f.window.dataSet.SamplesLogged - 1));
+    const QString pattern = QStringLiteral("dddd, d MMMM yyyy HH:mm:ss 'UTC'");
+    const QString span = QStringLiteral(";From,") + british.toString(first, pattern) + QStringLiteral(";Until,") +
+                         british.toString(last, pattern) + u';';
+    const QString line = log->GetLine(log->GetTotalLines());
+    EXPECT_TRUE(line.contains(QStringLiteral("PDF report saved to file: ") + f.answer)) << line.toStdString();
+    EXPECT_TRUE(line.contains(span)) << line.toStdString() << " / " << span.toStdString();
 }
 
 TEST(PrintDialog, CancelWritesNothingButKeepsThePageChoice)

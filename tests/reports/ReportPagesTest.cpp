@@ -1,3 +1,4 @@
+#include "foundation/DateTimeValue.h"
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"
@@ -10,8 +11,10 @@
 #include "support/QStringPrinter.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,76 @@ TEST(ReportSummaryPage, ExceededLimitGivesTheTimeOfTheFirstSampleBeyondIt)
     // The trip starts at 5 °C rising: the first sample above 7 °C is the 15th, 08:14.
     EXPECT_EQ(Row(t, QStringLiteral("Upper Temperature Limit"), 4),
               QStringLiteral("Upper Temperature Limit|7.00 °C|(exceeded)|Friday, 1 March 2024 08:14:00"));
+}
+
+// Each whole second from `from` to `to` (and one more, for a time rounded up), UTC.
+std::vector<QDateTime> SecondsBetween(const QDateTime& from, const QDateTime& to)
+{
+    std::vector<QDateTime> seconds;
+    for (QDateTime s = from.addMSecs(-from.time().msec()); s <= to.addSecs(1); s = s.addSecs(1))
+        seconds.push_back(s);
+    return seconds;
+}
+
+// The time a report is printed stands where its other times stand: in UTC or a zone of the table as
+// its zone row says; in local time at the offset in force now, naming its zone where the trip's label
+// names another. A header's print time, date and time stand there too, always named. Computers in
+// zones other than the machine's; expected texts from the zone database.
+TEST(ReportSummaryPage, ThePrintTimeStandsInTheZoneTheReportNames)
+{
+    constexpr int kTokyoZone = 69;
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    struct Case {
+        const char* computerZone;
+        int mode;
+        const char* shownZone;
+        QDate tripDay;
+    } const cases[] = {
+        {"Europe/Berlin", 1, "UTC", QDate(2024, 3, 1)},
+        {"America/New_York", 1, "UTC", QDate(2024, 3, 1)},
+        {"Europe/Berlin", 2, "Asia/Tokyo", QDate(2024, 3, 1)},
+        {"America/New_York", 0, "America/New_York", QDate(2024, 7, 1)},
+        {"America/New_York", 0, "America/New_York", QDate(2024, 1, 10)},
+        {"Europe/Berlin", 0, "Europe/Berlin", QDate(2024, 7, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.computerZone) + " mode " + std::to_string(c.mode) + " trip " +
+                     c.tripDay.toString(Qt::ISODate).toStdString());
+        const test::ScopedTimeZone timeZone(c.computerZone);
+        ReportSettingsScope scope;
+        ProgramFolderOptions().DisplayTimeZoneMode = c.mode;
+        ProgramFolderOptions().DisplayTimeZoneIndex = kTokyoZone;
+        OnlySection(scope.Printing(), true, false, false);
+        scope.Printing().HeaderLeft = QStringLiteral("%PrintDateTime%");
+        scope.Printing().HeaderCenter = QStringLiteral("%Date% %Time%");
+        scope.Printing().HeaderRight = QStringLiteral("%DateTime%");
+        ReportTripWindow window;
+        const QDateTime tripStart(c.tripDay, QTime(8, 0), Qt::UTC);
+        window.dataSet.LDSDateOfFirstSample = QDateTimeToDateTime(tripStart);
+        window.dataSet.LDSDateOfLastSample = window.dataSet.SampleTime(window.dataSet.SamplesLogged);
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const QStringList t = Report(window);
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+
+        const QTimeZone shown(c.shownZone);
+        QStringList printed, headers;
+        for (const QDateTime& second : SecondsBetween(before, after)) {
+            const QDateTime there = second.toTimeZone(shown);
+            const QString zone = c.mode == 1 ? QStringLiteral("UTC")
+                                 : c.mode == 2 ? QStringLiteral("JST")
+                                               : shown.abbreviation(second);
+            // Local time's label names the trip's zone (its four hours keep one offset).
+            const bool labelled = c.mode != 0 || zone == shown.abbreviation(tripStart);
+            printed << QStringLiteral("Date Printed|") + british.toString(there, QStringLiteral("dddd, d MMMM yyyy HH:mm:ss")) +
+                           (labelled ? QString() : u' ' + zone);
+            headers << british.toString(there, QStringLiteral("dd/MM/yyyy HH:mm:ss ")) + zone;
+        }
+        EXPECT_TRUE(printed.contains(Row(t, QStringLiteral("Date Printed"), 2)))
+            << Row(t, QStringLiteral("Date Printed"), 2).toStdString() << " / " << printed.join(u' ').toStdString();
+        const QStringList first = ReportState().Stream.PageTexts(0);
+        const auto inHeaders = std::count_if(first.begin(), first.end(), [&](const QString& text) { return headers.contains(text); });
+        EXPECT_EQ(inHeaders, 3) << first.mid(0, 6).join(u'|').toStdString() << " / " << headers.join(u' ').toStdString();
+    }
 }
 
 TEST(ReportSummaryPage, PavoUnitsUnlikeTheDisplayGetNotes)

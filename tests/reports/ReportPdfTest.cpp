@@ -3,6 +3,7 @@
 #include "reports/KV6ReportWriter.h"
 
 #include "ReportTestSupport.h"
+#include "foundation/ScopedTimeZone.h"
 #include "foundation/TerminationRequest.h"
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
@@ -101,6 +102,29 @@ TEST(ReportPdf, DataWindowReportPassesTheIndependentReaders)
     EXPECT_TRUE(fonts.contains(QStringLiteral("Tahoma"))) << fonts.toStdString();
     for (const QString& line : fonts.split(u'\n').filter(QStringLiteral("Tahoma")))
         EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << "not embedded: " << line.toStdString();
+}
+
+// A report saved in Berlin with the display in UTC: the zone row says UTC, and the time it was
+// printed stands in UTC as every other time of it does.
+TEST(ReportPdf, AReportInUTCIsPrintedAtAUTCTime)
+{
+    const test::ScopedTimeZone inBerlin("Europe/Berlin");
+    ReportSettingsScope scope;
+    ReportTripWindow window;
+    const QString file = ArtefactPath(QStringLiteral("trip-report-utc-in-berlin.pdf"));
+    QFile::remove(file);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(RenderDataWindowReportToPDFFile(window, file)) << ReportState().LastErrorText.toStdString();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const QStringList lines = PdfText(file, 1, true).split(u'\n');
+    EXPECT_EQ(lines.filter(QStringLiteral("Date Timezone Format")).value(0).simplified(),
+              QStringLiteral("Date Timezone Format UTC UTC time"));
+    const QString printed = lines.filter(QStringLiteral("Date Printed")).value(0).simplified();
+    QStringList expected;
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    for (QDateTime s = before.addMSecs(-before.time().msec()); s <= after.addSecs(1); s = s.addSecs(1))
+        expected << QStringLiteral("Date Printed ") + british.toString(s, QStringLiteral("dddd, d MMMM yyyy HH:mm:ss"));
+    EXPECT_TRUE(expected.contains(printed)) << printed.toStdString() << " / " << expected.join(u'|').toStdString();
 }
 
 TEST(ReportPdf, GraphShowsTracesLimitsAndMarkersWhereTheDataSay)

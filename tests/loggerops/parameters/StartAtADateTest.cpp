@@ -338,6 +338,12 @@ TEST_P(StartAtADate, StartsAtTheTypedTimeAcrossADaylightSavingChange)
                 EXPECT_TRUE(Shown.front().contains(QStringLiteral("    ") + shownStart + QStringLiteral(" (")))
                     << Shown.front().toStdString() << " / " << shownStart.toStdString();
             }
+            // The event log records the start as typed, beside its other local times, with its zone.
+            const QStringList programmed = EventLines(QStringLiteral("Logger programmed: ") + Facade().GetSerialNumberText());
+            const QString recorded = QStringLiteral(";Start At,") + season.start.toString(Qt::ISODate) + u' ' +
+                                     typed.toString(QStringLiteral("HH:mm:ss")) + u' ' + ZoneNameAt(zone, instant) + u';';
+            ASSERT_FALSE(programmed.isEmpty()) << EventLines().join(u'\n').toStdString();
+            EXPECT_TRUE(programmed.back().contains(recorded)) << programmed.back().toStdString() << " / " << recorded.toStdString();
             // An Orvo is started by the write and counts down to its date; a Jov is left Ready, to
             // start by itself, and the dialog opened again shows the typed time.
             ASSERT_EQ(Line->Mode(0), jov ? 0 : 1) << Shown.join(u'|').toStdString();
