@@ -101,6 +101,21 @@ bool SensorsPresentOK(TAutoModeRun& run, const TNamedParameterSet& set, const QS
     return false;
 }
 
+// A start at a date already past, or too close for the write, is refused before the turn stops,
+// reads or re-uses the logger: the write itself would refuse it only after the re-use had erased
+// the logger's trip, leaving it re-used and not started.
+bool StartDateAheadOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name)
+{
+    if (!set.StartOnDateTimeEnable || !run.facade.StartTimeTooSoon(set.StartOnUTCDateTime))
+        return true;
+    run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded into logger %s: its start at "
+                                                       "%s is not in the future. Logger %s is left as it was.")),
+                              {name, LoggerText(run.facade), UTCToDisplayStampZoneText(set.StartOnUTCDateTime),
+                               LoggerText(run.facade)}));
+    run.Fail(AutoModeResult::NamedSetNotLoaded);
+    return false;
+}
+
 bool LimitsAreNumbersOK(TAutoModeRun& run, const TNamedParameterSet& set, const QString& name,
                         const QString& fileName)
 {
@@ -223,7 +238,8 @@ int LoggingModeWritten(const TKV6LoggerInterface& facade, const TNamedParameterS
 
 bool ParameterSetFitsOK(TAutoModeRun& run, TNamedParameterSet& set, const QString& name, const QString& fileName)
 {
-    if (!SensorsPresentOK(run, set, name) || !LimitsAreNumbersOK(run, set, name, fileName))
+    if (!StartDateAheadOK(run, set, name) || !SensorsPresentOK(run, set, name) ||
+        !LimitsAreNumbersOK(run, set, name, fileName))
         return false;
     HoldLimitsToRange(run, set);
     return AlarmingLimitsAcceptedOK(run, set, name) && ChannelStopsAcceptedOK(run, set, name);

@@ -638,6 +638,71 @@ TEST_F(AutoModeParameters, ASetNeedingASensorTheLoggerLacksIsRefusedBeforeTheLog
     }
 }
 
+// A set whose start date is already past is refused by name before the first change, as a set
+// the logger's sensors do not fit is: a logger still logging is not stopped, a stopped one keeps
+// its trip and is not re-used, and the date is told in the display zone with its name.
+TEST_F(AutoModeParameters, ASetWhoseStartDateIsPastIsRefusedBeforeTheLoggerChanges)
+{
+    struct TCase {
+        sim::TSimModel model;
+        const char* loggerName;
+        bool logging;
+    };
+    const TCase cases[] = {
+        {sim::TSimModel::Jov3a, "Jov3a", true},
+        {sim::TSimModel::Orvo, "Orvo", false},
+        {sim::TSimModel::Pavo, "Pavo", false},
+    };
+    std::uint32_t serial = 4100551;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.loggerName);
+        sim::TSimLoggerSetup setup = Logger(c.model, serial++, false);
+        setup.trip = sim::SimWaveTrip(60, false);
+        setup.trip.stopped = !c.logging;
+        StartLine({setup});
+        TNamedParameterSet set;
+        set.Colour = NPSColour::NotSpecified;
+        set.LoggingMode = 1;
+        set.StartOnDateTimeEnable = true;
+        const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        const QDateTime start(past.date(), QTime(past.time().hour(), 0), Qt::UTC);
+        set.StartOnUTCDateTime = QDateTimeToDateTime(start);
+        SaveSet(QStringLiteral("Past start"), set);
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+        a.StopLogger = true;
+        a.LoadParameters = true;
+        a.LoadDefaults = false;
+        a.NPSID = QStringLiteral("Past start");
+        script = {0};
+        Run();
+
+        const QString memo = MemoText();
+        const QString serialText = LoggerSerialNumberText(setup.serialNumber);
+        const QString refusal = QStringLiteral("Parameter set \"Past start\" not loaded into logger %1 %2: its start at ")
+                                    .arg(QLatin1String(c.loggerName), serialText);
+        const QStringList told = MemoLines(refusal);
+        ASSERT_EQ(told.size(), 1) << memo.toStdString();
+        // The date as the display zone gives it, from Qt's zone data rather than the program's.
+        const QString shown = start.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_TRUE(told[0].contains(shown + QLatin1Char(' '))) << told[0].toStdString() << " / " << shown.toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("is not in the future"))) << told[0].toStdString();
+        EXPECT_EQ(EventLines().filter(refusal).size(), 1) << EventLines().join(u'\n').toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Reusing logger."))) << memo.toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Stopping logger"))) << memo.toStdString();
+        EXPECT_TRUE(EventLines().filter(QStringLiteral("not in future")).isEmpty())
+            << EventLines().join(u'\n').toStdString();
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+        EXPECT_EQ(line->Mode(0), c.logging ? kLogging : kStopped) << "left as it was";
+        TKV6LoggerInterface reader;
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_GE(reader.GetSamplesLogged(), int(line->Recorded(0).temperatures.size())) << "its trip kept";
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        TearDown();
+    }
+}
+
 // After the write the windows show what the logger now holds, as a query afterwards reads it: the
 // work window and the main window's live logger window alike, in English and in German.
 TEST_F(AutoModeParameters, TheWindowsShowWhatTheLoggerHoldsAfterTheWrite)

@@ -388,6 +388,9 @@ public:
     // Where each family keeps the activations of the loggers it reads for the next run of the
     // program (KV6KeptActivations.h); empty: for this run only.
     void KeepActivationsIn(const QString& jovFile, const QString& orvoFile, const QString& pavoFile);
+    // Whether a start at `startUTC` is too close, or past, for a logger to be set to it now: a
+    // caller that would change a logger first asks before it changes anything.
+    bool StartTimeTooSoon(TDateTime startUTC) const;
 
 private:
     bool HasEngine() const;

@@ -68,7 +68,12 @@ void TKV6LoggerInterface::WriteStartDelay()
 
 bool TKV6LoggerInterface::StartTimeTooSoon() const
 {
-    return GetStartOnDateTimeEnable() && clock_->NowUTC() + kStartTimeLead > GetStartOnUTCDateTime();
+    return GetStartOnDateTimeEnable() && StartTimeTooSoon(GetStartOnUTCDateTime());
+}
+
+bool TKV6LoggerInterface::StartTimeTooSoon(TDateTime startUTC) const
+{
+    return clock_->NowUTC() + kStartTimeLead > startUTC;
 }
 
 void TKV6LoggerInterface::WriteStartDelayOrStartTime()
