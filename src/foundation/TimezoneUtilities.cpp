@@ -95,6 +95,7 @@ const std::array<TTimezoneEntry, kTimezoneCount> kTimezoneTable = {{
 namespace {
 
 constexpr int kZoneNameLimit = 32;
+constexpr double kSecondsPerMinute = 60.0;
 
 // Zones renamed in the time-zone database after the Windows name table was made.
 struct ZoneAlias {
@@ -324,11 +325,16 @@ QString TimezoneNameAbbreviation(const QString& name)
 // database's abbreviation for the moment instead.
 QString TimezoneAbbreviationAt(const QTimeZone& zone, const QDateTime& at, int shownOffsetMinutes)
 {
-    if (!zone.isValid() || !at.isValid() || zone.offsetFromUtc(at) != shownOffsetMinutes * 60)
+    if (!zone.isValid() || !at.isValid())
+        return SignedHHMMText(shownOffsetMinutes);
+    // A shown offset is whole minutes; local mean time keeps seconds (-03:30:52), and a time shown
+    // at it is still the zone's own.
+    const int seconds = zone.offsetFromUtc(at);
+    if (std::lround(seconds / kSecondsPerMinute) != shownOffsetMinutes)
         return SignedHHMMText(shownOffsetMinutes);
     const QString abbreviation = zone.abbreviation(at);
     const bool named = !abbreviation.isEmpty() && abbreviation.front().isLetter();
-    return named ? abbreviation : SignedHHMMText(shownOffsetMinutes);
+    return named ? abbreviation : SignedOffsetText(seconds);
 }
 
 QString LocalTimezoneAbbreviationAt(TDateTime utc, int shownOffsetMinutes)
@@ -380,6 +386,18 @@ QString SignedHHMMText(int minutes)
         .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
         .arg(magnitude / 60, 2, 10, QChar(u'0'))
         .arg(magnitude % 60, 2, 10, QChar(u'0'));
+}
+
+QString SignedOffsetText(int seconds)
+{
+    const long long magnitude = std::llabs(static_cast<long long>(seconds));
+    QString text = QStringLiteral("%1%2%3")
+                       .arg(seconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                       .arg(magnitude / 3600, 2, 10, QChar(u'0'))
+                       .arg(magnitude / 60 % 60, 2, 10, QChar(u'0'));
+    if (magnitude % 60 != 0)
+        text += QStringLiteral("%1").arg(magnitude % 60, 2, 10, QChar(u'0'));
+    return text;
 }
 
 QString CurrentUTCOffsetHHMMText()

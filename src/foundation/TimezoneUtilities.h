@@ -76,7 +76,8 @@ QString CurrentTimezoneName();
 QString TimezoneNameAbbreviation(const QString& name);
 // The zone database's abbreviation at an instant ("CET", "BST"), so a label never names another
 // zone; where the database has only a number ("+0545", "-12"), or its offset is not the one shown,
-// the shown offset itself ("+0545", "-1200").
+// the shown offset itself ("+0545", "-1200"). A shown offset that is the zone's rounded to the
+// minute stands for the zone's own, a number then to the second ("+054116").
 QString TimezoneAbbreviationAt(const QTimeZone& zone, const QDateTime& at, int shownOffsetMinutes);
 QString LocalTimezoneAbbreviationAt(TDateTime utc, int shownOffsetMinutes);  // the computer's zone
 QString CurrentTimezoneAbbreviation();  // the computer's zone now
@@ -89,6 +90,7 @@ QString UTCOffsetText(double days);
 QString UTCOffsetMinutesText(int minutes);
 QString CurrentUTCOffsetText();
 QString SignedHHMMText(int minutes);  // hours not wrapped
+QString SignedOffsetText(int seconds);  // "+hhmm", "-hhmmss" where the offset keeps seconds
 QString CurrentUTCOffsetHHMMText();
 QString TimeOffsetHHNNText(double days);
 

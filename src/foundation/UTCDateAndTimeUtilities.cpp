@@ -22,12 +22,24 @@ constexpr TDateTime kUnboundedAfter = std::numeric_limits<TDateTime>::max();
 std::mutex tableLock;
 std::shared_ptr<const TDaylightSavingTable> table;
 
+std::shared_ptr<const TDaylightSavingTable> SystemTable()
+{
+    return std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation(), QTimeZone::systemTimeZone());
+}
+
 std::shared_ptr<const TDaylightSavingTable> CurrentTable()
 {
     const std::lock_guard guard(tableLock);
     if (!table)
-        table = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
+        table = SystemTable();
     return table;
+}
+
+// Milliseconds from the base date: days before it count their time of day forward, so a plain
+// comparison of two such values would misorder the times of one day.
+qint64 MillisecondsSinceBase(TDateTime value)
+{
+    return std::llround(DateTimeDifference(value, 0.0) * kMillisecondsPerDay);
 }
 
 int TransitionDay(const TZoneTransitionRule& rule, const QDate& firstOfMonth)
@@ -86,7 +98,10 @@ TDateTime ZoneTransitionDate(const TZoneTransitionRule& rule, int year)
     return QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
 }
 
-TDaylightSavingTable::TDaylightSavingTable(TTimeZoneInformation zone) : zone_(std::move(zone)) {}
+TDaylightSavingTable::TDaylightSavingTable(TTimeZoneInformation zone, QTimeZone database)
+    : zone_(std::move(zone)), database_(std::move(database))
+{
+}
 
 TDateTime TDaylightSavingTable::DaylightStartLocal(int year) const
 {
@@ -112,6 +127,11 @@ TDaylightSavingRow TDaylightSavingTable::Row(int year) const
 
 bool TDaylightSavingTable::IsDaylightSavingAt(TDateTime utc) const
 {
+    if (database_.isValid()) {
+        const QDateTime at = DateTimeToQDateTime(utc, Qt::UTC);
+        if (at.isValid())
+            return database_.isDaylightTime(at);
+    }
     const QDate date = DateOf(utc);
     if (!date.isValid())
         return false;
@@ -129,14 +149,36 @@ bool TDaylightSavingTable::IsDaylightSavingAt(TDateTime utc) const
     return at >= start || at < end;
 }
 
-TDateTime TDaylightSavingTable::UTCToLocalDateTime(TDateTime utc) const
+int TDaylightSavingTable::RuleOffsetSecondsAt(TDateTime utc) const
 {
     const int minutes = IsDaylightSavingAt(utc) ? DaylightOffsetMinutes(zone_) : StandardOffsetMinutes(zone_);
-    return IncDateTime(utc, minutes / kMinutesPerDay);
+    return minutes * 60;
+}
+
+int TDaylightSavingTable::OffsetSecondsAt(TDateTime utc) const
+{
+    const QDateTime at = database_.isValid() ? DateTimeToQDateTime(utc, Qt::UTC) : QDateTime();
+    return at.isValid() ? database_.offsetFromUtc(at) : RuleOffsetSecondsAt(utc);
+}
+
+TDateTime TDaylightSavingTable::UTCToLocalDateTime(TDateTime utc) const
+{
+    return IncDateTime(utc, OffsetSecondsAt(utc) / kSecondsPerDay);
 }
 
 TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
 {
+    if (database_.isValid()) {
+        // The offsets a day either side hold across any one change: a time repeated when the offset
+        // falls is the first of the two, one skipped when it rises is read at the offset before.
+        const int before = OffsetSecondsAt(IncDateTime(local, -1.0));
+        const int after = OffsetSecondsAt(IncDateTime(local, 1.0));
+        const TDateTime atBefore = IncDateTime(local, -before / kSecondsPerDay);
+        if (OffsetSecondsAt(atBefore) == before)
+            return atBefore;
+        const TDateTime atAfter = IncDateTime(local, -after / kSecondsPerDay);
+        return OffsetSecondsAt(atAfter) == after ? atAfter : atBefore;
+    }
     const TDateTime daylight = IncDateTime(local, -DaylightOffsetMinutes(zone_) / kMinutesPerDay);
     if (IsDaylightSavingAt(daylight))
         return daylight;
@@ -146,6 +188,16 @@ TDateTime TDaylightSavingTable::LocalToUTCDateTime(TDateTime local) const
 TLocalOffsetSpan TDaylightSavingTable::OffsetSpanAt(TDateTime utc) const
 {
     TLocalOffsetSpan span{kUnboundedBefore, kUnboundedAfter};
+    const QDateTime instant = database_.isValid() ? DateTimeToQDateTime(utc, Qt::UTC) : QDateTime();
+    if (instant.isValid()) {
+        const QDateTime from = database_.previousTransition(instant.addMSecs(1)).atUtc;
+        const QDateTime until = database_.nextTransition(instant).atUtc;
+        if (from.isValid())
+            span.From = QDateTimeToDateTime(from.toUTC());
+        if (until.isValid())
+            span.Until = QDateTimeToDateTime(until.toUTC());
+        return span;
+    }
     const QDate date = DateOf(utc);
     if (!date.isValid())
         return span;
@@ -171,14 +223,14 @@ bool TLocalOffsetSpan::Holds(TDateTime utc) const
     if (unbounded || !DateOf(utc).isValid())
         return unbounded;
     // In whole milliseconds, as the changes are compared.
-    const qint64 at = DateTimeToTimeStamp(utc);
-    const bool after = From == kUnboundedBefore || DateTimeToTimeStamp(From) <= at;
-    return after && (Until == kUnboundedAfter || at < DateTimeToTimeStamp(Until));
+    const qint64 at = MillisecondsSinceBase(utc);
+    const bool after = From == kUnboundedBefore || MillisecondsSinceBase(From) <= at;
+    return after && (Until == kUnboundedAfter || at < MillisecondsSinceBase(Until));
 }
 
 void BuildDaylightSavingTable()
 {
-    auto built = std::make_shared<const TDaylightSavingTable>(SystemTimeZoneInformation());
+    auto built = SystemTable();
     const std::lock_guard guard(tableLock);
     table = std::move(built);
 }
@@ -213,13 +265,16 @@ TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc)
     return CurrentTable()->OffsetSpanAt(utc);
 }
 
+int LocalUTCOffsetSecondsAt(TDateTime utc)
+{
+    return CurrentTable()->OffsetSecondsAt(utc);
+}
+
 QString LocalTimezoneAndOffsetTextAt(TDateTime utc)
 {
-    // Days before the base date count their time of day forward: the offset is the span between them.
-    const auto minutes =
-        static_cast<int>(std::lround(DateTimeDifference(UTCToLocalDateTime(utc), utc) * kMinutesPerDay));
-    const QString name = LocalTimezoneAbbreviationAt(utc, minutes);
-    const QString offset = SignedHHMMText(minutes);
+    const int seconds = LocalUTCOffsetSecondsAt(utc);
+    const QString name = LocalTimezoneAbbreviationAt(utc, static_cast<int>(std::lround(seconds / 60.0)));
+    const QString offset = SignedOffsetText(seconds);
     return name == offset ? offset : name + QLatin1Char(' ') + offset;
 }
 

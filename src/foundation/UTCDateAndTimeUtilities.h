@@ -29,10 +29,12 @@ struct TLocalOffsetSpan {
     bool Holds(TDateTime utc) const;
 };
 
-// The daylight-saving rules of one zone report, applied to any year.
+// The offsets of one zone. With the zone database's entry for it every instant takes the offset
+// the database gives then (old dates their own, local mean time before the first change); without
+// one, the daylight-saving rules of the zone report apply to any year.
 class TDaylightSavingTable {
 public:
-    explicit TDaylightSavingTable(TTimeZoneInformation zone);
+    explicit TDaylightSavingTable(TTimeZoneInformation zone, QTimeZone database = {});
 
     TDateTime DaylightStartLocal(int year) const;
     TDateTime DaylightEndLocal(int year) const;
@@ -46,10 +48,15 @@ public:
     TDateTime LocalToUTCDateTime(TDateTime local) const;
     // The instants around `utc` that keep the offset in force at it.
     TLocalOffsetSpan OffsetSpanAt(TDateTime utc) const;
+    // The offset in force at an instant, in seconds east of UTC (local mean time keeps seconds).
+    int OffsetSecondsAt(TDateTime utc) const;
     const TTimeZoneInformation& Zone() const { return zone_; }
 
 private:
+    int RuleOffsetSecondsAt(TDateTime utc) const;
+
     TTimeZoneInformation zone_;
+    QTimeZone database_;
 };
 
 // Takes the rules of the computer's zone as they are now; later zone changes are not seen by
@@ -61,8 +68,9 @@ bool IsDaylightSavingAt(TDateTime utc);
 TDateTime UTCToLocalDateTime(TDateTime utc);
 TDateTime LocalToUTCDateTime(TDateTime local);
 TLocalOffsetSpan LocalOffsetSpanAt(TDateTime utc);
-// The local zone at an instant as a label names it: its letters and offset ("CEST +0200"), or the
-// offset alone where the zone has no letters for it.
+int LocalUTCOffsetSecondsAt(TDateTime utc);
+// The local zone at an instant as a label names it: its letters and offset ("CEST +0200", "NST
+// -033052"), or the offset alone where the zone has no letters for it.
 QString LocalTimezoneAndOffsetTextAt(TDateTime utc);
 
 }  // namespace kvw

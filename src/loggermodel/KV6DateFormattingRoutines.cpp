@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kvw {
 
@@ -150,7 +151,7 @@ TDateTime UTCToDisplayTime(TDateTime utc)
         return IncDateTime(utc, TimezoneOffsetDays(DisplayZoneSetting()));
     default:
         // A date shown on its own is read at the offset in force at that date, not today's.
-        return IsValidDate(utc) ? UTCToLocalDateTime(utc) : IncDateTime(utc, CurrentUTCOffsetDays());
+        return IsInstant(utc) ? UTCToLocalDateTime(utc) : IncDateTime(utc, CurrentUTCOffsetDays());
     }
 }
 
@@ -174,21 +175,23 @@ namespace {
 // order: at most the two of a daylight-saving rule, however many changes the trip crosses.
 QStringList TripLocalZones(const TKV6LoggerDataSet& dataSet, QString (*zoneAt)(TDateTime))
 {
-    TDateTime from = 0, to = 0;
+    // Ordered by their distance from the base date: days before it count their time of day forward.
+    const auto earlier = [](TDateTime a, TDateTime b) { return DateTimeDifference(a, b) < 0; };
+    std::optional<TDateTime> from, to;
     const TDateTime shown[] = {dataSet.LDSDateStarted, dataSet.LDSDateOfFirstSample, dataSet.LDSDateOfLastSample,
                               dataSet.LDSDateTimeSamplesRead};
     for (const TDateTime t : shown) {
-        if (!IsValidDate(t))
+        if (!IsInstant(t))
             continue;
-        from = from == 0 ? t : std::min(from, t);
-        to = std::max(to, t);
+        from = from && earlier(*from, t) ? *from : t;
+        to = to && earlier(t, *to) ? *to : t;
     }
-    if (from == 0)
+    if (!from)
         from = to = NowUTC();
-    QStringList zones{zoneAt(from)};
-    for (TDateTime t = from; zones.size() < 2;) {
+    QStringList zones{zoneAt(*from)};
+    for (TDateTime t = *from; zones.size() < 2;) {
         t = LocalOffsetSpanAt(t).Until;
-        if (t > to)
+        if (earlier(*to, t))
             break;
         if (const QString zone = zoneAt(t); !zones.contains(zone))
             zones << zone;
@@ -457,7 +460,7 @@ QString UTCToDisplayStampZoneText(TDateTime utc)
 QString DisplayZoneIfOtherText(const TKV6LoggerDataSet& dataSet, TDateTime utc)
 {
     // UTC and a zone of the table have one offset all year: only local time changes with the date.
-    if (DisplayModeSetting() != kLocalTime || !IsValidDate(utc))
+    if (DisplayModeSetting() != kLocalTime || !IsInstant(utc))
         return {};
     const auto offsetMinutes =
         static_cast<int>(Round(DateTimeDifference(UTCToLocalDateTime(utc), utc) * kMinutesPerDay));
@@ -483,7 +486,7 @@ namespace {
 // A local wall-clock time (a file's dates) stands for the instant of the offset in force at it.
 TDateTime LocalToUTC(TDateTime local)
 {
-    return IsValidDate(local) ? LocalToUTCDateTime(local) : IncDateTime(local, -CurrentUTCOffsetDays());
+    return IsInstant(local) ? LocalToUTCDateTime(local) : IncDateTime(local, -CurrentUTCOffsetDays());
 }
 } // namespace
 

@@ -228,13 +228,13 @@ void TReportGraphPlotter::DrawDateLabels(const std::vector<TTimeAxisDate>& dates
 {
     report_.SelectFont(TReportFont::LargerAxisValues);
     std::vector<QString> texts;
-    std::vector<TAxisLabelWish> wishes;
+    std::vector<double> widths;
     for (const TTimeAxisDate& date : dates) {
         texts.push_back(DateLabelText(date));
-        wishes.push_back({date.X, Writer().TextWidth(texts.back())});
+        widths.push_back(Writer().TextWidth(texts.back()));
     }
     const std::vector<std::optional<double>> centres =
-        PlaceAxisLabels(wishes, kLabelGap, g_.Box.left() + 1, g_.Box.right() - 1);
+        TimeAxisDateCentres(dates, widths, kLabelGap, g_.PlotLeft, g_.Box.right() - 1);
     const double top = g_.PlotBottom + 0.6 + LineHeightOf(TReportFont::AxisValues);
     for (std::size_t i = 0; i < dates.size(); ++i)
         if (centres[i])

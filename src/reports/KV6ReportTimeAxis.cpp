@@ -71,6 +71,16 @@ std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines
     return dates;
 }
 
+std::vector<std::optional<double>> TimeAxisDateCentres(const std::vector<TTimeAxisDate>& dates,
+                                                       const std::vector<double>& widths, double gap,
+                                                       double plotLeft, double rightLimit)
+{
+    std::vector<TAxisLabelWish> wishes;
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        wishes.push_back({std::max(dates[i].X, plotLeft + widths[i] / 2), widths[i]});
+    return PlaceAxisLabels(wishes, gap, plotLeft, rightLimit);
+}
+
 std::vector<TTimeAxisLabel> TimeAxisLabels(const std::vector<TTimeAxisLine>& lines,
                                            const std::function<QString(const TTimeAxisLine&, bool)>& text,
                                            const std::function<double(const QString&)>& width, double gap)

@@ -65,6 +65,13 @@ struct TTimeAxisDate
 std::vector<TTimeAxisDate> TimeAxisDates(const std::vector<TTimeAxisLine>& lines, const TTimeAxisRange& range,
                                          const TTimeAxisZones& zones);
 
+// Where each date of the row stands (its centre; nullopt for one left out), `widths` measured and
+// `gap` apart: never left of the plot, where the value labels stand, nor right of `rightLimit`. A
+// date named at the plot's left edge starts there.
+std::vector<std::optional<double>> TimeAxisDateCentres(const std::vector<TTimeAxisDate>& dates,
+                                                       const std::vector<double>& widths, double gap,
+                                                       double plotLeft, double rightLimit);
+
 struct TTimeAxisLabel
 {
     QString Text;

@@ -91,6 +91,9 @@ TEST(TimezoneOffsets, WritesSignedOffsetTexts)
         {SignedHHMMText(-210), "-0330"},
         {SignedHHMMText(0), "+0000"},
         {SignedHHMMText(1500), "+2500"},
+        {SignedOffsetText(-12652), "-033052"},  // local mean time keeps its seconds
+        {SignedOffsetText(20700), "+0545"},
+        {SignedOffsetText(-30), "-000030"},
         {TimeOffsetHHNNText(-5.0 / 24), "-0500"},
         {TimeOffsetHHNNText(9.5 / 24), "+0930"},
     };
@@ -431,6 +434,56 @@ TEST(DaylightSaving, AgreesWithTheZoneDatabase)
                 ASSERT_NEAR(UTCToLocalDateTime(utc), expected, 1e-9) << c.zone << " " << instant.toString(Qt::ISODate).toStdString();
             }
         }
+    }
+}
+
+// An instant of any year is shown at the offset the zone database gives then, to the second: local
+// mean time before a zone's first change, no daylight saving a zone did not keep yet, and a local
+// time read back is that instant. Expected values from Python's zoneinfo over the same database.
+TEST(DaylightSaving, OldInstantsTakeTheZoneDatabasesOffsetThen)
+{
+    struct Case {
+        const char* zone;
+        QDateTime utc;
+        const char* local;
+        const char* label;
+    } const cases[] = {
+        {"Asia/Kathmandu", QDateTime(QDate(1960, 6, 1), QTime(0, 0, 30), Qt::UTC), "1960-06-01 05:30:30", "+0530"},
+        {"Asia/Kathmandu", QDateTime(QDate(1986, 1, 1), QTime(0, 0), Qt::UTC), "1986-01-01 05:45:00", "+0545"},
+        {"Asia/Kathmandu", QDateTime(QDate(1899, 6, 1), QTime(0, 0, 30), Qt::UTC), "1899-06-01 05:41:46",
+         "LMT +054116"},
+        {"Pacific/Chatham", QDateTime(QDate(1905, 6, 1), QTime(0, 0, 30), Qt::UTC), "1905-06-01 12:15:30", "+1215"},
+        {"Pacific/Chatham", QDateTime(QDate(1905, 1, 1), QTime(0, 0, 30), Qt::UTC), "1905-01-01 12:15:30", "+1215"},
+        {"Pacific/Chatham", QDateTime(QDate(1899, 6, 1), QTime(0, 0, 30), Qt::UTC), "1899-06-01 12:15:30", "+1215"},
+        {"America/St_Johns", QDateTime(QDate(1905, 6, 1), QTime(0, 0, 30), Qt::UTC), "1905-05-31 20:29:38",
+         "NST -033052"},
+        {"America/St_Johns", QDateTime(QDate(1899, 6, 1), QTime(0, 0, 30), Qt::UTC), "1899-05-31 20:29:38",
+         "NST -033052"},
+        {"America/St_Johns", QDateTime(QDate(1884, 1, 1), QTime(0, 0), Qt::UTC), "1883-12-31 20:29:08",
+         "LMT -033052"},
+        // The change of 1935 takes 52 seconds off the offset.
+        {"America/St_Johns", QDateTime(QDate(1935, 3, 30), QTime(3, 30, 51), Qt::UTC), "1935-03-29 23:59:59",
+         "NST -033052"},
+        {"America/St_Johns", QDateTime(QDate(1935, 3, 30), QTime(3, 30, 52), Qt::UTC), "1935-03-30 00:00:52",
+         "NST -0330"},
+        {"America/New_York", QDateTime(QDate(1960, 6, 1), QTime(0, 0, 30), Qt::UTC), "1960-05-31 20:00:30",
+         "EDT -0400"},
+        {"America/New_York", QDateTime(QDate(1899, 6, 1), QTime(0, 0, 30), Qt::UTC), "1899-05-31 19:00:30",
+         "EST -0500"},
+        {"Etc/GMT+12", QDateTime(QDate(1960, 6, 1), QTime(0, 0, 30), Qt::UTC), "1960-05-31 12:00:30", "-1200"},
+        {"UTC", QDateTime(QDate(1960, 6, 1), QTime(0, 0, 30), Qt::UTC), "1960-06-01 00:00:30", "UTC +0000"},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.zone) + " " + c.utc.toString(Qt::ISODate).toStdString();
+        const ScopedTimeZone zone(c.zone);
+        const TDateTime utc = QDateTimeToDateTime(c.utc);
+        const TDateTime local = UTCToLocalDateTime(utc);
+        EXPECT_EQ(DateTimeToQDateTime(local, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                  QString::fromLatin1(c.local))
+            << where;
+        EXPECT_EQ(LocalTimezoneAndOffsetTextAt(utc), QString::fromLatin1(c.label)) << where;
+        EXPECT_EQ(DateTimeToQDateTime(LocalToUTCDateTime(local), Qt::UTC), c.utc) << where;
+        EXPECT_TRUE(LocalOffsetSpanAt(utc).Holds(utc)) << where;
     }
 }
 

@@ -349,6 +349,40 @@ TEST(KV6DateFormattingRoutines, TheLabelNamesEachZoneTheTripsTimesStandIn)
     }
 }
 
+// A trip an edit moved to an old date, before the base date too, stands at the offset the zone
+// database gives then, to the second, and is labelled so, as is a date of it shown on its own; the
+// offset the zone keeps today plays no part. Expected values from Python's zoneinfo.
+TEST(KV6DateFormattingRoutines, AnOldTripStandsAtTheOffsetOfItsDay)
+{
+    DisplaySettingsScope scope;
+    DisplaySettingsScope::SetDisplayZone(0, 0);
+    struct Case {
+        const char* zone;
+        QDate day;
+        double readOffsetHours;
+        const char* shown;  // the first sample, 00:00:30 UTC
+        const char* description;
+    } const cases[] = {
+        {"Asia/Kathmandu", QDate(1899, 6, 1), 5.75, "01/06/1899 05:41:46 LMT", "local time (LMT +054116)"},
+        {"Asia/Kathmandu", QDate(1960, 6, 1), 5.75, "01/06/1960 05:30:30 +0530", "local time (+0530)"},
+        {"America/St_Johns", QDate(1899, 6, 1), -3.5, "31/05/1899 20:29:38 NST", "local time (NST -033052)"},
+        {"Pacific/Chatham", QDate(1899, 6, 1), 12.75, "01/06/1899 12:15:30 +1215", "local time (+1215)"},
+        {"Pacific/Chatham", QDate(1905, 6, 1), 12.75, "01/06/1905 12:15:30 +1215", "local time (+1215)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day.toString(Qt::ISODate).toStdString());
+        const test::ScopedTimeZone scoped(c.zone);
+        const QDateTime first(c.day, QTime(0, 0, 30), Qt::UTC);
+        TKV6LoggerDataSet d = DataSetWithOffset(c.readOffsetHours * kHour);
+        d.LDSDateStarted = d.LDSDateOfFirstSample = QDateTimeToDateTime(first);
+        d.LDSDateOfLastSample = d.LDSDateTimeSamplesRead = QDateTimeToDateTime(first.addSecs(2 * 3600));
+        const QString shown = QString::fromLatin1(c.shown);
+        EXPECT_EQ(DataSetShortDateLongTimeZoneText(d, d.LDSDateOfFirstSample), shown);
+        EXPECT_EQ(UTCToDisplayShortDateLongTimeText(d.LDSDateOfFirstSample), shown.section(u' ', 0, 1));
+        EXPECT_EQ(DataSetDisplayTimeZoneDescription(d), QString::fromLatin1(c.description));
+    }
+}
+
 TEST(KV6DateFormattingRoutines, DisplayModesMoveRealOffsetsIntoTheChosenZone)
 {
     test::ScopedTimeZone zone("Europe/London");

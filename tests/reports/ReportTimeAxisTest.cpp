@@ -1,5 +1,5 @@
 // The printed graph's time axis names every day it shows, once, in zones whose midnight falls just
-// after the axis starts, without one date running into the next.
+// after the axis starts, without one date running into the next or standing left of the plot.
 
 #include "reports/KV6ReportTimeAxis.h"
 
@@ -75,10 +75,8 @@ TEST(ReportTimeAxis, EveryDayTheAxisShowsIsNamedOnceAndNoDateRunsIntoAnother)
 
         const std::vector<TTimeAxisLine> lines = TimeAxisLines(range, zones);
         const std::vector<TTimeAxisDate> dates = TimeAxisDates(lines, range, zones);
-        std::vector<TAxisLabelWish> wishes;
-        for (const TTimeAxisDate& date : dates)
-            wishes.push_back({date.X, kDateWidth});
-        const std::vector<std::optional<double>> centres = PlaceAxisLabels(wishes, kGap, 5, 215);
+        const std::vector<std::optional<double>> centres =
+            TimeAxisDateCentres(dates, std::vector<double>(dates.size(), kDateWidth), kGap, range.PlotLeft, 215);
 
         // The days the trip's minutes fall on in the display zone.
         std::set<QDate> expected;
@@ -91,7 +89,8 @@ TEST(ReportTimeAxis, EveryDayTheAxisShowsIsNamedOnceAndNoDateRunsIntoAnother)
             named.push_back(kBaseDate.addDays(dates[i].Day));
             const double left = *centres[i] - kDateWidth / 2;
             EXPECT_GE(left, lastRight + kGap - 1e-9);
-            EXPECT_GE(left, 5 - 1e-9);
+            // Not left of the plot, under the value labels, even for a first day without a line.
+            EXPECT_GE(left, range.PlotLeft - 1e-9);
             // A later day's date never moves left of its day's first line.
             if (i > 0) {
                 EXPECT_GE(*centres[i], dates[i].X - 1e-9);

@@ -363,6 +363,54 @@ TEST_F(ZoneChangeTimes, AFileDatedIn1899NamesTheOffsetOfThatDay)
         << label.toStdString() << "\n" << printed.toStdString();
 }
 
+// Trips an edit moved to old dates: each is exported at the offset the zone database gives then,
+// to the second, and its zone named so; the offset the computer keeps today plays no part.
+// Expected values from Python's zoneinfo over the same database.
+TEST_F(ZoneChangeTimes, AnOldTripIsShownAtTheOffsetOfItsDay)
+{
+    struct Case
+    {
+        const char* zone;
+        const char* name;
+        QDateTime first;
+        double readOffsetHours;
+        const char* started;  // time and short date of the first sample
+        const char* stopped;  // and of the last, two hours on
+        const char* label;
+        const char* heading;  // the zone as the printed report's heading names it
+    } const cases[] = {
+        {"Asia/Kathmandu", "kathmandu", QDateTime(QDate(1960, 6, 1), QTime(0, 0, 30), Qt::UTC), 5.75,
+         "05:30:30 01/06/1960", "07:30:30 01/06/1960", "+0530", "+0530"},
+        {"Pacific/Chatham", "chatham", QDateTime(QDate(1905, 6, 1), QTime(0, 0, 30), Qt::UTC), 12.75,
+         "12:15:30 01/06/1905", "14:15:30 01/06/1905", "+1215", "+1215"},
+        {"America/St_Johns", "stjohns", QDateTime(QDate(1905, 6, 1), QTime(0, 0, 30), Qt::UTC), -3.5,
+         "20:29:38 31/05/1905", "22:29:38 31/05/1905", "NST -033052", "NST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const test::ScopedTimeZone scoped(c.zone);
+        const QString name = QString::fromLatin1(c.name);
+        TKV6LoggerDataSet d = test::TemperatureTrip(Days(c.first), 1.0 / 24, std::vector<double>(3, 4.5));
+        d.LoggerDescription = QStringLiteral("Orvo T");
+        d.FormattedSerialNumber = QStringLiteral("OV-000093");
+        d.LoggerClass = 4;
+        d.TimeZoneOffsetSamplesRead = c.readOffsetHours / 24;
+        const QString file = test::SaveTrip(d, Home.filePath(name + QStringLiteral(".kvx")));
+        const QString label = QStringLiteral("local time (%1)").arg(QString::fromLatin1(c.label));
+        TKV6MDIChildDataForm& window = OpenTrip(file);
+        const QStringList lines = ExportLines(name);
+        EXPECT_EQ(LineOf(lines, QStringLiteral("Started")), QStringLiteral("Started : ") + QString::fromLatin1(c.started));
+        EXPECT_EQ(LineOf(lines, QStringLiteral("Stopped")), QStringLiteral("Stopped : ") + QString::fromLatin1(c.stopped));
+        EXPECT_EQ(LineOf(lines, QStringLiteral("Start/Stop in")), QStringLiteral("Start/Stop in : ") + label);
+        window.DiscardChild();
+
+        const QString printed =
+            test::PdfText(test::CommandLinePdf(QStringLiteral(KVW_PROGRAM_PATH), file)).simplified();
+        const QString heading = QStringLiteral("Date Timezone Format %1 %2").arg(QString::fromLatin1(c.heading), label);
+        EXPECT_TRUE(printed.contains(heading)) << heading.toStdString() << "\n" << printed.toStdString();
+    }
+}
+
 // The dates under the printed graph, in the order they stand in the row below the time labels.
 QStringList DateRow(const QString& layoutText)
 {
