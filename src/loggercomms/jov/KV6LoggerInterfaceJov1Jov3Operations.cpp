@@ -395,8 +395,9 @@ bool TKV6Jov1Jov3LoggerInterface::TripHeaderUnchanged(bool logging)
     std::vector<std::uint8_t> now;
     if (!ReadTripHeader(now))
         return false;
-    // A full memory that loops has its oldest samples overwritten as the logger logs on.
-    const bool looping = logging && GetFull() && GetLoopOverwrite();
+    // A memory that loops has its oldest samples overwritten once it is full, which it may become
+    // during the read.
+    const bool looping = logging && GetLoopOverwrite();
     if (!HeaderContinues(now, logging, looping))
         return false;
     if (!logging)

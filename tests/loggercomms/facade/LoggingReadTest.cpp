@@ -20,7 +20,7 @@ struct LoggingCase {
     int periodSeconds;
     int samples;        // logged before the first read: enough for the read to span several periods
     double tolerance;   // Jov values pass through the program's own sensor curves
-    bool loop = false;  // logs on over its oldest samples: `samples` past its capacity
+    bool loop = false;  // logs on over its oldest samples: `samples` past its capacity when first read
 };
 
 // The shortest period each family takes, and a minute; a memory that loops over its oldest samples.
@@ -34,6 +34,7 @@ const LoggingCase kLoggingCases[] = {
     {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, false, 60, 2500, 1e-9},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 60, 4000, 1e-9},
     {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, 50, 0.01, true},
+    {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, -3, 0.01, true},  // full during the read
     {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, 50, 0.01, true},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, 50, 1e-9, true},
 };
