@@ -158,6 +158,7 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
 {
     constexpr std::int64_t kLastSwap = 80;
     constexpr double kCounterStepSeconds = 3;  // a Jov counts in 2-second units
+    const QString kCompleted = QStringLiteral("Completed.  REMOVE LOGGER.");
     AutoModeSettings& a = GlobalSettings().AutoMode;
     std::int64_t cutAfter = 0;
     for (std::int64_t n = 1; n <= kLastSwap && cutAfter == 0; ++n) {
@@ -169,12 +170,14 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
         a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
         a.StartLogger = false;
         bool armed = false;
-        const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
+        const auto arm = [&] {
             if (!armed && MemoText().endsWith(QStringLiteral("Reusing logger.")) && line->Presented() == 0) {
                 armed = true;
                 line->ArmExchangeFaults({.swapAfter = n}, 1);
             }
-        });
+        };
+        const QMetaObject::Connection watch =
+            QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, arm);
         RunOnce(0);
         QObject::disconnect(watch);
         line->ArmExchangeFaults({});
@@ -186,6 +189,7 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
     }
     ASSERT_GT(cutAfter, 0) << "no swap left the logger without its delay";
     const std::string cut = LastRunMemo().toStdString();
+    EXPECT_NE(cut.find("could not be set: it is not ready for use"), std::string::npos) << cut;
 
     // Put back and started.
     a.ReadLogger = a.SaveKVFile = a.ReuseLogger = false;
@@ -197,7 +201,7 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
     };
     RunOnce(0);
     onPoll = {};
-    ASSERT_TRUE(LastRunMemo().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << LastRunMemo().toStdString();
+    ASSERT_TRUE(LastRunMemo().contains(kCompleted)) << LastRunMemo().toStdString();
     sim::TJovSimFirmware::TStart took;
     line->WithJov(0, [&took](sim::TJovSimFirmware& f) { took = f.LastStart(); });
     ASSERT_GE(took.atMs, 0);
@@ -217,7 +221,7 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
     a.StartLogger = false;
     a.StopLogger = a.ReadLogger = a.SaveKVFile = true;
     RunOnce(0);
-    ASSERT_TRUE(LastRunMemo().contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << LastRunMemo().toStdString();
+    ASSERT_TRUE(LastRunMemo().contains(kCompleted)) << LastRunMemo().toStdString();
     TKV6LoggerDataSet saved;
     QString text;
     TKV6InterfaceResult result = 99;

@@ -149,8 +149,8 @@ bool TKV6LoggerInterface::StartDelayHeldOK(std::uint32_t serialNumber)
         return true;
     SetResultUnknown();
     std::uint32_t found = serialNumber;
-    Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { e.SavedStartDelayHeldOK(serialNumber, found); },
-                          [](auto&) {}});
+    Tell(TEngineOverloads{
+        [&](TKV6Jov1Jov3LoggerInterface& e) { e.SavedStartDelayHeldOK(serialNumber, found); }, [](auto&) {}});
     TakeEngineResult();
     if (lastResultCode_ == KV6Result::OK)
         return true;

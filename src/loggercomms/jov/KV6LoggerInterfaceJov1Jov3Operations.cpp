@@ -522,6 +522,14 @@ bool TKV6Jov1Jov3LoggerInterface::SavedStartDelayHeldOK(std::uint32_t serialNumb
         ReadField(JovField::SavedStartDelay);
     if (ResultCode() != KV6Result::OK)
         return false;
+    // Read between two answers of its serial number, they are this logger's; and the start command
+    // follows an answer of it.
+    if (!SameLoggerForWrite(serialNumber, found)) {
+        if (ResultCode() == KV6Result::OK)
+            SetResultWithName(QStringLiteral("StartLogger"), kOtherLogger);
+        SetFieldValue(JovField::SerialNumber, serialNumber);
+        return false;
+    }
     const auto held = static_cast<std::uint16_t>(FieldValue(JovField::StartDelay));
     if (DatedFromStartDelayUnits(held))
         return true;
@@ -531,7 +539,8 @@ bool TKV6Jov1Jov3LoggerInterface::SavedStartDelayHeldOK(std::uint32_t serialNumb
     // The write's account of a re-use is not this one's.
     const TReuseEnd reuse = reuseEnd_;
     SetFieldValue(JovField::SavedStartDelay, held);
-    const bool written = WriteAfterCommand(JovField::SavedStartDelay, serialNumber, QStringLiteral("start delay"));
+    const bool written =
+        WriteAfterCommand(JovField::SavedStartDelay, serialNumber, QStringLiteral("start delay"));
     if (!written && reuseEnd_.foundAfter != 0)
         found = reuseEnd_.foundAfter;
     reuseEnd_ = reuse;
