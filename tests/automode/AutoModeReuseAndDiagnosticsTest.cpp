@@ -157,7 +157,7 @@ TEST_F(AutoModeReuse, AJovLeftWithoutItsPeriodIsReusedWithTheDefaults)
 TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLoggerHeld)
 {
     constexpr std::int64_t kLastSwap = 80;
-    constexpr double kCounterStepSeconds = 3;  // a Jov counts in 2-second units
+    constexpr double kCounterStepSeconds = 5;  // a 2-second unit of a Jov's time and one of its countdown
     const QString kCompleted = QStringLiteral("Completed.  REMOVE LOGGER.");
     AutoModeSettings& a = GlobalSettings().AutoMode;
     std::int64_t cutAfter = 0;

@@ -268,7 +268,8 @@ TDateTime LineUTC(const sim::TSimLineClock& clock, std::int64_t ms)
 // records; the delay shown is the one it holds. One that counted none is re-used as any other.
 TEST_F(ChangeAtEveryExchangeTest, AStartAfterAReuseCutShortIsDatedFromTheDelayTheLoggerHeld)
 {
-    constexpr TDateTime kCounterStep = 3 * kExSecond;  // a Jov counts in 2-second units
+    // A Jov counts its time and its countdown in 2-second units: a unit of each.
+    constexpr TDateTime kCounterStep = 5 * kExSecond;
     const auto reuse = [this] {
         facade->LoggerHasNoPassPhrase();
         facade->ReadLoggerMode();
