@@ -150,6 +150,88 @@ TEST_F(AutoModeReuse, AJovLeftWithoutItsPeriodIsReusedWithTheDefaults)
     }
 }
 
+// The other Jov put in for good at each exchange of the mode's re-use in turn, until one leaves the
+// first Ready with its period but without the delay the mode meant to write back. Put back, it is
+// started by the mode and later stopped, read and saved: the work window, a query and the saved file
+// date its trip from the start the logger took and the delay it counted, as the simulator records.
+TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLoggerHeld)
+{
+    constexpr std::int64_t kLastSwap = 80;
+    constexpr double kCounterStepSeconds = 5;  // a 2-second unit of a Jov's time and one of its countdown
+    const QString kCompleted = QStringLiteral("Completed.  REMOVE LOGGER.");
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    std::int64_t cutAfter = 0;
+    for (std::int64_t n = 1; n <= kLastSwap && cutAfter == 0; ++n) {
+        if (line) {
+            AutoModeJourney::TearDown();
+            line.reset();
+        }
+        StartLine({StoppedJov(1100251), StoppedJov(1100252)}, std::make_shared<sim::TSimLineClock>());
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+        a.StartLogger = false;
+        bool armed = false;
+        const auto arm = [&] {
+            if (!armed && MemoText().endsWith(QStringLiteral("Reusing logger.")) && line->Presented() == 0) {
+                armed = true;
+                line->ArmExchangeFaults({.swapAfter = n}, 1);
+            }
+        };
+        const QMetaObject::Connection watch =
+            QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, arm);
+        RunOnce(0);
+        QObject::disconnect(watch);
+        line->ArmExchangeFaults({});
+        line->WithJov(0, [&](sim::TJovSimFirmware& f) {
+            const bool ready = f.Internal()[33] == 0 && (f.Internal()[38] | f.Internal()[39]) != 0;
+            if (ready && (f.Internal()[35] | f.Internal()[36]) == 0)
+                cutAfter = n;
+        });
+    }
+    ASSERT_GT(cutAfter, 0) << "no swap left the logger without its delay";
+    const std::string cut = LastRunMemo().toStdString();
+    EXPECT_NE(cut.find("could not be set: it is not ready for use"), std::string::npos) << cut;
+
+    // Put back and started.
+    a.ReadLogger = a.SaveKVFile = a.ReuseLogger = false;
+    a.StartLogger = true;
+    TKV6LoggerDataSet shown;
+    onPoll = [&](const QString& status) {
+        if (status.startsWith(QStringLiteral("Completed")) && Mode().WorkWindow())
+            shown = Mode().WorkWindow()->DataSet();
+    };
+    RunOnce(0);
+    onPoll = {};
+    ASSERT_TRUE(LastRunMemo().contains(kCompleted)) << LastRunMemo().toStdString();
+    sim::TJovSimFirmware::TStart took;
+    line->WithJov(0, [&took](sim::TJovSimFirmware& f) { took = f.LastStart(); });
+    ASSERT_GE(took.atMs, 0);
+    const TDateTime started = LineClockUTC(*lineClock) + double(took.atMs - lineClock->NowMs()) / 86'400'000;
+    const auto seconds = [](TDateTime span) { return span * 86400; };
+    EXPECT_NEAR(seconds(shown.LDSDateStarted - started), 0, kCounterStepSeconds) << cut;
+    EXPECT_NEAR(seconds(shown.StartDelay), double(took.delaySeconds), 0.5) << cut;
+    TKV6LoggerInterface reader;
+    OnLine(reader);
+    QueryUnit(reader, 0);
+    ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+    EXPECT_NEAR(seconds(reader.GetLDSDateStarted() - started), 0, kCounterStepSeconds) << cut;
+    reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+
+    // Stopped, read and saved: the file dates the trip the same.
+    QDir(KVXFolder()).removeRecursively();
+    a.StartLogger = false;
+    a.StopLogger = a.ReadLogger = a.SaveKVFile = true;
+    RunOnce(0);
+    ASSERT_TRUE(LastRunMemo().contains(kCompleted)) << LastRunMemo().toStdString();
+    TKV6LoggerDataSet saved;
+    QString text;
+    TKV6InterfaceResult result = 99;
+    const QStringList files = FilesUnder(KVXFolder(), QStringLiteral("*.kvx"));
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    LoadLocalDataFile(files.front(), text, result, saved);
+    ASSERT_EQ(result, 0) << text.toStdString();
+    EXPECT_NEAR(seconds(saved.LDSDateStarted - started), 0, kCounterStepSeconds) << cut;
+}
+
 // A kiosk e-mails its files from an archive folder; only the developer's diagnostics mode tells
 // of the archiving in the progress lines.
 TEST_F(AutoModeReuse, TheArchiveOfAKioskIsToldInDiagnosticsModeOnly)

@@ -92,6 +92,14 @@ public:
     };
     const std::vector<TWrite>& ExternalWriteLog() const { return writeLog_; }
     void ClearExternalWriteLog() { writeLog_.clear(); }
+    // The last start as the logger took it: the moment on the simulator's clock (-1: none yet) and
+    // the delay it counted from then, in seconds.
+    struct TStart {
+        std::int64_t atMs = -1;
+        std::int64_t delaySeconds = 0;
+    };
+    const TStart& LastStart() const { return lastStart_; }
+    void RecordStart(std::int64_t atMs, std::int64_t delaySeconds) { lastStart_ = {atMs, delaySeconds}; }
     // The internal bytes the computer wrote, one entry a byte.
     const std::vector<TWrite>& InternalWriteLog() const { return internalWriteLog_; }
     void ClearInternalWriteLog() { internalWriteLog_.clear(); }
@@ -133,6 +141,7 @@ private:
     std::vector<TWrite> internalWriteLog_;
     TJovSimAmbient ambient_;
     TJovSimTimeHook timeHook_;
+    TStart lastStart_;
 };
 
 // A Jov logger on a pseudo-terminal: the pump and its firmware.

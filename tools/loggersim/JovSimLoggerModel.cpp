@@ -396,6 +396,7 @@ void StartAtTheDate(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowM
     internal[33] = 2;
     internal[37] = std::uint8_t(internal[37] + 1);
     live.trip.Start(live.clock.MsAt(at), 0, 2 * std::int64_t(Word(internal, 38)));
+    firmware.RecordStart(live.clock.MsAt(at), 0);
     live.lastMode = 2;
 }
 
@@ -416,6 +417,7 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
             delaySeconds = std::max<std::int64_t>(0, at - 2 * std::int64_t(live.clock.UnitsAt(nowMs)));
         }
         live.trip.Start(nowMs, delaySeconds, 2 * std::int64_t(Word(internal, 38)));
+        firmware.RecordStart(nowMs, delaySeconds);
         live.countdownUnits = countdown;
     }
     live.lastMode = mode;

@@ -81,8 +81,8 @@ struct TLoggerParameterImage
 };
 
 // The sample period and start delay a Jov's re-use leaves it with, from those it holds: its own,
-// or for one left without its period by a re-use cut short, and so without its delay, the
-// "Defaults" set's (a delay of at least the 2 s it can hold).
+// or for one left without either by a re-use cut short (or started with none), the "Defaults"
+// set's (a delay of at least the 2 s it can hold).
 struct TJovReuseTiming
 {
     TDateTime samplePeriod = 0;
@@ -425,6 +425,7 @@ private:
     bool CommandCheckedOK(std::uint32_t serialNumber, std::initializer_list<TKV6LoggerMode> reached,
                           const std::function<void()>& send);
     bool SamplePeriodSetOK(bool reused);
+    bool StartDelayHeldOK(std::uint32_t serialNumber);
     bool ModeReachedOK(std::initializer_list<TKV6LoggerMode> reached, TKV6InterfaceResult failed);
     bool ReuseRefusedOK();
     bool JovReuseEndedOK(std::uint32_t serialNumber, TDateTime period, TDateTime delay);

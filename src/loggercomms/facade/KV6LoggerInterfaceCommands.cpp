@@ -139,6 +139,32 @@ bool TKV6LoggerInterface::SamplePeriodSetOK(bool reused)
     return false;
 }
 
+// A Jov's trip is dated from the saved copy of its start delay: before a start the copy is made the
+// delay the logger holds, whatever the program meant it to hold. One set to start at a date counts
+// no delay: its date is its start.
+bool TKV6LoggerInterface::StartDelayHeldOK(std::uint32_t serialNumber)
+{
+    if (!IsJovClass(loggerClass_) || GetLoggerMode() != KV6LoggerMode::Ready ||
+        (GetStartOnDateTimeAvailable() && GetStartOnDateTimeEnable()))
+        return true;
+    SetResultUnknown();
+    std::uint32_t found = serialNumber;
+    Tell(TEngineOverloads{
+        [&](TKV6Jov1Jov3LoggerInterface& e) { e.SavedStartDelayHeldOK(serialNumber, found); }, [](auto&) {}});
+    TakeEngineResult();
+    if (lastResultCode_ == KV6Result::OK)
+        return true;
+    if (found == serialNumber) {
+        CommandNotDone();
+        return false;
+    }
+    // Another logger in its place, which the copy may have reached, is named; none was started.
+    MetAnotherLogger(TOtherLoggerMet::Before, found);
+    lastAccount_.reason = ResultText(kNotTheLoggerRead);
+    TellAccount(kNotTheLoggerRead, TActionOutcome::NotDone);
+    return false;
+}
+
 // The mode read after a command is the logger's only when the same serial number comes before and
 // after it.
 bool TKV6LoggerInterface::CommandReachedLoggerOK(std::uint32_t serialNumber,
@@ -257,7 +283,7 @@ void TKV6LoggerInterface::StartLogger(std::uint32_t serialNumber)
         CommandNotDone();
         return;
     }
-    if (!SameSerialNumberOK(serialNumber) || !SamplePeriodSetOK(false))
+    if (!SameSerialNumberOK(serialNumber) || !SamplePeriodSetOK(false) || !StartDelayHeldOK(serialNumber))
         return;
     const auto send = [this] {
         SetResultUnknown();
@@ -362,10 +388,9 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
 TJovReuseTiming JovReuseTiming(TDateTime samplePeriod, TDateTime startDelay)
 {
     constexpr TDateTime kJovShortestDelay = 2.0 / 86400;
-    if (samplePeriod > 0)
-        return {samplePeriod, startDelay};
     const TNamedParameterSet& defaults = DefaultsNamedParameterSet();
-    return {defaults.SamplePeriod, startDelay > 0 ? startDelay : std::max(defaults.StartDelay, kJovShortestDelay)};
+    return {samplePeriod > 0 ? samplePeriod : defaults.SamplePeriod,
+            startDelay > 0 ? startDelay : std::max(defaults.StartDelay, kJovShortestDelay)};
 }
 
 void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
@@ -381,12 +406,12 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
     if (IsJovClass(loggerClass_)) {
         // Given values are told, as the user did not choose them.
         const TJovReuseTiming timing = JovReuseTiming(GetSamplePeriod(), GetStartDelay());
-        if (timing.samplePeriod != GetSamplePeriod() && SetSamplePeriod(timing.samplePeriod)) {
-            lastAccount_.given = QStringLiteral("sample period %1").arg(HoursMinutesSecondsText(GetSamplePeriod()));
-            if (timing.startDelay != GetStartDelay() && SetStartDelay(timing.startDelay))
-                lastAccount_.given +=
-                    QStringLiteral(" and start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
-        }
+        QStringList given;
+        if (timing.samplePeriod != GetSamplePeriod() && SetSamplePeriod(timing.samplePeriod))
+            given << QStringLiteral("sample period %1").arg(HoursMinutesSecondsText(GetSamplePeriod()));
+        if (timing.startDelay != GetStartDelay() && SetStartDelay(timing.startDelay))
+            given << QStringLiteral("start delay %1").arg(HoursMinutesSecondsText(GetStartDelay()));
+        lastAccount_.given = given.join(QStringLiteral(" and "));
         const TDateTime period = GetSamplePeriod();
         const TDateTime delay = GetStartDelay();
         send();

@@ -333,6 +333,9 @@ public:
     double GetTimeZoneOffsetStarted() const;
     bool GetStartDelayAvailable() const;
     TDateTime GetStartDelay() const;
+    // Whether a running trip is dated from a start delay of `units` (2 s each): the saved copy's,
+    // or the minute taken for a logger without one.
+    bool DatedFromStartDelayUnits(std::uint16_t units) const;
     TDateTime GetStartDelayRemaining() const;
     TDateTime GetLDSDateStarted() const;
     TDateTime GetLDSDateOfLastSample() const;

@@ -30,6 +30,7 @@ constexpr std::uint8_t kBlankByte = 0x20;
 constexpr int kLongestRecalPeriodDays = 3652;
 constexpr int kRecalWarningDays = 21;
 constexpr std::uint16_t kStartDelayUnitsInvalidFrom = 65534; // 131068 s and above
+constexpr std::uint16_t kOneMinuteUnits = 30;
 
 TDateTime UTCBuild(int y, int mo, int d, int h, int mi, int s)
 {
@@ -156,6 +157,12 @@ TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetStartDelay() const
     if (GetStartDelayAvailable())
         return TwoSecondUnits16ToDateTime(static_cast<std::uint16_t>(FieldValue(JovField::SavedStartDelay)));
     return kOneMinute;
+}
+
+bool TKV6Jov1Jov3LoggerMemoryImages::DatedFromStartDelayUnits(std::uint16_t units) const
+{
+    const auto saved = FieldValue(JovField::SavedStartDelay);
+    return saved == kBlankWord ? units == kOneMinuteUnits : saved == units;
 }
 
 TDateTime TKV6Jov1Jov3LoggerMemoryImages::GetStartDelayRemaining() const

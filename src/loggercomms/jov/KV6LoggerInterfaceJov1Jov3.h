@@ -230,6 +230,10 @@ public:
     // The period and delay a re-use cut short could not write, written to the logger `serialNumber`
     // alone, each read back; LastReuseEnd says what is still not set.
     void WriteReuseSettings(std::uint32_t serialNumber, TDateTime period, TDateTime delay);
+    // Before a start of a Ready logger: its trip is dated from the delay it holds, its saved copy
+    // written to match on `serialNumber` alone when it differs; the last exchange asks the serial
+    // number. `found` is another logger met in its place (else `serialNumber`).
+    bool SavedStartDelayHeldOK(std::uint32_t serialNumber, std::uint32_t& found);
     void ChangePassPhrase(const QString& current, const QString& next);
     void ClearPassPhrase(const QString& current) { ChangePassPhrase(current, QString()); }
     bool HasSubmittedPassPhrase() const { return !lastSubmittedPassPhrase_.isEmpty(); }

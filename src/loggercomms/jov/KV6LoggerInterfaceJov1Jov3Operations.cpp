@@ -583,6 +583,43 @@ void TKV6Jov1Jov3LoggerInterface::WriteReuseSettings(std::uint32_t serialNumber,
     }
 }
 
+// The delay a start counts is the word the logger holds while Ready; once logging that word is the
+// write pointer and the trip is dated from the saved copy, which a re-use cut short leaves as the
+// last trip's, or blank. Both are read from the logger, and the copy is put right before the start.
+bool TKV6Jov1Jov3LoggerInterface::SavedStartDelayHeldOK(std::uint32_t serialNumber, std::uint32_t& found)
+{
+    ClearResult();
+    found = serialNumber;
+    ReadField(JovField::StartDelay);
+    if (ResultCode() == KV6Result::OK)
+        ReadField(JovField::SavedStartDelay);
+    if (ResultCode() != KV6Result::OK)
+        return false;
+    // Read between two answers of its serial number, they are this logger's; and the start command
+    // follows an answer of it.
+    if (!SameLoggerForWrite(serialNumber, found)) {
+        if (ResultCode() == KV6Result::OK)
+            SetResultWithName(QStringLiteral("StartLogger"), kOtherLogger);
+        SetFieldValue(JovField::SerialNumber, serialNumber);
+        return false;
+    }
+    const auto held = static_cast<std::uint16_t>(FieldValue(JovField::StartDelay));
+    if (DatedFromStartDelayUnits(held))
+        return true;
+    JovDebugLine(QStringLiteral("Saved start delay %1 put right to the %2 held")
+                     .arg(FieldValue(JovField::SavedStartDelay), 4, 16, QLatin1Char('0'))
+                     .arg(held));
+    // The write's account of a re-use is not this one's.
+    const TReuseEnd reuse = reuseEnd_;
+    SetFieldValue(JovField::SavedStartDelay, held);
+    const bool written =
+        WriteAfterCommand(JovField::SavedStartDelay, serialNumber, QStringLiteral("start delay"));
+    if (!written && reuseEnd_.foundAfter != 0)
+        found = reuseEnd_.foundAfter;
+    reuseEnd_ = reuse;
+    return written;
+}
+
 // The re-use has no answer: whether the logger took it shows only in the logger in the reader now,
 // and in its mode.
 bool TKV6Jov1Jov3LoggerInterface::ReusedLoggerInReader(std::uint32_t serialNumber)

@@ -256,6 +256,88 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(std::get<1>(info.param));
     });
 
+// The moment on the simulator's clock `ms` as a UTC date of the program on the line's clock.
+TDateTime LineUTC(const sim::TSimLineClock& clock, std::int64_t ms)
+{
+    return LineClockUTC(clock) + double(ms - clock.NowMs()) / 86'400'000;
+}
+
+// A Jov re-used with the other Jov put in after any one of the re-use's exchanges, then put back and
+// started: wherever the writes of its period and delay were cut, the start and every later read
+// date its trip from the start the logger took and the delay it counted, which the simulator
+// records; the delay shown is the one it holds. One that counted none is re-used as any other.
+TEST_F(ChangeAtEveryExchangeTest, AStartAfterAReuseCutShortIsDatedFromTheDelayTheLoggerHeld)
+{
+    // A Jov counts its time and its countdown in 2-second units: a unit of each.
+    constexpr TDateTime kCounterStep = 5 * kExSecond;
+    const auto reuse = [this] {
+        facade->LoggerHasNoPassPhrase();
+        facade->ReadLoggerMode();
+        facade->ReuseLogger(kExFirst);
+    };
+    Identify(sim::TSimModel::Jov3a, sim::TSimModel::Jov3a);
+    const std::int64_t before = line->ExchangeCount();
+    reuse();
+    ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+    const std::int64_t exchanges = line->ExchangeCount() - before;
+    TearDown();
+    int startsOffTheCopy = 0;
+    for (std::int64_t n = 1; n <= exchanges; ++n) {
+        SCOPED_TRACE(testing::Message() << "exchange " << n);
+        Identify(sim::TSimModel::Jov3a, sim::TSimModel::Jov3a);
+        line->ArmExchangeFaults({.swapAfter = n}, 1);
+        reuse();
+        const std::string reused = facade->LastResultText().toStdString();
+        if (Query(0).GetLoggerMode() != KV6LoggerMode::Ready || queried->GetSamplePeriod() <= 0) {
+            TearDown();
+            continue;
+        }
+        // What the logger holds: the delay it will count, and the saved copy its dates come from.
+        std::uint16_t held = 0;
+        std::uint16_t copy = 0;
+        line->WithJov(0, [&](sim::TJovSimFirmware& f) {
+            held = std::uint16_t(f.Internal()[35] | f.Internal()[36] << 8);
+            copy = std::uint16_t(f.External()[231] | f.External()[232] << 8);
+        });
+        // A copy of two blanks is dated as one minute.
+        startsOffTheCopy += copy != held && !(copy == 0x2020 && held == 30) ? 1 : 0;
+        EXPECT_NEAR(queried->GetStartDelay(), 2 * held * kExSecond, 0.5 * kExSecond) << reused;
+
+        // Started as a user does it, in a session of its own, and read back.
+        facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        facade->OpenPort(kCOMNumber);
+        facade->SetLoggerClass(KV6LoggerClass::NotIdentified);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        facade->ReadKernelInformation();
+        facade->StartLogger(kExFirst);
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString() << "\n" << reused;
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        sim::TJovSimFirmware::TStart took;
+        line->WithJov(0, [&took](sim::TJovSimFirmware& f) { took = f.LastStart(); });
+        ASSERT_GE(took.atMs, 0);
+        EXPECT_EQ(took.delaySeconds, 2 * held);
+        const TDateTime started = LineUTC(*virtualClock, took.atMs);
+        EXPECT_NEAR(facade->GetLDSDateStarted(), started, kCounterStep) << reused;
+        EXPECT_NEAR(facade->GetStartDelay(), took.delaySeconds * kExSecond, 0.5 * kExSecond) << reused;
+        // A later read of the logger dates it the same.
+        TKV6LoggerInterface& later = Query(0);
+        EXPECT_NEAR(later.GetLDSDateStarted(), started, kCounterStep) << reused;
+        if (held == 0) {
+            // Started without a delay, it is stopped and re-used as any other, and given one.
+            later.LoggerHasNoPassPhrase();
+            later.StopLogger(kExFirst);
+            ASSERT_EQ(later.LastResultCode(), 0) << later.LastResultText().toStdString();
+            later.ReadKernelInformation();
+            later.ReuseLogger(kExFirst);
+            EXPECT_EQ(later.LastResultCode(), 0) << later.LastResultText().toStdString();
+            EXPECT_EQ(line->Mode(0), 0);
+        }
+        TearDown();
+    }
+    EXPECT_GT(startsOffTheCopy, 0) << "no cut left the logger's delay apart from its saved copy";
+}
+
 // A Jov whose period reads 0 is not started: it would log at every tick of its counter.
 TEST_F(ChangeAtEveryExchangeTest, AJovWhosePeriodReadsZeroIsNotStarted)
 {
