@@ -3,12 +3,19 @@
 // The built program started the way a script starts it: in a folder and a home of its own, with
 // the exit status, standard error and the logs the run wrote there to look at.
 
+#include "support/Deadline.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace kvw::test {
 
@@ -28,6 +35,27 @@ inline QString TextOfFiles(const QString& folder, const QString& mask)
     while (files.hasNext())
         text += ReadText(files.next());
     return text;
+}
+
+// A mark of the files under `folder` that changes whenever one is written, grown or replaced.
+inline std::int64_t FilesMark(const QString& folder)
+{
+    std::int64_t mark = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QFileInfo info = files.fileInfo();
+        mark += info.size() + info.lastModified().toMSecsSinceEpoch();
+    }
+    return mark;
+}
+
+// Waits for `process` to end by itself while `progress` (what the run has done so far) moves; false
+// once the run stood still for the quiet limit.
+inline bool EndsWhileProgressing(QProcess& process, const std::function<std::int64_t()>& progress)
+{
+    return HoldsWhileProgressing([&process] { return process.state() == QProcess::NotRunning; }, progress, kQuietLimit,
+                                 [&process] { process.waitForFinished(50); });
 }
 
 // Sets (or, with a null value, removes) one variable of the environment `process` starts with.
@@ -85,12 +113,11 @@ protected:
         Process.start();
         ASSERT_TRUE(Process.waitForStarted(kProgramRunTimeoutMs));
     }
-    // The run's exit code once it ended by itself; -1 when it did not.
-    int Status(int timeoutMs = kProgramRunTimeoutMs)
+    // The run's exit code once it ended by itself; -1 when it did not, or stood still for the quiet
+    // limit (a busy machine only makes a working run take longer).
+    int Status()
     {
-        // A run that ended while the test waited for something else has its status already.
-        const bool ended = Process.state() == QProcess::NotRunning || Process.waitForFinished(timeoutMs);
-        if (!ended || Process.exitStatus() != QProcess::NormalExit)
+        if (!EndsWhileProgressing(Process, [this] { return Progress(); }) || Process.exitStatus() != QProcess::NormalExit)
             return -1;
         return Process.exitCode();
     }
@@ -100,11 +127,20 @@ protected:
         FErrors += QString::fromLocal8Bit(Process.readAllStandardError());
         return FErrors;
     }
+    // Everything the run wrote on standard output so far.
+    QString Output()
+    {
+        FOutput += QString::fromUtf8(Process.readAllStandardOutput());
+        return FOutput;
+    }
+    // A mark of what the run has done so far: what it wrote on its outputs and in its folder.
+    virtual std::int64_t Progress() { return Errors().size() + Output().size() + FilesMark(Root.path()); }
     QString EventLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Event Log*")); }
 
     QTemporaryDir Root;
     QProcess Process;
     QString FErrors;
+    QString FOutput;
 };
 
 }  // namespace kvw::test
