@@ -3,13 +3,11 @@
 // The built program started the way a script starts it: in a folder and a home of its own, with
 // the exit status, standard error and the logs the run wrote there to look at.
 
-#include "support/Deadline.h"
+#include "support/RunProgress.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,27 +33,6 @@ inline QString TextOfFiles(const QString& folder, const QString& mask)
     while (files.hasNext())
         text += ReadText(files.next());
     return text;
-}
-
-// A mark of the files under `folder` that changes whenever one is written, grown or replaced.
-inline std::int64_t FilesMark(const QString& folder)
-{
-    std::int64_t mark = 0;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        files.next();
-        const QFileInfo info = files.fileInfo();
-        mark += info.size() + info.lastModified().toMSecsSinceEpoch();
-    }
-    return mark;
-}
-
-// Waits for `process` to end by itself while `progress` (what the run has done so far) moves; false
-// once the run stood still for the quiet limit.
-inline bool EndsWhileProgressing(QProcess& process, const std::function<std::int64_t()>& progress)
-{
-    return HoldsWhileProgressing([&process] { return process.state() == QProcess::NotRunning; }, progress, kQuietLimit,
-                                 [&process] { process.waitForFinished(50); });
 }
 
 // Sets (or, with a null value, removes) one variable of the environment `process` starts with.
