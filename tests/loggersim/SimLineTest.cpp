@@ -104,17 +104,18 @@ TEST(SimLine, AJovTakesACommandItsThreadWasHeldUpIn) {
     if (HasFatalFailure())
         return;
     constexpr std::int64_t kThreadHeldMs = 2 * kJovCommandResetMs;
+    const Bytes first{0x02, 0x20};  // an internal read, cut after its address
+    const Bytes rest{0xDF, 0x20, 0xDF};
     std::atomic<bool> restWritten{false};
-    bool restAccepted = true;
-    line.Pump().HoldUpAfterInput(
-        [&] {
-            for (std::uint8_t b : Bytes{0xDF, 0x20, 0xDF})
-                restAccepted = port.WriteByte(b) && restAccepted;
-            restWritten = true;
-        },
-        kThreadHeldMs);
-    for (std::uint8_t b : Bytes{0x02, 0x20})  // an internal read, cut after its address
-        ASSERT_TRUE(port.WriteByte(b));
+    bool restAccepted = false;
+    // Each part in one write, so that only the held thread comes between them.
+    line.Pump().HoldUpAfterInput(std::int64_t(first.size()),
+                                 [&] {
+                                     restAccepted = port.WriteBytes(rest);
+                                     restWritten = true;
+                                 },
+                                 kThreadHeldMs);
+    ASSERT_TRUE(port.WriteBytes(first));
     // The port is this thread's again once the held thread wrote the rest.
     ASSERT_TRUE(kvw::test::HoldsWithin([&restWritten] { return restWritten.load(); }, std::chrono::minutes(1)));
     EXPECT_TRUE(restAccepted);

@@ -414,6 +414,8 @@ bool TSimPtyPump::TakeInput(std::int64_t nowUs) {
             return took;
         }
         std::lock_guard guard(lock_);
+        if (holdAction_)
+            holdAfterBytes_ -= got;
         const std::int64_t byteTime = ByteTimeUs();
         for (ssize_t i = 0; i < got; ++i) {
             if (heldUp && cameUs < 0)
@@ -562,9 +564,10 @@ void TSimPtyPump::Run() {
     }
 }
 
-void TSimPtyPump::HoldUpAfterInput(std::function<void()> whileHeld, std::int64_t heldMs) {
+void TSimPtyPump::HoldUpAfterInput(std::int64_t bytes, std::function<void()> whileHeld, std::int64_t heldMs) {
     std::lock_guard guard(lock_);
     holdAction_ = std::move(whileHeld);
+    holdAfterBytes_ = bytes;
     holdMs_ = heldMs;
 }
 
@@ -573,6 +576,8 @@ void TSimPtyPump::HoldIfArmed() {
     std::int64_t heldMs = 0;
     {
         std::lock_guard guard(lock_);
+        if (holdAfterBytes_ > 0)
+            return;
         action = std::exchange(holdAction_, {});
         heldMs = holdMs_;
     }

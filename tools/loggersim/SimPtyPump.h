@@ -148,11 +148,11 @@ public:
     // Rate the program set on the device, read from the terminal settings both sides share.
     std::uint32_t CurrentBaud() const;
 
-    // For a test of the thread's own lateness: once the thread next takes bytes from the program, it
-    // runs `whileHeld` (which writes more on the line) and then stays away from the line until
-    // `heldMs` have passed and what was written has crossed the device, as a thread the system kept
-    // from running would. Not on a line clock, which has no thread.
-    void HoldUpAfterInput(std::function<void()> whileHeld, std::int64_t heldMs);
+    // For a test of the thread's own lateness: once the thread has taken `bytes` more bytes from the
+    // program, it runs `whileHeld` (which writes more on the line) and then stays away from the line
+    // until `heldMs` have passed and what was written has crossed the device, as a thread the system
+    // kept from running would. Not on a line clock, which has no thread.
+    void HoldUpAfterInput(std::int64_t bytes, std::function<void()> whileHeld, std::int64_t heldMs);
 
     // Whether the pump's thread got to run ahead of ordinary work (see Run); for diagnostics.
     bool RunsAhead() const { return runsAhead_; }
@@ -213,6 +213,7 @@ private:
     bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
     std::function<void()> holdAction_;  // HoldUpAfterInput
+    std::int64_t holdAfterBytes_ = 0;
     std::int64_t holdMs_ = 0;
     // Rounds of the thread that ended far later than their wait allowed: (when it ended, how
     // late), for the trace.
