@@ -31,12 +31,18 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr int kTicksPerSecond = 10;
 
 template <typename Queue>
+int FinishedCount(const Queue& queue)
+{
+    int finished = 0;
+    for (int i = 0; i < queue.Count(); ++i)
+        finished += queue.Item(i)->JobState() == TQueuedJobState::Finished ? 1 : 0;
+    return finished;
+}
+
+template <typename Queue>
 bool AllFinished(const Queue& queue)
 {
-    for (int i = 0; i < queue.Count(); ++i)
-        if (queue.Item(i)->JobState() != TQueuedJobState::Finished)
-            return false;
-    return queue.Count() > 0;
+    return queue.Count() > 0 && FinishedCount(queue) == queue.Count();
 }
 
 class AutoModeDelivery : public AutoModeJourney {
@@ -75,14 +81,20 @@ protected:
         AutoModeJourney::TearDown();
     }
 
-    // Seconds of the program, as the main window's timer runs them, until every queued job is sent.
+    // Seconds of the program, as the main window's timer runs them, until every queued job is sent;
+    // false once neither a job ended nor a peer received anything for the quiet limit.
     bool DeliverAll()
     {
         const auto done = [] {
             return AllFinished(SMTPEmailJobQueue()) && AllFinished(WebSaveJobQueue()) &&
                    AllFinished(WebTransactionJobQueue());
         };
-        return test::HoldsWithin(done, std::chrono::minutes(2), [this] {
+        const auto progress = [this] {
+            return std::int64_t(FinishedCount(SMTPEmailJobQueue()) + FinishedCount(WebSaveJobQueue()) +
+                                FinishedCount(WebTransactionJobQueue()) + smtp.MessageCount()) +
+                   std::int64_t(store.Requests().size());
+        };
+        return test::HoldsWhileProgressing(done, progress, test::kQuietLimit, [this] {
             queueNow += kSecond;
             for (int i = 0; i < kTicksPerSecond; ++i)
                 Form().DispatchTimerTick();

@@ -92,6 +92,25 @@ TEST(PackedText, MemoryImagePacksForAnIndependentReader)
     }
 }
 
+// Two images packed in a row under one key are two texts, each of its own image and with a salt of
+// its own: the last text kept for an equal image is never given for another.
+TEST(PackedText, ImagesPackedInARowHaveSaltsOfTheirOwn)
+{
+    constexpr qsizetype kShortestSalt = 8;  // the salt opens the stream: 8 to 16 bytes by the key's length
+    const QByteArray first = Image(384);
+    QByteArray second = first;
+    second[200] = static_cast<char>(second[200] ^ 0x01);
+    const QString firstText = PackMemoryImageToText(first);
+    const QString secondText = PackMemoryImageToText(second);
+    EXPECT_EQ(UnpackMemoryImageFromText(firstText), first);
+    EXPECT_EQ(UnpackMemoryImageFromText(secondText), second);
+    const QByteArray firstStream = QByteArray::fromBase64(firstText.toLatin1());
+    const QByteArray secondStream = QByteArray::fromBase64(secondText.toLatin1());
+    ASSERT_GE(firstStream.size(), kShortestSalt);
+    ASSERT_GE(secondStream.size(), kShortestSalt);
+    EXPECT_NE(firstStream.left(kShortestSalt), secondStream.left(kShortestSalt));
+}
+
 TEST(PackedText, UnpackingGivesNothingForDamagedOrForeignText)
 {
     const QString packed = PackMemoryImageToText(Image(384));

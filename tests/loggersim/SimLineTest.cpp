@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <unistd.h>
 
 namespace kvw::sim {
@@ -91,52 +93,37 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
 
 // The simulator's thread held up while the program sends the rest of a command: the logger has had
 // each byte as it was written, so the thread's lateness does not part a command the program sent
-// within the logger's own 75 ms.
+// within the logger's own 75 ms. The thread is held up on purpose as it takes the command's first
+// bytes, while the rest is written, for longer than the logger's window.
 TEST(SimLine, AJovTakesACommandItsThreadWasHeldUpIn) {
     TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
     setup.jovCommandResetMs = kJovCommandResetMs;
+    ComPort port;  // outlives the line's thread, which writes on it
     TSimLine line({setup});
-    ComPort port;
     WakeJov3aOn(line, port);
     if (HasFatalFailure())
         return;
-    constexpr std::int64_t kProgramPauseMs = 30;   // well within the logger's own
-    constexpr std::int64_t kThreadHeldMs = 150;   // well past it
-    // A try counts only where this thread itself kept within the logger's window.
-    bool planted = false;
-    for (int attempt = 0; attempt < 5 && !planted; ++attempt) {
-        line.Pump().ClearWireLog();
-        for (std::uint8_t b : Bytes{0x02, 0x20})  // an internal read, cut after its address
-            ASSERT_TRUE(port.WriteByte(b));
-        QElapsedTimer sent;
-        sent.start();
-        ASSERT_TRUE(kvw::test::HoldsWithin([&line] { return line.Pump().WireLog().size() >= 2; }));
-        std::int64_t gapMs = 0;
-        line.Pump().Locked([&] {
-            ::usleep(kProgramPauseMs * 1000);  // the thread comes round and waits for the lock
-            for (std::uint8_t b : Bytes{0xDF, 0x20, 0xDF})
-                EXPECT_TRUE(port.WriteByte(b));
-            gapMs = sent.elapsed();
-            ::usleep(kThreadHeldMs * 1000);
-        });
-        planted = gapMs < kJovCommandResetMs - 15;
-        const Bytes answer = [&port] {
-            Bytes got;
-            std::uint8_t b = 0;
-            while (got.size() < 32 + 1 + 2 && port.ReadByte(b))
-                got.push_back(b);
-            return got;
-        }();
-        if (planted) {
-            EXPECT_EQ(answer.size(), 32u + 1 + 2) << line.Pump().WireTraceText();
-        }
-        port.SetReadTimeoutMs(200);
-        for (std::uint8_t b = 0; port.ReadByte(b);) {
-        }
-        port.SetReadTimeoutMs(10'000);
-        ::usleep(150'000);  // the logger forgets whatever is left unfinished
-    }
-    EXPECT_TRUE(planted) << "this thread was held up past the logger's window on every try";
+    constexpr std::int64_t kThreadHeldMs = 2 * kJovCommandResetMs;
+    const Bytes first{0x02, 0x20};  // an internal read, cut after its address
+    const Bytes rest{0xDF, 0x20, 0xDF};
+    std::atomic<bool> restWritten{false};
+    bool restAccepted = false;
+    // Each part in one write, so that only the held thread comes between them.
+    line.Pump().HoldUpAfterInput(std::int64_t(first.size()),
+                                 [&] {
+                                     restAccepted = port.WriteBytes(rest);
+                                     restWritten = true;
+                                 },
+                                 kThreadHeldMs);
+    ASSERT_TRUE(port.WriteBytes(first));
+    // The port is this thread's again once the held thread wrote the rest.
+    ASSERT_TRUE(kvw::test::HoldsWithin([&restWritten] { return restWritten.load(); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(restAccepted);
+    Bytes answer;
+    std::uint8_t b = 0;
+    while (answer.size() < 32 + 1 + 2 && port.ReadByte(b))
+        answer.push_back(b);
+    EXPECT_EQ(answer.size(), 32u + 1 + 2) << line.Pump().WireTraceText();
 }
 
 // Where the system lets it (root, as on the test machines), the simulated logger's thread runs ahead

@@ -46,7 +46,7 @@ protected:
         FErrors.clear();
         FOutput.clear();
         Start(arguments);
-        return {.status = StatusOnceTheLineIsDone(), .errors = Errors(), .events = EventLog(),
+        return {.status = Status(), .errors = Errors(), .events = EventLog(),
                 .exchanges = Line->ExchangeCount()};
     }
     // Up to `count` exchanges spread evenly over `first`..`last`: each run starts the program anew,

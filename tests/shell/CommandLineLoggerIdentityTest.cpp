@@ -57,10 +57,7 @@ TEST_F(CommandLineLoggerIdentityTest, ReuseAfterASwapLeavesTheOtherLoggerAsItIs)
         const QString saved = Path(QStringLiteral("first-%1.kvx").arg(++run));
         Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
         // The operator swaps the logger as soon as the script names the file it saved.
-        ASSERT_TRUE(test::HoldsWithin(
-            [&] { return Output().contains(saved) || Process.state() == QProcess::NotRunning; },
-            std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForReadyRead(20); }));
-        ASSERT_TRUE(Output().contains(saved)) << Errors().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return Output().contains(saved); })) << Errors().toStdString();
         Line->Present(1);
 
         EXPECT_EQ(Status(), 1) << Errors().toStdString();

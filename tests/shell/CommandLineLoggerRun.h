@@ -33,7 +33,6 @@ namespace kvw {
 class CommandLineLoggerRun : public test::ProgramRunFixture
 {
 public:
-    static constexpr int kRunTimeoutMs = test::kProgramRunTimeoutMs;
     static constexpr int kCOMNumber = 66;
     static constexpr int kReady = 0;
     static constexpr int kStopped = 3;
@@ -83,34 +82,17 @@ public:
                                            .toUtf8());
         ProgramRunFixture::Start(QStringList{QStringLiteral("-Settings"), settings} + arguments);
     }
-    // The run's exit code once it ended by itself; -1 when it did not. A run that still exchanges
-    // with the line goes on however long a busy computer makes it (a sanitized program starved of
-    // the processor takes many times its own time); one whose line stays quiet for the run
-    // time-out has hung.
-    int StatusOnceTheLineIsDone()
-    {
-        for (std::int64_t seen = Line->ExchangeCount();;) {
-            const int status = Status(kRunTimeoutMs);
-            if (status != -1 || Process.state() == QProcess::NotRunning)
-                return status;
-            const std::int64_t now = Line->ExchangeCount();
-            if (now == seen)
-                return -1;
-            seen = now;
-        }
-    }
-    QString Output()
-    {
-        FOutput += QString::fromUtf8(Process.readAllStandardOutput());
-        return FOutput;
-    }
+    using ProgramRunFixture::Output;
+    // A run that exchanges with the line is at work too.
+    std::int64_t Progress() override { return ProgramRunFixture::Progress() + (Line ? Line->ExchangeCount() : 0); }
     int Mode(int unit) const { return Line->Mode(unit); }
     QString StartupLog() const { return test::TextOfFiles(Home(), QStringLiteral("KVW Startup Log*.log")); }
-    // Waits until `done` holds or the run ended; true when it held.
+    // Waits until `done` holds or the run ended or stood still; true when it held.
     bool WaitFor(const std::function<bool()>& done)
     {
-        return test::HoldsWithin([&] { return done() || Process.state() == QProcess::NotRunning; },
-                                 std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForReadyRead(5); }) &&
+        return test::HoldsWhileProgressing([&] { return done() || Process.state() == QProcess::NotRunning; },
+                                           [this] { return Progress(); }, test::kQuietLimit,
+                                           [this] { Process.waitForReadyRead(5); }) &&
                done();
     }
     // Sample reads logger `unit` answered, without the reads of its serial number between them.
@@ -175,7 +157,6 @@ public:
     }
 
     std::unique_ptr<sim::TSimLine> Line;
-    QString FOutput;
     TKV6LoggerInterface Reader;
 };
 

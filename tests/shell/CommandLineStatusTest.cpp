@@ -23,8 +23,6 @@
 namespace kvw {
 namespace {
 
-constexpr int kRunTimeoutMs = test::kProgramRunTimeoutMs;
-
 using test::TextOfFiles;
 
 class CommandLineStatusTest : public test::ProgramRunFixture
@@ -45,8 +43,9 @@ protected:
     // A run that has ended writes no more: the wait ends with it.
     bool WaitForStartupLine(const QString& line)
     {
-        test::HoldsWithin([&] { return StartupLog().contains(line) || Process.state() == QProcess::NotRunning; },
-                          std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(50); });
+        test::HoldsWhileProgressing(
+            [&] { return StartupLog().contains(line) || Process.state() == QProcess::NotRunning; },
+            [this] { return Progress(); }, test::kQuietLimit, [this] { Process.waitForFinished(50); });
         return StartupLog().contains(line);
     }
     QString Trip(const QString& name)
@@ -131,8 +130,9 @@ TEST_F(CommandLineStatusTest, ARunEndedBySignalBeforeItsActionsWereDoneIsNoSucce
                           Path(QStringLiteral("signal.ini"))} +
               c.Arguments);
         const qsizetype before = StartupLog().count(c.Waiting);
-        test::HoldsWithin([&] { return StartupLog().count(c.Waiting) > before || Process.state() == QProcess::NotRunning; },
-                          std::chrono::milliseconds(kRunTimeoutMs), [this] { Process.waitForFinished(50); });
+        test::HoldsWhileProgressing(
+            [&] { return StartupLog().count(c.Waiting) > before || Process.state() == QProcess::NotRunning; },
+            [this] { return Progress(); }, test::kQuietLimit, [this] { Process.waitForFinished(50); });
         ASSERT_GT(StartupLog().count(c.Waiting), before) << StartupLog().toStdString() << Errors().toStdString();
         EXPECT_FALSE(Process.waitForFinished(300)) << "a question waits for its click";
         Process.terminate();
@@ -247,7 +247,7 @@ TEST_F(CommandLineStatusTest, SingleInstanceProtectionThatIsOffIsTold)
     second.setProgram(Process.program());
     second.setArguments({QStringLiteral("-Settings"), Path(QStringLiteral("second.ini")), QStringLiteral("/EXIT")});
     second.start();
-    ASSERT_TRUE(second.waitForFinished(kRunTimeoutMs));
+    ASSERT_TRUE(test::EndsWhileProgressing(second, [&] { return Progress() + second.bytesAvailable(); }));
     EXPECT_EQ(second.exitCode(), 0);
     const QString told = QStringLiteral("Single-instance protection is off");
     EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(told));

@@ -56,6 +56,15 @@ protected:
             line->Stop();
     }
 
+    // A run that exchanges with a line is at work too.
+    std::int64_t Progress() override
+    {
+        std::int64_t exchanges = 0;
+        for (const auto& line : lines)
+            exchanges += line->ExchangeCount();
+        return ProgramRunFixture::Progress() + exchanges;
+    }
+
     QString DataFolder() const { return Home() + QStringLiteral("/Kelvanorix/KVW/"); }
     QString Kept(const char* family) const
     {
@@ -139,7 +148,7 @@ TEST_F(KeptActivationsProcessTest, TwoRunsReadingAtOnceKeepBothLoggers)
     Start(ReadAndSave(first, QStringLiteral("first.ini"), Path(QStringLiteral("first.kvx"))));
     other.start();
     ASSERT_TRUE(other.waitForStarted(test::kProgramRunTimeoutMs));
-    ASSERT_TRUE(other.waitForFinished(test::kProgramRunTimeoutMs));
+    ASSERT_TRUE(test::EndsWhileProgressing(other, [&] { return Progress() + other.bytesAvailable(); }));
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
     ASSERT_EQ(Status(), 0) << Errors().toStdString();
     const TKeptActivations kept = ReadKeptActivations(Kept("Jov"));
@@ -178,9 +187,9 @@ TEST_F(KeptActivationsProcessTest, ARunWaitsForTheLockAnotherRunHolds)
         struct stat now {};
         return ::stat(QFile::encodeName(file).constData(), &now) != 0 || now.st_ino != before.st_ino;
     };
-    EXPECT_TRUE(test::HoldsWithin(
+    EXPECT_TRUE(test::HoldsWhileProgressing(
         [&] { return waitsAtTheLock() || wroteTheFile() || Process.state() == QProcess::NotRunning; },
-        std::chrono::milliseconds(test::kProgramRunTimeoutMs),
+        [this] { return Progress(); }, test::kQuietLimit,
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
     // The other run's new file, made from what it read, in place as the program puts its own.
     const QString others = file + QStringLiteral(".others");

@@ -108,18 +108,22 @@ public:
 
     QString EventLog() const { return test::TextOfFiles(FDataHome, QStringLiteral("KVW Event Log*")); }
 
-    // A run that has ended writes no more: the wait ends with it.
-    bool WaitForStartupLine(const QString& line, int timeoutMs = kProgramRunTimeoutMs)
+    // A run that has ended writes no more: the wait ends with it, as it does once the run stood
+    // still for the quiet limit.
+    bool WaitForStartupLine(const QString& line)
     {
-        test::HoldsWithin([&] { return StartupLog().contains(line) || FProcess.state() == QProcess::NotRunning; },
-                          std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(20); });
+        test::HoldsWhileProgressing(
+            [&] { return StartupLog().contains(line) || FProcess.state() == QProcess::NotRunning; },
+            [this] { return Progress(); }, test::kQuietLimit, [] { QThread::msleep(20); });
         return StartupLog().contains(line);
     }
 
-    bool WaitForErrorOutput(const QString& text, int timeoutMs = kProgramRunTimeoutMs)
+    bool WaitForErrorOutput(const QString& text)
     {
-        return test::HoldsWithin([&] { return ErrorOutput().contains(text); }, std::chrono::milliseconds(timeoutMs),
-                                 [this] { FProcess.waitForReadyRead(50); });
+        test::HoldsWhileProgressing(
+            [&] { return ErrorOutput().contains(text) || FProcess.state() == QProcess::NotRunning; },
+            [this] { return Progress(); }, test::kQuietLimit, [this] { FProcess.waitForReadyRead(50); });
+        return ErrorOutput().contains(text);
     }
 
     // Ends the run the way a session manager would; true when it ended by itself with code 0.
@@ -129,17 +133,15 @@ public:
         return Finished();
     }
 
-    // True when the run ended by itself, whatever its exit code.
-    bool Ended(int timeoutMs = kProgramRunTimeoutMs)
+    // True when the run ended by itself, whatever its exit code; false when it stood still for the
+    // quiet limit (a busy machine only makes a working run take longer).
+    bool Ended()
     {
-        return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit;
+        return test::EndsWhileProgressing(FProcess, [this] { return Progress(); }) &&
+               FProcess.exitStatus() == QProcess::NormalExit;
     }
 
-    bool Finished(int timeoutMs = kProgramRunTimeoutMs)
-    {
-        return FProcess.waitForFinished(timeoutMs) && FProcess.exitStatus() == QProcess::NormalExit &&
-               FProcess.exitCode() == 0;
-    }
+    bool Finished() { return Ended() && FProcess.exitCode() == 0; }
 
     void Kill()
     {
@@ -158,6 +160,9 @@ public:
         FOutput += QString::fromUtf8(FProcess.readAllStandardOutput());
         return FOutput;
     }
+
+    // A mark of what the run has done so far: what it wrote on its outputs and in its data folder.
+    std::int64_t Progress() { return ErrorOutput().size() + StandardOutput().size() + test::FilesMark(FDataHome); }
 
 private:
     QString FDataHome;
@@ -617,8 +622,9 @@ TEST_F(ProgramProcessTest, StartsTogetherOneRunsAndGetsTheOthersName)
     // Whichever took the lock runs; the other hands its name over, even while the first is still starting.
     // The one that runs is the one whose start reaches the event loop, however long either takes.
     const auto runs = [](const ProgramRun& run) { return run.StartupLog().contains(QStringLiteral("Application.Run")); };
-    ASSERT_TRUE(test::HoldsWithin([&] { return runs(*a) || runs(*b); }, std::chrono::milliseconds(kProgramRunTimeoutMs),
-                                  [] { QThread::msleep(20); }))
+    ASSERT_TRUE(test::HoldsWhileProgressing([&] { return runs(*a) || runs(*b); },
+                                            [&] { return a->Progress() + b->Progress(); }, test::kQuietLimit,
+                                            [] { QThread::msleep(20); }))
         << a->ErrorOutput().toStdString() << b->ErrorOutput().toStdString();
     const bool aRuns = runs(*a);
     ProgramRun& runner = aRuns ? *a : *b;
@@ -735,7 +741,7 @@ TEST_F(ProgramProcessTest, OpenWithSaveAsPDFWritesTheReportAndExportWritesTheTex
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {Path(QStringLiteral("trip.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
+    ASSERT_TRUE(pdftotext.waitForFinished());
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Data shown is from local file ") + source)) << text.toStdString();
     EXPECT_FALSE(ReadText(exported + QStringLiteral(".PRN")).trimmed().isEmpty());
@@ -764,7 +770,7 @@ TEST_F(ProgramProcessTest, AMissingSampleIsLeftOutOfTheReportAndTheExport)
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("gap.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
+    ASSERT_TRUE(pdftotext.waitForFinished());
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     // 1024.00 after the lowest present reading, 23.46; the gap between them does not count. The
     // report prints with the decimal mark of the locale the program runs in.
@@ -826,8 +832,8 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
         const QString told = QStringLiteral("This file states that it holds %1 samples, but it holds 4.").arg(count);
         ASSERT_TRUE(run->WaitForErrorOutput(told)) << run->ErrorOutput().toStdString();
         ASSERT_TRUE(run->WaitForStartupLine(QStringLiteral("Command-line parameter EXPORT specified")));
-        test::HoldsWithin([&] { return QFile::exists(exported + QStringLiteral(".PRN")); },
-                          std::chrono::milliseconds(kProgramRunTimeoutMs), [] { QThread::msleep(20); });
+        test::HoldsWhileProgressing([&] { return QFile::exists(exported + QStringLiteral(".PRN")); },
+                                    [&] { return run->Progress(); }, test::kQuietLimit, [] { QThread::msleep(20); });
         ASSERT_TRUE(run->Terminate()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().count(told), 1);
 
@@ -839,7 +845,7 @@ TEST_F(ProgramProcessTest, ACountPastTheSamplesHeldExportsAndReportsOnlyTheSampl
 
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {Path(name + QStringLiteral(".pdf")), QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished(kProgramRunTimeoutMs));
+        ASSERT_TRUE(pdftotext.waitForFinished());
         const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
         // The report writes numbers as the locale of this environment, which the program inherits.
         const QLocale locale = QLocale::system();
@@ -1059,13 +1065,13 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
 
     auto stop = Run(QStringLiteral("stop"));
     stop->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(stop->Finished(kProgramRunTimeoutMs)) << stop->StartupLog().toStdString();
+    ASSERT_TRUE(stop->Finished()) << stop->StartupLog().toStdString();
     EXPECT_EQ(mode(), kStopped) << stop->StartupLog().toStdString();
 
     // STOP on a logger that is stopped already is no failure: the later actions run.
     auto again = Run(QStringLiteral("again"));
     again->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/STOP"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(again->Finished(kProgramRunTimeoutMs)) << again->StartupLog().toStdString();
+    ASSERT_TRUE(again->Finished()) << again->StartupLog().toStdString();
     EXPECT_EQ(mode(), kStopped);
     EXPECT_FALSE(again->StartupLog().contains(QStringLiteral("Unable to carry out command-line functions")))
         << again->StartupLog().toStdString();
@@ -1078,7 +1084,7 @@ TEST_F(ProgramProcessTest, StopAndStartFromTheCommandLineChangeTheLoggersMode)
     });
     auto start = Run(QStringLiteral("start"));
     start->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(start->Finished(kProgramRunTimeoutMs)) << start->StartupLog().toStdString();
+    ASSERT_TRUE(start->Finished()) << start->StartupLog().toStdString();
     const int started = mode();
     EXPECT_TRUE(started == 1 || started == 2) << started << start->StartupLog().toStdString();
     const QString log = start->StartupLog();
@@ -1114,7 +1120,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             auto run = Run(QStringLiteral("faulty-%1-%2").arg(int(model)).arg(seed));
             run->WithoutDisplay();
             run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
-            ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+            ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
             line.SetFaults({});
             const int mode = line.Mode(0);
             const bool loggerStarted = mode == 1 || mode == 2;
@@ -1152,7 +1158,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/START"), QStringLiteral("/EXIT")});
     ASSERT_TRUE(QTest::qWaitFor([&line] { return line.Mode(0) == 1; }, kProgramRunTimeoutMs));
     line.SetFaults({.drop = 1.0});
-    ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->ExitCode(), 1);
     EXPECT_TRUE(run->ErrorOutput().contains(QStringLiteral("Logger ?4100901 may have been started")))
         << run->ErrorOutput().toStdString();
@@ -1182,7 +1188,7 @@ TEST_F(ProgramProcessTest, ReadFromTheCommandLineGivesTheTripToSave)
     run->WithoutDisplay();
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved,
                 QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Finished(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Finished()) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->StandardOutput().trimmed(), saved);
     TKV6LoggerDataSet readBack;
     QString text;
@@ -1210,7 +1216,7 @@ TEST_F(ProgramProcessTest, ALoggerThatDoesNotAnswerIsToldWithThePortTried)
     auto run = Run(QStringLiteral("silent"));
     run->WithoutDisplay();
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/READ"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+    ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
     EXPECT_EQ(run->ExitCode(), 1);
     const QString said = run->ErrorOutput();
     EXPECT_TRUE(said.contains(QStringLiteral("Error identifying logger (No response)"))) << said.toStdString();
@@ -1271,7 +1277,7 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
         else
             arguments << QStringLiteral("/PASSWORD") << c.Given;
         run->Start(arguments);
-        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Ended()) << run->StartupLog().toStdString();
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QStringLiteral("Incorrect command-line passphrase")), c.Mode == kLogging)
             << run->ErrorOutput().toStdString();
@@ -1333,7 +1339,7 @@ TEST_F(ProgramProcessTest, WithoutADisplayAProtectedLoggerWithoutItsPhraseFailsA
         auto run = Run(QStringLiteral("unanswered-%1").arg(i));
         run->WithoutDisplay();
         run->Start({QStringLiteral("-Settings"), settings, QString::fromLatin1(c.Operation), QStringLiteral("/EXIT")});
-        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+        ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ExitCode(), c.ExitCode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(line.Mode(i), c.Mode) << run->ErrorOutput().toStdString();
         EXPECT_EQ(run->ErrorOutput().contains(QString::fromLatin1(kPassPhraseVariable)), c.ExitCode != 0)
@@ -1363,7 +1369,7 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
     test::WriteFileBytes(plain, portOf(*first).toUtf8());
     auto plainRun = Run(QStringLiteral("reuse-plain"));
     plainRun->Start({QStringLiteral("-Settings"), plain, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(plainRun->Finished(kProgramRunTimeoutMs)) << plainRun->StartupLog().toStdString();
+    ASSERT_TRUE(plainRun->Finished()) << plainRun->StartupLog().toStdString();
     EXPECT_EQ(LoggerMode(*first), kReady) << plainRun->ErrorOutput().toStdString();
     EXPECT_TRUE(plainRun->ErrorOutput().contains(QStringLiteral("/reuse-plain/Documents/R")))
         << plainRun->ErrorOutput().toStdString();
@@ -1379,7 +1385,7 @@ TEST_F(ProgramProcessTest, ReuseFromTheCommandLineSavesTheTripAndReadiesTheLogge
                                        .toUtf8());
     auto run = Run(QStringLiteral("reuse"));
     run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    ASSERT_TRUE(run->Finished(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
+    ASSERT_TRUE(run->Finished()) << run->StartupLog().toStdString();
     EXPECT_EQ(mode(), kReady) << run->ErrorOutput().toStdString();
     const QString log = run->StartupLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Command-line parameter REUSE specified. Reusing logger")));
@@ -1440,7 +1446,7 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         auto run = Run(QStringLiteral("reuse-lost-%1").arg(c.ExitCode));
         run->WithoutDisplay();
         run->Start({QStringLiteral("-Settings"), settings, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->ErrorOutput().toStdString();
+        ASSERT_TRUE(run->Ended()) << run->ErrorOutput().toStdString();
         line.WithPacket(0, [](sim::TPacketSimFirmware& f) { f.Config().faultsAfterModeCommand.clear(); });
         const QString said = run->ErrorOutput();
         EXPECT_EQ(line.Mode(0), kReady) << said.toStdString();
@@ -1482,7 +1488,7 @@ TEST_F(ProgramProcessTest, TheStartUpLoggerQueryRunsOnlyWhenNoActionRuns)
                                            .toUtf8());
         auto run = Run(QStringLiteral("query-%1").arg(n));
         run->Start(QStringList{QStringLiteral("-Settings"), settings} + c.Arguments);
-        ASSERT_TRUE(run->Ended(kProgramRunTimeoutMs)) << run->StartupLog().toStdString();
+        ASSERT_TRUE(run->Ended()) << run->StartupLog().toStdString();
         EXPECT_EQ(!jov.Pump().BytesFromComputer().empty(), c.Queried) << run->ErrorOutput().toStdString();
         jov.Stop();
     }
@@ -1598,7 +1604,7 @@ TEST_F(ProgramProcessTest, NamesThatAreNoUTF8TextAreRefusedBeforeAnythingIsWritt
         shell.setProcessEnvironment(environment);
         shell.setWorkingDirectory(work);
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(KVW_PROGRAM_PATH)});
-        ASSERT_TRUE(shell.waitForFinished(kProgramRunTimeoutMs));
+        ASSERT_TRUE(shell.waitForFinished());
         EXPECT_EQ(shell.exitCode(), 1);
         const QByteArray errors = shell.readAllStandardError();
         EXPECT_TRUE(errors.contains("is not UTF-8 text")) << errors.toStdString();

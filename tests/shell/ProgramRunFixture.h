@@ -3,12 +3,17 @@
 // The built program started the way a script starts it: in a folder and a home of its own, with
 // the exit status, standard error and the logs the run wrote there to look at.
 
+#include "support/RunProgress.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace kvw::test {
 
@@ -85,12 +90,11 @@ protected:
         Process.start();
         ASSERT_TRUE(Process.waitForStarted(kProgramRunTimeoutMs));
     }
-    // The run's exit code once it ended by itself; -1 when it did not.
-    int Status(int timeoutMs = kProgramRunTimeoutMs)
+    // The run's exit code once it ended by itself; -1 when it did not, or stood still for the quiet
+    // limit (a busy machine only makes a working run take longer).
+    int Status()
     {
-        // A run that ended while the test waited for something else has its status already.
-        const bool ended = Process.state() == QProcess::NotRunning || Process.waitForFinished(timeoutMs);
-        if (!ended || Process.exitStatus() != QProcess::NormalExit)
+        if (!EndsWhileProgressing(Process, [this] { return Progress(); }) || Process.exitStatus() != QProcess::NormalExit)
             return -1;
         return Process.exitCode();
     }
@@ -100,11 +104,20 @@ protected:
         FErrors += QString::fromLocal8Bit(Process.readAllStandardError());
         return FErrors;
     }
+    // Everything the run wrote on standard output so far.
+    QString Output()
+    {
+        FOutput += QString::fromUtf8(Process.readAllStandardOutput());
+        return FOutput;
+    }
+    // A mark of what the run has done so far: what it wrote on its outputs and in its folder.
+    virtual std::int64_t Progress() { return Errors().size() + Output().size() + FilesMark(Root.path()); }
     QString EventLog() const { return TextOfFiles(Home(), QStringLiteral("KVW Event Log*")); }
 
     QTemporaryDir Root;
     QProcess Process;
     QString FErrors;
+    QString FOutput;
 };
 
 }  // namespace kvw::test

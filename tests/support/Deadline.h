@@ -3,12 +3,15 @@
 // Waiting for something that happens on another thread, in another process or in the kernel
 // (bytes crossing a pseudo-terminal, a simulator's answer, a child's exit, a signal): the condition
 // is asked again until it holds or the time is up, so a loaded machine only makes the wait longer,
-// never the test wrong. Every wait of the tests goes through HoldsWithin.
+// never the test wrong. Every wait of the tests goes through HoldsWithin, or HoldsWhileProgressing
+// where what is waited for does work of its own (a run of the program) that a loaded machine may
+// stretch without bound.
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -40,6 +43,26 @@ inline bool HoldsWithin(const std::function<bool()>& holds, std::chrono::millise
             meanwhile();
         else
             std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+// A run that shows nothing of what it does (no output, no file written, no byte on its line) for this
+// long has hung; one that keeps showing something goes on however slow a busy machine makes it.
+inline constexpr std::chrono::milliseconds kQuietLimit{120000};
+
+// True as soon as `holds` does; false once `progress` (a mark of what the awaited work has done so
+// far: bytes written, exchanges taken) stayed the same for `quiet`. `meanwhile` as for HoldsWithin.
+inline bool HoldsWhileProgressing(const std::function<bool()>& holds, const std::function<std::int64_t()>& progress,
+                                  std::chrono::milliseconds quiet = kQuietLimit,
+                                  const std::function<void()>& meanwhile = {})
+{
+    for (std::int64_t seen = progress();;) {
+        if (HoldsWithin([&] { return holds() || progress() != seen; }, quiet, meanwhile) && holds())
+            return true;
+        const std::int64_t now = progress();
+        if (now == seen)
+            return false;
+        seen = now;
     }
 }
 

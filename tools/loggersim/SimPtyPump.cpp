@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -396,7 +397,7 @@ void TSimPtyPump::Send(const std::vector<std::uint8_t>& bytes, int lateMs) {
     }
 }
 
-void TSimPtyPump::TakeInput(std::int64_t nowUs) {
+bool TSimPtyPump::TakeInput(std::int64_t nowUs) {
     // A thread kept from looking for longer than its heartbeat allows cannot tell when in that span
     // the bytes came. A logger has each byte as it is written, so its idea of the time between bytes
     // (a Jov drops a command whose bytes pause too long) takes them as come when the input was last
@@ -406,13 +407,15 @@ void TSimPtyPump::TakeInput(std::int64_t nowUs) {
     const bool heldUp = !lineClock_ && emptySeenUs_ >= 0 && nowUs - emptySeenUs_ > kHeartbeatUs + kStallUs;
     std::int64_t cameUs = -1;
     std::uint8_t buffer[256];
-    for (;;) {
+    for (bool took = false;; took = true) {
         const ssize_t got = ::read(masterFd_, buffer, sizeof buffer);
         if (got <= 0) {
             emptySeenUs_ = nowUs;
-            return;
+            return took;
         }
         std::lock_guard guard(lock_);
+        if (holdAction_)
+            holdAfterBytes_ -= got;
         const std::int64_t byteTime = ByteTimeUs();
         for (ssize_t i = 0; i < got; ++i) {
             if (heldUp && cameUs < 0)
@@ -546,9 +549,11 @@ void TSimPtyPump::Run() {
         ::ppoll(fds, 2, &wait, nullptr);
         if (!running_)
             break;
-        TakeInput(SteadyUs());
+        const bool took = TakeInput(SteadyUs());
         DeliverDue(SteadyUs());
         WriteDue(SteadyUs());
+        if (took)
+            HoldIfArmed();
         // Woken by a byte or not, the round was to end soon after its wait at the latest: a round
         // far longer waited for the processor or for the lock.
         const std::int64_t doneUs = SteadyUs();
@@ -557,6 +562,36 @@ void TSimPtyPump::Run() {
             stalls_.emplace_back(doneUs, lateUs);
         }
     }
+}
+
+void TSimPtyPump::HoldUpAfterInput(std::int64_t bytes, std::function<void()> whileHeld, std::int64_t heldMs) {
+    std::lock_guard guard(lock_);
+    holdAction_ = std::move(whileHeld);
+    holdAfterBytes_ = bytes;
+    holdMs_ = heldMs;
+}
+
+void TSimPtyPump::HoldIfArmed() {
+    std::function<void()> action;
+    std::int64_t heldMs = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (holdAfterBytes_ > 0)
+            return;
+        action = std::exchange(holdAction_, {});
+        heldMs = holdMs_;
+    }
+    if (!action)
+        return;
+    const std::int64_t untilUs = SteadyUs() + heldMs * 1000;
+    action();
+    // The bytes written reach this side a little later (see WaitForInputHandled): the next round
+    // must find them, not an input it would take as quiet.
+    constexpr int kCrossingMs = 10'000;
+    pollfd input{masterFd_, POLLIN, 0};
+    ::poll(&input, 1, kCrossingMs);
+    if (const std::int64_t leftUs = untilUs - SteadyUs(); leftUs > 0)
+        ::usleep(useconds_t(leftUs));
 }
 
 std::int64_t TSimPtyPump::Step(std::int64_t nowUs) {

@@ -148,6 +148,12 @@ public:
     // Rate the program set on the device, read from the terminal settings both sides share.
     std::uint32_t CurrentBaud() const;
 
+    // For a test of the thread's own lateness: once the thread has taken `bytes` more bytes from the
+    // program, it runs `whileHeld` (which writes more on the line) and then stays away from the line
+    // until `heldMs` have passed and what was written has crossed the device, as a thread the system
+    // kept from running would. Not on a line clock, which has no thread.
+    void HoldUpAfterInput(std::int64_t bytes, std::function<void()> whileHeld, std::int64_t heldMs);
+
     // Whether the pump's thread got to run ahead of ordinary work (see Run); for diagnostics.
     bool RunsAhead() const { return runsAhead_; }
 
@@ -165,7 +171,8 @@ private:
     bool RandomFault(std::uint8_t& value, std::int64_t& at);     // under lock_; true: drop
     void Run();
     std::int64_t NowUs() const;  // the line clock's when there is one, else the steady clock's
-    void TakeInput(std::int64_t nowUs);
+    bool TakeInput(std::int64_t nowUs);  // true: bytes came
+    void HoldIfArmed();
     void DeliverDue(std::int64_t nowUs);
     void HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs);  // under lock_
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
@@ -205,6 +212,9 @@ private:
     std::mt19937 random_;
     bool outputBlocked_ = false;  // the program's input was full at the last write
     std::vector<TWireByte> wireLog_;
+    std::function<void()> holdAction_;  // HoldUpAfterInput
+    std::int64_t holdAfterBytes_ = 0;
+    std::int64_t holdMs_ = 0;
     // Rounds of the thread that ended far later than their wait allowed: (when it ended, how
     // late), for the trace.
     std::vector<std::pair<std::int64_t, std::int64_t>> stalls_;

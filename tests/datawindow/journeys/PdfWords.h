@@ -2,6 +2,8 @@
 
 // What poppler's own tools read from a PDF the program wrote: the independent check of reports.
 
+#include "support/RunProgress.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -208,10 +210,13 @@ inline QString CommandLinePdf(const QString& program, const QString& file)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_GB.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(program, {QStringLiteral("/OPEN"), file, QStringLiteral("/SAVEASPDF"), QStringLiteral("/EXIT")});
-    EXPECT_TRUE(process.waitForFinished(180000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QFileInfo info(file);
     const QString pdf = info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+    // At work while it writes its logs, its report or its outputs.
+    EXPECT_TRUE(EndsWhileProgressing(process, [&] {
+        return process.bytesAvailable() + FilesMark(home.path()) + QFileInfo(pdf).size();
+    }));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), pdf);
     return pdf;
 }
