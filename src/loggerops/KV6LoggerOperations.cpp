@@ -393,8 +393,17 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
         CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::AccessingInformation);
         return false;
     }
-    if (facade->RecalExpirySupported())
-        CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade, expected ? *expected : LoggerNamedBy(*facade));
+    if (!facade->RecalExpirySupported())
+        return true;
+    CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade, expected ? *expected : LoggerNamedBy(*facade));
+    // Another logger answered the adjustment's check: the information read is not of the logger in
+    // the reader, whose serial number the check has read over it.
+    if (facade->LastResultCode() == kNotTheLoggerRead) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(caller, facade->LastResultText(),
+                                                 LoggerOperationHelp::AccessingInformation);
+        return false;
+    }
     return true;
 }
 

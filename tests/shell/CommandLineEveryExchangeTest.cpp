@@ -45,6 +45,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace kvw {
 namespace {
@@ -69,6 +70,10 @@ struct TRouteCase {
     TRoute route;
     sim::TSimModel model;
     std::int64_t backAfter;  // kAnswerLost, kAnswerLate; 0: swapped for good
+    // The second logger's family, where it is not the first one's.
+    std::optional<sim::TSimModel> secondModel = std::nullopt;
+
+    sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
 };
 
 void PrintTo(const TRouteCase& c, std::ostream* os)
@@ -179,7 +184,8 @@ protected:
         const bool logging = c.route != TRoute::ReadSaveReuseStart;
         Clock = std::make_shared<sim::TSimLineClock>();
         Line = std::make_unique<sim::TSimLine>(
-            std::vector<sim::TSimLoggerSetup>{RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)},
+            std::vector<sim::TSimLoggerSetup>{RouteLogger(c.ModelOf(0), false, logging),
+                                              RouteLogger(c.ModelOf(1), true, logging)},
             Clock);
     }
 
@@ -248,7 +254,7 @@ protected:
         TKV6LoggerInterface reader;
         reader.SetServices(test::OnLineClock(Clock));
         reader.OpenPort(kRouteCOM);
-        reader.SetPreferredLoggerClass(ClassOfModel(c.model));
+        reader.SetPreferredLoggerClass(ClassOfModel(c.ModelOf(unit)));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
         reader.IDLoggerClassTypeVersionSerialNumberLocked();
         reader.ReadKernelInformation();
@@ -290,7 +296,7 @@ int LateAnswerMs(sim::TSimModel model)
 // all, takes many more exchanges than a stop.
 int SweepProcesses(const TRouteCase& c)
 {
-    const bool orvo = c.model == sim::TSimModel::Orvo;
+    const bool orvo = c.ModelOf(0) == sim::TSimModel::Orvo || c.ModelOf(1) == sim::TSimModel::Orvo;
     switch (c.route) {
     case TRoute::ReadSaveReuseStart: return orvo ? 3 : 2;
     case TRoute::ReuseLogging: return orvo ? 2 : 1;
@@ -343,6 +349,13 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
     test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
+    // A logger is named by its own serial number: none but the two loggers' is ever told.
+    static const QRegularExpression serialNumber(QStringLiteral("\\?\\d{7}"));
+    for (auto it = serialNumber.globalMatch(o.lines); it.hasNext();) {
+        const QString named = it.next().captured();
+        EXPECT_TRUE(named == LoggerSerialNumberText(kRouteFirst) || named == LoggerSerialNumberText(kRouteSecond))
+            << "names " << named.toStdString() << "\n" << why;
+    }
     const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
@@ -498,11 +511,27 @@ std::vector<TRouteCase> ReuseLoggingCases()
     return cases;
 }
 
+// An Orvo and a Pavo frame their packets alike and share their memory and mode commands: the other
+// family's logger put in the reader answers what was meant for the first in its own way.
+std::vector<TRouteCase> FamilyPairCases()
+{
+    const std::pair<const char*, TRoute> routes[] = {
+        {"ReuseStart", TRoute::ReadSaveReuseStart}, {"Stop", TRoute::Stop}, {"ReuseLogging", TRoute::ReuseLogging}};
+    std::vector<TRouteCase> cases;
+    for (const auto& [name, route] : routes) {
+        cases.push_back({std::string(name) + "PavoThenOrvo", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Orvo});
+        cases.push_back({std::string(name) + "OrvoThenPavo", route, sim::TSimModel::Orvo, 0, sim::TSimModel::Pavo});
+    }
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(LateAnswers, CommandLineEveryExchange, testing::ValuesIn(LateAnswerCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(ReuseLogging, CommandLineEveryExchange, testing::ValuesIn(ReuseLoggingCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FamilyPairs, CommandLineEveryExchange, testing::ValuesIn(FamilyPairCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 
 }  // namespace
