@@ -356,6 +356,10 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         EXPECT_TRUE(named == LoggerSerialNumberText(kRouteFirst) || named == LoggerSerialNumberText(kRouteSecond))
             << "names " << named.toStdString() << "\n" << why;
     }
+    // The other family's logger answers a wake-up with its own status: a read-back it cut short says so.
+    if (c.secondModel) {
+        EXPECT_FALSE(o.lines.contains(QStringLiteral("(Unknown error)"))) << why;
+    }
     const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
