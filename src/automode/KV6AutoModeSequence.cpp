@@ -335,9 +335,9 @@ void TAutoModeRun::ReadKernel()
     if (target.Matches(now, true))
         return;
     answeringInstead = facade.LoggerFoundInReader(now);
-    facade.SetLoggerError(
-        QStringLiteral("AutoMode"), kNotTheLoggerRead,
-        LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identified, answeringInstead));
+    facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"),
+                                             *identified, answeringInstead));
 }
 
 void TAutoModeRun::TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure)

@@ -41,7 +41,8 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
         const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
         if (answeringInstead)
             *answeringInstead = inReader;
-        facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(reason, QStringLiteral("read"), read, inReader));
+        facade.SetLoggerError(caller, kNotTheLoggerRead,
+                              LoggerMismatchText(reason, QStringLiteral("read"), read, inReader));
         return;
     }
     facade.SetLoggerError(caller, failure, failureText);
@@ -159,8 +160,9 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
     const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
     if (answeringInstead)
         *answeringInstead = inReader;
-    facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, inReader));
+    facade.SetLoggerError(
+        caller, kNotTheLoggerRead,
+        LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, inReader));
     return false;
 }
 

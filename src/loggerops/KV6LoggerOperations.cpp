@@ -395,7 +395,8 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
     }
     if (!facade->RecalExpirySupported())
         return true;
-    CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade, expected ? *expected : LoggerNamedBy(*facade));
+    CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade,
+                                                 expected ? *expected : LoggerNamedBy(*facade));
     // Another logger answered the adjustment's check: the information read is not of the logger in
     // the reader, whose serial number the check has read over it.
     if (facade->LastResultCode() == kNotTheLoggerRead) {

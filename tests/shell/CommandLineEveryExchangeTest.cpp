@@ -353,8 +353,10 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     static const QRegularExpression serialNumber(QStringLiteral("\\?\\d{7}"));
     for (auto it = serialNumber.globalMatch(o.lines); it.hasNext();) {
         const QString named = it.next().captured();
-        EXPECT_TRUE(named == LoggerSerialNumberText(kRouteFirst) || named == LoggerSerialNumberText(kRouteSecond))
-            << "names " << named.toStdString() << "\n" << why;
+        EXPECT_TRUE(named == LoggerSerialNumberText(kRouteFirst) ||
+                    named == LoggerSerialNumberText(kRouteSecond))
+            << "names " << named.toStdString() << "\n"
+            << why;
     }
     // The other family's logger answers a wake-up with its own status: a read-back it cut short says so.
     if (c.secondModel) {
@@ -519,12 +521,15 @@ std::vector<TRouteCase> ReuseLoggingCases()
 // family's logger put in the reader answers what was meant for the first in its own way.
 std::vector<TRouteCase> FamilyPairCases()
 {
-    const std::pair<const char*, TRoute> routes[] = {
-        {"ReuseStart", TRoute::ReadSaveReuseStart}, {"Stop", TRoute::Stop}, {"ReuseLogging", TRoute::ReuseLogging}};
+    const std::pair<const char*, TRoute> routes[] = {{"ReuseStart", TRoute::ReadSaveReuseStart},
+                                                     {"Stop", TRoute::Stop},
+                                                     {"ReuseLogging", TRoute::ReuseLogging}};
     std::vector<TRouteCase> cases;
     for (const auto& [name, route] : routes) {
-        cases.push_back({std::string(name) + "PavoThenOrvo", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Orvo});
-        cases.push_back({std::string(name) + "OrvoThenPavo", route, sim::TSimModel::Orvo, 0, sim::TSimModel::Pavo});
+        cases.push_back(
+            {std::string(name) + "PavoThenOrvo", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Orvo});
+        cases.push_back(
+            {std::string(name) + "OrvoThenPavo", route, sim::TSimModel::Orvo, 0, sim::TSimModel::Pavo});
     }
     return cases;
 }

@@ -465,7 +465,8 @@ void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumber()
                            QStringLiteral("Loggers of two families answered the identification"));
             return;
         }
-        LogLine(QStringLiteral("(IDLoggerClassTypeVersionSerialNumber) Another family answers: identifying again"));
+        LogLine(QStringLiteral(
+            "(IDLoggerClassTypeVersionSerialNumber) Another family answers: identifying again"));
     }
 }
 

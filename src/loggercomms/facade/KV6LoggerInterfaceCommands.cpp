@@ -105,7 +105,8 @@ TLoggerIdentity TKV6LoggerInterface::LoggerFoundInReader(const TLoggerIdentity& 
         return found;  // a Jov answers nothing of another family's, nor they a Jov's
     const TKV6InterfaceResult code = lastResultCode_;
     const QString text = lastResultText_;
-    TLoggerIdentity inReader{.serialNumber = 0, .loggerClass = KV6LoggerClass::NotIdentified, .tripKnown = false};
+    TLoggerIdentity inReader{
+        .serialNumber = 0, .loggerClass = KV6LoggerClass::NotIdentified, .tripKnown = false};
     if (PacketFamilyAnswers(found.loggerClass)) {
         inReader = found;
     } else {
@@ -113,7 +114,8 @@ TLoggerIdentity TKV6LoggerInterface::LoggerFoundInReader(const TLoggerIdentity& 
         const auto named = [&inReader, other](auto& engine) {
             engine.ReadSerialNumber();
             if (engine.ResultCode() == KV6Result::OK)
-                inReader = {.serialNumber = engine.GetSerialNumber(), .loggerClass = other, .tripKnown = false};
+                inReader = {
+                    .serialNumber = engine.GetSerialNumber(), .loggerClass = other, .tripKnown = false};
             engine.ResetResult();
         };
         if (PacketFamilyAnswers(other)) {

@@ -50,7 +50,8 @@ void TKV6LoggerInterface::ReadKernelInformation()
         }
         // Whatever answers now was in the reader for the whole read (its serial number read alike
         // at both ends): that logger is the one read, in its own protocol.
-        LogLine(QStringLiteral("(ReadKernelInformation) Another family answers: identifying the logger again"));
+        LogLine(
+            QStringLiteral("(ReadKernelInformation) Another family answers: identifying the logger again"));
         IDLoggerClassTypeVersion();
         if (lastResultCode_ != KV6Result::OK)
             return;

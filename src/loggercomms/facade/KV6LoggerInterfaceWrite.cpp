@@ -188,14 +188,16 @@ void TKV6LoggerInterface::UpdateFactoryResetNeeded(std::uint8_t value, bool veri
 // ---- the whole write ---------------------------------------------------------------------------
 
 // Another logger answered once part of the parameters was written: either logger may hold part.
-void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber, const TLoggerIdentity& inItsPlace)
+void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber,
+                                                 const TLoggerIdentity& inItsPlace)
 {
     lastWriteOutcome_ = TParameterWriteOutcome::Incomplete;
-    SetLoggerError(QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
-                   QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
-                                  "parameters, and %2 in its place part of them. Query both loggers and write "
-                                  "their parameters again.")
-                       .arg(LoggerSerialNumberText(serialNumber), LoggerNameText(inItsPlace)));
+    SetLoggerError(
+        QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
+        QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
+                       "parameters, and %2 in its place part of them. Query both loggers and write "
+                       "their parameters again.")
+            .arg(LoggerSerialNumberText(serialNumber), LoggerNameText(inItsPlace)));
     LogLine(QStringLiteral("Parameters not written: %1").arg(lastResultText_));
 }
 
@@ -290,9 +292,9 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
     // the write as well (the guard keeps the image's own serial number).
     if (lastResultCode_ == kNotTheLoggerRead && guard.jov && guard.jov->GuardMetLogger() != 0 &&
         guard.jov->GuardedWrites() > 0 && lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
-        TellSwappedDuringWrite(serialNumber, {.serialNumber = guard.jov->GuardMetLogger(),
-                                              .loggerClass = loggerClass_,
-                                              .tripKnown = false});
+        TellSwappedDuringWrite(
+            serialNumber,
+            {.serialNumber = guard.jov->GuardMetLogger(), .loggerClass = loggerClass_, .tripKnown = false});
     // Nothing is written back to another logger.
     if (lastResultCode_ == kNotTheLoggerRead ||
         (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
