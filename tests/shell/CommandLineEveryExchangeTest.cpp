@@ -1,5 +1,5 @@
-// The command line's logger routes (/READ /SAVE /REUSE /START, /STOP, and /READ /SAVE /REUSE of a
-// logger still logging, whose re-use makes its own stop) with another logger put
+// The command line's logger routes (/READ /SAVE /REUSE /START, /STOP, /READ /SAVE /REUSE of a
+// logger still logging, whose re-use makes its own stop, and /REUSE alone) with another logger put
 // in the reader after each of the route's exchanges in turn (for good, or the first put back a few
 // exchanges later), or with the answer to each exchange lost or held back until the program is on
 // its next request. Afterwards both loggers are queried:
@@ -58,7 +58,7 @@ constexpr int kRouteSecondSamples = 50;
 constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
 constexpr int kRouteSecondPeriodSeconds = 120;
 
-enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging };
+enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging, Reuse };
 
 constexpr std::int64_t kAnswerLost = -1;
 constexpr std::int64_t kAnswerLate = -2;
@@ -181,7 +181,7 @@ protected:
     // clock of their own: a lost or held answer costs no wall time.
     void NewLine(const TRouteCase& c)
     {
-        const bool logging = c.route != TRoute::ReadSaveReuseStart;
+        const bool logging = c.route != TRoute::ReadSaveReuseStart && c.route != TRoute::Reuse;
         Clock = std::make_shared<sim::TSimLineClock>();
         Line = std::make_unique<sim::TSimLine>(
             std::vector<sim::TSimLoggerSetup>{RouteLogger(c.ModelOf(0), false, logging),
@@ -205,6 +205,7 @@ protected:
         SetProgramEventLog(EventLog.get());
         Collector.Lines.clear();
         Presenter.Requests.clear();
+        Presenter.Answers.clear();
         ResetStartupLog();
 
         TCommandLineOptions options;
@@ -212,6 +213,10 @@ protected:
         TOutcome outcome;
         if (c.route == TRoute::Stop) {
             options.Stop = true;
+        } else if (c.route == TRoute::Reuse) {
+            options.Reuse = true;
+            // Its trip not read first: the re-use alone.
+            Presenter.Answers = {TMessageAnswer{mrNo, false}};
         } else {
             outcome.saved = Folder.filePath(QStringLiteral("run-%1.kvx").arg(number));
             options.Read = options.Save = options.Reuse = true;
@@ -300,7 +305,8 @@ int SweepProcesses(const TRouteCase& c)
     switch (c.route) {
     case TRoute::ReadSaveReuseStart: return orvo ? 3 : 2;
     case TRoute::ReuseLogging: return orvo ? 2 : 1;
-    case TRoute::Stop: break;
+    case TRoute::Stop:
+    case TRoute::Reuse: break;
     }
     return 1;
 }
@@ -345,7 +351,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     EXPECT_FALSE(o.lines.contains(kNoPassPhraseDialog)) << "a pass phrase was asked for on a logger without one\n"
                                                         << why;
     const bool stopRoute = c.route == TRoute::Stop;
-    const bool reuseLogging = c.route == TRoute::ReuseLogging;
+    const bool endsReady = c.route == TRoute::ReuseLogging || c.route == TRoute::Reuse;
     const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
     test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
@@ -362,7 +368,8 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     if (c.secondModel) {
         EXPECT_FALSE(o.lines.contains(QStringLiteral("(Unknown error)"))) << why;
     }
-    const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
+    const bool stoppedBefore = c.route == TRoute::ReadSaveReuseStart || c.route == TRoute::Reuse;
+    const TKV6LoggerMode before = stoppedBefore ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
     bool otherChanged = false;
@@ -405,7 +412,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         if (!o.failed) {
             if (stopRoute) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
-            } else if (reuseLogging) {
+            } else if (endsReady) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Ready) << why;
             } else {
                 EXPECT_TRUE(Started(q.mode)) << int(q.mode) << "\n" << why;
@@ -523,7 +530,8 @@ std::vector<TRouteCase> FamilyPairCases()
 {
     const std::pair<const char*, TRoute> routes[] = {{"ReuseStart", TRoute::ReadSaveReuseStart},
                                                      {"Stop", TRoute::Stop},
-                                                     {"ReuseLogging", TRoute::ReuseLogging}};
+                                                     {"ReuseLogging", TRoute::ReuseLogging},
+                                                     {"Reuse", TRoute::Reuse}};
     std::vector<TRouteCase> cases;
     for (const auto& [name, route] : routes) {
         cases.push_back(

@@ -207,6 +207,10 @@ public:
     // family that answers, named by the serial number read in its own protocol, or one not
     // identified. The facade's family and result stay as they were.
     TLoggerIdentity LoggerFoundInReader(const TLoggerIdentity& found);
+    // After the reads that name a logger whose family a wake-up found (the kernel read and the
+    // identification do it themselves): whether a logger of that family still answers, asked of an
+    // Orvo or a Pavo once after each wake-up. False: another family's logger answered those reads.
+    bool FamilyConfirmedOK();
     // False with the result saying why: the logger's refusal (PassPhraseRefusal) or the line's failure.
     bool SubmitPassPhrase(const QString& phrase);
     bool LoggerHasNoPassPhrase();
@@ -447,9 +451,6 @@ private:
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
     void ReadIdentity();
     void ReadKernelUnderOneIdentity();
-    // After the first kernel read since a wake-up found an Orvo or a Pavo: whether a logger of that
-    // family still answers.
-    bool FamilyConfirmedOK();
     bool SameLoggerThroughoutOK(std::uint32_t first, std::uint32_t during, bool tripRead);
     // A read of logger `first` met logger `other`: kNotTheLoggerRead told by the account.
     void TellReadMetAnother(std::uint32_t first, std::uint32_t other, bool tripRead);
