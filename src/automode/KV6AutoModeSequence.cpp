@@ -334,9 +334,10 @@ void TAutoModeRun::ReadKernel()
     const std::optional<TLoggerIdentity> identified = target.Identity();
     if (target.Matches(now, true))
         return;
-    answeringInstead = now;
+    answeringInstead = facade.LoggerFoundInReader(now);
     facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), *identified, now));
+                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"),
+                                             *identified, answeringInstead));
 }
 
 void TAutoModeRun::TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure)

@@ -38,10 +38,11 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
     const QString failureText = facade.LastResultText();
     const std::optional<TLoggerIdentity> answering = LoggerAnswering(facade, caller);
     if (answering && !IsSameLoggerUnit(*answering, read)) {
+        const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
         if (answeringInstead)
-            *answeringInstead = *answering;
+            *answeringInstead = inReader;
         facade.SetLoggerError(caller, kNotTheLoggerRead,
-                              LoggerMismatchText(reason, QStringLiteral("read"), read, *answering));
+                              LoggerMismatchText(reason, QStringLiteral("read"), read, inReader));
         return;
     }
     facade.SetLoggerError(caller, failure, failureText);
@@ -54,9 +55,10 @@ bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller
     facade.ReadSerialNumber();
     if (facade.LastResultCode() != KV6Result::OK)
         return false;
-    const TLoggerIdentity now = LoggerNamedBy(facade);
-    if (IsSameLoggerUnit(now, logger))
+    const TLoggerIdentity read = LoggerNamedBy(facade);
+    if (IsSameLoggerUnit(read, logger))
         return true;
+    const TLoggerIdentity now = facade.LoggerFoundInReader(read);
     TLoggerIdentity identified = logger;
     identified.tripKnown = false;
     facade.SetLoggerError(caller, kNotTheLoggerRead,
@@ -139,7 +141,7 @@ bool TargetInReaderOK(TLoggerTarget& target, bool tripRead, TOperationEnd& end)
     }
     TLoggerIdentity expected = *before;
     expected.tripKnown = expected.tripKnown && tripRead;
-    end.MetBefore(expected, now);
+    end.MetBefore(expected, facade->LoggerFoundInReader(now));
     return false;
 }
 
@@ -155,10 +157,12 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
         return true;
     TLoggerIdentity identified = *target.Identity();
     identified.tripKnown = false;
+    const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
     if (answeringInstead)
-        *answeringInstead = *answering;
-    facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, *answering));
+        *answeringInstead = inReader;
+    facade.SetLoggerError(
+        caller, kNotTheLoggerRead,
+        LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, inReader));
     return false;
 }
 
@@ -173,9 +177,10 @@ bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const 
             TellAnotherLoggerAnswering(facade, caller, read, mismatchText, answeringInstead);
         return false;
     }
-    const TLoggerIdentity now = LoggerIdentityOf(facade);
-    if (IsSameLogger(read, now))
+    const TLoggerIdentity found = LoggerIdentityOf(facade);
+    if (IsSameLogger(read, found))
         return true;
+    const TLoggerIdentity now = facade.LoggerFoundInReader(found);
     if (answeringInstead)
         *answeringInstead = now;
     facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
@@ -213,7 +218,7 @@ bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TL
         return true;
     // The command reached the target (the interface read its serial number right after it): the
     // logger now in the reader came after, and is left as it is.
-    answeringInstead = now;
+    answeringInstead = facade.LoggerFoundInReader(now);
     facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
     return false;
 }

@@ -393,8 +393,18 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
         CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::AccessingInformation);
         return false;
     }
-    if (facade->RecalExpirySupported())
-        CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade, expected ? *expected : LoggerNamedBy(*facade));
+    if (!facade->RecalExpirySupported())
+        return true;
+    CheckForRecalibrationAdjustmentOnSummaryRead(caller, *facade,
+                                                 expected ? *expected : LoggerNamedBy(*facade));
+    // Another logger answered the adjustment's check: the information read is not of the logger in
+    // the reader, whose serial number the check has read over it.
+    if (facade->LastResultCode() == kNotTheLoggerRead) {
+        CloseCurrentLoggerInterfaceIfOpen(caller);
+        CloseLoggerOperationProgressAndShowError(caller, facade->LastResultText(),
+                                                 LoggerOperationHelp::AccessingInformation);
+        return false;
+    }
     return true;
 }
 
@@ -437,7 +447,9 @@ bool OpenInterfaceIDLoggerLeaveOpenOK(const QString& caller, const QString& prog
     return false;
 }
 
-bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const QString& progressText)
+namespace {
+
+bool OpenInterfaceIDLoggerReadModeAndSNOnceLeaveOpenOK(const QString& caller, const QString& progressText)
 {
     if (!OpenInterfaceIDLoggerLeaveOpenOK(caller, progressText))
         return false;
@@ -460,6 +472,27 @@ bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const 
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool OpenInterfaceIDLoggerReadModeAndSNLeaveOpenOK(const QString& caller, const QString& progressText)
+{
+    // The second after another family's logger answered the reads of the first.
+    constexpr int kIdentificationsAtMost = 2;
+    for (int identification = 1;; ++identification) {
+        if (!OpenInterfaceIDLoggerReadModeAndSNOnceLeaveOpenOK(caller, progressText))
+            return false;
+        if (LoggerOperationsInterface()->FamilyConfirmedOK())
+            return true;
+        if (identification == kIdentificationsAtMost) {
+            CloseCurrentLoggerInterfaceIfOpen(caller);
+            CloseLoggerOperationProgressAndShowError(
+                caller, QStringLiteral("Error identifying logger (loggers of two families answered)"),
+                LoggerOperationHelp::IdentifyingLogger);
+            return false;
+        }
+    }
 }
 
 bool OpenInterfaceIDLoggerReadKernelLeaveOpenOK(const QString& caller, const QString& progressText,

@@ -70,7 +70,7 @@ void StartTarget(TKV6LoggerInterface& facade, TLoggerTarget& target, TKV6MDIChil
         CheckForRecalibrationAdjustmentOnSummaryRead(caller, facade, *target.Identity());
     // Another logger met by the adjustment after the start: the start itself is told, not lost in it.
     if (facade.LastResultCode() == kNotTheLoggerRead)
-        end.MetAfter(LoggerNamedBy(facade));
+        end.MetAfter(facade.LoggerFoundInReader(LoggerNamedBy(facade)));
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include "loggersim/SimLogger.h"
 #include "platform/ComPortMapping.h"
 #include "support/QStringPrinter.h"
+#include "support/VirtualLineClock.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,64 @@ TEST(LoggerIdentity, AFailedReadIsToldAsAChangeWhenAnotherLoggerAnswers)
                   c.text ? LoggerChangedDuringReadText() + QLatin1Char(' ') + QString::fromLatin1(c.text) : failure);
     }
     SetLoggerOperationsInterface(nullptr);
+    facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+    line.Stop();
+    GlobalComPortMap().Load({});
+}
+
+// An Orvo and a Pavo frame their packets alike and share the memory commands: one answers the
+// other's read of a serial number with bytes of its own memory. The logger found in the reader is
+// named in its own family, or said to be not identified; the result the caller holds stays.
+TEST(LoggerIdentity, TheLoggerFoundInTheReaderIsNamedInItsOwnFamily)
+{
+    constexpr int kCOMNumber = 64;
+    const auto logger = [](sim::TSimModel model, std::uint32_t serial) {
+        sim::TSimLoggerSetup setup;
+        setup.model = model;
+        setup.serialNumber = serial;
+        return setup;
+    };
+    const auto clock = std::make_shared<sim::TSimLineClock>();
+    sim::TSimLine line({logger(sim::TSimModel::Orvo, 5200201), logger(sim::TSimModel::Orvo, 5200202),
+                        logger(sim::TSimModel::Pavo, 5200203), logger(sim::TSimModel::Jov3a, 5200204)},
+                       clock);
+    ASSERT_TRUE(line.Start());
+    GlobalComPortMap().Assign(kCOMNumber, line.DevicePath());
+    TKV6LoggerInterface facade;
+    facade.SetServices(OnLineClock(clock));
+    facade.OpenPort(kCOMNumber);
+    const TLoggerIdentity notIdentified{.serialNumber = 0, .loggerClass = KV6LoggerClass::NotIdentified,
+                                        .tripKnown = false};
+    const auto named = [](std::uint32_t serial, TKV6LoggerClass loggerClass) {
+        return TLoggerIdentity{.serialNumber = serial, .loggerClass = loggerClass, .tripKnown = false};
+    };
+    struct Case {
+        const char* what;
+        int inReader;
+        TLoggerIdentity found;  // as the read in the found one's family gave it
+        TLoggerIdentity expected;
+    } cases[] = {
+        {"another Orvo", 1, named(5200202, KV6LoggerClass::Orvo), named(5200202, KV6LoggerClass::Orvo)},
+        {"a Pavo read as an Orvo", 2, named(0, KV6LoggerClass::Orvo), named(5200203, KV6LoggerClass::Pavo)},
+        {"an Orvo read as a Pavo", 0, named(0, KV6LoggerClass::Pavo), named(5200201, KV6LoggerClass::Orvo)},
+        {"a Jov read as an Orvo", 3, named(0, KV6LoggerClass::Orvo), notIdentified},
+        {"none read as a Pavo", -1, named(0, KV6LoggerClass::Pavo), notIdentified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.Present(c.inReader);
+        facade.SetLoggerClass(c.found.loggerClass);
+        facade.SetLoggerError(QStringLiteral("test"), kNotTheLoggerRead, QStringLiteral("held"));
+        const TLoggerIdentity inReader = facade.LoggerFoundInReader(c.found);
+        EXPECT_EQ(inReader.serialNumber, c.expected.serialNumber);
+        EXPECT_EQ(inReader.loggerClass, c.expected.loggerClass);
+        EXPECT_EQ(facade.LastResultCode(), kNotTheLoggerRead);
+        EXPECT_EQ(facade.LastResultText(), QStringLiteral("held"));
+        EXPECT_EQ(facade.GetLoggerClass(), c.found.loggerClass);
+    }
+    EXPECT_EQ(LoggerMismatchText(QStringLiteral("Changed"), QStringLiteral("read"),
+                                 named(5200201, KV6LoggerClass::Orvo), notIdentified),
+              QStringLiteral("Changed (logger ?5200201 read, another logger, not identified, in the reader)"));
     facade.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
     line.Stop();
     GlobalComPortMap().Load({});

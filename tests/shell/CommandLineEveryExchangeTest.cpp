@@ -1,5 +1,5 @@
-// The command line's logger routes (/READ /SAVE /REUSE /START, /STOP, and /READ /SAVE /REUSE of a
-// logger still logging, whose re-use makes its own stop) with another logger put
+// The command line's logger routes (/READ /SAVE /REUSE /START, /STOP, /READ /SAVE /REUSE of a
+// logger still logging, whose re-use makes its own stop, and /REUSE alone) with another logger put
 // in the reader after each of the route's exchanges in turn (for good, or the first put back a few
 // exchanges later), or with the answer to each exchange lost or held back until the program is on
 // its next request. Afterwards both loggers are queried:
@@ -45,6 +45,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace kvw {
 namespace {
@@ -57,7 +58,7 @@ constexpr int kRouteSecondSamples = 50;
 constexpr TDateTime kRouteSecond1 = 1.0 / 86400;
 constexpr int kRouteSecondPeriodSeconds = 120;
 
-enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging };
+enum class TRoute { ReadSaveReuseStart, Stop, ReuseLogging, Reuse };
 
 constexpr std::int64_t kAnswerLost = -1;
 constexpr std::int64_t kAnswerLate = -2;
@@ -69,6 +70,10 @@ struct TRouteCase {
     TRoute route;
     sim::TSimModel model;
     std::int64_t backAfter;  // kAnswerLost, kAnswerLate; 0: swapped for good
+    // The second logger's family, where it is not the first one's.
+    std::optional<sim::TSimModel> secondModel = std::nullopt;
+
+    sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
 };
 
 void PrintTo(const TRouteCase& c, std::ostream* os)
@@ -176,10 +181,11 @@ protected:
     // clock of their own: a lost or held answer costs no wall time.
     void NewLine(const TRouteCase& c)
     {
-        const bool logging = c.route != TRoute::ReadSaveReuseStart;
+        const bool logging = c.route != TRoute::ReadSaveReuseStart && c.route != TRoute::Reuse;
         Clock = std::make_shared<sim::TSimLineClock>();
         Line = std::make_unique<sim::TSimLine>(
-            std::vector<sim::TSimLoggerSetup>{RouteLogger(c.model, false, logging), RouteLogger(c.model, true, logging)},
+            std::vector<sim::TSimLoggerSetup>{RouteLogger(c.ModelOf(0), false, logging),
+                                              RouteLogger(c.ModelOf(1), true, logging)},
             Clock);
     }
 
@@ -199,6 +205,7 @@ protected:
         SetProgramEventLog(EventLog.get());
         Collector.Lines.clear();
         Presenter.Requests.clear();
+        Presenter.Answers.clear();
         ResetStartupLog();
 
         TCommandLineOptions options;
@@ -206,6 +213,10 @@ protected:
         TOutcome outcome;
         if (c.route == TRoute::Stop) {
             options.Stop = true;
+        } else if (c.route == TRoute::Reuse) {
+            options.Reuse = true;
+            // Its trip not read first: the re-use alone.
+            Presenter.Answers = {TMessageAnswer{mrNo, false}};
         } else {
             outcome.saved = Folder.filePath(QStringLiteral("run-%1.kvx").arg(number));
             options.Read = options.Save = options.Reuse = true;
@@ -248,7 +259,7 @@ protected:
         TKV6LoggerInterface reader;
         reader.SetServices(test::OnLineClock(Clock));
         reader.OpenPort(kRouteCOM);
-        reader.SetPreferredLoggerClass(ClassOfModel(c.model));
+        reader.SetPreferredLoggerClass(ClassOfModel(c.ModelOf(unit)));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
         reader.IDLoggerClassTypeVersionSerialNumberLocked();
         reader.ReadKernelInformation();
@@ -290,11 +301,12 @@ int LateAnswerMs(sim::TSimModel model)
 // all, takes many more exchanges than a stop.
 int SweepProcesses(const TRouteCase& c)
 {
-    const bool orvo = c.model == sim::TSimModel::Orvo;
+    const bool orvo = c.ModelOf(0) == sim::TSimModel::Orvo || c.ModelOf(1) == sim::TSimModel::Orvo;
     switch (c.route) {
     case TRoute::ReadSaveReuseStart: return orvo ? 3 : 2;
     case TRoute::ReuseLogging: return orvo ? 2 : 1;
-    case TRoute::Stop: break;
+    case TRoute::Stop:
+    case TRoute::Reuse: break;
     }
     return 1;
 }
@@ -339,11 +351,25 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     EXPECT_FALSE(o.lines.contains(kNoPassPhraseDialog)) << "a pass phrase was asked for on a logger without one\n"
                                                         << why;
     const bool stopRoute = c.route == TRoute::Stop;
-    const bool reuseLogging = c.route == TRoute::ReuseLogging;
+    const bool endsReady = c.route == TRoute::ReuseLogging || c.route == TRoute::Reuse;
     const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
     test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
-    const TKV6LoggerMode before = c.route == TRoute::ReadSaveReuseStart ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
+    // A logger is named by its own serial number: none but the two loggers' is ever told.
+    static const QRegularExpression serialNumber(QStringLiteral("\\?\\d{7}"));
+    for (auto it = serialNumber.globalMatch(o.lines); it.hasNext();) {
+        const QString named = it.next().captured();
+        EXPECT_TRUE(named == LoggerSerialNumberText(kRouteFirst) ||
+                    named == LoggerSerialNumberText(kRouteSecond))
+            << "names " << named.toStdString() << "\n"
+            << why;
+    }
+    // The other family's logger answers a wake-up with its own status: a read-back it cut short says so.
+    if (c.secondModel) {
+        EXPECT_FALSE(o.lines.contains(QStringLiteral("(Unknown error)"))) << why;
+    }
+    const bool stoppedBefore = c.route == TRoute::ReadSaveReuseStart || c.route == TRoute::Reuse;
+    const TKV6LoggerMode before = stoppedBefore ? KV6LoggerMode::Stopped : KV6LoggerMode::Logging;
     int changed = 0;
     std::uint32_t read = 0;
     bool otherChanged = false;
@@ -386,7 +412,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
         if (!o.failed) {
             if (stopRoute) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Stopped) << why;
-            } else if (reuseLogging) {
+            } else if (endsReady) {
                 EXPECT_EQ(q.mode, KV6LoggerMode::Ready) << why;
             } else {
                 EXPECT_TRUE(Started(q.mode)) << int(q.mode) << "\n" << why;
@@ -498,11 +524,31 @@ std::vector<TRouteCase> ReuseLoggingCases()
     return cases;
 }
 
+// An Orvo and a Pavo frame their packets alike and share their memory and mode commands: the other
+// family's logger put in the reader answers what was meant for the first in its own way.
+std::vector<TRouteCase> FamilyPairCases()
+{
+    const std::pair<const char*, TRoute> routes[] = {{"ReuseStart", TRoute::ReadSaveReuseStart},
+                                                     {"Stop", TRoute::Stop},
+                                                     {"ReuseLogging", TRoute::ReuseLogging},
+                                                     {"Reuse", TRoute::Reuse}};
+    std::vector<TRouteCase> cases;
+    for (const auto& [name, route] : routes) {
+        cases.push_back(
+            {std::string(name) + "PavoThenOrvo", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Orvo});
+        cases.push_back(
+            {std::string(name) + "OrvoThenPavo", route, sim::TSimModel::Orvo, 0, sim::TSimModel::Pavo});
+    }
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(RouteCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(LateAnswers, CommandLineEveryExchange, testing::ValuesIn(LateAnswerCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(ReuseLogging, CommandLineEveryExchange, testing::ValuesIn(ReuseLoggingCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FamilyPairs, CommandLineEveryExchange, testing::ValuesIn(FamilyPairCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 
 }  // namespace

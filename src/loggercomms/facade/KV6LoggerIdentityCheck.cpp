@@ -110,6 +110,9 @@ QString LoggerMismatchText(const QString& reason, const QString& readWord, const
                            const TLoggerIdentity& now)
 {
     const QString readSerial = LoggerSerialNumberText(read.serialNumber);
+    if (!LoggerIdentified(now))
+        return QStringLiteral("%1 (logger %2 %3, another logger, not identified, in the reader)")
+            .arg(reason, readSerial, readWord);
     if (read.serialNumber != now.serialNumber)
         return QStringLiteral("%1 (logger %2 %3, logger %4 in the reader)")
             .arg(reason, readSerial, readWord, LoggerSerialNumberText(now.serialNumber));

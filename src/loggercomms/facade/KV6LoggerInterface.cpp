@@ -418,6 +418,7 @@ void TKV6LoggerInterface::IdentifyLoggerClass()
     // answer held past the time-out, say): asked once more, it is not called another variant.
     if (pavoHeard_)
         TryLoggerClass(KV6LoggerClass::Pavo);
+    familyUnconfirmed_ = true;
     PointCommandStats();
     lastIdentifyMilliseconds_ = port_->TickCountMs() - start;
     LogLine(QStringLiteral("(IdentifyLoggerClass) %1 after %2 mS")
@@ -450,12 +451,23 @@ void TKV6LoggerInterface::IDLoggerClassTypeVersion()
 
 void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumber()
 {
-    IDLoggerClassTypeVersion();
-    if (lastResultCode_ != KV6Result::OK || !IsClassFound(loggerClass_))
-        return;
-    ReadSerialNumber();
-    if (lastResultCode_ == KV6Result::OK)
-        GetSerialNumber();
+    // The second after another family's logger answered the reads of the first.
+    constexpr int kIdentificationsAtMost = 2;
+    for (int identification = 1;; ++identification) {
+        IDLoggerClassTypeVersion();
+        if (lastResultCode_ != KV6Result::OK || !IsClassFound(loggerClass_))
+            return;
+        ReadSerialNumber();
+        if (lastResultCode_ != KV6Result::OK || FamilyConfirmedOK())
+            return;
+        if (identification == kIdentificationsAtMost) {
+            SetLoggerError(QStringLiteral("IDLoggerClassTypeVersionSerialNumber"), KV6Result::InvalidResponse,
+                           QStringLiteral("Loggers of two families answered the identification"));
+            return;
+        }
+        LogLine(QStringLiteral(
+            "(IDLoggerClassTypeVersionSerialNumber) Another family answers: identifying again"));
+    }
 }
 
 void TKV6LoggerInterface::IDLoggerClassTypeVersionSerialNumberLocked()
@@ -491,6 +503,23 @@ void TKV6LoggerInterface::ReawakenLogger()
     default:
         break;
     }
+    // The Orvo and the Pavo hear each other's wake-up and answer it with their own status: a whole
+    // answer refused as not of this family may be the other's logger, now in the reader.
+    const bool packetFamily =
+        preferredLoggerClass_ == KV6LoggerClass::Orvo || preferredLoggerClass_ == KV6LoggerClass::Pavo;
+    if (packetFamily && lastResultCode_ != KV6Result::OK && lastResultCode_ != KV6Result::NoResponse) {
+        const TKV6LoggerClass sibling =
+            preferredLoggerClass_ == KV6LoggerClass::Orvo ? KV6LoggerClass::Pavo : KV6LoggerClass::Orvo;
+        const TKV6InterfaceResult refused = lastResultCode_;
+        if (PacketFamilyAnswers(sibling)) {
+            LogLine(QStringLiteral("(ReawakenLogger) %1 answers").arg(LoggerClassName(sibling)));
+            SetLoggerClass(sibling);
+            lastResultCode_ = KV6Result::OK;
+        } else {
+            lastResultCode_ = refused;
+        }
+    }
+    familyUnconfirmed_ = true;
     PointCommandStats();
 }
 

@@ -200,6 +200,17 @@ public:
     // or how the last read met another logger (kNotTheLoggerRead); the facade fills all but what
     // the caller reads back and keeps.
     const TLoggerAccount& LastAccount() const { return lastAccount_; }
+    // The logger in the reader where a read in this family's protocol found `found` instead of the
+    // logger meant. The Orvo and the Pavo share their framing and memory commands, so a logger of
+    // one answers the other's reads with bytes of its own memory, not its serial number: `found`
+    // stands when a logger of its family answers now; otherwise it is the logger of the other
+    // family that answers, named by the serial number read in its own protocol, or one not
+    // identified. The facade's family and result stay as they were.
+    TLoggerIdentity LoggerFoundInReader(const TLoggerIdentity& found);
+    // After the reads that name a logger whose family a wake-up found (the kernel read and the
+    // identification do it themselves): whether a logger of that family still answers, asked of an
+    // Orvo or a Pavo once after each wake-up. False: another family's logger answered those reads.
+    bool FamilyConfirmedOK();
     // False with the result saying why: the logger's refusal (PassPhraseRefusal) or the line's failure.
     bool SubmitPassPhrase(const QString& phrase);
     bool LoggerHasNoPassPhrase();
@@ -414,7 +425,9 @@ private:
     void CommandNotDone();
     void TellAccount(TKV6InterfaceResult code, TActionOutcome outcome);
     void MetAnotherLogger(TOtherLoggerMet when, std::uint32_t serialNumber);
-    void MetAnotherLogger(TLoggerAccount& account, TOtherLoggerMet when, std::uint32_t serialNumber) const;
+    void MetAnotherLogger(TLoggerAccount& account, TOtherLoggerMet when, std::uint32_t serialNumber);
+    // Whether a logger of `loggerClass` (Orvo or Pavo) answers its family's wake-up now.
+    bool PacketFamilyAnswers(TKV6LoggerClass loggerClass);
     // The serial number read as the last exchange before a command (or a write, told by an account
     // of its own): false, with kNotTheLoggerRead or the read's failure, for another logger or none.
     bool SameSerialNumberOK(std::uint32_t serialNumber);
@@ -441,6 +454,7 @@ private:
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
     void ReadIdentity();
+    void ReadKernelUnderOneIdentity();
     bool SameLoggerThroughoutOK(std::uint32_t first, std::uint32_t during, bool tripRead);
     // A read of logger `first` met logger `other`: kNotTheLoggerRead told by the account.
     void TellReadMetAnother(std::uint32_t first, std::uint32_t other, bool tripRead);
@@ -449,7 +463,7 @@ private:
     void WriteParameterSteps(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded);
     bool StepsOnLoggerOK(std::uint32_t serialNumber, std::span<const std::function<void()>> steps);
     bool SwappedDuringWrite(std::uint32_t serialNumber);
-    void TellSwappedDuringWrite(std::uint32_t serialNumber, std::uint32_t inItsPlace);
+    void TellSwappedDuringWrite(std::uint32_t serialNumber, const TLoggerIdentity& inItsPlace);
     void NoteParametersRead();
     void RestoreParameters(std::uint32_t serialNumber, TKV6InterfaceResult failure, QString failureText);
     TLoggerParameterImage TakeParameterImage() const;
@@ -505,6 +519,9 @@ private:
     TKV6LoggerClass statsClass_ = KV6LoggerClass::NoLogger;
     std::uint32_t lastIdentifyMilliseconds_ = 0;
     bool pavoHeard_ = false;  // an identification's Orvo probe read a Pavo's whole status
+    // The family was found by a wake-up and no read since has shown a logger of it still answers:
+    // another family's logger put in after the wake-up answers the reads with its own memory.
+    bool familyUnconfirmed_ = false;
     std::uint32_t delayAfterOpening_ = OpenSettleDelay;
     QLocale formatSettings_;
     TDateTime lastMemoryWriteInit_ = 0;
@@ -515,6 +532,8 @@ private:
     TKV6InterfaceResult lastErrorCode_ = KV6Result::UnknownError;
     QString lastErrorText_;
     TLoggerAccount lastAccount_;
+    // The logger a parameter write's check found in place of the one written to.
+    TLoggerIdentity writeMetOther_;
     TVersionNumber currentFirmwareVersion_;
     // Declared so that the port goes first, then the Jov, Pavo and Orvo engines.
     std::unique_ptr<TKV6OrvoLoggerInterface> orvo_;

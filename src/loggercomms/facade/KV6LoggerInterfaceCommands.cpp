@@ -80,10 +80,55 @@ void TKV6LoggerInterface::MetAnotherLogger(TOtherLoggerMet when, std::uint32_t s
 }
 
 void TKV6LoggerInterface::MetAnotherLogger(TLoggerAccount& account, TOtherLoggerMet when,
-                                           std::uint32_t serialNumber) const
+                                           std::uint32_t serialNumber)
 {
     account.otherMet = when;
-    account.other = {.serialNumber = serialNumber, .loggerClass = loggerClass_, .tripKnown = false};
+    account.other =
+        LoggerFoundInReader({.serialNumber = serialNumber, .loggerClass = loggerClass_, .tripKnown = false});
+}
+
+bool TKV6LoggerInterface::PacketFamilyAnswers(TKV6LoggerClass loggerClass)
+{
+    const auto answers = [](TKV6LoggerClass found, auto& engine) {
+        const bool answered = found != KV6LoggerClass::NotIdentified && engine.ResultCode() == KV6Result::OK;
+        engine.ResetResult();
+        return answered;
+    };
+    return loggerClass == KV6LoggerClass::Orvo ? answers(orvo_->CheckForOrvoLoggerClass(), *orvo_)
+                                               : answers(pavo_->CheckForPavoLoggerClass(), *pavo_);
+}
+
+TLoggerIdentity TKV6LoggerInterface::LoggerFoundInReader(const TLoggerIdentity& found)
+{
+    const bool orvo = found.loggerClass == KV6LoggerClass::Orvo;
+    if (!orvo && found.loggerClass != KV6LoggerClass::Pavo)
+        return found;  // a Jov answers nothing of another family's, nor they a Jov's
+    const TKV6InterfaceResult code = lastResultCode_;
+    const QString text = lastResultText_;
+    TLoggerIdentity inReader{
+        .serialNumber = 0, .loggerClass = KV6LoggerClass::NotIdentified, .tripKnown = false};
+    if (PacketFamilyAnswers(found.loggerClass)) {
+        inReader = found;
+    } else {
+        const TKV6LoggerClass other = orvo ? KV6LoggerClass::Pavo : KV6LoggerClass::Orvo;
+        const auto named = [&inReader, other](auto& engine) {
+            engine.ReadSerialNumber();
+            if (engine.ResultCode() == KV6Result::OK)
+                inReader = {
+                    .serialNumber = engine.GetSerialNumber(), .loggerClass = other, .tripKnown = false};
+            engine.ResetResult();
+        };
+        if (PacketFamilyAnswers(other)) {
+            if (orvo)
+                named(*pavo_);
+            else
+                named(*orvo_);
+        }
+    }
+    LogLine(QStringLiteral("(LoggerFoundInReader) %1").arg(LoggerNameText(inReader)));
+    lastResultCode_ = code;
+    lastResultText_ = text;
+    return inReader;
 }
 
 bool TKV6LoggerInterface::SameSerialNumberOK(std::uint32_t serialNumber)

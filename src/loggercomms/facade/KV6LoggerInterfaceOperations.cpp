@@ -37,6 +37,33 @@ void TKV6LoggerInterface::ReadIdentity()
 void TKV6LoggerInterface::ReadKernelInformation()
 {
     THiResTimerScope timing(ReadKernelTimer());
+    // The second after another family's logger answered the first: identified afresh before it.
+    constexpr int kReadsAtMost = 2;
+    for (int read = 1;; ++read) {
+        ReadKernelUnderOneIdentity();
+        if (lastResultCode_ != KV6Result::OK || FamilyConfirmedOK())
+            return;
+        if (read == kReadsAtMost) {
+            SetLoggerError(QStringLiteral("ReadKernelInformation"), KV6Result::InvalidResponse,
+                           QStringLiteral("Loggers of two families answered the read"));
+            return;
+        }
+        // Whatever answers now was in the reader for the whole read (its serial number read alike
+        // at both ends): that logger is the one read, in its own protocol.
+        LogLine(
+            QStringLiteral("(ReadKernelInformation) Another family answers: identifying the logger again"));
+        IDLoggerClassTypeVersion();
+        if (lastResultCode_ != KV6Result::OK)
+            return;
+        if (!LoggerIdentified(LoggerNamedBy(*this))) {
+            SetLoggerErrorCode(QStringLiteral("ReadKernelInformation"), KV6Result::NoResponse);
+            return;
+        }
+    }
+}
+
+void TKV6LoggerInterface::ReadKernelUnderOneIdentity()
+{
     const bool identified = LoggerIdentified(LoggerNamedBy(*this));
     std::uint32_t before = 0;
     if (identified) {
@@ -50,6 +77,15 @@ void TKV6LoggerInterface::ReadKernelInformation()
     NoteParametersRead();
     if (identified && lastResultCode_ == KV6Result::OK)
         SameLoggerThroughoutOK(before, GetSerialNumber(), false);
+}
+
+bool TKV6LoggerInterface::FamilyConfirmedOK()
+{
+    const bool packetFamily = loggerClass_ == KV6LoggerClass::Orvo || loggerClass_ == KV6LoggerClass::Pavo;
+    if (!familyUnconfirmed_ || !packetFamily)
+        return true;
+    familyUnconfirmed_ = false;
+    return PacketFamilyAnswers(loggerClass_);
 }
 
 // A kernel read changes nothing, whichever logger answered: the logger identified was left as it is.

@@ -131,7 +131,9 @@ bool TKV6LoggerInterface::WriteTargetAnswersOK(std::uint32_t serialNumber)
     TLoggerAccount account;
     account.action = TLoggerAction::Program;
     account.logger = {.serialNumber = serialNumber, .loggerClass = loggerClass_, .tripKnown = false};
-    return SameSerialNumberOK(serialNumber, account);
+    const bool same = SameSerialNumberOK(serialNumber, account);
+    writeMetOther_ = account.other;
+    return same;
 }
 
 bool TKV6LoggerInterface::SetSamplePeriodAndWrite(std::uint32_t serialNumber, TDateTime period)
@@ -191,14 +193,16 @@ void TKV6LoggerInterface::UpdateFactoryResetNeeded(std::uint8_t value, bool veri
 // ---- the whole write ---------------------------------------------------------------------------
 
 // Another logger answered once part of the parameters was written: either logger may hold part.
-void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber, std::uint32_t inItsPlace)
+void TKV6LoggerInterface::TellSwappedDuringWrite(std::uint32_t serialNumber,
+                                                 const TLoggerIdentity& inItsPlace)
 {
     lastWriteOutcome_ = TParameterWriteOutcome::Incomplete;
-    SetLoggerError(QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
-                   QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
-                                  "parameters, and logger %2 in its place part of them. Query both loggers and write "
-                                  "their parameters again.")
-                       .arg(LoggerSerialNumberText(serialNumber), LoggerSerialNumberText(inItsPlace)));
+    SetLoggerError(
+        QStringLiteral("WriteLoggerParameters"), kNotTheLoggerRead,
+        QStringLiteral("The loggers were swapped during the write: logger %1 may hold part of the new "
+                       "parameters, and %2 in its place part of them. Query both loggers and write "
+                       "their parameters again.")
+            .arg(LoggerSerialNumberText(serialNumber), LoggerNameText(inItsPlace)));
     LogLine(QStringLiteral("Parameters not written: %1").arg(lastResultText_));
 }
 
@@ -214,7 +218,7 @@ bool TKV6LoggerInterface::StepsOnLoggerOK(std::uint32_t serialNumber,
             return false;
         if (!WriteTargetAnswersOK(serialNumber)) {
             if (i > 0 && lastResultCode_ == kNotTheLoggerRead)
-                TellSwappedDuringWrite(serialNumber, GetSerialNumber());
+                TellSwappedDuringWrite(serialNumber, writeMetOther_);
             return false;
         }
         if (i == steps.size())
@@ -235,7 +239,7 @@ bool TKV6LoggerInterface::SwappedDuringWrite(std::uint32_t serialNumber)
         SetLoggerError(QStringLiteral("WriteLoggerParameters"), failure, failureText);
         return false;
     }
-    TellSwappedDuringWrite(serialNumber, GetSerialNumber());
+    TellSwappedDuringWrite(serialNumber, writeMetOther_);
     return true;
 }
 
@@ -293,7 +297,9 @@ void TKV6LoggerInterface::WriteLoggerParameters(std::uint32_t serialNumber, std:
     // the write as well (the guard keeps the image's own serial number).
     if (lastResultCode_ == kNotTheLoggerRead && guard.jov && guard.jov->GuardMetLogger() != 0 &&
         guard.jov->GuardedWrites() > 0 && lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
-        TellSwappedDuringWrite(serialNumber, guard.jov->GuardMetLogger());
+        TellSwappedDuringWrite(
+            serialNumber,
+            {.serialNumber = guard.jov->GuardMetLogger(), .loggerClass = loggerClass_, .tripKnown = false});
     // Nothing is written back to another logger.
     if (lastResultCode_ == kNotTheLoggerRead ||
         (lastResultCode_ != KV6Result::OK && SwappedDuringWrite(serialNumber)))
@@ -379,7 +385,7 @@ void TKV6LoggerInterface::RestoreParameters(std::uint32_t serialNumber, TKV6Inte
         const bool done = StepsOnLoggerOK(serialNumber, steps);
         if (!done && (lastResultCode_ == kNotTheLoggerRead || SwappedDuringWrite(serialNumber))) {
             if (lastWriteOutcome_ != TParameterWriteOutcome::Incomplete)
-                TellSwappedDuringWrite(serialNumber, GetSerialNumber());
+                TellSwappedDuringWrite(serialNumber, writeMetOther_);
             return;
         }
     }
