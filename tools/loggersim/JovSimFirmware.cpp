@@ -80,7 +80,10 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         return;
     }
     if (config_.checksPauses && Busy(nowMs)) {
-        ++pausesMissed_;
+        // Counted where the computer meant what the logger was busy with: another command's bytes
+        // run into a write left short (a header whose complements do not match) are its noise.
+        if (nowMs < settledMs_ || ComplementsOK(1, 3))
+            ++pausesMissed_;
         if (nowMs < settledMs_)  // what it heard of a command before is lost with it
             command_.clear();
         return;
