@@ -90,8 +90,9 @@ protected:
         reader.ReadKernelInformation();
     }
 
-    // A reader of the test's own, on the line's clock when it has one; otherwise with the pauses a
-    // simulated logger does not need left out.
+    // A reader of the test's own, on the line's clock when it has one; otherwise with the loggers'
+    // pauses left out: a line in real time does not check them (its pump cannot place bytes finely
+    // enough) and they would cost wall time.
     void OnLine(TKV6LoggerInterface& reader)
     {
         if (lineClock) {
@@ -194,6 +195,9 @@ protected:
         SetLoggerOperationServices({});
         SetLoggerOperationsInterface(nullptr);
         if (line) {
+            // On a line clock the loggers heard every byte: none came while one settled after a
+            // mode command or stored the last byte of a write.
+            EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
             test::ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();
         }

@@ -91,6 +91,61 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
     }
 }
 
+// A Jov on its own timing is deaf while it settles after a start, stop or re-use, and does not
+// hear an external write byte that comes before it stored the last: a program that leaves out
+// either pause gets no answer or a write with bytes missing. On the wall clock it checks neither.
+TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
+    const Bytes readStatus{0x02, 0x21, 0xDE, 0x01, 0xFE};  // internal 21h, one byte
+    const struct {
+        const char* name;
+        bool checks;
+        int version;
+        Bytes command;           // the mode command, or an external write whose data follow
+        std::int64_t pauseMs;    // after the command, or between the write's bytes
+        bool heard;
+    } cases[] = {
+        {"a read after the 2 s settle of a start", true, 214, {0x08, 0x55, 0xAA}, 2000, true},
+        {"a read at once after a start", true, 214, {0x08, 0x55, 0xAA}, 5, false},
+        {"a read at once after a stop", true, 214, {0x09, 0x55, 0xAA}, 5, false},
+        {"a read at once after a conversion, which needs no settle", true, 214, {0x07, 0x55, 0xAA}, 5, true},
+        {"a read at once after a start, on the wall clock", false, 214, {0x08, 0x55, 0xAA}, 5, true},
+        {"a write paced 15 ms", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 15, true},
+        {"a write unpaced", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, false},
+        {"a write paced 15 ms on firmware 213, which needs 25", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 15, false},
+        {"a write paced 25 ms on firmware 213", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 25, true},
+        {"a write unpaced, on the wall clock", false, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
+        setup.jovVersion = c.version;
+        setup.jovChecksPauses = c.checks;
+        const TSimLoggerUnit unit = MakeSimLogger(setup);
+        auto& jov = dynamic_cast<TJovSimFirmware&>(*unit.firmware);
+        TRecordedAnswer out;
+        std::int64_t nowMs = 1000;
+        const auto send = [&](const Bytes& bytes) {
+            for (std::uint8_t b : bytes)
+                jov.OnByte(b, 19200, nowMs, out);
+        };
+        send({0x0F});  // write enable, ignored by firmware that needs none
+        send(c.command);
+        if (c.command.front() == 0x05) {
+            for (std::uint8_t b : Bytes{0xA5, 0x5A}) {
+                nowMs += c.pauseMs;
+                send({b});
+            }
+            const bool written = jov.External()[0x100] == 0xA5 && jov.External()[0x101] == 0x5A;
+            EXPECT_EQ(written, c.heard);
+        } else {
+            nowMs += c.pauseMs;
+            send(readStatus);
+            EXPECT_EQ(out.sent.size(), c.heard ? 1u + 1 + 2 : 0u);
+        }
+        EXPECT_EQ(jov.PausesMissed() == 0, c.heard);
+    }
+}
+
 // The simulator's thread held up while the program sends the rest of a command: the logger has had
 // each byte as it was written, so the thread's lateness does not part a command the program sent
 // within the logger's own 75 ms. The thread is held up on purpose as it takes the command's first

@@ -8,6 +8,9 @@ constexpr std::uint8_t kAck = 0x55;
 constexpr std::uint8_t kWakeup = 0x00, kReadInt = 0x02, kWriteInt = 0x03, kReadExt = 0x04, kWriteExt = 0x05,
                        kReadVersion = 0x06, kReuse = 0x0A, kWriteEnable = 0x0F, kReadBuild = 0x10;
 
+// Command, address low and high and count, each with its complement: the data bytes follow.
+constexpr std::size_t kWriteExtHeader = 7;
+
 bool IsProtected(std::uint8_t command) { return command == kWriteInt || command == kReuse; }
 
 void PushWord(std::vector<std::uint8_t>& bytes, std::uint16_t word) {
@@ -76,6 +79,15 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         command_.clear();
         return;
     }
+    if (config_.checksPauses && Busy(nowMs)) {
+        // Counted where the computer meant what the logger was busy with: another command's bytes
+        // run into a write left short (a header whose complements do not match) are its noise.
+        if (nowMs < settledMs_ || ComplementsOK(1, 3))
+            ++pausesMissed_;
+        if (nowMs < settledMs_)  // what it heard of a command before is lost with it
+            command_.clear();
+        return;
+    }
     if (wasAsleep) {
         forcedSleep_ = false;
         command_.clear();
@@ -87,6 +99,8 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         return;
     }
     command_.push_back(value);
+    if (command_[0] == kWriteExt && command_.size() >= kWriteExtHeader)
+        lastStoredMs_ = nowMs;
     if (IsProtected(command_[0]) && command_.size() == 3)
         HandshakeAnswer(out);
     if (command_.size() >= BytesNeeded()) {
@@ -95,12 +109,23 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
     }
 }
 
+bool TJovSimFirmware::Busy(std::int64_t nowMs) const {
+    if (nowMs < settledMs_)
+        return true;
+    const bool storing = !command_.empty() && command_[0] == kWriteExt && command_.size() >= kWriteExtHeader;
+    return storing && nowMs - lastStoredMs_ < StoreByteMs();
+}
+
+std::int64_t TJovSimFirmware::StoreByteMs() const {
+    return config_.version >= 200 && config_.version <= 213 ? kJovStoreByteOldFirmwareMs : kJovStoreByteMs;
+}
+
 std::size_t TJovSimFirmware::BytesNeeded() const {
     switch (command_[0]) {
     case kReadInt: return 5;
     case kWriteInt: return 9;  // command, challenge, answer, address and value with complements
     case kReadExt: return 7;
-    case kWriteExt: return command_.size() >= 6 ? 7 + std::size_t(command_[5]) : 7;
+    case kWriteExt: return command_.size() >= 6 ? kWriteExtHeader + std::size_t(command_[5]) : kWriteExtHeader;
     case 0x07: case 0x08: case 0x09: case 0x0E: return 3;  // confirmed by 55h AAh
     case kReuse: return 5;
     default: return 1;
@@ -184,15 +209,24 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
             Answer(out, {config_.build}, {});
         break;
     case 0x07: case 0x08: case 0x09: case 0x0E:
-        if (command_[1] == 0x55 && command_[2] == 0xAA)
+        if (command_[1] == 0x55 && command_[2] == 0xAA) {
             JovSimLoggerCommand(*this, command);
+            if (command == 0x08 || command == 0x09)
+                Settle();
+        }
         break;
     case kReuse:
-        if (handshakeOK_)
+        if (handshakeOK_) {
             JovSimLoggerCommand(*this, command);
+            Settle();
+        }
         break;
     default: break;  // commands this logger model does not answer
     }
+}
+
+void TJovSimFirmware::Settle() {
+    settledMs_ = lastByteMs_ + kJovSettleMs;
 }
 
 void TJovSimFirmware::ReadInternal(TSimOutput& out) {

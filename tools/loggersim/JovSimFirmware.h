@@ -31,6 +31,9 @@ struct TJovSimConfig {
     // Pause after which an unfinished command is dropped (see SimLoggerSetup.h): a test whose
     // faults cut commands short sets the logger's own TJovSimFirmware::kPartialCommandResetMs.
     std::int64_t partialCommandResetMs = kPatientCommandResetMs;
+    // Deaf for kJovSettleMs after a start, stop or re-use, and to an external write byte that
+    // comes within the store time of the one before (see SimLoggerSetup.h).
+    bool checksPauses = false;
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
@@ -80,6 +83,8 @@ public:
     // alone (external 0, four bytes), as the program asks between the blocks of a sample read.
     int MemoryReads() const { return memoryReads_; }
     int SerialNumberReads() const { return serialNumberReads_; }
+    // Bytes the logger did not hear because the computer left out a pause it needs.
+    std::int64_t PausesMissed() const override { return pausesMissed_; }
 
     // What the logger accepted, for tests to check against.
     int HandshakesFailed() const { return handshakesFailed_; }
@@ -106,6 +111,10 @@ public:
 
 private:
     std::size_t BytesNeeded() const;
+    // A byte that comes while the logger settles or stores the last write byte.
+    bool Busy(std::int64_t nowMs) const;
+    std::int64_t StoreByteMs() const;
+    void Settle();
     void Execute(TSimOutput& out);
     void HandshakeAnswer(TSimOutput& out);
     void Answer(TSimOutput& out, const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& echo,
@@ -122,6 +131,9 @@ private:
     std::vector<std::uint8_t> external_;
     std::vector<std::uint8_t> command_;  // command byte and what followed so far
     std::int64_t lastByteMs_ = 0;
+    std::int64_t settledMs_ = 0;     // the end of the settle after the last mode command
+    std::int64_t lastStoredMs_ = 0;  // when the last external write byte was taken
+    std::int64_t pausesMissed_ = 0;
     bool everHeard_ = false;
     bool forcedSleep_ = false;
     bool silent_ = false;

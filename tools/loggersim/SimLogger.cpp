@@ -20,6 +20,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
     config.build = std::uint8_t(setup.jovBuild);
     config.answersBuild = setup.jovAnswersBuild;
     config.partialCommandResetMs = setup.jovCommandResetMs;
+    config.checksPauses = setup.jovChecksPauses;
     auto firmware = std::make_shared<TJovSimFirmware>(config);
     TJovSimIdentity identity;
     identity.version = config.version;
@@ -108,12 +109,14 @@ TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock) 
 
 namespace {
 
-// A Jov's patience with the program's gaps inside one command is its own on a virtual clock: there
-// no load stretches them, so a pause the program makes inside a command shows as a real logger
-// shows it, by dropping the command.
+// A Jov's timing is its own on a virtual clock: there no load stretches the program's gaps, so a
+// pause the program makes inside a command shows as a real logger shows it, by dropping the
+// command, and a pause it leaves out, by a byte the logger does not hear.
 std::vector<TSimLoggerSetup> OnTheLoggersOwnTiming(std::vector<TSimLoggerSetup> loggers) {
-    for (TSimLoggerSetup& setup : loggers)
+    for (TSimLoggerSetup& setup : loggers) {
         setup.jovCommandResetMs = kJovCommandResetMs;
+        setup.jovChecksPauses = true;
+    }
     return loggers;
 }
 
@@ -164,6 +167,16 @@ int TSimLine::Mode(int index) {
     WithJov(index, [&](TJovSimFirmware& f) { mode = f.Internal()[33]; });
     WithPacket(index, [&](TPacketSimFirmware& f) { mode = f.Mode(); });
     return mode;
+}
+
+std::int64_t TSimLine::PausesMissed() {
+    std::int64_t missed = 0;
+    pump_.Locked([&] {
+        for (const TSimLoggerUnit& unit : units_)
+            if (unit.firmware)
+                missed += unit.firmware->PausesMissed();
+    });
+    return missed;
 }
 
 void TSimLine::WithJov(int index, const std::function<void(TJovSimFirmware&)>& action) {

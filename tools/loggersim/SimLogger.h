@@ -78,6 +78,8 @@ public:
     // Exchange faults (SimPtyPump.h) with logger `swapTo` the one attached after `faults.swapAfter`.
     void ArmExchangeFaults(TSimExchangeFaults faults, int swapTo = -1);
     std::int64_t ExchangeCount() const { return pump_.ExchangeCount(); }
+    // Bytes the line's loggers did not hear because the program left out a pause they need.
+    std::int64_t PausesMissed();
 
 private:
     std::vector<TSimLoggerUnit> units_;

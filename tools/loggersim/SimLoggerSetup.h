@@ -19,6 +19,12 @@ inline constexpr std::int64_t kJovCommandResetMs = 75;
 // whose faults cut commands short, and the standalone simulator a person tries the program with,
 // take the logger's own.
 inline constexpr std::int64_t kPatientCommandResetMs = 2000;
+// Jov: how long the logger is deaf after a start, stop or re-use while it settles into its new
+// mode (the computer gives it 2 s), and how long it takes to store one byte of an external write
+// (the computer paces them 15 ms apart, 25 ms on firmware 200..213).
+inline constexpr std::int64_t kJovSettleMs = 1000;
+inline constexpr std::int64_t kJovStoreByteMs = 10;
+inline constexpr std::int64_t kJovStoreByteOldFirmwareMs = 20;
 
 // None is an empty line: no logger attached.
 enum class TSimModel { None, Jov1, Jov3, Jov3a, Orvo, Pavo };
@@ -66,6 +72,11 @@ struct TSimLoggerSetup {
     int jovBuild = 3;
     bool jovAnswersBuild = true;
     std::int64_t jovCommandResetMs = kPatientCommandResetMs;
+    // Jov: the logger's settle after a mode command and the storing of each external write byte
+    // are kept, and a byte that comes during either is not heard. Only a line on a virtual clock
+    // places bytes finely enough for that; on the wall clock the pump's own lateness would crowd
+    // bytes the program paced.
+    bool jovChecksPauses = false;
     // Jov: -1, the 2-second count steps from the moment the logger is first heard; else at the
     // moments of the line's clock this many ms past a multiple of 2000, so that a test can place
     // its reads at a chosen moment of the count.

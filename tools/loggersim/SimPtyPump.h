@@ -68,6 +68,8 @@ public:
     // Requests the logger has taken so far, answered or not (a wake-up, a command, a challenge): the
     // moments between them are where the line's exchange faults fall.
     virtual std::int64_t Exchanges() const { return 0; }
+    // Bytes the logger could not hear because the computer left out a pause the logger needs.
+    virtual std::int64_t PausesMissed() const { return 0; }
 };
 
 // Faults placed by exchange, counted over the whole line from the moment they are armed (1 = the

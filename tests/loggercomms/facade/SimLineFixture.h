@@ -30,10 +30,12 @@ protected:
         ASSERT_TRUE(line->Start()) << line->Pump().LastError().toStdString();
         GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
         facade = std::make_unique<TKV6LoggerInterface>();
-        // The simulated loggers take start, stop and re-use at once, and store each written byte
-        // at once.
-        facade->SetSettleDelay([](std::uint32_t) {});
-        facade->JovEngine().SetExternalWritePace(0);
+        // On the line's clock the loggers' own pauses cost no wall time and its loggers check
+        // them; a line in real time checks none, and they would cost wall time there.
+        if (!virtualClock) {
+            facade->SetSettleDelay([](std::uint32_t) {});
+            facade->JovEngine().SetExternalWritePace(0);
+        }
         facade->SetServices(LineClockServices());
         facade->OpenPort(kCOMNumber);
         ASSERT_EQ(facade->LastResultCode(), 0);
@@ -43,6 +45,7 @@ protected:
         if (facade)
             facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         if (line) {
+            EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
             ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();
         }

@@ -190,7 +190,10 @@ TEST_F(EverydayFlowsTest, AStartOnAFaultyLineIsNeverToldAsFailedWhenTheLoggerSta
 
     // Every answer lost once the logger took the start: it is logging, and the user is told so.
     Attach(Logger(sim::TSimModel::Jov3a, 0, false));
-    GlobalObjects().LoggerInterface->SetSettleDelay([this](std::uint32_t) { Line->SetFaults({.drop = 1.0}); });
+    GlobalObjects().LoggerInterface->SetSettleDelay([this](std::uint32_t milliseconds) {
+        Line->SetFaults({.drop = 1.0});
+        JourneyClock->SleepMs(milliseconds);
+    });
     Shown.clear();
     const qsizetype linesBefore = EventLines().size();
     Command("StartLogger");

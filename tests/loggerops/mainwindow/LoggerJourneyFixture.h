@@ -86,6 +86,7 @@ protected:
         TearDownMainWindow(&Presenter);
         Forms.reset();
         if (Line) {
+            ExpectNoPauseMissed();
             ShowWireTraceOfFailedTest(Line->Pump(), ProgramLog.get());
             Line->Stop();
         }
@@ -98,6 +99,13 @@ protected:
         GlobalSettings() = {};
         GlobalProgramState() = {};
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The line's loggers heard every byte the program sent them: none came while a logger settled
+    // after a mode command or stored the last byte of a write.
+    void ExpectNoPauseMissed()
+    {
+        EXPECT_EQ(Line->PausesMissed(), 0) << "the program left out a pause a logger needs";
     }
 
     TKVMainForm& Form() { return *Forms->MainForm; }
@@ -145,13 +153,11 @@ protected:
     void RunProgram()
     {
         StartProgram(COMPort);
-        // The simulated loggers need neither the settling after a command nor the pacing of a Jov
-        // external write.
-        GlobalObjects().LoggerInterface->SetSettleDelay([](std::uint32_t) {});
-        GlobalObjects().LoggerInterface->JovEngine().SetExternalWritePace(0);
         GlobalSettings().Prompts.RecalibrateLogger = false;
         if (JourneyClock)  // a new run of the program on the same line
             PutOnJourneyClock();
+        else
+            SkipLoggersPauses();
         OpenMainWindow();
         Form().resize(1100, 800);
         Form().show();
@@ -177,8 +183,10 @@ protected:
     // pauses take real time.
     void Attach(const std::vector<sim::TSimLoggerSetup>& loggers, TProgramOnClock onClock = TProgramOnClock::Whole)
     {
-        if (Line)
+        if (Line) {
+            ExpectNoPauseMissed();
             Line->Stop();
+        }
         JourneyClock = std::make_shared<sim::TSimLineClock>();
         JourneyOnClock = onClock;
         PutOnJourneyClock();
@@ -191,8 +199,12 @@ protected:
     // of a test, as the program keeps the clock it was given.
     void AttachInRealTime(const sim::TSimLoggerSetup& logger)
     {
-        if (Line)
+        if (Line) {
+            ExpectNoPauseMissed();
             Line->Stop();
+        }
+        JourneyClock.reset();
+        SkipLoggersPauses();
         Line = std::make_unique<sim::TSimLine>(std::vector{logger});
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
         GlobalSettings().SerialPorts.Devices[COMPort] = Line->DevicePath();
@@ -231,13 +243,26 @@ protected:
     TProgramOnClock JourneyOnClock = TProgramOnClock::Whole;
 
 private:
+    // The loggers' own pauses (a settle after a mode command, a Jov's external write pace) on the
+    // line's clock cost no wall time, and its loggers check them.
     void PutOnJourneyClock()
     {
         TKV6LoggerInterface& facade = *GlobalObjects().LoggerInterface;
+        facade.SetSettleDelay({});
+        facade.JovEngine().SetExternalWritePace(std::nullopt);
         if (JourneyOnClock == TProgramOnClock::Whole)
             PutProgramOnLineClock(facade, JourneyClock);
         else
             PutTimeOfDayOnLineClock(facade, JourneyClock);
+    }
+
+    // A line in real time neither checks the loggers' pauses (its pump cannot place bytes finely
+    // enough) nor should the tests wait them out on the wall clock.
+    void SkipLoggersPauses()
+    {
+        TKV6LoggerInterface& facade = *GlobalObjects().LoggerInterface;
+        facade.SetSettleDelay([](std::uint32_t) {});
+        facade.JovEngine().SetExternalWritePace(0);
     }
 };
 

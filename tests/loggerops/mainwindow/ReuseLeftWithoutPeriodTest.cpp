@@ -58,7 +58,7 @@ protected:
     {
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        Attach({StoppedJov(kFirst, 60), StoppedJov(kSecond, 90)}, TProgramOnClock::TimeOfDay);
+        Attach({StoppedJov(kFirst, 60), StoppedJov(kSecond, 90)});
         Shown.clear();
         LinesBefore = int(EventLines().size());
         Pending = sim::TSimExchangeFaults{.swapAfter = swapAfter};

@@ -170,7 +170,7 @@ protected:
         Form().setUpdatesEnabled(painted);
         for (TKV6MDIChildDataForm* window : KV6DataWindows())
             window->DiscardChild();
-        Attach({Logger(c, kFirst), Logger(c, kSecond)}, TProgramOnClock::TimeOfDay);
+        Attach({Logger(c, kFirst), Logger(c, kSecond)});
         Shown.clear();
         Answers.clear();
         Route = c.route;
@@ -337,7 +337,7 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
 {
     const TWindowCase c = GetParam();
     // Both loggers as they are before any command.
-    Attach({Logger(c, kFirst), Logger(c, kSecond)}, TProgramOnClock::TimeOfDay);
+    Attach({Logger(c, kFirst), Logger(c, kSecond)});
     Before[0] = QueryUnit(0);
     Before[1] = QueryUnit(1);
 
