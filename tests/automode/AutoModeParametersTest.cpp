@@ -362,6 +362,30 @@ protected:
             << told[0].toStdString() << "\nread back: " << expected.join(QStringLiteral("; ")).toStdString();
         EXPECT_EQ(EventLines().filter(told[0]).size(), 1) << EventLines().join(u'\n').toStdString();
     }
+
+    // A logger with a trip of 60 samples, stopped or still logging, alone on the line.
+    sim::TSimLoggerSetup StartTripLine(sim::TSimModel model, std::uint32_t serial, bool logging)
+    {
+        sim::TSimLoggerSetup setup = Logger(model, serial, false);
+        setup.trip = sim::SimWaveTrip(60, false);
+        setup.trip.stopped = !logging;
+        StartLine({setup});
+        return setup;
+    }
+
+    // A whole turn that stops (when asked), reads, saves, re-uses, programs `set` as `name` and starts.
+    void RunWholeTurnWithSet(const QString& name, const TNamedParameterSet& set, bool stop)
+    {
+        SaveSet(name, set);
+        AutoModeSettings& a = GlobalSettings().AutoMode;
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
+        a.StopLogger = stop;
+        a.LoadParameters = true;
+        a.LoadDefaults = false;
+        a.NPSID = name;
+        script = {0};
+        Run();
+    }
 };
 
 // As shipped ("Defaults", temperature only) the mode meets temperature and humidity loggers: before
@@ -593,22 +617,11 @@ TEST_F(AutoModeParameters, ASetNeedingASensorTheLoggerLacksIsRefusedBeforeTheLog
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.loggerName);
         SCOPED_TRACE(c.logging);
-        sim::TSimLoggerSetup setup = Logger(c.model, serial++, false);
-        setup.trip = sim::SimWaveTrip(60, false);
-        setup.trip.stopped = !c.logging;
-        StartLine({setup});
+        const sim::TSimLoggerSetup setup = StartTripLine(c.model, serial++, c.logging);
         TNamedParameterSet set;
         set.Colour = NPSColour::NotSpecified;
         set.LoggingMode = c.loggingMode;
-        SaveSet(QStringLiteral("Both channels"), set);
-        AutoModeSettings& a = GlobalSettings().AutoMode;
-        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
-        a.StopLogger = c.logging;
-        a.LoadParameters = true;
-        a.LoadDefaults = false;
-        a.NPSID = QStringLiteral("Both channels");
-        script = {0};
-        Run();
+        RunWholeTurnWithSet(QStringLiteral("Both channels"), set, c.logging);
 
         const QString memo = MemoText();
         const QString refusal = QStringLiteral("Parameter set \"Both channels\" not loaded into logger %1 %2: this "
@@ -656,10 +669,7 @@ TEST_F(AutoModeParameters, ASetWhoseStartDateIsPastIsRefusedBeforeTheLoggerChang
     std::uint32_t serial = 4100551;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.loggerName);
-        sim::TSimLoggerSetup setup = Logger(c.model, serial++, false);
-        setup.trip = sim::SimWaveTrip(60, false);
-        setup.trip.stopped = !c.logging;
-        StartLine({setup});
+        const sim::TSimLoggerSetup setup = StartTripLine(c.model, serial++, c.logging);
         TNamedParameterSet set;
         set.Colour = NPSColour::NotSpecified;
         set.LoggingMode = 1;
@@ -667,15 +677,7 @@ TEST_F(AutoModeParameters, ASetWhoseStartDateIsPastIsRefusedBeforeTheLoggerChang
         const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
         const QDateTime start(past.date(), QTime(past.time().hour(), 0), Qt::UTC);
         set.StartOnUTCDateTime = QDateTimeToDateTime(start);
-        SaveSet(QStringLiteral("Past start"), set);
-        AutoModeSettings& a = GlobalSettings().AutoMode;
-        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = a.StartLogger = true;
-        a.StopLogger = true;
-        a.LoadParameters = true;
-        a.LoadDefaults = false;
-        a.NPSID = QStringLiteral("Past start");
-        script = {0};
-        Run();
+        RunWholeTurnWithSet(QStringLiteral("Past start"), set, true);
 
         const QString memo = MemoText();
         const QString serialText = LoggerSerialNumberText(setup.serialNumber);
