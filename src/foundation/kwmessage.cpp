@@ -41,9 +41,17 @@ void DebugLine(const QString& line)
     PresenterDebugLog(line);
 }
 
+std::uint64_t& ErrorsShown()
+{
+    static std::uint64_t shown = 0;
+    return shown;
+}
+
 TMessageAnswer ShowForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
                         int32_t helpContext)
 {
+    if (kind == TMsgDlgType::mtError)
+        ++ErrorsShown();
     TMessageRequest request;
     request.Text = text;
     request.Kind = kind;
@@ -83,6 +91,11 @@ TMessageDialogOptions& MessageDialogOptions()
 {
     static TMessageDialogOptions options;
     return options;
+}
+
+std::uint64_t ErrorMessagesShown()
+{
+    return ErrorsShown();
 }
 
 QString MessageKindTitle(TMsgDlgType kind)

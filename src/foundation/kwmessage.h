@@ -71,4 +71,8 @@ QString ErrorSeparatorLine(const QString& text);
 // Forgets that a command-line error was shown (a new run, for tests).
 void ResetCommandLineErrorShown();
 
+// The error messages shown so far: a run that ends by telling a failure sees whether the step that
+// failed told it already.
+std::uint64_t ErrorMessagesShown();
+
 }  // namespace kvw
