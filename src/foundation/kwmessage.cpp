@@ -41,17 +41,19 @@ void DebugLine(const QString& line)
     PresenterDebugLog(line);
 }
 
-std::uint64_t& ErrorsShown()
+TErrorMessagesShown& ErrorsShown()
 {
-    static std::uint64_t shown = 0;
+    static TErrorMessagesShown shown;
     return shown;
 }
 
 TMessageAnswer ShowForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
                         int32_t helpContext)
 {
-    if (kind == TMsgDlgType::mtError)
-        ++ErrorsShown();
+    if (kind == TMsgDlgType::mtError) {
+        ++ErrorsShown().count;
+        ErrorsShown().lastText = text;
+    }
     TMessageRequest request;
     request.Text = text;
     request.Kind = kind;
@@ -93,7 +95,7 @@ TMessageDialogOptions& MessageDialogOptions()
     return options;
 }
 
-std::uint64_t ErrorMessagesShown()
+const TErrorMessagesShown& ErrorMessagesShown()
 {
     return ErrorsShown();
 }

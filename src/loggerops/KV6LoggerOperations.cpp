@@ -379,15 +379,19 @@ bool RequireReawakenLoggerOK(const QString& caller)
 namespace {
 
 // The read's failure with the logger meant, and the family identified in its place where it is
-// another: the information read is what names a logger, so none is named before a first read.
+// another. Before a first read only the family is known: the serial number is part of what failed.
 QString KernelReadFailureText(const TKV6LoggerInterface* facade, const std::optional<TLoggerIdentity>& expected)
 {
     const QString failure = SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeTextOf(facade)});
+    const TKV6LoggerClass identified = facade ? facade->GetLoggerClass() : KV6LoggerClass::NotIdentified;
+    TLoggerIdentity inReader;
+    inReader.loggerClass = identified;
     if (!expected || !LoggerIdentified(*expected))
-        return failure;
+        return LoggerIdentified(inReader)
+                   ? failure + QStringLiteral(" (a %1 logger, its serial number not read)").arg(LoggerClassName(identified))
+                   : failure;
     const QString meant = LoggerSerialNumberText(expected->serialNumber);
-    TLoggerIdentity inReader = *expected;
-    inReader.loggerClass = facade ? facade->GetLoggerClass() : KV6LoggerClass::NotIdentified;
+    inReader.serialNumber = expected->serialNumber;
     if (LoggerIdentified(inReader) && !IsSameLoggerUnit(*expected, inReader))
         return failure + QStringLiteral(" (logger %1 identified, a %2 logger in the reader)")
                              .arg(meant, LoggerClassName(inReader.loggerClass));

@@ -15,6 +15,7 @@
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
@@ -196,7 +197,7 @@ void TCommandLineActions::Stop()
 void TCommandLineActions::RunLoggerOperation(const QString& logLine, const std::function<void()>& operation)
 {
     LogStartup(logLine);
-    FErrorsBeforeOperation = ErrorMessagesShown();
+    FErrorsBeforeOperation = ErrorMessagesShown().count;
     operation();
     const TKV6LoggerInterface* facade = LoggerOperationsInterface();
     if (facade == nullptr) {
@@ -309,9 +310,8 @@ void TCommandLineActions::ReportFailure(const QString& loggerLeft)
     const QString detail = FResultText.isEmpty() ? ResultText(FResult) : FResultText;
     const QString heading = QStringLiteral("Unable to carry out command-line functions");
     const QString withDetail = QStringLiteral("%1\r(%2)").arg(heading, detail);
-    // A logger operation's failure was told by its own message: not said again, as a script reads
-    // each failure once.
-    QString text = FailureToldByOperation() ? heading : withDetail;
+    // A reason the operation's own message gave is not said again: a script reads each failure once.
+    QString text = FailureToldByOperation(detail) ? heading : withDetail;
     if (!loggerLeft.isEmpty()) {
         text += QStringLiteral("\r") + loggerLeft;
         EventLogError(loggerLeft);
@@ -321,9 +321,18 @@ void TCommandLineActions::ReportFailure(const QString& loggerLeft)
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
 }
 
-bool TCommandLineActions::FailureToldByOperation() const
+// Told when the operation's last error message holds the reason, or is the window's message of the
+// operation's account (which says the reason in the window's words).
+bool TCommandLineActions::FailureToldByOperation(const QString& detail) const
 {
-    return FLoggerFailed && ErrorMessagesShown() > FErrorsBeforeOperation;
+    const TErrorMessagesShown& shown = ErrorMessagesShown();
+    if (!FLoggerFailed || shown.count <= FErrorsBeforeOperation)
+        return false;
+    if (!detail.isEmpty() && shown.lastText.contains(detail))
+        return true;
+    const TLoggerAccount* account = FLogger.LastAccount();
+    const QString message = account ? AccountMessage(*account) : QString();
+    return !message.isEmpty() && shown.lastText.contains(message);
 }
 
 // A logger this run re-used and did not start is Ready, not logging: told, lest it be put to use as

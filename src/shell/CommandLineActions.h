@@ -79,7 +79,7 @@ private:
     void TellWritten(const QString& fileName) const;
     static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
     void ReportFailure(const QString& loggerLeft);
-    bool FailureToldByOperation() const;
+    bool FailureToldByOperation(const QString& detail) const;
     void Exit();
 };
 

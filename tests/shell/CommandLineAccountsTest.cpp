@@ -87,13 +87,16 @@ void ExpectEachFailureToldOnce(const QString& errors)
     }
 }
 
-// A logger that fell silent, or whose information could not be read, is named: the logger meant.
-void ExpectSilenceNamesTheLoggerMeant(const QString& errors, std::uint32_t meant)
+// A logger that fell silent, or whose information could not be read, is named: the logger meant, or,
+// before its serial number was first read (`firstRead`), as one whose serial number was not read.
+void ExpectSilenceNamesTheLoggerMeant(const QString& errors, std::uint32_t meant, bool firstRead = false)
 {
     static const QRegularExpression silent(QStringLiteral("No response from logger|Error reading logger information"));
     for (const QString& line : errors.split(QLatin1Char('\n'))) {
         if (line.contains(silent)) {
-            EXPECT_TRUE(line.contains(LoggerSerialNumberText(meant))) << line.toStdString() << "\n" << errors.toStdString();
+            EXPECT_TRUE(line.contains(LoggerSerialNumberText(meant)) ||
+                        (firstRead && line.contains(QStringLiteral("serial number not read"))))
+                << line.toStdString() << "\n" << errors.toStdString();
         }
     }
 }
@@ -239,7 +242,7 @@ TEST_F(CommandLineAccounts, ALoggerOfAnotherFamilyIsNamedByItsNumberOrAsNotIdent
         SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
         const TRun run = RunScript(loggers, stop, {.swapAfter = n});
         ExpectEachFailureToldOnce(run.errors);
-        ExpectSilenceNamesTheLoggerMeant(run.errors, 4109001);
+        ExpectSilenceNamesTheLoggerMeant(run.errors, 4109001, true);
         const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
         test::ExpectEveryLineNamesItsLogger(told);
         test::ExpectEventLinesNameTheirLoggerOnce(run.events);
@@ -297,8 +300,9 @@ TEST_F(CommandLineAccounts, AScriptsSaveIsLoggedOnceBetweenTheReadAndTheReuse)
     test::ExpectEventLinesNameTheirLoggerOnce(run.events);
 }
 
-// Failures of scripts, each told once on standard error: the operation's own message, then the
-// run's closing message without the reason again. A run's start-up log keeps the reason.
+// Failures of scripts, each told once on standard error: the operation's message, then the run's
+// closing message, which adds the operation's account only where the message did not give it (a
+// step's failure: what it means for the logger). The start-up log keeps the reason.
 TEST_F(CommandLineAccounts, EachFailureIsToldOnceOnStandardError)
 {
     sim::TSimLoggerSetup none;
@@ -309,25 +313,33 @@ TEST_F(CommandLineAccounts, EachFailureIsToldOnceOnStandardError)
         const char* name;
         sim::TSimLoggerSetup logger;
         QStringList arguments;
-        QString reason;  // what the operation's message says
+        QString told;         // the operation's message
+        bool accountAdded;    // the closing message gives the operation's account
     };
     const TCase cases[] = {
-        {"stop without a logger", none, {QStringLiteral("/STOP")}, QStringLiteral("No response")},
-        {"read without a logger", none, {QStringLiteral("/READ")}, QStringLiteral("No response")},
+        {"stop without a logger", none, {QStringLiteral("/STOP")}, QStringLiteral("Error identifying logger (No response)"),
+         true},
+        {"read without a logger", none, {QStringLiteral("/READ")}, QStringLiteral("Error identifying logger (No response)"),
+         true},
         {"a wrong pass phrase", locked, {QStringLiteral("/STOP"), QStringLiteral("/PASSWORD"), QStringLiteral("wrong")},
-         QStringLiteral("Incorrect command-line passphrase")},
+         QStringLiteral("Incorrect command-line passphrase"), true},
+        {"a start refused by the logger", LoggingLogger(sim::TSimModel::Jov3a, 9306, 10), {QStringLiteral("/START")},
+         QStringLiteral("Error starting logger (Cannot start logger as logger already started and is logging)\n\n"
+                        "Logger ?0009306"),
+         false},
     };
+    const QString closing = QStringLiteral("Unable to carry out command-line functions");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TRun run = RunScript({c.logger}, c.arguments + QStringList{QStringLiteral("/EXIT")});
         const std::string why = run.errors.toStdString();
         EXPECT_EQ(run.status, 1) << why;
-        EXPECT_TRUE(run.errors.contains(c.reason)) << why;
-        EXPECT_EQ(run.errors.count(QStringLiteral("Unable to carry out command-line functions")), 1) << why;
-        EXPECT_FALSE(run.errors.contains(QStringLiteral("Unable to carry out command-line functions\n("))) << why;
+        EXPECT_EQ(run.errors.count(c.told), 1) << why;
+        EXPECT_EQ(run.errors.count(closing), 1) << why;
+        EXPECT_EQ(run.errors.contains(closing + QStringLiteral("\n(")), c.accountAdded) << why;
         ExpectEachFailureToldOnce(run.errors);
         const QString log = StartupLog();
-        EXPECT_TRUE(log.contains(QStringLiteral("Unable to carry out command-line functions"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(closing)) << log.toStdString();
     }
 }
 
