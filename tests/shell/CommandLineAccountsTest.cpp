@@ -251,6 +251,31 @@ TEST_F(CommandLineAccounts, ALoggerOfAnotherFamilyIsNamedByItsNumberOrAsNotIdent
     }
 }
 
+// A Pavo put in where a stop asks the Jov identified whether it holds a pass phrase: the Jov is
+// named as the logger that fell silent.
+TEST_F(CommandLineAccounts, ALoggerSilentAtThePassPhraseCheckIsNamed)
+{
+    constexpr std::uint32_t kJov = 4109001;
+    const std::vector<sim::TSimLoggerSetup> loggers{LoggingLogger(sim::TSimModel::Jov3a, kJov, 10),
+                                                    LoggingLogger(sim::TSimModel::Pavo, 4109002, 10)};
+    const QStringList stop{QStringLiteral("/STOP"), QStringLiteral("/EXIT")};
+    // The check follows the question whether to stop: a few exchanges either side of where it falls.
+    constexpr std::int64_t kFirst = 20;
+    constexpr std::int64_t kLast = 24;
+    int silent = 0;
+    for (std::int64_t n = kFirst; n <= kLast; ++n) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, stop, {.swapAfter = n});
+        if (run.errors.contains(QStringLiteral("No response from logger"))) {
+            ++silent;
+            std::cout << "silent at the check after exchange " << n << std::endl;
+        }
+        ExpectSilenceNamesTheLoggerMeant(run.errors, kJov, true);
+        ExpectEachFailureToldOnce(run.errors);
+    }
+    EXPECT_GT(silent, 0) << "no swap fell at the pass phrase check";
+}
+
 // The answer to exchanges spread over a stop given its right pass phrase lost: a lost answer is
 // never told as a wrong phrase, and every line names the logger and tells the state it is in.
 TEST_F(CommandLineAccounts, ALostAnswerToTheRightPassPhraseIsNotARefusal)
