@@ -223,6 +223,8 @@ void TOperationEnd::Tell(const QString& caller, int helpContext)
     QString message = AccountMessage(account_);
     if (!added_.isEmpty())
         message += (message.isEmpty() ? QString() : QStringLiteral("\r\r")) + added_;
+    if (!before_.isEmpty())
+        message = before_ + (message.isEmpty() ? QString() : QStringLiteral("\r\r")) + message;
     const TKV6InterfaceResult result = AccountResult(account_, failure_);
     if (!shown_ && !message.isEmpty()) {
         CloseCurrentLoggerInterfaceIfOpen(caller);
