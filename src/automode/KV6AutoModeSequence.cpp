@@ -234,9 +234,10 @@ void FinishLogger(TAutoModeRun& run)
             const QString cancelled = Translate(QStringLiteral("Auto mode cancelled because of errors"));
             form.Progress(cancelled);
             // The event log is read without the mode's window: it names the logger whose turn ended the run.
-            form.ErrorEvent(run.target.Named() ? SafeFormat(Translate(QStringLiteral("%s at logger %s")),
-                                                            {cancelled, LoggerSerialNumberText(run.target.SerialNumber())})
-                                               : cancelled);
+            const bool named = run.target.Named() && run.target.SerialNumber() != 0;
+            form.ErrorEvent(named ? SafeFormat(Translate(QStringLiteral("%s at logger %s")),
+                                               {cancelled, LoggerSerialNumberText(run.target.SerialNumber())})
+                                  : cancelled);
         }
         return;
     }
