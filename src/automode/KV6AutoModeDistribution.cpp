@@ -158,12 +158,13 @@ void SaveKVX(TAutoModeRun& run, const TFileTarget& target)
         return;
     }
     run.work.SetDataSaved(true);
+    run.target.Kept(target.path);
     if (target.archive) {
         form.SuccessEvent(SafeFormat(QStringLiteral("KVX file archived to: %s"), {target.path}));
         return;
     }
+    // One line a save: the file with the trip's figures.
     form.SuccessEvent(KVXSaveEventText(dataSet, target.path));
-    form.SuccessEvent(SafeFormat(QStringLiteral("KVX file saved to: %s"), {target.path}));
     AddToRecentFiles(target.path);
 }
 

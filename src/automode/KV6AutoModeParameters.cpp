@@ -136,8 +136,8 @@ bool LimitsAreNumbersOK(TAutoModeRun& run, const TNamedParameterSet& set, const 
     }
     if (bad.isEmpty())
         return true;
-    run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded: %s is no number")),
-                              {name, bad.join(QStringLiteral(", "))}));
+    run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded into logger %s: %s is no number")),
+                              {name, LoggerText(run.facade), bad.join(QStringLiteral(", "))}));
     run.Fail(AutoModeResult::NamedSetNotLoaded);
     return false;
 }

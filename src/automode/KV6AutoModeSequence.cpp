@@ -231,7 +231,13 @@ void FinishLogger(TAutoModeRun& run)
             form.Progress(Translate(QStringLiteral("Stopped.  Check COM port settings in Options.")));
         } else if (result != KV6Result::Aborted) {
             form.SetAutoModeRunning(false);
-            form.Progress(Translate(QStringLiteral("Auto mode cancelled because of errors")));
+            const QString cancelled = Translate(QStringLiteral("Auto mode cancelled because of errors"));
+            form.Progress(cancelled);
+            // The event log is read without the mode's window: it names the logger whose turn ended the run.
+            const bool named = run.target.Named() && run.target.SerialNumber() != 0;
+            form.ErrorEvent(named ? SafeFormat(Translate(QStringLiteral("%s at logger %s")),
+                                               {cancelled, LoggerSerialNumberText(run.target.SerialNumber())})
+                                  : cancelled);
         }
         return;
     }

@@ -41,9 +41,19 @@ void DebugLine(const QString& line)
     PresenterDebugLog(line);
 }
 
+TErrorMessagesShown& ErrorsShown()
+{
+    static TErrorMessagesShown shown;
+    return shown;
+}
+
 TMessageAnswer ShowForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int x, int y,
                         int32_t helpContext)
 {
+    if (kind == TMsgDlgType::mtError) {
+        ++ErrorsShown().count;
+        ErrorsShown().lastText = text;
+    }
     TMessageRequest request;
     request.Text = text;
     request.Kind = kind;
@@ -83,6 +93,11 @@ TMessageDialogOptions& MessageDialogOptions()
 {
     static TMessageDialogOptions options;
     return options;
+}
+
+const TErrorMessagesShown& ErrorMessagesShown()
+{
+    return ErrorsShown();
 }
 
 QString MessageKindTitle(TMsgDlgType kind)

@@ -71,4 +71,12 @@ QString ErrorSeparatorLine(const QString& text);
 // Forgets that a command-line error was shown (a new run, for tests).
 void ResetCommandLineErrorShown();
 
+// The error messages shown so far, and the text of the last: a run that ends by telling a failure
+// sees whether the step that failed told it already.
+struct TErrorMessagesShown {
+    std::uint64_t count = 0;
+    QString lastText;
+};
+const TErrorMessagesShown& ErrorMessagesShown();
+
 }  // namespace kvw

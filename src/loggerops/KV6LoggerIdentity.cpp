@@ -90,6 +90,18 @@ const TLoggerAccount* TLoggerTarget::LastChange() const
     return nullptr;
 }
 
+void TLoggerTarget::Kept(const QString& fileName)
+{
+    keptIn_ = fileName;
+    for (auto a = accounts_.rbegin(); a != accounts_.rend(); ++a) {
+        if (a->action == TLoggerAction::Read) {
+            if (a->Done())
+                a->keptIn = fileName;
+            return;
+        }
+    }
+}
+
 void TLoggerTarget::TripChanges()
 {
     samplesRead_.reset();

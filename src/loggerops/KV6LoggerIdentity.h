@@ -47,9 +47,10 @@ public:
     // The last change (stop, re-use, programming, start) the target took or may have taken, and
     // whether it is sure; none while the run changed nothing.
     const TLoggerAccount* LastChange() const;
-    // The file this run saved the target's trip to; empty while none.
+    // The file this run saved the target's trip to; empty while none. The save completes the
+    // account of the read that took the trip.
     const QString& KeptIn() const { return keptIn_; }
-    void Kept(const QString& fileName) { keptIn_ = fileName; }
+    void Kept(const QString& fileName);
 
 private:
     std::optional<TLoggerIdentity> identity_;

@@ -2,6 +2,7 @@
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWEventLog.h"
+#include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarationsDataSet.h"
 #include "loggermodel/KV6SerialNumbers.h"
@@ -20,6 +21,17 @@ bool RefusedOrFailed(const TLoggerAccount& a)
 {
     return a.outcome == TActionOutcome::NotDone && !a.declined && a.otherMet == TOtherLoggerMet::None &&
            a.unset.isEmpty() && LoggerIdentified(a.logger);
+}
+
+// An action done as asked that has something to add is no error: a setting it was given is
+// information, a start at a date left on is a warning.
+void ShowDoneWithNote(const QString& caller, const QString& message, const TLoggerAccount& account, int helpContext)
+{
+    CloseLoggerOperationProgress(caller);
+    if (account.startDateKept.isEmpty() && account.unset.isEmpty())
+        ShowMessageForm(message, TMsgDlgType::mtInformation, Buttons({mbOK}), helpContext);
+    else
+        ShowAlertDialog(message, helpContext);
 }
 
 }  // namespace
@@ -211,15 +223,20 @@ void TOperationEnd::Tell(const QString& caller, int helpContext)
     QString message = AccountMessage(account_);
     if (!added_.isEmpty())
         message += (message.isEmpty() ? QString() : QStringLiteral("\r\r")) + added_;
+    if (!before_.isEmpty())
+        message = before_ + (message.isEmpty() ? QString() : QStringLiteral("\r\r")) + message;
+    const TKV6InterfaceResult result = AccountResult(account_, failure_);
     if (!shown_ && !message.isEmpty()) {
         CloseCurrentLoggerInterfaceIfOpen(caller);
-        CloseLoggerOperationProgressAndShowError(caller, message, helpContext);
+        if (result == KV6Result::OK)
+            ShowDoneWithNote(caller, message, account_, helpContext);
+        else
+            CloseLoggerOperationProgressAndShowError(caller, message, helpContext);
     }
     WriteAccountToEventLog(account_);
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
     if (!facade)
         return;
-    const TKV6InterfaceResult result = AccountResult(account_, failure_);
     const QString text = account_.declined ? account_.reason : LoggerAccountText(account_);
     facade->SetLoggerError(caller, result, result == KV6Result::OK ? text : text.isEmpty() ? account_.reason : text);
 }

@@ -84,6 +84,8 @@ public:
     void MessageShown() { shown_ = true; }
     // A line the window's message says after the account's own (the state a run leaves the logger in).
     void AddToMessage(const QString& line) { added_ = line; }
+    // A line the window's message says before the account's own.
+    void AddBeforeMessage(const QString& line) { before_ = line; }
     // Told: recorded, shown, logged and left as the interface's result.
     void Tell(const QString& caller, int helpContext);
 
@@ -93,6 +95,7 @@ private:
     TKV6InterfaceResult failure_ = KV6Result::UnknownError;
     bool shown_ = false;
     QString added_;
+    QString before_;
 };
 
 }  // namespace kvw

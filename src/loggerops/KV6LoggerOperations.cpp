@@ -12,6 +12,7 @@
 #include "foundation/ui/WindowsUtilitiesKeys.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
 #include "platform/ComPortMapping.h"
@@ -375,6 +376,30 @@ bool RequireReawakenLoggerOK(const QString& caller)
     return false;
 }
 
+namespace {
+
+// The read's failure with the logger meant, and the family identified in its place where it is
+// another. Before a first read only the family is known: the serial number is part of what failed.
+QString KernelReadFailureText(const TKV6LoggerInterface* facade, const std::optional<TLoggerIdentity>& expected)
+{
+    const QString failure = SafeFormat(QStringLiteral("Error reading logger information: %s"), {ResultCodeTextOf(facade)});
+    const TKV6LoggerClass identified = facade ? facade->GetLoggerClass() : KV6LoggerClass::NotIdentified;
+    TLoggerIdentity inReader;
+    inReader.loggerClass = identified;
+    if (!expected || !LoggerIdentified(*expected))
+        return LoggerIdentified(inReader)
+                   ? failure + QStringLiteral(" (a %1 logger, its serial number not read)").arg(LoggerClassName(identified))
+                   : failure;
+    const QString meant = LoggerSerialNumberText(expected->serialNumber);
+    inReader.serialNumber = expected->serialNumber;
+    if (LoggerIdentified(inReader) && !IsSameLoggerUnit(*expected, inReader))
+        return failure + QStringLiteral(" (logger %1 identified, a %2 logger in the reader)")
+                             .arg(meant, LoggerClassName(inReader.loggerClass));
+    return failure + QStringLiteral(" (logger %1)").arg(meant);
+}
+
+}  // namespace
+
 bool RequireReadKernelInformationOK(const QString& caller, const QString& progressText,
                                     const std::optional<TLoggerIdentity>& expected)
 {
@@ -388,8 +413,7 @@ bool RequireReadKernelInformationOK(const QString& caller, const QString& progre
         // Another logger answering during the read: the text names both.
         const QString text = facade && facade->LastResultCode() == kNotTheLoggerRead
                                  ? facade->LastResultText()
-                                 : SafeFormat(QStringLiteral("Error reading logger information: %s"),
-                                              {ResultCodeTextOf(facade)});
+                                 : KernelReadFailureText(facade, expected);
         CloseLoggerOperationProgressAndShowError(caller, text, LoggerOperationHelp::AccessingInformation);
         return false;
     }

@@ -7,7 +7,9 @@
 #include "foundation/KV6ProgressIndication.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
+#include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6LoggerOperations.h"
 
 #include <QApplication>
@@ -32,9 +34,14 @@ TPasswordState& State()
     return state;
 }
 
+// Names the logger the operation identified, which is the one that fell silent.
 QString NoResponseText(const TKV6LoggerInterface& facade)
 {
-    return SafeFormat(QStringLiteral("No response from logger (%s)"), {facade.GetResultCodeText()});
+    const TLoggerIdentity identified = LoggerNamedBy(facade);
+    if (!LoggerIdentified(identified) || identified.serialNumber == 0)
+        return SafeFormat(QStringLiteral("No response from logger (%s)"), {facade.GetResultCodeText()});
+    return SafeFormat(QStringLiteral("No response from logger %s (%s)"),
+                      {LoggerSerialNumberText(identified.serialNumber), facade.GetResultCodeText()});
 }
 
 const QString kIncorrectPassphrase = QStringLiteral("Incorrect passphrase");

@@ -307,9 +307,15 @@ void DoReuseLogger(TLoggerTarget& target)
             ReuseNow(*window, facade, target, end);
     }
     // A logger this re-use stopped and did not re-use is neither logging nor ready: said with the re-use.
+    // One that may have been re-used is either: the stop is said first, the account's query after it.
     if (const TLoggerAccount* last = target.LastChange(); last && last->action == TLoggerAction::Stop &&
-                                                           !end.Account().declined && !end.Account().Done())
-        end.AddToMessage(LoggerLeftUnfinishedText(target, {TLoggerAction::Stop, TLoggerAction::Reuse}));
+                                                           !end.Account().declined && !end.Account().Done()) {
+        if (end.Account().MayHaveBeenDone())
+            end.AddBeforeMessage(QStringLiteral("Logger %1 was stopped by this run.")
+                                     .arg(LoggerSerialNumberText(target.SerialNumber())));
+        else
+            end.AddToMessage(LoggerLeftUnfinishedText(target, {TLoggerAction::Stop, TLoggerAction::Reuse}));
+    }
     end.Tell(kReuseCaller, ModeChangeHelp::Reusing);
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/UserInterfacePresenter.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerQueryRead.h"
 #include "loggerops/KV6LoggerStartStopReuse.h"
@@ -196,6 +197,7 @@ void TCommandLineActions::Stop()
 void TCommandLineActions::RunLoggerOperation(const QString& logLine, const std::function<void()>& operation)
 {
     LogStartup(logLine);
+    FErrorsBeforeOperation = ErrorMessagesShown().count;
     operation();
     const TKV6LoggerInterface* facade = LoggerOperationsInterface();
     if (facade == nullptr) {
@@ -238,11 +240,19 @@ void TCommandLineActions::Save()
     LogStartup(QStringLiteral("Command-line parameter SAVE specified. Saving data to file %1").arg(fileName));
     TKV6InterfaceResult result = KV6Result::OK;
     ClearLastFileSaveFailure();
+    const bool loggerTrip = window->DataSet().DataSource == KV6DataSetSource::Logger;
     SaveDatasetToKVXFile(window->DataSet(), fileName, result);
     if (result != KV6Result::OK) {
+        EventLogError(KVXSaveErrorEventText(window->DataSet(), fileName, result));
         FailSaving(result, QStringLiteral("CL Save"));
         return;
     }
+    // The event log keeps where the trip went, as the window's save does: a later re-use is then
+    // read as the erasure of a trip that was kept.
+    EventLogOK(KVXSaveEventText(window->DataSet(), fileName));
+    if (loggerTrip && FLogger.Named() &&
+        std::uint32_t(window->DataSet().SerialNumber) == FLogger.SerialNumber())
+        FLogger.Kept(QFileInfo(fileName).absoluteFilePath());
     window->SetDataSetHeldInFile();
     window->DataSet().ClearModifiedFlags();
     window->UpdateChildCaption();
@@ -298,13 +308,31 @@ QString TCommandLineActions::ComposedKVXFileName(const TKV6LoggerDataSet& dataSe
 void TCommandLineActions::ReportFailure(const QString& loggerLeft)
 {
     const QString detail = FResultText.isEmpty() ? ResultText(FResult) : FResultText;
-    QString text = QStringLiteral("Unable to carry out command-line functions\r(%1)").arg(detail);
+    const QString heading = QStringLiteral("Unable to carry out command-line functions");
+    const QString withDetail = QStringLiteral("%1\r(%2)").arg(heading, detail);
+    // A reason the operation's own message gave is not said again: a script reads each failure once.
+    QString text = FailureToldByOperation(detail) ? heading : withDetail;
     if (!loggerLeft.isEmpty()) {
         text += QStringLiteral("\r") + loggerLeft;
         EventLogError(loggerLeft);
     }
-    LogStartupError(text);
+    // The start-up log has no copy of the operation's message: it keeps the reason.
+    LogStartupError(loggerLeft.isEmpty() ? withDetail : withDetail + QStringLiteral("\r") + loggerLeft);
     ShowErrorDialog(text, kCommandLineFailureHelpContext);
+}
+
+// Told when the operation's last error message holds the reason, or is the window's message of the
+// operation's account (which says the reason in the window's words).
+bool TCommandLineActions::FailureToldByOperation(const QString& detail) const
+{
+    const TErrorMessagesShown& shown = ErrorMessagesShown();
+    if (!FLoggerFailed || shown.count <= FErrorsBeforeOperation)
+        return false;
+    if (!detail.isEmpty() && shown.lastText.contains(detail))
+        return true;
+    const TLoggerAccount* account = FLogger.LastAccount();
+    const QString message = account ? AccountMessage(*account) : QString();
+    return !message.isEmpty() && shown.lastText.contains(message);
 }
 
 // A logger this run re-used and did not start is Ready, not logging: told, lest it be put to use as

@@ -57,6 +57,7 @@ private:
     int FOpenedCount = 0;
     bool FAnyFailed = false;
     bool FLoggerFailed = false;  // the failure reported is a logger operation's
+    std::uint64_t FErrorsBeforeOperation = 0;  // error messages shown before the last logger operation
     // The window OPEN's last load made; null when that load was refused or none was tried.
     QPointer<TKV6MDIChildDataForm> FOpenedTrip;
     QString FRefusedFile; // the last file OPEN could not load
@@ -78,6 +79,7 @@ private:
     void TellWritten(const QString& fileName) const;
     static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
     void ReportFailure(const QString& loggerLeft);
+    bool FailureToldByOperation(const QString& detail) const;
     void Exit();
 };
 

@@ -89,7 +89,13 @@ TEST_F(AutoMode, ProcessesEachLoggerOnTheLineAndReachesTheCommand)
     EXPECT_EQ(line->Mode(0), 1);
     EXPECT_EQ(line->Mode(1), 1);
     const QStringList events = AutoEvents();
-    EXPECT_EQ(events.filter(QStringLiteral("KVX file saved to: ")).size(), 4) << events.join(u'\n').toStdString();
+    // One line a save, which names the file and holds the trip's figures.
+    EXPECT_EQ(events.filter(QStringLiteral("KVX file saved to: ")).size(), 2) << events.join(u'\n').toStdString();
+    for (const QString& file : kvx) {
+        const QStringList saved = events.filter(QStringLiteral("KVX file saved to: %1;").arg(file));
+        ASSERT_EQ(saved.size(), 1) << file.toStdString() << "\n" << events.join(u'\n').toStdString();
+        EXPECT_TRUE(saved[0].contains(QStringLiteral(";Samples,"))) << saved[0].toStdString();
+    }
     EXPECT_EQ(events.filter(QStringLiteral("Report file saved to: ")).size(), 2);
     EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
     EXPECT_TRUE(KV6DataWindows().empty());  // the work window lives only while the mode is shown

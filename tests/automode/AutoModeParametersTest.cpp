@@ -556,11 +556,21 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
         QueryUnit(reader, 0);
         ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
         if (c.refused) {
-            const QString error =
-                QStringLiteral("Parameter set \"%1\" not loaded: the upper limit of Temperature [1] is no number").arg(name);
+            const QString serialText = LoggerSerialNumberText(serial - 1);
+            ASSERT_EQ(c.model, sim::TSimModel::Jov3a);
+            const QString error = QStringLiteral("Parameter set \"%1\" not loaded into logger Jov3a %2: the upper limit "
+                                                 "of Temperature [1] is no number")
+                                      .arg(name, serialText);
             EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
             EXPECT_FALSE(EventLines().filter(error).isEmpty());
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
+            // The end of the run is in the event log too, with the logger whose turn ended it.
+            EXPECT_EQ(EventLines()
+                          .filter(QStringLiteral("[AUTO MODE] Auto mode cancelled because of errors at logger %1")
+                                      .arg(serialText))
+                          .size(),
+                      1)
+                << EventLines().join(u'\n').toStdString();
             EXPECT_FALSE(reader.GetUserData().contains(name)) << "not programmed";
             EXPECT_FALSE(memo.contains(QStringLiteral("Parameters written"))) << memo.toStdString();
             reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));

@@ -4,9 +4,11 @@
 
 #include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6SerialNumbers.h"
+#include "loggersim/JovSimLoggerModel.h"
 #include "shell/CommandLineLoggerRun.h"
 #include "support/QStringPrinter.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kvw {
@@ -72,6 +74,32 @@ struct TFamily {
     const char* name;
     sim::TSimModel model;
 };
+
+// A script reads each failure once: a reason an operation's message gave is not given again by the
+// run's closing message.
+void ExpectEachFailureToldOnce(const QString& errors)
+{
+    static const QRegularExpression closing(QStringLiteral("Unable to carry out command-line functions\\n\\(([^\\n]*)\\)"));
+    const QRegularExpressionMatch m = closing.match(errors);
+    if (m.hasMatch()) {
+        EXPECT_EQ(errors.count(m.captured(1)), 1) << "told twice: " << m.captured(1).toStdString() << "\n"
+                                                  << errors.toStdString();
+    }
+}
+
+// A logger that fell silent, or whose information could not be read, is named: the logger meant, or,
+// before its serial number was first read (`firstRead`), as one whose serial number was not read.
+void ExpectSilenceNamesTheLoggerMeant(const QString& errors, std::uint32_t meant, bool firstRead = false)
+{
+    static const QRegularExpression silent(QStringLiteral("No response from logger|Error reading logger information"));
+    for (const QString& line : errors.split(QLatin1Char('\n'))) {
+        if (line.contains(silent)) {
+            EXPECT_TRUE(line.contains(LoggerSerialNumberText(meant)) ||
+                        (firstRead && line.contains(QStringLiteral("serial number not read"))))
+                << line.toStdString() << "\n" << errors.toStdString();
+        }
+    }
+}
 
 class CommandLineAccountsOfEachFamily : public CommandLineAccounts, public testing::WithParamInterface<TFamily> {};
 
@@ -213,12 +241,39 @@ TEST_F(CommandLineAccounts, ALoggerOfAnotherFamilyIsNamedByItsNumberOrAsNotIdent
     for (const std::int64_t n : SpreadOver(1, clean.exchanges - 1, 12)) {
         SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
         const TRun run = RunScript(loggers, stop, {.swapAfter = n});
+        ExpectEachFailureToldOnce(run.errors);
+        ExpectSilenceNamesTheLoggerMeant(run.errors, 4109001, true);
         const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
         test::ExpectEveryLineNamesItsLogger(told);
         test::ExpectEventLinesNameTheirLoggerOnce(run.events);
         test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
         test::ExpectOneAccountOfLogger(told, Held(1, KV6LoggerMode::Logging));
     }
+}
+
+// A Pavo put in where a stop asks the Jov identified whether it holds a pass phrase: the Jov is
+// named as the logger that fell silent.
+TEST_F(CommandLineAccounts, ALoggerSilentAtThePassPhraseCheckIsNamed)
+{
+    constexpr std::uint32_t kJov = 4109001;
+    const std::vector<sim::TSimLoggerSetup> loggers{LoggingLogger(sim::TSimModel::Jov3a, kJov, 10),
+                                                    LoggingLogger(sim::TSimModel::Pavo, 4109002, 10)};
+    const QStringList stop{QStringLiteral("/STOP"), QStringLiteral("/EXIT")};
+    // The check follows the question whether to stop: a few exchanges either side of where it falls.
+    constexpr std::int64_t kFirst = 20;
+    constexpr std::int64_t kLast = 24;
+    int silent = 0;
+    for (std::int64_t n = kFirst; n <= kLast; ++n) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, stop, {.swapAfter = n});
+        if (run.errors.contains(QStringLiteral("No response from logger"))) {
+            ++silent;
+            std::cout << "silent at the check after exchange " << n << std::endl;
+        }
+        ExpectSilenceNamesTheLoggerMeant(run.errors, kJov, true);
+        ExpectEachFailureToldOnce(run.errors);
+    }
+    EXPECT_GT(silent, 0) << "no swap fell at the pass phrase check";
 }
 
 // The answer to exchanges spread over a stop given its right pass phrase lost: a lost answer is
@@ -243,6 +298,126 @@ TEST_F(CommandLineAccounts, ALostAnswerToTheRightPassPhraseIsNotARefusal)
         test::ExpectEventLinesNameTheirLoggerOnce(run.events);
         test::ExpectOneAccountOfLogger(told, Held(0, KV6LoggerMode::Logging));
     }
+}
+
+// A script's save is in the event log once, between the read of the trip and the re-use that erases
+// it, with the file and the trip's figures: the log shows the trip kept before it was erased.
+TEST_F(CommandLineAccounts, AScriptsSaveIsLoggedOnceBetweenTheReadAndTheReuse)
+{
+    constexpr std::uint32_t kSerial = 9301;
+    const QString saved = Path(QStringLiteral("kept.kvx"));
+    const TRun run = RunScript({StoppedLogger(sim::TSimModel::Jov3a, kSerial, 10)}, ReadSaveReuse(saved, false));
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    const std::string why = run.events.toStdString();
+    const QString serial = LoggerSerialNumberText(kSerial);
+    const QString saveLine = QStringLiteral("KVX file saved to: %1;").arg(QFileInfo(saved).absoluteFilePath());
+    EXPECT_EQ(run.events.count(QStringLiteral("KVX file saved to: ")), 1) << why;
+    const qsizetype savedAt = run.events.indexOf(saveLine);
+    ASSERT_GE(savedAt, 0) << why;
+    const QString line = run.events.mid(savedAt, run.events.indexOf(QLatin1Char('\n'), savedAt) - savedAt);
+    EXPECT_TRUE(line.contains(QStringLiteral(";Logger,%1;").arg(serial))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(";Samples,10;"))) << line.toStdString();
+    const qsizetype readAt = run.events.indexOf(QStringLiteral("Logger samples read: %1;").arg(serial));
+    const qsizetype reusedAt = run.events.indexOf(QStringLiteral("Logger reused: %1;").arg(serial));
+    EXPECT_TRUE(readAt >= 0 && readAt < savedAt) << why;
+    EXPECT_GT(reusedAt, savedAt) << why;
+    EXPECT_EQ(LoadSaved(saved).SamplesLogged, 10);
+    test::ExpectEventLinesNameTheirLoggerOnce(run.events);
+}
+
+// Failures of scripts, each told once on standard error: the operation's message, then the run's
+// closing message, which adds the operation's account only where the message did not give it (a
+// step's failure: what it means for the logger). The start-up log keeps the reason.
+TEST_F(CommandLineAccounts, EachFailureIsToldOnceOnStandardError)
+{
+    sim::TSimLoggerSetup none;
+    none.model = sim::TSimModel::None;
+    sim::TSimLoggerSetup locked = LoggingLogger(sim::TSimModel::Pavo, 9305, 10);
+    locked.passPhrase = QStringLiteral("secret");
+    struct TCase {
+        const char* name;
+        sim::TSimLoggerSetup logger;
+        QStringList arguments;
+        QString told;         // the operation's message
+        bool accountAdded;    // the closing message gives the operation's account
+    };
+    const TCase cases[] = {
+        {"stop without a logger", none, {QStringLiteral("/STOP")}, QStringLiteral("Error identifying logger (No response)"),
+         true},
+        {"read without a logger", none, {QStringLiteral("/READ")}, QStringLiteral("Error identifying logger (No response)"),
+         true},
+        {"a wrong pass phrase", locked, {QStringLiteral("/STOP"), QStringLiteral("/PASSWORD"), QStringLiteral("wrong")},
+         QStringLiteral("Incorrect command-line passphrase"), true},
+        {"a start refused by the logger", LoggingLogger(sim::TSimModel::Jov3a, 9306, 10), {QStringLiteral("/START")},
+         QStringLiteral("Error starting logger (Cannot start logger as logger already started and is logging)\n\n"
+                        "Logger ?0009306"),
+         false},
+    };
+    const QString closing = QStringLiteral("Unable to carry out command-line functions");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunScript({c.logger}, c.arguments + QStringList{QStringLiteral("/EXIT")});
+        const std::string why = run.errors.toStdString();
+        EXPECT_EQ(run.status, 1) << why;
+        EXPECT_EQ(run.errors.count(c.told), 1) << why;
+        EXPECT_EQ(run.errors.count(closing), 1) << why;
+        EXPECT_EQ(run.errors.contains(closing + QStringLiteral("\n(")), c.accountAdded) << why;
+        ExpectEachFailureToldOnce(run.errors);
+        const QString log = StartupLog();
+        EXPECT_TRUE(log.contains(closing)) << log.toStdString();
+    }
+}
+
+// A Jov whose re-use was cut short before its period was written is re-used by a script and given the
+// "Defaults" set's period: a success, told as such, in a run that ends with status 0.
+TEST_F(CommandLineAccounts, AReuseThatGivesTheDefaultsPeriodIsNoError)
+{
+    constexpr std::uint32_t kSerial = 9304;
+    constexpr std::uint8_t kReuseCommand = 0x0A;
+    StartLine({StoppedLogger(sim::TSimModel::Jov3a, kSerial, 10)});
+    // The logger took a re-use whose writes never came: ready, without a period.
+    Line->WithJov(0, [](sim::TJovSimFirmware& f) { sim::JovSimLoggerCommand(f, kReuseCommand); });
+    const TRun run = RunOnLine({QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+    const std::string why = run.errors.toStdString() + run.events.toStdString();
+    EXPECT_EQ(run.status, 0) << why;
+    const QString given =
+        QStringLiteral("Logger %1 was re-used and given the sample period").arg(LoggerSerialNumberText(kSerial));
+    EXPECT_EQ(run.errors.count(given), 1) << why;
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Information: ") + given)) << why;
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("Error: Logger"))) << why;
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("Unable to carry out"))) << why;
+    EXPECT_EQ(run.events.count(given), 1) << why;
+    const test::TLoggerHeld held = Held(0, KV6LoggerMode::Ready);
+    EXPECT_EQ(TKV6LoggerMode(held.queried.LoggerMode), KV6LoggerMode::Ready);
+    EXPECT_GT(held.queried.SamplePeriod, 0.5 / 86400);
+}
+
+// A Pavo put in at exchanges spread over a Jov's re-use and start after its read and save: each
+// failure names the Jov meant, once.
+TEST_F(CommandLineAccounts, AReuseThatMeetsAnotherFamilyNamesTheLoggerMeant)
+{
+    constexpr std::uint32_t kJov = 9302;
+    const std::vector<sim::TSimLoggerSetup> loggers{StoppedLogger(sim::TSimModel::Jov3a, kJov, 10),
+                                                    StoppedLogger(sim::TSimModel::Pavo, 9303, 10)};
+    const QString saved = Path(QStringLiteral("c4.kvx"));
+    const TRun read = RunScript(loggers, {QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
+    ASSERT_EQ(read.status, 0) << read.errors.toStdString();
+    const TRun clean = RunScript(loggers, ReadSaveReuse(saved, true));
+    ASSERT_EQ(clean.status, 0) << clean.errors.toStdString();
+    int silent = 0;
+    for (const std::int64_t n : SpreadOver(read.exchanges + 1, clean.exchanges - 1, 12)) {
+        SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
+        const TRun run = RunScript(loggers, ReadSaveReuse(saved, true), {.swapAfter = n});
+        silent += run.errors.contains(QStringLiteral("Error reading logger information")) ||
+                  run.errors.contains(QStringLiteral("No response from logger"));
+        ExpectEachFailureToldOnce(run.errors);
+        ExpectSilenceNamesTheLoggerMeant(run.errors, kJov);
+        const test::TAccountSurfaces told{.standardError = run.errors, .eventLog = run.events, .failed = run.status != 0};
+        test::ExpectEveryLineNamesItsLogger(told);
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
+        EXPECT_EQ(run.events.count(QStringLiteral("KVX file saved to: ")), 1) << run.events.toStdString();
+    }
+    std::cout << silent << " runs met the Pavo in silence" << std::endl;
 }
 
 }  // namespace
