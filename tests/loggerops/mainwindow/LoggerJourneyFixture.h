@@ -130,10 +130,6 @@ protected:
     QStringList ShownUnderProgress;  // dialogs the always-on-top progress window would hide
 };
 
-// How much of the program a journey's line clock carries: all its time (the time of day, its
-// pauses and time-outs), or its time of day alone.
-enum class TProgramOnClock { Whole, TimeOfDay };
-
 // A journey with loggers the simulator plays: a fresh home in `Data` holding the event log, the
 // window shown at 1100 x 800, no recalibration reminder.
 class LoggerJourney : public MainWindowRun {
@@ -179,16 +175,13 @@ protected:
     // The loggers on a fresh line behind the COM port, in place of the line before. The line and
     // the program share a fresh virtual clock: an answer's wire time, a time-out and a pause of
     // the engines cost no wall time, and no time-out falls early however busy the machine.
-    // With `TProgramOnClock::TimeOfDay` only the program's time of day moves with the line: its
-    // pauses take real time.
-    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers, TProgramOnClock onClock = TProgramOnClock::Whole)
+    void Attach(const std::vector<sim::TSimLoggerSetup>& loggers)
     {
         if (Line) {
             ExpectNoPauseMissed();
             Line->Stop();
         }
         JourneyClock = std::make_shared<sim::TSimLineClock>();
-        JourneyOnClock = onClock;
         PutOnJourneyClock();
         Line = std::make_unique<sim::TSimLine>(loggers, JourneyClock);
         ASSERT_TRUE(Line->Start()) << Line->Pump().LastError().toStdString();
@@ -240,7 +233,6 @@ protected:
     QTemporaryDir Data;
     const int COMPort;
     std::shared_ptr<sim::TSimLineClock> JourneyClock;  // the line's since the last Attach
-    TProgramOnClock JourneyOnClock = TProgramOnClock::Whole;
 
 private:
     // The loggers' own pauses (a settle after a mode command, a Jov's external write pace) on the
@@ -250,10 +242,7 @@ private:
         TKV6LoggerInterface& facade = *GlobalObjects().LoggerInterface;
         facade.SetSettleDelay({});
         facade.JovEngine().SetExternalWritePace(std::nullopt);
-        if (JourneyOnClock == TProgramOnClock::Whole)
-            PutProgramOnLineClock(facade, JourneyClock);
-        else
-            PutTimeOfDayOnLineClock(facade, JourneyClock);
+        PutProgramOnLineClock(facade, JourneyClock);
     }
 
     // A line in real time neither checks the loggers' pauses (its pump cannot place bytes finely
