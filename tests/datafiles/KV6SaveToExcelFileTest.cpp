@@ -9,6 +9,7 @@
 #include "foundation/KVWEventLog.h"
 #include "foundation/ScopedTimeZone.h"
 #include "foundation/TimezoneUtilities.h"
+#include "support/ScopedEventLog.h"
 #include "support/QStringPrinter.h"
 
 #include <QDir>
@@ -366,12 +367,7 @@ TEST_F(ExcelCommand, FailuresAreReportedAndOpeningIsOptional)
 TEST_F(ExcelCommand, TheEventLogNamesTheZoneOfTheSpansEnds)
 {
     const test::ScopedTimeZone inBerlin("Europe/Berlin");
-    QTemporaryDir logFolder;
-    std::unique_ptr<TEventLogFile> log = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
-    SetProgramEventLog(log.get());
-    struct LogInUse {
-        ~LogInUse() { SetProgramEventLog(nullptr); }
-    } logInUse;
+    const test::ScopedEventLog log;
     const QTimeZone berlin("Europe/Berlin");
     const QDateTime from = DateTimeToQDateTime(window.dataSet.StartSampleTime(), Qt::UTC);
     const QDateTime until = DateTimeToQDateTime(window.dataSet.EndSampleTime(), Qt::UTC);
@@ -387,7 +383,7 @@ TEST_F(ExcelCommand, TheEventLogNamesTheZoneOfTheSpansEnds)
         const QTimeZone shown = utc ? QTimeZone::utc() : berlin;
         const QString expected = QStringLiteral(";From,") + text(from, shown, utc ? QStringLiteral("UTC") : berlin.abbreviation(from)) +
                                  QStringLiteral(";Until,") + text(until, shown, utc ? QStringLiteral("UTC") : berlin.abbreviation(until)) + u';';
-        const QString line = log->GetLine(log->GetTotalLines());
+        const QString line = log.LastLine();
         EXPECT_TRUE(line.contains(QStringLiteral("Excel spreadsheet saved to file: "))) << line.toStdString();
         EXPECT_TRUE(line.contains(expected)) << line.toStdString() << " / " << expected.toStdString();
     }

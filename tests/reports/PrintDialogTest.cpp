@@ -1,4 +1,5 @@
 #include "reports/KV6PrintToPrinterOrPDFFileDialog.h"
+#include "support/ScopedEventLog.h"
 #include "support/TestSupport.h"
 
 #include "ReportTestSupport.h"
@@ -87,12 +88,7 @@ struct DialogFixture
 TEST(PrintDialog, SavesTheChosenPagesAsPdf)
 {
     const test::ScopedTimeZone inBerlin("Europe/Berlin");
-    QTemporaryDir logFolder;
-    std::unique_ptr<TEventLogFile> log = OpenEventLogFile(logFolder.path(), QStringLiteral("Test Event Log "), 100, false);
-    SetProgramEventLog(log.get());
-    struct LogInUse {
-        ~LogInUse() { SetProgramEventLog(nullptr); }
-    } logInUse;
+    const test::ScopedEventLog log;
     DialogFixture f;
     f.answer = f.folder.path() + QStringLiteral("/Trip 7 report.pdf");
     int previewPages = 0;
@@ -124,7 +120,7 @@ TEST(PrintDialog, SavesTheChosenPagesAsPdf)
     const QString pattern = QStringLiteral("dddd, d MMMM yyyy HH:mm:ss 'UTC'");
     const QString span = QStringLiteral(";From,") + british.toString(first, pattern) + QStringLiteral(";Until,") +
                          british.toString(last, pattern) + u';';
-    const QString line = log->GetLine(log->GetTotalLines());
+    const QString line = log.LastLine();
     EXPECT_TRUE(line.contains(QStringLiteral("PDF report saved to file: ") + f.answer)) << line.toStdString();
     EXPECT_TRUE(line.contains(span)) << line.toStdString() << " / " << span.toStdString();
 }
