@@ -258,6 +258,7 @@ void ReadAndDistribute(TAutoModeRun& run)
     if (LoggerHasNothingToRead(run) || !ReadSamples(run))
         return;
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
+    run.tripRead = true;
     TKV6MDIChildDataForm& work = run.work;
     LogWebTransactionRead(work);
     work.DataSet().DataSource = KV6DataSetSource::Logger;

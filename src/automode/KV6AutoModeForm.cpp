@@ -318,9 +318,11 @@ void ShowAutoMode(TfrmKV6AutoMode& form, bool startAtOnce)
     if (work)
         work->showMaximized();
     form.SetWorkWindow(work);
+    form.SetWorkTripUnsaved(false);
     form.exec();
     form.SetWorkWindow(nullptr);
-    if (work)
+    // A trip read and not saved stays in its window, which asks about it when closed.
+    if (work && !form.WorkTripUnsaved())
         work->DiscardChild();
 }
 

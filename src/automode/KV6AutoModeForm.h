@@ -64,6 +64,9 @@ public:
     TKV6MDIChildDataForm* WorkWindow() const { return workWindow_; }
     void SetWorkWindow(TKV6MDIChildDataForm* window) { workWindow_ = window; }
     QProgressBar& ProgressBar() const { return *progressBar_; }
+    // The work window holds a trip read and not saved, told so: it is kept when the window closes.
+    bool WorkTripUnsaved() const { return workTripUnsaved_; }
+    void SetWorkTripUnsaved(bool unsaved) { workTripUnsaved_ = unsaved; }
 
     bool askAboutLockedLoggers = true;
     bool askAboutReuseWithoutSaving = true;
@@ -101,11 +104,12 @@ private:
     TAutoModeHooks hooks_;
     bool insideSequence_ = false;
     bool fromCommandLine_ = false;
+    bool workTripUnsaved_ = false;
     int memoLineNumber_ = 0;
 };
 
 // Shows the window modally on a work data window of its own, maximised behind it, which is freed
-// when the window closes; startAtOnce (the command line's route) starts processing on show.
+// when the window closes unless it holds a trip told as not saved; startAtOnce (the command line's route) starts processing on show.
 void ShowAutoMode(TfrmKV6AutoMode& form, bool startAtOnce);
 
 }  // namespace kvw

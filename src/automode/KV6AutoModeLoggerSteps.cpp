@@ -237,6 +237,35 @@ bool ParametersTakenOK(TAutoModeRun& run)
     return true;
 }
 
+// The Jov firmware forgets both on re-use: they are written back, a delay the logger had none of
+// taking the set's. A failure names the logger; when another logger answers in its place, that one
+// is named and left as it is, and the mode goes on with it as after any other step.
+void WriteBackJovTiming(TAutoModeRun& run, const TJovReuseTiming& timing)
+{
+    TKV6LoggerInterface& facade = run.facade;
+    const std::uint32_t serialNumber = run.target.SerialNumber();
+    facade.InitialiseMemoryWriteInterface();
+    if (facade.LastResultCode() == KV6Result::OK)
+        facade.SetStartDelayAndWrite(serialNumber, timing.startDelay);
+    if (facade.LastResultCode() == KV6Result::OK)
+        facade.SetSamplePeriodAndWrite(serialNumber, timing.samplePeriod);
+    const TKV6InterfaceResult failure = facade.LastResultCode();
+    if (failure == KV6Result::OK)
+        return;
+    const QString reason = facade.GetResultCodeText();
+    QString text = QStringLiteral("Logger %1 was re-used, but its sample period and start delay were not written again (%2)")
+                       .arg(LoggerSerialNumberText(serialNumber), reason);
+    // The write refused by a logger put in meanwhile: which one answers now decides.
+    if (!TargetStillAnswersOK(facade, kCaller, run.target, &run.answeringInstead) &&
+        facade.LastResultCode() == kNotTheLoggerRead) {
+        run.TellLoggerState(text + QStringLiteral(". ") + facade.LastResultText());
+        run.FailTold(kNotTheLoggerRead);
+        return;
+    }
+    run.TellLoggerState(text);
+    run.FailTold(failure == kNotTheLoggerRead ? AutoModeResult::FailedToReuse : failure);
+}
+
 }  // namespace
 
 bool PassPhraseGivenOK(TAutoModeRun& run)
@@ -372,14 +401,8 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     if (!complete || !run.OK())
         return;
     LogWebTransactionReuse(run.work);
-    if (IsJov(facade)) {
-        // The Jov firmware forgets both on re-use: a delay the logger had none of takes the set's.
-        facade.InitialiseMemoryWriteInterface();
-        if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetStartDelayAndWrite(serialNumber, timing.startDelay);
-        if (facade.LastResultCode() == KV6Result::OK)
-            facade.SetSamplePeriodAndWrite(serialNumber, timing.samplePeriod);
-    }
+    if (IsJov(facade))
+        WriteBackJovTiming(run, timing);
 }
 
 void LoadParametersStep(TAutoModeRun& run)

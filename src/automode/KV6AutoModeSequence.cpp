@@ -274,10 +274,12 @@ void ProcessLogger(TAutoModeRun& run)
     run.parameters.reset();
     run.answeringInstead = {};
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
+    run.tripRead = false;
     run.target.Forget();
     if (!WaitForLogger(run))
         return;
     run.work.ClearChildDataSet();
+    run.form.SetWorkTripUnsaved(false);
     run.ReadKernel();
     run.work.SetChildActiveTab(0);
     if (run.OK() && GlobalSettings().Preferences.ReadTemperatureOnLoggerQuery)
@@ -393,6 +395,12 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
     // stopped was told so by the stop's account.
     if (unreadStop == TUnreadStop::Stopped && target.Named())
         TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use")
+                            .arg(LoggerSerialNumberText(target.SerialNumber())));
+    // A trip read and not saved is in the work window alone, which the next logger's read empties.
+    form.SetWorkTripUnsaved(tripRead && !work.DataSaved() && target.Named());
+    if (form.WorkTripUnsaved())
+        TellLoggerState(QStringLiteral("The trip read from logger %1 was NOT saved: it is in the Auto Mode's data "
+                                       "window, unsaved, until the next logger is read; save it from there")
                             .arg(LoggerSerialNumberText(target.SerialNumber())));
 }
 

@@ -247,6 +247,25 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     const std::vector<TTurn> turns = TurnsOf(told.memo);
     test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
+    // A Jov's failures, its write-back after the re-use included, name their logger; a turn that
+    // found the other logger in the reader is followed by that logger's own turn, as the mode goes
+    // on with it.
+    static const QRegularExpression namedLogger(QStringLiteral("\\?\\d{7}"));
+    const bool jov = GetParam().model == sim::TSimModel::Jov3a;
+    for (const QString& line : jov ? told.memo.split(QLatin1Char('\n')) : QStringList{}) {
+        if (line.contains(QStringLiteral("Error: "))) {
+            EXPECT_TRUE(line.contains(namedLogger)) << "a failure naming no logger: " << line.toStdString() << "\n" << why;
+        }
+    }
+    for (std::size_t t = 0; jov && t < turns.size(); ++t) {
+        for (const std::uint32_t serial : serials) {
+            const QString other = LoggerSerialNumberText(serial);
+            if (other == turns[t].serial || !turns[t].lines.contains(QStringLiteral("logger ") + other + QStringLiteral(" in the reader")))
+                continue;
+            EXPECT_FALSE(turns[t].lines.contains(QStringLiteral("cancelled"))) << why;
+            EXPECT_TRUE(t + 1 < turns.size() && turns[t + 1].serial == other) << "not gone on with " << other.toStdString() << "\n" << why;
+        }
+    }
     // No file but the loggers' own, under their own names.
     for (const QString& file : FilesUnder(Home.path(), QStringLiteral("*.kvx"))) {
         const QString name = QFileInfo(file).fileName();

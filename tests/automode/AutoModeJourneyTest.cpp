@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include "datafiles/KV6LoadDataFileByExtension.h"
+#include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/KV6MDIChildManagement.h"
 #include "distribution/QueuedJobs.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -244,6 +246,24 @@ TEST_F(AutoMode, UnsavedTripIsNotReused)
     EXPECT_TRUE(MemoText().contains(QStringLiteral("Error: "))) << MemoText().toStdString();
     EXPECT_EQ(line->Mode(0), 3);  // still stopped, its trip kept
     EXPECT_FALSE(AutoEvents().filter(QStringLiteral("Unable to save KVX file to: ")).isEmpty());
+    // The read trip is said to be unsaved, and where it is; that window outlives the mode's.
+    const QString unsaved = QStringLiteral("The trip read from logger ?1100204 was NOT saved: it is in the Auto Mode's "
+                                           "data window, unsaved");
+    EXPECT_EQ(MemoText().count(unsaved), 1) << MemoText().toStdString();
+    QStringList events;
+    for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
+        events << eventLog->GetLine(i);
+    EXPECT_EQ(events.filter(unsaved).size(), 1);
+    int kept = 0;
+    for (QMdiSubWindow* child : KV6MDIChildren()) {
+        auto* window = dynamic_cast<TKV6MDIChildDataForm*>(child);
+        if (window && window->DataSet().SerialNumber == 1100204 && !window->DataSaved() &&
+            window->DataSet().SamplesLogged == int(line->Recorded(0).temperatures.size()))
+            ++kept;
+        if (window)
+            window->DiscardChild();
+    }
+    EXPECT_EQ(kept, 1);
 }
 
 // Stop while a logger's start delay is waited out: the run ends at once, the port is closed and
