@@ -62,7 +62,7 @@ constexpr TNode kNodes[] = {
 };
 
 // Checks run in this order; the first failure stops the pass.
-constexpr const char* kValidationOrder[] = {"taCOMPort", "taDefaultsLimits", "taDigests"};
+constexpr const char* kValidationOrder[] = {"taCOMPort", "taDefaultsLogging", "taDefaultsLimits", "taDigests"};
 
 // Enter in these acts on the text, not as OK.
 constexpr const char* kMemosTakingEnter[] = {"EmailMessageMemo", "OptionsNPSUserDataMemo"};

@@ -5,6 +5,8 @@
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
+#include "foundation/FormattingUtilities.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KVWNamedParameterSetsDeclarations.h"
 #include "loggermodel/KVWNamedParameterSetsUserData.h"
 #include "loggermodel/Kwformat.h"
@@ -24,6 +26,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -203,6 +208,45 @@ double DayFraction(const QTime& time)
     return time.msecsSinceStartOfDay() / kMillisecondsPerDay;
 }
 
+// A date typed as it is shown is the date kept. A digit the plain edit would refuse (over a whole
+// day, say, or across a selection of several parts) replaces the part it is typed into, as a date
+// picker's field does; and the separator after a part the edit has already left, once it was
+// full, does not skip the next part. The plain edit drops the one and obeys the other, and the
+// date silently keeps its old day or month.
+class TTypedDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString typed = event->text();
+        QLineEdit* line = lineEdit();
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (typed.size() == 1 && !typed.front().isDigit() && !typed.front().isSpace() && start > 0 &&
+            line->text().at(start - 1) == typed.front() && (start >= line->text().size() || line->text().at(start).isDigit())) {
+            event->accept();
+            return;
+        }
+        if (typed.size() == 1 && typed.front().isDigit()) {
+            if (line->hasSelectedText()) {
+                if (!line->selectedText().contains(QRegularExpression(QStringLiteral("^\\d+$")))) {
+                    line->setCursorPosition(line->selectionStart());
+                    setSelectedSection(currentSection());
+                }
+            } else {
+                QString tried = line->text();
+                int position = line->cursorPosition();
+                tried.insert(position++, typed);
+                if (validate(tried, position) == QValidator::Invalid)
+                    setSelectedSection(currentSection());
+            }
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
 class TDefaultsLoggingPage : public TOptionsPage
 {
 public:
@@ -228,7 +272,7 @@ public:
         FSamplePeriod = TimePicker(this, Layout(), QStringLiteral("OptionsNPSSamplePeriodTimePicker"), "Sample period");
         FStartDelay = TimePicker(this, Layout(), QStringLiteral("OptionsNPSSTartDelayTimePicker"), "Start delay");
         Radios("OptionsNPSStartRadio", "", {"Start at this date and time:", "Start after this delay:"});
-        FStartDate = new QDateEdit(this);
+        FStartDate = new TTypedDateEdit(this);
         FStartDate->setObjectName(QStringLiteral("OptionsNPSStartDatePicker"));
         Layout()->addRow(QStringLiteral("Start date"), FStartDate);
         FStartTime = TimePicker(this, Layout(), QStringLiteral("OptionsNPSStartTimePicker"), "Start time");
@@ -268,6 +312,18 @@ public:
 
     // The dialog's unit does not change the set's own unit.
     void SwitchUnits(bool) override {}
+
+    // A start at a date already past would be refused by every logger given the set, only once it
+    // was stopped and read: it is not taken in silence.
+    QList<TOptionsError> Validate() const override
+    {
+        if (!Button("OptionsNPSStartRadio", 0)->isChecked() || StartUTC() > NowUTC())
+            return {};
+        return {{SafeFormat(Translate(QStringLiteral("The start date and time %s is already past: no logger can be "
+                                                     "started at it. Choose a later one, or a start after a delay.")),
+                            {UTCToDisplayStampZoneText(StartUTC())}),
+                 0}};
+    }
 
 private:
     QGroupBox* Radios(const char* name, const char* title, const QStringList& items)
@@ -392,9 +448,7 @@ private:
         set.SamplePeriod = DayFraction(FSamplePeriod->time());
         set.StartDelay = DayFraction(FStartDelay->time());
         set.StartOnDateTimeEnable = Button("OptionsNPSStartRadio", 0)->isChecked();
-        const QDate date = FStartDate->date();
-        set.StartOnUTCDateTime =
-            LocalToUTCDateTime(EncodeDate(date.year(), date.month(), date.day()) + DayFraction(FStartTime->time()));
+        set.StartOnUTCDateTime = StartUTC();
         FLimits.ReadChannels(set);
         for (const auto& [box, field] : FEnables)
             set.*field = box->isChecked();
@@ -403,6 +457,12 @@ private:
         set.Fahrenheit = Button("OptionsNPSUnitsRadio", 1)->isChecked();
         set.Modified = NowUTC();
         set.Accessed = set.Modified;
+    }
+
+    TDateTime StartUTC() const
+    {
+        const QDate date = FStartDate->date();
+        return LocalToUTCDateTime(EncodeDate(date.year(), date.month(), date.day()) + DayFraction(FStartTime->time()));
     }
 
     QStringList UserDataLines() const { return FUserData->toPlainText().split(QLatin1Char('\n')); }

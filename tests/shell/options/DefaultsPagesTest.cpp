@@ -8,15 +8,21 @@
 #include "controls/NamedParameterSelectionFrame.h"
 #include "controls/NamedParameterSetComboFrame.h"
 #include "controls/ValueEntryFrames.h"
+#include "foundation/ScriptedPresenter.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "support/QStringPrinter.h"
+#include "support/ScopedLocale.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+
 
 namespace kvw {
 namespace {
@@ -173,6 +179,78 @@ TEST_F(DefaultsPages, StartTimeConvertsWithTheOffsetInForceAtItsOwnDate)
         form.ApplyOptions();
         EXPECT_NEAR(DefaultsNamedParameterSet().StartOnUTCDateTime, c.utc, second) << c.date.toString(Qt::ISODate).toStdString() << " " << c.local.toString().toStdString();
     }
+}
+
+// A start date typed into the picker, in the locale's own short format (German "dd.MM.yy", US
+// "M/d/yy"), is the date kept: typed with the cursor at the start, inside the first part, or over
+// the whole text selected.
+TEST_F(DefaultsPages, ATypedStartDateIsKeptInEachLocale)
+{
+    for (const char* name : {"de_DE", "en_US"}) {
+        const test::ScopedLocale locale{QLocale(QString::fromLatin1(name))};
+        Toptions_form typedForm;
+        typedForm.FormShow();
+        typedForm.show();
+        auto* date = typedForm.Page(QStringLiteral("taDefaultsLogging"))->Get<QDateEdit>("OptionsNPSStartDatePicker");
+        ASSERT_NE(date, nullptr);
+        const QDate wanted = QDate::currentDate().addDays(45);
+        const QString typed = QLocale().toString(wanted, QLocale::ShortFormat);
+        ASSERT_EQ(date->displayFormat(), QLocale().dateFormat(QLocale::ShortFormat)) << name;
+        for (const int entry : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(name) + " entry " + std::to_string(entry) + ": " + typed.toStdString());
+            date->setDate(QDate::currentDate().addDays(-3));
+            date->setFocus();
+            auto* line = date->findChild<QLineEdit*>();
+            if (entry == 0)
+                line->setCursorPosition(0);
+            else if (entry == 1)
+                line->setCursorPosition(1);
+            else
+                date->selectAll();
+            QTest::keyClicks(date, typed);
+            EXPECT_EQ(date->date(), wanted) << date->text().toStdString();
+        }
+    }
+}
+
+// OK with a start at a date already past tells it, naming the date, and keeps the dialog open on
+// the page; a later date, or a start after a delay, is taken.
+TEST_F(DefaultsPages, APastStartDateIsToldAtOK)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    TScriptedPresenter& presenter = scope.Windows.Presenter;
+    form.FormShow();
+    form.show();
+    auto* date = Control<QDateEdit>("OptionsNPSStartDatePicker");
+    auto* time = Control<QTimeEdit>("OptionsNPSStartTimePicker");
+    Control<QRadioButton>("OptionsNPSStartRadio_0")->click();
+    const QDateTime past = QDateTime::currentDateTime().addDays(-2);
+    date->setDate(past.date());
+    time->setTime(QTime(9, 30));
+    form.OKBtn()->click();
+    ASSERT_EQ(presenter.Requests.size(), 1u);
+    const QDateTime shown(past.date(), QTime(9, 30), QTimeZone("Europe/Berlin"));
+    EXPECT_TRUE(presenter.Requests[0].Text.contains(QStringLiteral("already past"))) << presenter.Requests[0].Text.toStdString();
+    EXPECT_TRUE(presenter.Requests[0].Text.contains(UTCToDisplayStampZoneText(QDateTimeToDateTime(shown.toUTC()))))
+        << presenter.Requests[0].Text.toStdString();
+    EXPECT_EQ(form.ActivePage()->objectName(), QStringLiteral("taDefaultsLogging"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(DefaultsNamedParameterSet().StartOnDateTimeEnable);
+
+    date->setDate(QDate::currentDate().addDays(2));
+    form.OKBtn()->click();
+    EXPECT_EQ(presenter.Requests.size(), 1u);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(DefaultsNamedParameterSet().StartOnDateTimeEnable);
+
+    // A start after a delay keeps whatever date the pickers show.
+    form.FormShow();
+    form.show();
+    Control<QRadioButton>("OptionsNPSStartRadio_1")->click();
+    date->setDate(past.date());
+    form.OKBtn()->click();
+    EXPECT_EQ(presenter.Requests.size(), 1u);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace
