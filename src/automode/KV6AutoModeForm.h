@@ -109,7 +109,8 @@ private:
 };
 
 // Shows the window modally on a work data window of its own, maximised behind it, which is freed
-// when the window closes unless it holds a trip told as not saved; startAtOnce (the command line's route) starts processing on show.
+// when the window closes unless it holds a trip told as not saved; startAtOnce (the command line's
+// route) starts processing on show.
 void ShowAutoMode(TfrmKV6AutoMode& form, bool startAtOnce);
 
 }  // namespace kvw

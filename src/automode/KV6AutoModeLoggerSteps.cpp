@@ -253,8 +253,9 @@ void WriteBackJovTiming(TAutoModeRun& run, const TJovReuseTiming& timing)
     if (failure == KV6Result::OK)
         return;
     const QString reason = facade.GetResultCodeText();
-    QString text = QStringLiteral("Logger %1 was re-used, but its sample period and start delay were not written again (%2)")
-                       .arg(LoggerSerialNumberText(serialNumber), reason);
+    const QString text = QStringLiteral("Logger %1 was re-used, but writing its sample period and start delay back "
+                                        "failed (%2)")
+                             .arg(LoggerSerialNumberText(serialNumber), reason);
     // The write refused by a logger put in meanwhile: which one answers now decides.
     if (!TargetStillAnswersOK(facade, kCaller, run.target, &run.answeringInstead) &&
         facade.LastResultCode() == kNotTheLoggerRead) {

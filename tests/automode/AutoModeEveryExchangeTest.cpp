@@ -254,16 +254,27 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     const bool jov = GetParam().model == sim::TSimModel::Jov3a;
     for (const QString& line : jov ? told.memo.split(QLatin1Char('\n')) : QStringList{}) {
         if (line.contains(QStringLiteral("Error: "))) {
-            EXPECT_TRUE(line.contains(namedLogger)) << "a failure naming no logger: " << line.toStdString() << "\n" << why;
+            EXPECT_TRUE(line.contains(namedLogger)) << "a failure naming no logger: " << line.toStdString() << "\n"
+                                                    << why;
         }
     }
     for (std::size_t t = 0; jov && t < turns.size(); ++t) {
+        // The write-back after a re-use names the logger it was meant for, the turn's own.
+        for (const QString& line : turns[t].lines.split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("start delay back failed"))) {
+                const QString meant = QStringLiteral("Logger ") + turns[t].serial + QStringLiteral(" was re-used");
+                EXPECT_TRUE(line.contains(meant))
+                    << line.toStdString() << "\n" << why;
+            }
+        }
         for (const std::uint32_t serial : serials) {
             const QString other = LoggerSerialNumberText(serial);
-            if (other == turns[t].serial || !turns[t].lines.contains(QStringLiteral("logger ") + other + QStringLiteral(" in the reader")))
+            const QString inReader = QStringLiteral("logger ") + other + QStringLiteral(" in the reader");
+            if (other == turns[t].serial || !turns[t].lines.contains(inReader))
                 continue;
             EXPECT_FALSE(turns[t].lines.contains(QStringLiteral("cancelled"))) << why;
-            EXPECT_TRUE(t + 1 < turns.size() && turns[t + 1].serial == other) << "not gone on with " << other.toStdString() << "\n" << why;
+            EXPECT_TRUE(t + 1 < turns.size() && turns[t + 1].serial == other)
+                << "not gone on with " << other.toStdString() << "\n" << why;
         }
     }
     // No file but the loggers' own, under their own names.

@@ -247,8 +247,8 @@ TEST_F(AutoMode, UnsavedTripIsNotReused)
     EXPECT_EQ(line->Mode(0), 3);  // still stopped, its trip kept
     EXPECT_FALSE(AutoEvents().filter(QStringLiteral("Unable to save KVX file to: ")).isEmpty());
     // The read trip is said to be unsaved, and where it is; that window outlives the mode's.
-    const QString unsaved = QStringLiteral("The trip read from logger ?1100204 was NOT saved: it is in the Auto Mode's "
-                                           "data window, unsaved");
+    const QString unsaved =
+        QStringLiteral("The trip read from logger ?1100204 was NOT saved: it is in the Auto Mode's data window, unsaved");
     EXPECT_EQ(MemoText().count(unsaved), 1) << MemoText().toStdString();
     QStringList events;
     for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
@@ -258,6 +258,47 @@ TEST_F(AutoMode, UnsavedTripIsNotReused)
     for (QMdiSubWindow* child : KV6MDIChildren()) {
         auto* window = dynamic_cast<TKV6MDIChildDataForm*>(child);
         if (window && window->DataSet().SerialNumber == 1100204 && !window->DataSaved() &&
+            window->DataSet().SamplesLogged == int(line->Recorded(0).temperatures.size()))
+            ++kept;
+        if (window)
+            window->DiscardChild();
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+// Stop pressed once a logging logger was stopped and read, while its report is written and before
+// any data file: the logger is told stopped and not re-used or started, and its trip told not saved
+// and where it is, the window that holds it outliving the mode's.
+TEST_F(AutoMode, StopAfterTheReadTellsTheTripUnsaved)
+{
+    StartLine({LoggingJov(1100206)});
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    a.StopLogger = a.ReadLogger = a.SaveReportAsPDF = a.ReuseLogger = a.StartLogger = true;
+    script = {0};
+    bool stopped = false;
+    const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
+        const QString last = Mode().Memo().document()->lastBlock().text();
+        if (!stopped && last.contains(QStringLiteral("Saving PDF report file"))) {
+            stopped = true;
+            QTest::mouseClick(&Button("StopButton"), Qt::LeftButton);
+        }
+    });
+    RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(stopped) << MemoText().toStdString();
+    const QString memo = MemoText();
+    EXPECT_EQ(memo.count(QStringLiteral("Logger ?1100206 was stopped but NOT re-used or started")), 1)
+        << memo.toStdString();
+    EXPECT_EQ(memo.count(QStringLiteral("The trip read from logger ?1100206 was NOT saved: it is in the Auto Mode's "
+                                        "data window, unsaved")),
+              1)
+        << memo.toStdString();
+    EXPECT_TRUE(FilesUnder(Documents(), QStringLiteral("*.kvx")).isEmpty());
+    EXPECT_EQ(line->Mode(0), 3);  // stopped, its trip still in it
+    int kept = 0;
+    for (QMdiSubWindow* child : KV6MDIChildren()) {
+        auto* window = dynamic_cast<TKV6MDIChildDataForm*>(child);
+        if (window && window->DataSet().SerialNumber == 1100206 && !window->DataSaved() &&
             window->DataSet().SamplesLogged == int(line->Recorded(0).temperatures.size()))
             ++kept;
         if (window)
