@@ -222,28 +222,42 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const QString typed = event->text();
-        QLineEdit* line = lineEdit();
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        if (typed.size() == 1 && !typed.front().isDigit() && !typed.front().isSpace() && start > 0 &&
-            line->text().at(start - 1) == typed.front() && (start >= line->text().size() || line->text().at(start).isDigit())) {
+        const QChar key = typed.size() == 1 ? typed.front() : QChar();
+        if (key.isDigit())
+            SelectPartTypedOver(key);
+        else if (key.isPunct() && SeparatorAlreadyPassed(key)) {
             event->accept();
             return;
         }
-        if (typed.size() == 1 && typed.front().isDigit()) {
-            if (line->hasSelectedText()) {
-                if (!line->selectedText().contains(QRegularExpression(QStringLiteral("^\\d+$")))) {
-                    line->setCursorPosition(line->selectionStart());
-                    setSelectedSection(currentSection());
-                }
-            } else {
-                QString tried = line->text();
-                int position = line->cursorPosition();
-                tried.insert(position++, typed);
-                if (validate(tried, position) == QValidator::Invalid)
-                    setSelectedSection(currentSection());
-            }
-        }
         QDateEdit::keyPressEvent(event);
+    }
+
+private:
+    void SelectPartTypedOver(QChar digit)
+    {
+        QLineEdit* line = lineEdit();
+        if (line->hasSelectedText()) {
+            static const QRegularExpression onePart(QStringLiteral("^\\d+$"));
+            if (onePart.match(line->selectedText()).hasMatch())
+                return;
+            line->setCursorPosition(line->selectionStart());
+            setSelectedSection(currentSection());
+            return;
+        }
+        QString tried = line->text();
+        int position = line->cursorPosition();
+        tried.insert(position++, digit);
+        if (validate(tried, position) == QValidator::Invalid)
+            setSelectedSection(currentSection());
+    }
+
+    // The edit has moved on past `separator` by itself: it stands just before the part it is in.
+    bool SeparatorAlreadyPassed(QChar separator) const
+    {
+        const QLineEdit* line = lineEdit();
+        const QString text = line->text();
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        return start > 0 && text.at(start - 1) == separator && (start == text.size() || text.at(start).isDigit());
     }
 };
 
@@ -319,10 +333,10 @@ public:
     {
         if (!Button("OptionsNPSStartRadio", 0)->isChecked() || StartUTC() > NowUTC())
             return {};
-        return {{SafeFormat(Translate(QStringLiteral("The start date and time %s is already past: no logger can be "
-                                                     "started at it. Choose a later one, or a start after a delay.")),
-                            {UTCToDisplayStampZoneText(StartUTC())}),
-                 0}};
+        const QString text = Translate(QStringLiteral("The start date and time %s is already past: no logger can "
+                                                      "be started at it. Choose a later one, or a start after a "
+                                                      "delay."));
+        return {{SafeFormat(text, {UTCToDisplayStampZoneText(StartUTC())}), 0}};
     }
 
 private:
@@ -462,7 +476,8 @@ private:
     TDateTime StartUTC() const
     {
         const QDate date = FStartDate->date();
-        return LocalToUTCDateTime(EncodeDate(date.year(), date.month(), date.day()) + DayFraction(FStartTime->time()));
+        return LocalToUTCDateTime(EncodeDate(date.year(), date.month(), date.day()) +
+                                  DayFraction(FStartTime->time()));
     }
 
     QStringList UserDataLines() const { return FUserData->toPlainText().split(QLatin1Char('\n')); }

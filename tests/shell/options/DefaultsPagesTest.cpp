@@ -191,7 +191,8 @@ TEST_F(DefaultsPages, ATypedStartDateIsKeptInEachLocale)
         Toptions_form typedForm;
         typedForm.FormShow();
         typedForm.show();
-        auto* date = typedForm.Page(QStringLiteral("taDefaultsLogging"))->Get<QDateEdit>("OptionsNPSStartDatePicker");
+        TOptionsPage* page = typedForm.Page(QStringLiteral("taDefaultsLogging"));
+        auto* date = page->Get<QDateEdit>("OptionsNPSStartDatePicker");
         ASSERT_NE(date, nullptr);
         const QDate wanted = QDate::currentDate().addDays(45);
         const QString typed = QLocale().toString(wanted, QLocale::ShortFormat);
@@ -230,9 +231,9 @@ TEST_F(DefaultsPages, APastStartDateIsToldAtOK)
     form.OKBtn()->click();
     ASSERT_EQ(presenter.Requests.size(), 1u);
     const QDateTime shown(past.date(), QTime(9, 30), QTimeZone("Europe/Berlin"));
-    EXPECT_TRUE(presenter.Requests[0].Text.contains(QStringLiteral("already past"))) << presenter.Requests[0].Text.toStdString();
-    EXPECT_TRUE(presenter.Requests[0].Text.contains(UTCToDisplayStampZoneText(QDateTimeToDateTime(shown.toUTC()))))
-        << presenter.Requests[0].Text.toStdString();
+    const QString told = presenter.Requests[0].Text;
+    EXPECT_TRUE(told.contains(QStringLiteral("already past"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(UTCToDisplayStampZoneText(QDateTimeToDateTime(shown.toUTC())))) << told.toStdString();
     EXPECT_EQ(form.ActivePage()->objectName(), QStringLiteral("taDefaultsLogging"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(DefaultsNamedParameterSet().StartOnDateTimeEnable);
