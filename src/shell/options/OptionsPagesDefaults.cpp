@@ -38,6 +38,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -223,9 +224,10 @@ protected:
     {
         const QString typed = event->text();
         const QChar key = typed.size() == 1 ? typed.front() : QChar();
-        if (key.isDigit())
+        if (key.isDigit()) {
             SelectPartTypedOver(key);
-        else if (key.isPunct() && SeparatorAlreadyPassed(key)) {
+            KeepYearInThisCentury();
+        } else if (key.isPunct() && SeparatorAlreadyPassed(key)) {
             event->accept();
             return;
         }
@@ -249,6 +251,22 @@ private:
         tried.insert(position++, digit);
         if (validate(tried, position) == QValidator::Invalid)
             setSelectedSection(currentSection());
+    }
+
+    // A two-digit year takes the century of the date shown, day 0 of the clock's for a set that never
+    // had a start date: a year typed over whole is one of this century.
+    void KeepYearInThisCentury()
+    {
+        if (currentSection() != YearSection || !lineEdit()->hasSelectedText() ||
+            displayFormat().contains(QStringLiteral("yyyy")))
+            return;
+        const int century = QDate::currentDate().year() / 100;
+        const QDate shown = date();
+        if (shown.year() / 100 == century)
+            return;
+        const int year = century * 100 + shown.year() % 100;
+        setDate(QDate(year, shown.month(), std::min(shown.day(), QDate(year, shown.month(), 1).daysInMonth())));
+        setSelectedSection(YearSection);
     }
 
     // The edit has moved on past `separator` by itself: it stands just before the part it is in.

@@ -197,17 +197,20 @@ TEST_F(DefaultsPages, ATypedStartDateIsKeptInEachLocale)
         const QDate wanted = QDate::currentDate().addDays(45);
         const QString typed = QLocale().toString(wanted, QLocale::ShortFormat);
         ASSERT_EQ(date->displayFormat(), QLocale().dateFormat(QLocale::ShortFormat)) << name;
-        for (const int entry : {0, 1, 2}) {
+        // Entry 3 types over the date a set that never had a start date shows: day 0 of the clock.
+        for (const int entry : {0, 1, 2, 3}) {
             SCOPED_TRACE(std::string(name) + " entry " + std::to_string(entry) + ": " + typed.toStdString());
-            date->setDate(QDate::currentDate().addDays(-3));
+            date->setDate(entry == 3 ? DateTimeToQDateTime(0).date() : QDate::currentDate().addDays(-3));
             date->setFocus();
             auto* line = date->findChild<QLineEdit*>();
             if (entry == 0)
                 line->setCursorPosition(0);
             else if (entry == 1)
                 line->setCursorPosition(1);
-            else
+            else if (entry == 2)
                 date->selectAll();
+            else
+                line->setCursorPosition(0);
             QTest::keyClicks(date, typed);
             EXPECT_EQ(date->date(), wanted) << date->text().toStdString();
         }
