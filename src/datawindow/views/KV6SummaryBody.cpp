@@ -3,6 +3,7 @@
 #include "loggermodel/KV6ChannelsOfMode.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/KV6ViewCommon.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"

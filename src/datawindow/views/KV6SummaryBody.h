@@ -17,11 +17,6 @@ QString StartAtDisplayText(double utc);
 // A Ready logger set to start at a date still ahead when it was read. One found Ready after its
 // date did not start at it: that date is spent, and the logger will not start by itself.
 bool WaitsForItsStartDate(const TKV6LoggerDataSet& d);
-// A Ready Jov without a sample period: a re-use cut short before its period was written leaves one
-// that would log at every tick, so it is not ready for use.
-bool LacksItsSamplePeriod(const TKV6LoggerDataSet& d);
-// The logger's state as its Summary line names it.
-QString LoggerStatusText(const TKV6LoggerDataSet& d);
 
 class TSummaryBody {
 public:
