@@ -93,6 +93,7 @@ void ReadBackAfterCommand(TKV6LoggerInterface& facade, const QString& caller, TL
     ShowLoggerOperationProgress(Translate(QStringLiteral("Reading logger information ...")));
     TLoggerIdentity answering;
     if (!ReadBackFromTargetOK(facade, caller, target, answering)) {
+        ShowLoggerStateNotKnownInChild(window);
         // Nothing of another logger is shown or recorded as the target's.
         if (facade.LastResultCode() == kNotTheLoggerRead) {
             // After a command whose outcome is not known, the logger in the reader may be the one

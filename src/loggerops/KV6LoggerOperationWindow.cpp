@@ -158,14 +158,21 @@ void ShowKernelInformationInChild(TKV6MDIChildDataForm& window)
     window.RefreshChildViews();
 }
 
+void ShowLoggerStateNotKnownInChild(TKV6MDIChildDataForm& window)
+{
+    // A trip read before is a record of its own and keeps what it recorded.
+    if (window.DataSet().DataSource != KV6DataSetSource::Kernel)
+        return;
+    window.DataSet().LoggerMode = KV6LoggerMode::Unknown;
+    window.RefreshChildViews();
+}
+
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window)
 {
     TKV6LoggerInterface* facade = LoggerOperationsInterface();
-    if (!facade)
+    if (!facade || facade->LastResultCode() != KV6Result::OK)
         return;
     window.UpdateFromLoggerInterface(*facade);
-    if (facade->LastResultCode() != KV6Result::OK)
-        return;
     // The interface's copy has stamped versions, file format revision and who read it where.
     TKV6LoggerDataSet& dataSet = window.DataSet();
     dataSet.DataSource = KV6DataSetSource::Logger;

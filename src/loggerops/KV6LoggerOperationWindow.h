@@ -27,7 +27,11 @@ void RestoreLoggerOperationWindowUnlessKept();
 void LoadKernelInformationIntoChild(TKV6MDIChildDataForm& window, bool quiet);
 // The kernel information the logger interface holds (just read) into the window.
 void ShowKernelInformationInChild(TKV6MDIChildDataForm& window);
-// Completes the window after a sample read; after a failed read it only shows what the interface holds.
+// A command whose outcome could not be read back: the logger's summary the window shows no longer
+// tells its state, which is shown as not known.
+void ShowLoggerStateNotKnownInChild(TKV6MDIChildDataForm& window);
+// Completes the window after a sample read. A failed read leaves it as it was: what the interface
+// holds of a read cut short is no account of the logger.
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window);
 
 }  // namespace kvw

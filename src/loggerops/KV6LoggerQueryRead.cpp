@@ -202,8 +202,7 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump, TOperat
         } else {
             end.StepFailed(facade, false);
         }
-        if (!read && !taken)
-            FinishLoggerDataRead(window);
+        // The window keeps the logger's summary read before the samples: a read cut short is no account.
     }
     CloseCurrentLoggerInterfaceIfOpen(routine + QStringLiteral("/finally"));
     CloseLoggerOperationProgress(routine);

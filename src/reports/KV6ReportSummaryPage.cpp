@@ -1,6 +1,7 @@
 #include "reports/KV6ReportSummaryPage.h"
 
 #include "datafiles/KV6KVXFileDeclarations.h"
+#include "datawindow/views/KV6SummaryView.h"
 #include "foundation/ExceptionRecorder.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -70,6 +71,8 @@ QString StatusText(const TKV6LoggerDataSet& d)
         text = T("Stopped");
         if (d.Full)
             text += u' ' + (overwriting ? T("(overwriting)", 780) : T("(full)", 782));
+    } else if (LacksItsSamplePeriod(d)) {
+        text = T("Not ready");
     } else {
         text = ReportText(LoggerModeName(d.LoggerMode).toUtf8().constData());
     }

@@ -85,6 +85,15 @@ TEST(ReportSummaryPage, SourceStateAndProgrammingRows)
     EXPECT_TRUE(t.contains(QStringLiteral("Start Time/Date")));
     EXPECT_FALSE(t.contains(QStringLiteral("Samples in Logger")));
     EXPECT_FALSE(t.contains(QStringLiteral("(not exceeded)"))); // before logging neither text
+
+    // A Ready Jov without a sample period is not ready for use; an Orvo has no such state.
+    d.DataSource = KV6DataSetSource::Kernel;
+    d.LoggerMode = 1;
+    d.SamplePeriod = 0;
+    d.LoggerClass = 2;
+    EXPECT_EQ(Row(Report(window), QStringLiteral("Logger Status"), 2), QStringLiteral("Logger Status|Not ready"));
+    d.LoggerClass = 4;
+    EXPECT_EQ(Row(Report(window), QStringLiteral("Logger Status"), 2), QStringLiteral("Logger Status|Ready"));
 }
 
 TEST(ReportSummaryPage, ExceededLimitGivesTheTimeOfTheFirstSampleBeyondIt)

@@ -3,6 +3,7 @@
 #include "loggermodel/KV6ChannelsOfMode.h"
 #include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
+#include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/KV6ViewCommon.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -28,6 +29,7 @@ namespace src = KV6DataSetSource;
 
 namespace {
 
+constexpr std::uint8_t kJovClassFirst = 1;
 constexpr std::uint8_t kJovClassLast = 2;
 constexpr std::uint8_t kPavoClass = 3;
 constexpr std::uint8_t kOrvoClass = 4;
@@ -105,6 +107,17 @@ bool WaitsForItsStartDate(const TKV6LoggerDataSet& d)
 {
     return d.LoggerMode == KV6LoggerMode::Ready && d.StartOnDateTimeAvailable && d.StartOnDateTimeEnable &&
            d.StartOnUTCDateTime != 0 && d.StartOnUTCDateTime > d.LDSDateTimeSamplesRead;
+}
+
+bool LacksItsSamplePeriod(const TKV6LoggerDataSet& d)
+{
+    return d.LoggerMode == KV6LoggerMode::Ready && d.SamplePeriod <= 0 && d.LoggerClass >= kJovClassFirst &&
+           d.LoggerClass <= kJovClassLast;
+}
+
+QString LoggerStatusText(const TKV6LoggerDataSet& d)
+{
+    return LacksItsSamplePeriod(d) ? QStringLiteral("Not ready") : LoggerModeName(d.LoggerMode);
 }
 
 QString TSummaryBody::DateTimeText(double dataSetTime) const
@@ -257,7 +270,7 @@ void TSummaryBody::Calibration()
 
 void TSummaryBody::StateLines()
 {
-    Label(QStringLiteral("Logger Status:"), LoggerModeName(d_.LoggerMode));
+    Label(QStringLiteral("Logger Status:"), LoggerStatusText(d_));
     Label(QStringLiteral("Logging:"), LoggingModeName(d_.LoggingMode));
     Label(QStringLiteral("Sample period:"), CompactDurationText(d_.SamplePeriod));
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;

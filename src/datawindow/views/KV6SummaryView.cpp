@@ -33,6 +33,7 @@ constexpr int kGlyphNone = 0;
 constexpr int kGlyphLogger = 2;
 constexpr int kGlyphFile = 3;
 constexpr int kGlyphWebFile = 4;
+constexpr int kBadgeAttention = 2;  // an exclamation mark
 
 namespace Mode = KV6LoggerMode;
 
@@ -56,11 +57,11 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
     case Mode::Ready:
         if (WaitsForItsStartDate(d) && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
             return {QStringLiteral("Start at time and date"), startAt, orange, 5, kGlyphLogger};
-        // A Jov whose re-use was cut short before its period was written would log at every tick.
-        if (d.SamplePeriod <= 0 && d.LoggerClass >= 1 && d.LoggerClass <= kJovClassLast)
+        // No ready tick for a logger that is not ready for use.
+        if (LacksItsSamplePeriod(d))
             return {QStringLiteral("Not ready"),
-                    QStringLiteral("Logger has no sample period: re-use it or program it before use"), orange, 4,
-                    kGlyphLogger};
+                    QStringLiteral("Logger has no sample period: re-use it or program it before use"), orange,
+                    kBadgeAttention, kGlyphLogger};
         return {QStringLiteral("Ready"), QStringLiteral("Logger is ready to be started"), QColor(0, 128, 0), 4,
                 kGlyphLogger};
     case Mode::StartDelay:
@@ -71,6 +72,10 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
                 orange, 5, kGlyphLogger};
     case Mode::Logging: return {QStringLiteral("Logging..."), SamplesTakenText(d), QColor(0, 0, 255), 6, kGlyphLogger};
     case Mode::Stopped: return {QStringLiteral("Stopped"), SamplesTakenText(d), QColor(128, 0, 0), 7, kGlyphLogger};
+    case Mode::Unknown:
+        // What the logger holds since a command whose outcome could not be read back.
+        return {QStringLiteral("Unknown"), QStringLiteral("Logger status is not known: query the logger"), grey, 1,
+                kGlyphLogger};
     default:
         return {QStringLiteral("Unknown"), QStringLiteral("Logger status is invalid"), grey, 1, kGlyphLogger};
     }

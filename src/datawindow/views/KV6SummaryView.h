@@ -23,6 +23,11 @@ struct TSummaryHeader {
 
 // Title, subtitle, colour and badge by the data set's source and state.
 TSummaryHeader SummaryHeader(const TKV6LoggerDataSet& dataSet);
+// A Ready Jov without a sample period: a re-use cut short before its period was written leaves one
+// that would log at every tick, so it is not ready for use.
+bool LacksItsSamplePeriod(const TKV6LoggerDataSet& dataSet);
+// The logger's state as the Summary and the printed summary name it: "Not ready" for such a Jov.
+QString LoggerStatusText(const TKV6LoggerDataSet& dataSet);
 
 // Where the header's picture goes: 360 pixels wide and as high as the reference picture of its
 // glyph set gives (1 without data).
