@@ -61,6 +61,9 @@ sim::TSimLoggerSetup TurnLogger(sim::TSimModel model, bool second)
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = second ? kTurnSecond : kTurnFirst;
+    // The first Orvo on the firmware that settles after a mode command, the other on a later one.
+    if (!second)
+        setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
     setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false);
     setup.trip.stopped = false;
     if (second)

@@ -196,7 +196,7 @@ protected:
         SetLoggerOperationsInterface(nullptr);
         if (line) {
             // On a line clock the loggers heard every byte: none came while one settled after a
-            // mode command or stored the last byte of a write.
+            // mode command, woke or stored the last byte of a write.
             EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
             test::ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();

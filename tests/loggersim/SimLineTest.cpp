@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 
 #include <unistd.h>
@@ -119,7 +120,7 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
         SCOPED_TRACE(c.name);
         TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
         setup.jovVersion = c.version;
-        setup.jovChecksPauses = c.checks;
+        setup.checksPauses = c.checks;
         const TSimLoggerUnit unit = MakeSimLogger(setup);
         auto& jov = dynamic_cast<TJovSimFirmware&>(*unit.firmware);
         TRecordedAnswer out;
@@ -143,6 +144,74 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
             EXPECT_EQ(out.sent.size(), c.heard ? 1u + 1 + 2 : 0u);
         }
         EXPECT_EQ(jov.PausesMissed() == 0, c.heard);
+    }
+}
+
+// A command packet as the computer sends it: body and CRC escaped, then the end byte.
+Bytes PacketOf(const Bytes& body) {
+    Bytes plain = body;
+    const std::uint16_t crc = PacketSimCRC(body);
+    plain.push_back(std::uint8_t(crc));
+    plain.push_back(std::uint8_t(crc >> 8));
+    Bytes wire;
+    for (std::uint8_t b : plain) {
+        if (b == 0x0D || b == 0x1B || b == 0x55)
+            wire.insert(wire.end(), {0x1B, std::uint8_t(b == 0x0D ? 0x01 : b == 0x1B ? 0x00 : 0x02)});
+        else
+            wire.push_back(b);
+    }
+    wire.push_back(0x0D);
+    return wire;
+}
+
+// An Orvo up to firmware 4.6.1.11 and a Pavo on their own timing are deaf while they settle after a
+// start, stop or re-use, and either family hears the 55h of a wake-up only once it woke on the 00h
+// before it: a program that leaves out either pause gets no answer. A later Orvo needs no settle; on
+// the wall clock neither family checks.
+TEST(SimLine, AnOrvoOrAPavoOnItsOwnTimingNeedsItsSettleAndItsWakeUp) {
+    const Bytes readMode = PacketOf({0x02, 0x01, 0x00, 0x01, 0x34, 0x00, 0x00, 0x00});  // RAM 34h, one byte
+    const std::array<std::uint8_t, 4> old{4, 6, 1, 11};
+    const std::array<std::uint8_t, 4> later{4, 6, 2, 0};
+    const struct {
+        const char* name;
+        TSimModel model;
+        std::array<std::uint8_t, 4> orvoFirmware;
+        bool checks;
+        std::uint8_t modeCommand;  // 0: a wake-up alone
+        std::int64_t pauseMs;      // from the mode command to a read, or from the 00h to the 55h
+        bool heard;
+    } cases[] = {
+        {"a read after the 2 s settle of a Pavo's start", TSimModel::Pavo, later, true, 5, 2000, true},
+        {"a read at once after a Pavo's start", TSimModel::Pavo, later, true, 5, 5, false},
+        {"a read a second after a Pavo's stop", TSimModel::Pavo, later, true, 6, 1000, false},
+        {"a read at once after a Pavo's start, on the wall clock", TSimModel::Pavo, later, false, 5, 5, true},
+        {"a read after the 2 s settle of a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, true, 7, 2000, true},
+        {"a read at once after a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, true, 7, 5, false},
+        {"a read at once after a stop on Orvo 4.6.2.0", TSimModel::Orvo, later, true, 6, 5, true},
+        {"an Orvo's 55h 55 ms after the 00h", TSimModel::Orvo, later, true, 0, 55, true},
+        {"an Orvo's 55h 5 ms after the 00h", TSimModel::Orvo, later, true, 0, 5, false},
+        {"a Pavo's 55h 5 ms after the 00h", TSimModel::Pavo, later, true, 0, 5, false},
+        {"an Orvo's 55h 5 ms after the 00h, on the wall clock", TSimModel::Orvo, later, false, 0, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSimLoggerSetup setup = LoggerOf(c.model);
+        setup.orvoFirmware = c.orvoFirmware;
+        setup.checksPauses = c.checks;
+        const TSimLoggerUnit unit = MakeSimLogger(setup);
+        auto& logger = dynamic_cast<TPacketSimFirmware&>(*unit.firmware);
+        TRecordedAnswer out;
+        std::int64_t nowMs = 1000;
+        const auto send = [&](const Bytes& bytes) {
+            for (std::uint8_t b : bytes)
+                logger.OnByte(b, TPacketSimFirmware::kBaud, nowMs, out);
+        };
+        send(c.modeCommand != 0 ? PacketOf({c.modeCommand}) : Bytes{0x00});
+        out.sent.clear();
+        nowMs += c.pauseMs;
+        send(c.modeCommand != 0 ? readMode : Bytes{0x55});
+        EXPECT_EQ(!out.sent.empty(), c.heard);
+        EXPECT_EQ(logger.PausesMissed() == 0, c.heard);
     }
 }
 

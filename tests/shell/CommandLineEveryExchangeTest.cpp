@@ -94,6 +94,9 @@ sim::TSimLoggerSetup RouteLogger(sim::TSimModel model, bool second, bool logging
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = second ? kRouteSecond : kRouteFirst;
+    // The first Orvo on the firmware that settles after a mode command, the other on a later one.
+    if (!second)
+        setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
     setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false);
     setup.trip.stopped = !logging;
     if (second) {
@@ -228,6 +231,7 @@ protected:
         actions.Run();
         outcome.failed = actions.AnyFailed();
         Exchanges = Line->ExchangeCount();
+        EXPECT_EQ(Line->PausesMissed(), 0) << "the program left out a pause a logger needs";
         EndRun();
         // A run without a display writes its messages to standard error beside the start-up log.
         outcome.standardError = Collector.Lines.join(QLatin1Char('\n'));

@@ -191,6 +191,7 @@ protected:
         SetKioskMode(false);
         EndProgram();
         if (Line) {
+            EXPECT_EQ(Line->PausesMissed(), 0) << "the program left out a pause a logger needs";
             test::ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
         }

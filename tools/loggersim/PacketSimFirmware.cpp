@@ -1,5 +1,7 @@
 #include "PacketSimFirmware.h"
 
+#include "SimLoggerSetup.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -136,6 +138,18 @@ void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int
         marked_ = false;
         return;
     }
+    if (config_.checksPauses && Deaf(value, nowMs)) {
+        ++pausesMissed_;
+        incoming_.clear();  // what it heard of a packet before is lost with it
+        marked_ = false;
+        wakeByteMs_ = -1;
+        return;
+    }
+    // A 00h between packets begins a wake-up (inside one it is a byte of the packet).
+    if (value == 0x00 && incoming_.empty() && !marked_)
+        wakeByteMs_ = nowMs;
+    else if (value != kWake)
+        wakeByteMs_ = -1;
     if (value == kWake) {  // never inside a packet: there it is escaped
         incoming_.clear();
         marked_ = false;
@@ -261,6 +275,8 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
             SetMode(body[0] == kStart ? 2 : body[0] == kStop ? 3 : 0);
         Answer(out, 0, {});
         faults_.insert(faults_.begin(), config_.faultsAfterModeCommand.begin(), config_.faultsAfterModeCommand.end());
+        if (Settles())
+            settledMs_ = nowMs_ + kSettleMs;
         break;
     case kStorageInfo:
         Answer(out, 0, {storage_.begin(), storage_.end()});
@@ -268,6 +284,16 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
     default:
         Answer(out, kResultUnknownCommand, {});
     }
+}
+
+bool TPacketSimFirmware::Settles() const {
+    return config_.family == TPacketSimFamily::Pavo || config_.firmware <= kOrvoLastSettlingFirmware;
+}
+
+bool TPacketSimFirmware::Deaf(std::uint8_t value, std::int64_t nowMs) const {
+    if (nowMs < settledMs_)
+        return true;
+    return value == kWake && wakeByteMs_ >= 0 && nowMs - wakeByteMs_ < kWakeMs;
 }
 
 void TPacketSimFirmware::SetMode(std::uint8_t mode) {

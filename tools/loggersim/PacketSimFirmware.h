@@ -56,6 +56,10 @@ struct TPacketSimConfig {
     std::vector<TPacketSimFault> faultsAfterModeCommand;
     // Where in the code area the family keeps the serial number (set by its model).
     std::size_t serialNumberAddress = 0;
+    // Deaf while it settles after a start, stop or re-use (a Pavo, an Orvo up to
+    // kOrvoLastSettlingFirmware) and while it wakes on the 00h of a wake-up; a byte that comes then
+    // is not heard, and is counted.
+    bool checksPauses = false;
 };
 
 std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);
@@ -75,12 +79,21 @@ public:
     static constexpr std::uint32_t kBaud = 19200;
     static constexpr std::size_t kAreaSizes[5] = {65536, 256, 256, 4096, 32768};
     static constexpr std::uint8_t kStart = 5, kStop = 6, kReuse = 7;
+    // How long the logger settles into its new mode after a start, stop or re-use, deaf meanwhile:
+    // the computer gives it 2 s. Longer than the second the computer waits for an answer, so that
+    // what it sends after an answer it lost must wait for the settle too.
+    static constexpr std::int64_t kSettleMs = 1500;
+    // How long the logger takes to wake on the 00h of a wake-up before it hears the 55h asking for
+    // its status: the computer waits 55 ms.
+    static constexpr std::int64_t kWakeMs = 30;
 
     explicit TPacketSimFirmware(const TPacketSimConfig& config);
 
     void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
     // Each packet and each status request taken.
     std::int64_t Exchanges() const override { return exchanges_; }
+    // Bytes the logger did not hear because the computer left out a pause it needs.
+    std::int64_t PausesMissed() const override { return pausesMissed_; }
 
     TPacketSimConfig& Config() { return config_; }
     // The family's model of start, stop and re-use; by default they only set the mode byte.
@@ -142,6 +155,9 @@ private:
     std::size_t PassPhraseAddress() const;
     TPacketSimFault NextFault();
     std::size_t StatusLength() const;
+    bool Settles() const;
+    // A byte that comes while the logger settles, or a 55h before it woke on the 00h ahead of it.
+    bool Deaf(std::uint8_t value, std::int64_t nowMs) const;
 
     TPacketSimConfig config_;
     std::array<std::vector<std::uint8_t>, 5> areas_;
@@ -164,6 +180,9 @@ private:
     TPacketSimModeCommand modeCommand_;
     TPacketSimTimeHook timeHook_;
     std::int64_t nowMs_ = 0;
+    std::int64_t settledMs_ = 0;  // the end of the settle after the last mode command
+    std::int64_t wakeByteMs_ = -1;  // when the 00h that begins a wake-up came; -1: none since
+    std::int64_t pausesMissed_ = 0;
 };
 
 // An Orvo or Pavo logger on a pseudo-terminal: the pump and its firmware.

@@ -20,7 +20,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
     config.build = std::uint8_t(setup.jovBuild);
     config.answersBuild = setup.jovAnswersBuild;
     config.partialCommandResetMs = setup.jovCommandResetMs;
-    config.checksPauses = setup.jovChecksPauses;
+    config.checksPauses = setup.checksPauses;
     auto firmware = std::make_shared<TJovSimFirmware>(config);
     TJovSimIdentity identity;
     identity.version = config.version;
@@ -57,7 +57,10 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
 }
 
 TSimLoggerUnit MakeOrvo(const TSimLoggerSetup& setup) {
-    auto firmware = std::make_shared<TPacketSimFirmware>(TPacketSimConfig{});
+    TPacketSimConfig config;
+    config.firmware = setup.orvoFirmware;
+    config.checksPauses = setup.checksPauses;
+    auto firmware = std::make_shared<TPacketSimFirmware>(config);
     TOrvoSimIdentity identity;
     if (setup.serialNumber != 0)
         identity.serialNumber = setup.serialNumber;
@@ -80,6 +83,7 @@ TSimLoggerUnit MakePavo(const TSimLoggerSetup& setup) {
         identity.serialNumber = setup.serialNumber;
     identity.countPhaseMs = setup.countPhaseMs;
     PavoSimProgramIdentity(*firmware, identity);
+    firmware->Config().checksPauses = setup.checksPauses;
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty())
         unit.recorded = PavoSimRecordTrip(*firmware, setup.trip);
@@ -109,13 +113,13 @@ TSimLine::TSimLine(const std::vector<TSimLoggerSetup>& loggers, SimClock clock) 
 
 namespace {
 
-// A Jov's timing is its own on a virtual clock: there no load stretches the program's gaps, so a
-// pause the program makes inside a command shows as a real logger shows it, by dropping the
-// command, and a pause it leaves out, by a byte the logger does not hear.
+// A logger's timing is its own on a virtual clock: there no load stretches the program's gaps, so a
+// pause the program makes inside a Jov command shows as a real logger shows it, by dropping the
+// command, and a pause the program leaves out, by a byte the logger does not hear.
 std::vector<TSimLoggerSetup> OnTheLoggersOwnTiming(std::vector<TSimLoggerSetup> loggers) {
     for (TSimLoggerSetup& setup : loggers) {
         setup.jovCommandResetMs = kJovCommandResetMs;
-        setup.jovChecksPauses = true;
+        setup.checksPauses = true;
     }
     return loggers;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ inline constexpr std::int64_t kPatientCommandResetMs = 2000;
 inline constexpr std::int64_t kJovSettleMs = 1000;
 inline constexpr std::int64_t kJovStoreByteMs = 10;
 inline constexpr std::int64_t kJovStoreByteOldFirmwareMs = 20;
+
+// Orvo: the last firmware that settles after a start, stop or re-use, as a Pavo always does. The
+// simulated Orvo runs a later one unless told (TSimLoggerSetup::orvoFirmware).
+inline constexpr std::array<std::uint8_t, 4> kOrvoLastSettlingFirmware{4, 6, 1, 11};
 
 // None is an empty line: no logger attached.
 enum class TSimModel { None, Jov1, Jov3, Jov3a, Orvo, Pavo };
@@ -72,11 +77,14 @@ struct TSimLoggerSetup {
     int jovBuild = 3;
     bool jovAnswersBuild = true;
     std::int64_t jovCommandResetMs = kPatientCommandResetMs;
-    // Jov: the logger's settle after a mode command and the storing of each external write byte
-    // are kept, and a byte that comes during either is not heard. Only a line on a virtual clock
-    // places bytes finely enough for that; on the wall clock the pump's own lateness would crowd
-    // bytes the program paced.
-    bool jovChecksPauses = false;
+    // The pauses the logger needs are kept, and a byte that comes during one is not heard and is
+    // counted: a Jov's settle after a mode command and its storing of each external write byte; an
+    // Orvo's (on its older firmware) and a Pavo's settle after a mode command, and an Orvo's and a
+    // Pavo's waking on the 00h of a wake-up. Only a line on a virtual clock places bytes finely
+    // enough for that; on the wall clock the pump's own lateness would crowd bytes the program paced.
+    bool checksPauses = false;
+    // Orvo: the firmware version its status gives, major first.
+    std::array<std::uint8_t, 4> orvoFirmware{4, 6, 2, 0};
     // Jov: -1, the 2-second count steps from the moment the logger is first heard; else at the
     // moments of the line's clock this many ms past a multiple of 2000, so that a test can place
     // its reads at a chosen moment of the count.

@@ -158,8 +158,10 @@ TOrvoStorageInfo TKV6OrvoLoggerEngine::ReadStorageInfo() {
 
 // ---- start, stop, re-use ------------------------------------------------------------------------
 
+// Skipped only where the logger's own answer says it did not take the command: one whose answer
+// was lost may be settling, and would not hear the checks that follow.
 void TKV6OrvoLoggerEngine::DelayAfterModeCommand() {
-    if (Failed() || FirmwareVersionValue() > kSlowCommandFirmware)
+    if ((Failed() && !AnswerMissedOrDamaged(Result())) || FirmwareVersionValue() > kSlowCommandFirmware)
         return;
     if (settleDelay_)
         settleDelay_(kSlowCommandDelayMs);

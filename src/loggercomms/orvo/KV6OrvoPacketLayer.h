@@ -64,6 +64,14 @@ inline constexpr TKV6InterfaceResult ChannelConfigurationError = 134;
 inline constexpr TKV6InterfaceResult LoggingModeNotSupported = 150;
 }  // namespace OrvoResult
 
+// A command the logger may have taken although no intact answer says so: none came, or the line
+// damaged it. A logger that took a start, stop or re-use settles whether its answer arrived or not.
+inline bool AnswerMissedOrDamaged(TKV6InterfaceResult result) {
+    return result == KV6Result::NoResponse || result == KV6Result::PartResponse ||
+           result == KV6Result::OverflowResponse || result == KV6Result::BadCRCInResponse ||
+           result == KV6Result::InvalidResponse || result == OrvoResult::WrongDataLength;
+}
+
 inline constexpr int kOrvoMaxPayload = 29;
 inline constexpr int kOrvoMaxData = 256;
 inline constexpr int kOrvoReceiveBufferSize = kOrvoMaxData + 3;  // result, data, CRC

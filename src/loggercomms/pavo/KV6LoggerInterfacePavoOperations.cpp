@@ -114,7 +114,9 @@ void TKV6PavoLoggerEngine::ModeCommand(std::uint8_t command) {
     if (command == PavoCommand::StartLogging || command == PavoCommand::ReuseLogger)
         activation_.Forget(GetSerialNumber());
     CountOperation(command);
-    if (!Failed())
+    // A lost or damaged answer may follow a command the logger took: it settles all the same, and
+    // would not hear the checks that follow.
+    if (!Failed() || AnswerMissedOrDamaged(Result()))
         SettleAfterModeCommand();
 }
 

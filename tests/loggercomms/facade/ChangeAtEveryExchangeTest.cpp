@@ -29,6 +29,9 @@ sim::TSimLoggerSetup Stopped(sim::TSimModel model, std::uint32_t serial, int sam
     setup.trip = sim::SimWaveTrip(samples, false);
     setup.trip.periodSeconds = kExPeriodSeconds;
     setup.trip.stopped = true;
+    // The first Orvo on the firmware that settles after a mode command, the other on a later one.
+    if (serial == kExFirst)
+        setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
     return setup;
 }
 

@@ -23,6 +23,10 @@ protected:
 
     void Attach(const std::vector<sim::TSimLoggerSetup>& loggers) {
         SelectSensorTableColumn(2);
+        if (line) {
+            ExpectNoPauseMissed();
+            line->Stop();
+        }
         if (onVirtualClock)
             virtualClock = std::make_shared<sim::TSimLineClock>();
         line = virtualClock ? std::make_unique<sim::TSimLine>(loggers, virtualClock)
@@ -45,11 +49,17 @@ protected:
         if (facade)
             facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
         if (line) {
-            EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
+            ExpectNoPauseMissed();
             ShowWireTraceOfFailedTest(line->Pump());
             line->Stop();
         }
         GlobalComPortMap().Load({});
+    }
+
+    // The line's loggers heard every byte the program sent them: none came while a logger settled
+    // after a mode command, woke or stored the last byte of a write.
+    void ExpectNoPauseMissed() {
+        EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
     }
 
     // Identification (trying the expected family first), kernel read and sample read as the

@@ -8,6 +8,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 
 #include <QFile>
+#include <array>
 #include <stdexcept>
 #include <QTemporaryDir>
 
@@ -193,6 +194,38 @@ TEST_F(OrvoEngineTest, ModeCommandsAndConversions) {
     EXPECT_EQ(Commands().size(), 1u);
     engine->ReadConversionStatus(1);
     EXPECT_EQ(engine->Result(), KV6Result::ConversionCompleted);
+}
+
+// A logger on firmware 4.6.1.11 settles after a command it took whether its answer arrived or not:
+// a stop whose answer the line lost or damaged is waited after as one answered; one the logger
+// refused is not. A later firmware needs no wait.
+TEST_F(OrvoEngineTest, AModeCommandIsWaitedAfterOnOldFirmwareUnlessTheLoggerRefusedIt) {
+    const struct {
+        const char* name;
+        std::array<std::uint8_t, 4> firmware;
+        std::vector<TPacketSimFault> faults;
+        bool waited;
+    } cases[] = {
+        {"answered", {4, 6, 1, 11}, {}, true},
+        {"its answer lost", {4, 6, 1, 11}, {{TPacketSimFaultKind::Silent, 0}}, true},
+        {"its answer damaged", {4, 6, 1, 11}, {{TPacketSimFaultKind::BadCRC, 0}}, true},
+        {"refused", {4, 6, 1, 11}, {{TPacketSimFaultKind::Result, 1}}, false},
+        {"damaged on its way to the logger", {4, 6, 1, 11}, {{TPacketSimFaultKind::CommandCRC, 0}}, false},
+        {"answered on 4.6.2.0", {4, 6, 2, 0}, {}, false},
+        {"its answer lost on 4.6.2.0", {4, 6, 2, 0}, {{TPacketSimFaultKind::Silent, 0}}, false},
+    };
+    ConnectLogger();
+    std::vector<std::uint32_t> delays;
+    engine->SetSettleDelay([&](std::uint32_t ms) { delays.push_back(ms); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Firmware([&](sim::TPacketSimFirmware& f) { f.Config().firmware = c.firmware; });
+        ASSERT_EQ(engine->CheckForOrvoLoggerClass(), KV6LoggerClass::Orvo);
+        delays.clear();
+        Firmware([&](sim::TPacketSimFirmware& f) { f.QueueFaults(c.faults); });
+        engine->StopLogger();
+        EXPECT_EQ(delays, c.waited ? std::vector<std::uint32_t>{2000} : std::vector<std::uint32_t>{});
+    }
 }
 
 // In a mode of two kinds the second kind is not asked for again within a second of the last request:

@@ -384,6 +384,30 @@ TEST_F(PavoTest, ModeCommandsWaitAndConversionsTime) {
     EXPECT_EQ(engine->Result(), KV6Result::ConversionUnavailable);
 }
 
+// The logger settles after a command it took whether its answer arrived or not: a start whose
+// answer the line lost or damaged is waited after as one answered; one the logger refused is not.
+TEST_F(PavoTest, AModeCommandIsWaitedAfterUnlessTheLoggerRefusedIt) {
+    const struct {
+        const char* name;
+        std::vector<TPacketSimFault> faults;
+        bool waited;
+    } cases[] = {
+        {"answered", {}, true},
+        {"its answer lost", {{TPacketSimFaultKind::Silent, 0}}, true},
+        {"its answer damaged", {{TPacketSimFaultKind::BadCRC, 0}}, true},
+        {"refused", {{TPacketSimFaultKind::Result, 1}}, false},
+        {"damaged on its way to the logger", {{TPacketSimFaultKind::CommandCRC, 0}}, false},
+    };
+    ConnectPavo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delays.clear();
+        Faults(c.faults);
+        engine->StartLogger();
+        EXPECT_EQ(delays, c.waited ? std::vector<std::uint16_t>{2000} : std::vector<std::uint16_t>{});
+    }
+}
+
 TEST(PavoImage, ValuesFromTheCopy) {
     TKV6PavoLoggerEngine image;
     image.PutParamValue(PavoParam::SensorMinimum, 2, std::uint16_t(-4000));

@@ -102,7 +102,7 @@ protected:
     }
 
     // The line's loggers heard every byte the program sent them: none came while a logger settled
-    // after a mode command or stored the last byte of a write.
+    // after a mode command, woke or stored the last byte of a write.
     void ExpectNoPauseMissed()
     {
         EXPECT_EQ(Line->PausesMissed(), 0) << "the program left out a pause a logger needs";

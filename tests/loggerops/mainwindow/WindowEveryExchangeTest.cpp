@@ -130,6 +130,9 @@ protected:
     sim::TSimLoggerSetup Logger(const TWindowCase& c, std::uint32_t serial) const
     {
         sim::TSimLoggerSetup setup = ReadyLogger(c.family, serial);
+        // The first Orvo on the firmware that settles after a mode command, the other on a later one.
+        if (serial == kFirst)
+            setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
         const int mode = TextsOf(c.route).modeBefore;
         if (mode != 0) {
             setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity);
