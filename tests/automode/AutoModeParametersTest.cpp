@@ -61,7 +61,7 @@ protected:
         setup.serialNumber = serial;
         setup.humiditySensor = humidityTrip;
         if (humidityTrip) {
-            setup.trip = sim::SimWaveTrip(30, true);
+            setup.trip = sim::SimWaveTrip(30, true, setup.serialNumber);
             setup.trip.stopped = true;
         }
         return setup;
@@ -594,7 +594,7 @@ TEST_F(AutoModeParameters, ASetNeedingASensorTheLoggerLacksIsRefusedBeforeTheLog
         SCOPED_TRACE(c.loggerName);
         SCOPED_TRACE(c.logging);
         sim::TSimLoggerSetup setup = Logger(c.model, serial++, false);
-        setup.trip = sim::SimWaveTrip(60, false);
+        setup.trip = sim::SimWaveTrip(60, false, setup.serialNumber);
         setup.trip.stopped = !c.logging;
         StartLine({setup});
         TNamedParameterSet set;

@@ -26,7 +26,7 @@ sim::TSimLoggerSetup Stopped(sim::TSimModel model, std::uint32_t serial, int sam
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = serial;
-    setup.trip = sim::SimWaveTrip(samples, false);
+    setup.trip = sim::SimWaveTrip(samples, false, setup.serialNumber);
     setup.trip.periodSeconds = kExPeriodSeconds;
     setup.trip.stopped = true;
     return setup;
