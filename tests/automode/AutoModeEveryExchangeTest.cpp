@@ -61,7 +61,7 @@ sim::TSimLoggerSetup TurnLogger(sim::TSimModel model, bool second)
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = second ? kTurnSecond : kTurnFirst;
-    setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false);
+    setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false, setup.serialNumber);
     setup.trip.stopped = false;
     if (second)
         setup.trip.periodSeconds = 2 * setup.trip.periodSeconds;

@@ -94,7 +94,7 @@ sim::TSimLoggerSetup RouteLogger(sim::TSimModel model, bool second, bool logging
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = second ? kRouteSecond : kRouteFirst;
-    setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false);
+    setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false, setup.serialNumber);
     setup.trip.stopped = !logging;
     if (second) {
         for (double& value : setup.trip.temperatures)

@@ -153,6 +153,25 @@ void TKV6LoggerInterface::CheckForRecalExpiryAdjustment()
     Operate([](auto& e) { e.CheckForRecalExpiryAdjustment(); });
 }
 
+// The engines tie their blocks to `tie` while it is held.
+TKV6LoggerInterface::TEngineTieHeld::TEngineTieHeld(TKV6LoggerInterface& facade, TBlockTie& tie) : facade_(facade)
+{
+    Set(&tie);
+}
+
+TKV6LoggerInterface::TEngineTieHeld::~TEngineTieHeld()
+{
+    Set(nullptr);
+}
+
+void TKV6LoggerInterface::TEngineTieHeld::Set(TBlockTie* tie)
+{
+    facade_.Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { e.SetBlockTie(tie); },
+                                  [&](TKV6OrvoLoggerInterface& e) { e.Engine().SetBlockTie(tie); },
+                                  [&](TKV6PavoLoggerInterface& e) { e.Engine().SetBlockTie(tie); },
+                                  [](auto&) {}});
+}
+
 void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument,
                                             const QString& dumpFileName, int& count, int flag)
 {
@@ -169,7 +188,8 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
         return;
     }
     // The logger's serial number after each block (the kernel read before ended with it): another
-    // logger in the reader for even a block ends the read.
+    // logger in the reader for even a block ends the read, and one in it for a block's exchanges
+    // alone gave bytes a read again does not repeat.
     const std::uint32_t serialNumber = GetSerialNumber();
     std::uint32_t changedTo = 0;
     TKV6InterfaceResult checkFailure = KV6Result::OK;
@@ -188,6 +208,15 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
             changedTo = GetSerialNumber();
         abort = abort || changedTo != 0;
     };
+    // Each block is read again on the far side of the same question, until two reads agree.
+    TBlockTie tie{.identityRead = [&] {
+        if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
+            return false;
+        if (GetSerialNumber() != serialNumber)
+            changedTo = GetSerialNumber();
+        return changedTo == 0;
+    }};
+    const TEngineTieHeld held(*this, tie);
     const TKV6LoggerMode modeRead = GetLoggerMode();
     Tell(TEngineOverloads{[&](TKV6OrvoLoggerInterface& e) {
                               e.ReadOrvoLoggedData(watched, argument, dumpFileName, count, flag);
@@ -196,6 +225,8 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
     TakeEngineResult();
     if (changedTo != 0) {
         TellReadMetAnother(serialNumber, changedTo, true);
+    } else if (tie.untied) {
+        TellReadMetAnother(serialNumber, serialNumber, true);  // itself, with a block of another
     } else if (checkFailure != KV6Result::OK) {
         SetLoggerError(QStringLiteral("ReadLoggerSamples"), checkFailure, checkFailureText);
     } else if (lastResultCode_ == KV6Result::OK) {

@@ -12,6 +12,7 @@
 // - Protected commands (internal RAM write, re-use): a challenge over the counter at internal 60.
 // - Memory map: internal RAM 128 bytes, external memory up to 32 KB (see the memory images).
 
+#include "loggercomms/KV6TiedBlockRead.h"
 #include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
@@ -171,6 +172,8 @@ public:
 
     void ReadKernelInformation();
     void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);
+    // What the sample reads tie each block to (none: each block as read once).
+    void SetBlockTie(TBlockTie* tie) { blockTie_ = tie; }
     // Reads the trip's header again (mode, sample count, trips, period, start) and compares it with
     // the kernel read; the sample count may have grown on a logger that logs on.
     bool TripHeaderUnchanged(bool logging);
@@ -285,6 +288,7 @@ private:
     std::int64_t idleSpanMs_ = 0;
     std::uint32_t firstByteTimeoutMs_ = kFirstByteTimeoutMs;
     std::uint32_t writeGuard_ = 0;  // see GuardWritesFor
+    TBlockTie* blockTie_ = nullptr;
     int guardedWrites_ = 0;
     std::uint32_t guardMet_ = 0;
     std::uint32_t nextByteTimeoutMs_ = kNextByteTimeoutMs;

@@ -352,9 +352,20 @@ bool TKV6Jov1Jov3LoggerInterface::ReadSampleBlocks(const TLoggerReadProgressProc
     };
     report(2);
     for (int block = kFirstSampleBlock; block <= last; ++block) {
-        ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), block * kSampleBlockSize, kSampleBlockSize);
+        const int address = block * kSampleBlockSize;
+        const TTiedBlockRead tied = ReadBlockTiedToLogger(
+            std::span(External()).subspan(std::size_t(address), std::size_t(kSampleBlockSize)),
+            [&](std::span<std::uint8_t> into) {
+                ReadJov1Jov3ExtRAMBlock(QStringLiteral("samples"), address, kSampleBlockSize, into);
+                return ResultCode() == KV6Result::OK;
+            },
+            blockTie_);
         if (ResultCode() != KV6Result::OK)
             break;
+        if (tied != TTiedBlockRead::Tied) {
+            SetResultWithName(QStringLiteral("ReadLoggerSamples"), KV6Result::Aborted);
+            break;
+        }
         done += kSampleBlockSize;
         report(1);
         if (block == last)

@@ -119,7 +119,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = family.model;
         setup.humiditySensor = family.humidity;
-        setup.trip = sim::SimWaveTrip(samples, family.humidity);
+        setup.trip = sim::SimWaveTrip(samples, family.humidity, setup.serialNumber);
         setup.trip.stopped = stopped;
         return setup;
     }
