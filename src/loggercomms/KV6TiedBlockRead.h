@@ -6,7 +6,10 @@
 // bounces) answers between two identity reads of the first one. So a block is read again on the
 // far side of an identity read, until two reads either side of one agree: another logger that
 // answered some of the exchanges between two identity reads gave bytes that no read of the first
-// one repeats, and a block a logger still logging writes into agrees on a later pair.
+// one repeats, and a block a logger still logging writes into agrees on a later pair. That identity
+// read is also the read's only one between blocks: another logger in for longer meets it. Nothing
+// cheaper ties a block: no answer carries the logger's identity, and any byte read once can be
+// another logger's.
 
 #include <algorithm>
 #include <cstdint>
@@ -26,9 +29,10 @@ struct TBlockTie {
     bool untied = false;
 };
 
-// Reads of a block before it is given up as not the logger's: the first, one that may meet a
-// sample being written, and one to agree with it.
-inline constexpr int kTiedBlockReads = 4;
+// Reads of a block before it is given up as not the logger's: the first, one to agree with it, and
+// room for a few that met a sample being written (a logger logging on at its shortest period) or
+// another logger's answer.
+inline constexpr int kTiedBlockReads = 6;
 
 enum class TTiedBlockRead { Tied, Failed, Untied };
 

@@ -29,7 +29,8 @@ TEST(TiedBlockRead, ABlockIsKeptOnlyWhenTwoReadsEitherSideOfAnIdentityReadAgree)
         {"another logger's first", {kOther, kOwn, kOwn}, TTiedBlockRead::Tied, kOwn, 2},
         {"another logger's second", {kOwn, kOther, kOwn, kOwn}, TTiedBlockRead::Tied, kOwn, 3},
         {"a sample written between", {kOwn, kLogged, kLogged}, TTiedBlockRead::Tied, kLogged, 2},
-        {"never two alike", {kOwn, kOther, kLogged, kOther}, TTiedBlockRead::Untied, kOther, 3},
+        {"alike at the last read", {kOwn, kOther, kLogged, kOther, kOwn, kOwn}, TTiedBlockRead::Tied, kOwn, 5},
+        {"never two alike", {kOwn, kOther, kLogged, kOther, kLogged, kOther}, TTiedBlockRead::Untied, kOther, 5},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -453,6 +453,8 @@ private:
                        const std::function<void()>& send);
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
+    // The engine's own result of its last operation is a failure.
+    bool EngineFailed();
     // The engine's sample reads tie their blocks to a tie for as long as this is held.
     class TEngineTieHeld {
     public:

@@ -187,9 +187,9 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
         SetLoggerErrorCode(QStringLiteral("ReadLoggerSamples"), KV6Result::LoggerConfigurationError);
         return;
     }
-    // The logger's serial number after each block (the kernel read before ended with it): another
-    // logger in the reader for even a block ends the read, and one in it for a block's exchanges
-    // alone gave bytes a read again does not repeat.
+    // The logger's serial number between the two reads of each block (the kernel read before ended
+    // with it) and once after the last: another logger in the reader for any exchange of that read
+    // ends it, and one in it for a block's exchanges alone gave bytes the other read does not repeat.
     const std::uint32_t serialNumber = GetSerialNumber();
     std::uint32_t changedTo = 0;
     TKV6InterfaceResult checkFailure = KV6Result::OK;
@@ -198,8 +198,9 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
     const TLoggerReadProgressProc watched = [&](void* arg, int phase, int done, int total, bool& abort) {
         if (progress)
             progress(arg, phase, done, total, abort);
-        // Every block (phase 1) is followed by a check, and the end once.
-        if (abort || (phase != 1 && done == checkedAt))
+        // The tie reads it between the two reads of every block (phase 1); here the end, once. Not
+        // after a failed block: the identity read would clear the engine's failure of the read.
+        if (abort || phase == 1 || done == checkedAt || EngineFailed())
             return;
         checkedAt = done;
         if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
@@ -256,6 +257,13 @@ bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6
         return SameLoggerThroughoutOK(serialNumber, serialNumber, true);
     TellReadMetAnother(serialNumber, serialNumber, true);  // itself, with another trip
     return false;
+}
+
+bool TKV6LoggerInterface::EngineFailed()
+{
+    bool failed = false;
+    Tell([&](auto& e) { failed = e.ResultCode() != KV6Result::OK; });
+    return failed;
 }
 
 bool TKV6LoggerInterface::ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText)

@@ -160,6 +160,8 @@ public:
     static constexpr int kReuseAttempts = 3;  // as many as an internal write gets
     static constexpr int kSampleBlockSize = 64;
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
+    static constexpr double kTieGroupMs = 300;
+    static constexpr int kMaxTieGroupBlocks = 8;
     // The settle waits after start, stop and re-use; tests skip them.
     void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
     // The pause the logger needs to store each byte of an external write (15 or 25 ms by its
@@ -256,6 +258,7 @@ private:
     void SettleAfterCommand();
     bool LoggerIsConfigured() const;
     int LastSampleBlock() const;
+    int TieGroupBlocks() const;
     void SendStateCommand(TKV6Jov1Jov3Command command, const QString& name);
     bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& what);
     bool SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found);
