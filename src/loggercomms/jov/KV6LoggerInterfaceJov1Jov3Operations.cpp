@@ -361,7 +361,7 @@ bool TKV6Jov1Jov3LoggerInterface::ReadSampleBlocks(const TLoggerReadProgressProc
             callback(argument, phase, done, total, abort);
     };
     report(2);
-    const int group = TieGroupBlocks();
+    const int group = blockTie_ != nullptr ? TieGroupBlocks() : 1;
     for (int first = kFirstSampleBlock; first <= last; first += group) {
         const int address = first * kSampleBlockSize;
         const int bytes = std::min(group, last + 1 - first) * kSampleBlockSize;
