@@ -76,7 +76,7 @@ void LoggerRead_FullJov3aMemory(benchmark::State& state)
 {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
-    setup.trip = sim::SimWaveTrip(kMoreSamplesThanTheMemoryHolds, false);
+    setup.trip = sim::SimWaveTrip(kMoreSamplesThanTheMemoryHolds, false, setup.serialNumber);
     setup.trip.loopOverwrite = true;
     setup.trip.stopped = true;
     sim::TSimLine line({setup});

@@ -33,7 +33,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = sim::TSimModel::Pavo;
         setup.serialNumber = serial;
-        setup.trip = sim::SimWaveTrip(samples, false);
+        setup.trip = sim::SimWaveTrip(samples, false, setup.serialNumber);
         setup.trip.stopped = true;
         return setup;
     }

@@ -213,7 +213,7 @@ TEST_F(AutoModeDelivery, EveryRouteReportsTheTripAlike)
     orvo.model = sim::TSimModel::Orvo;
     orvo.serialNumber = 4100407;
     orvo.humiditySensor = true;
-    orvo.trip = sim::SimWaveTrip(150, true);
+    orvo.trip = sim::SimWaveTrip(150, true, orvo.serialNumber);
     orvo.trip.stopped = true;
     StartLine({orvo});
     AutoModeSettings& a = GlobalSettings().AutoMode;

@@ -115,7 +115,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = model;
         setup.serialNumber = serial;
-        setup.trip = sim::SimWaveTrip(samples, false);
+        setup.trip = sim::SimWaveTrip(samples, false, setup.serialNumber);
         setup.trip.stopped = stopped;
         return setup;
     }

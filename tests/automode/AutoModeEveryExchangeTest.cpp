@@ -64,7 +64,7 @@ sim::TSimLoggerSetup TurnLogger(sim::TSimModel model, bool second)
     // The first Orvo on the firmware that settles after a mode command, the other on a later one.
     if (!second)
         setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
-    setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false);
+    setup.trip = sim::SimWaveTrip(second ? kTurnSecondSamples : kTurnFirstSamples, false, setup.serialNumber);
     setup.trip.stopped = false;
     if (second)
         setup.trip.periodSeconds = 2 * setup.trip.periodSeconds;

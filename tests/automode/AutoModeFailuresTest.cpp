@@ -118,7 +118,7 @@ TEST_F(AutoModeFailures, ALineFaultDuringTheReadKeepsTheTripForTheNextRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::TSimLoggerSetup big = StoppedJov(serial++);
-        big.trip = sim::SimWaveTrip(600, false);
+        big.trip = sim::SimWaveTrip(600, false, big.serialNumber);
         big.trip.stopped = true;
         StartLine({big, StoppedJov(serial++)});
         ReadSaveReuseStart();
@@ -354,7 +354,7 @@ TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         sim::TSimLoggerSetup orvo;
         orvo.model = sim::TSimModel::Orvo;
         orvo.serialNumber = serial++;
-        orvo.trip = sim::SimWaveTrip(40, false);
+        orvo.trip = sim::SimWaveTrip(40, false, orvo.serialNumber);
         orvo.trip.stopped = true;
         StartLine({orvo});
         line->WithPacket(0, [&](sim::TPacketSimFirmware& f) {
@@ -420,7 +420,7 @@ TEST_F(AutoModeFailures, AParameterWriteTheLoggerDroppedIsWrittenAgain)
 TEST_F(AutoModeFailures, ClosingTheWindowDuringAReadStopsCleanly)
 {
     sim::TSimLoggerSetup big = StoppedJov(1100801);
-    big.trip = sim::SimWaveTrip(2000, false);
+    big.trip = sim::SimWaveTrip(2000, false, big.serialNumber);
     big.trip.stopped = true;
     StartLine({big});
     ReadSaveReuseStart();

@@ -41,7 +41,7 @@ inline sim::TSimLoggerSetup StoppedJov(std::uint32_t serial)
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
     setup.serialNumber = serial;
-    setup.trip = sim::SimWaveTrip(120, false);
+    setup.trip = sim::SimWaveTrip(120, false, setup.serialNumber);
     setup.trip.stopped = true;
     return setup;
 }
@@ -52,7 +52,7 @@ inline sim::TSimLoggerSetup LoggingJov(std::uint32_t serial)
     setup.model = sim::TSimModel::Jov3a;
     setup.serialNumber = serial;
     setup.humiditySensor = true;
-    setup.trip = sim::SimWaveTrip(90, true);
+    setup.trip = sim::SimWaveTrip(90, true, setup.serialNumber);
     return setup;
 }
 

@@ -35,7 +35,7 @@ protected:
         setup.model = model;
         setup.serialNumber = serial;
         setup.humiditySensor = humidity;
-        setup.trip = sim::SimWaveTrip(samples, humidity);
+        setup.trip = sim::SimWaveTrip(samples, humidity, setup.serialNumber);
         setup.trip.stopped = true;
         return setup;
     }

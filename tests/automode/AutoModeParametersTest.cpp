@@ -61,7 +61,7 @@ protected:
         setup.serialNumber = serial;
         setup.humiditySensor = humidityTrip;
         if (humidityTrip) {
-            setup.trip = sim::SimWaveTrip(30, true);
+            setup.trip = sim::SimWaveTrip(30, true, setup.serialNumber);
             setup.trip.stopped = true;
         }
         return setup;
@@ -367,7 +367,7 @@ protected:
     sim::TSimLoggerSetup StartTripLine(sim::TSimModel model, std::uint32_t serial, bool logging)
     {
         sim::TSimLoggerSetup setup = Logger(model, serial, false);
-        setup.trip = sim::SimWaveTrip(60, false);
+        setup.trip = sim::SimWaveTrip(60, false, setup.serialNumber);
         setup.trip.stopped = !logging;
         StartLine({setup});
         return setup;

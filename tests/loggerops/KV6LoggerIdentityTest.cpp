@@ -256,7 +256,7 @@ TEST(LoggerIdentity, ASettingOfTheComputersClockBetweenTwoReadsLeavesTheLoggerTh
         sim::TSimLoggerSetup setup;
         setup.model = model;
         setup.serialNumber = 5200201;
-        setup.trip = sim::SimWaveTrip(40, false);
+        setup.trip = sim::SimWaveTrip(40, false, setup.serialNumber);
         setup.trip.stopped = true;
         sim::TSimLine line({setup});
         ASSERT_TRUE(line.Start());

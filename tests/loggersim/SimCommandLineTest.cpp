@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvw::sim {
 namespace {
 
@@ -54,6 +57,30 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     EXPECT_EQ(plain.loggers[0].jovCommandResetMs, kJovCommandResetMs);
     for (const TSimLoggerSetup& logger : line.loggers)
         EXPECT_EQ(logger.jovCommandResetMs, kJovCommandResetMs);
+}
+
+// Two loggers of a list hold values of their own, by their serial numbers: in every 32 samples
+// (less than a block of any family's memory) some differ, so that a trip made of blocks of both does not read as either one's.
+TEST(SimCommandLine, EachLoggerOfAListHoldsValuesOfItsOwn) {
+    const TSimCommandLine line = ParseSimCommandLine(
+        Words("--model orvo --serial 5001 --humidity --trip 300 --then --model orvo --serial 5002 --humidity --trip 300"));
+    ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    ASSERT_EQ(line.loggers.size(), 2u);
+    const TSimTrip& first = line.loggers[0].trip;
+    const TSimTrip& second = line.loggers[1].trip;
+    ASSERT_EQ(first.temperatures.size(), 300u);
+    ASSERT_EQ(second.humidities.size(), 300u);
+    constexpr std::size_t kSpan = 32;
+    for (std::size_t from = 0; from + kSpan <= 300; from += kSpan) {
+        double temperature = 0;
+        double humidity = 0;
+        for (std::size_t k = from; k < from + kSpan; ++k) {
+            temperature = std::max(temperature, std::abs(first.temperatures[k] - second.temperatures[k]));
+            humidity = std::max(humidity, std::abs(first.humidities[k] - second.humidities[k]));
+        }
+        EXPECT_GT(temperature, 0.5) << "samples from " << from;
+        EXPECT_GT(humidity, 2.0) << "samples from " << from;
+    }
 }
 
 TEST(SimCommandLine, RefusesWhatItCannotPlay) {

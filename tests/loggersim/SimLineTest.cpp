@@ -22,7 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 TSimLoggerSetup LoggerOf(TSimModel model, int samples = 0, bool stopped = false) {
     TSimLoggerSetup setup;
     setup.model = model;
-    setup.trip = SimWaveTrip(samples, false);
+    setup.trip = SimWaveTrip(samples, false, setup.serialNumber);
     setup.trip.stopped = stopped;
     return setup;
 }

@@ -403,10 +403,10 @@ TEST_F(CommandLineReuseTest, AReuseAfterTheReadRefusesALoggerHoldingSamplesTheRe
     sim::TSimLoggerSetup asRead;
     asRead.model = sim::TSimModel::Orvo;
     asRead.serialNumber = 5200101;
-    asRead.trip = sim::SimWaveTrip(30, false);
+    asRead.trip = sim::SimWaveTrip(30, false, asRead.serialNumber);
     asRead.trip.sinceLastSampleSeconds = 59;
     sim::TSimLoggerSetup later = asRead;  // a period on: the same start, one sample more
-    later.trip = sim::SimWaveTrip(31, false);
+    later.trip = sim::SimWaveTrip(31, false, later.serialNumber);
     later.trip.sinceLastSampleSeconds = 0;
     sim::TSimLine line({asRead, later});
     ASSERT_TRUE(line.Start());

@@ -97,7 +97,7 @@ sim::TSimLoggerSetup RouteLogger(sim::TSimModel model, bool second, bool logging
     // The first Orvo on the firmware that settles after a mode command, the other on a later one.
     if (!second)
         setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
-    setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false);
+    setup.trip = sim::SimWaveTrip(second ? kRouteSecondSamples : kRouteFirstSamples, false, setup.serialNumber);
     setup.trip.stopped = !logging;
     if (second) {
         for (double& value : setup.trip.temperatures)

@@ -43,7 +43,7 @@ public:
         sim::TSimLoggerSetup setup;
         setup.model = model;
         setup.serialNumber = serial;
-        setup.trip = sim::SimWaveTrip(samples, false);
+        setup.trip = sim::SimWaveTrip(samples, false, setup.serialNumber);
         setup.trip.stopped = true;
         return setup;
     }

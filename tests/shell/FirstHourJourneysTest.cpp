@@ -108,7 +108,7 @@ TEST_F(FirstHour, TheLoggerIsReachedThroughTheCOMPortPageAndSpaceQueriesIt)
 {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Pavo;
-    setup.trip = sim::SimWaveTrip(60, false);
+    setup.trip = sim::SimWaveTrip(60, false, setup.serialNumber);
     setup.trip.stopped = true;
     MakeLine({setup});
     const QString device = Line->DevicePath();
@@ -177,7 +177,7 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
 {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Orvo;
-    setup.trip = sim::SimWaveTrip(40, true);
+    setup.trip = sim::SimWaveTrip(40, true, setup.serialNumber);
     setup.trip.stopped = true;
     MakeLine({setup});
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();
@@ -220,7 +220,7 @@ TEST_F(FirstHour, EachTripReadProposesItsOwnName)
     for (std::size_t i = 0; i < loggers.size(); ++i) {
         loggers[i].model = sim::TSimModel::Jov3a;
         loggers[i].serialNumber = 1300401 + std::uint32_t(i);
-        loggers[i].trip = sim::SimWaveTrip(30, false);
+        loggers[i].trip = sim::SimWaveTrip(30, false, loggers[i].serialNumber);
         loggers[i].trip.stopped = true;
     }
     MakeLine(loggers);
@@ -286,7 +286,7 @@ TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
 {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Jov3a;
-    setup.trip = sim::SimWaveTrip(30, false);
+    setup.trip = sim::SimWaveTrip(30, false, setup.serialNumber);
     setup.trip.stopped = true;
     MakeLine({setup});
     GlobalSettings().SerialPorts.Devices[1] = Line->DevicePath();

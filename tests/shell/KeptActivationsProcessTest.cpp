@@ -36,7 +36,7 @@ sim::TSimLoggerSetup StoppedLogger(sim::TSimModel model, std::uint32_t serial)
     setup.model = model;
     setup.serialNumber = serial;
     setup.humiditySensor = true;
-    setup.trip = sim::SimWaveTrip(20, true);
+    setup.trip = sim::SimWaveTrip(20, true, setup.serialNumber);
     setup.trip.stopped = true;
     return setup;
 }

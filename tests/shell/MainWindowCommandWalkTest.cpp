@@ -217,7 +217,7 @@ protected:
     {
         sim::TSimLoggerSetup setup;
         setup.model = sim::TSimModel::Pavo;
-        setup.trip = sim::SimWaveTrip(120, false);
+        setup.trip = sim::SimWaveTrip(120, false, setup.serialNumber);
         setup.trip.stopped = true;
         // On a virtual clock the line and the program share: a command's settling costs no wall time.
         const auto clock = std::make_shared<sim::TSimLineClock>();

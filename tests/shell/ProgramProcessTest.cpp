@@ -1253,7 +1253,7 @@ TEST_F(ProgramProcessTest, StopWithTheCommandLinePassPhraseStopsAProtectedLogger
     for (const TCase& c : cases) {
         sim::TSimLoggerSetup setup;
         setup.model = c.Model;
-        setup.trip = sim::SimWaveTrip(40, false);
+        setup.trip = sim::SimWaveTrip(40, false, setup.serialNumber);
         setup.passPhrase = phrase;
         loggers.push_back(setup);
     }
@@ -1319,7 +1319,7 @@ TEST_F(ProgramProcessTest, WithoutADisplayAProtectedLoggerWithoutItsPhraseFailsA
         sim::TSimLoggerSetup setup;
         setup.model = sim::TSimModel::Pavo;
         if (c.Logging)
-            setup.trip = sim::SimWaveTrip(40, false);
+            setup.trip = sim::SimWaveTrip(40, false, setup.serialNumber);
         setup.passPhrase = QStringLiteral("Tundra81");
         loggers.push_back(setup);
     }
@@ -1430,7 +1430,7 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         SCOPED_TRACE(c.Name);
         sim::TSimLoggerSetup setup;
         setup.model = sim::TSimModel::Orvo;
-        setup.trip = sim::SimWaveTrip(20, false);
+        setup.trip = sim::SimWaveTrip(20, false, setup.serialNumber);
         setup.trip.stopped = true;
         sim::TSimLine line({setup});
         ASSERT_TRUE(line.Start());

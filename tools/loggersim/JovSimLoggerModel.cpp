@@ -439,7 +439,7 @@ void JovLiveTick(TJovSimFirmware& firmware, TJovLive& live, std::int64_t nowMs)
     if (due <= live.trip.recorded)
         return;
     const bool pairs = (internal[126] & 0x03) == 3;
-    const TSimTrip wave = SimWaveTrip(due, pairs);
+    const TSimTrip wave = SimWaveTrip(due, pairs, Get32(firmware.External(), 0));
     TJovSimTrip trip;
     trip.loggingMode = pairs ? 3 : 1;
     trip.temperatures = wave.temperatures;

@@ -256,7 +256,7 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     const int due = live.SamplesDue(nowMs);
     if (due <= live.recorded)
         return;
-    TSimTrip trip = SimWaveTrip(due, Config(f, kLoggingMode, 1) == 3);
+    TSimTrip trip = SimWaveTrip(due, Config(f, kLoggingMode, 1) == 3, Config(f, kSerial, 4));
     trip.periodSeconds = int(live.periodSeconds);
     trip.startDelaySeconds = int(live.delaySeconds);
     trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));

@@ -111,7 +111,7 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     const int due = live.SamplesDue(nowMs);
     if (due <= live.recorded)
         return;
-    TSimTrip trip = SimWaveTrip(due, false);
+    TSimTrip trip = SimWaveTrip(due, false, Param(f, kSerial, 4));
     trip.periodSeconds = int(live.periodSeconds);
     trip.startDelaySeconds = int(live.delaySeconds);
     trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));

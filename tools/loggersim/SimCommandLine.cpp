@@ -63,7 +63,7 @@ struct TDraft {
     bool recalGiven = false;
 
     bool Finish() {
-        setup.trip = SimWaveTrip(samples, setup.humiditySensor);
+        setup.trip = SimWaveTrip(samples, setup.humiditySensor, setup.serialNumber);
         setup.trip.periodSeconds = period;
         setup.trip.stopped = stopped;
         setup.trip.loopOverwrite = loop;

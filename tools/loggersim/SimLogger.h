@@ -6,7 +6,7 @@
 //
 //     TSimLoggerSetup orvo;
 //     orvo.model = TSimModel::Orvo;
-//     orvo.trip = SimWaveTrip(500, true);     // logging, temperature and humidity
+//     orvo.trip = SimWaveTrip(500, true, 4100001);     // logging, temperature and humidity
 //     orvo.passPhrase = QStringLiteral("Cold chain 42");
 //     orvo.batteryPercent = 8;
 //     orvo.recalibration = TSimRecal::Expired;

@@ -93,8 +93,9 @@ struct TSimLoggerSetup {
     std::int64_t countPhaseMs = -1;
 };
 
-// A smooth trip of `samples` values a minute apart (temperatures, and humidities when asked).
-TSimTrip SimWaveTrip(int samples, bool humidity);
+// A smooth trip of `samples` values a minute apart (temperatures, and humidities when asked), the
+// logger's own: two loggers' values differ, so that a trip made of blocks of both shows.
+TSimTrip SimWaveTrip(int samples, bool humidity, std::uint32_t serialNumber);
 
 // The computer's clock as the loggers count it.
 std::int64_t SimNowSecondsSince1970();

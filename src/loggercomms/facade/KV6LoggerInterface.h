@@ -453,6 +453,20 @@ private:
                        const std::function<void()>& send);
     // Between the blocks of a sample read, leaving the engine's own result of the read alone.
     bool ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText);
+    // The engine's own result of its last operation is a failure.
+    bool EngineFailed();
+    // The engine's sample reads tie their blocks to a tie for as long as this is held.
+    class TEngineTieHeld {
+    public:
+        TEngineTieHeld(TKV6LoggerInterface& facade, TBlockTie& tie);
+        ~TEngineTieHeld();
+        TEngineTieHeld(const TEngineTieHeld&) = delete;
+        TEngineTieHeld& operator=(const TEngineTieHeld&) = delete;
+
+    private:
+        void Set(TBlockTie* tie);
+        TKV6LoggerInterface& facade_;
+    };
     void ReadIdentity();
     void ReadKernelUnderOneIdentity();
     bool SameLoggerThroughoutOK(std::uint32_t first, std::uint32_t during, bool tripRead);

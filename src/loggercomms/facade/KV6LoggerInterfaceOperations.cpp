@@ -153,6 +153,25 @@ void TKV6LoggerInterface::CheckForRecalExpiryAdjustment()
     Operate([](auto& e) { e.CheckForRecalExpiryAdjustment(); });
 }
 
+// The engines tie their blocks to `tie` while it is held.
+TKV6LoggerInterface::TEngineTieHeld::TEngineTieHeld(TKV6LoggerInterface& facade, TBlockTie& tie) : facade_(facade)
+{
+    Set(&tie);
+}
+
+TKV6LoggerInterface::TEngineTieHeld::~TEngineTieHeld()
+{
+    Set(nullptr);
+}
+
+void TKV6LoggerInterface::TEngineTieHeld::Set(TBlockTie* tie)
+{
+    facade_.Tell(TEngineOverloads{[&](TKV6Jov1Jov3LoggerInterface& e) { e.SetBlockTie(tie); },
+                                  [&](TKV6OrvoLoggerInterface& e) { e.Engine().SetBlockTie(tie); },
+                                  [&](TKV6PavoLoggerInterface& e) { e.Engine().SetBlockTie(tie); },
+                                  [](auto&) {}});
+}
+
 void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progress, void* argument,
                                             const QString& dumpFileName, int& count, int flag)
 {
@@ -168,8 +187,9 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
         SetLoggerErrorCode(QStringLiteral("ReadLoggerSamples"), KV6Result::LoggerConfigurationError);
         return;
     }
-    // The logger's serial number after each block (the kernel read before ended with it): another
-    // logger in the reader for even a block ends the read.
+    // The logger's serial number between the two reads of each block (the kernel read before ended
+    // with it) and once after the last: another logger in the reader for any exchange of that read
+    // ends it, and one in it for a block's exchanges alone gave bytes the other read does not repeat.
     const std::uint32_t serialNumber = GetSerialNumber();
     std::uint32_t changedTo = 0;
     TKV6InterfaceResult checkFailure = KV6Result::OK;
@@ -178,8 +198,9 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
     const TLoggerReadProgressProc watched = [&](void* arg, int phase, int done, int total, bool& abort) {
         if (progress)
             progress(arg, phase, done, total, abort);
-        // Every block (phase 1) is followed by a check, and the end once.
-        if (abort || (phase != 1 && done == checkedAt))
+        // The tie reads it between the two reads of every block (phase 1); here the end, once. Not
+        // after a failed block: the identity read would clear the engine's failure of the read.
+        if (abort || phase == 1 || done == checkedAt || EngineFailed())
             return;
         checkedAt = done;
         if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
@@ -188,6 +209,15 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
             changedTo = GetSerialNumber();
         abort = abort || changedTo != 0;
     };
+    // Each block is read again on the far side of the same question, until two reads agree.
+    TBlockTie tie{.identityRead = [&] {
+        if (!ReadSerialNumberDuringRead(checkFailure, checkFailureText))
+            return false;
+        if (GetSerialNumber() != serialNumber)
+            changedTo = GetSerialNumber();
+        return changedTo == 0;
+    }};
+    const TEngineTieHeld held(*this, tie);
     const TKV6LoggerMode modeRead = GetLoggerMode();
     Tell(TEngineOverloads{[&](TKV6OrvoLoggerInterface& e) {
                               e.ReadOrvoLoggedData(watched, argument, dumpFileName, count, flag);
@@ -196,6 +226,8 @@ void TKV6LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressProc& progr
     TakeEngineResult();
     if (changedTo != 0) {
         TellReadMetAnother(serialNumber, changedTo, true);
+    } else if (tie.untied) {
+        TellReadMetAnother(serialNumber, serialNumber, true);  // itself, with a block of another
     } else if (checkFailure != KV6Result::OK) {
         SetLoggerError(QStringLiteral("ReadLoggerSamples"), checkFailure, checkFailureText);
     } else if (lastResultCode_ == KV6Result::OK) {
@@ -225,6 +257,13 @@ bool TKV6LoggerInterface::TripHeaderUnchangedOK(std::uint32_t serialNumber, TKV6
         return SameLoggerThroughoutOK(serialNumber, serialNumber, true);
     TellReadMetAnother(serialNumber, serialNumber, true);  // itself, with another trip
     return false;
+}
+
+bool TKV6LoggerInterface::EngineFailed()
+{
+    bool failed = false;
+    Tell([&](auto& e) { failed = e.ResultCode() != KV6Result::OK; });
+    return failed;
 }
 
 bool TKV6LoggerInterface::ReadSerialNumberDuringRead(TKV6InterfaceResult& failure, QString& failureText)

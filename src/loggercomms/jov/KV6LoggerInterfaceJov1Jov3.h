@@ -12,6 +12,7 @@
 // - Protected commands (internal RAM write, re-use): a challenge over the counter at internal 60.
 // - Memory map: internal RAM 128 bytes, external memory up to 32 KB (see the memory images).
 
+#include "loggercomms/KV6TiedBlockRead.h"
 #include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/jov/KV6Jov1Jov3LoggerMemoryImages.h"
 
@@ -159,6 +160,8 @@ public:
     static constexpr int kReuseAttempts = 3;  // as many as an internal write gets
     static constexpr int kSampleBlockSize = 64;
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
+    static constexpr double kTieGroupMs = 300;
+    static constexpr int kMaxTieGroupBlocks = 8;
     // The settle waits after start, stop and re-use; tests skip them.
     void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }
     // The pause the logger needs to store each byte of an external write (15 or 25 ms by its
@@ -171,6 +174,8 @@ public:
 
     void ReadKernelInformation();
     void ReadLoggerSamples(const TLoggerReadProgressProc& callback, void* argument);
+    // What the sample reads tie each block to (none: each block as read once).
+    void SetBlockTie(TBlockTie* tie) { blockTie_ = tie; }
     // Reads the trip's header again (mode, sample count, trips, period, start) and compares it with
     // the kernel read; the sample count may have grown on a logger that logs on.
     bool TripHeaderUnchanged(bool logging);
@@ -253,6 +258,7 @@ private:
     void SettleAfterCommand();
     bool LoggerIsConfigured() const;
     int LastSampleBlock() const;
+    int TieGroupBlocks() const;
     void SendStateCommand(TKV6Jov1Jov3Command command, const QString& name);
     bool WriteAfterCommand(const TJovField& field, std::uint32_t serialNumber, const QString& what);
     bool SameLoggerForWrite(std::uint32_t serialNumber, std::uint32_t& found);
@@ -285,6 +291,7 @@ private:
     std::int64_t idleSpanMs_ = 0;
     std::uint32_t firstByteTimeoutMs_ = kFirstByteTimeoutMs;
     std::uint32_t writeGuard_ = 0;  // see GuardWritesFor
+    TBlockTie* blockTie_ = nullptr;
     int guardedWrites_ = 0;
     std::uint32_t guardMet_ = 0;
     std::uint32_t nextByteTimeoutMs_ = kNextByteTimeoutMs;

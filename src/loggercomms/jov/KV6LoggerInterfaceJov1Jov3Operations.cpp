@@ -340,6 +340,16 @@ int TKV6Jov1Jov3LoggerInterface::LastSampleBlock() const
     return std::clamp(last, kFirstSampleBlock, kLastImageBlock);
 }
 
+// Blocks read together between two identity reads of a tied read: each is read twice whatever the
+// group, so a group only spares identity reads, as many as the line carries in about the time of
+// one block at 2400 baud (a logger logging on writes into one group while it is read twice).
+int TKV6Jov1Jov3LoggerInterface::TieGroupBlocks() const
+{
+    if (Port() == nullptr)
+        return 1;
+    return std::clamp(int(kTieGroupMs / Port()->CharacterTimeMs(kSampleBlockSize)), 1, kMaxTieGroupBlocks);
+}
+
 bool TKV6Jov1Jov3LoggerInterface::ReadSampleBlocks(const TLoggerReadProgressProc& callback, void* argument)
 {
     bool abort = false;
@@ -351,13 +361,26 @@ bool TKV6Jov1Jov3LoggerInterface::ReadSampleBlocks(const TLoggerReadProgressProc
             callback(argument, phase, done, total, abort);
     };
     report(2);
-    for (int block = kFirstSampleBlock; block <= last; ++block) {
-        ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), block * kSampleBlockSize, kSampleBlockSize);
+    const int group = blockTie_ != nullptr ? TieGroupBlocks() : 1;
+    for (int first = kFirstSampleBlock; first <= last; first += group) {
+        const int address = first * kSampleBlockSize;
+        const int bytes = std::min(group, last + 1 - first) * kSampleBlockSize;
+        const TTiedBlockRead tied = ReadBlockTiedToLogger(
+            std::span(External()).subspan(std::size_t(address), std::size_t(bytes)),
+            [&](std::span<std::uint8_t> into) {
+                ReadJov1Jov3ExtRAMBlock(QStringLiteral("samples"), address, bytes, into);
+                return ResultCode() == KV6Result::OK;
+            },
+            blockTie_);
         if (ResultCode() != KV6Result::OK)
             break;
-        done += kSampleBlockSize;
+        if (tied != TTiedBlockRead::Tied) {
+            SetResultWithName(QStringLiteral("ReadLoggerSamples"), KV6Result::Aborted);
+            break;
+        }
+        done += bytes;
         report(1);
-        if (block == last)
+        if (first + group > last)
             break;
         if (abort) {
             SetResultWithName(QStringLiteral("ReadLoggerSamples"), KV6Result::Aborted);

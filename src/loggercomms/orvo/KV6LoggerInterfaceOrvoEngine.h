@@ -3,6 +3,7 @@
 // Orvo logger operations on the packet layer: the kernel read that fills the image, the sensor
 // tables, start, stop and re-use, pass phrases, conversions, field writes and the sample read.
 
+#include "loggercomms/KV6TiedBlockRead.h"
 #include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/orvo/KV6OrvoPacketLayer.h"
 #include "loggercomms/orvo/KV6OrvoSampleMemory.h"
@@ -102,6 +103,8 @@ public:
     void ReadOrvoKernelInformation();
     void ReadCalibrationPoint(int channel, int index);
     TOrvoStorageInfo ReadStorageInfo();
+    // What the sample reads tie each page to (none: each page as read once).
+    void SetBlockTie(TBlockTie* tie) { blockTie_ = tie; }
     void ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument, int& bytesExamined,
                             const QString& dumpFileName = {}, bool dump = false);
     // The diagnostic text of the ring as the last read left it.
@@ -233,6 +236,7 @@ private:
     int expectedTotal_ = 0;
     TOrvoReadProgressProc progress_;
     void* progressArgument_ = nullptr;
+    TBlockTie* blockTie_ = nullptr;
     TOrvoSampleReadPointers sampleRead_;
     TSteadyActivation activation_{2.5 / 86400, 1};  // the 1-second count and the time a read takes
 };

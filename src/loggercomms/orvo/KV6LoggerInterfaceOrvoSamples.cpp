@@ -155,10 +155,19 @@ bool TKV6OrvoLoggerEngine::RingByte(int position, std::uint8_t& value) {
         const int start = int(page) * kRingPage;
         const int lastPosition = DecodeSettings().lastPosition;
         const int count = std::min(kRingPage, lastPosition + 1 - start);
-        ReadOrvoEEROMBlock(QStringLiteral("ReadOrvoLoggedData"), std::uint32_t(start), count,
-                           std::span(ring_).subspan(std::size_t(start), std::size_t(count)));
+        const TTiedBlockRead tied = ReadBlockTiedToLogger(
+            std::span(ring_).subspan(std::size_t(start), std::size_t(count)),
+            [&](std::span<std::uint8_t> into) {
+                ReadOrvoEEROMBlock(QStringLiteral("ReadOrvoLoggedData"), std::uint32_t(start), count, into);
+                return !Failed();
+            },
+            blockTie_);
         if (Failed())
             return false;
+        if (tied != TTiedBlockRead::Tied) {
+            SetOrvoExtendedResult(KV6Result::Aborted, QStringLiteral("Aborted"));
+            return false;
+        }
         pageLoaded_[page] = true;
         bytesLoaded_ += kRingPage;
         bool abort = false;

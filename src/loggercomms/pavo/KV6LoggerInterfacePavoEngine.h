@@ -15,6 +15,7 @@
 // - Memory: reads in chunks of 100 bytes, writes in secured chunks of 18; the map is in
 //   KV6PavoLoggerMemoryImage.h.
 
+#include "loggercomms/KV6TiedBlockRead.h"
 #include "loggercomms/KV6SteadyActivation.h"
 #include "loggercomms/pavo/KV6PavoLoggerMemoryImage.h"
 
@@ -103,6 +104,8 @@ public:
     // Operations.
     void ReadKernelInformation();
     void ReadLoggerSamples(const TPavoReadProgressProc& progress, void* argument);
+    // What the sample reads tie each block to (none: each block as read once).
+    void SetBlockTie(TBlockTie* tie) { blockTie_ = tie; }
     void StartLogger() { ModeCommand(PavoCommand::StartLogging); }
     void StopLogger() { ModeCommand(PavoCommand::StopLogging); }
     void ReuseLogger() { ModeCommand(PavoCommand::ReuseLogger); }
@@ -175,6 +178,7 @@ private:
     int bytesFetched_ = 0;
     int sampleEnd_ = -1;  // where the last sample read found the end marker of a memory not wrapped
     std::function<bool()> betweenAnswers_;  // during a sample read: false ends it
+    TBlockTie* blockTie_ = nullptr;
 };
 
 }  // namespace kvw

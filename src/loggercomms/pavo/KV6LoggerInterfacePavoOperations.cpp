@@ -140,9 +140,18 @@ bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& 
     cache.bytes.assign(kCacheSize, 0);
     cache.first = address;
     // Progress after each answer of the logger: the caller asks for its identity between them.
-    PavoReadMemory(kAreaCode, address, kCacheSize, cache.bytes, betweenAnswers_);
-    if (Failed())
+    const TTiedBlockRead tied = ReadBlockTiedToLogger(
+        cache.bytes,
+        [&](std::span<std::uint8_t> into) {
+            PavoReadMemory(kAreaCode, address, kCacheSize, into, betweenAnswers_);
+            return !Failed();
+        },
+        blockTie_);
+    if (tied != TTiedBlockRead::Tied) {
+        if (!Failed())
+            SetPavoResult(KV6Result::Aborted, QStringLiteral("Abort requested"));
         return false;
+    }
     cache.valid = true;
     lastCache_ = use;
 

@@ -26,7 +26,7 @@ sim::TSimLoggerSetup Stopped(sim::TSimModel model, std::uint32_t serial, int sam
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = serial;
-    setup.trip = sim::SimWaveTrip(samples, false);
+    setup.trip = sim::SimWaveTrip(samples, false, setup.serialNumber);
     setup.trip.periodSeconds = kExPeriodSeconds;
     setup.trip.stopped = true;
     // The first Orvo on the firmware that settles after a mode command, the other on a later one.
@@ -188,75 +188,87 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReuseAtEveryExchange,
                                                     kLostThenSwap}),
                          [](const testing::TestParamInfo<TFaultKind>& info) { return std::string(info.param.name); });
 
-// The other logger's trip: other values, so that a block of it in the first one's trip shows.
-sim::TSimLoggerSetup OtherTrip(sim::TSimModel model)
+// A family as the read sweep puts it in the reader.
+struct TReadFamily {
+    const char* name;
+    sim::TSimModel model;
+    bool humidity;
+};
+
+const TReadFamily kReadFamilies[] = {{"Jov1", sim::TSimModel::Jov1, false},  {"Jov3", sim::TSimModel::Jov3, false},
+                                     {"Jov3TH", sim::TSimModel::Jov3, true}, {"Jov3a", sim::TSimModel::Jov3a, false},
+                                     {"Orvo", sim::TSimModel::Orvo, false},  {"OrvoTH", sim::TSimModel::Orvo, true},
+                                     {"Pavo", sim::TSimModel::Pavo, false}};
+
+// Trips of several blocks of every family, the other logger's the longer: at every address the
+// first one's samples are read from, the other holds samples of its own (its serial number's).
+constexpr int kReadFirstSamples = 600;
+constexpr int kReadOtherSamples = 700;
+
+sim::TSimLoggerSetup ReadTrip(const TReadFamily& family, std::uint32_t serial, int samples)
 {
-    sim::TSimLoggerSetup setup = Stopped(model, kExSecond2, kExSecondSamples);
-    for (double& value : setup.trip.temperatures)
-        value += 7.5;
+    sim::TSimLoggerSetup setup = Stopped(family.model, serial, samples);
+    setup.humiditySensor = family.humidity;
+    setup.trip = sim::SimWaveTrip(samples, family.humidity, serial);
+    setup.trip.periodSeconds = kExPeriodSeconds;
+    setup.trip.stopped = true;
     return setup;
 }
 
+TKV6LoggerClass ReadClassOf(sim::TSimModel model)
+{
+    return model == sim::TSimModel::Jov1 || model == sim::TSimModel::Jov3 ? KV6LoggerClass::Jov1Jov3 : ClassOf(model);
+}
+
 class ReadAtEveryExchange : public ChangeAtEveryExchangeTest,
-                            public testing::WithParamInterface<std::tuple<sim::TSimModel, std::int64_t>> {
+                            public testing::WithParamInterface<std::tuple<TReadFamily, std::int64_t>> {
 protected:
     // Identification, kernel and samples as a read does them, with the faults armed from the start.
-    TKV6InterfaceResult Read(sim::TSimModel model, const sim::TSimExchangeFaults& faults)
+    TKV6InterfaceResult Read(const TReadFamily& family, const sim::TSimExchangeFaults& faults)
     {
-        Attach({Stopped(model, kExFirst, kExFirstSamples), OtherTrip(model)});
+        Attach({ReadTrip(family, kExFirst, kReadFirstSamples), ReadTrip(family, kExSecond2, kReadOtherSamples)});
         line->ArmExchangeFaults(faults, 1);
-        return ReadLogger(ClassOf(model));
+        return ReadLogger(ReadClassOf(family.model));
     }
 };
 
-// A read that succeeds holds one logger's trip whole: its serial number, count and values, however
-// few exchanges the other logger answered. An Orvo or a Pavo block taken from the other one between
-// two reads of the serial number ends the trip where the first one's pointers do not.
+// A read that succeeds holds one logger's trip whole: its serial number, count and every value of
+// each channel its own, however few exchanges the other logger answered and wherever.
 TEST_P(ReadAtEveryExchange, AReadThatSucceedsHoldsOneLoggersTrip)
 {
-    const auto [model, backAfter] = GetParam();
-    ASSERT_EQ(Read(model, {}), 0) << facade->LastResultText().toStdString();
+    const auto [family, backAfter] = GetParam();
+    ASSERT_EQ(Read(family, {}), 0) << facade->LastResultText().toStdString();
     const std::int64_t exchanges = line->ExchangeCount();
-    std::cout << sim::SimModelName(model).toStdString() << " read: " << exchanges << " exchanges\n";
+    std::cout << family.name << " read: " << exchanges << " exchanges\n";
     TearDown();
+    int kept = 0;
     for (std::int64_t n = 1; n <= exchanges; ++n) {
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         sim::TSimExchangeFaults faults;
         faults.swapAfter = n;
         faults.backAfter = backAfter;
-        if (Read(model, faults) == KV6Result::OK) {
+        if (Read(family, faults) == KV6Result::OK) {
+            ++kept;
             // Read whole from the one logger or the other: its own number, count and values.
             const int unit = facade->GetSerialNumber() == kExFirst ? 0 : 1;
             EXPECT_EQ(facade->GetSerialNumber(), unit == 0 ? kExFirst : kExSecond2);
-            EXPECT_EQ(facade->GetSamplesLogged(), unit == 0 ? kExFirstSamples : kExSecondSamples);
+            EXPECT_EQ(facade->GetSamplesLogged(), unit == 0 ? kReadFirstSamples : kReadOtherSamples);
             ExpectSamples(facade->GetSamples(1), line->Recorded(unit).temperatures, 0.2);
+            if (family.humidity)
+                ExpectSamples(facade->GetSamples(2), line->Recorded(unit).humidities, 0.5);
         }
         TearDown();
     }
+    std::cout << family.name << ": " << kept << " of " << exchanges << " reads kept\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, ReadAtEveryExchange,
-    // A Jov's sample block carries nothing of its logger, and its trip's header nothing its samples
-    // must come to: the other Jov answering that one block alone, between the serial number read
-    // before it and the one after it, is not told. It is in for two exchanges at the least.
-    testing::Values(std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(0)),
-                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(2)),
-                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(3)),
-                    std::make_tuple(sim::TSimModel::Jov3a, std::int64_t(8)),
-                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(0)),
-                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(1)),
-                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(2)),
-                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(3)),
-                    std::make_tuple(sim::TSimModel::Orvo, std::int64_t(8)),
-                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(0)),
-                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(1)),
-                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(2)),
-                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(3)),
-                    std::make_tuple(sim::TSimModel::Pavo, std::int64_t(8))),
-    [](const testing::TestParamInfo<std::tuple<sim::TSimModel, std::int64_t>>& info) {
-        return sim::SimModelName(std::get<0>(info.param)).toStdString() + "Back" +
-               std::to_string(std::get<1>(info.param));
+    // The other logger in for good, or for one, two or three exchanges.
+    testing::Combine(testing::ValuesIn(kReadFamilies), testing::Values(std::int64_t(0), std::int64_t(1),
+                                                                       std::int64_t(2), std::int64_t(3))),
+    [](const testing::TestParamInfo<std::tuple<TReadFamily, std::int64_t>>& info) {
+        return std::string(std::get<0>(info.param).name) + "Back" + std::to_string(std::get<1>(info.param));
     });
 
 // The moment on the simulator's clock `ms` as a UTC date of the program on the line's clock.

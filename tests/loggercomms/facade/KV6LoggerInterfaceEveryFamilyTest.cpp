@@ -27,7 +27,7 @@ sim::TSimLoggerSetup Logger(const FamilyCase& family, int samples) {
     sim::TSimLoggerSetup setup;
     setup.model = family.model;
     setup.humiditySensor = family.humidity;
-    setup.trip = sim::SimWaveTrip(samples, family.humidity);
+    setup.trip = sim::SimWaveTrip(samples, family.humidity, setup.serialNumber);
     setup.trip.stopped = true;
     return setup;
 }

@@ -55,7 +55,7 @@ TEST_F(OrvoPavoValuesTest, OrvoValuesComeFromItsImageTablesAndTrip) {
     setup.model = sim::TSimModel::Orvo;
     setup.serialNumber = 2345678;
     setup.humiditySensor = true;
-    setup.trip = sim::SimWaveTrip(200, true);
+    setup.trip = sim::SimWaveTrip(200, true, setup.serialNumber);
     std::fill_n(setup.trip.humidities.begin() + 50, 10, 104);  // beyond the sensor: held at its maximum
     setup.trip.markersAfter = {10};
     setup.trip.stopped = true;
@@ -144,7 +144,7 @@ TEST_F(OrvoPavoValuesTest, OrvoSoftwareSensorTablesOfAHumidityLogger) {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Orvo;
     setup.humiditySensor = true;
-    setup.trip = sim::SimWaveTrip(40, true);
+    setup.trip = sim::SimWaveTrip(40, true, setup.serialNumber);
     Attach({setup});
     ASSERT_EQ(ReadLogger(KV6LoggerClass::Orvo), 0) << facade->LastResultText().toStdString();
     const TOrvoSWSensorTables& tables = facade->OrvoEngine().Engine().SWSensorTables();
@@ -187,7 +187,7 @@ TEST_F(OrvoPavoValuesTest, OrvoSoftwareSensorTablesOfAHumidityLogger) {
 TEST_F(OrvoPavoValuesTest, PavoValuesComeFromItsCopyAndKeepThePassPhraseOutOfFiles) {
     sim::TSimLoggerSetup setup;
     setup.model = sim::TSimModel::Pavo;
-    setup.trip = sim::SimWaveTrip(100, false);
+    setup.trip = sim::SimWaveTrip(100, false, setup.serialNumber);
     setup.trip.stopped = true;
     setup.passPhrase = QStringLiteral("Cold chain 42");
     setup.batteryPercent = 12;

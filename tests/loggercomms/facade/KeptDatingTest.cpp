@@ -154,7 +154,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = family.model;
         setup.humiditySensor = family.humidity;
-        setup.trip = sim::SimWaveTrip(40, family.humidity);
+        setup.trip = sim::SimWaveTrip(40, family.humidity, setup.serialNumber);
         setup.trip.stopped = true;
         setup.countPhaseMs = kCountPhaseMs;
         setup.jovCountPhaseMs = 1000;

@@ -45,7 +45,7 @@ sim::TSimLoggerSetup Logger(const FamilyCase& family) {
     sim::TSimLoggerSetup setup;
     setup.model = family.model;
     setup.humiditySensor = family.humidity;
-    setup.trip = sim::SimWaveTrip(150, family.humidity);
+    setup.trip = sim::SimWaveTrip(150, family.humidity, setup.serialNumber);
     if (family.markers)
         setup.trip.markersAfter = {12, 90};
     setup.trip.stopped = true;
@@ -117,7 +117,7 @@ TEST_F(LineFaultReadTest, APavoOnANoisyLineReadsItsWholeTrip)
 {
     const sim::TSimCommandLine command = sim::ParseSimCommandLine(
         {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("3000"),
-         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("98")});
+         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("102")});
     ASSERT_TRUE(command.error.isEmpty()) << command.error.toStdString();
     Attach(command.loggers);
     // Identified, its kernel read and its samples read as the program's READ does.
@@ -229,7 +229,7 @@ TEST_F(LineFaultReadTest, APavoIsIdentifiedThroughOneFaultOnTheLine)
 {
     sim::TSimLoggerSetup pavo;
     pavo.model = sim::TSimModel::Pavo;
-    pavo.trip = sim::SimWaveTrip(20, false);
+    pavo.trip = sim::SimWaveTrip(20, false, pavo.serialNumber);
     pavo.trip.stopped = true;
     const auto identify = [this](bool presenceTest) {
         facade->SetPreferredLoggerClass(KV6LoggerClass::NotIdentified);

@@ -18,7 +18,7 @@ sim::TSimLoggerSetup StoppedWithLongTrip(sim::TSimModel model, std::uint32_t ser
     sim::TSimLoggerSetup setup;
     setup.model = model;
     setup.serialNumber = serial;
-    setup.trip = sim::SimWaveTrip(kReadSamples, false);
+    setup.trip = sim::SimWaveTrip(kReadSamples, false, setup.serialNumber);
     setup.trip.stopped = true;
     return setup;
 }

@@ -35,7 +35,7 @@ protected:
         setup.model = model;
         setup.humiditySensor = model != sim::TSimModel::Pavo && model != sim::TSimModel::Jov1;
         if (samples > 0) {
-            setup.trip = sim::SimWaveTrip(samples, setup.humiditySensor);
+            setup.trip = sim::SimWaveTrip(samples, setup.humiditySensor, setup.serialNumber);
             setup.trip.stopped = stopped;
         }
         return setup;

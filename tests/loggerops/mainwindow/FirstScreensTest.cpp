@@ -78,7 +78,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = model;
         setup.humiditySensor = humidity;
-        setup.trip = sim::SimWaveTrip(samples, humidity);
+        setup.trip = sim::SimWaveTrip(samples, humidity, setup.serialNumber);
         setup.trip.stopped = stopped;
         setup.passPhrase = phrase;
         LoggerJourney::Attach(setup);

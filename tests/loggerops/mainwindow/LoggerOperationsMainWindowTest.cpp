@@ -119,7 +119,7 @@ protected:
         sim::TSimLoggerSetup setup;
         setup.model = family.model;
         setup.humiditySensor = family.humidity;
-        setup.trip = sim::SimWaveTrip(samples, family.humidity);
+        setup.trip = sim::SimWaveTrip(samples, family.humidity, setup.serialNumber);
         setup.trip.stopped = stopped;
         return setup;
     }
@@ -559,11 +559,12 @@ TEST_F(LoggerMainWindowTest, ASecondCommandDuringAReadIsTurnedAwayAndAbortLeaves
 }
 
 // Lost, flipped and late bytes: a read gives the recorded trip or the read error, never other
-// samples as a good read.
+// samples as a good read. Seeds 21 and 97 fail a Jov's sample block on every attempt, the logger
+// answering its serial number after it.
 TEST_F(LoggerMainWindowTest, LineFaultsGiveTheTripOrTheReadError)
 {
     for (const Family& family : kFamilies) {
-        for (std::uint32_t seed : {21u, 22u}) {
+        for (std::uint32_t seed : {21u, 22u, 97u}) {
             SCOPED_TRACE(testing::Message() << family.name << " seed " << seed);
             Attach({Logger(family, 150, true)});
             Line->SetFaults({.drop = 0.002, .flip = 0.002, .stall = 0.001, .seed = seed});

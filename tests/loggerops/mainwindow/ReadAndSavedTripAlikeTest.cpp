@@ -111,7 +111,7 @@ TEST_P(ReadAndSavedTrip, ExportAndReportOfTheReadAndOfTheReopenedFileAreTheSame)
     sim::TSimLoggerSetup setup;
     setup.model = family.model;
     setup.humiditySensor = family.humidity;
-    setup.trip = sim::SimWaveTrip(400, family.humidity);
+    setup.trip = sim::SimWaveTrip(400, family.humidity, setup.serialNumber);
     setup.trip.periodSeconds = 300;
     setup.trip.stopped = true;
     Attach({setup});

@@ -50,6 +50,9 @@ protected:
         ASSERT_TRUE(Forms->MainForm->Actions().Trigger(QString::fromLatin1(name))) << name;
     }
 
+    // The family's usual test number.
+    static constexpr std::uint32_t kJov1Serial = 0;
+
     static sim::TSimLoggerSetup Jov1(sim::TSimTrip trip)
     {
         sim::TSimLoggerSetup setup;
@@ -65,7 +68,7 @@ protected:
 // save's name); the folder box puts it in the user's folder, else in the folder saved to last.
 TEST_F(ReadTripJourney, SaveAsProposesTheNameAndFolderTheSettingsAskFor)
 {
-    TKV6MDIChildDataForm& window = Read(Jov1(sim::SimWaveTrip(30, false)));
+    TKV6MDIChildDataForm& window = Read(Jov1(sim::SimWaveTrip(30, false, kJov1Serial)));
     const QString serial = window.DataSet().FormattedSerialNumber;
     ASSERT_FALSE(serial.isEmpty());
     const QString manual = Data.filePath(QStringLiteral("manual/"));
@@ -128,7 +131,7 @@ TEST_F(ReadTripJourney, SaveAsProposesTheNameAndFolderTheSettingsAskFor)
 // information say how many were taken and that the oldest were overwritten.
 TEST_F(ReadTripJourney, ALoopedLoggerTellsThatItsOldestSamplesWereOverwritten)
 {
-    sim::TSimTrip trip = sim::SimWaveTrip(33000, false);  // past a Jov1's 32,513 samples
+    sim::TSimTrip trip = sim::SimWaveTrip(33000, false, kJov1Serial);  // past a Jov1's 32,513 samples
     trip.loopOverwrite = true;
     TKV6MDIChildDataForm& window = Read(Jov1(trip));
     const TKV6LoggerDataSet& d = window.DataSet();

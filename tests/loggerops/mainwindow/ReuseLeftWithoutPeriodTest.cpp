@@ -46,7 +46,7 @@ protected:
     static sim::TSimLoggerSetup StoppedJov(std::uint32_t serial, int period)
     {
         sim::TSimLoggerSetup setup = ReadyLogger(kJov, serial);
-        setup.trip = sim::SimWaveTrip(10, true);
+        setup.trip = sim::SimWaveTrip(10, true, setup.serialNumber);
         setup.trip.periodSeconds = period;
         setup.trip.stopped = true;
         return setup;

@@ -135,7 +135,7 @@ protected:
             setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
         const int mode = TextsOf(c.route).modeBefore;
         if (mode != 0) {
-            setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity);
+            setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity, setup.serialNumber);
             setup.trip.stopped = mode == 3;
             // Another period than the first's, so that the first's written to it shows.
             if (serial == kSecond)

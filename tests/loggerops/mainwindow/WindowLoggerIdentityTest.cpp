@@ -57,7 +57,7 @@ protected:
         setup.model = model;
         setup.serialNumber = serial;
         if (mode != kSimReady) {
-            setup.trip = sim::SimWaveTrip(30, false);
+            setup.trip = sim::SimWaveTrip(30, false, setup.serialNumber);
             setup.trip.stopped = mode == kSimStopped;
         }
         return setup;

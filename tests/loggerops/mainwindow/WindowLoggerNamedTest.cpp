@@ -81,7 +81,7 @@ TEST_P(WindowLoggerNamed, EachRefusalOrFailureLeavesOneEventLineNamingItsLogger)
     setup.serialNumber = kNamedSerial;
     setup.recalibration = c.recalibration;
     if (c.mode != kNamedReady) {
-        setup.trip = sim::SimWaveTrip(20, false);
+        setup.trip = sim::SimWaveTrip(20, false, setup.serialNumber);
         setup.trip.stopped = c.mode == kNamedStopped;
     }
     Attach(setup);

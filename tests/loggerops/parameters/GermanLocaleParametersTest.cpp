@@ -66,7 +66,7 @@ private:
 TEST_F(GermanParametersTest, OKWithoutAChangeKeepsEveryLimitDelayAndPeriod)
 {
     sim::TSimLoggerSetup setup = ReadyLogger(kOrvo);
-    setup.trip = sim::SimWaveTrip(12, true);
+    setup.trip = sim::SimWaveTrip(12, true, setup.serialNumber);
     setup.trip.stopped = true;
     Attach({setup});
     Answers = {mbYes, mbNo};  // re-use it; read and save the trip first: no

@@ -231,7 +231,7 @@ TEST_F(ParametersDialogTest, EqualLimitsAreAskedAboutBeforeTheyAreWritten)
 TEST_F(ParametersDialogTest, ALoggingLoggerGetsTheModeErrorAndNoDialog)
 {
     sim::TSimLoggerSetup setup = ReadyLogger(kOrvo);
-    setup.trip = sim::SimWaveTrip(30, true);
+    setup.trip = sim::SimWaveTrip(30, true, setup.serialNumber);
     Attach({setup});
     EXPECT_FALSE(ProgramParameters([](TProgramParametersForm&) {}));
     ASSERT_EQ(Shown.size(), 1) << Shown.join('|').toStdString();
