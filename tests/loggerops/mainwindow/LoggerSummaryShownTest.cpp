@@ -80,7 +80,7 @@ protected:
         setup.model = model;
         setup.serialNumber = serial;
         if (trip != TTrip::None) {
-            setup.trip = sim::SimWaveTrip(30, false);
+            setup.trip = sim::SimWaveTrip(30, false, serial);
             setup.trip.stopped = trip == TTrip::Stopped;
         }
         return setup;
