@@ -197,6 +197,20 @@ bool ReadBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade
     return saved == KV6Result::OK;
 }
 
+// Why a re-use did not follow its stop, which was not done and read back.
+QString StopNotKnownText(TActionOutcome stop)
+{
+    switch (stop) {
+    case TActionOutcome::Done:
+        return QStringLiteral("it was stopped, but its information could not be read back after the stop");
+    case TActionOutcome::MayHaveBeenDone:
+        return QStringLiteral("its stop could not be confirmed");
+    case TActionOutcome::NotDone:
+        break;
+    }
+    return QStringLiteral("it was not stopped");
+}
+
 // Stops a logger that still logs, after asking, as a stop of its own (told and recorded as one);
 // true when it stopped, with `phraseGiven` when its pass phrase was given for it.
 bool StopBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target,
@@ -225,16 +239,18 @@ bool StopBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade
         phraseGiven = true;
         StopTargetOK(facade, kReuseCaller, target, window, stop);
     }
+    const TActionOutcome outcome = stop.Account().outcome;
     const bool stopped = stop.Account().Done() && stop.Account().readBack != nullptr;
     const bool declined = stop.Account().declined;
     stop.Tell(kReuseCaller, ModeChangeHelp::Stopping);
     if (stopped)
         return true;
-    // The stop told itself: the re-use that could not follow says only that it was not made.
+    // The stop told itself: the re-use that could not follow says only that it was not made, and
+    // why, as far as the stop is known.
     if (declined)
         end.Declined();
     else
-        end.NotDone(QStringLiteral("it was not stopped"), facade.LastResultCode());
+        end.NotDone(StopNotKnownText(outcome), facade.LastResultCode());
     end.MessageShown();
     return false;
 }
