@@ -86,10 +86,12 @@ public:
     // What was meant, though it is no step's failure: not done, for `reason`.
     void NotDone(const QString& reason, TKV6InterfaceResult failure);
     void MessageShown() { shown_ = true; }
+    bool WasMessageShown() const { return shown_; }
     // A line the window's message says after the account's own (the state a run leaves the logger in).
     void AddToMessage(const QString& line) { added_ = line; }
     // A line the window's message says before the account's own.
     void AddBeforeMessage(const QString& line) { before_ = line; }
+    bool HasBeforeMessage() const { return !before_.isEmpty(); }
     // Told: recorded, shown, logged and left as the interface's result.
     void Tell(const QString& caller, int helpContext);
 

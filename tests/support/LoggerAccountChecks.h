@@ -53,7 +53,18 @@ struct TToldState {
     qsizetype at = -1;
     QString text;
 
-    bool SameState(const TToldState& o) const { return action == o.action && outcome == o.outcome; }
+    // Stopped, and the re-use that was to follow not made: the same as either told alone.
+    bool stoppedNotReused = false;
+
+    bool SameState(const TToldState& o) const
+    {
+        const auto either = [](const TToldState& both, const TToldState& one) {
+            return both.stoppedNotReused &&
+                   ((one.action == QStringLiteral("stopped") && one.outcome == TToldOutcome::Done) ||
+                    (one.action == QStringLiteral("re-used") && one.outcome == TToldOutcome::NotDone));
+        };
+        return (action == o.action && outcome == o.outcome) || either(*this, o) || either(o, *this);
+    }
 };
 
 inline std::string ToldStateName(const std::optional<TToldState>& s)
@@ -85,6 +96,7 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
     const QRegularExpression& told = SerialPattern(serial, [](const QString& s) {
         return QStringLiteral("Logger %1 was (?<started>re-used(?:, programmed)? and started)"
                        "|Logger %1 was (?<reusedOnly>re-used) but NOT started"
+                       "|Logger %1 was stopped but NOT (?<stoppedOnly>re-used)"
                        "|Logger %1 was (?<unsetAfter>re-used),? but its [^\\n]*? (?:could not be|may not have been) set"
                        "|Logger %1 was not (?<notDone>[a-z-]+)"
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
@@ -120,6 +132,9 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
             state.action = QStringLiteral("started");
         } else if (m.hasCaptured(u"reusedOnly")) {
             state.action = QStringLiteral("re-used");
+        } else if (m.hasCaptured(u"stoppedOnly")) {
+            state.action = QStringLiteral("stopped");
+            state.stoppedNotReused = true;
         } else if (m.hasCaptured(u"unsetAfter")) {
             state.action = QStringLiteral("re-used");
             state.unset = true;
