@@ -104,7 +104,7 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
                        "|Logger \\S+ may have been (?<mayHaveOther>[a-z-]+), or logger %1 (?:instead of it|in its place)"
                        "|Logger %1 was (?!in )(?<done>[a-z-]+)"
                        "|Logger (?<record>stopped|reused|started|programmed|samples read): %1;"
-                       "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
+                       "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n\\r]*\\)\\s+Logger %1"
                        "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1"
                        "|(?<turn>Identified \\S+ logger %1)")
             .arg(s);
