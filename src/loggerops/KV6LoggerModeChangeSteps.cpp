@@ -105,16 +105,17 @@ void ReadBackAfterCommand(TKV6LoggerInterface& facade, const QString& caller, TL
             end.MetAfter(answering, leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken);
             end.NotReadBack(LoggerNameText(answering) + QStringLiteral(" answered in its place"));
         } else {
-            end.NotReadBack(facade.GetResultCodeText());
+            end.NotReadBack(ResultReasonText(facade.LastResultCode(), facade.LastResultText()));
         }
         return;
     }
     ShowKernelInformationInChild(window);
     window.SetChildActiveTab(kChangedLoggerTab);
     end.ReadBack(window.DataSet());
-    // The logger's information tells what a lost answer could not.
+    // The logger's information tells what a lost answer, or a write not read back, could not.
     if (!SettledByModeReadBack(account, facade.GetLoggerMode(), reached, failed))
         end.NotDone(account.reason, failed);
+    SettledByFiguresReadBack(account);
 }
 
 bool StopTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,

@@ -19,8 +19,8 @@ namespace {
 // Asked of the logger and not done by it: the window's words for the action, with the logger.
 bool RefusedOrFailed(const TLoggerAccount& a)
 {
-    return a.outcome == TActionOutcome::NotDone && !a.declined && a.otherMet == TOtherLoggerMet::None &&
-           a.unset.isEmpty() && LoggerIdentified(a.logger);
+    return a.outcome == TActionOutcome::NotDone && !a.declined && !a.alreadyDone &&
+           a.otherMet == TOtherLoggerMet::None && a.unset.isEmpty() && LoggerIdentified(a.logger);
 }
 
 // An action done as asked that has something to add is no error: a setting it was given is
@@ -47,10 +47,13 @@ std::vector<TAccountLine> AccountEventLines(const TLoggerAccount& account)
     if (text.isEmpty())
         return lines;
     // Only the read back failed: the change itself is recorded; the logger is to be queried.
-    const bool onlyUnread = account.Done() && account.unset.isEmpty() && account.startDateKept.isEmpty() &&
-                            account.otherMet == TOtherLoggerMet::None;
-    lines.push_back({account.MayHaveBeenDone() || onlyUnread ? TAccountLineKind::Warning : TAccountLineKind::Error,
-                     text});
+    // Or a setting it needs was not read back as set: it may have been, and the logger is to be queried.
+    const bool onlyUnread = account.Done() && (account.unset.isEmpty() || !account.unsetAnswered) &&
+                            account.startDateKept.isEmpty() && account.otherMet == TOtherLoggerMet::None;
+    const TAccountLineKind kind = account.alreadyDone                           ? TAccountLineKind::Information
+                                  : account.MayHaveBeenDone() || onlyUnread ? TAccountLineKind::Warning
+                                                                            : TAccountLineKind::Error;
+    lines.push_back({kind, text});
     return lines;
 }
 
@@ -60,6 +63,9 @@ void WriteAccountToEventLog(const TLoggerAccount& account)
         switch (line.kind) {
         case TAccountLineKind::Record:
             EventLogOK(line.text);
+            break;
+        case TAccountLineKind::Information:
+            EventLogInfo(line.text);
             break;
         case TAccountLineKind::Warning:
             EventLogWarning(line.text);
@@ -112,10 +118,31 @@ bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::in
     }
     if (eitherMayHave)
         return true;
+    // Not taken: the logger keeps what it held, its period too.
     account.outcome = TActionOutcome::NotDone;
     account.otherMet = TOtherLoggerMet::None;
     account.reason = ResultText(failed);
+    account.unset.clear();
+    account.unsetAnswered = false;
     return false;
+}
+
+void SettledByFiguresReadBack(TLoggerAccount& account)
+{
+    if (!account.Done() || account.unset.isEmpty() || account.readBack == nullptr)
+        return;
+    const TKV6LoggerDataSet& held = *account.readBack;
+    // A Jov re-used holds no period nor delay until they are written: one it reads 0 is not set.
+    if (held.SamplePeriod <= 0) {
+        account.unset = QStringLiteral("sample period");
+        account.unsetAnswered = true;
+    } else if (held.StartDelay <= 0) {
+        account.unset = QStringLiteral("start delay");
+        account.unsetAnswered = true;
+    } else {
+        account.unset.clear();
+        account.unsetAnswered = false;
+    }
 }
 
 std::shared_ptr<const TKV6LoggerDataSet> FiguresOf(const TKV6LoggerDataSet& dataSet)
@@ -228,7 +255,7 @@ void TOperationEnd::Tell(const QString& caller, int helpContext)
     const TKV6InterfaceResult result = AccountResult(account_, failure_);
     if (!shown_ && !message.isEmpty()) {
         CloseCurrentLoggerInterfaceIfOpen(caller);
-        if (result == KV6Result::OK)
+        if (result == KV6Result::OK || account_.alreadyDone)
             ShowDoneWithNote(caller, message, account_, helpContext);
         else
             CloseLoggerOperationProgressAndShowError(caller, message, helpContext);

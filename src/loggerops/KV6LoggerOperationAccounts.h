@@ -18,7 +18,7 @@ class TKV6LoggerDataSet;
 class TKV6LoggerInterface;
 class TLoggerTarget;
 
-enum class TAccountLineKind : std::uint8_t { Record, Warning, Error };
+enum class TAccountLineKind : std::uint8_t { Record, Information, Warning, Error };
 
 struct TAccountLine
 {
@@ -45,6 +45,10 @@ TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceRe
 // taken the command instead.
 bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::initializer_list<TKV6LoggerMode> reached,
                            TKV6InterfaceResult failed);
+
+// A re-use done whose writes after it were not read back as set, decided by the figures read back
+// after it: what the logger holds is set, and a period of 0 is one the logger answered it holds.
+void SettledByFiguresReadBack(TLoggerAccount& account);
 
 // The figures of a data set as a record keeps them: the data set without its samples.
 std::shared_ptr<const TKV6LoggerDataSet> FiguresOf(const TKV6LoggerDataSet& dataSet);
@@ -82,10 +86,12 @@ public:
     // What was meant, though it is no step's failure: not done, for `reason`.
     void NotDone(const QString& reason, TKV6InterfaceResult failure);
     void MessageShown() { shown_ = true; }
+    bool WasMessageShown() const { return shown_; }
     // A line the window's message says after the account's own (the state a run leaves the logger in).
     void AddToMessage(const QString& line) { added_ = line; }
     // A line the window's message says before the account's own.
     void AddBeforeMessage(const QString& line) { before_ = line; }
+    bool HasBeforeMessage() const { return !before_.isEmpty(); }
     // Told: recorded, shown, logged and left as the interface's result.
     void Tell(const QString& caller, int helpContext);
 

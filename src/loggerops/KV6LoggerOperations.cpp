@@ -558,7 +558,10 @@ bool ReadBackAfterModeChange(TKV6LoggerInterface& facade, const QString& caller,
             return true;
         if (attempt == kReadBackAttempts)
             return false;
-        ReawakenLoggerOK(caller);
+        // A logger that does not answer its wake-up is not read again: its family is no longer
+        // known, and the wake-up's failure is the reason.
+        if (!ReawakenLoggerOK(caller))
+            return false;
     }
 }
 

@@ -197,6 +197,20 @@ bool ReadBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade
     return saved == KV6Result::OK;
 }
 
+// Why a re-use did not follow its stop, which was not done and read back.
+QString StopNotKnownText(TActionOutcome stop)
+{
+    switch (stop) {
+    case TActionOutcome::Done:
+        return QStringLiteral("its information could not be read back after its stop");
+    case TActionOutcome::MayHaveBeenDone:
+        return QStringLiteral("its stop could not be confirmed");
+    case TActionOutcome::NotDone:
+        break;
+    }
+    return QStringLiteral("it was not stopped");
+}
+
 // Stops a logger that still logs, after asking, as a stop of its own (told and recorded as one);
 // true when it stopped, with `phraseGiven` when its pass phrase was given for it.
 bool StopBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade, TLoggerTarget& target,
@@ -225,17 +239,27 @@ bool StopBeforeReuseOK(TKV6MDIChildDataForm& window, TKV6LoggerInterface& facade
         phraseGiven = true;
         StopTargetOK(facade, kReuseCaller, target, window, stop);
     }
+    const TActionOutcome outcome = stop.Account().outcome;
     const bool stopped = stop.Account().Done() && stop.Account().readBack != nullptr;
     const bool declined = stop.Account().declined;
+    // A stop not done as asked is told in the re-use's message, before the re-use it kept from
+    // being made; a step that showed its own message has told the user already.
+    const bool toldByStep = stop.WasMessageShown();
+    if (!stopped)
+        stop.MessageShown();
     stop.Tell(kReuseCaller, ModeChangeHelp::Stopping);
     if (stopped)
         return true;
-    // The stop told itself: the re-use that could not follow says only that it was not made.
-    if (declined)
+    if (declined) {
         end.Declined();
+        end.MessageShown();
+        return false;
+    }
+    end.NotDone(StopNotKnownText(outcome), facade.LastResultCode());
+    if (toldByStep)
+        end.MessageShown();
     else
-        end.NotDone(QStringLiteral("it was not stopped"), facade.LastResultCode());
-    end.MessageShown();
+        end.AddBeforeMessage(AccountMessage(stop.Account()));
     return false;
 }
 
@@ -313,7 +337,7 @@ void DoReuseLogger(TLoggerTarget& target)
         if (end.Account().MayHaveBeenDone())
             end.AddBeforeMessage(QStringLiteral("Logger %1 was stopped by this run.")
                                      .arg(LoggerSerialNumberText(target.SerialNumber())));
-        else
+        else if (!end.HasBeforeMessage())  // else its stop's message is told with the re-use's
             end.AddToMessage(LoggerLeftUnfinishedText(target, {TLoggerAction::Stop, TLoggerAction::Reuse}));
     }
     end.Tell(kReuseCaller, ModeChangeHelp::Reusing);

@@ -189,7 +189,10 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
     }
     ASSERT_GT(cutAfter, 0) << "no swap left the logger without its delay";
     const std::string cut = LastRunMemo().toStdString();
-    EXPECT_NE(cut.find("could not be set: it is not ready for use"), std::string::npos) << cut;
+    // Told not set, or, where what was written was not read back from it, that it may not have been.
+    EXPECT_TRUE(cut.find("could not be set: it is not ready for use") != std::string::npos ||
+                cut.find(" may not have been set") != std::string::npos)
+        << cut;
 
     // Put back and started.
     a.ReadLogger = a.SaveKVFile = a.ReuseLogger = false;

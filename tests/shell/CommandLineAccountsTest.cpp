@@ -179,6 +179,11 @@ TEST_F(CommandLineAccounts, AJovLeftWithoutItsPeriodIsNamedAndNotStarted)
         return told.contains(first) && told.contains(QStringLiteral("sample period")) &&
                told.contains(QStringLiteral("not ready for use"));
     };
+    // A re-use cut short by the swap could not read back what it wrote: it may not have been set.
+    const auto mayNeedItsPeriod = [&first, &needsItsPeriod](const QString& told) {
+        return needsItsPeriod(told) || (told.contains(first) && told.contains(QStringLiteral("sample period may not "
+                                                                                             "have been set")));
+    };
     int leftUnset = 0;
     for (const std::int64_t n : SpreadOver(read.exchanges + 1, reused.exchanges, 16)) {
         SCOPED_TRACE(testing::Message() << "swap after exchange " << n);
@@ -193,8 +198,8 @@ TEST_F(CommandLineAccounts, AJovLeftWithoutItsPeriodIsNamedAndNotStarted)
             continue;
         ++leftUnset;
         EXPECT_EQ(run.status, 1) << why;
-        EXPECT_TRUE(needsItsPeriod(run.errors)) << why;
-        EXPECT_TRUE(needsItsPeriod(run.events)) << why;
+        EXPECT_TRUE(mayNeedItsPeriod(run.errors)) << why;
+        EXPECT_TRUE(mayNeedItsPeriod(run.events)) << why;
 
         const TRun start = RunAgainOnFirst({QStringLiteral("/START"), QStringLiteral("/EXIT")});
         EXPECT_EQ(start.status, 1) << start.errors.toStdString();
@@ -365,6 +370,40 @@ TEST_F(CommandLineAccounts, EachFailureIsToldOnceOnStandardError)
         ExpectEachFailureToldOnce(run.errors);
         const QString log = StartupLog();
         EXPECT_TRUE(log.contains(closing)) << log.toStdString();
+    }
+}
+
+// A stop of a logger already stopped has nothing to do: told and recorded as information that names
+// the logger, with no error, in a run that ends with status 0 and goes on to its read.
+TEST_F(CommandLineAccounts, AStopOfALoggerAlreadyStoppedIsInformation)
+{
+    const TFamily families[] = {{"Jov3a", sim::TSimModel::Jov3a}, {"Orvo", sim::TSimModel::Orvo},
+                                {"Pavo", sim::TSimModel::Pavo}};
+    constexpr std::uint32_t kSerial = 9307;
+    const QString told = QStringLiteral("Logger %1 is already stopped: nothing to do").arg(LoggerSerialNumberText(kSerial));
+    static const QRegularExpression information(QStringLiteral("^\\s*\\d+\\.\\d+I(.*)$"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression errorLine(QStringLiteral("^\\s*\\d+\\.\\d+E"), QRegularExpression::MultilineOption);
+    for (const TFamily& family : families) {
+        SCOPED_TRACE(family.name);
+        const QString saved = Path(QStringLiteral("stopped-%1.kvx").arg(QString::fromLatin1(family.name)));
+        const TRun run = RunScript({StoppedLogger(family.model, kSerial, 10)},
+                                   {QStringLiteral("/STOP"), QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved,
+                                    QStringLiteral("/EXIT")});
+        const std::string why = run.errors.toStdString() + run.events.toStdString();
+        EXPECT_EQ(run.status, 0) << why;
+        EXPECT_EQ(run.errors.count(QStringLiteral("Information: ") + told), 1) << why;
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Error stopping"))) << why;
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Error: Logger"))) << why;
+        QStringList recorded;
+        for (auto it = information.globalMatch(run.events); it.hasNext();)
+            recorded << it.next().captured(1).trimmed();
+        EXPECT_EQ(recorded.count(told), 1) << why;
+        EXPECT_FALSE(run.events.contains(errorLine)) << why;
+        EXPECT_EQ(LoadSaved(saved).SamplesLogged, 10) << why;
+        const test::TAccountSurfaces surfaces{.standardError = run.errors, .eventLog = run.events};
+        test::ExpectEventLinesNameTheirLoggerOnce(run.events);
+        test::ExpectOneAccountOfLogger(surfaces, Held(0, KV6LoggerMode::Stopped));
     }
 }
 

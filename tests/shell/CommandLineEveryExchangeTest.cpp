@@ -74,6 +74,8 @@ struct TRouteCase {
     std::optional<sim::TSimModel> secondModel = std::nullopt;
 
     sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
+    // The loggers the run may meet: the second only when one is put in (not only the first taken out).
+    int Met() const { return backAfter < 0 || ModelOf(1) == sim::TSimModel::None ? 1 : 2; }
 };
 
 void PrintTo(const TRouteCase& c, std::ostream* os)
@@ -394,8 +396,7 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
             EXPECT_NEAR(values[i], recorded[i], 0.2) << "sample " << i << "\n" << why;
     }
     // Without a swap the second logger never meets the program: it is not queried.
-    const int met = c.backAfter < 0 ? 1 : 2;
-    for (int unit = 0; unit < met; ++unit) {
+    for (int unit = 0; unit < c.Met(); ++unit) {
         SCOPED_TRACE(testing::Message() << "logger " << serials[unit]);
         const QString logger = LoggerSerialNumberText(serials[unit]);
         const TQueried q = Query(c, unit);
@@ -457,7 +458,7 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
 {
     const TRouteCase c = GetParam();
     NewLine(c);
-    for (int unit = 0; unit < 2; ++unit)
+    for (int unit = 0; unit < c.Met(); ++unit)
         Before[unit] = Query(c, unit);
     int runs = 0;
     test::TEveryExchangeSweep<TOutcome> sweep;
@@ -528,6 +529,18 @@ std::vector<TRouteCase> ReuseLoggingCases()
     return cases;
 }
 
+// A re-use cut short: the logger taken out of the reader (none put in) during the re-use of a logger
+// still logging, whose stop comes first, and the answer to each exchange of a re-use alone lost.
+std::vector<TRouteCase> ReuseCutShortCases()
+{
+    std::vector<TRouteCase> cases;
+    for (const auto& [name, model] : kRouteModels)
+        cases.push_back({std::string("ReuseLogging") + name + "TakenOut", TRoute::ReuseLogging, model, 0,
+                         sim::TSimModel::None});
+    cases.push_back({"ReuseJov3aLost", TRoute::Reuse, sim::TSimModel::Jov3a, kAnswerLost});
+    return cases;
+}
+
 // An Orvo and a Pavo frame their packets alike and share their memory and mode commands: the other
 // family's logger put in the reader answers what was meant for the first in its own way.
 std::vector<TRouteCase> FamilyPairCases()
@@ -551,6 +564,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, CommandLineEveryExchange, testing::ValuesIn(Rou
 INSTANTIATE_TEST_SUITE_P(LateAnswers, CommandLineEveryExchange, testing::ValuesIn(LateAnswerCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(ReuseLogging, CommandLineEveryExchange, testing::ValuesIn(ReuseLoggingCases()),
+                         [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ReuseCutShort, CommandLineEveryExchange, testing::ValuesIn(ReuseCutShortCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(FamilyPairs, CommandLineEveryExchange, testing::ValuesIn(FamilyPairCases()),
                          [](const testing::TestParamInfo<TRouteCase>& info) { return info.param.name; });

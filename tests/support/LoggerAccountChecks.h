@@ -49,11 +49,22 @@ struct TToldState {
     QString action;  // "stopped", "re-used", "started", "programmed", "read"
     TToldOutcome outcome = TToldOutcome::Done;
     bool record = false;  // an event-log record of a change done as asked
-    bool unset = false;   // done, and told not ready for use: a setting it needs could not be made
+    bool unset = false;   // done, and told a setting it needs could not be made, or may not have been
     qsizetype at = -1;
     QString text;
 
-    bool SameState(const TToldState& o) const { return action == o.action && outcome == o.outcome; }
+    // Stopped, and the re-use that was to follow not made: the same as either told alone.
+    bool stoppedNotReused = false;
+
+    bool SameState(const TToldState& o) const
+    {
+        const auto either = [](const TToldState& both, const TToldState& one) {
+            return both.stoppedNotReused &&
+                   ((one.action == QStringLiteral("stopped") && one.outcome == TToldOutcome::Done) ||
+                    (one.action == QStringLiteral("re-used") && one.outcome == TToldOutcome::NotDone));
+        };
+        return (action == o.action && outcome == o.outcome) || either(*this, o) || either(o, *this);
+    }
 };
 
 inline std::string ToldStateName(const std::optional<TToldState>& s)
@@ -85,14 +96,15 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
     const QRegularExpression& told = SerialPattern(serial, [](const QString& s) {
         return QStringLiteral("Logger %1 was (?<started>re-used(?:, programmed)? and started)"
                        "|Logger %1 was (?<reusedOnly>re-used) but NOT started"
-                       "|Logger %1 was (?<unsetAfter>re-used) but its [^\\n]*? could not be set"
+                       "|Logger %1 was stopped but NOT (?<stoppedOnly>re-used)"
+                       "|Logger %1 was (?<unsetAfter>re-used),? but its [^\\n]*? (?:could not be|may not have been) set"
                        "|Logger %1 was not (?<notDone>[a-z-]+)"
                        "|Logger %1 has no [^\\n]*? set and was not (?<unset>[a-z-]+)"
                        "|Logger %1 may have been (?<mayHave>[a-z-]+)"
                        "|Logger \\S+ may have been (?<mayHaveOther>[a-z-]+), or logger %1 (?:instead of it|in its place)"
                        "|Logger %1 was (?!in )(?<done>[a-z-]+)"
                        "|Logger (?<record>stopped|reused|started|programmed|samples read): %1;"
-                       "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n]*\\)\\s+Logger %1"
+                       "|Error (?<failed>reading|stopping|reusing|starting) logger \\([^\\n\\r]*\\)\\s+Logger %1"
                        "|(?<unprogrammed>Unable to update parameters in logger)[^\\n]*\\s+[^\\n]*\\s+Logger %1"
                        "|(?<turn>Identified \\S+ logger %1)")
             .arg(s);
@@ -120,6 +132,9 @@ inline std::optional<TToldState> LastToldState(const QString& text, const QStrin
             state.action = QStringLiteral("started");
         } else if (m.hasCaptured(u"reusedOnly")) {
             state.action = QStringLiteral("re-used");
+        } else if (m.hasCaptured(u"stoppedOnly")) {
+            state.action = QStringLiteral("stopped");
+            state.stoppedNotReused = true;
         } else if (m.hasCaptured(u"unsetAfter")) {
             state.action = QStringLiteral("re-used");
             state.unset = true;
@@ -229,6 +244,55 @@ inline bool StartedMode(TKV6LoggerMode mode)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
+// Every sentence about `held` claims only what its query shows: a setting told not set (not ready
+// for use) is one it holds none of, a re-use not made for want of a stop follows no stop that was
+// or may have been made, a logger told may have been re-used is not told NOT re-used beside it, and
+// a read back that had no answer says so.
+inline void ExpectClaimsOfLoggerHold(const TAccountSurfaces& surfaces, const TLoggerHeld& held)
+{
+    const QString serial = LoggerSerialNumberText(held.serialNumber);
+    const TKV6LoggerMode mode = TKV6LoggerMode(held.queried.LoggerMode);
+    const bool heldUnset = mode == KV6LoggerMode::Ready &&
+                           (held.queried.SamplePeriod < 0.5 / 86400 || held.queried.StartDelay < 0.5 / 86400);
+    const QRegularExpression& unsetClaim = SerialPattern(serial, [](const QString& s) {
+        return QStringLiteral("(?:Logger|logger) %1 (?:was re-used, its|was re-used but its|has no) [^\\n.]*?"
+                              "(?:could not be set|set and was not)[^\\n.]*")
+            .arg(s);
+    });
+    const QRegularExpression& notStopped = SerialPattern(
+        serial, [](const QString& s) { return QStringLiteral("Logger %1 was not re-used: it was not stopped").arg(s); });
+    const QRegularExpression& stopMade = SerialPattern(serial, [](const QString& s) {
+        return QStringLiteral("Logger %1 (?:was|may have been) stopped|Logger stopped: %1;").arg(s);
+    });
+    const QRegularExpression& mayHaveReused = SerialPattern(
+        serial, [](const QString& s) { return QStringLiteral("Logger %1 may have been re-used").arg(s); });
+    const QRegularExpression& notReused = SerialPattern(
+        serial, [](const QString& s) { return QStringLiteral("Logger %1 was [^\\n]* but NOT re-used").arg(s); });
+    const QRegularExpression& alreadyStopped = SerialPattern(
+        serial, [](const QString& s) { return QStringLiteral("Logger %1 is already stopped").arg(s); });
+    for (const std::optional<QString>& surface :
+         {surfaces.standardError, surfaces.windowMessage, surfaces.autoModeLog, surfaces.eventLog}) {
+        if (!surface)
+            continue;
+        const std::string why = surface->toStdString() + "\nthe logger's mode " + std::to_string(int(mode)) +
+                                ", period " + RecordDurationText(held.queried.SamplePeriod).toStdString() +
+                                ", delay " + RecordDurationText(held.queried.StartDelay).toStdString() +
+                                ", samples " + std::to_string(held.queried.SamplesLogged);
+        if (const QRegularExpressionMatch m = unsetClaim.match(*surface); m.hasMatch()) {
+            EXPECT_TRUE(heldUnset) << "told not set: " << m.captured().toStdString() << "\n" << why;
+        }
+        if (surface->contains(notStopped)) {
+            EXPECT_NE(mode, KV6LoggerMode::Stopped) << why;
+            EXPECT_FALSE(surface->contains(stopMade)) << why;
+        }
+        EXPECT_FALSE(surface->contains(mayHaveReused) && surface->contains(notReused)) << why;
+        if (surface->contains(alreadyStopped)) {
+            EXPECT_EQ(mode, KV6LoggerMode::Stopped) << why;
+        }
+        EXPECT_FALSE(surface->contains(QStringLiteral("read back (Unknown error)"))) << why;
+    }
+}
+
 // Every surface tells `held` one state, the state its query shows; the last record of it holds its
 // figures.
 inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLoggerHeld& held)
@@ -257,6 +321,7 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
         if (states.back() && !states.back()->record)
             sentence = states.back();
     }
+    ExpectClaimsOfLoggerHold(surfaces, held);
     const TKV6LoggerMode mode = TKV6LoggerMode(held.queried.LoggerMode);
     const bool changed = mode != held.before;
     for (std::size_t i = 0; i < std::size(all); ++i) {

@@ -47,22 +47,23 @@ QString NotDoneText(const TLoggerAccount& a)
     default:
         break;
     }
-    if (!a.unset.isEmpty())
+    if (a.alreadyDone)
+        return QStringLiteral("Logger %1 is already %2: nothing to do").arg(Serial(a.logger), done);
+    if (!a.unset.isEmpty() && a.unsetAnswered)
         return QStringLiteral("Logger %1 has no %2 set and was not %3: it is not ready for use")
             .arg(Serial(a.logger), a.unset, done);
     return QStringLiteral("Logger %1 was not %2: %3").arg(Serial(a.logger), done, a.reason);
 }
 
-// A Jov re-used by a command whose outcome is not known holds no period until it is written.
 QString MayHaveSentence(const TLoggerAccount& a);
 
+// A Jov re-used by a command whose outcome is not known holds no period until it is written, which
+// was not read back: the query asked for tells.
 QString IfReusedText(const TLoggerAccount& a)
 {
     if (a.unset.isEmpty())
         return {};
-    return QStringLiteral(" If logger %1 was re-used, its %2 could not be set: it is not ready for use until it is "
-                          "re-used again.")
-        .arg(Serial(a.logger), a.unset);
+    return QStringLiteral(" If logger %1 was re-used, its %2 may not have been set.").arg(Serial(a.logger), a.unset);
 }
 
 QString MayHaveText(const TLoggerAccount& a)
@@ -110,8 +111,14 @@ QString DoneText(const TLoggerAccount& a)
         const QString other = a.otherMet == TOtherLoggerMet::After && LoggerIdentified(a.other)
                                   ? QStringLiteral(" (logger %1 was in the reader)").arg(Serial(a.other))
                                   : QString();
-        return QStringLiteral("Logger %1 was %2 but its %3 could not be set%4: it is not ready for use")
-            .arg(logger, done, a.unset, other);
+        if (a.unsetAnswered)
+            return QStringLiteral("Logger %1 was %2 but its %3 could not be set%4: it is not ready for use")
+                .arg(logger, done, a.unset, other);
+        // Written, or meant to be, and not read back from the logger: not known to be unset.
+        const QString why = !other.isEmpty() || a.reason.isEmpty() ? other : QStringLiteral(" (%1)").arg(a.reason);
+        return QStringLiteral("Logger %1 was %2, but its %3 may not have been set%4. Query logger %1 before "
+                              "starting it.")
+            .arg(logger, done, a.unset, why);
     }
     if (!a.startDateKept.isEmpty())
         return QStringLiteral("Logger %1 was %2, but its start at a date could not be switched off (%3): set its "

@@ -42,8 +42,11 @@ struct TLoggerAccount {
     TLoggerIdentity other;
     // Why the action was not done, or why it is not known: the logger's refusal or the line's failure.
     QString reason;
-    // Done, and what it needs after it could not be set (a Jov's "sample period"): not ready for use.
+    // Done, and what it needs that was not read back as set (a Jov's "sample period"): when the
+    // logger answered that it holds none, not ready for use; else it may not have been set (written,
+    // or meant to be, and not read back), and the logger is to be queried.
     QString unset;
+    bool unsetAnswered = false;
     // Done, and given a setting a re-use cut short had left it without ("sample period 0:02:30", the
     // "Defaults" set's): ready for use again.
     QString given;
@@ -58,6 +61,9 @@ struct TLoggerAccount {
     QString parameterSet;
     // Not done because the user chose so: nothing to tell.
     bool declined = false;
+    // Not done because the logger was already as the action leaves it (a stop of a logger stopped):
+    // nothing to do, told as information.
+    bool alreadyDone = false;
 
     bool Done() const { return outcome == TActionOutcome::Done; }
     bool MayHaveBeenDone() const { return outcome == TActionOutcome::MayHaveBeenDone; }

@@ -179,6 +179,7 @@ bool TKV6LoggerInterface::SamplePeriodSetOK(bool reused)
     if (!unset)
         return true;
     lastAccount_.unset = QStringLiteral("sample period");
+    lastAccount_.unsetAnswered = true;
     lastAccount_.reason = ResultText(reused ? kFailedToReuse : kFailedToStart);
     TellAccount(reused ? kFailedToReuse : kFailedToStart, reused ? TActionOutcome::Done : TActionOutcome::NotDone);
     return false;
@@ -354,6 +355,7 @@ void TKV6LoggerInterface::StopLogger(std::uint32_t serialNumber)
     if (refused != KV6Result::OK) {
         SetLoggerErrorCode(QStringLiteral("StopLogger"), refused);
         CommandNotDone();
+        lastAccount_.alreadyDone = refused == kStopRefusedStopped;
         return;
     }
     if (!SameSerialNumberOK(serialNumber))
@@ -397,8 +399,9 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
         return false;
     }
     lastAccount_.unset = end.unset;
-    if (!metAnother) {  // its writes failed on the logger itself
-        lastAccount_.reason = ResultReason();
+    lastAccount_.unsetAnswered = end.answered;
+    if (!metAnother) {  // its writes failed on the logger itself, as the engine says
+        lastAccount_.reason = lastResultText_.isEmpty() ? ResultReason() : lastResultText_;
         TellAccount(kFailedToReuse, TActionOutcome::Done);
         return false;
     }
@@ -415,7 +418,8 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
             return true;
         }
         lastAccount_.unset = jov_->LastReuseEnd().unset;
-        lastAccount_.reason = ResultReason();
+        lastAccount_.unsetAnswered = jov_->LastReuseEnd().answered;
+        lastAccount_.reason = lastResultText_.isEmpty() ? ResultReason() : lastResultText_;
         TellAccount(kFailedToReuse, TActionOutcome::Done);
         return false;
     }

@@ -226,10 +226,12 @@ public:
     std::uint32_t GuardMetLogger() const { return guardMet_; }
     // How the last re-use ended when it did not complete: the logger found in the reader after the
     // command in place of the one meant (0: none answered, or it was the one meant), and what the
-    // writes after it could not set (empty: all set).
+    // writes after it could not set (empty: all set), and whether the logger meant answered that it
+    // holds another value (else it was not read back: it may have been set).
     struct TReuseEnd {
         std::uint32_t foundAfter = 0;
         QString unset;
+        bool answered = false;
     };
     const TReuseEnd& LastReuseEnd() const { return reuseEnd_; }
     // The period and delay a re-use cut short could not write, written to the logger `serialNumber`

@@ -627,8 +627,11 @@ bool TKV6Jov1Jov3LoggerInterface::WriteAfterCommand(const TJovField& field, std:
     const auto span = FieldBytes(field);
     const std::vector<std::uint8_t> wanted(span.begin(), span.end());
     std::uint32_t found = serialNumber;
+    // The last attempt read this logger holding another value than the one written.
+    bool heldOther = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         ClearResult();
+        heldOther = false;
         if (!SameLoggerForWrite(serialNumber, found))
             break;
         // What the logger holds already is not written again: a write the logger does not guard
@@ -661,10 +664,12 @@ bool TKV6Jov1Jov3LoggerInterface::WriteAfterCommand(const TJovField& field, std:
             return true;
         if (found != serialNumber)
             break;
+        heldOther = !taken && ResultCode() == KV6Result::OK;
         JovDebugLine(QStringLiteral("%1 did not read back as written (attempt %2)").arg(what).arg(attempt));
     }
     std::copy(wanted.begin(), wanted.end(), FieldBytes(field).begin());
     reuseEnd_.unset = what;
+    reuseEnd_.answered = heldOther;
     reuseEnd_.foundAfter = found != serialNumber ? found : 0;
     SetResultWithText(QStringLiteral("ReuseLogger"), kWriteAfterCommandFailed,
                       ResultCode() != KV6Result::OK ? kvw::ResultText(ResultCode())

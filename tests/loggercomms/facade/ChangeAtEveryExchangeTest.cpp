@@ -160,9 +160,16 @@ TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero
             if (first.GetSamplePeriod() < kExSecond) {
                 EXPECT_TRUE((text.contains(QStringLiteral("could not be set")) &&
                              text.endsWith(QStringLiteral("it is not ready for use"))) ||
+                            text.contains(QStringLiteral("may not have been set")) ||
                             text.contains(QStringLiteral("may have been re-used")))
                     << why;
             }
+        }
+        // Told not set only when the logger holds none: a write not read back may have been made.
+        if (text.contains(QStringLiteral("could not be set")) || text.contains(QStringLiteral("not ready for use"))) {
+            EXPECT_EQ(first.GetLoggerMode(), KV6LoggerMode::Ready) << why;
+            EXPECT_TRUE(first.GetSamplePeriod() < 0.5 * kExSecond || first.GetStartDelay() < 0.5 * kExSecond)
+                << "it holds a period and a delay\n" << why;
         }
         std::cout << n << ": " << took.elapsed() << " ms, " << why << std::endl;
         TearDown();

@@ -118,8 +118,10 @@ TEST_F(ReuseLeftWithoutPeriodTest, AJovLeftWithoutItsPeriodIsNamedNeverReadyAndM
         ++leftUnset;
         // Told on each surface, by its number, with what it needs.
         for (const QString& told : {shown, events}) {
+            // Not read back from it once the other logger was in: it may not have been set.
             EXPECT_TRUE(told.contains(first) && told.contains(QStringLiteral("sample period")) &&
-                        told.contains(QStringLiteral("not ready for use")))
+                        (told.contains(QStringLiteral("not ready for use")) ||
+                         told.contains(QStringLiteral("may not have been set"))))
                 << why;
         }
 

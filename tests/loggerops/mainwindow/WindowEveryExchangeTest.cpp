@@ -28,7 +28,8 @@ constexpr std::uint32_t kSecond = 4300202;  // put in by the fault
 constexpr int kWrittenPeriod = 120;
 const QString kWrittenLine = QStringLiteral("Every exchange");
 
-enum class TWindowRoute { Start, Stop, Reuse, Parameters };
+// ReuseLogging: the re-use of a logger still logging, which the user agrees to stop first.
+enum class TWindowRoute { Start, Stop, Reuse, ReuseLogging, Parameters };
 
 struct TWindowCase {
     std::string name;
@@ -57,6 +58,8 @@ TRouteTexts TextsOf(TWindowRoute route)
         return {"StopLogger", 2, "Logger stopped: "};
     case TWindowRoute::Reuse:
         return {"ReuseLogger", 3, "Logger reused: "};
+    case TWindowRoute::ReuseLogging:
+        return {"ReuseLogger", 2, "Logger reused: "};
     case TWindowRoute::Parameters:
         break;
     }
@@ -114,7 +117,7 @@ protected:
         Presenter.SetFormShownHook(AnswerInTurn(Shown, Answers, [this](TMessageForm& form) {
             if (Pending && form.MessageLabel()->text().startsWith(QStringLiteral("Do you wish to"))) {
                 Arm();
-                if (Route == TWindowRoute::Reuse)
+                if (Route == TWindowRoute::Reuse || Route == TWindowRoute::ReuseLogging)
                     SaveShownTrip();
             }
         }));
@@ -191,7 +194,9 @@ protected:
                 form.OKButton()->click();
             }));
         } else {
-            Answers = {mbYes};
+            // A logger still logging is stopped first, after a question of its own.
+            Answers = c.route == TWindowRoute::ReuseLogging ? std::deque<TMsgDlgBtn>{mbYes, mbYes}
+                                                            : std::deque<TMsgDlgBtn>{mbYes};
             Command(TextsOf(c.route).command);
         }
         EXPECT_FALSE(Pending) << "the command was given";
@@ -313,6 +318,7 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
                 EXPECT_EQ(q->mode, KV6LoggerMode::Stopped) << why;
                 break;
             case TWindowRoute::Reuse:
+            case TWindowRoute::ReuseLogging:
                 EXPECT_EQ(q->mode, KV6LoggerMode::Ready) << why;
                 EXPECT_GT(q->values.period, 0) << why;
                 break;
@@ -355,7 +361,10 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
         if (position == 0) {
             EXPECT_TRUE(o.events.contains(QString::fromLatin1(TextsOf(c.route).doneLine) + LoggerSerialNumberText(kFirst)))
                 << o.lines.toStdString() << "\n" << o.events.toStdString();
-            EXPECT_EQ(Shown.size(), c.route == TWindowRoute::Parameters ? 0 : 1) << "the command's question alone: "
+            const std::size_t questions = c.route == TWindowRoute::Parameters     ? 0
+                                          : c.route == TWindowRoute::ReuseLogging ? 2
+                                                                                  : 1;
+            EXPECT_EQ(std::size_t(Shown.size()), questions) << "the command's questions alone: "
                                                                                << ShownText();
         }
         return CheckInvariants(c, o);
@@ -368,6 +377,9 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
     if (!c.lost && c.route != TWindowRoute::Parameters) {
         const bool jov = c.family.model == sim::TSimModel::Jov3a;
         sweep.cap = !jov || c.route == TWindowRoute::Stop ? 1 : c.route == TWindowRoute::Start ? 2 : 5;
+        // The re-use of a logger still logging makes its stop first: one command more.
+        if (c.route == TWindowRoute::ReuseLogging)
+            ++sweep.cap;
     }
     SweepEveryExchange(sweep);
 }
@@ -377,6 +389,7 @@ std::vector<TWindowCase> WindowCases()
     const std::pair<const char*, TWindowRoute> routes[] = {{"Start", TWindowRoute::Start},
                                                            {"Stop", TWindowRoute::Stop},
                                                            {"Reuse", TWindowRoute::Reuse},
+                                                           {"ReuseLogging", TWindowRoute::ReuseLogging},
                                                            {"Parameters", TWindowRoute::Parameters}};
     const Family families[] = {kJov, kOrvo, kPavo};
     std::vector<TWindowCase> cases;
