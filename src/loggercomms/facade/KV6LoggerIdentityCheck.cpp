@@ -130,24 +130,4 @@ QString LoggerMismatchText(const QString& reason, const QString& readWord, const
         .arg(reason, readSerial, readWord, trip(read), trip(now));
 }
 
-QString OtherLoggerAfterCommandText(const QString& change, std::uint32_t meant, std::uint32_t found,
-                                    bool foundChanged)
-{
-    const QString meantText = LoggerSerialNumberText(meant);
-    const QString foundText = LoggerSerialNumberText(found);
-    if (foundChanged) {
-        // A re-use erases the trip, which this run never read from that logger.
-        const QString lost = change == QStringLiteral("re-used")
-                                 ? QStringLiteral(" (if so, its trip was not saved)")
-                                 : QString();
-        return QStringLiteral("Logger %1 may have been %2, or logger %3 instead of it%4: logger %3 answered after "
-                              "the command as the command leaves a logger. Query both loggers before starting or "
-                              "re-using them.")
-            .arg(meantText, change, foundText, lost);
-    }
-    return QStringLiteral("Logger %1 may have been %2, but logger %3 was in the reader after the command and was "
-                          "left as it is. Query logger %1 before starting or re-using it.")
-        .arg(meantText, change, foundText);
-}
-
 }  // namespace kvw

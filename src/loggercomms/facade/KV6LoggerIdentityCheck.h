@@ -61,11 +61,5 @@ QString LoggerChangedDuringReadText();
 // the trips; `readWord` is how `read` was found ("read", "identified").
 QString LoggerMismatchText(const QString& reason, const QString& readWord, const TLoggerIdentity& read,
                            const TLoggerIdentity& now);
-// A command meant for logger `meant` (`change` is what it does: "started", "stopped", "re-used")
-// was acknowledged, and logger `found` answered after it. When `found` is now as the command
-// leaves a logger, it took the command or already was so (a logging logger met after a start):
-// either may have taken it. Otherwise `meant` took it and was taken out at once.
-QString OtherLoggerAfterCommandText(const QString& change, std::uint32_t meant, std::uint32_t found,
-                                    bool foundChanged);
 
 }  // namespace kvw
