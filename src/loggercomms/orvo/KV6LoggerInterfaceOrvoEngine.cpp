@@ -63,15 +63,46 @@ bool TKV6OrvoLoggerEngine::TripHeaderUnchanged(bool logging) {
     bool same = !Failed() && (logging ? GetAllSamplesLogged() >= samples
                                       : GetAllSamplesLogged() == samples && GetLoggerMode() == mode);
     std::copy(kept.begin(), kept.end(), RAM().begin());
-    // The configuration (channels, period, the trip's start) never changes on its own.
+    // The configuration (identity, channels, period, the trip's start) never changes on its own.
     if (same) {
         const std::vector<std::uint8_t> config(Config().begin(), Config().end());
         ReadOrvoMemoryBlock(QStringLiteral("TripHeaderUnchanged"), OrvoArea::Code, ConfigAddressB() + 16u,
                             kOrvoConfigSize, Config());
-        same = !Failed() && std::equal(config.begin(), config.end(), Config().begin());
+        same = !Failed() && OrvoConfigContinues(config, Config(), logging);
         std::copy(config.begin(), config.end(), Config().begin());
     }
     return same;
+}
+
+// What a logging logger changes in its configuration as it logs on: the count of samples written
+// (which only grows), the state flag that its ring has wrapped (set, never cleared) and its battery
+// figure. Anything else, or any change at all once it stopped, is another trip.
+bool OrvoConfigContinues(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now, bool logging) {
+    if (before.size() != now.size())
+        return false;
+    if (!logging)
+        return std::equal(before.begin(), before.end(), now.begin());
+    const auto value = [](std::span<const std::uint8_t> bytes, int at, int width) {
+        std::uint32_t v = 0;
+        for (int i = width - 1; i >= 0; --i)
+            v = (v << 8) | bytes[std::size_t(at + i)];
+        return v;
+    };
+    constexpr int kCountWidth = 3;
+    constexpr int kBatteryWidth = 2;
+    constexpr std::uint8_t kOverwritten = 0x02;
+    const auto moves = [&](int at) {
+        return (at >= OrvoConfig::SamplesWritten && at < OrvoConfig::SamplesWritten + kCountWidth) ||
+               at == OrvoConfig::StateFlags ||
+               (at >= OrvoConfig::BatteryRemaining && at < OrvoConfig::BatteryRemaining + kBatteryWidth);
+    };
+    for (int at = 0; at < int(before.size()); ++at)
+        if (!moves(at) && before[std::size_t(at)] != now[std::size_t(at)])
+            return false;
+    const std::uint8_t flagsBefore = before[std::size_t(OrvoConfig::StateFlags)];
+    const std::uint8_t flagsNow = now[std::size_t(OrvoConfig::StateFlags)];
+    return value(now, OrvoConfig::SamplesWritten, kCountWidth) >= value(before, OrvoConfig::SamplesWritten, kCountWidth) &&
+           (flagsNow | kOverwritten) == (flagsBefore | kOverwritten) && (flagsNow & flagsBefore) == flagsBefore;
 }
 
 // A stopped logger's pointers never move, and a ring that never wrapped ends where its head pointer

@@ -17,6 +17,7 @@ using TOrvoReadProgressProc = std::function<void(void*, int, int, int, bool&)>;
 // Config-block offsets the operations write or read on their own.
 namespace OrvoConfig {
 inline constexpr int SerialNumber = 0;
+inline constexpr int SamplesWritten = 24;
 inline constexpr int ControlFlags = 28;
 inline constexpr int StartDelay = 30;
 inline constexpr int SamplePeriod = 34;
@@ -26,6 +27,7 @@ inline constexpr int StateFlags = 293;
 inline constexpr int StartTime = 294;
 inline constexpr int TimeZoneOffset = 298;
 inline constexpr int TimeZoneIndex = 299;
+inline constexpr int BatteryRemaining = 303;
 inline constexpr int MemorySizeLess1 = 324;
 inline constexpr int SensorConfiguration = 327;
 inline constexpr int ChannelRecords = 318;  // + 11 k for physical channel k
@@ -87,6 +89,10 @@ struct TOrvoSampleReadPointers {
     int closingEOSR = -1;
     bool done = false;
 };
+
+// Whether a configuration block read again after a sample read belongs to the same trip as the one
+// read before it, the logger logging on or not.
+bool OrvoConfigContinues(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now, bool logging);
 
 class TKV6OrvoLoggerEngine : public TKV6OrvoPacketLayer {
 public:
@@ -219,6 +225,8 @@ private:
     bool RingByte(int position, std::uint8_t& value);
     void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);
     bool SampleReadMatchesPointers(bool logging) const;
+    // Drops what the decoded trip holds past its first `count` samples.
+    void KeepFirstSamples(int count);
 
     std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
     TOrvoSWSensorTables swSensorTables_;

@@ -10,6 +10,8 @@ namespace kvw {
 
 namespace {
 
+constexpr int kPavoWritePointerRAM = 0x46;  // where the logger writes its next sample
+
 constexpr std::uint8_t kAreaCode = 0;
 constexpr std::uint8_t kAreaIntRAM = 1;
 constexpr int kProgressEvery = 100;
@@ -79,10 +81,9 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
 
 bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
     // The write pointer, not the samples decoded, counts what the logger holds.
-    constexpr int kWritePointer = 0x46;
     const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
     const TKV6LoggerMode mode = GetLoggerMode();
-    const auto pointer = RAMValue(kWritePointer, 2);
+    const auto pointer = RAMValue(kPavoWritePointerRAM, 2);
     // The end marker the sample read stopped at lies where the logger writes its next sample (a
     // memory that has not wrapped), and a logger logging on only writes past it. A piece of another
     // logger's memory, taken between two reads of the serial number, ends elsewhere.
@@ -92,7 +93,7 @@ bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
     if (sampleEnd_ >= 0 && inMemory && (logging ? end < pointer : end != pointer))
         return false;
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
-    const auto pointerNow = RAMValue(kWritePointer, 2);
+    const auto pointerNow = RAMValue(kPavoWritePointerRAM, 2);
     bool same = !Failed() && (logging ? pointerNow >= pointer : pointerNow == pointer && GetLoggerMode() == mode);
     std::copy(kept.begin(), kept.end(), RAM().begin());
     // Where the trip's samples lie and its period never change on their own.
@@ -237,8 +238,14 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
         const double temperature = h / 100.0 + sensorMinimum;
         Samples.push_back(fahrenheit ? LoggerFahrenheitToCelsius(temperature) : temperature);
     }
-    if (report(2) && !wrapped)
-        sampleEnd_ = endMarker;
+    if (!report(2) || wrapped)
+        return;
+    sampleEnd_ = endMarker;
+    // A logger logging on wrote samples past the write pointer its header held when the read
+    // began; the trip is kept as the header dates it, its last sample the one the header names.
+    const int counted = int(RAMValue(kPavoWritePointerRAM, 2)) - s;
+    if (GetLoggerMode() == KV6LoggerMode::Logging && counted >= 0 && int(Samples.size()) > counted)
+        Samples.resize(std::size_t(counted));
 }
 
 // ---- pass phrases -------------------------------------------------------------------------------

@@ -1,0 +1,190 @@
+// A logger read while it logs on: the samples it takes during the read neither refuse the read nor
+// slip into the trip out of step with its dates, nor do those it writes over its oldest ones in a
+// memory that loops. Every family at its shortest period and at a minute, on the line's own clock
+// (the read takes the time its bytes take) and on the loggers' clock moved on between the read's
+// blocks.
+
+#include "facade/SimLineFixture.h"
+
+#include "foundation/UTCDateAndTimeUtilities.h"
+
+namespace kvw::test {
+namespace {
+
+constexpr double kLoggedSecond = 1.0 / 86400;
+
+struct LoggingCase {
+    sim::TSimModel model;
+    TKV6LoggerClass loggerClass;
+    bool humidity;
+    int periodSeconds;
+    int samples;        // logged before the first read: enough for the read to span several periods
+    double tolerance;   // Jov values pass through the program's own sensor curves
+    bool loop = false;  // logs on over its oldest samples: `samples` past its capacity when first read
+};
+
+// The shortest period each family takes, and a minute; a memory that loops over its oldest samples.
+const LoggingCase kLoggingCases[] = {
+    {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, 900, 0.01},
+    {sim::TSimModel::Jov3, KV6LoggerClass::Jov1Jov3, true, 2, 400, 0.01},
+    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, 3000, 0.01},
+    {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 2, 2500, 1e-9},
+    {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, 4000, 1e-9},
+    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, false, 60, 3000, 0.01},
+    {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, false, 60, 2500, 1e-9},
+    {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 60, 4000, 1e-9},
+    {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, 50, 0.01, true},
+    {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, -3, 0.01, true},  // full during the read
+    {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, 50, 0.01, true},
+    {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, 50, 1e-9, true},
+};
+
+constexpr int kLoggingReads = 3;
+constexpr int kRoomToLogOn = 100;  // samples the memory still takes after the trip's reads
+
+class LoggingReadTest : public SimLineTest {
+protected:
+    // The samples `first` to `first + count - 1` (0-based) of the trip the simulator plays: what the
+    // simulator records for a trip that long (the last `count` samples of it).
+    static sim::TSimRecorded Expected(const sim::TSimLoggerSetup& setup, bool loop, int first, int count) {
+        sim::TSimLoggerSetup stopped = setup;
+        stopped.trip = sim::SimWaveTrip(first + count, setup.humiditySensor);
+        stopped.trip.stopped = true;
+        stopped.trip.loopOverwrite = loop;
+        sim::TSimRecorded recorded = sim::MakeSimLogger(stopped).recorded;
+        for (std::vector<double>* values : {&recorded.temperatures, &recorded.humidities})
+            if (int(values->size()) > count)
+                values->erase(values->begin(), values->end() - count);
+        return recorded;
+    }
+
+    // The loggers' clock.
+    std::int64_t LineMs() const {
+        return virtualClock ? virtualClock->NowUs() / 1000 : sim::SteadyMs() + shiftMs.load();
+    }
+
+    void MoveOn(std::int64_t ms) {
+        if (virtualClock)
+            virtualClock->SleepUntilUs(virtualClock->NowUs() + ms * 1000);
+        else
+            shiftMs += ms;
+    }
+
+    void Identify(TKV6LoggerClass expected) {
+        facade->SetPreferredLoggerClass(expected);
+        facade->SetLoggerClass(KV6LoggerClass::NotIdentified);
+        facade->IDLoggerClassTypeVersionSerialNumberLocked();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        facade->ReadKernelInformation();
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+    }
+
+    // Programs the period with no start delay, starts the logger and lets it log `samples`.
+    void StartLogging(const LoggingCase& c) {
+        Identify(c.loggerClass);
+        if (c.humidity)
+            facade->SetLoggingMode(3);
+        facade->SetLoopOverwrite(c.loop);
+        const int samples = c.loop ? facade->GetSampleCapacity() + c.samples : c.samples;
+        ASSERT_TRUE(facade->SetSamplePeriod(c.periodSeconds * kLoggedSecond));
+        if (!facade->SetStartDelay(0)) {
+            ASSERT_TRUE(facade->SetStartDelay(2 * kLoggedSecond));
+        }
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        facade->StartLogger(facade->GetSerialNumber());
+        ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+        MoveOn(std::int64_t(samples) * c.periodSeconds * 1000 + std::llround(facade->GetStartDelay() * 86400'000) + 500);
+        Identify(c.loggerClass);
+        ASSERT_EQ(facade->GetLoggerMode(), KV6LoggerMode::Logging);
+        ASSERT_NEAR(facade->GetSamplePeriod(), c.periodSeconds * kLoggedSecond, 1e-9);
+        ASSERT_GE(facade->GetAllSamplesLogged(), samples);
+        if (!c.loop) {
+            ASSERT_LT(facade->GetAllSamplesLogged() + kRoomToLogOn, facade->GetSampleCapacity());
+        }
+    }
+
+    // Reads the logger several times while it logs on, the loggers' clock moved on by `movedMs`
+    // every other block; each read keeps the trip as it stood when the read began or as it stood
+    // at its end, its values the logger's and its dates in step.
+    void ReadWhileLogging(const LoggingCase& c, std::int64_t movedMs) {
+        const sim::TSimLoggerSetup& setup = line->Setup(0);
+        for (int read = 1; read <= kLoggingReads; ++read) {
+            SCOPED_TRACE("read " + std::to_string(read));
+            Identify(c.loggerClass);
+            const int before = facade->GetAllSamplesLogged();
+            const TDateTime initialSample = facade->GetLDSDateOfInitialSample();
+            const TDateTime lastSample = facade->GetLDSDateOfLastSample();
+            int blocks = 0;
+            const std::int64_t readFromMs = LineMs();
+            facade->ReadLoggerSamplesNoDump(
+                [&](void*, int phase, int, int, bool&) {
+                    if (movedMs > 0 && phase == 1 && ++blocks % 2 == 0)
+                        MoveOn(movedMs);
+                },
+                nullptr);
+            ASSERT_EQ(facade->LastResultCode(), 0) << facade->LastResultText().toStdString();
+            ASSERT_GE(LineMs() - readFromMs, 2 * c.periodSeconds * 1000) << "the logger logged during the read";
+            const TDynamicArrayOfDouble temperatures = facade->GetSamples(1);
+            const TDynamicArrayOfDouble humidities = facade->GetSamples(2);
+            const int kept = int(temperatures.size());
+            const int samplesLogged = facade->GetSamplesLogged();
+            const TDateTime keptFirst = facade->GetLDSDateOfFirstSample();
+            const TDateTime keptLast = facade->GetLDSDateOfLastSample();
+
+            Identify(c.loggerClass);
+            const int after = facade->GetAllSamplesLogged();
+            const TDateTime period = c.periodSeconds * kLoggedSecond;
+            // Which of the trip's samples the read kept, by its own dates.
+            const int first = int(std::lround((keptFirst - initialSample) / period));
+            ASSERT_GE(first, 0);
+            ASSERT_GE(kept, 1);
+            EXPECT_EQ(samplesLogged, kept);
+            EXPECT_NEAR(keptFirst, initialSample + first * period, 2.5 * kLoggedSecond);
+            if (!c.loop) {
+                EXPECT_EQ(first, 0) << "the first sample stays where it was";
+            }
+            ASSERT_GE(first + kept, before) << "no sample taken before the read is left out";
+            ASSERT_LE(first + kept, after);
+            EXPECT_NEAR(keptLast, lastSample + (first + kept - before) * period, 2.5 * kLoggedSecond)
+                << "the last sample kept is dated as the logger took it";
+            const sim::TSimRecorded expected = Expected(setup, c.loop, first, kept);
+            ExpectSamples(temperatures, expected.temperatures, c.tolerance);
+            ExpectSamples(humidities, expected.humidities, c.tolerance);
+        }
+    }
+};
+
+// On the line's own clock: each byte takes its time, so the logger logs on as the read goes.
+TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadOnTheLinesClockIsReadWhole) {
+    onVirtualClock = true;
+    for (const LoggingCase& c : kLoggingCases) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + " every " + std::to_string(c.periodSeconds) + " s");
+        sim::TSimLoggerSetup setup;
+        setup.model = c.model;
+        setup.humiditySensor = c.humidity;
+        Attach({setup});
+        line->SetPacing(true);
+        ASSERT_NO_FATAL_FAILURE(StartLogging(c));
+        // A read spans a few seconds of the line: a minute's period needs the clock moved on too.
+        ASSERT_NO_FATAL_FAILURE(ReadWhileLogging(c, c.periodSeconds > 2 ? c.periodSeconds * 1000 : 0));
+        TearDown();
+    }
+}
+
+// On the computer's clock, moved on between the read's blocks: samples come during any read.
+TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadIsReadWhole) {
+    for (const LoggingCase& c : kLoggingCases) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + " every " + std::to_string(c.periodSeconds) + " s");
+        sim::TSimLoggerSetup setup;
+        setup.model = c.model;
+        setup.humiditySensor = c.humidity;
+        Attach({setup});
+        ASSERT_NO_FATAL_FAILURE(StartLogging(c));
+        ASSERT_NO_FATAL_FAILURE(ReadWhileLogging(c, c.periodSeconds * 1000));
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace kvw::test
