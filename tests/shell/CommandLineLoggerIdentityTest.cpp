@@ -172,7 +172,7 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerLoggingDuringItsReadIsSaved)
             Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
             const QString saved = Path(QStringLiteral("logging-%1-%2.kvx").arg(sim::SimModelName(c.model)).arg(run));
             Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
-            ASSERT_EQ(StatusOnceTheLineIsDone(), 0) << Errors().toStdString();
+            ASSERT_EQ(Status(), 0) << Errors().toStdString();
             const int after = Query(0).GetAllSamplesLogged();
             const TKV6LoggerDataSet trip = LoadSaved(saved);
             const TDynamicArrayOfDouble& samples = trip.Channels[0].Samples;
