@@ -169,6 +169,12 @@ int TSimLine::Mode(int index) {
     return mode;
 }
 
+void TSimLine::SetPacing(bool on) {
+    pump_.SetPacing(on);
+    for (int i = 0; i < Count(); ++i)
+        WithJov(i, [on](TJovSimFirmware& f) { f.SetPacedLine(on); });
+}
+
 std::int64_t TSimLine::PausesMissed() {
     std::int64_t missed = 0;
     pump_.Locked([&] {
