@@ -3,6 +3,7 @@
 
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KV6SaveDatafiles.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -18,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "support/WireTrace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -188,6 +190,15 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerLoggingDuringItsReadIsSaved)
             ASSERT_EQ(own.size(), samples.size());
             for (std::size_t i = 0; i < own.size(); ++i)
                 ASSERT_NEAR(samples[i], own[i], 0.01) << "sample " << i;
+            // Dated as the simulator took them, seen from the computer's clock: within the two units
+            // of the loggers' count (its phase, and where the simulator's count began).
+            const double unitSeconds = c.model == sim::TSimModel::Jov3a ? 2 : 1;
+            const std::int64_t loggersToUtcMs =
+                QDateTime::currentMSecsSinceEpoch() - (sim::SteadyMs() + shiftMs->load());
+            const TDateTime simFirst = kDateDelta1970 + double(Line->FirstSampleMs(0) + loggersToUtcMs) / 86'400'000;
+            const double within = (2 * unitSeconds + 0.5) * kSecond;
+            EXPECT_NEAR(trip.LDSDateOfFirstSample, simFirst, within);
+            EXPECT_NEAR(trip.LDSDateOfLastSample, simFirst + (kept - 1) * c.periodSeconds * kSecond, within);
             FErrors.clear();
             FOutput.clear();
         }

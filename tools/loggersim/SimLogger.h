@@ -68,6 +68,9 @@ public:
     const TSimRecorded& Recorded(int index) const { return units_.at(std::size_t(index)).recorded; }
     // 0 Ready, 1 Start delay, 2 Logging, 3 Stopped; -1 for an empty entry.
     int Mode(int index);
+    // When logger `index` took, or takes, the first sample of its last start on the simulator's
+    // clock; -1 if it was never started.
+    std::int64_t FirstSampleMs(int index);
 
     // Runs the action on logger `index` under the line's lock (not at all for another family).
     void WithJov(int index, const std::function<void(TJovSimFirmware&)>& action);

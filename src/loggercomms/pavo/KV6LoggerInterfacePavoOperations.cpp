@@ -238,14 +238,20 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
         const double temperature = h / 100.0 + sensorMinimum;
         Samples.push_back(fahrenheit ? LoggerFahrenheitToCelsius(temperature) : temperature);
     }
-    if (!report(2) || wrapped)
+    if (!report(2))
         return;
-    sampleEnd_ = endMarker;
+    if (!wrapped)
+        sampleEnd_ = endMarker;
     // A logger logging on wrote samples past the write pointer its header held when the read
-    // began; the trip is kept as the header dates it, its last sample the one the header names.
-    const int counted = int(RAMValue(kPavoWritePointerRAM, 2)) - s;
-    if (GetLoggerMode() == KV6LoggerMode::Logging && counted >= 0 && int(Samples.size()) > counted)
-        Samples.resize(std::size_t(counted));
+    // began, the end marker moving on with them (in a ring that wrapped, over its oldest ones).
+    // The trip is kept as that header dates it, its last sample the one the header names: its
+    // sample count and its dates come from the one answer that held the pointer and the date.
+    const int pointer = int(RAMValue(kPavoWritePointerRAM, 2));
+    if (GetLoggerMode() != KV6LoggerMode::Logging || pointer < s || pointer > e)
+        return;
+    const int writtenSince = (endMarker - pointer + span) % span;
+    if (writtenSince > 0 && writtenSince < int(Samples.size()))
+        Samples.resize(Samples.size() - std::size_t(writtenSince));
 }
 
 // ---- pass phrases -------------------------------------------------------------------------------

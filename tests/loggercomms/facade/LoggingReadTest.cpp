@@ -2,16 +2,34 @@
 // slip into the trip out of step with its dates, nor do those it writes over its oldest ones in a
 // memory that loops. Every family at its shortest period and at a minute, on the line's own clock
 // (the read takes the time its bytes take) and on the loggers' clock moved on between the read's
-// blocks.
+// blocks. The dates are held against the moments the simulator took its samples.
 
 #include "facade/SimLineFixture.h"
 
 #include "foundation/UTCDateAndTimeUtilities.h"
 
+#include <QDateTime>
+
+#include <cmath>
+#include <optional>
+
 namespace kvw::test {
 namespace {
 
 constexpr double kLoggedSecond = 1.0 / 86400;
+constexpr double kMsPerDay = 86'400'000;
+// A logger counts its time in whole units read at a phase the program cannot know, and the
+// simulator's count may begin up to a unit before its first sample's moment: a read dates the trip
+// within two units of the simulator's moments. On the loggers' clock moved on against the
+// computer's, a logger moved on by less than the program's agreement keeps its earlier dates.
+constexpr double kPhaseSlackSeconds = 0.5;
+constexpr double kAgreementSeconds = 3;
+// Reads of one logger on the line's clock date it from the one activation.
+constexpr double kSameMomentSeconds = 0.25;
+
+double CountUnitSeconds(TKV6LoggerClass loggerClass) {
+    return loggerClass == KV6LoggerClass::Jov1Jov3 || loggerClass == KV6LoggerClass::Jov3a ? 2 : 1;
+}
 
 struct LoggingCase {
     sim::TSimModel model;
@@ -56,6 +74,46 @@ protected:
             if (int(values->size()) > count)
                 values->erase(values->begin(), values->end() - count);
         return recorded;
+    }
+
+    // What to add to a moment of the loggers' clock for the computer's (UTC, ms since 1970).
+    std::int64_t LoggersToUtcMs() const {
+        if (virtualClock)
+            return virtualClock->WallMs() - virtualClock->NowUs() / 1000;
+        return QDateTime::currentMSecsSinceEpoch() - (sim::SteadyMs() + shiftMs.load());
+    }
+
+    // The date the simulator took sample `index` (0-based) of its last start at, seen from the
+    // computer's clock: its first sample's moment and one period for each sample after it.
+    TDateTime SimSampleDate(int index, int periodSeconds, std::int64_t loggersToUtcMs) {
+        const std::int64_t firstMs = line->FirstSampleMs(0);
+        EXPECT_GE(firstMs, 0) << "the simulator took the start";
+        const std::int64_t atMs = firstMs + std::int64_t(index) * periodSeconds * 1000 + loggersToUtcMs;
+        return kDateDelta1970 + double(atMs) / kMsPerDay;
+    }
+
+    // Which of the trip's samples a read of a memory that loops kept: the one run of the simulator's
+    // own trip, beginning within [lo, hi], whose values the samples read equal.
+    static std::optional<int> FirstByValues(const sim::TSimLoggerSetup& setup, const TDynamicArrayOfDouble& temperatures,
+                                            const TDynamicArrayOfDouble& humidities, double tolerance, int lo, int hi) {
+        std::optional<int> found;
+        const auto equal = [tolerance](const TDynamicArrayOfDouble& got, const std::vector<double>& want) {
+            if (got.size() != want.size())
+                return false;
+            for (std::size_t i = 0; i < want.size(); ++i)
+                if (std::abs(got[i] - want[i]) > tolerance)
+                    return false;
+            return true;
+        };
+        for (int first = std::max(0, lo); first <= hi; ++first) {
+            const sim::TSimRecorded own = Expected(setup, true, first, int(temperatures.size()));
+            if (!equal(temperatures, own.temperatures) || !equal(humidities, own.humidities))
+                continue;
+            if (found)
+                return std::nullopt;  // not told apart by its values
+            found = first;
+        }
+        return found;
     }
 
     // The loggers' clock.
@@ -106,15 +164,18 @@ protected:
 
     // Reads the logger several times while it logs on, the loggers' clock moved on by `movedMs`
     // every other block; each read keeps the trip as it stood when the read began or as it stood
-    // at its end, its values the logger's and its dates in step.
+    // at its end, its values the logger's and its dates the moments the simulator took them.
     void ReadWhileLogging(const LoggingCase& c, std::int64_t movedMs) {
         const sim::TSimLoggerSetup& setup = line->Setup(0);
+        const double unit = CountUnitSeconds(c.loggerClass);
+        const double datedWithin =
+            (2 * unit + (virtualClock ? kPhaseSlackSeconds : kAgreementSeconds)) * kLoggedSecond;
+        std::optional<TDateTime> firstOffset;
         for (int read = 1; read <= kLoggingReads; ++read) {
             SCOPED_TRACE("read " + std::to_string(read));
             Identify(c.loggerClass);
             const int before = facade->GetAllSamplesLogged();
-            const TDateTime initialSample = facade->GetLDSDateOfInitialSample();
-            const TDateTime lastSample = facade->GetLDSDateOfLastSample();
+            const std::int64_t loggersToUtcMs = LoggersToUtcMs();
             int blocks = 0;
             const std::int64_t readFromMs = LineMs();
             facade->ReadLoggerSamplesNoDump(
@@ -135,22 +196,32 @@ protected:
             Identify(c.loggerClass);
             const int after = facade->GetAllSamplesLogged();
             const TDateTime period = c.periodSeconds * kLoggedSecond;
-            // Which of the trip's samples the read kept, by its own dates.
-            const int first = int(std::lround((keptFirst - initialSample) / period));
-            ASSERT_GE(first, 0);
             ASSERT_GE(kept, 1);
             EXPECT_EQ(samplesLogged, kept);
-            EXPECT_NEAR(keptFirst, initialSample + first * period, 2.5 * kLoggedSecond);
-            if (!c.loop) {
-                EXPECT_EQ(first, 0) << "the first sample stays where it was";
+            EXPECT_NEAR(keptLast - keptFirst, (kept - 1) * period, 1e-3 * kLoggedSecond);
+            // Which of the trip's samples the read kept: from its first unless the memory loops.
+            int first = 0;
+            if (c.loop) {
+                constexpr int kAround = 2;
+                const std::optional<int> byValues = FirstByValues(setup, temperatures, humidities, c.tolerance,
+                                                                  before - kept - kAround, after - kept + kAround);
+                ASSERT_TRUE(byValues) << "the samples read are one run of the logger's own";
+                first = *byValues;
             }
             ASSERT_GE(first + kept, before) << "no sample taken before the read is left out";
             ASSERT_LE(first + kept, after);
-            EXPECT_NEAR(keptLast, lastSample + (first + kept - before) * period, 2.5 * kLoggedSecond)
-                << "the last sample kept is dated as the logger took it";
             const sim::TSimRecorded expected = Expected(setup, c.loop, first, kept);
             ExpectSamples(temperatures, expected.temperatures, c.tolerance);
             ExpectSamples(humidities, expected.humidities, c.tolerance);
+            // Dated as the simulator took them, however many it took during the read.
+            const TDateTime offset = keptFirst - SimSampleDate(first, c.periodSeconds, loggersToUtcMs);
+            EXPECT_LE(std::abs(offset), datedWithin)
+                << "the first sample kept is dated " << offset / kLoggedSecond << " s from when it was taken";
+            if (virtualClock) {
+                firstOffset = firstOffset.value_or(offset);
+                EXPECT_NEAR(offset, *firstOffset, kSameMomentSeconds * kLoggedSecond)
+                    << "each read dates the trip as the first did";
+            }
         }
     }
 };
