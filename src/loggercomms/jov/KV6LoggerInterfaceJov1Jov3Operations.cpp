@@ -10,6 +10,7 @@
 #include "loggermodel/KV6SerialNumbers.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kvw {
 
@@ -295,11 +296,16 @@ void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
 void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
 {
     ClearResult();
-    ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
-                            kJovInternalSize - kJovKernelFirstInternal);
-    // The counters hold the moment their answer began, not the end of the read: a late or retried
-    // answer on a busy line must not move the dates counted from them.
-    const TDateTime countersRead = IntRAMAnswerBeganUTC(JovField::TimeSinceActivation.offset).value_or(Now());
+    TDateTime countersRead = 0;
+    for (int read = 1;; ++read) {
+        ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
+                                kJovInternalSize - kJovKernelFirstInternal);
+        // The counters hold the moment their answer began, not the end of the read: a late or
+        // retried answer on a busy line must not move the dates counted from them.
+        countersRead = IntRAMAnswerBeganUTC(JovField::TimeSinceActivation.offset).value_or(Now());
+        if (read == kKernelHeaderReads || !SampleTakenDuringHeaderRead())
+            break;
+    }
     // The same 64-byte exchanges as one read of the block; the first one carries the digest.
     if (ResultCode() == KV6Result::OK) {
         const TSecretTransfer secret(*this);
@@ -318,6 +324,22 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
         JovDebugLine(activation_.SaveFailure());
     PrepareCorrectionTables();
     ClearSamples();
+}
+
+// The header comes in several exchanges: the write pointer, which counts the trip's samples, in the
+// first, the date of the last sample in the last. A logger logging on that takes a sample in between
+// would have its trip counted at one moment and dated at another, a period apart; its pointer, read
+// again after the header, tells.
+bool TKV6Jov1Jov3LoggerInterface::SampleTakenDuringHeaderRead()
+{
+    if (ResultCode() != KV6Result::OK || GetLoggerMode() != KV6LoggerMode::Logging)
+        return false;
+    const TJovField& pointer = JovField::StartDelay;
+    std::array<std::uint8_t, 2> now{};
+    ReadJov1Jov3IntRAMBlock(QStringLiteral("write pointer"), pointer.offset, pointer.size, now);
+    if (ResultCode() != KV6Result::OK)
+        return false;
+    return !std::equal(now.begin(), now.end(), Internal().begin() + pointer.offset);
 }
 
 bool TKV6Jov1Jov3LoggerInterface::LoggerIsConfigured() const

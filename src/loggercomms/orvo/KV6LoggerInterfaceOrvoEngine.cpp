@@ -6,6 +6,7 @@
 #include "loggermodel/KV6ValueEncodings.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace kvw {
@@ -121,12 +122,19 @@ bool TKV6OrvoLoggerEngine::SampleReadMatchesPointers(bool logging) const {
 
 void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     const QString caller = QStringLiteral("ReadOrvoKernelInformation");
-    ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
+    TDateTime countersRead = 0;
+    for (int read = 1;; ++read) {
+        ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
+        if (Failed())
+            return;
+        // The counters hold the moment their answer began, not the end of the read: a late or
+        // retried answer on a busy line must not move the dates counted from them.
+        countersRead = AnswerBeganUTC(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(UTCNow());
+        if (read == kKernelRAMReads || !SampleTakenDuringRAMRead(caller))
+            break;
+    }
     if (Failed())
         return;
-    // The counters hold the moment their answer began, not the end of the read: a late or retried
-    // answer on a busy line must not move the dates counted from them.
-    const TDateTime countersRead = AnswerBeganUTC(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(UTCNow());
     StatusHeader()[18] = RAMByte(kOrvoStatusFlagsRAM);
     StatusHeader()[19] = RAMByte(kOrvoStatusFlagsRAM + 1);
     ReadOrvoMemoryBlock(caller + QStringLiteral("/IData"), OrvoArea::IntRAM, 0x80, 2, SafeRangeStates);
@@ -171,6 +179,23 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     if (Failed())
         return;
     decoded_.Clear();
+}
+
+// The RAM comes in two exchanges: the date of the last sample in the first, the count of samples
+// logged in the second. A logger logging on that takes a sample in between would have its trip
+// counted at one moment and dated at another, a period apart; the date, read again after the RAM,
+// tells.
+bool TKV6OrvoLoggerEngine::SampleTakenDuringRAMRead(const QString& caller) {
+    constexpr int kLastSampleRAM = 0x3D;
+    constexpr int kDateSize = 4;
+    if (GetLoggerMode() != KV6LoggerMode::Logging)
+        return false;
+    std::array<std::uint8_t, kDateSize> now{};
+    ReadOrvoMemoryBlock(caller + QStringLiteral("/LastSample"), OrvoArea::IntRAM, kLastSampleRAM, kDateSize, now);
+    if (Failed())
+        return false;
+    const auto held = RAM().subspan(std::size_t(kLastSampleRAM - kOrvoRAMFirst), kDateSize);
+    return !std::equal(now.begin(), now.end(), held.begin());
 }
 
 TOrvoStorageInfo TKV6OrvoLoggerEngine::ReadStorageInfo() {

@@ -219,6 +219,10 @@ private:
     TDateTime StartTime() const;
     bool ChannelLogged(int channel) const;
     void ReadKernelSteps();
+    // Reads of the RAM that a sample taken during each may leave at most: a logger logs at most
+    // once a second, and the RAM's exchanges take a small part of one.
+    static constexpr int kKernelRAMReads = 3;
+    bool SampleTakenDuringRAMRead(const QString& caller);
     void ReadSensorTable(int channel);
     void ReadSWSensorTable(int channel);
     double KindValue(int kind, std::int32_t raw) const;

@@ -257,5 +257,46 @@ TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadIsReadWhole) {
     }
 }
 
+// A logger logging on, its header read at every moment of a period, so that a sample falls between
+// any two of the header's exchanges: the trip it counts and the date of its last sample come from
+// one moment, its first sample dated where the simulator took it at every read.
+TEST_F(LoggingReadTest, AHeaderReadAsASampleFallsCountsAndDatesTheTripAtOneMoment) {
+    onVirtualClock = true;
+    constexpr std::int64_t kStepMs = 20;
+    constexpr int kSamples = 20;
+    const LoggingCase cases[] = {
+        {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, kSamples, 0.01},
+        {sim::TSimModel::Jov3, KV6LoggerClass::Jov1Jov3, true, 2, kSamples, 0.01},
+        {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, kSamples, 0.01},
+        {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 2, kSamples, 1e-9},
+        {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, kSamples, 1e-9},
+    };
+    for (const LoggingCase& c : cases) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString());
+        sim::TSimLoggerSetup setup;
+        setup.model = c.model;
+        setup.humiditySensor = c.humidity;
+        Attach({setup});
+        line->SetPacing(true);
+        ASSERT_NO_FATAL_FAILURE(StartLogging(c));
+        const TDateTime period = c.periodSeconds * kLoggedSecond;
+        std::optional<TDateTime> firstOffset;
+        for (std::int64_t step = 0; step * kStepMs < c.periodSeconds * 1000; ++step) {
+            SCOPED_TRACE("at " + std::to_string(step * kStepMs) + " ms");
+            MoveOn(kStepMs);
+            ASSERT_NO_FATAL_FAILURE(Identify(c.loggerClass));
+            const std::int64_t loggersToUtcMs = LoggersToUtcMs();
+            const int samples = facade->GetSamplesLogged();
+            const TDateTime last = facade->GetLDSDateOfLastSample();
+            const TDateTime offset = last - (samples - 1) * period - SimSampleDate(0, c.periodSeconds, loggersToUtcMs);
+            EXPECT_LE(std::abs(offset), (2 * CountUnitSeconds(c.loggerClass) + kPhaseSlackSeconds) * kLoggedSecond);
+            firstOffset = firstOffset.value_or(offset);
+            EXPECT_NEAR(offset, *firstOffset, kSameMomentSeconds * kLoggedSecond)
+                << samples << " samples counted, dated " << (offset - *firstOffset) / kLoggedSecond << " s apart";
+        }
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace kvw::test
