@@ -5,6 +5,7 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvw {
 
@@ -94,7 +95,9 @@ bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
         return false;
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
     const auto pointerNow = RAMValue(kPavoWritePointerRAM, 2);
-    bool same = !Failed() && (logging ? pointerNow >= pointer : pointerNow == pointer && GetLoggerMode() == mode);
+    // A logger logging on only moves its pointer on; in a memory that loops, round past its end.
+    const bool movedOn = pointerNow >= pointer || GetLoopOverwrite();
+    bool same = !Failed() && (logging ? movedOn : pointerNow == pointer && GetLoggerMode() == mode);
     std::copy(kept.begin(), kept.end(), RAM().begin());
     // Where the trip's samples lie and its period never change on their own.
     for (const int field : {PavoParam::SampleStart, PavoParam::SampleEnd, PavoParam::SamplePeriod}) {
@@ -202,7 +205,16 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
     std::vector<std::uint8_t> second;
     std::uint8_t value = 0;
     int address = s;
+    // A memory that loops, filled during the read, wrapped over the samples read first: its end
+    // marker now lies behind them, and the memory is read again from its start.
+    bool readAgain = GetLoggerMode() == KV6LoggerMode::Logging && GetLoopOverwrite();
     for (;; ++address) {
+        if (address > e && std::exchange(readAgain, false)) {
+            caches_ = {};
+            lastCache_ = 1;
+            first.clear();
+            address = s;
+        }
         if (address > e) {
             SetPavoResult(KV6Result::BadData, QStringLiteral("Sentinel not found"));
             return;

@@ -55,6 +55,7 @@ const LoggingCase kLoggingCases[] = {
     {sim::TSimModel::Jov1, KV6LoggerClass::Jov1Jov3, false, 2, -3, 0.01, true},  // full during the read
     {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, 50, 0.01, true},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, 50, 1e-9, true},
+    {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, -3, 1e-9, true},  // full during the read
 };
 
 constexpr int kLoggingReads = 3;
