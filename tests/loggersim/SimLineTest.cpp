@@ -94,7 +94,8 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
 
 // A Jov on its own timing is deaf while it settles after a start, stop or re-use, and does not
 // hear an external write byte that comes before it stored the last: a program that leaves out
-// either pause gets no answer or a write with bytes missing. On the wall clock it checks neither.
+// either pause gets no answer or a write with bytes missing. On the wall clock it checks neither; on a
+// paced line, whose queue at the wire's rate the program cannot see, only the settle.
 TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
     const Bytes readStatus{0x02, 0x21, 0xDE, 0x01, 0xFE};  // internal 21h, one byte
     const struct {
@@ -104,6 +105,7 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
         Bytes command;           // the mode command, or an external write whose data follow
         std::int64_t pauseMs;    // after the command, or between the write's bytes
         bool heard;
+        bool paced = false;
     } cases[] = {
         {"a read after the 2 s settle of a start", true, 214, {0x08, 0x55, 0xAA}, 2000, true},
         {"a read at once after a start", true, 214, {0x08, 0x55, 0xAA}, 5, false},
@@ -115,6 +117,8 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
         {"a write paced 15 ms on firmware 213, which needs 25", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 15, false},
         {"a write paced 25 ms on firmware 213", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 25, true},
         {"a write unpaced, on the wall clock", false, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, true},
+        {"a write behind the queue of a paced line", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, true, true},
+        {"a read at once after a start, on a paced line", true, 214, {0x08, 0x55, 0xAA}, 5, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +127,7 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
         setup.checksPauses = c.checks;
         const TSimLoggerUnit unit = MakeSimLogger(setup);
         auto& jov = dynamic_cast<TJovSimFirmware&>(*unit.firmware);
+        jov.SetPacedLine(c.paced);
         TRecordedAnswer out;
         std::int64_t nowMs = 1000;
         const auto send = [&](const Bytes& bytes) {

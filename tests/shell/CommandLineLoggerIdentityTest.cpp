@@ -3,6 +3,7 @@
 
 #include "datafiles/KV6LoadDataSetFromJSONKVXFile.h"
 #include "datafiles/KV6SaveDatafiles.h"
+#include "foundation/DateTimeType.h"
 #include "foundation/KV6HashingCompressionAndEcryption.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
@@ -18,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "support/WireTrace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace kvw {
@@ -129,6 +132,78 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerSwappedDuringTheReadIsNotSaved)
         Line->Stop();
         FErrors.clear();
         FOutput.clear();
+    }
+}
+
+// A logger logging on at its shortest period, read by scripts one after the other at the logger's own
+// pace, its samples falling due during each read: every run saves the trip with status 0, its
+// samples the logger's own.
+TEST_F(CommandLineLoggerIdentityTest, ALoggerLoggingDuringItsReadIsSaved)
+{
+    constexpr double kSecond = 1.0 / 86400;
+    constexpr int kRuns = 2;
+    struct Case {
+        sim::TSimModel model;
+        int periodSeconds;
+    };
+    for (const Case& c : {Case{sim::TSimModel::Jov3a, 2}, Case{sim::TSimModel::Orvo, 2}, Case{sim::TSimModel::Pavo, 1}}) {
+        SCOPED_TRACE(sim::SimModelName(c.model).toStdString());
+        sim::TSimLoggerSetup setup;
+        setup.model = c.model;
+        setup.serialNumber = 4100901;
+        // The loggers' clock, moved on once to give the logger a long trip.
+        const auto shiftMs = std::make_shared<std::atomic<std::int64_t>>(0);
+        Line = std::make_unique<sim::TSimLine>(std::vector<sim::TSimLoggerSetup>{setup},
+                                               [shiftMs] { return sim::SteadyMs() + shiftMs->load(); });
+        ASSERT_TRUE(Line->Start());
+        TKV6LoggerInterface& reader = Query(0);
+        ASSERT_TRUE(reader.SetSamplePeriod(c.periodSeconds * kSecond));
+        if (!reader.SetStartDelay(0)) {
+            ASSERT_TRUE(reader.SetStartDelay(2 * kSecond));
+        }
+        reader.WriteLoggerParameters(reader.GetSerialNumber(), reader.GetDesignatedUseMode(), QString(), QString());
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        reader.StartLogger(reader.GetSerialNumber());
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        // Some hours of logging: a read of it takes many of the logger's periods at its own pace.
+        *shiftMs += 3000 * std::int64_t(c.periodSeconds) * 1000 + std::llround(reader.GetStartDelay() * 86400'000);
+        Line->SetPacing(true);
+        for (int run = 1; run <= kRuns; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const int before = Query(0).GetAllSamplesLogged();
+            Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+            const QString saved = Path(QStringLiteral("logging-%1-%2.kvx").arg(sim::SimModelName(c.model)).arg(run));
+            Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/EXIT")});
+            ASSERT_EQ(Status(), 0) << Errors().toStdString();
+            const int after = Query(0).GetAllSamplesLogged();
+            const TKV6LoggerDataSet trip = LoadSaved(saved);
+            const TDynamicArrayOfDouble& samples = trip.Channels[0].Samples;
+            const int kept = int(samples.size());
+            EXPECT_EQ(trip.SamplesLogged, kept);
+            EXPECT_GE(kept, before);
+            EXPECT_LE(kept, after);
+            ASSERT_GT(after, before + 1) << "the logger logged during the run";
+            sim::TSimLoggerSetup stopped = setup;
+            stopped.trip = sim::SimWaveTrip(kept, false);
+            stopped.trip.stopped = true;
+            const std::vector<double> own = sim::MakeSimLogger(stopped).recorded.temperatures;
+            ASSERT_EQ(own.size(), samples.size());
+            for (std::size_t i = 0; i < own.size(); ++i)
+                ASSERT_NEAR(samples[i], own[i], 0.01) << "sample " << i;
+            // Dated as the simulator took them, seen from the computer's clock: within the two units
+            // of the loggers' count (its phase, and where the simulator's count began).
+            const double unitSeconds = c.model == sim::TSimModel::Jov3a ? 2 : 1;
+            const std::int64_t loggersToUtcMs =
+                QDateTime::currentMSecsSinceEpoch() - (sim::SteadyMs() + shiftMs->load());
+            const TDateTime simFirst = kDateDelta1970 + double(Line->FirstSampleMs(0) + loggersToUtcMs) / 86'400'000;
+            const double within = (2 * unitSeconds + 0.5) * kSecond;
+            EXPECT_NEAR(trip.LDSDateOfFirstSample, simFirst, within);
+            EXPECT_NEAR(trip.LDSDateOfLastSample, simFirst + (kept - 1) * c.periodSeconds * kSecond, within);
+            FErrors.clear();
+            FOutput.clear();
+        }
+        Reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        Line->Stop();
     }
 }
 

@@ -112,7 +112,8 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
 bool TJovSimFirmware::Busy(std::int64_t nowMs) const {
     if (nowMs < settledMs_)
         return true;
-    const bool storing = !command_.empty() && command_[0] == kWriteExt && command_.size() >= kWriteExtHeader;
+    const bool storing =
+        !pacedLine_ && !command_.empty() && command_[0] == kWriteExt && command_.size() >= kWriteExtHeader;
     return storing && nowMs - lastStoredMs_ < StoreByteMs();
 }
 

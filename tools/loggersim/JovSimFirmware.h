@@ -85,6 +85,11 @@ public:
     int SerialNumberReads() const { return serialNumberReads_; }
     // Bytes the logger did not hear because the computer left out a pause it needs.
     std::int64_t PausesMissed() const override { return pausesMissed_; }
+    // On a paced line the pump queues the program's bytes at the wire's rate, out of the program's
+    // sight (its output queue on the pseudo-terminal reads empty): a write byte sent after its pause
+    // may land behind that queue within the store time. The store is then not checked; the settle,
+    // far longer than any such queue, still is.
+    void SetPacedLine(bool paced) { pacedLine_ = paced; }
 
     // What the logger accepted, for tests to check against.
     int HandshakesFailed() const { return handshakesFailed_; }
@@ -135,6 +140,7 @@ private:
     std::int64_t lastStoredMs_ = 0;  // when the last external write byte was taken
     std::int64_t pausesMissed_ = 0;
     bool everHeard_ = false;
+    bool pacedLine_ = false;
     bool forcedSleep_ = false;
     bool silent_ = false;
     bool writeEnabled_ = false;

@@ -279,11 +279,13 @@ void InstallLiveTrip(TPacketSimFirmware& f, std::int64_t countPhaseMs) {
     f.SetModeCommand([live](TPacketSimFirmware& f, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
         const std::uint8_t before = f.Mode();
         OrvoSimModeCommand(f, command, payload);
-        if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0)
+        if (command == TPacketSimFirmware::kStart && before == 0 && f.Mode() != 0) {
             live->trip.Start(f.NowMs(), SpanSeconds32(Config(f, kStartDelay, 4)),
                              SpanSeconds16(Config(f, kSamplePeriod, 2)));
-        else if (command != TPacketSimFirmware::kStart)
+            f.RecordStart(live->trip.startedMs, live->trip.delaySeconds);
+        } else if (command != TPacketSimFirmware::kStart) {
             live->trip.Forget();
+        }
         live->sinceStart.Tick(RAM(f), f.NowMs());
     });
     f.SetTimeHook([live](TPacketSimFirmware& f, std::int64_t nowMs) {

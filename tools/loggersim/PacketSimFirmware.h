@@ -105,6 +105,14 @@ public:
     void SetStatusFlags(std::uint16_t flags);
     // The simulator's clock at the last byte heard.
     std::int64_t NowMs() const { return nowMs_; }
+    // The last start as the logger took it: the moment on the simulator's clock (-1: none yet) and
+    // the delay it counted from then, in seconds.
+    struct TStart {
+        std::int64_t atMs = -1;
+        std::int64_t delaySeconds = 0;
+    };
+    const TStart& LastStart() const { return lastStart_; }
+    void RecordStart(std::int64_t atMs, std::int64_t delaySeconds) { lastStart_ = {atMs, delaySeconds}; }
     std::vector<std::uint8_t>& Area(int area) { return areas_[std::size_t(area)]; }
     // Status answer bytes after the header (Orvo: 4 per enabled channel; Pavo: none).
     std::vector<std::uint8_t>& ChannelBlocks() { return channelBlocks_; }
@@ -179,6 +187,7 @@ private:
     std::vector<TWrite> writeLog_;
     TPacketSimModeCommand modeCommand_;
     TPacketSimTimeHook timeHook_;
+    TStart lastStart_;
     std::int64_t nowMs_ = 0;
     std::int64_t settledMs_ = 0;  // the end of the settle after the last mode command
     std::int64_t wakeByteMs_ = -1;  // when the 00h that begins a wake-up came; -1: none since

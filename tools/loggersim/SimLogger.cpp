@@ -173,6 +173,23 @@ int TSimLine::Mode(int index) {
     return mode;
 }
 
+std::int64_t TSimLine::FirstSampleMs(int index) {
+    std::int64_t atMs = -1;
+    const auto firstSample = [&atMs](const auto& start) {
+        if (start.atMs >= 0)
+            atMs = start.atMs + start.delaySeconds * 1000;
+    };
+    WithJov(index, [&](TJovSimFirmware& f) { firstSample(f.LastStart()); });
+    WithPacket(index, [&](TPacketSimFirmware& f) { firstSample(f.LastStart()); });
+    return atMs;
+}
+
+void TSimLine::SetPacing(bool on) {
+    pump_.SetPacing(on);
+    for (int i = 0; i < Count(); ++i)
+        WithJov(i, [on](TJovSimFirmware& f) { f.SetPacedLine(on); });
+}
+
 std::int64_t TSimLine::PausesMissed() {
     std::int64_t missed = 0;
     pump_.Locked([&] {

@@ -68,13 +68,18 @@ public:
     const TSimRecorded& Recorded(int index) const { return units_.at(std::size_t(index)).recorded; }
     // 0 Ready, 1 Start delay, 2 Logging, 3 Stopped; -1 for an empty entry.
     int Mode(int index);
+    // When logger `index` took, or takes, the first sample of its last start on the simulator's
+    // clock; -1 if it was never started.
+    std::int64_t FirstSampleMs(int index);
 
     // Runs the action on logger `index` under the line's lock (not at all for another family).
     void WithJov(int index, const std::function<void(TJovSimFirmware&)>& action);
     void WithPacket(int index, const std::function<void(TPacketSimFirmware&)>& action);
 
     void SetFaults(const TSimFaults& faults) { pump_.SetFaults(faults); }
-    void SetPacing(bool on) { pump_.SetPacing(on); }
+    // Paces the line's bytes at the wire's rate; a Jov on it then checks no store time (see
+    // TJovSimFirmware::SetPacedLine).
+    void SetPacing(bool on);
     // Exchange faults (SimPtyPump.h) with logger `swapTo` the one attached after `faults.swapAfter`.
     void ArmExchangeFaults(TSimExchangeFaults faults, int swapTo = -1);
     std::int64_t ExchangeCount() const { return pump_.ExchangeCount(); }

@@ -255,6 +255,15 @@ public:
     double GetConversionValue(int kind) const;
 
 private:
+    // Reads of the header that a sample taken during each may leave at most: a logger logs at
+    // most once every two seconds, and a header read takes a fraction of one.
+    static constexpr int kKernelHeaderReads = 3;
+    bool SampleTakenDuringHeaderRead();
+    // The internal RAM from the kernel's first byte on, as the kernel read holds it.
+    bool ReadTripHeader(std::vector<std::uint8_t>& now);
+    static std::uint32_t HeaderWord(const std::vector<std::uint8_t>& header, const TJovField& field);
+    bool HeaderContinues(const std::vector<std::uint8_t>& now, bool logging, bool looping) const;
+    bool CatchUpLoopedSamples(std::vector<std::uint8_t> now);
     void ReadField(const TJovField& field, const QString& callerText = {});
     void WriteField(const TJovField& field, const QString& callerText = {});
     void SettleAfterCommand();

@@ -10,6 +10,7 @@
 #include "loggermodel/KV6SerialNumbers.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kvw {
 
@@ -295,11 +296,16 @@ void TKV6Jov1Jov3LoggerInterface::WriteChannelParameters()
 void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
 {
     ClearResult();
-    ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
-                            kJovInternalSize - kJovKernelFirstInternal);
-    // The counters hold the moment their answer began, not the end of the read: a late or retried
-    // answer on a busy line must not move the dates counted from them.
-    const TDateTime countersRead = IntRAMAnswerBeganUTC(JovField::TimeSinceActivation.offset).value_or(Now());
+    TDateTime countersRead = 0;
+    for (int read = 1;; ++read) {
+        ReadJov1Jov3IntRAMImage(QStringLiteral("kernel"), kJovKernelFirstInternal,
+                                kJovInternalSize - kJovKernelFirstInternal);
+        // The counters hold the moment their answer began, not the end of the read: a late or
+        // retried answer on a busy line must not move the dates counted from them.
+        countersRead = IntRAMAnswerBeganUTC(JovField::TimeSinceActivation.offset).value_or(Now());
+        if (read == kKernelHeaderReads || !SampleTakenDuringHeaderRead())
+            break;
+    }
     // The same 64-byte exchanges as one read of the block; the first one carries the digest.
     if (ResultCode() == KV6Result::OK) {
         const TSecretTransfer secret(*this);
@@ -318,6 +324,22 @@ void TKV6Jov1Jov3LoggerInterface::ReadKernelInformation()
         JovDebugLine(activation_.SaveFailure());
     PrepareCorrectionTables();
     ClearSamples();
+}
+
+// The header comes in several exchanges: the write pointer, which counts the trip's samples, in the
+// first, the date of the last sample in the last. A logger logging on that takes a sample in between
+// would have its trip counted at one moment and dated at another, a period apart; its pointer, read
+// again after the header, tells.
+bool TKV6Jov1Jov3LoggerInterface::SampleTakenDuringHeaderRead()
+{
+    if (ResultCode() != KV6Result::OK || GetLoggerMode() != KV6LoggerMode::Logging)
+        return false;
+    const TJovField& pointer = JovField::StartDelay;
+    std::array<std::uint8_t, 2> now{};
+    ReadJov1Jov3IntRAMBlock(QStringLiteral("write pointer"), pointer.offset, pointer.size, now);
+    if (ResultCode() != KV6Result::OK)
+        return false;
+    return !std::equal(now.begin(), now.end(), Internal().begin() + pointer.offset);
 }
 
 bool TKV6Jov1Jov3LoggerInterface::LoggerIsConfigured() const
@@ -402,24 +424,53 @@ void TKV6Jov1Jov3LoggerInterface::ReadLoggerSamples(const TLoggerReadProgressPro
         SetResultWithName(QStringLiteral("ReadLoggerSamples"), decoded);
 }
 
-bool TKV6Jov1Jov3LoggerInterface::TripHeaderUnchanged(bool logging)
+bool TKV6Jov1Jov3LoggerInterface::ReadTripHeader(std::vector<std::uint8_t>& now)
 {
-    ClearResult();
-    std::vector<std::uint8_t> now(std::size_t(kJovInternalSize - kJovKernelFirstInternal));
+    now.assign(std::size_t(kJovInternalSize - kJovKernelFirstInternal), 0);
     for (int done = 0; done < int(now.size()) && ResultCode() == KV6Result::OK; done += kMaxIntRAMChunk)
         ReadJov1Jov3IntRAMBlock(QStringLiteral("trip header"), kJovKernelFirstInternal + done,
                                 std::min(kMaxIntRAMChunk, int(now.size()) - done),
                                 std::span(now).subspan(std::size_t(done)));
-    if (ResultCode() != KV6Result::OK)
+    return ResultCode() == KV6Result::OK;
+}
+
+bool TKV6Jov1Jov3LoggerInterface::TripHeaderUnchanged(bool logging)
+{
+    ClearResult();
+    std::vector<std::uint8_t> now;
+    if (!ReadTripHeader(now))
         return false;
-    // What moves on its own: the counters, conversions and the guard; while logging also the
-    // count, the last sample and the mode (the logger may stop when its memory is full).
+    // A memory that loops has its oldest samples overwritten once it is full, which it may become
+    // during the read.
+    const bool looping = logging && GetLoopOverwrite();
+    if (!HeaderContinues(now, logging, looping))
+        return false;
+    if (!logging)
+        return true;
+    if (!looping)
+        return HeaderWord(now, JovField::StartDelay) >= FieldValue(JovField::StartDelay);
+    return CatchUpLoopedSamples(now);
+}
+
+std::uint32_t TKV6Jov1Jov3LoggerInterface::HeaderWord(const std::vector<std::uint8_t>& header, const TJovField& field)
+{
+    const std::size_t at = std::size_t(field.offset - kJovKernelFirstInternal);
+    return std::uint32_t(header[at] | (header[at + 1] << 8));
+}
+
+// What moves on its own: the counters, conversions and the guard; while logging also the count,
+// the last sample and the mode (the logger may stop when its memory is full), and in a memory that
+// loops the start counts, which follow the oldest sample held.
+bool TKV6Jov1Jov3LoggerInterface::HeaderContinues(const std::vector<std::uint8_t>& now, bool logging, bool looping) const
+{
     std::vector<TJovField> moving{JovField::TimeSinceActivation, JovField::TimeTillNextSample,
                                   JovField::ConversionReference, JovField::ConversionCount, JovField::Key,
                                   JovField::StatusFlags};
     if (logging)
         moving.insert(moving.end(), {JovField::LoggerMode, JovField::StartDelay, JovField::LifetimeSamples,
                                      JovField::LastSample});
+    if (looping)
+        moving.insert(moving.end(), {JovField::FirstTemperature, JovField::FirstHumidity});
     const auto kept = std::span<const std::uint8_t>(Internal()).subspan(std::size_t(kJovKernelFirstInternal));
     for (std::size_t i = 0; i < now.size(); ++i) {
         const int address = kJovKernelFirstInternal + int(i);
@@ -429,13 +480,57 @@ bool TKV6Jov1Jov3LoggerInterface::TripHeaderUnchanged(bool logging)
         if (!moves && now[i] != kept[i])
             return false;
     }
-    if (!logging)
-        return true;
-    const auto word = [&](const TJovField& field) {
-        const std::size_t at = std::size_t(field.offset - kJovKernelFirstInternal);
-        return std::uint32_t(now[at] | (now[at + 1] << 8));
-    };
-    return word(JovField::StartDelay) >= FieldValue(JovField::StartDelay);
+    return true;
+}
+
+// A looping memory read while the logger logs on: the samples it wrote during the read went over
+// the oldest ones, from the write pointer of the kernel read on, whether or not their blocks were
+// read before. Those blocks are read again and the trip kept as the header read after the blocks
+// dates it, as long as the logger wrote nothing between that header and the one read after it
+// (the bytes past its pointer were then read before it wrote them).
+bool TKV6Jov1Jov3LoggerInterface::CatchUpLoopedSamples(std::vector<std::uint8_t> now)
+{
+    constexpr int kAttempts = 3;
+    const int ringFirst = kFirstSampleBlock * kSampleBlockSize;
+    const int ringEnd = GetMemorySize();
+    const int ringSize = ringEnd - ringFirst;
+    const auto inRing = [&](int pointer) { return pointer >= ringFirst && pointer < ringEnd; };
+    const int from = int(FieldValue(JovField::StartDelay));
+    if (ringSize <= 0 || !inRing(from))
+        return false;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const int to = int(HeaderWord(now, JovField::StartDelay));
+        if (!inRing(to))
+            return false;
+        const int written = (to - from + ringSize) % ringSize;
+        if (written == 0)
+            return true;
+        for (int block = from / kSampleBlockSize, left = written + from % kSampleBlockSize; left > 0;
+             left -= kSampleBlockSize) {
+            ReadJov1Jov3ExtRAMImage(QStringLiteral("samples"), block * kSampleBlockSize, kSampleBlockSize);
+            if (ResultCode() != KV6Result::OK)
+                return false;
+            block = block + 1 < ringEnd / kSampleBlockSize ? block + 1 : kFirstSampleBlock;
+        }
+        std::vector<std::uint8_t> again;
+        if (!ReadTripHeader(again) || !HeaderContinues(again, true, true))
+            return false;
+        if (HeaderWord(again, JovField::StartDelay) == std::uint32_t(to)) {
+            for (const TJovField& field : {JovField::LoggerMode, JovField::StartDelay, JovField::LifetimeSamples,
+                                           JovField::LastSample, JovField::StatusFlags, JovField::FirstTemperature,
+                                           JovField::FirstHumidity}) {
+                const std::size_t at = std::size_t(field.offset - kJovKernelFirstInternal);
+                std::copy_n(now.begin() + std::ptrdiff_t(at), field.size, Internal().begin() + field.offset);
+            }
+            ClearSamples();
+            const TKV6InterfaceResult decoded = DecodeJovSamples();
+            if (decoded != KV6Result::OK)
+                SetResultWithName(QStringLiteral("ReadLoggerSamples"), decoded);
+            return decoded == KV6Result::OK;
+        }
+        now = std::move(again);
+    }
+    return false;
 }
 
 // ---- start, stop, re-use ------------------------------------------------------------------------

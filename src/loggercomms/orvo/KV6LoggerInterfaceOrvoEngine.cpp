@@ -6,6 +6,7 @@
 #include "loggermodel/KV6ValueEncodings.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace kvw {
@@ -63,15 +64,46 @@ bool TKV6OrvoLoggerEngine::TripHeaderUnchanged(bool logging) {
     bool same = !Failed() && (logging ? GetAllSamplesLogged() >= samples
                                       : GetAllSamplesLogged() == samples && GetLoggerMode() == mode);
     std::copy(kept.begin(), kept.end(), RAM().begin());
-    // The configuration (channels, period, the trip's start) never changes on its own.
+    // The configuration (identity, channels, period, the trip's start) never changes on its own.
     if (same) {
         const std::vector<std::uint8_t> config(Config().begin(), Config().end());
         ReadOrvoMemoryBlock(QStringLiteral("TripHeaderUnchanged"), OrvoArea::Code, ConfigAddressB() + 16u,
                             kOrvoConfigSize, Config());
-        same = !Failed() && std::equal(config.begin(), config.end(), Config().begin());
+        same = !Failed() && OrvoConfigContinues(config, Config(), logging);
         std::copy(config.begin(), config.end(), Config().begin());
     }
     return same;
+}
+
+// What a logging logger changes in its configuration as it logs on: the count of samples written
+// (which only grows), the state flag that its ring has wrapped (set, never cleared) and its battery
+// figure. Anything else, or any change at all once it stopped, is another trip.
+bool OrvoConfigContinues(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now, bool logging) {
+    if (before.size() != now.size())
+        return false;
+    if (!logging)
+        return std::equal(before.begin(), before.end(), now.begin());
+    const auto value = [](std::span<const std::uint8_t> bytes, int at, int width) {
+        std::uint32_t v = 0;
+        for (int i = width - 1; i >= 0; --i)
+            v = (v << 8) | bytes[std::size_t(at + i)];
+        return v;
+    };
+    constexpr int kCountWidth = 3;
+    constexpr int kBatteryWidth = 2;
+    constexpr std::uint8_t kOverwritten = 0x02;
+    const auto moves = [&](int at) {
+        return (at >= OrvoConfig::SamplesWritten && at < OrvoConfig::SamplesWritten + kCountWidth) ||
+               at == OrvoConfig::StateFlags ||
+               (at >= OrvoConfig::BatteryRemaining && at < OrvoConfig::BatteryRemaining + kBatteryWidth);
+    };
+    for (int at = 0; at < int(before.size()); ++at)
+        if (!moves(at) && before[std::size_t(at)] != now[std::size_t(at)])
+            return false;
+    const std::uint8_t flagsBefore = before[std::size_t(OrvoConfig::StateFlags)];
+    const std::uint8_t flagsNow = now[std::size_t(OrvoConfig::StateFlags)];
+    return value(now, OrvoConfig::SamplesWritten, kCountWidth) >= value(before, OrvoConfig::SamplesWritten, kCountWidth) &&
+           (flagsNow | kOverwritten) == (flagsBefore | kOverwritten) && (flagsNow & flagsBefore) == flagsBefore;
 }
 
 // A stopped logger's pointers never move, and a ring that never wrapped ends where its head pointer
@@ -90,12 +122,19 @@ bool TKV6OrvoLoggerEngine::SampleReadMatchesPointers(bool logging) const {
 
 void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     const QString caller = QStringLiteral("ReadOrvoKernelInformation");
-    ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
+    TDateTime countersRead = 0;
+    for (int read = 1;; ++read) {
+        ReadOrvoMemoryBlock(caller, OrvoArea::IntRAM, kOrvoRAMFirst, kOrvoRAMSize, RAM());
+        if (Failed())
+            return;
+        // The counters hold the moment their answer began, not the end of the read: a late or
+        // retried answer on a busy line must not move the dates counted from them.
+        countersRead = AnswerBeganUTC(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(UTCNow());
+        if (read == kKernelRAMReads || !SampleTakenDuringRAMRead(caller))
+            break;
+    }
     if (Failed())
         return;
-    // The counters hold the moment their answer began, not the end of the read: a late or retried
-    // answer on a busy line must not move the dates counted from them.
-    const TDateTime countersRead = AnswerBeganUTC(OrvoArea::IntRAM, kOrvoTimeSinceActivationRAM).value_or(UTCNow());
     StatusHeader()[18] = RAMByte(kOrvoStatusFlagsRAM);
     StatusHeader()[19] = RAMByte(kOrvoStatusFlagsRAM + 1);
     ReadOrvoMemoryBlock(caller + QStringLiteral("/IData"), OrvoArea::IntRAM, 0x80, 2, SafeRangeStates);
@@ -140,6 +179,23 @@ void TKV6OrvoLoggerEngine::ReadKernelSteps() {
     if (Failed())
         return;
     decoded_.Clear();
+}
+
+// The RAM comes in two exchanges: the date of the last sample in the first, the count of samples
+// logged in the second. A logger logging on that takes a sample in between would have its trip
+// counted at one moment and dated at another, a period apart; the date, read again after the RAM,
+// tells.
+bool TKV6OrvoLoggerEngine::SampleTakenDuringRAMRead(const QString& caller) {
+    constexpr int kLastSampleRAM = 0x3D;
+    constexpr int kDateSize = 4;
+    if (GetLoggerMode() != KV6LoggerMode::Logging)
+        return false;
+    std::array<std::uint8_t, kDateSize> now{};
+    ReadOrvoMemoryBlock(caller + QStringLiteral("/LastSample"), OrvoArea::IntRAM, kLastSampleRAM, kDateSize, now);
+    if (Failed())
+        return false;
+    const auto held = RAM().subspan(std::size_t(kLastSampleRAM - kOrvoRAMFirst), kDateSize);
+    return !std::equal(now.begin(), now.end(), held.begin());
 }
 
 TOrvoStorageInfo TKV6OrvoLoggerEngine::ReadStorageInfo() {

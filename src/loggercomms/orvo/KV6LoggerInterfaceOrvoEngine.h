@@ -18,6 +18,7 @@ using TOrvoReadProgressProc = std::function<void(void*, int, int, int, bool&)>;
 // Config-block offsets the operations write or read on their own.
 namespace OrvoConfig {
 inline constexpr int SerialNumber = 0;
+inline constexpr int SamplesWritten = 24;
 inline constexpr int ControlFlags = 28;
 inline constexpr int StartDelay = 30;
 inline constexpr int SamplePeriod = 34;
@@ -27,6 +28,7 @@ inline constexpr int StateFlags = 293;
 inline constexpr int StartTime = 294;
 inline constexpr int TimeZoneOffset = 298;
 inline constexpr int TimeZoneIndex = 299;
+inline constexpr int BatteryRemaining = 303;
 inline constexpr int MemorySizeLess1 = 324;
 inline constexpr int SensorConfiguration = 327;
 inline constexpr int ChannelRecords = 318;  // + 11 k for physical channel k
@@ -88,6 +90,10 @@ struct TOrvoSampleReadPointers {
     int closingEOSR = -1;
     bool done = false;
 };
+
+// Whether a configuration block read again after a sample read belongs to the same trip as the one
+// read before it, the logger logging on or not.
+bool OrvoConfigContinues(std::span<const std::uint8_t> before, std::span<const std::uint8_t> now, bool logging);
 
 class TKV6OrvoLoggerEngine : public TKV6OrvoPacketLayer {
 public:
@@ -216,12 +222,18 @@ private:
     TDateTime StartTime() const;
     bool ChannelLogged(int channel) const;
     void ReadKernelSteps();
+    // Reads of the RAM that a sample taken during each may leave at most: a logger logs at most
+    // once a second, and the RAM's exchanges take a small part of one.
+    static constexpr int kKernelRAMReads = 3;
+    bool SampleTakenDuringRAMRead(const QString& caller);
     void ReadSensorTable(int channel);
     void ReadSWSensorTable(int channel);
     double KindValue(int kind, std::int32_t raw) const;
     bool RingByte(int position, std::uint8_t& value);
     void ReReadRegion(const TOrvoStorageInfo& start, const TOrvoStorageInfo& end, int lastPosition, int channels);
     bool SampleReadMatchesPointers(bool logging) const;
+    // Drops what the decoded trip holds past its first `count` samples.
+    void KeepFirstSamples(int count);
 
     std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
     TOrvoSWSensorTables swSensorTables_;

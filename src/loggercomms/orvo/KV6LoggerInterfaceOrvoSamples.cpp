@@ -211,6 +211,16 @@ void TKV6OrvoLoggerEngine::ReReadRegion(const TOrvoStorageInfo& start, const TOr
         ring_[std::size_t((first + i) % size)] = bytes[std::size_t(i)];
 }
 
+void TKV6OrvoLoggerEngine::KeepFirstSamples(int count) {
+    for (TDynamicArrayOfDouble& samples : decoded_.samples)
+        if (int(samples.size()) > count)
+            samples.resize(std::size_t(count));
+    TMarkerList& markers = decoded_.markers;
+    markers.erase(std::remove_if(markers.begin(), markers.end(),
+                                 [count](const TMarkerEntry& m) { return m.SampleNumber > count; }),
+                  markers.end());
+}
+
 void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument,
                                               int& bytesExamined, const QString& dumpFileName, bool dump) {
     bytesExamined = 0;
@@ -306,6 +316,10 @@ void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progr
     // Only a ring that never wrapped has its end where the head pointer stands.
     const bool linear = !overwritten && !start.Overwriting() && !end.Overwriting();
     sampleRead_ = {start, end, linear ? decoder.ClosingEOSR : -1, true};
+    // A logger logging on wrote samples past those its header counted when the read began; the
+    // trip is kept as the header dates it, its last sample the one the header names.
+    if (linear && GetLoggerMode() == KV6LoggerMode::Logging)
+        KeepFirstSamples(int(RAMValue(kSamplesLoggedRAM, 3)));
 }
 
 }  // namespace kvw

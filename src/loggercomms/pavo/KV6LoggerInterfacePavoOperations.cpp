@@ -5,10 +5,13 @@
 #include "loggermodel/KV6LoggerDeclarations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvw {
 
 namespace {
+
+constexpr int kPavoWritePointerRAM = 0x46;  // where the logger writes its next sample
 
 constexpr std::uint8_t kAreaCode = 0;
 constexpr std::uint8_t kAreaIntRAM = 1;
@@ -79,10 +82,9 @@ void TKV6PavoLoggerEngine::ReadKernelInformation() {
 
 bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
     // The write pointer, not the samples decoded, counts what the logger holds.
-    constexpr int kWritePointer = 0x46;
     const std::vector<std::uint8_t> kept(RAM().begin(), RAM().end());
     const TKV6LoggerMode mode = GetLoggerMode();
-    const auto pointer = RAMValue(kWritePointer, 2);
+    const auto pointer = RAMValue(kPavoWritePointerRAM, 2);
     // The end marker the sample read stopped at lies where the logger writes its next sample (a
     // memory that has not wrapped), and a logger logging on only writes past it. A piece of another
     // logger's memory, taken between two reads of the serial number, ends elsewhere.
@@ -92,8 +94,10 @@ bool TKV6PavoLoggerEngine::TripHeaderUnchanged(bool logging) {
     if (sampleEnd_ >= 0 && inMemory && (logging ? end < pointer : end != pointer))
         return false;
     PavoReadMemory(kAreaIntRAM, kPavoRAMFirst, kPavoRAMSize, RAM());
-    const auto pointerNow = RAMValue(kWritePointer, 2);
-    bool same = !Failed() && (logging ? pointerNow >= pointer : pointerNow == pointer && GetLoggerMode() == mode);
+    const auto pointerNow = RAMValue(kPavoWritePointerRAM, 2);
+    // A logger logging on only moves its pointer on; in a memory that loops, round past its end.
+    const bool movedOn = pointerNow >= pointer || GetLoopOverwrite();
+    bool same = !Failed() && (logging ? movedOn : pointerNow == pointer && GetLoggerMode() == mode);
     std::copy(kept.begin(), kept.end(), RAM().begin());
     // Where the trip's samples lie and its period never change on their own.
     for (const int field : {PavoParam::SampleStart, PavoParam::SampleEnd, PavoParam::SamplePeriod}) {
@@ -212,7 +216,16 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
     std::vector<std::uint8_t> second;
     std::uint8_t value = 0;
     int address = s;
+    // A memory that loops, filled during the read, wrapped over the samples read first: its end
+    // marker now lies behind them, and the memory is read again from its start.
+    bool readAgain = GetLoggerMode() == KV6LoggerMode::Logging && GetLoopOverwrite();
     for (;; ++address) {
+        if (address > e && std::exchange(readAgain, false)) {
+            caches_ = {};
+            lastCache_ = 1;
+            first.clear();
+            address = s;
+        }
         if (address > e) {
             SetPavoResult(KV6Result::BadData, QStringLiteral("Sentinel not found"));
             return;
@@ -248,8 +261,20 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
         const double temperature = h / 100.0 + sensorMinimum;
         Samples.push_back(fahrenheit ? LoggerFahrenheitToCelsius(temperature) : temperature);
     }
-    if (report(2) && !wrapped)
+    if (!report(2))
+        return;
+    if (!wrapped)
         sampleEnd_ = endMarker;
+    // A logger logging on wrote samples past the write pointer its header held when the read
+    // began, the end marker moving on with them (in a ring that wrapped, over its oldest ones).
+    // The trip is kept as that header dates it, its last sample the one the header names: its
+    // sample count and its dates come from the one answer that held the pointer and the date.
+    const int pointer = int(RAMValue(kPavoWritePointerRAM, 2));
+    if (GetLoggerMode() != KV6LoggerMode::Logging || pointer < s || pointer > e)
+        return;
+    const int writtenSince = (endMarker - pointer + span) % span;
+    if (writtenSince > 0 && writtenSince < int(Samples.size()))
+        Samples.resize(Samples.size() - std::size_t(writtenSince));
 }
 
 // ---- pass phrases -------------------------------------------------------------------------------

@@ -112,12 +112,18 @@ TEST_F(OrvoEngineTest, AnExceptionInTheKernelReadIsAnInternalError) {
 
 TEST_F(OrvoEngineTest, ReadsRecordedTripEndToEnd) {
     ConnectLogger();
-    KernelRead();
     std::vector<std::vector<int>> trip;
     for (int i = 0; i < 700; ++i)  // crosses two ring pages
         trip.push_back({7000 + (i % 50) * 3 - (i % 7) * 40});
     std::vector<std::vector<int>> recorded;
-    Firmware([&](sim::TPacketSimFirmware& f) { recorded = f.RecordOrvoTrip(trip, {1, 300}); });
+    Firmware([&](sim::TPacketSimFirmware& f) {
+        recorded = f.RecordOrvoTrip(trip, {1, 300});
+        // The logger counts in its RAM the samples it holds.
+        constexpr std::size_t kSamplesLogged = 0x70;
+        for (std::size_t i = 0; i < 3; ++i)
+            f.Area(1)[kSamplesLogged + i] = std::uint8_t(recorded.size() >> (8 * i));
+    });
+    KernelRead();
     int pages = 0;
     int examined = 0;
     engine->ReadOrvoLoggedData([&](void*, int phase, int, int, bool&) { pages += phase == 1; }, nullptr, examined);
