@@ -184,7 +184,7 @@ TEST_F(CommandLineLoggerIdentityTest, ALoggerLoggingDuringItsReadIsSaved)
             EXPECT_LE(kept, after);
             ASSERT_GT(after, before + 1) << "the logger logged during the run";
             sim::TSimLoggerSetup stopped = setup;
-            stopped.trip = sim::SimWaveTrip(kept, false);
+            stopped.trip = sim::SimWaveTrip(kept, false, setup.serialNumber);
             stopped.trip.stopped = true;
             const std::vector<double> own = sim::MakeSimLogger(stopped).recorded.temperatures;
             ASSERT_EQ(own.size(), samples.size());

@@ -59,6 +59,7 @@ const LoggingCase kLoggingCases[] = {
 };
 
 constexpr int kLoggingReads = 3;
+constexpr std::uint32_t kLoggingSerial = 4100907;  // whose samples the logger holds
 constexpr int kRoomToLogOn = 100;  // samples the memory still takes after the trip's reads
 
 class LoggingReadTest : public SimLineTest {
@@ -67,7 +68,7 @@ protected:
     // simulator records for a trip that long (the last `count` samples of it).
     static sim::TSimRecorded Expected(const sim::TSimLoggerSetup& setup, bool loop, int first, int count) {
         sim::TSimLoggerSetup stopped = setup;
-        stopped.trip = sim::SimWaveTrip(first + count, setup.humiditySensor);
+        stopped.trip = sim::SimWaveTrip(first + count, setup.humiditySensor, setup.serialNumber);
         stopped.trip.stopped = true;
         stopped.trip.loopOverwrite = loop;
         sim::TSimRecorded recorded = sim::MakeSimLogger(stopped).recorded;
@@ -235,6 +236,7 @@ TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadOnTheLinesClockIsReadWhole) 
         sim::TSimLoggerSetup setup;
         setup.model = c.model;
         setup.humiditySensor = c.humidity;
+        setup.serialNumber = kLoggingSerial;
         Attach({setup});
         line->SetPacing(true);
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
@@ -251,6 +253,7 @@ TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadIsReadWhole) {
         sim::TSimLoggerSetup setup;
         setup.model = c.model;
         setup.humiditySensor = c.humidity;
+        setup.serialNumber = kLoggingSerial;
         Attach({setup});
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
         ASSERT_NO_FATAL_FAILURE(ReadWhileLogging(c, c.periodSeconds * 1000));
@@ -277,6 +280,7 @@ TEST_F(LoggingReadTest, AHeaderReadAsASampleFallsCountsAndDatesTheTripAtOneMomen
         sim::TSimLoggerSetup setup;
         setup.model = c.model;
         setup.humiditySensor = c.humidity;
+        setup.serialNumber = kLoggingSerial;
         Attach({setup});
         line->SetPacing(true);
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
