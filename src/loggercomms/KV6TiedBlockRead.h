@@ -34,6 +34,11 @@ struct TBlockTie {
 // another logger's answer.
 inline constexpr int kTiedBlockReads = 6;
 
+// The line time a tied read of a block spans at most, where it can: a logger logging on at its
+// shortest period writes into the block it is writing while that block is read twice, and a block
+// read in less agrees on the next pair. A longer block is read in groups of about this much.
+inline constexpr double kTiedBlockLineMs = 300;
+
 enum class TTiedBlockRead { Tied, Failed, Untied };
 
 // `read` fills its span from the logger (false: the read failed). `block` ends with the bytes two

@@ -160,7 +160,7 @@ public:
     static constexpr int kReuseAttempts = 3;  // as many as an internal write gets
     static constexpr int kSampleBlockSize = 64;
     static constexpr int kFirstSampleBlock = 4;  // blocks 0..3 are the configuration block
-    static constexpr double kTieGroupMs = 300;
+    static constexpr double kTieGroupMs = kTiedBlockLineMs;
     static constexpr int kMaxTieGroupBlocks = 8;
     // The settle waits after start, stop and re-use; tests skip them.
     void SetSettleDelay(std::function<void(std::uint32_t)> delay) { settleDelay_ = std::move(delay); }

@@ -153,6 +153,7 @@ private:
     void ReadParamField(int offset, int count);
     void WriteParamField(int offset, int count);
     bool FetchSampleByte(std::uint32_t address, std::uint8_t& value);
+    int TieGroupBytes() const;
 
     TPavoLinkServices services_;
     std::uint8_t currentCommand_ = PavoCommand::Invalid;

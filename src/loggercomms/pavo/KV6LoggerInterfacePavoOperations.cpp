@@ -133,6 +133,17 @@ void TKV6PavoLoggerEngine::SettleAfterModeCommand() {
 
 // ---- samples ------------------------------------------------------------------------------------
 
+// The answers of a cache tied together between two identity reads: as many as the line carries in
+// about a tied block's time, each read twice whatever the group, so a group only spares identity
+// reads.
+int TKV6PavoLoggerEngine::TieGroupBytes() const {
+    if (Port() == nullptr)
+        return kReadChunk;
+    const int answers = std::clamp(int(kTiedBlockLineMs / Port()->CharacterTimeMs(kReadChunk)), 1,
+                                   kCacheSize / kReadChunk);
+    return answers * kReadChunk;
+}
+
 bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& value) {
     for (const TCache& cache : caches_)
         if (cache.valid && address >= cache.first && address < cache.first + cache.bytes.size()) {
@@ -143,18 +154,26 @@ bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& 
     TCache& cache = caches_[std::size_t(use)];
     cache.bytes.assign(kCacheSize, 0);
     cache.first = address;
-    // Progress after each answer of the logger: the caller asks for its identity between them.
-    const TTiedBlockRead tied = ReadBlockTiedToLogger(
-        cache.bytes,
-        [&](std::span<std::uint8_t> into) {
-            PavoReadMemory(kAreaCode, address, kCacheSize, into, betweenAnswers_);
-            return !Failed();
-        },
-        blockTie_);
-    if (tied != TTiedBlockRead::Tied) {
-        if (!Failed())
-            SetPavoResult(KV6Result::Aborted, QStringLiteral("Abort requested"));
-        return false;
+    // Tied a group of answers at a time, progress between the groups: a caller's progress taking
+    // its time within a group's two reads would let a logger logging on write into it every time.
+    const int group = TieGroupBytes();
+    for (int done = 0; done < kCacheSize; done += group) {
+        if (done > 0 && betweenAnswers_ && !betweenAnswers_())
+            return false;
+        const int count = std::min(group, kCacheSize - done);
+        const std::uint32_t at = address + std::uint32_t(done);
+        const TTiedBlockRead tied = ReadBlockTiedToLogger(
+            std::span(cache.bytes).subspan(std::size_t(done), std::size_t(count)),
+            [&](std::span<std::uint8_t> into) {
+                PavoReadMemory(kAreaCode, at, count, into);
+                return !Failed();
+            },
+            blockTie_);
+        if (tied != TTiedBlockRead::Tied) {
+            if (!Failed())
+                SetPavoResult(KV6Result::Aborted, QStringLiteral("Abort requested"));
+            return false;
+        }
     }
     cache.valid = true;
     lastCache_ = use;
