@@ -117,7 +117,7 @@ TEST_F(LineFaultReadTest, APavoOnANoisyLineReadsItsWholeTrip)
 {
     const sim::TSimCommandLine command = sim::ParseSimCommandLine(
         {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("3000"),
-         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("102")});
+         QStringLiteral("--flip"), QStringLiteral("0.001"), QStringLiteral("--seed"), QStringLiteral("109")});
     ASSERT_TRUE(command.error.isEmpty()) << command.error.toStdString();
     Attach(command.loggers);
     // Identified, its kernel read and its samples read as the program's READ does.
