@@ -236,11 +236,9 @@ void TKV6PavoLoggerEngine::PavoSecureCommand(std::uint8_t command, std::span<con
 }
 
 void TKV6PavoLoggerEngine::PavoReadMemory(std::uint8_t area, std::uint32_t address, int count,
-                                          std::span<std::uint8_t> destination, const std::function<bool()>& between) {
+                                          std::span<std::uint8_t> destination) {
     ClearResult();
     for (int done = 0; done < count && !Failed(); done += kReadChunk) {
-        if (done > 0 && between && !between())
-            break;
         const int chunk = std::min(kReadChunk, count - done);
         const std::uint32_t at = address + std::uint32_t(done);
         const std::array<std::uint8_t, 7> payload{std::uint8_t(chunk), std::uint8_t(chunk >> 8), area,

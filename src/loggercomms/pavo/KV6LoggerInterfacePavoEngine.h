@@ -92,9 +92,7 @@ public:
     // sample count, period) with the kernel read, and where the last sample read found the trip's
     // end with the write pointer; the image is left as the kernel read it.
     bool TripHeaderUnchanged(bool logging);
-    // `between`, when given, is called after each answer but the last; false ends the read.
-    void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination,
-                        const std::function<bool()>& between = {});
+    void PavoReadMemory(std::uint8_t area, std::uint32_t address, int count, std::span<std::uint8_t> destination);
     void PavoWriteMemory(std::uint8_t area, std::uint32_t address, int count, std::span<const std::uint8_t> source);
     void ReadPavoLoggerStatus();
     void CheckPavoStatus(const TPavoResponsePacket& response);
@@ -178,7 +176,7 @@ private:
     int lastCache_ = 1;
     int bytesFetched_ = 0;
     int sampleEnd_ = -1;  // where the last sample read found the end marker of a memory not wrapped
-    std::function<bool()> betweenAnswers_;  // during a sample read: false ends it
+    std::function<bool()> betweenGroups_;  // between a sample read's tied groups: false ends it
     TBlockTie* blockTie_ = nullptr;
 };
 

@@ -158,7 +158,7 @@ bool TKV6PavoLoggerEngine::FetchSampleByte(std::uint32_t address, std::uint8_t& 
     // its time within a group's two reads would let a logger logging on write into it every time.
     const int group = TieGroupBytes();
     for (int done = 0; done < kCacheSize; done += group) {
-        if (done > 0 && betweenAnswers_ && !betweenAnswers_())
+        if (done > 0 && betweenGroups_ && !betweenGroups_())
             return false;
         const int count = std::min(group, kCacheSize - done);
         const std::uint32_t at = address + std::uint32_t(done);
@@ -229,8 +229,8 @@ void TKV6PavoLoggerEngine::ReadLoggerSamples(const TPavoReadProgressProc& progre
     struct TForget {
         std::function<bool()>& hook;
         ~TForget() { hook = {}; }
-    } forget{betweenAnswers_};
-    betweenAnswers_ = [&] { return report(1); };
+    } forget{betweenGroups_};
+    betweenGroups_ = [&] { return report(1); };
     std::vector<std::uint8_t> first;
     std::vector<std::uint8_t> second;
     std::uint8_t value = 0;
