@@ -1,3 +1,4 @@
+#include "ComputerPacket.h"
 #include "loggersim/PacketSimFirmware.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,6 @@ public:
     void Send(const Bytes& bytes, int /*lateMs*/) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
     Bytes sent;
 };
-
-// What the computer side sends: escaped body and CRC, raw 0Dh (written here from the wire rules).
-Bytes Packet(const Bytes& body) {
-    Bytes plain = body;
-    const std::uint16_t crc = PacketSimCRC(body);
-    plain.push_back(std::uint8_t(crc));
-    plain.push_back(std::uint8_t(crc >> 8));
-    Bytes wire;
-    for (std::uint8_t b : plain) {
-        if (b == 0x0D || b == 0x1B || b == 0x55) {
-            wire.push_back(0x1B);
-            wire.push_back(b == 0x1B ? 0x00 : b == 0x0D ? 0x01 : 0x02);
-        } else {
-            wire.push_back(b);
-        }
-    }
-    wire.push_back(0x0D);
-    return wire;
-}
 
 // The answer without its escapes and terminator.
 Bytes Plain(const Bytes& wire) {
@@ -63,12 +45,12 @@ TEST(PacketSimFirmware, AnswersStatusAndMemoryWithValidCRC) {
     EXPECT_EQ(status[1 + 20], 0x03);
     EXPECT_EQ(PacketSimCRC(Bytes(status.begin(), status.end() - 2)), status[status.size() - 2] | (status.back() << 8));
 
-    const Bytes wire = Feed(firmware, Packet({2, 2, 0, 1, 0x40, 0, 0, 0}));
+    const Bytes wire = Feed(firmware, ComputerPacket({2, 2, 0, 1, 0x40, 0, 0, 0}));
     EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x0D), 1);
     const Bytes answer = Plain(wire);
     EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 3), (Bytes{0, 0x0D, 0}));
 
-    Bytes damaged = Packet({6});
+    Bytes damaged = ComputerPacket({6});
     damaged[1] ^= 0xFF;
     EXPECT_EQ(Plain(Feed(firmware, damaged))[0], 2);  // "Bad CRC in command"
 }
@@ -81,7 +63,7 @@ TEST(PacketSimFirmware, WritesNeedTheNextKey) {
         for (int k = 0; k < 4; ++k)
             body.push_back(std::uint8_t(0x77 ^ (key >> (8 * k))));
         body.push_back(0xAB);
-        return Plain(Feed(firmware, Packet(body)))[0];
+        return Plain(Feed(firmware, ComputerPacket(body)))[0];
     };
     EXPECT_EQ(write(next + 1), 5);   // a stale key is refused and not taken
     EXPECT_EQ(write(next), 0);

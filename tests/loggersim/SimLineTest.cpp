@@ -1,3 +1,4 @@
+#include "ComputerPacket.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PavoSimLoggerModel.h"
 #include "loggersim/SimEncodings.h"
@@ -152,29 +153,12 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
     }
 }
 
-// A command packet as the computer sends it: body and CRC escaped, then the end byte.
-Bytes PacketOf(const Bytes& body) {
-    Bytes plain = body;
-    const std::uint16_t crc = PacketSimCRC(body);
-    plain.push_back(std::uint8_t(crc));
-    plain.push_back(std::uint8_t(crc >> 8));
-    Bytes wire;
-    for (std::uint8_t b : plain) {
-        if (b == 0x0D || b == 0x1B || b == 0x55)
-            wire.insert(wire.end(), {0x1B, std::uint8_t(b == 0x0D ? 0x01 : b == 0x1B ? 0x00 : 0x02)});
-        else
-            wire.push_back(b);
-    }
-    wire.push_back(0x0D);
-    return wire;
-}
-
 // An Orvo up to firmware 4.6.1.11 and a Pavo on their own timing are deaf while they settle after a
 // start, stop or re-use, and either family hears the 55h of a wake-up only once it woke on the 00h
 // before it: a program that leaves out either pause gets no answer. A later Orvo needs no settle; on
 // the wall clock neither family checks.
 TEST(SimLine, AnOrvoOrAPavoOnItsOwnTimingNeedsItsSettleAndItsWakeUp) {
-    const Bytes readMode = PacketOf({0x02, 0x01, 0x00, 0x01, 0x34, 0x00, 0x00, 0x00});  // RAM 34h, one byte
+    const Bytes readMode = ComputerPacket({0x02, 0x01, 0x00, 0x01, 0x34, 0x00, 0x00, 0x00});  // RAM 34h, one byte
     const std::array<std::uint8_t, 4> old{4, 6, 1, 11};
     const std::array<std::uint8_t, 4> later{4, 6, 2, 0};
     const struct {
@@ -211,7 +195,7 @@ TEST(SimLine, AnOrvoOrAPavoOnItsOwnTimingNeedsItsSettleAndItsWakeUp) {
             for (std::uint8_t b : bytes)
                 logger.OnByte(b, TPacketSimFirmware::kBaud, nowMs, out);
         };
-        send(c.modeCommand != 0 ? PacketOf({c.modeCommand}) : Bytes{0x00});
+        send(c.modeCommand != 0 ? ComputerPacket({c.modeCommand}) : Bytes{0x00});
         out.sent.clear();
         nowMs += c.pauseMs;
         send(c.modeCommand != 0 ? readMode : Bytes{0x55});
