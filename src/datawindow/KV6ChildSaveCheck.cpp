@@ -17,7 +17,9 @@ constexpr int kSaveEditsHelpContext = 50400;
 // Logger, legacy and web data: Yes saves through the save dialog, No drops the changes.
 int AskAndSaveAs(TKV6MDIChildDataForm& window, TUnsavedCase unsavedCase, const TChildSaveActions& actions)
 {
-    const QString question = UnsavedChangesQuestion(unsavedCase, DataSetFileNamePart(window.DataSet()));
+    QString question = UnsavedChangesQuestion(unsavedCase, DataSetFileNamePart(window.DataSet()));
+    if (unsavedCase == TUnsavedCase::LoggerData)
+        question = NamingLogger(question, window.DataSet());
     // With no dialog installed nothing can be asked: keep the window rather than lose the data.
     const int answer = actions.AskYesNoCancel ? actions.AskYesNoCancel(UnsavedChangesCaseName(unsavedCase), question)
                                               : ChildAnswer::Cancel;

@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtilities.h"
 #include "foundation/FormattingUtilities.h"
+#include "foundation/KVWTranslationRoutines.h"
 #include "foundation/StringUtilities.h"
 #include "foundation/TimezoneUtilities.h"
 #include "foundation/TimingUtilities.h"
@@ -414,6 +415,17 @@ QString UnsavedChangesQuestion(TUnsavedCase unsavedCase, const QString& fileName
                               "yet been saved.  Save the file ?").arg(fileNamePart);
     }
     return {};
+}
+
+QString NamingLogger(const QString& question, const TKV6LoggerDataSet& dataSet)
+{
+    constexpr int kLoggerNameId = 533;
+    if (dataSet.FormattedSerialNumber.trimmed().isEmpty())
+        return question;
+    QString name = SafeFormat(TranslateText(QStringLiteral("Logger %s"), kLoggerNameId), {dataSet.FormattedSerialNumber});
+    if (!dataSet.LoggerDescription.trimmed().isEmpty())
+        name += QStringLiteral(" (%1)").arg(dataSet.LoggerDescription.trimmed());
+    return question + QStringLiteral("\r\r") + name;
 }
 
 QString UnsavedChangesCaseName(TUnsavedCase unsavedCase)

@@ -71,4 +71,8 @@ QString UnsavedChangesQuestion(TUnsavedCase unsavedCase, const QString& fileName
 // The name under which the progress window is hidden and the confirm dialog is known.
 QString UnsavedChangesCaseName(TUnsavedCase unsavedCase);
 
+// A question about a logger's data with a line naming that logger ("Logger T7654321 (Yolt)"), so
+// that with several loggers' windows open the user knows which one is meant.
+QString NamingLogger(const QString& question, const TKV6LoggerDataSet& dataSet);
+
 }  // namespace kvw

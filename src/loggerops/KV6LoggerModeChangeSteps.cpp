@@ -1,5 +1,6 @@
 #include "loggerops/KV6LoggerModeChangeSteps.h"
 
+#include "datawindow/KV6DataWindowInfoTexts.h"
 #include "datawindow/KV6MDIChildForm.h"
 #include "foundation/FormattingUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
@@ -26,11 +27,7 @@ constexpr int kChangedLoggerTab = 0;  // the Summary
 
 QString NamingLogger(const QString& question, const TKV6MDIChildDataForm& window)
 {
-    const TKV6LoggerDataSet& d = window.DataSet();
-    QString name = SafeFormat(TranslateText(QStringLiteral("Logger %s"), 533), {d.FormattedSerialNumber});
-    if (!d.LoggerDescription.trimmed().isEmpty())
-        name += QStringLiteral(" (%1)").arg(d.LoggerDescription.trimmed());
-    return question + QStringLiteral("\r\r") + name;
+    return NamingLogger(question, window.DataSet());
 }
 
 TAnswer Confirmed(const QString& name, bool& askFlag, const QString& question, const TKV6MDIChildDataForm& window,

@@ -87,6 +87,47 @@ TEST(ChildSaveCheck, LoggerAndWebDataAskAndActOnTheAnswer)
     }
 }
 
+// The question about a read not yet saved names the logger it came from, as the window's data set
+// has it; data without a serial number, or from a web file, is asked about as before.
+TEST(ChildSaveCheck, AnUnsavedReadNamesItsLogger)
+{
+    const QString readQuestion = QStringLiteral("Data read from logger has not yet been saved.  Save first ?");
+    struct Case {
+        std::uint8_t source;
+        const char* serial;
+        const char* description;
+        QString question;
+    };
+    const Case cases[] = {
+        {2, "T7654321", "Yolt", readQuestion + QStringLiteral("\r\rLogger T7654321 (Yolt)")},
+        {2, "A123", " ", readQuestion + QStringLiteral("\r\rLogger A123")},
+        {2, "", "Yolt", readQuestion},
+        {5, "T7654321", "Yolt", QStringLiteral("Comments have been edited in this data set read from a web file\rbut "
+                                               "if you want to retain the changes Kelvanorix needs to create\ra local "
+                                               "copy of the data set on your computer.\r\rDo you want to save a "
+                                               "local copy of the file ?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        TKV6MDIChildDataForm window;
+        window.DataSet().DataSource = c.source;
+        window.DataSet().CommentsModified = c.source == 5;
+        window.DataSet().FormattedSerialNumber = QString::fromUtf8(c.serial);
+        window.DataSet().LoggerDescription = QString::fromUtf8(c.description);
+        window.SetDataSaved(false);
+        PromptsSettings prompts;
+        Recorder r;
+        TChildSaveActions actions = Actions(r, ChildAnswer::Cancel, true);
+        QString asked;
+        actions.AskYesNoCancel = [&asked](const QString&, const QString& question) {
+            asked = question;
+            return ChildAnswer::Cancel;
+        };
+        EXPECT_EQ(CheckIfKV6MDIChildNeedsSaving(window, prompts, actions), ChildAnswer::Cancel);
+        EXPECT_EQ(asked, c.question);
+    }
+}
+
 TEST(ChildSaveCheck, NativeFileEditsFollowTheRememberedChoice)
 {
     struct Case {

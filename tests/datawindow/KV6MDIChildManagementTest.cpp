@@ -129,7 +129,7 @@ TEST(DataWindowManagement, CloseAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(window->DataSet().FormattedSerialNumber, QStringLiteral("A123"));
     ASSERT_EQ(scope.Presenter.Requests.size(), 1U);
     EXPECT_EQ(scope.Presenter.Requests[0].Text,
-              QStringLiteral("Data read from logger has not yet been saved.  Save first ?"));
+              QStringLiteral("Data read from logger has not yet been saved.  Save first ?\r\rLogger A123"));
 
     scope.Presenter.Answers.push_back({mrNo, false});
     window->move(30, 40);

@@ -43,6 +43,14 @@ QString GrabPath(const QString& name)
     return kvw::test::ArtefactPath(QStringLiteral("shell/") + name + QStringLiteral(".png"));
 }
 
+// What closing the window of a read not yet saved asks, as its message form shows it, with the line
+// that names its logger.
+QString UnsavedReadQuestion(const QString& serial, const QString& description)
+{
+    return QStringLiteral("Data read from logger has not yet been saved.  Save first ?\n\nLogger %1 (%2)")
+        .arg(serial, description);
+}
+
 class FirstHour : public MainWindowRun {
 protected:
     void SetUp() override
@@ -199,7 +207,7 @@ TEST_F(FirstHour, SavingAnUnsavedReadProposesTheDataFolderAndTheFormattedName)
     Shown.clear();
     Answers = {mbYes};
     ASSERT_TRUE(Form().Actions().Trigger(QStringLiteral("CloseFile")));
-    EXPECT_EQ(Shown, QStringList{QStringLiteral("Data read from logger has not yet been saved.  Save first ?")});
+    EXPECT_EQ(Shown, QStringList{UnsavedReadQuestion(window.DataSet().FormattedSerialNumber, window.DataSet().LoggerDescription)});
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(QDir(requests[0].InitialFolder), QDir(GlobalSettings().Preferences.SaveKVFilesFolder));
     EXPECT_EQ(requests[0].FileName, FormattedKVXFileName(window.DataSet()));
@@ -296,6 +304,8 @@ TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
     // Only a trip read asks to be saved before its window closes.
     ASSERT_EQ(KV6DataWindows().front()->DataSet().DataSource, KV6DataSetSource::Logger)
         << Shown.join('|').toStdString();
+    const TKV6LoggerDataSet& read = KV6DataWindows().front()->DataSet();
+    const QString question = UnsavedReadQuestion(read.FormattedSerialNumber, read.LoggerDescription);
     // The user works in the window, then closes it and drops the unsaved read.
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
@@ -304,7 +314,7 @@ TEST_F(FirstHour, SpaceQueriesTheLoggerAfterTheLastWindowCloses)
     Shown.clear();
     Answers = {mbNo};
     PressKey(Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_EQ(Shown, QStringList{QStringLiteral("Data read from logger has not yet been saved.  Save first ?")});
+    EXPECT_EQ(Shown, QStringList{question});
     ASSERT_TRUE(KV6DataWindows().empty());
     QCoreApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), Form().GoToSampleBox());

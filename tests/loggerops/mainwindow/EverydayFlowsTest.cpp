@@ -95,7 +95,11 @@ TEST_F(EverydayFlowsTest, AFailedOrCancelledOperationLeavesTheUnsavedTripInItsWi
 
         c.act();
         ASSERT_FALSE(Shown.isEmpty());
-        EXPECT_EQ(Shown.front(), c.firstMessage) << ShownText();
+        // The question names the logger whose read it is about.
+        EXPECT_EQ(Shown.front(), QStringLiteral("%1\n\nLogger %2 (%3)")
+                                     .arg(QString::fromUtf8(c.firstMessage), read.FormattedSerialNumber,
+                                          read.LoggerDescription))
+            << ShownText();
         EXPECT_FALSE(LoggerOperationBusy());
         TKV6MDIChildDataForm& window = Window();
         EXPECT_EQ(window.DataSet().DataSource, KV6DataSetSource::Logger);
