@@ -81,5 +81,37 @@ TEST(PacketSimFirmware, RecordsATripInTheRingLayout) {
     EXPECT_EQ(firmware.StorageInfo()[8], 0x01);
 }
 
+// A looping logger writes on round a ring of 32 bytes: thirty samples, each one count above the
+// last, leave the 22 newest behind the end byte FFh at 7, the start record moved on to 8 with the
+// count of the last sample given up (1007) and its own end byte at 16; between them lie stale deltas.
+TEST(PacketSimFirmware, ALoopingTripWritesOnRoundTheRingOverItsOldestSamples) {
+    TPacketSimFirmware firmware(TPacketSimConfig{});
+    std::vector<std::vector<int>> trip;
+    for (int s = 0; s < 30; ++s)
+        trip.push_back({1000 + s});
+    const auto recorded = firmware.RecordOrvoTrip(trip, {}, 32, true);
+    Bytes expected(32, 0x01);
+    expected[7] = 0xFF;
+    for (std::size_t at : {8u, 10u}) {
+        expected[at] = 0xEF;
+        expected[at + 1] = 0x03;
+    }
+    expected[15] = 0x80;
+    expected[16] = 0xFF;
+    EXPECT_EQ(Bytes(firmware.Area(4).begin(), firmware.Area(4).begin() + 32), expected);
+    ASSERT_EQ(recorded.size(), 22u);
+    EXPECT_EQ(recorded.front(), std::vector<int>{1008});
+    EXPECT_EQ(recorded.back(), std::vector<int>{1029});
+    const Bytes storage(firmware.StorageInfo().begin(), firmware.StorageInfo().end());
+    EXPECT_EQ(storage, (Bytes{8, 0, 0, 0, 7, 0, 0, 0, 0x03}));  // tail on the start record, head on the end
+
+    // Without the loop the trip keeps what fits, its end byte the ring's last.
+    const auto kept = firmware.RecordOrvoTrip(trip, {}, 32, false);
+    EXPECT_EQ(kept.size(), 22u);
+    EXPECT_EQ(kept.back(), std::vector<int>{1021});
+    EXPECT_EQ(firmware.Area(4)[31], 0x7F);
+    EXPECT_EQ(firmware.StorageInfo()[8], 0x01);
+}
+
 }  // namespace
 }  // namespace kvw::sim

@@ -12,7 +12,7 @@ QStringList Words(const char* line) { return QString::fromUtf8(line).split(QLati
 
 TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     const TSimCommandLine line = ParseSimCommandLine(
-        Words("--model orvo --serial 2345678 --humidity --trip 20 --period 120 --stopped --marker 5 "
+        Words("--model orvo --serial 2345678 --humidity --trip 20 --period 120 --stopped --marker 5 --memory 1024 "
               "--passphrase Cold --battery 8 --recal expired --then --model none --then --model pavo --trip 5000 "
               "--loop --drop 0.01 --flip 0.02 --stall 0.005 --stall-ms 500 --seed 7 --swap-every 3 --pace "
               "--swap-after 12 --back-after 3 --lose-answer 20 --late-answer 25 --late-ms 900"));
@@ -27,6 +27,7 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     EXPECT_EQ(orvo.trip.periodSeconds, 120);
     EXPECT_TRUE(orvo.trip.stopped);
     EXPECT_EQ(orvo.trip.markersAfter, std::vector<int>{5});
+    EXPECT_EQ(orvo.orvoMemoryBytes, 1024u);
     EXPECT_EQ(orvo.passPhrase, QStringLiteral("Cold"));
     EXPECT_EQ(orvo.batteryPercent, 8);
     EXPECT_EQ(orvo.recalibration, TSimRecal::Expired);
@@ -88,7 +89,7 @@ TEST(SimCommandLine, RefusesWhatItCannotPlay) {
         "--model jov4",         "--trip",           "--trip 0",           "--battery 101",
         "--drop 1.5",           "--serial 0",       "--recal soon",       "--model pavo --humidity",
         "--model pavo --recal expired",             "--colour red",     "--swap-after 0",
-        "--lose-answer x",
+        "--lose-answer x",      "--memory 1000",    "--memory 65536",
     };
     for (const char* words : lines) {
         const TSimCommandLine line = ParseSimCommandLine(Words(words));

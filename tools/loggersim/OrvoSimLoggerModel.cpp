@@ -32,6 +32,9 @@ constexpr std::size_t kLowerExceeded = 0x25, kUpperExceeded = 0x26, kFlags = 0x2
 // External RAM: the trip's lowest, highest and summed counts of physical channels 1..3.
 constexpr std::size_t kMinima = 183, kMaxima = 199, kSums = 215;
 
+constexpr std::uint16_t kLoopOverwrite = 0x0002;  // control flag
+constexpr std::uint8_t kHoldsData = 0x01, kOverwritten = 0x02;  // state flags
+constexpr std::uint8_t kOverwriting = 0x02;  // storage flags
 constexpr std::uint16_t kConfigured = 0x0001, kInGrace = 0x1000, kInRecalPeriod = 0x2000, kRecalExpired = 0x4000;
 
 std::span<std::uint8_t> Code(TPacketSimFirmware& f) { return f.Area(0); }
@@ -198,19 +201,25 @@ TSimRecorded RecordTripMemory(TPacketSimFirmware& f, const TSimTrip& trip) {
         return recorded;
     const std::size_t n = channels.size();
     const std::size_t memory = Config(f, kMemorySize, 3) + 1;
-    std::size_t samples = channels[0].values->size();
+    std::size_t given = channels[0].values->size();
     for (const TChannelTrip& c : channels)
-        samples = std::min(samples, c.values->size());
-    // Start record, end bytes and a marker per sample at most must fit the ring.
-    samples = std::min(samples, (std::min<std::size_t>(memory, TPacketSimFirmware::kAreaSizes[4]) - 6 * n - 4) / (n + 1));
-    std::vector<std::vector<int>> counts(samples, std::vector<int>(n));
-    for (std::size_t s = 0; s < samples; ++s)
+        given = std::min(given, c.values->size());
+    std::vector<std::vector<int>> counts(given, std::vector<int>(n));
+    for (std::size_t s = 0; s < given; ++s)
         for (std::size_t i = 0; i < n; ++i)
             counts[s][i] = OrvoSimValueToCount(channels[i].sensor, (*channels[i].values)[s]);
+    std::vector<int> markers;
     for (int marker : trip.markersAfter)
-        if (marker >= 1 && std::size_t(marker) < samples)
-            recorded.markersAfter.push_back(marker);
-    const std::vector<std::vector<int>> held = f.RecordOrvoTrip(counts, recorded.markersAfter);
+        if (marker >= 1 && std::size_t(marker) < given)
+            markers.push_back(marker);
+    const std::vector<std::vector<int>> held = f.RecordOrvoTrip(counts, markers, memory, trip.loopOverwrite);
+    const bool wrapped = (f.StorageInfo()[8] & kOverwriting) != 0;
+    // Samples taken: all of them when the ring loops over its oldest, else those that fit.
+    const std::size_t samples = wrapped ? given : held.size();
+    const int givenUp = int(samples - held.size());
+    for (int marker : markers)
+        if (marker > givenUp && std::size_t(marker) <= samples)
+            recorded.markersAfter.push_back(marker - givenUp);
     for (std::size_t i = 0; i < n; ++i) {
         std::vector<int> column;
         for (const std::vector<int>& sample : held) {
@@ -228,7 +237,9 @@ TSimRecorded RecordTripMemory(TPacketSimFirmware& f, const TSimTrip& trip) {
     PutConfig(f, kLoggingMode, mask, 1);
     PutConfig(f, kSamplePeriod, NegatedSpan16(std::uint32_t(period)), 2);
     PutConfig(f, kStartDelay, NegatedSpan32(delay), 4);
-    PutConfig(f, kStateFlags, 0x01, 1);
+    PutConfig(f, kStateFlags, wrapped ? kHoldsData | kOverwritten : kHoldsData, 1);
+    const std::uint32_t control = Config(f, kControlFlags, 2);
+    PutConfig(f, kControlFlags, trip.loopOverwrite ? control | kLoopOverwrite : control & ~kLoopOverwrite, 2);
     PutConfig(f, kStartTime, SimSecondsSince2000(SimNowSecondsSince1970() - sinceStart), 4);
     PutConfig(f, kSamplesWritten, std::uint32_t(samples), 3);
     auto ram = RAM(f);
@@ -257,6 +268,7 @@ void LiveTick(TPacketSimFirmware& f, TSimLiveTrip& live, std::int64_t nowMs) {
     if (due <= live.recorded)
         return;
     TSimTrip trip = SimWaveTrip(due, Config(f, kLoggingMode, 1) == 3, Config(f, kSerial, 4));
+    trip.loopOverwrite = (Config(f, kControlFlags, 2) & kLoopOverwrite) != 0;
     trip.periodSeconds = int(live.periodSeconds);
     trip.startDelaySeconds = int(live.delaySeconds);
     trip.sinceLastSampleSeconds = int(live.SinceLastSample(nowMs));

@@ -66,7 +66,8 @@ struct TOrvoSimIdentity {
 // A logger as it leaves the factory, Ready (sensors by its configuration when none are given).
 void OrvoSimProgramIdentity(TPacketSimFirmware& firmware, TOrvoSimIdentity identity);
 // Records a trip from the start of the ring; mode, counters, times and statistics follow it.
-// A trip longer than the memory keeps what fits.
+// A trip longer than the memory keeps what fits, or when it loops (LoopOverwrite) its newest
+// samples, the ring marked overwritten and its counts and dates those of every sample taken.
 TSimRecorded OrvoSimRecordTrip(TPacketSimFirmware& firmware, const TSimTrip& trip);
 // The digest of the phrase at B (a blank phrase leaves none).
 void OrvoSimProtect(TPacketSimFirmware& firmware, const QString& phrase);

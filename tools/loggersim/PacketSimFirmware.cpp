@@ -395,40 +395,74 @@ void TPacketSimFirmware::SubmitPassphrase(const std::vector<std::uint8_t>& paylo
 }
 
 std::vector<std::vector<int>> TPacketSimFirmware::RecordOrvoTrip(const std::vector<std::vector<int>>& samples,
-                                                                 const std::vector<int>& markersAfter) {
+                                                                 const std::vector<int>& markersAfter,
+                                                                 std::size_t memorySize, bool loop) {
+    constexpr std::uint8_t kMarker = 0x80, kEnd = 0x7F, kEndOverwritten = 0xFF;
+    constexpr std::uint8_t kDataRecorded = 0x01, kOverwriting = 0x02;
     std::vector<std::vector<int>> recorded;
     if (samples.empty())
         return recorded;
     auto& ring = areas_[4];
     std::fill(ring.begin(), ring.end(), 0xEE);
+    const std::size_t size = std::min(memorySize, ring.size());
     const std::size_t n = samples[0].size();
-    std::size_t at = 0;
-    for (int copy = 0; copy < 2; ++copy)
-        for (int count : samples[0]) {
-            ring[at++] = std::uint8_t(count);
-            ring[at++] = std::uint8_t(count >> 8);
+    const std::size_t startRecord = 6 * n + 3;  // start counts twice, scratch, start flag, end byte
+
+    // The stream the logger writes: each sample's deltas (the first's are zero) and its marker, at
+    // stream offsets past the start record, and the counts each sample really has.
+    std::vector<std::vector<std::uint8_t>> records(samples.size());
+    std::vector<std::vector<int>> running(samples.size());
+    std::vector<std::size_t> offsets(samples.size() + 1, startRecord);
+    running[0] = samples[0];
+    for (std::size_t s = 0; s < samples.size(); ++s) {
+        if (s > 0) {
+            running[s] = running[s - 1];
+            for (std::size_t slot = 0; slot < n; ++slot) {
+                const std::uint8_t code = EncodeDelta(samples[s][slot] - running[s][slot]);
+                running[s][slot] += DeltaOf(code);
+                records[s].push_back(code);
+            }
+        } else {
+            records[s].assign(n, 0x00);
         }
-    at += 2 * n + 1;
-    ring[at++] = 0x80;
-    ring[at++] = 0x7F;
-    std::vector<int> running = samples[0];
-    recorded.push_back(running);
-    for (std::size_t slot = 0; slot < n; ++slot)
-        ring[at++] = 0x00;
-    for (std::size_t s = 1; s <= samples.size(); ++s) {
-        if (std::find(markersAfter.begin(), markersAfter.end(), int(s)) != markersAfter.end())
-            ring[at++] = 0x80;
-        if (s == samples.size())
-            break;
-        for (std::size_t slot = 0; slot < n; ++slot) {
-            const std::uint8_t code = EncodeDelta(samples[s][slot] - running[slot]);
-            running[slot] += DeltaOf(code);
-            ring[at++] = code;
-        }
-        recorded.push_back(running);
+        if (std::find(markersAfter.begin(), markersAfter.end(), int(s + 1)) != markersAfter.end())
+            records[s].push_back(kMarker);
+        offsets[s + 1] = offsets[s] + records[s].size();
     }
-    ring[at] = 0x7F;
-    storage_ = {0, 0, 0, 0, std::uint8_t(at), std::uint8_t(at >> 8), 0, 0, 0x01};
+    const auto putCounts = [&](std::size_t at, const std::vector<int>& counts) {
+        for (int copy = 0; copy < 2; ++copy)
+            for (int count : counts) {
+                ring[at++ % size] = std::uint8_t(count);
+                ring[at++ % size] = std::uint8_t(count >> 8);
+            }
+    };
+
+    std::size_t taken = samples.size();
+    const bool wraps = loop && offsets[taken] + 1 > size;
+    if (!wraps)
+        while (taken > 1 && offsets[taken] + 1 > size)
+            --taken;  // the end byte must fit too
+    std::size_t oldest = 0;
+    if (wraps) {
+        // The oldest samples are given up, whole, until the end byte and the start record fit
+        // between the newest and the oldest kept.
+        oldest = 1;
+        while (oldest + 1 < taken && offsets[oldest] + size < offsets[taken] + 1 + startRecord)
+            ++oldest;
+    }
+    for (std::size_t s = 0; s < taken; ++s)
+        for (std::size_t i = 0; i < records[s].size(); ++i)
+            ring[(offsets[s] + i) % size] = records[s][i];
+    const std::size_t endAt = offsets[taken] % size;
+    ring[endAt] = wraps ? kEndOverwritten : kEnd;
+    const std::size_t recordAt = (offsets[oldest] + size - startRecord) % size;
+    putCounts(recordAt, wraps ? running[oldest - 1] : running[0]);
+    ring[(recordAt + startRecord - 2) % size] = kMarker;
+    ring[(recordAt + startRecord - 1) % size] = wraps ? kEndOverwritten : kEnd;
+    recorded.assign(running.begin() + std::ptrdiff_t(oldest), running.begin() + std::ptrdiff_t(taken));
+    const std::size_t tail = wraps ? recordAt : 0;
+    storage_ = {std::uint8_t(tail), std::uint8_t(tail >> 8), 0, 0, std::uint8_t(endAt), std::uint8_t(endAt >> 8), 0, 0,
+                std::uint8_t(kDataRecorded | (wraps ? kOverwriting : 0))};
     return recorded;
 }
 

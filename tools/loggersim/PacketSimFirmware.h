@@ -147,10 +147,15 @@ public:
 
     // Writes a trip into the sample ring from its start, as the Orvo firmware records it: start
     // counts (twice), the unread scratch bytes, 80h, 7Fh, a zero delta per channel, one delta per
-    // channel and sample (a marker 80h after the samples listed), 7Fh. Returns the counts each
-    // delta really gives (steps are coarse above 39).
+    // channel and sample (a marker 80h after the samples listed), 7Fh. A trip longer than the
+    // ring's `memorySize` bytes keeps what fits, unless the logger loops: then it writes on round
+    // the ring over its oldest samples and ends with FFh, the start record moved on ahead of the
+    // oldest sample kept with the counts of the last one given up (the storage pointers: head on
+    // the end byte, tail on the start record). Returns the counts each sample kept really has
+    // (steps are coarse above 39), oldest first.
     std::vector<std::vector<int>> RecordOrvoTrip(const std::vector<std::vector<int>>& samples,
-                                                 const std::vector<int>& markersAfter = {});
+                                                 const std::vector<int>& markersAfter = {},
+                                                 std::size_t memorySize = kAreaSizes[4], bool loop = false);
 
 private:
     std::vector<std::uint8_t> StatusData() const;

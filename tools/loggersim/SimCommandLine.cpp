@@ -110,6 +110,13 @@ const std::map<QString, TOption>& Options() {
              d.loop = true;
              return true;
          }}},
+        {QStringLiteral("--memory"), {true, [](TDraft& d, const QString& v) {
+             int bytes = 0;
+             if (!ToInt(v, int(kOrvoMemoryPage), int(kOrvoMemoryMax), bytes) || bytes % int(kOrvoMemoryPage) != 0)
+                 return false;
+             d.setup.orvoMemoryBytes = std::uint32_t(bytes);
+             return true;
+         }}},
         {QStringLiteral("--marker"), {true, [](TDraft& d, const QString& v) {
              int after = 0;
              d.markers.push_back(after);
@@ -201,7 +208,8 @@ QString SimUsage() {
         "  --trip SAMPLES        a recorded trip (default: a new logger, Ready)\n"
         "  --period SECONDS      between samples (default 60)\n"
         "  --stopped             the trip is over (default: still logging)\n"
-        "  --loop                it logged on over its oldest samples (jov, pavo)\n"
+        "  --loop                it logs on over its oldest samples once its memory is full\n"
+        "  --memory BYTES        orvo: its sample memory, whole 256-byte pages (default 32768)\n"
         "  --marker N            a marker after sample N (jov, orvo; repeatable)\n"
         "  --passphrase TEXT     protected by this pass phrase\n"
         "  --battery PERCENT     battery left (default 95)\n"

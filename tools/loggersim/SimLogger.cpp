@@ -68,6 +68,7 @@ TSimLoggerUnit MakeOrvo(const TSimLoggerSetup& setup) {
     identity.batteryPercent = setup.batteryPercent;
     identity.recalibration = setup.recalibration;
     identity.countPhaseMs = setup.countPhaseMs;
+    identity.memorySize = setup.orvoMemoryBytes;
     OrvoSimProgramIdentity(*firmware, identity);
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty())

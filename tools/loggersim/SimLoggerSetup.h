@@ -31,6 +31,9 @@ inline constexpr std::int64_t kJovStoreByteOldFirmwareMs = 20;
 // simulated Orvo runs a later one unless told (TSimLoggerSetup::orvoFirmware).
 inline constexpr std::array<std::uint8_t, 4> kOrvoLastSettlingFirmware{4, 6, 1, 11};
 
+inline constexpr std::uint32_t kOrvoMemoryPage = 256;
+inline constexpr std::uint32_t kOrvoMemoryMax = 32768;
+
 // None is an empty line: no logger attached.
 enum class TSimModel { None, Jov1, Jov3, Jov3a, Orvo, Pavo };
 
@@ -85,6 +88,9 @@ struct TSimLoggerSetup {
     bool checksPauses = false;
     // Orvo: the firmware version its status gives, major first.
     std::array<std::uint8_t, 4> orvoFirmware{4, 6, 2, 0};
+    // Orvo: bytes of its sample ring, whole pages of kOrvoMemoryPage up to kOrvoMemoryMax; a small
+    // one fills soon.
+    std::uint32_t orvoMemoryBytes = kOrvoMemoryMax;
     // Jov: -1, the 2-second count steps from the moment the logger is first heard; else at the
     // moments of the line's clock this many ms past a multiple of 2000, so that a test can place
     // its reads at a chosen moment of the count.

@@ -115,6 +115,8 @@ bool TKV6OrvoLoggerEngine::SampleReadMatchesPointers(bool logging) const {
         return true;
     if (!logging && read.start != read.end)
         return false;
+    if (logging && !read.headerEndFound)
+        return false;
     if (read.closingEOSR < 0)
         return true;
     return logging ? read.closingEOSR >= read.start.head : read.closingEOSR == read.end.head;

@@ -89,6 +89,8 @@ struct TOrvoSampleReadPointers {
     TOrvoStorageInfo end;
     int closingEOSR = -1;
     bool done = false;
+    // A logger logging on: whether the samples read reach the end its header named.
+    bool headerEndFound = true;
 };
 
 // Whether a configuration block read again after a sample read belongs to the same trip as the one
@@ -234,6 +236,9 @@ private:
     bool SampleReadMatchesPointers(bool logging) const;
     // Drops what the decoded trip holds past its first `count` samples.
     void KeepFirstSamples(int count);
+    // How many of the decoded samples the header's trip holds, in a ring that wrapped: those up to
+    // the one the header's fill position follows; -1 when none does.
+    int SamplesUpToHeaderFill(const TOrvoSampleDecoder& decoder, int lastPosition) const;
 
     std::array<TOrvoSensorTable, kOrvoPhysicalChannels + 1> sensorTables_{};
     TOrvoSWSensorTables swSensorTables_;

@@ -1,4 +1,5 @@
 #include "loggercomms/orvo/KV6LoggerInterfaceOrvoEngine.h"
+#include "loggercomms/orvo/KV6LoggerInterfaceOrvoLogEncodingTable.h"
 
 #include "foundation/FormattingUtilities.h"
 #include "foundation/UTCDateAndTimeUtilities.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kLastPageRAM = 0x6A;
 constexpr int kSamplesLoggedRAM = 0x70;
+constexpr int kFillPositionRAM = 0x63;
 constexpr int kMaxIndivisibleRead = 256;  // what one answer can carry
 
 }  // namespace
@@ -194,12 +196,13 @@ void TKV6OrvoLoggerEngine::ReReadRegion(const TOrvoStorageInfo& start, const TOr
                               QStringLiteral("Re-read buffer overrun (%1 vs %2)").arg(length).arg(kReReadLimit));
         return;
     }
-    // One answer carries at most 256 bytes, so a longer region goes in two indivisible pieces.
+    // One answer carries at most 256 bytes, and none reads on past the ring's last byte into its
+    // first: a longer region, or one that wraps, goes in indivisible pieces.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    for (int done = 0; done < length && !Failed(); done += kMaxIndivisibleRead) {
-        const int count = std::min(kMaxIndivisibleRead, length - done);
-        ReadOrvoEEROMBlockIndivisible(QStringLiteral("ReadOrvoLoggedData/ReRead"),
-                                      std::uint32_t((first + done) % size), count,
+    for (int done = 0, count = 0; done < length && !Failed(); done += count) {
+        const int from = (first + done) % size;
+        count = std::min({kMaxIndivisibleRead, length - done, size - from});
+        ReadOrvoEEROMBlockIndivisible(QStringLiteral("ReadOrvoLoggedData/ReRead"), std::uint32_t(from), count,
                                       std::span(bytes).subspan(std::size_t(done), std::size_t(count)));
     }
     if (Failed()) {
@@ -219,6 +222,18 @@ void TKV6OrvoLoggerEngine::KeepFirstSamples(int count) {
     markers.erase(std::remove_if(markers.begin(), markers.end(),
                                  [count](const TMarkerEntry& m) { return m.SampleNumber > count; }),
                   markers.end());
+}
+
+int TKV6OrvoLoggerEngine::SamplesUpToHeaderFill(const TOrvoSampleDecoder& decoder, int lastPosition) const {
+    const int fill = int(RAMValue(kFillPositionRAM, 2));
+    const std::vector<int>& ends = decoder.SampleEnds;
+    for (int i = int(ends.size()) - 1; i >= 0; --i) {
+        const int end = ends[std::size_t(i)];
+        // The end byte stood where the fill position points, after the sample or after its marker.
+        if (end == fill || ((end + 1) % (lastPosition + 1) == fill && ring_[std::size_t(end)] == kOrvoLogMarker))
+            return i + 1;
+    }
+    return -1;
 }
 
 void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progress, void* argument,
@@ -317,9 +332,20 @@ void TKV6OrvoLoggerEngine::ReadOrvoLoggedData(const TOrvoReadProgressProc& progr
     const bool linear = !overwritten && !start.Overwriting() && !end.Overwriting();
     sampleRead_ = {start, end, linear ? decoder.ClosingEOSR : -1, true};
     // A logger logging on wrote samples past those its header counted when the read began; the
-    // trip is kept as the header dates it, its last sample the one the header names.
-    if (linear && GetLoggerMode() == KV6LoggerMode::Logging)
+    // trip is kept as the header dates it, its last sample the one the header names. A ring that
+    // wrapped gave up its oldest samples for them, so the header's count says nothing of where its
+    // last sample lies among those read: the fill position read with it does.
+    if (GetLoggerMode() != KV6LoggerMode::Logging)
+        return;
+    if (linear) {
         KeepFirstSamples(int(RAMValue(kSamplesLoggedRAM, 3)));
+        return;
+    }
+    const int kept = SamplesUpToHeaderFill(decoder, settings.lastPosition);
+    if (kept < 0)
+        sampleRead_.headerEndFound = false;
+    else
+        KeepFirstSamples(kept);
 }
 
 }  // namespace kvw

@@ -293,6 +293,8 @@ void TOrvoSampleDecoder::Decode(TOrvoDecodedSamples& out) {
             running_[std::size_t(slot - 1)] += DecodeOrvoLogByte(record[std::size_t(slot - 1)]);
             StoreValue(slot, out);
         }
+        if (!record.empty())
+            SampleEnds.push_back(position_);
         if (position_ == ClosingEOSR || Aborted)
             return;
         ++samples;

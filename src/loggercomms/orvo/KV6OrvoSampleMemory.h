@@ -75,6 +75,8 @@ public:
     int OpeningEOSR = -1;
     int ClosingEOSR = -1;
     int BytesExamined = 0;
+    // The ring position just past each decoded sample's deltas, oldest first.
+    std::vector<int> SampleEnds;
 
 private:
     bool ReadAt(int position, std::uint8_t& value);

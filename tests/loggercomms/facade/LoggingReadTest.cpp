@@ -39,7 +39,11 @@ struct LoggingCase {
     int samples;        // logged before the first read: enough for the read to span several periods
     double tolerance;   // Jov values pass through the program's own sensor curves
     bool loop = false;  // logs on over its oldest samples: `samples` past its capacity when first read
+    std::uint32_t orvoMemoryBytes = sim::kOrvoMemoryMax;
 };
+
+// An Orvo memory that fills within a test's trip, still taking several pages to read.
+constexpr std::uint32_t kSmallOrvoMemory = 8192;
 
 // The shortest period each family takes, and a minute; a memory that loops over its oldest samples.
 const LoggingCase kLoggingCases[] = {
@@ -56,6 +60,8 @@ const LoggingCase kLoggingCases[] = {
     {sim::TSimModel::Jov3a, KV6LoggerClass::Jov3a, true, 2, 50, 0.01, true},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, 50, 1e-9, true},
     {sim::TSimModel::Pavo, KV6LoggerClass::Pavo, false, 1, -3, 1e-9, true},  // full during the read
+    {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 2, 50, 1e-9, true, kSmallOrvoMemory},
+    {sim::TSimModel::Orvo, KV6LoggerClass::Orvo, true, 2, -3, 1e-9, true, kSmallOrvoMemory},  // full during the read
 };
 
 constexpr int kLoggingReads = 3;
@@ -76,6 +82,16 @@ protected:
             if (int(values->size()) > count)
                 values->erase(values->begin(), values->end() - count);
         return recorded;
+    }
+
+    // The case's logger, holding samples of its own serial number, alone on the line.
+    void AttachLogger(const LoggingCase& c) {
+        sim::TSimLoggerSetup setup;
+        setup.model = c.model;
+        setup.humiditySensor = c.humidity;
+        setup.serialNumber = kLoggingSerial;
+        setup.orvoMemoryBytes = c.orvoMemoryBytes;
+        Attach({setup});
     }
 
     // What to add to a moment of the loggers' clock for the computer's (UTC, ms since 1970).
@@ -233,11 +249,7 @@ TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadOnTheLinesClockIsReadWhole) 
     onVirtualClock = true;
     for (const LoggingCase& c : kLoggingCases) {
         SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + " every " + std::to_string(c.periodSeconds) + " s");
-        sim::TSimLoggerSetup setup;
-        setup.model = c.model;
-        setup.humiditySensor = c.humidity;
-        setup.serialNumber = kLoggingSerial;
-        Attach({setup});
+        AttachLogger(c);
         line->SetPacing(true);
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
         // A read spans a few seconds of the line: a minute's period needs the clock moved on too.
@@ -250,11 +262,7 @@ TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadOnTheLinesClockIsReadWhole) 
 TEST_F(LoggingReadTest, ALoggerLoggingThroughItsReadIsReadWhole) {
     for (const LoggingCase& c : kLoggingCases) {
         SCOPED_TRACE(sim::SimModelName(c.model).toStdString() + " every " + std::to_string(c.periodSeconds) + " s");
-        sim::TSimLoggerSetup setup;
-        setup.model = c.model;
-        setup.humiditySensor = c.humidity;
-        setup.serialNumber = kLoggingSerial;
-        Attach({setup});
+        AttachLogger(c);
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
         ASSERT_NO_FATAL_FAILURE(ReadWhileLogging(c, c.periodSeconds * 1000));
         TearDown();
@@ -277,11 +285,7 @@ TEST_F(LoggingReadTest, AHeaderReadAsASampleFallsCountsAndDatesTheTripAtOneMomen
     };
     for (const LoggingCase& c : cases) {
         SCOPED_TRACE(sim::SimModelName(c.model).toStdString());
-        sim::TSimLoggerSetup setup;
-        setup.model = c.model;
-        setup.humiditySensor = c.humidity;
-        setup.serialNumber = kLoggingSerial;
-        Attach({setup});
+        AttachLogger(c);
         line->SetPacing(true);
         ASSERT_NO_FATAL_FAILURE(StartLogging(c));
         const TDateTime period = c.periodSeconds * kLoggedSecond;

@@ -138,6 +138,58 @@ TEST_F(OrvoEngineTest, ReadsRecordedTripEndToEnd) {
     EXPECT_GT(examined, 700);
 }
 
+// A logging Orvo whose 4 KB ring wrapped took five samples more (the last before them marked)
+// after the header that counts and dates its trip was read: the trip read ends at the sample that
+// header's fill position followed, the oldest samples given up for the five gone too. A fill
+// position no sample read ends at names a trip other than the one read.
+TEST_F(OrvoEngineTest, AWrappedRingReadWhileLoggingEndsWhereTheHeaderLeftIt) {
+    constexpr std::size_t kMemory = 4096;
+    constexpr int kTaken = 4200;  // past the ring's 4086 samples
+    constexpr int kSince = 5;
+    ConnectLogger();
+    std::vector<std::vector<int>> trip;
+    for (int i = 0; i < kTaken; ++i)
+        trip.push_back({7000 + (i % 50) * 3 - (i % 7) * 40});
+    const std::vector<std::vector<int>> before(trip.begin(), trip.end() - kSince);
+    const std::vector<int> markers{kTaken - kSince};
+    constexpr std::size_t kStateFlags = kConfig + 293, kFillPosition = 0x63;
+    const auto record = [&](const std::vector<std::vector<int>>& samples) {
+        std::vector<std::vector<int>> held;
+        Firmware([&](sim::TPacketSimFirmware& f) {
+            held = f.RecordOrvoTrip(samples, markers, kMemory, true);
+            f.Area(0)[kStateFlags] = 0x03;  // holds data, overwritten
+            std::copy_n(f.StorageInfo().begin() + 4, 2, f.Area(1).begin() + kFillPosition);
+        });
+        return held;
+    };
+    const std::vector<std::vector<int>> atHeader = record(before);
+    KernelRead();
+    const std::vector<std::vector<int>> now = record(trip);
+    int examined = 0;
+    engine->ReadOrvoLoggedData({}, nullptr, examined);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    const TDynamicArrayOfDouble& samples = engine->Decoded().samples[1];
+    ASSERT_EQ(samples.size(), now.size() - kSince);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_NEAR(samples[i], (now[i][0] - 5000) / 100.0, 1e-9) << i;
+    EXPECT_EQ(samples.size(), atHeader.size() - kSince);
+    EXPECT_NEAR(samples.back(), (atHeader.back()[0] - 5000) / 100.0, 1e-9);
+    const TMarkerList marker{{int(samples.size()), 1}};
+    EXPECT_EQ(engine->Decoded().markers, marker);
+    EXPECT_TRUE(engine->TripHeaderUnchanged(true));
+
+    // The header's fill position on the start record, where no sample ends.
+    Firmware([&](sim::TPacketSimFirmware& f) {
+        const std::uint32_t tail = f.StorageInfo()[0] | (f.StorageInfo()[1] << 8);
+        f.Area(1)[kFillPosition] = std::uint8_t(tail + 1);
+        f.Area(1)[kFillPosition + 1] = std::uint8_t((tail + 1) >> 8);
+    });
+    KernelRead();
+    engine->ReadOrvoLoggedData({}, nullptr, examined);
+    ASSERT_EQ(engine->Result(), 0) << engine->GetResultText().toStdString();
+    EXPECT_FALSE(engine->TripHeaderUnchanged(true));
+}
+
 TEST_F(OrvoEngineTest, DumpsTheEncodedRing) {
     ConnectLogger();
     KernelRead();
