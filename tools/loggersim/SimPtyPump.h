@@ -54,8 +54,8 @@ struct TSimFaults {
 
 // When a byte of the program reached the logger, as well as the simulator can tell: a thread the
 // system held up, or the kernel handing the bytes over late, leaves only bounds on the wall clock. On
-// a virtual line clock the three agree but on a paced line, where `ms` and `latestMs` come later
-// than `writtenMs` by the bytes queued ahead of it at the wire's rate.
+// a virtual line clock `ms` and `latestMs` agree, and `writtenMs` with them unless the line is
+// paced, where the byte crosses at the wire's rate behind those written before it.
 struct TSimByteTime {
     // A byte timed exactly (a test feeding the firmware, a virtual clock).
     TSimByteTime(std::int64_t atMs) : ms(atMs), latestMs(atMs), writtenMs(atMs) {}  // NOLINT(google-explicit-constructor)
