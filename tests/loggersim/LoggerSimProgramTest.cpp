@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace kvw {
 namespace {
 
@@ -95,6 +97,60 @@ TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A logger that settles after a stop does not hear a wake-up sent at once, and the program tells the
+// bytes missed; once settled it answers again. A test thread held up past the settle meets a logger
+// that answers: it stops the logger again and tries anew.
+TEST(LoggerSimProgramTest, TellsTheBytesALoggerMissedWhileItSettled) {
+    QProcess program;
+    program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
+                  {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("10")});
+    ASSERT_TRUE(program.waitForStarted(kProgramMs));
+    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    ComPort port;
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+    // Bytes until the end byte of an answer, or none within `waitMs`.
+    const auto answer = [&port](std::initializer_list<std::uint8_t> request, int waitMs) {
+        for (std::uint8_t r : request)
+            EXPECT_TRUE(port.WriteByte(r));
+        port.SetReadTimeoutMs(waitMs);
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t b = 0;
+        while (port.ReadByte(b)) {
+            bytes.push_back(b);
+            if (b == 0x0D)
+                break;
+        }
+        return bytes;
+    };
+    constexpr int kTries = 5;
+    constexpr int kQuietMs = 300;
+    const std::initializer_list<std::uint8_t> stop{0x06, 0x36, 0x81, 0x0D};  // command 6, its CRC, the end
+    const std::initializer_list<std::uint8_t> wakeUp{0x00, 0x55};
+    bool missed = false;
+    for (int attempt = 0; attempt < kTries && !missed; ++attempt) {
+        // Result 0, its CRC E1F0h, the end.
+        ASSERT_EQ(answer(stop, kByteMs), (std::vector<std::uint8_t>{0x00, 0xF0, 0xE1, 0x0D})) << "stop taken";
+        missed = answer(wakeUp, kQuietMs).empty();
+    }
+    ASSERT_TRUE(missed) << "the test was held up past the settle on every try";
+    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
+    EXPECT_EQ(QString::fromLocal8Bit(program.readLine()).trimmed(), QStringLiteral("missed 2"));
+
+    constexpr int kSettledMs = 2000;
+    ::usleep(kSettledMs * 1000);
+    const std::vector<std::uint8_t> status = answer(wakeUp, kByteMs);
+    ASSERT_GE(status.size(), 3u);
+    EXPECT_EQ(std::vector<std::uint8_t>(status.begin(), status.begin() + 3), (std::vector<std::uint8_t>{0, 4, 3}))
+        << "the status answered, its firmware 4.3 first";
+    port.Close();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAll().trimmed(), QByteArray()) << "nothing missed after the settle";
 }
 
 }  // namespace

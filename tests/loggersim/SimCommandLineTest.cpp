@@ -54,10 +54,22 @@ TEST(SimCommandLine, ReadsEachLoggerOfTheListAndTheLine) {
     ASSERT_EQ(plain.loggers.size(), 1u);
     EXPECT_EQ(plain.loggers[0].model, TSimModel::Jov3a);
     EXPECT_TRUE(plain.loggers[0].trip.Empty());
-    // A person trying the program meets the logger's own timing, each logger of a list alike.
+    // A person trying the program meets the logger's own timing and settle, each logger of a list
+    // alike.
     EXPECT_EQ(plain.loggers[0].jovCommandResetMs, kJovCommandResetMs);
-    for (const TSimLoggerSetup& logger : line.loggers)
+    EXPECT_EQ(plain.loggers[0].pauses, TSimPauses::Settles);
+    for (const TSimLoggerSetup& logger : line.loggers) {
         EXPECT_EQ(logger.jovCommandResetMs, kJovCommandResetMs);
+        EXPECT_EQ(logger.pauses, TSimPauses::Settles);
+    }
+    EXPECT_EQ(orvo.orvoFirmware, TSimLoggerSetup{}.orvoFirmware);
+
+    // A dotted version is an Orvo's firmware, a number a Jov's version byte.
+    const TSimCommandLine versions =
+        ParseSimCommandLine(Words("--model orvo --version 4.6.1.11 --then --model jov3 --version 213"));
+    ASSERT_TRUE(versions.error.isEmpty()) << versions.error.toStdString();
+    EXPECT_EQ(versions.loggers[0].orvoFirmware, kOrvoLastSettlingFirmware);
+    EXPECT_EQ(versions.loggers[1].jovVersion, 213);
 }
 
 // Two loggers of a list hold values of their own, by their serial numbers: in every 32 samples
@@ -90,6 +102,7 @@ TEST(SimCommandLine, RefusesWhatItCannotPlay) {
         "--drop 1.5",           "--serial 0",       "--recal soon",       "--model pavo --humidity",
         "--model pavo --recal expired",             "--colour red",     "--swap-after 0",
         "--lose-answer x",      "--memory 1000",    "--memory 65536",
+        "--version 4.6.1",      "--version 4.6.1.256",                  "--version 4..1.11",
     };
     for (const char* words : lines) {
         const TSimCommandLine line = ParseSimCommandLine(Words(words));

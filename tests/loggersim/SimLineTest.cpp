@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 #include <unistd.h>
 
@@ -95,58 +96,70 @@ TEST(SimLine, AJovDropsAnUnfinishedCommandAfterTheChosenPause) {
 
 // A Jov on its own timing is deaf while it settles after a start, stop or re-use, and does not
 // hear an external write byte that comes before it stored the last: a program that leaves out
-// either pause gets no answer or a write with bytes missing. On the wall clock it checks neither; on a
-// paced line, whose queue at the wire's rate the program cannot see, only the settle.
+// either pause gets no answer or a write with bytes missing. On the wall clock it checks the settle
+// alone, from the earliest moment the command can have come to the latest the next byte can have;
+// the store runs between the moments the program wrote the bytes, whatever queue of the line's
+// rate they then waited in.
 TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
     const Bytes readStatus{0x02, 0x21, 0xDE, 0x01, 0xFE};  // internal 21h, one byte
+    const Bytes start{0x08, 0x55, 0xAA};
+    const Bytes write{0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD};  // external 100h, two bytes
+    constexpr TSimPauses kAll = TSimPauses::All;
+    constexpr TSimPauses kSettles = TSimPauses::Settles;
     const struct {
         const char* name;
-        bool checks;
+        TSimPauses pauses;
         int version;
         Bytes command;           // the mode command, or an external write whose data follow
         std::int64_t pauseMs;    // after the command, or between the write's bytes
         bool heard;
-        bool paced = false;
+        // The first data byte waits this long behind the line's queue; or the thread takes the bytes
+        // after the pause this late, their earliest moment that much before the latest.
+        std::int64_t queuedMs = 0;
+        std::int64_t lateMs = 0;
     } cases[] = {
-        {"a read after the 2 s settle of a start", true, 214, {0x08, 0x55, 0xAA}, 2000, true},
-        {"a read at once after a start", true, 214, {0x08, 0x55, 0xAA}, 5, false},
-        {"a read at once after a stop", true, 214, {0x09, 0x55, 0xAA}, 5, false},
-        {"a read at once after a conversion, which needs no settle", true, 214, {0x07, 0x55, 0xAA}, 5, true},
-        {"a read at once after a start, on the wall clock", false, 214, {0x08, 0x55, 0xAA}, 5, true},
-        {"a write paced 15 ms", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 15, true},
-        {"a write unpaced", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, false},
-        {"a write paced 15 ms on firmware 213, which needs 25", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 15, false},
-        {"a write paced 25 ms on firmware 213", true, 213, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 25, true},
-        {"a write unpaced, on the wall clock", false, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, true},
-        {"a write behind the queue of a paced line", true, 214, {0x05, 0x00, 0xFF, 0x01, 0xFE, 0x02, 0xFD}, 1, true, true},
-        {"a read at once after a start, on a paced line", true, 214, {0x08, 0x55, 0xAA}, 5, false, true},
+        {"a read after the 2 s settle of a start", kAll, 214, start, 2000, true},
+        {"a read at once after a start", kAll, 214, start, 5, false},
+        {"a read at once after a stop", kAll, 214, {0x09, 0x55, 0xAA}, 5, false},
+        {"a read at once after a conversion, which needs no settle", kAll, 214, {0x07, 0x55, 0xAA}, 5, true},
+        {"a read at once after a start, unchecked", TSimPauses::Unchecked, 214, start, 5, true},
+        {"a read at once after a start, on the wall clock", kSettles, 214, start, 5, false},
+        {"a read 2 s after a start, taken 1.5 s late", kSettles, 214, start, 2000, true, 0, 1500},
+        {"a read 0.9 s after a start, taken 1.5 s late", kSettles, 214, start, 900, false, 0, 1500},
+        {"a write paced 15 ms", kAll, 214, write, 15, true},
+        {"a write unpaced", kAll, 214, write, 1, false},
+        {"a write paced 15 ms on firmware 213, which needs 25", kAll, 213, write, 15, false},
+        {"a write paced 25 ms on firmware 213", kAll, 213, write, 25, true},
+        {"a write unpaced, on the wall clock", kSettles, 214, write, 1, true},
+        {"a write paced 15 ms, its first byte queued 12 ms", kAll, 214, write, 15, true, 12},
+        {"a write unpaced, its first byte queued 12 ms", kAll, 214, write, 1, false, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TSimLoggerSetup setup = LoggerOf(TSimModel::Jov3a);
         setup.jovVersion = c.version;
-        setup.checksPauses = c.checks;
+        setup.pauses = c.pauses;
         const TSimLoggerUnit unit = MakeSimLogger(setup);
         auto& jov = dynamic_cast<TJovSimFirmware&>(*unit.firmware);
-        jov.SetPacedLine(c.paced);
         TRecordedAnswer out;
         std::int64_t nowMs = 1000;
-        const auto send = [&](const Bytes& bytes) {
+        const auto send = [&](const Bytes& bytes, std::int64_t queuedMs = 0, std::int64_t lateMs = 0) {
             for (std::uint8_t b : bytes)
-                jov.OnByte(b, 19200, nowMs, out);
+                jov.OnByte(b, 19200, TSimByteTime(nowMs + queuedMs - lateMs, nowMs + queuedMs, nowMs), out);
         };
         send({0x0F});  // write enable, ignored by firmware that needs none
         send(c.command);
         if (c.command.front() == 0x05) {
+            std::int64_t queuedMs = c.queuedMs;
             for (std::uint8_t b : Bytes{0xA5, 0x5A}) {
                 nowMs += c.pauseMs;
-                send({b});
+                send({b}, std::exchange(queuedMs, 0));
             }
             const bool written = jov.External()[0x100] == 0xA5 && jov.External()[0x101] == 0x5A;
             EXPECT_EQ(written, c.heard);
         } else {
             nowMs += c.pauseMs;
-            send(readStatus);
+            send(readStatus, 0, c.lateMs);
             EXPECT_EQ(out.sent.size(), c.heard ? 1u + 1 + 2 : 0u);
         }
         EXPECT_EQ(jov.PausesMissed() == 0, c.heard);
@@ -156,37 +169,41 @@ TEST(SimLine, AJovOnItsOwnTimingNeedsItsSettleAndItsWritePace) {
 // An Orvo up to firmware 4.6.1.11 and a Pavo on their own timing are deaf while they settle after a
 // start, stop or re-use, and either family hears the 55h of a wake-up only once it woke on the 00h
 // before it: a program that leaves out either pause gets no answer. A later Orvo needs no settle; on
-// the wall clock neither family checks.
+// the wall clock neither family checks the wake-up.
 TEST(SimLine, AnOrvoOrAPavoOnItsOwnTimingNeedsItsSettleAndItsWakeUp) {
     const Bytes readMode = ComputerPacket({0x02, 0x01, 0x00, 0x01, 0x34, 0x00, 0x00, 0x00});  // RAM 34h, one byte
     const std::array<std::uint8_t, 4> old{4, 6, 1, 11};
     const std::array<std::uint8_t, 4> later{4, 6, 2, 0};
+    constexpr TSimPauses kAll = TSimPauses::All;
+    constexpr TSimPauses kSettles = TSimPauses::Settles;
     const struct {
         const char* name;
         TSimModel model;
         std::array<std::uint8_t, 4> orvoFirmware;
-        bool checks;
+        TSimPauses pauses;
         std::uint8_t modeCommand;  // 0: a wake-up alone
         std::int64_t pauseMs;      // from the mode command to a read, or from the 00h to the 55h
         bool heard;
     } cases[] = {
-        {"a read after the 2 s settle of a Pavo's start", TSimModel::Pavo, later, true, 5, 2000, true},
-        {"a read at once after a Pavo's start", TSimModel::Pavo, later, true, 5, 5, false},
-        {"a read a second after a Pavo's stop", TSimModel::Pavo, later, true, 6, 1000, false},
-        {"a read at once after a Pavo's start, on the wall clock", TSimModel::Pavo, later, false, 5, 5, true},
-        {"a read after the 2 s settle of a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, true, 7, 2000, true},
-        {"a read at once after a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, true, 7, 5, false},
-        {"a read at once after a stop on Orvo 4.6.2.0", TSimModel::Orvo, later, true, 6, 5, true},
-        {"an Orvo's 55h 55 ms after the 00h", TSimModel::Orvo, later, true, 0, 55, true},
-        {"an Orvo's 55h 5 ms after the 00h", TSimModel::Orvo, later, true, 0, 5, false},
-        {"a Pavo's 55h 5 ms after the 00h", TSimModel::Pavo, later, true, 0, 5, false},
-        {"an Orvo's 55h 5 ms after the 00h, on the wall clock", TSimModel::Orvo, later, false, 0, 5, true},
+        {"a read after the 2 s settle of a Pavo's start", TSimModel::Pavo, later, kAll, 5, 2000, true},
+        {"a read at once after a Pavo's start", TSimModel::Pavo, later, kAll, 5, 5, false},
+        {"a read a second after a Pavo's stop", TSimModel::Pavo, later, kAll, 6, 1000, false},
+        {"a read at once after a Pavo's start, unchecked", TSimModel::Pavo, later, TSimPauses::Unchecked, 5, 5, true},
+        {"a read at once after a Pavo's start, on the wall clock", TSimModel::Pavo, later, kSettles, 5, 5, false},
+        {"a read after the 2 s settle of a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, kAll, 7, 2000, true},
+        {"a read at once after a re-use on Orvo 4.6.1.11", TSimModel::Orvo, old, kAll, 7, 5, false},
+        {"a read at once after a re-use on Orvo 4.6.1.11, on the wall clock", TSimModel::Orvo, old, kSettles, 7, 5, false},
+        {"a read at once after a stop on Orvo 4.6.2.0", TSimModel::Orvo, later, kAll, 6, 5, true},
+        {"an Orvo's 55h 55 ms after the 00h", TSimModel::Orvo, later, kAll, 0, 55, true},
+        {"an Orvo's 55h 5 ms after the 00h", TSimModel::Orvo, later, kAll, 0, 5, false},
+        {"a Pavo's 55h 5 ms after the 00h", TSimModel::Pavo, later, kAll, 0, 5, false},
+        {"an Orvo's 55h 5 ms after the 00h, on the wall clock", TSimModel::Orvo, later, kSettles, 0, 5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TSimLoggerSetup setup = LoggerOf(c.model);
         setup.orvoFirmware = c.orvoFirmware;
-        setup.checksPauses = c.checks;
+        setup.pauses = c.pauses;
         const TSimLoggerUnit unit = MakeSimLogger(setup);
         auto& logger = dynamic_cast<TPacketSimFirmware&>(*unit.firmware);
         TRecordedAnswer out;
@@ -237,6 +254,33 @@ TEST(SimLine, AJovTakesACommandItsThreadWasHeldUpIn) {
     while (answer.size() < 32 + 1 + 2 && port.ReadByte(b))
         answer.push_back(b);
     EXPECT_EQ(answer.size(), 32u + 1 + 2) << line.Pump().WireTraceText();
+}
+
+// On the wall clock a pause the program made after a logger's answer is never cut short by the
+// simulator's lateness: the thread held up from the moment it answered a Pavo's stop until after
+// the program, having waited out the settle, sent a wake-up takes that wake-up at the latest moment
+// it can have come, past the settle, and answers it.
+TEST(SimLine, AThreadHeldUpDoesNotShortenTheSettleTheProgramWaited) {
+    TSimLoggerSetup setup = LoggerOf(TSimModel::Pavo, 10);
+    setup.pauses = TSimPauses::Settles;
+    ComPort port;  // outlives the line's thread
+    TSimLine line({setup});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    port.SetReadTimeoutMs(10'000);
+    constexpr std::int64_t kSettleWaitedMs = 2000;  // the program's, longer than the logger's settle
+    constexpr std::int64_t kThreadHeldMs = kSettleWaitedMs + 500;
+    const Bytes stop = PacketOf({0x06});
+    line.Pump().HoldUpAfterInput(std::int64_t(stop.size()), [] {}, kThreadHeldMs);
+    ASSERT_EQ(Exchange(port, stop, true).size(), 4u) << line.Pump().WireTraceText();  // result, CRC, end
+    ::usleep(useconds_t(kSettleWaitedMs * 1000));
+    const Bytes status = Exchange(port, {0x00, 0x55}, true);
+    ASSERT_GT(status.size(), 3u) << line.Pump().WireTraceText();
+    EXPECT_EQ(Bytes(status.begin(), status.begin() + 3), (Bytes{0, 4, 3}));
+    EXPECT_EQ(line.PausesMissed(), 0);
+    port.Close();
+    line.Stop();
 }
 
 // Where the system lets it (root, as on the test machines), the simulated logger's thread runs ahead

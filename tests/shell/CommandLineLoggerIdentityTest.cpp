@@ -78,15 +78,22 @@ TEST_F(CommandLineLoggerIdentityTest, ReuseAfterASwapLeavesTheOtherLoggerAsItIs)
     }
 }
 
-// The same script with the same logger throughout re-uses it and succeeds.
+// The same script with the same logger throughout re-uses it and succeeds, of every family: each
+// logger hears what follows the re-use once it settled (the fixture's loggers check that).
 TEST_F(CommandLineLoggerIdentityTest, ReadSaveAndReuseOfOneLoggerSucceeds)
 {
-    StartLine({StoppedLogger(sim::TSimModel::Jov3a, 4100711, 40)});
-    const QString saved = Path(QStringLiteral("one.kvx"));
-    Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
-    EXPECT_EQ(Status(), 0) << Errors().toStdString();
-    EXPECT_EQ(Mode(0), kReady);
-    EXPECT_EQ(LoadSaved(saved).SamplesLogged, 40);
+    for (const sim::TSimModel model : {sim::TSimModel::Jov3a, sim::TSimModel::Orvo, sim::TSimModel::Pavo}) {
+        const std::string name = sim::SimModelName(model).toStdString();
+        SCOPED_TRACE(name);
+        StartLine({StoppedLogger(model, 4100711, 40)});
+        const QString saved = Path(QStringLiteral("one-%1.kvx").arg(QString::fromStdString(name)));
+        Start({QStringLiteral("/READ"), QStringLiteral("/SAVE"), saved, QStringLiteral("/REUSE"), QStringLiteral("/EXIT")});
+        EXPECT_EQ(Status(), 0) << Errors().toStdString();
+        EXPECT_EQ(Mode(0), kReady);
+        EXPECT_EQ(LoadSaved(saved).SamplesLogged, 40);
+        FErrors.clear();
+        FOutput.clear();
+    }
 }
 
 

@@ -59,15 +59,29 @@ public:
         GlobalComPortMap().Load({});
         ProgramRunFixture::TearDown();
         if (Line) {
+            ExpectNoPauseMissed();
             test::ShowWireTraceOfFailedTest(Line->Pump());
             Line->Stop();
         }
     }
 
-    void StartLine(const std::vector<sim::TSimLoggerSetup>& loggers)
+    // The loggers need the settle after a start, stop or re-use the program gives them on the wall
+    // clock, the first Orvo of the line on the last firmware that settles.
+    void StartLine(std::vector<sim::TSimLoggerSetup> loggers)
     {
+        if (Line)
+            ExpectNoPauseMissed();
+        for (sim::TSimLoggerSetup& setup : loggers)
+            setup.pauses = sim::TSimPauses::Settles;
+        if (!loggers.empty())
+            loggers.front().orvoFirmware = sim::kOrvoLastSettlingFirmware;
         Line = std::make_unique<sim::TSimLine>(loggers);
         ASSERT_TRUE(Line->Start());
+    }
+    // The line's loggers heard every byte the program sent them: none came while one settled.
+    void ExpectNoPauseMissed() const
+    {
+        EXPECT_EQ(Line->PausesMissed(), 0) << "the program left out a pause a logger needs";
     }
 
     // Runs the program on the line's port, without questions, with `arguments` after the settings.

@@ -1107,6 +1107,9 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
             setup.model = model;
             setup.humiditySensor = true;
             setup.jovCommandResetMs = sim::kJovCommandResetMs;  // the faults cut commands short
+            // A start whose answer came damaged may have been taken: the logger settles all the same.
+            setup.pauses = sim::TSimPauses::Settles;
+            setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
             sim::TSimLine line({setup});
             ASSERT_TRUE(line.Start());
             line.SetFaults({.flip = 0.01, .seed = seed});
@@ -1135,6 +1138,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
                             said.contains(QStringLiteral(" was started, but its information could not be read back")))
                     << said.toStdString();
             }
+            EXPECT_EQ(line.PausesMissed(), 0) << "the program left out a pause the logger needs";
             line.Stop();
         }
     }
@@ -1145,6 +1149,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     setup.model = sim::TSimModel::Jov3a;
     setup.serialNumber = 4100901;
     setup.jovCommandResetMs = sim::kJovCommandResetMs;
+    setup.pauses = sim::TSimPauses::Settles;
     sim::TSimLine line({setup});
     ASSERT_TRUE(line.Start());
     const QString settings = Path(QStringLiteral("lost.ini"));
@@ -1168,6 +1173,7 @@ TEST_F(ProgramProcessTest, StartOnAFaultyLineIsNotToldAsFailedWhenTheLoggerStart
     EXPECT_TRUE(run->EventLog().contains(QStringLiteral("Logger ?4100901 may have been started"))) << run->EventLog().toStdString();
     line.SetFaults({});
     EXPECT_EQ(line.Mode(0), 1);
+    EXPECT_EQ(line.PausesMissed(), 0) << "the program left out a pause the logger needs";
     line.Stop();
 }
 
@@ -1432,6 +1438,9 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         setup.model = sim::TSimModel::Orvo;
         setup.trip = sim::SimWaveTrip(20, false, setup.serialNumber);
         setup.trip.stopped = true;
+        // A re-use whose answer was lost may have been taken: the logger settles all the same.
+        setup.pauses = sim::TSimPauses::Settles;
+        setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
         sim::TSimLine line({setup});
         ASSERT_TRUE(line.Start());
         line.WithPacket(0, [&c](sim::TPacketSimFirmware& f) {
@@ -1453,6 +1462,7 @@ TEST_F(ProgramProcessTest, AReuseWhoseAnswersAreLostAfterwardsIsReadBack)
         EXPECT_EQ(run->ExitCode(), c.ExitCode) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Error reusing logger"))) << said.toStdString();
         EXPECT_EQ(said.contains(QStringLiteral(" may have been re-used")), c.ExitCode != 0) << said.toStdString();
+        EXPECT_EQ(line.PausesMissed(), 0) << "the program left out a pause the logger needs";
         line.Stop();
     }
 }

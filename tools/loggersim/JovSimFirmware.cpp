@@ -63,7 +63,8 @@ TJovAnswerFault TJovSimFirmware::NextFault() {
     return fault;
 }
 
-void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) {
+void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) {
+    const std::int64_t nowMs = time.ms;
     if (timeHook_)
         timeHook_(*this, nowMs);
     if (baud != FamilyBaud()) {
@@ -79,12 +80,13 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
         command_.clear();
         return;
     }
-    if (config_.checksPauses && Busy(nowMs)) {
+    if (config_.pauses != TSimPauses::Unchecked && Busy(time)) {
         // Counted where the computer meant what the logger was busy with: another command's bytes
         // run into a write left short (a header whose complements do not match) are its noise.
-        if (nowMs < settledMs_ || ComplementsOK(1, 3))
+        const bool settling = time.latestMs < settledMs_;
+        if (settling || ComplementsOK(1, 3))
             ++pausesMissed_;
-        if (nowMs < settledMs_)  // what it heard of a command before is lost with it
+        if (settling)  // what it heard of a command before is lost with it
             command_.clear();
         return;
     }
@@ -100,7 +102,7 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
     }
     command_.push_back(value);
     if (command_[0] == kWriteExt && command_.size() >= kWriteExtHeader)
-        lastStoredMs_ = nowMs;
+        lastStoredMs_ = time.writtenMs;
     if (IsProtected(command_[0]) && command_.size() == 3)
         HandshakeAnswer(out);
     if (command_.size() >= BytesNeeded()) {
@@ -109,12 +111,12 @@ void TJovSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_
     }
 }
 
-bool TJovSimFirmware::Busy(std::int64_t nowMs) const {
-    if (nowMs < settledMs_)
+bool TJovSimFirmware::Busy(const TSimByteTime& time) const {
+    if (time.latestMs < settledMs_)
         return true;
-    const bool storing =
-        !pacedLine_ && !command_.empty() && command_[0] == kWriteExt && command_.size() >= kWriteExtHeader;
-    return storing && nowMs - lastStoredMs_ < StoreByteMs();
+    const bool storing = config_.pauses == TSimPauses::All && !command_.empty() && command_[0] == kWriteExt &&
+                         command_.size() >= kWriteExtHeader;
+    return storing && time.writtenMs - lastStoredMs_ < StoreByteMs();
 }
 
 std::int64_t TJovSimFirmware::StoreByteMs() const {

@@ -31,9 +31,9 @@ struct TJovSimConfig {
     // Pause after which an unfinished command is dropped (see SimLoggerSetup.h): a test whose
     // faults cut commands short sets the logger's own TJovSimFirmware::kPartialCommandResetMs.
     std::int64_t partialCommandResetMs = kPatientCommandResetMs;
-    // Deaf for kJovSettleMs after a start, stop or re-use, and to an external write byte that
-    // comes within the store time of the one before (see SimLoggerSetup.h).
-    bool checksPauses = false;
+    // Deaf for kJovSettleMs after a start, stop or re-use and, checking all, to an external write
+    // byte that comes within the store time of the one before (see SimLoggerSetup.h).
+    TSimPauses pauses = TSimPauses::Unchecked;
 };
 
 // A fault applied to one answer of the logger, taken in order from a queue.
@@ -57,7 +57,7 @@ public:
 
     explicit TJovSimFirmware(const TJovSimConfig& config);
 
-    void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+    void OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) override;
     // Each command carried out, and the challenge of a protected one.
     std::int64_t Exchanges() const override { return exchanges_; }
 
@@ -83,13 +83,11 @@ public:
     // alone (external 0, four bytes), as the program asks between the blocks of a sample read.
     int MemoryReads() const { return memoryReads_; }
     int SerialNumberReads() const { return serialNumberReads_; }
-    // Bytes the logger did not hear because the computer left out a pause it needs.
+    // Bytes the logger did not hear because the computer left out a pause it needs. The store time
+    // runs between the moments the program wrote the bytes: on a paced line a byte written after its
+    // pause may still wait behind the header at the wire's rate, as it would in a serial port's
+    // queue, which is the line's and not a pause the program left out.
     std::int64_t PausesMissed() const override { return pausesMissed_; }
-    // On a paced line the pump queues the program's bytes at the wire's rate, out of the program's
-    // sight (its output queue on the pseudo-terminal reads empty): a write byte sent after its pause
-    // may land behind that queue within the store time. The store is then not checked; the settle,
-    // far longer than any such queue, still is.
-    void SetPacedLine(bool paced) { pacedLine_ = paced; }
 
     // What the logger accepted, for tests to check against.
     int HandshakesFailed() const { return handshakesFailed_; }
@@ -117,7 +115,7 @@ public:
 private:
     std::size_t BytesNeeded() const;
     // A byte that comes while the logger settles or stores the last write byte.
-    bool Busy(std::int64_t nowMs) const;
+    bool Busy(const TSimByteTime& time) const;
     std::int64_t StoreByteMs() const;
     void Settle();
     void Execute(TSimOutput& out);
@@ -137,10 +135,9 @@ private:
     std::vector<std::uint8_t> command_;  // command byte and what followed so far
     std::int64_t lastByteMs_ = 0;
     std::int64_t settledMs_ = 0;     // the end of the settle after the last mode command
-    std::int64_t lastStoredMs_ = 0;  // when the last external write byte was taken
+    std::int64_t lastStoredMs_ = 0;  // when the last external write byte taken was written
     std::int64_t pausesMissed_ = 0;
     bool everHeard_ = false;
-    bool pacedLine_ = false;
     bool forcedSleep_ = false;
     bool silent_ = false;
     bool writeEnabled_ = false;

@@ -129,7 +129,8 @@ std::vector<std::uint8_t> TPacketSimFirmware::StatusData() const {
     return status;
 }
 
-void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) {
+void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) {
+    const std::int64_t nowMs = time.ms;
     nowMs_ = nowMs;
     if (timeHook_)
         timeHook_(*this, nowMs);
@@ -138,7 +139,7 @@ void TPacketSimFirmware::OnByte(std::uint8_t value, std::uint32_t baud, std::int
         marked_ = false;
         return;
     }
-    if (config_.checksPauses && Deaf(value, nowMs)) {
+    if (config_.pauses != TSimPauses::Unchecked && Deaf(value, time)) {
         ++pausesMissed_;
         incoming_.clear();  // what it heard of a packet before is lost with it
         marked_ = false;
@@ -290,10 +291,11 @@ bool TPacketSimFirmware::Settles() const {
     return config_.family == TPacketSimFamily::Pavo || config_.firmware <= kOrvoLastSettlingFirmware;
 }
 
-bool TPacketSimFirmware::Deaf(std::uint8_t value, std::int64_t nowMs) const {
-    if (nowMs < settledMs_)
+bool TPacketSimFirmware::Deaf(std::uint8_t value, const TSimByteTime& time) const {
+    if (time.latestMs < settledMs_)
         return true;
-    return value == kWake && wakeByteMs_ >= 0 && nowMs - wakeByteMs_ < kWakeMs;
+    return config_.pauses == TSimPauses::All && value == kWake && wakeByteMs_ >= 0 &&
+           time.latestMs - wakeByteMs_ < kWakeMs;
 }
 
 void TPacketSimFirmware::SetMode(std::uint8_t mode) {

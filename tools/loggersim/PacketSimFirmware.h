@@ -10,6 +10,7 @@
 //   r XOR the next xorshift32 key state
 
 #include "SimAnswerDamage.h"
+#include "SimLoggerSetup.h"
 #include "SimPtyPump.h"
 
 #include <array>
@@ -57,9 +58,9 @@ struct TPacketSimConfig {
     // Where in the code area the family keeps the serial number (set by its model).
     std::size_t serialNumberAddress = 0;
     // Deaf while it settles after a start, stop or re-use (a Pavo, an Orvo up to
-    // kOrvoLastSettlingFirmware) and while it wakes on the 00h of a wake-up; a byte that comes then
-    // is not heard, and is counted.
-    bool checksPauses = false;
+    // kOrvoLastSettlingFirmware) and, checking all, while it wakes on the 00h of a wake-up; a byte
+    // that comes then is not heard, and is counted.
+    TSimPauses pauses = TSimPauses::Unchecked;
 };
 
 std::uint16_t PacketSimCRC(const std::vector<std::uint8_t>& bytes);
@@ -89,7 +90,7 @@ public:
 
     explicit TPacketSimFirmware(const TPacketSimConfig& config);
 
-    void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) override;
+    void OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) override;
     // Each packet and each status request taken.
     std::int64_t Exchanges() const override { return exchanges_; }
     // Bytes the logger did not hear because the computer left out a pause it needs.
@@ -170,7 +171,7 @@ private:
     std::size_t StatusLength() const;
     bool Settles() const;
     // A byte that comes while the logger settles, or a 55h before it woke on the 00h ahead of it.
-    bool Deaf(std::uint8_t value, std::int64_t nowMs) const;
+    bool Deaf(std::uint8_t value, const TSimByteTime& time) const;
 
     TPacketSimConfig config_;
     std::array<std::vector<std::uint8_t>, 5> areas_;

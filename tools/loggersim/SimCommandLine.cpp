@@ -1,5 +1,6 @@
 #include "SimCommandLine.h"
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -44,10 +45,26 @@ bool ToRecal(const QString& text, TSimRecal& recal) {
     return true;
 }
 
-// A person trying the program meets the logger's own timing, not the patience tests allow.
+// An Orvo's firmware version, major first: four numbers of 0..255 joined by dots.
+bool ToOrvoFirmware(const QString& text, std::array<std::uint8_t, 4>& firmware) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != int(firmware.size()))
+        return false;
+    for (std::size_t i = 0; i < firmware.size(); ++i) {
+        int part = 0;
+        if (!ToInt(parts[qsizetype(i)], 0, 255, part))
+            return false;
+        firmware[i] = std::uint8_t(part);
+    }
+    return true;
+}
+
+// A person trying the program meets the logger's own timing, not the patience tests allow, and the
+// settle it needs after a start, stop or re-use: the pause the wall clock can check.
 TSimLoggerSetup StandaloneSetup() {
     TSimLoggerSetup setup;
     setup.jovCommandResetMs = kJovCommandResetMs;
+    setup.pauses = TSimPauses::Settles;
     return setup;
 }
 
@@ -131,7 +148,10 @@ const std::map<QString, TOption>& Options() {
              d.recalGiven = true;
              return ToRecal(v, d.setup.recalibration);
          }}},
-        {QStringLiteral("--version"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.setup.jovVersion); }}},
+        {QStringLiteral("--version"), {true, [](TDraft& d, const QString& v) {
+             return v.contains(QLatin1Char('.')) ? ToOrvoFirmware(v, d.setup.orvoFirmware)
+                                                 : ToInt(v, 0, 255, d.setup.jovVersion);
+         }}},
         {QStringLiteral("--build"), {true, [](TDraft& d, const QString& v) { return ToInt(v, 0, 255, d.setup.jovBuild); }}},
         {QStringLiteral("--no-build"), {false, [](TDraft& d, const QString&) {
              d.setup.jovAnswersBuild = false;
@@ -200,7 +220,10 @@ QString SimUsage() {
         "Opens a pseudo-terminal, prints its device path and answers there as the logger until\n"
         "interrupted. With several loggers the first is attached at the start; SIGUSR1 (or\n"
         "--swap-every) attaches the next, and a line \"present N MODEL\" tells which. A logger\n"
-        "started from the program runs out its start delay and logs a sample each period.\n"
+        "started from the program runs out its start delay and logs a sample each period. A logger\n"
+        "is deaf while it settles after a start, stop or re-use (a jov, a pavo, an orvo up to\n"
+        "firmware 4.6.1.11); a line \"missed N\" tells the bytes the loggers have not heard so far\n"
+        "because the program left out that pause.\n"
         "LOGGER:\n"
         "  --model jov1|jov3|jov3a|orvo|pavo|none   the family (default jov3a); none: nothing attached\n"
         "  --serial N            serial number\n"
@@ -215,6 +238,7 @@ QString SimUsage() {
         "  --battery PERCENT     battery left (default 95)\n"
         "  --recal grace|ok|warning|expired|disabled   recalibration state (default ok; jov3a, orvo)\n"
         "  --version N, --build N, --no-build         jov firmware version and build bytes\n"
+        "  --version A.B.C.D     orvo firmware version (default 4.6.2.0)\n"
         "LINE:\n"
         "  --drop RATE, --flip RATE, --stall RATE     chance per byte the logger sends (0..1) that it is\n"
         "                        lost, has a bit flipped or is held back (--stall-ms, default 400)\n"

@@ -20,7 +20,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
     config.build = std::uint8_t(setup.jovBuild);
     config.answersBuild = setup.jovAnswersBuild;
     config.partialCommandResetMs = setup.jovCommandResetMs;
-    config.checksPauses = setup.checksPauses;
+    config.pauses = setup.pauses;
     auto firmware = std::make_shared<TJovSimFirmware>(config);
     TJovSimIdentity identity;
     identity.version = config.version;
@@ -59,7 +59,7 @@ TSimLoggerUnit MakeJov(const TSimLoggerSetup& setup) {
 TSimLoggerUnit MakeOrvo(const TSimLoggerSetup& setup) {
     TPacketSimConfig config;
     config.firmware = setup.orvoFirmware;
-    config.checksPauses = setup.checksPauses;
+    config.pauses = setup.pauses;
     auto firmware = std::make_shared<TPacketSimFirmware>(config);
     TOrvoSimIdentity identity;
     if (setup.serialNumber != 0)
@@ -84,7 +84,7 @@ TSimLoggerUnit MakePavo(const TSimLoggerSetup& setup) {
         identity.serialNumber = setup.serialNumber;
     identity.countPhaseMs = setup.countPhaseMs;
     PavoSimProgramIdentity(*firmware, identity);
-    firmware->Config().checksPauses = setup.checksPauses;
+    firmware->Config().pauses = setup.pauses;
     TSimLoggerUnit unit{setup, firmware, {}};
     if (!setup.trip.Empty())
         unit.recorded = PavoSimRecordTrip(*firmware, setup.trip);
@@ -120,7 +120,7 @@ namespace {
 std::vector<TSimLoggerSetup> OnTheLoggersOwnTiming(std::vector<TSimLoggerSetup> loggers) {
     for (TSimLoggerSetup& setup : loggers) {
         setup.jovCommandResetMs = kJovCommandResetMs;
-        setup.checksPauses = true;
+        setup.pauses = TSimPauses::All;
     }
     return loggers;
 }
@@ -185,11 +185,7 @@ std::int64_t TSimLine::FirstSampleMs(int index) {
     return atMs;
 }
 
-void TSimLine::SetPacing(bool on) {
-    pump_.SetPacing(on);
-    for (int i = 0; i < Count(); ++i)
-        WithJov(i, [on](TJovSimFirmware& f) { f.SetPacedLine(on); });
-}
+void TSimLine::SetPacing(bool on) { pump_.SetPacing(on); }
 
 std::int64_t TSimLine::PausesMissed() {
     std::int64_t missed = 0;

@@ -77,8 +77,7 @@ public:
     void WithPacket(int index, const std::function<void(TPacketSimFirmware&)>& action);
 
     void SetFaults(const TSimFaults& faults) { pump_.SetFaults(faults); }
-    // Paces the line's bytes at the wire's rate; a Jov on it then checks no store time (see
-    // TJovSimFirmware::SetPacedLine).
+    // Paces the line's bytes at the wire's rate.
     void SetPacing(bool on);
     // Exchange faults (SimPtyPump.h) with logger `swapTo` the one attached after `faults.swapAfter`.
     void ArmExchangeFaults(TSimExchangeFaults faults, int swapTo = -1);

@@ -34,6 +34,20 @@ inline constexpr std::array<std::uint8_t, 4> kOrvoLastSettlingFirmware{4, 6, 1, 
 inline constexpr std::uint32_t kOrvoMemoryPage = 256;
 inline constexpr std::uint32_t kOrvoMemoryMax = 32768;
 
+// The pauses a simulated logger needs and checks: a byte that comes during one is not heard, and is
+// counted (ISimFirmware::PausesMissed, SimPtyPump.h).
+enum class TSimPauses {
+    Unchecked,
+    // The settle after a start, stop or re-use (a Jov, a Pavo, an Orvo up to its last settling
+    // firmware). The wall clock times it soundly: the program's pause follows the logger's answer, or
+    // its own wait for one, and the simulator's or the system's lateness only lengthens it.
+    Settles,
+    // Also the pauses between two of the program's own bytes: an Orvo's and a Pavo's waking on the 00h
+    // of a wake-up, a Jov's storing of each external write byte. Only a virtual line clock times them:
+    // on the wall clock the kernel may hand the first byte over late, right before the second.
+    All,
+};
+
 // None is an empty line: no logger attached.
 enum class TSimModel { None, Jov1, Jov3, Jov3a, Orvo, Pavo };
 
@@ -80,12 +94,12 @@ struct TSimLoggerSetup {
     int jovBuild = 3;
     bool jovAnswersBuild = true;
     std::int64_t jovCommandResetMs = kPatientCommandResetMs;
-    // The pauses the logger needs are kept, and a byte that comes during one is not heard and is
-    // counted: a Jov's settle after a mode command and its storing of each external write byte; an
-    // Orvo's (on its older firmware) and a Pavo's settle after a mode command, and an Orvo's and a
-    // Pavo's waking on the 00h of a wake-up. Only a line on a virtual clock places bytes finely
-    // enough for that; on the wall clock the pump's own lateness would crowd bytes the program paced.
-    bool checksPauses = false;
+    // The pauses the logger needs that it keeps, a byte that comes during one not heard and counted
+    // (SimPtyPump.h): a Jov's settle after a mode command and its storing of each external write
+    // byte; an Orvo's (on its older firmware) and a Pavo's settle after a mode command, and an
+    // Orvo's and a Pavo's waking on the 00h of a wake-up. A line on a virtual clock checks all; on
+    // the wall clock only the settles can be timed soundly.
+    TSimPauses pauses = TSimPauses::Unchecked;
     // Orvo: the firmware version its status gives, major first.
     std::array<std::uint8_t, 4> orvoFirmware{4, 6, 2, 0};
     // Orvo: bytes of its sample ring, whole pages of kOrvoMemoryPage up to kOrvoMemoryMax; a small

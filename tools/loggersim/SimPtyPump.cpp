@@ -413,6 +413,8 @@ bool TSimPtyPump::TakeInput(std::int64_t nowUs) {
             emptySeenUs_ = nowUs;
             return took;
         }
+        // Read after the bytes were, so that no byte counts as taken before it could be read.
+        const std::int64_t takenUs = lineClock_ ? nowUs : SteadyUs();
         std::lock_guard guard(lock_);
         if (holdAction_)
             holdAfterBytes_ -= got;
@@ -422,7 +424,7 @@ bool TSimPtyPump::TakeInput(std::int64_t nowUs) {
                 cameUs = std::max(emptySeenUs_, rxFreeUs_);  // never before the byte ahead of it
             rxFreeUs_ = std::max(nowUs, rxFreeUs_) + byteTime;
             const std::int64_t came = heldUp ? (cameUs += byteTime) : rxFreeUs_;
-            incoming_.push_back({rxFreeUs_, buffer[i], came});
+            incoming_.push_back({rxFreeUs_, buffer[i], came, takenUs});
         }
     }
 }
@@ -437,23 +439,27 @@ void TSimPtyPump::DeliverDue(std::int64_t nowUs) {
         const std::uint8_t value = incoming_[done].value;
         wireLog_.push_back({true, value, incoming_[done].atUs, incoming_[done].atUs});
         answerFromUs_ = incoming_[done].atUs;
-        HandOn(value, baud, incoming_[done].cameUs);
+        HandOn(value, baud, incoming_[done]);
         answerFromUs_ = -1;
         ++done;
     }
     incoming_.erase(incoming_.begin(), incoming_.begin() + std::ptrdiff_t(done));
 }
 
-void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs) {
+void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, const TScheduled& byte) {
     if (!firmware_)
         return;
-    // On the firmware's own clock, which a test may have moved on; `cameUs` is on the line's.
-    const std::int64_t cameMs = clock_() - (NowUs() - cameUs) / 1000;
+    // On the firmware's own clock, which a test may have moved on; the byte's moments are on the line's.
+    const std::int64_t firmwareMs = clock_();
+    const std::int64_t lineUs = NowUs();
+    const auto onFirmwareClock = [&](std::int64_t us) { return firmwareMs - (lineUs - us) / 1000; };
+    const TSimByteTime time(onFirmwareClock(byte.cameUs), onFirmwareClock(std::max(byte.atUs, byte.takenUs)),
+                            onFirmwareClock(byte.takenUs));
     const std::shared_ptr<ISimFirmware> firmware = firmware_;
     const std::size_t answerFrom = outgoing_.size();
     const std::int64_t txFreeBefore = txFreeUs_;
     const std::int64_t before = firmware->Exchanges();
-    firmware->OnByte(value, baud, cameMs, *this);
+    firmware->OnByte(value, baud, time, *this);
     const std::int64_t taken = firmware->Exchanges() - before;
     for (std::int64_t i = 0; i < taken; ++i) {
         ++exchanges_;

@@ -52,6 +52,26 @@ struct TSimFaults {
     bool Any() const { return drop > 0 || flip > 0 || stall > 0; }
 };
 
+// When a byte of the program reached the logger, as well as the simulator can tell: a thread the
+// system held up, or the kernel handing the bytes over late, leaves only bounds on the wall clock. On
+// a virtual line clock `ms` and `latestMs` agree, and `writtenMs` with them unless the line is
+// paced, where the byte crosses at the wire's rate behind those written before it.
+struct TSimByteTime {
+    // A byte timed exactly (a test feeding the firmware, a virtual clock).
+    TSimByteTime(std::int64_t atMs) : ms(atMs), latestMs(atMs), writtenMs(atMs) {}  // NOLINT(google-explicit-constructor)
+    TSimByteTime(std::int64_t earliestMs, std::int64_t latest, std::int64_t written)
+        : ms(earliestMs), latestMs(latest), writtenMs(written) {}
+    // The earliest it can have come: the logger keeps its time by this, and a pause it needs begins
+    // here, so that the simulator's lateness neither parts bytes the program sent together nor
+    // lengthens a pause the logger takes.
+    std::int64_t ms;
+    // The latest: a pause the logger needs ends before a byte that comes after it by this, so that the
+    // simulator's lateness never shortens a pause the program made.
+    std::int64_t latestMs;
+    // When the program had written it, before any queue at the wire's rate.
+    std::int64_t writtenMs;
+};
+
 // What the firmware may do when a byte arrives.
 class TSimOutput {
 public:
@@ -64,7 +84,7 @@ public:
 class ISimFirmware {
 public:
     virtual ~ISimFirmware() = default;
-    virtual void OnByte(std::uint8_t value, std::uint32_t baud, std::int64_t nowMs, TSimOutput& out) = 0;
+    virtual void OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) = 0;
     // Requests the logger has taken so far, answered or not (a wake-up, a command, a challenge): the
     // moments between them are where the line's exchange faults fall.
     virtual std::int64_t Exchanges() const { return 0; }
@@ -164,8 +184,10 @@ private:
         std::int64_t atUs;
         std::uint8_t value;
         // Program's bytes: the earliest moment the byte can have come, which the firmware keeps
-        // its time by (see TakeInput).
+        // its time by (see TakeInput); and when the pump had taken it from the program, on a line
+        // clock the moment the program wrote it, on the wall clock no earlier than that.
         std::int64_t cameUs = 0;
+        std::int64_t takenUs = 0;
     };
 
     static void CloseFd(int& fd);
@@ -176,7 +198,7 @@ private:
     bool TakeInput(std::int64_t nowUs);  // true: bytes came
     void HoldIfArmed();
     void DeliverDue(std::int64_t nowUs);
-    void HandOn(std::uint8_t value, std::uint32_t baud, std::int64_t cameUs);  // under lock_
+    void HandOn(std::uint8_t value, std::uint32_t baud, const TScheduled& byte);  // under lock_
     void ExchangeTaken(std::size_t answerFrom, std::int64_t txFreeBefore);  // under lock_
     bool WriteDue(std::int64_t nowUs);  // true: bytes were written
     std::int64_t NextEventUs() const;  // -1: nothing scheduled

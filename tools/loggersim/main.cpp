@@ -1,21 +1,42 @@
 // Plays one or more loggers on a pseudo-terminal until interrupted; prints the device path to
-// point the program at, then a line for each logger attached after the first.
+// point the program at, then a line for each logger attached after the first and one each time the
+// loggers have missed more bytes because the program left out a pause they need.
 #include "SimCommandLine.h"
 #include "SimLogger.h"
 
 #include <QStringList>
 
-#include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+// How often the count of missed bytes is looked at: soon enough for a person watching the run.
+constexpr std::chrono::milliseconds kMissedLookEvery{100};
+
+timespec TimespecOf(Clock::duration span) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(span, Clock::duration::zero()));
+    return {time_t(ns.count() / 1'000'000'000), long(ns.count() % 1'000'000'000)};
+}
+
 void Announce(kvw::sim::TSimLine& line) {
     const int index = line.Presented();
     const QString model = index < 0 ? QStringLiteral("none") : kvw::sim::SimModelName(line.Setup(index).model);
     std::printf("present %d %s\n", index + 1, qPrintable(model));
+    std::fflush(stdout);
+}
+
+// Tells the bytes missed so far when their count has grown since it was last told.
+void TellMissed(kvw::sim::TSimLine& line, std::int64_t& told) {
+    const std::int64_t missed = line.PausesMissed();
+    if (missed == told)
+        return;
+    told = missed;
+    std::printf("missed %lld\n", static_cast<long long>(missed));
     std::fflush(stdout);
 }
 
@@ -54,17 +75,25 @@ int main(int argc, char** argv) {
     line.ArmExchangeFaults(exchangeFaults, line.Count() > 1 ? 1 : -1);
     std::printf("%s\n", qPrintable(line.DevicePath()));
     std::fflush(stdout);
-    const timespec swapEvery{options.swapEverySeconds, 0};
+    const bool swapping = options.swapEverySeconds > 0;
+    const Clock::duration swapEvery = std::chrono::seconds(options.swapEverySeconds);
+    Clock::time_point nextSwap = Clock::now() + swapEvery;
+    std::int64_t missedTold = 0;
     for (;;) {
-        const int received = options.swapEverySeconds > 0 ? sigtimedwait(&signals, nullptr, &swapEvery)
-                                                           : sigwaitinfo(&signals, nullptr);
+        const Clock::duration wait = swapping ? std::min<Clock::duration>(kMissedLookEvery, nextSwap - Clock::now())
+                                              : Clock::duration(kMissedLookEvery);
+        const timespec timeout = TimespecOf(wait);
+        const int received = sigtimedwait(&signals, nullptr, &timeout);
         if (received == SIGINT || received == SIGTERM)
             break;
-        if (received == SIGUSR1 || (received < 0 && errno == EAGAIN)) {
+        if (received == SIGUSR1 || (swapping && Clock::now() >= nextSwap)) {
             line.Next();
             Announce(line);
+            nextSwap = Clock::now() + swapEvery;
         }
+        TellMissed(line, missedTold);
     }
+    TellMissed(line, missedTold);
     line.Stop();
     return 0;
 }

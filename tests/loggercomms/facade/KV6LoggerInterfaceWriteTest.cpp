@@ -7,6 +7,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace kvw::test {
@@ -163,6 +164,46 @@ TEST_F(ParameterWriteTest, TheDefaultsSetProgramsTheSettingsDefaults) {
         EXPECT_EQ(ReadBack(family.loggerClass), pending);
         EXPECT_NEAR(facade->GetSamplePeriod(), defaults.SamplePeriod, 1e-9);
         EXPECT_NEAR(facade->GetUpperLimit(1), defaults.UpperLimit[0], 0.1);
+        TearDown();
+    }
+}
+
+// A Jov on a line paced at its own rate, on the line's clock, hears every byte of a parameter write
+// the program paces: at 2400 baud too, where a byte written after the pause that follows the header
+// still waits behind the header on the wire. Without the pause the logger cannot store the bytes.
+TEST_F(ParameterWriteTest, AJovOnAPacedLineStoresEveryByteOfAPacedWrite) {
+    onVirtualClock = true;
+    constexpr std::uint32_t kNoPauseMs = 1;
+    const struct {
+        const char* name;
+        sim::TSimModel model;
+        std::optional<std::uint32_t> paceMs;  // none: the program's own
+        bool heard;
+    } cases[] = {
+        {"Jov1", sim::TSimModel::Jov1, std::nullopt, true},
+        {"Jov3 on firmware 213", sim::TSimModel::Jov3, std::nullopt, true},
+        {"Jov3a", sim::TSimModel::Jov3a, std::nullopt, true},
+        {"Jov3 written without the pause", sim::TSimModel::Jov3, kNoPauseMs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FamilyCase family{c.model, c.model == sim::TSimModel::Jov3a ? KV6LoggerClass::Jov3a : KV6LoggerClass::Jov1Jov3,
+                                false};
+        Attach({NewLogger(family)});
+        line->SetPacing(true);
+        facade->JovEngine().SetExternalWritePace(c.paceMs);
+        ReadParameters(family.loggerClass);
+        ASSERT_TRUE(facade->ApplyNamedParameterSet(ColdRoomSet(family)));
+        facade->WriteLoggerParameters(facade->GetSerialNumber(), facade->GetDesignatedUseMode(), QString(), QString());
+        if (c.heard) {
+            ExpectWritten();
+            EXPECT_TRUE(ReadBack(family.loggerClass).at("UserData").find("Cold room 4") != std::string::npos);
+        } else {
+            EXPECT_GT(line->PausesMissed(), 0);
+            facade->CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+            line->Stop();
+            line.reset();  // its bytes missed are this case's finding
+        }
         TearDown();
     }
 }

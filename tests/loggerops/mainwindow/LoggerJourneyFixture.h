@@ -245,8 +245,8 @@ private:
         PutProgramOnLineClock(facade, JourneyClock);
     }
 
-    // A line in real time neither checks the loggers' pauses (its pump cannot place bytes finely
-    // enough) nor should the tests wait them out on the wall clock.
+    // A line in real time here checks none of the loggers' pauses, and the tests do not wait them
+    // out on the wall clock.
     void SkipLoggersPauses()
     {
         TKV6LoggerInterface& facade = *GlobalObjects().LoggerInterface;
