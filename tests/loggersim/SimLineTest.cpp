@@ -271,7 +271,7 @@ TEST(SimLine, AThreadHeldUpDoesNotShortenTheSettleTheProgramWaited) {
     port.SetReadTimeoutMs(10'000);
     constexpr std::int64_t kSettleWaitedMs = 2000;  // the program's, longer than the logger's settle
     constexpr std::int64_t kThreadHeldMs = kSettleWaitedMs + 500;
-    const Bytes stop = PacketOf({0x06});
+    const Bytes stop = ComputerPacket({0x06});
     line.Pump().HoldUpAfterInput(std::int64_t(stop.size()), [] {}, kThreadHeldMs);
     ASSERT_EQ(Exchange(port, stop, true).size(), 4u) << line.Pump().WireTraceText();  // result, CRC, end
     ::usleep(useconds_t(kSettleWaitedMs * 1000));
