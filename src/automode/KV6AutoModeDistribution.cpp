@@ -79,7 +79,8 @@ bool ReadSamples(TAutoModeRun& run)
     const TLoggerIdentity identified = run.target.Identity().value_or(LoggerIdentityOf(facade));
     if (!read) {
         TellLoggerChangedDuringFailedRead(facade, QStringLiteral("AutoMode"), identified);
-        form.Progress(SafeFormat(Translate(QStringLiteral("Read error: %s")), {facade.GetLastErrorText()}));
+        form.Progress(run.NamingTheLogger(SafeFormat(Translate(QStringLiteral("Read error: %s")),
+                                                     {facade.GetLastErrorText()})));
     }
     bar.hide();
     if (facade.LastResultCode() != kNotTheLoggerRead)

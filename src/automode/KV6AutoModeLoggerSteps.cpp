@@ -11,6 +11,7 @@
 #include "foundation/UTCDateAndTimeUtilities.h"
 #include "foundation/KVWTranslationRoutines.h"
 #include "foundation/kwmessage.h"
+#include "loggercomms/facade/KV6LoggerAccount.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "loggercomms/jov/KV6LoggerInterfaceJov1Jov3.h"
@@ -89,11 +90,14 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     facade.SetLoggerResultOK();
     ReawakenLoggerOK(kCaller);
     bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    // Why the read failed, as the attempt that failed told it.
+    const auto lastFailure = [&facade] { return ResultReasonText(facade.LastResultCode(), facade.LastResultText()); };
+    QString failure = lastFailure();
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
         if (run.form.Running()) {
             TLoggerAccount meanwhile = account;
             meanwhile.outcome = TActionOutcome::MayHaveBeenDone;
-            meanwhile.reason = facade.GetResultCodeText();
+            meanwhile.reason = failure;
             run.form.Progress(LoggerAccountText(meanwhile));
         }
         const TLoggerOperationServices& services = LoggerOperationServices();
@@ -105,6 +109,9 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             ReawakenLoggerOK(kCaller);
             run.ReadKernel();
             read = facade.LastResultCode() == KV6Result::OK;
+            // A later attempt that failed without a reason of its own keeps the one told so far.
+            if (facade.LastResultCode() != KV6Result::UnknownError)
+                failure = lastFailure();
         }
     }
     if (!read) {
@@ -119,7 +126,7 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
-            account.readBackFailure = facade.GetResultCodeText();
+            account.readBackFailure = failure;
         }
         return;
     }
@@ -450,9 +457,7 @@ void LoadParametersStep(TAutoModeRun& run)
             account.outcome = TActionOutcome::MayHaveBeenDone;
             if (facade.LastResultCode() == kNotTheLoggerRead) {
                 account.otherMet = TOtherLoggerMet::SwappedAround;
-                account.other = {.serialNumber = facade.GetSerialNumber(),
-                                 .loggerClass = facade.GetLoggerClass(),
-                                 .tripKnown = false};
+                account.other = facade.LoggerMetDuringWrite();
             }
         }
         run.TellAccount(account, result);
@@ -470,7 +475,8 @@ void LoadParametersStep(TAutoModeRun& run)
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
-            account.readBackFailure = facade.GetResultCodeText();
+            // The reason the logger gave, or the interface's own (a logger that did not answer).
+            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
         }
         run.TellAccount(account, facade.LastResultCode());
         if (readBack)

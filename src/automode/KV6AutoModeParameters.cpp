@@ -112,7 +112,7 @@ bool StartDateAheadOK(TAutoModeRun& run, const TNamedParameterSet& set, const QS
                                                        "%s is not in the future. Logger %s is left as it was.")),
                               {name, LoggerText(run.facade), UTCToDisplayStampZoneText(set.StartOnUTCDateTime),
                                LoggerText(run.facade)}));
-    run.Fail(AutoModeResult::NamedSetNotLoaded);
+    run.FailTold(AutoModeResult::NamedSetNotLoaded);
     return false;
 }
 
@@ -138,7 +138,7 @@ bool LimitsAreNumbersOK(TAutoModeRun& run, const TNamedParameterSet& set, const 
         return true;
     run.form.Error(SafeFormat(Translate(QStringLiteral("Parameter set \"%s\" not loaded into logger %s: %s is no number")),
                               {name, LoggerText(run.facade), bad.join(QStringLiteral(", "))}));
-    run.Fail(AutoModeResult::NamedSetNotLoaded);
+    run.FailTold(AutoModeResult::NamedSetNotLoaded);
     return false;
 }
 

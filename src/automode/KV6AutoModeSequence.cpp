@@ -224,7 +224,8 @@ void FinishLogger(TAutoModeRun& run)
     }
     if (result != KV6Result::OK) {
         if (!run.failureTold)
-            form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
+            form.Error(run.NamingTheLogger(
+                SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()})));
         run.TellLoggerLeftUnfinished();
         if (result == AutoModeResult::OpeningSerialInterface) {
             form.SetAutoModeRunning(false);
@@ -237,7 +238,7 @@ void FinishLogger(TAutoModeRun& run)
             const bool named = run.target.Named() && run.target.SerialNumber() != 0;
             form.ErrorEvent(named ? SafeFormat(Translate(QStringLiteral("%s at logger %s")),
                                                {cancelled, LoggerSerialNumberText(run.target.SerialNumber())})
-                                  : cancelled);
+                                  : run.NamingTheLogger(cancelled));
         }
         return;
     }
@@ -416,6 +417,15 @@ void TAutoModeRun::TellLoggerState(const QString& text, bool error)
         std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
+}
+
+QString TAutoModeRun::NamingTheLogger(const QString& text) const
+{
+    // Only a serial number the turn read names a logger; it may not have read one yet.
+    const bool named = target.Named() && target.SerialNumber() != 0;
+    return named ? SafeFormat(Translate(QStringLiteral("%s (logger %s)")),
+                              {text, LoggerSerialNumberText(target.SerialNumber())})
+                 : SafeFormat(Translate(QStringLiteral("%s (logger not identified)")), {text});
 }
 
 QString AutoModeLoggerClassName(TKV6LoggerClass loggerClass)

@@ -75,6 +75,9 @@ struct TAutoModeRun {
     // A line on the logger's state as the turn leaves it: the log and the event log (an `error`
     // also in the error bar), and standard error for a mode started from the command line.
     void TellLoggerState(const QString& text, bool error = true);
+    // `text` with the logger of the turn named after it, as identified, or said to be none: read
+    // without the turn's other lines (the event log, the error bar), a failure names its logger.
+    QString NamingTheLogger(const QString& text) const;
 };
 
 // Before the first step that changes a logger: the parameters to be written (their set and its

@@ -8,6 +8,7 @@
 #include "foundation/kwmessage.h"
 #include "loggercomms/KV6PassPhraseRoutines.h"
 #include "loggerops/KV6RecalibrationExpiryOperations.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "loggermodel/KV6LoggerDeclarations.h"
 #include "loggermodel/Kwformat.h"
 
@@ -104,7 +105,10 @@ void CheckStartDateAndTime(const TParameterValues& v, std::vector<TValidationFai
     if (!v.StartAtDateTime)
         return;
     if (v.StartUTC < v.NowUTC) {
-        out.push_back({TranslateText(QStringLiteral("Start time and date has already passed"), 710),
+        // Named as the pickers read it in the display zone: a date typed other than meant shows.
+        out.push_back({SafeFormat(QStringLiteral("%s (%s)"),
+                                  {TranslateText(QStringLiteral("Start time and date has already passed"), 710),
+                                   UTCToDisplayStampZoneText(v.StartUTC)}),
                        ParameterHelp::StartDate, TParameterControl::StartDate});
         return;
     }

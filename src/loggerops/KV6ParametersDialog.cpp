@@ -8,6 +8,7 @@
 #include "controls/PasswordCapsLockWarning.h"
 #include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
+#include "controls/TypedDateEdit.h"
 #include "controls/ValueEntryFrames.h"
 
 #include <QCheckBox>
@@ -219,11 +220,11 @@ QWidget* TProgramParametersForm::BuildLoggingPage()
     FStartAtDateAndTime->setObjectName(QStringLiteral("StartAtDateAndTimeRadio"));
     FStartDelay = new TDurationSpinBox(sampling);
     FStartDelay->setObjectName(QStringLiteral("STartDelayTimePicker"));
-    FStartDate = new QDateEdit(sampling);
+    FStartDate = new TTypedDateEdit(sampling);
     FStartDate->setObjectName(QStringLiteral("StartDatePicker"));
     FStartDate->setCalendarPopup(true);
     FStartDate->installEventFilter(this);
-    FStartTime = new QTimeEdit(sampling);
+    FStartTime = new TTypedTimeEdit(sampling);
     FStartTime->setObjectName(QStringLiteral("StartTimePicker"));
     FStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     FToday = new QPushButton(Translate(QStringLiteral("Today")), sampling);

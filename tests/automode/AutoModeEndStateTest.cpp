@@ -26,38 +26,6 @@ namespace {
 
 constexpr int kSimStopped = 3;  // the simulator's own mode byte
 
-// Standard error into a file for as long as it lives.
-class TCapturedStandardError {
-public:
-    TCapturedStandardError()
-    {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(file_.handle(), STDERR_FILENO);
-    }
-    ~TCapturedStandardError() { Release(); }
-    QString Text()
-    {
-        Release();
-        file_.seek(0);
-        return QString::fromLocal8Bit(file_.readAll());
-    }
-
-private:
-    void Release()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
-
 class AutoModeEndState : public AutoModeJourney {
 protected:
     void SetUp() override

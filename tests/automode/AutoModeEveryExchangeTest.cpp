@@ -23,8 +23,9 @@
 #include "loggerops/KV6PasswordDialog.h"
 
 #include <QRegularExpression>
-
+#include <cstdio>
 #include <map>
+#include <optional>
 
 namespace kvw::test {
 namespace {
@@ -40,6 +41,11 @@ struct TTurnCase {
     std::string name;
     sim::TSimModel model;
     bool lost;  // the answer to exchange N lost; otherwise the second logger put in after N
+    // The second logger's family, where it is not the first one's; None: the first taken out.
+    std::optional<sim::TSimModel> secondModel = std::nullopt;
+
+    sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
+    bool Present(int unit) const { return ModelOf(unit) != sim::TSimModel::None; }
 };
 
 void PrintTo(const TTurnCase& c, std::ostream* os)
@@ -47,12 +53,46 @@ void PrintTo(const TTurnCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// What a run told: the log window, the event log and the questions asked.
+// What a run told: the log window, the event log, standard error and the questions asked.
 struct TTold {
     QString memo;
     QStringList events;
+    QString standardError;
     QString all;
 };
+
+// Every failure told names the logger it is about (its serial number), or says that none was
+// identified: the automatic mode's error lines, the event log's errors and what standard error
+// says of a logger. The run's end for errors is in the event log too, as often as in the mode's log.
+void ExpectEveryErrorNamesItsLogger(const TTold& told)
+{
+    static const QRegularExpression named(QStringLiteral("\\?\\d{7}|not identified|no logger"));
+    // The log's own end of the run stands under the turn's lines; the event log's names the logger.
+    static const QRegularExpression memoError(QStringLiteral("\\bError\\b|\\berror\\b"));
+    static const QRegularExpression eventError(QStringLiteral("^\\s*\\d+\\.\\d+E"));
+    static const QRegularExpression aboutALogger(QStringLiteral("\\blogger\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const std::string why = told.all.toStdString() + "\nstandard error:\n" + told.standardError.toStdString();
+    for (const QString& line : told.memo.split(QLatin1Char('\n'))) {
+        if (line.contains(memoError)) {
+            EXPECT_TRUE(line.contains(named)) << "a failure naming no logger: " << line.toStdString() << "\n" << why;
+        }
+    }
+    for (const QString& line : told.events) {
+        if (line.contains(eventError)) {
+            EXPECT_TRUE(line.contains(named)) << "an event-log error naming no logger: " << line.toStdString() << "\n"
+                                              << why;
+        }
+    }
+    for (const QString& line : told.standardError.split(QLatin1Char('\n'))) {
+        if (line.contains(aboutALogger)) {
+            EXPECT_TRUE(line.contains(named)) << "standard error naming no logger: " << line.toStdString() << "\n"
+                                              << why;
+        }
+    }
+    const QString cancelled = QStringLiteral("Auto mode cancelled because of errors");
+    EXPECT_EQ(told.events.filter(cancelled).size(), told.memo.count(cancelled)) << why;
+}
 
 // The second logger's values and period differ, so that any block of it in the first one's trip,
 // and any write meant for the first that reached it, shows.
@@ -76,9 +116,13 @@ sim::TSimLoggerSetup TurnLogger(sim::TSimModel model, bool second)
 
 TKV6LoggerClass ClassOfModel(sim::TSimModel model)
 {
-    return model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
-           : model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
-                                           : KV6LoggerClass::Jov3a;
+    switch (model) {
+    case sim::TSimModel::Orvo: return KV6LoggerClass::Orvo;
+    case sim::TSimModel::Pavo: return KV6LoggerClass::Pavo;
+    case sim::TSimModel::Jov1:
+    case sim::TSimModel::Jov3: return KV6LoggerClass::Jov1Jov3;
+    default: return KV6LoggerClass::Jov3a;
+    }
 }
 
 // A turn of the log window: the logger it identified and its lines.
@@ -142,7 +186,7 @@ protected:
         const TTurnCase& c = GetParam();
         // The line's and the program's time, afresh for each run.
         Clock = std::make_shared<sim::TSimLineClock>();
-        StartLine({TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
+        StartLine({TurnLogger(c.ModelOf(0), false), TurnLogger(c.ModelOf(1), true)}, Clock);
         // A station that has met the family before asks for it first.
         facade->SetPreferredLoggerClass(ClassOfModel(c.model));
         SetLoggerOperationsInterface(facade.get());
@@ -151,6 +195,7 @@ protected:
         // The turn is over once a logger is completed: the operator takes it out and ends the run
         // rather than letting the mode look for the next on an empty line, which takes real time.
         onPoll = [this, ended = false](const QString& status) mutable {
+            Mode().SetFromCommandLine(true);
             if (ended || !status.startsWith(QStringLiteral("Completed")))
                 return;
             ended = true;
@@ -166,11 +211,15 @@ protected:
             ++passPhraseDialogs;
             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
         });
+        // As a script starts it (set at its first poll), the mode tells standard error what it left
+        // undone.
+        TCapturedStandardError standardError;
         RunAutoMode([this] { Actions().Trigger(QStringLiteral("AutoMode")); }, true);
         SetPasswordDialogShownHook({});
         Exchanges = line->ExchangeCount();
         line->ArmExchangeFaults({});
         TTold told;
+        told.standardError = standardError.Text();
         told.memo = MemoText();
         for (std::int64_t i = 1; i <= eventLog->GetTotalLines(); ++i)
             told.events << eventLog->GetLine(i);
@@ -194,7 +243,7 @@ protected:
     {
         TKV6LoggerInterface reader;
         reader.SetServices(OnLineClock(Clock));
-        reader.SetPreferredLoggerClass(ClassOfModel(GetParam().model));
+        reader.SetPreferredLoggerClass(ClassOfModel(GetParam().ModelOf(unit)));
         reader.SetDelayAfterOpening(0);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
@@ -248,20 +297,14 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
     int instead = 0;
     const std::string why = told.all.toStdString();
     const std::vector<TTurn> turns = TurnsOf(told.memo);
-    test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
+    test::ExpectEveryLineNamesItsLogger({.standardError = told.standardError,
+                                         .autoModeLog = told.memo,
+                                         .eventLog = told.events.join(QLatin1Char('\n'))});
+    ExpectEveryErrorNamesItsLogger(told);
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
-    // A Jov's failures, its write-back after the re-use included, name their logger; a turn that
-    // found the other logger in the reader is followed by that logger's own turn, as the mode goes
-    // on with it.
-    static const QRegularExpression namedLogger(QStringLiteral("\\?\\d{7}"));
-    const bool jov = GetParam().model == sim::TSimModel::Jov3a;
-    for (const QString& line : jov ? told.memo.split(QLatin1Char('\n')) : QStringList{}) {
-        if (line.contains(QStringLiteral("Error: "))) {
-            EXPECT_TRUE(line.contains(namedLogger)) << "a failure naming no logger: " << line.toStdString() << "\n"
-                                                    << why;
-        }
-    }
-    for (std::size_t t = 0; jov && t < turns.size(); ++t) {
+    // A turn that found the other logger in the reader is followed by that logger's own turn, as
+    // the mode goes on with it.
+    for (std::size_t t = 0; t < turns.size(); ++t) {
         // The write-back after a re-use names the logger it was meant for, the turn's own.
         for (const QString& line : turns[t].lines.split(QLatin1Char('\n'))) {
             if (line.contains(QStringLiteral("start delay back failed"))) {
@@ -287,6 +330,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
             << name.toStdString() << "\n" << why;
     }
     for (int unit = 0; unit < 2; ++unit) {
+        if (!GetParam().Present(unit))
+            continue;
         const QString logger = LoggerSerialNumberText(serials[unit]);
         SCOPED_TRACE(logger.toStdString());
         const auto says = [&](const char* state) { return told.all.contains(logger + QString::fromLatin1(state)); };
@@ -376,11 +421,13 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
     const TTurnCase& c = GetParam();
     // Both loggers as they are before any turn.
     Clock = std::make_shared<sim::TSimLineClock>();
-    line = std::make_unique<sim::TSimLine>(std::vector{TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
+    line = std::make_unique<sim::TSimLine>(std::vector{TurnLogger(c.ModelOf(0), false), TurnLogger(c.ModelOf(1), true)},
+                                           Clock);
     ASSERT_TRUE(line->Start());
     GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
     for (int unit = 0; unit < 2; ++unit)
-        Before[unit] = Query(unit);
+        if (c.Present(unit))
+            Before[unit] = Query(unit);
     line->Stop();
     line.reset();
     TEveryExchangeSweep<TTold> sweep;
@@ -401,7 +448,7 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
     sweep.cap = 3;
     // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all. Shared
     // finely, so that a crowded machine's share of a processor still ends a turn in minutes.
-    sweep.processes = c.model == sim::TSimModel::Orvo ? 8 : 6;
+    sweep.processes = c.model == sim::TSimModel::Orvo || c.ModelOf(1) == sim::TSimModel::Orvo ? 8 : 6;
     SweepEveryExchange(sweep);
 }
 
@@ -415,7 +462,26 @@ std::vector<TTurnCase> TurnCases()
     return cases;
 }
 
+// The older Jov families; a logger of another family put in (an Orvo and a Pavo frame their packets
+// alike and share their mode commands); the logger taken out with none put in.
+std::vector<TTurnCase> FamilyCases()
+{
+    std::vector<TTurnCase> cases;
+    for (const auto& [name, model] : {std::pair{"Jov1", sim::TSimModel::Jov1}, std::pair{"Jov3", sim::TSimModel::Jov3}})
+        for (const bool lost : {false, true})
+            cases.push_back({name + std::string(lost ? "Lost" : "Swap"), model, lost});
+    cases.push_back({"OrvoThenPavo", sim::TSimModel::Orvo, false, sim::TSimModel::Pavo});
+    cases.push_back({"PavoThenOrvo", sim::TSimModel::Pavo, false, sim::TSimModel::Orvo});
+    cases.push_back({"Jov3aThenPavo", sim::TSimModel::Jov3a, false, sim::TSimModel::Pavo});
+    for (const auto& [name, model] : {std::pair{"Jov3a", sim::TSimModel::Jov3a}, std::pair{"Orvo", sim::TSimModel::Orvo},
+                                      std::pair{"Pavo", sim::TSimModel::Pavo}})
+        cases.push_back({name + std::string("TakenOut"), model, false, sim::TSimModel::None});
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Turns, AutoModeEveryExchange, testing::ValuesIn(TurnCases()),
+                         [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, AutoModeEveryExchange, testing::ValuesIn(FamilyCases()),
                          [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -28,9 +28,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <functional>
 
@@ -55,6 +59,43 @@ inline sim::TSimLoggerSetup LoggingJov(std::uint32_t serial)
     setup.trip = sim::SimWaveTrip(90, true, setup.serialNumber);
     return setup;
 }
+
+// Standard error while it lives, written to a file of its own and kept; told again on the real one
+// at the end, so that nothing the run wrote there is lost to the test's output.
+class TCapturedStandardError {
+public:
+    TCapturedStandardError()
+    {
+        std::fflush(stderr);
+        if (file_.open())
+            saved_ = ::dup(STDERR_FILENO);
+        if (saved_ >= 0)
+            ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~TCapturedStandardError() { Text(); }
+    TCapturedStandardError(const TCapturedStandardError&) = delete;
+    TCapturedStandardError& operator=(const TCapturedStandardError&) = delete;
+
+    QString Text()
+    {
+        if (saved_ < 0)
+            return text_;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+        file_.seek(0);
+        const QByteArray bytes = file_.readAll();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+        text_ = QString::fromLocal8Bit(bytes);
+        return text_;
+    }
+
+private:
+    QTemporaryFile file_;
+    int saved_ = -1;
+    QString text_;
+};
 
 inline QStringList FilesUnder(const QString& folder, const QString& pattern)
 {

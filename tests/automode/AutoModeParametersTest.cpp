@@ -563,6 +563,7 @@ TEST_F(AutoModeParameters, LimitsAreHeldToTheLoggersRangeAndALimitThatIsNoNumber
                                       .arg(name, serialText);
             EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
             EXPECT_FALSE(EventLines().filter(error).isEmpty());
+            EXPECT_FALSE(memo.contains(QStringLiteral("Error:"))) << "told once, by name\n" << memo.toStdString();
             EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
             // The end of the run is in the event log too, with the logger whose turn ended it.
             EXPECT_EQ(EventLines()
@@ -704,6 +705,7 @@ TEST_F(AutoModeParameters, ASetWhoseStartDateIsPastIsRefusedBeforeTheLoggerChang
         EXPECT_FALSE(memo.contains(QStringLiteral("Stopping logger"))) << memo.toStdString();
         EXPECT_TRUE(EventLines().filter(QStringLiteral("not in future")).isEmpty())
             << EventLines().join(u'\n').toStdString();
+        EXPECT_FALSE(memo.contains(QStringLiteral("Error:"))) << "told once, by name\n" << memo.toStdString();
         EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
         EXPECT_EQ(line->Mode(0), c.logging ? kLogging : kStopped) << "left as it was";
         TKV6LoggerInterface reader;

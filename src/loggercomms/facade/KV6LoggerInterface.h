@@ -380,6 +380,9 @@ public:
     void WriteLoggerParameters(std::uint32_t serialNumber, std::uint8_t factoryResetNeeded,
                                const QString& currentPassPhrase, const QString& newPassPhrase);
     TParameterWriteOutcome LastParameterWriteOutcome() const { return lastWriteOutcome_; }
+    // The logger that answered in place of the one written to, as a write's last identity read found
+    // it (serial number 0 and no family when none could be named).
+    const TLoggerIdentity& LoggerMetDuringWrite() const { return writeMetOther_; }
     // Copies a set into the pending values. A set whose delays or limits do not fit a byte is
     // refused whole (result 30) and false returned; the result is left alone otherwise.
     bool ApplyNamedParameterSet(const TNamedParameterSet& set);

@@ -17,6 +17,7 @@
 #include "controls/NamedParameterSetComboFrame.h"
 #include "controls/SpinBoxKeys.h"
 #include "controls/SpinEdits.h"
+#include "controls/TypedDateEdit.h"
 #include "controls/ValueEntryFrames.h"
 #include "shell/options/OptionsPage.h"
 #include "shell/options/OptionsPages.h"
@@ -26,9 +27,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -191,7 +189,7 @@ private:
 
 QTimeEdit* TimePicker(QWidget* parent, QFormLayout* layout, const QString& name, const QString& caption)
 {
-    auto* picker = new QTimeEdit(parent);
+    auto* picker = new TTypedTimeEdit(parent);
     picker->setObjectName(name);
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     layout->addRow(caption, picker);
@@ -208,76 +206,6 @@ double DayFraction(const QTime& time)
 {
     return time.msecsSinceStartOfDay() / kMillisecondsPerDay;
 }
-
-// A date typed as it is shown is the date kept. A digit the plain edit would refuse (over a whole
-// day, say, or across a selection of several parts) replaces the part it is typed into, as a date
-// picker's field does; and the separator after a part the edit has already left, once it was
-// full, does not skip the next part. The plain edit drops the one and obeys the other, and the
-// date silently keeps its old day or month.
-class TTypedDateEdit : public QDateEdit
-{
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const QString typed = event->text();
-        const QChar key = typed.size() == 1 ? typed.front() : QChar();
-        if (key.isDigit()) {
-            SelectPartTypedOver(key);
-            KeepYearInThisCentury();
-        } else if (key.isPunct() && SeparatorAlreadyPassed(key)) {
-            event->accept();
-            return;
-        }
-        QDateEdit::keyPressEvent(event);
-    }
-
-private:
-    void SelectPartTypedOver(QChar digit)
-    {
-        QLineEdit* line = lineEdit();
-        if (line->hasSelectedText()) {
-            static const QRegularExpression onePart(QStringLiteral("^\\d+$"));
-            if (onePart.match(line->selectedText()).hasMatch())
-                return;
-            line->setCursorPosition(line->selectionStart());
-            setSelectedSection(currentSection());
-            return;
-        }
-        QString tried = line->text();
-        int position = line->cursorPosition();
-        tried.insert(position++, digit);
-        if (validate(tried, position) == QValidator::Invalid)
-            setSelectedSection(currentSection());
-    }
-
-    // A two-digit year takes the century of the date shown, day 0 of the clock's for a set that never
-    // had a start date: a year typed over whole is one of this century.
-    void KeepYearInThisCentury()
-    {
-        if (currentSection() != YearSection || !lineEdit()->hasSelectedText() ||
-            displayFormat().contains(QStringLiteral("yyyy")))
-            return;
-        const int century = QDate::currentDate().year() / 100;
-        const QDate shown = date();
-        if (shown.year() / 100 == century)
-            return;
-        const int year = century * 100 + shown.year() % 100;
-        setDate(QDate(year, shown.month(), std::min(shown.day(), QDate(year, shown.month(), 1).daysInMonth())));
-        setSelectedSection(YearSection);
-    }
-
-    // The edit has moved on past `separator` by itself: it stands just before the part it is in.
-    bool SeparatorAlreadyPassed(QChar separator) const
-    {
-        const QLineEdit* line = lineEdit();
-        const QString text = line->text();
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        return start > 0 && text.at(start - 1) == separator && (start == text.size() || text.at(start).isDigit());
-    }
-};
 
 class TDefaultsLoggingPage : public TOptionsPage
 {

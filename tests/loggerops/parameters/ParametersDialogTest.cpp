@@ -5,6 +5,8 @@
 #include "loggersim/OrvoSimLoggerModel.h"
 #include "loggerops/parameters/ParametersDialogFixture.h"
 #include "controls/ValueEntryFrames.h"
+#include "foundation/DateTimeValue.h"
+#include "loggermodel/KV6DateFormattingRoutines.h"
 #include "support/ScopedLocale.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimeZone>
 
 namespace kvw::test {
 namespace {
@@ -325,4 +330,56 @@ TEST_F(ParametersDialogTest, SaveAndLoadDefaults)
 }
 
 }  // namespace
+// A start typed into the pickers, the date in the locale's own short format (German "dd.MM.yy", US
+// "M/d/yy") and then the time, is the start kept: typed with the cursor at the start, inside the
+// first part, or over the whole text selected. One typed already past is refused at OK, named as
+// read in the display zone, and the dialog stays open.
+TEST_F(ParametersDialogTest, AStartTypedInTheLocalesShortFormatIsKept)
+{
+    Attach({ReadyLogger(kJov)});
+    for (const char* name : {"de_DE", "en_US"}) {
+        const ScopedLocale locale{QLocale(QString::fromLatin1(name))};
+        RunProgramAgain();  // its dialogs made in the locale, as a user's are
+        Shown.clear();
+        ASSERT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+            form.StartAtDateAndTimeRadio()->setChecked(true);
+            QDateEdit* date = form.StartDatePicker();
+            QTimeEdit* time = form.StartTimePicker();
+            ASSERT_EQ(date->displayFormat(), QLocale().dateFormat(QLocale::ShortFormat)) << name;
+            const QDate wanted = QDate::currentDate().addDays(45);
+            const QString typed = QLocale().toString(wanted, QLocale::ShortFormat);
+            const auto typeInto = [](QDateTimeEdit* edit, int entry, const QString& text) {
+                edit->setFocus();
+                auto* line = edit->findChild<QLineEdit*>();
+                if (entry == 2)
+                    edit->selectAll();
+                else
+                    line->setCursorPosition(entry);
+                QTest::keyClicks(edit, text);
+            };
+            for (const int entry : {0, 1, 2}) {
+                SCOPED_TRACE(std::string(name) + " entry " + std::to_string(entry) + ": " + typed.toStdString());
+                date->setDate(QDate::currentDate().addDays(3));
+                time->setTime(QTime(17, 5, 40));
+                typeInto(date, entry, typed);
+                typeInto(time, entry, QStringLiteral("09:30:00"));
+                EXPECT_EQ(date->date(), wanted) << date->text().toStdString();
+                EXPECT_EQ(time->time(), QTime(9, 30)) << time->text().toStdString();
+            }
+
+            const QDate past = QDate::currentDate().addDays(-2);
+            date->setDate(QDate::currentDate().addDays(3));
+            typeInto(date, 2, QLocale().toString(past, QLocale::ShortFormat));
+            typeInto(time, 2, QStringLiteral("09:30:00"));
+            form.OKButton()->click();
+            EXPECT_TRUE(form.isVisible());
+            ASSERT_EQ(Shown.size(), 1) << ShownText();
+            const QDateTime typedAt(past, QTime(9, 30), QTimeZone::systemTimeZone());
+            EXPECT_TRUE(Shown.front().contains(QStringLiteral("already passed"))) << ShownText();
+            EXPECT_TRUE(Shown.front().contains(UTCToDisplayStampZoneText(QDateTimeToDateTime(typedAt.toUTC()))))
+                << ShownText();
+        }));
+    }
+}
+
 }  // namespace kvw::test

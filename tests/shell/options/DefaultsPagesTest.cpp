@@ -182,8 +182,8 @@ TEST_F(DefaultsPages, StartTimeConvertsWithTheOffsetInForceAtItsOwnDate)
 }
 
 // A start date typed into the picker, in the locale's own short format (German "dd.MM.yy", US
-// "M/d/yy"), is the date kept: typed with the cursor at the start, inside the first part, or over
-// the whole text selected.
+// "M/d/yy"), and a time typed after it are the start kept: typed with the cursor at the start,
+// inside the first part, or over the whole text selected.
 TEST_F(DefaultsPages, ATypedStartDateIsKeptInEachLocale)
 {
     for (const char* name : {"de_DE", "en_US"}) {
@@ -213,6 +213,16 @@ TEST_F(DefaultsPages, ATypedStartDateIsKeptInEachLocale)
                 line->setCursorPosition(0);
             QTest::keyClicks(date, typed);
             EXPECT_EQ(date->date(), wanted) << date->text().toStdString();
+            // The time after it, typed from the same place in its own picker.
+            auto* time = page->Get<QTimeEdit>("OptionsNPSStartTimePicker");
+            time->setTime(QTime(17, 5, 40));
+            time->setFocus();
+            if (entry == 2)
+                time->selectAll();
+            else
+                time->findChild<QLineEdit*>()->setCursorPosition(entry == 1 ? 1 : 0);
+            QTest::keyClicks(time, QStringLiteral("09:30:00"));
+            EXPECT_EQ(time->time(), QTime(9, 30)) << time->text().toStdString();
         }
     }
 }
