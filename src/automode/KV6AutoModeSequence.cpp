@@ -274,7 +274,6 @@ void ProcessLogger(TAutoModeRun& run)
     run.parameters.reset();
     run.answeringInstead = {};
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
-    run.tripRead = false;
     run.target.Forget();
     if (!WaitForLogger(run))
         return;
@@ -343,9 +342,8 @@ void TAutoModeRun::ReadKernel()
     if (target.Matches(now, true))
         return;
     answeringInstead = facade.LoggerFoundInReader(now);
-    facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"),
-                                             *identified, answeringInstead));
+    TellOtherLoggerInReader(facade, QStringLiteral("AutoMode"), *identified, false, answeringInstead,
+                            TOtherLoggerMet::Before);
 }
 
 void TAutoModeRun::TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure)
@@ -370,7 +368,7 @@ bool TAutoModeRun::StillTheLoggerOK()
     if (!OK())
         return false;
     return !target.Named() ||
-           kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *target.Identity(), NotTheLoggerReadText());
+           kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *target.Identity(), TOtherLoggerMet::Before);
 }
 
 void TAutoModeRun::TripChanges()
@@ -397,7 +395,7 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
         TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use")
                             .arg(LoggerSerialNumberText(target.SerialNumber())));
     // A trip read and not saved is in the work window alone, which the next logger's read empties.
-    form.SetWorkTripUnsaved(tripRead && !work.DataSaved() && target.Named());
+    form.SetWorkTripUnsaved(target.TripNotKept() && target.Named());
     if (form.WorkTripUnsaved())
         TellLoggerState(QStringLiteral("The trip read from logger %1 was NOT saved: it is in the Auto Mode's data "
                                        "window, unsaved, until the next logger is read; save it from there")

@@ -43,8 +43,6 @@ struct TAutoModeRun {
     // The turn stopped the logger (or may have) and has not read its trip since.
     enum class TUnreadStop : std::uint8_t { None, Stopped, MayHaveStopped };
     TUnreadStop unreadStop = TUnreadStop::None;
-    // The turn read the logger's trip into the work window (saved or not, as the window says).
-    bool tripRead = false;
     // The logger identified for this turn; every step acts on it alone.
     TLoggerTarget target;
     // The logger the last read of the turn's logger met in its place.
