@@ -87,8 +87,10 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
         return;
     TKV6LoggerInterface& facade = run.facade;
     facade.SetLoggerResultOK();
+    run.answeringInstead = {};
     ReawakenLoggerOK(kCaller);
-    bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    const auto load = [&run] { run.LoadKernel(); };
+    bool read = ReadBackAfterModeChange(facade, kCaller, load);
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
         if (run.form.Running()) {
             TLoggerAccount meanwhile = account;
@@ -103,9 +105,17 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
                facade.LastResultCode() != kNotTheLoggerRead) {
             services.wait(kAutoModePollMs);
             ReawakenLoggerOK(kCaller);
-            run.ReadKernel();
+            run.LoadKernel();
             read = facade.LastResultCode() == KV6Result::OK;
         }
+    }
+    // As every read back after a command: two reads that agree are of one logger, which must then
+    // be the turn's.
+    if (read)
+        read = ReadAgainUntilTwoAgreeOK(facade, kCaller, load, run.answeringInstead);
+    if (read) {
+        run.KernelOfTarget();
+        read = facade.LastResultCode() == KV6Result::OK;
     }
     DecidedByReadBack(account, facade, read ? &run.work.DataSet() : nullptr, run.answeringInstead, reached, failed);
 }

@@ -330,13 +330,21 @@ void TAutoModeRun::StopAsChosen(const QString& text)
 
 void TAutoModeRun::ReadKernel()
 {
+    LoadKernel();
+    if (facade.LastResultCode() == KV6Result::OK)
+        KernelOfTarget();
+}
+
+void TAutoModeRun::LoadKernel()
+{
     form.Status(Translate(QStringLiteral("Reading logger information")));
     LoadKernelInformationIntoChild(work, true);
-    if (facade.LastResultCode() != KV6Result::OK) {
-        if (facade.LastResultCode() == kNotTheLoggerRead)
-            answeringInstead = facade.LastAccount().other;
-        return;
-    }
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        answeringInstead = facade.LastAccount().other;
+}
+
+void TAutoModeRun::KernelOfTarget()
+{
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     const std::optional<TLoggerIdentity> identified = target.Identity();
     if (target.Matches(now, true))

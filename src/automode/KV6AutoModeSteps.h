@@ -59,6 +59,9 @@ struct TAutoModeRun {
     // The kernel information into the work window, quietly; a logger other than the one
     // identified fails the turn with kNotTheLoggerRead (that logger in answeringInstead).
     void ReadKernel();
+    // ReadKernel in its two halves: the read alone, and the check that what it read is the turn's logger.
+    void LoadKernel();
+    void KernelOfTarget();
     // What a step did to the logger, told once: recorded, its record and its sentence in the log
     // and the event log (and on standard error for a mode started from the command line), and the
     // turn's result as it says (`failure` when it is not a success).

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <tuple>
 
 namespace kvw {
@@ -217,32 +218,43 @@ bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const 
     return false;
 }
 
+bool ReadAgainUntilTwoAgreeOK(TKV6LoggerInterface& facade, const QString& caller,
+                              const std::function<void()>& readInformation, TLoggerIdentity& answeringInstead)
+{
+    const auto figures = [&facade] {
+        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
+                          facade.GetStartDelay()};
+    };
+    constexpr int kMoreReadsAtMost = 3;
+    for (int more = 1;; ++more) {
+        const auto before = figures();
+        if (!ReadBackAfterModeChange(facade, caller, readInformation)) {
+            if (facade.LastResultCode() == kNotTheLoggerRead)
+                answeringInstead = facade.LastAccount().other;
+            return false;
+        }
+        if (figures() == before)
+            return true;
+        if (more == kMoreReadsAtMost) {
+            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
+            return false;
+        }
+    }
+}
+
 bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
                           TLoggerIdentity& answeringInstead)
 {
     target.TripChanges();
     answeringInstead = {};
-    const auto figures = [&facade] {
-        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
-                          facade.GetStartDelay()};
-    };
-    // The read back gives the record of the change: a logger put in and taken out again within one
-    // read would leave its figures among the target's. Two reads that agree are of one logger.
-    constexpr int kMoreReadsAtMost = 3;
-    for (int read = 0;; ++read) {
-        const auto before = figures();
-        if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
-            if (facade.LastResultCode() == kNotTheLoggerRead)
-                answeringInstead = facade.LastAccount().other;
-            return false;
-        }
-        if (read > 0 && figures() == before)
-            break;
-        if (read == kMoreReadsAtMost) {
-            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
-            return false;
-        }
+    const auto read = [&facade] { facade.ReadKernelInformation(); };
+    if (!ReadBackAfterModeChange(facade, caller, read)) {
+        if (facade.LastResultCode() == kNotTheLoggerRead)
+            answeringInstead = facade.LastAccount().other;
+        return false;
     }
+    if (!ReadAgainUntilTwoAgreeOK(facade, caller, read, answeringInstead))
+        return false;
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     if (target.Matches(now, true))
         return true;

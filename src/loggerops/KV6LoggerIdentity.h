@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,15 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
 // read), also for a logger of another family answering instead.
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
                       TOtherLoggerMet when, TLoggerIdentity* answeringInstead = nullptr);
+
+// After the logger's information was read back with `readInformation` (the interface's kernel read
+// and what goes with it), it is read again until two reads agree, three more times at most: a
+// logger put in and taken out again within one read would leave its figures among the target's,
+// and two reads that agree are of one logger. False with the interface's result saying why: the
+// read's own failure (another logger it met in `answeringInstead`), or kNotTheLoggerRead when no
+// two reads agreed.
+bool ReadAgainUntilTwoAgreeOK(TKV6LoggerInterface& facade, const QString& caller,
+                              const std::function<void()>& readInformation, TLoggerIdentity& answeringInstead);
 
 // The kernel information read back after a command that changed the target (three attempts); true
 // when it came back from the target. Information from another logger is not the target's:
