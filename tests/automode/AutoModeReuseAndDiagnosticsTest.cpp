@@ -238,8 +238,9 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
 // Another Jov put in for three exchanges at each exchange of the mode's re-use in turn, its
 // write-back of the period and delay included. Wherever a query afterwards finds the logger meant
 // Ready with the period and delay it had, no surface tells either as failed or not set: the figures
-// read back after the re-use and its write-back decide the one account. Where no surface names the
-// logger put in nor an identity check that met it, the turn completes with nothing in doubt.
+// read back after the re-use and its write-back decide the one account, and no trip of the logger
+// put in is taken for the logger meant. Where no surface names the logger put in nor an identity
+// check that met it, the turn completes with nothing in doubt.
 TEST_F(AutoModeReuse, ALoggerPutInForAWhileDuringAReuseLeavesOneAccountOfWhatTheLoggerHolds)
 {
     constexpr double kPeriodSeconds = 60;
@@ -249,6 +250,7 @@ TEST_F(AutoModeReuse, ALoggerPutInForAWhileDuringAReuseLeavesOneAccountOfWhatThe
     constexpr std::int64_t kPutInFor = 3;
     AutoModeSettings& a = GlobalSettings().AutoMode;
     const QString putIn = LoggerSerialNumberText(1100262);
+    const QRegularExpression heldTrip(QStringLiteral("logger \\?1100261 identified with trip started [^,]*, [1-9]"));
     int heldAndUntroubled = 0;
     for (std::int64_t n = 1;; ++n) {
         SCOPED_TRACE("put in after exchange " + std::to_string(n) + " of the re-use");
@@ -298,6 +300,8 @@ TEST_F(AutoModeReuse, ALoggerPutInForAWhileDuringAReuseLeavesOneAccountOfWhatThe
             continue;
         for (const char* unset : {"ailed", "not be set"})
             EXPECT_FALSE(all.contains(QLatin1String(unset))) << unset << "\n" << why;
+        // Re-used, it holds no samples: a trip of them known for it came from the logger put in.
+        EXPECT_FALSE(all.contains(heldTrip)) << why;
         // The logger put in named, or met by an identity check: told as such, not as this account.
         if (all.contains(putIn) || all.contains(QStringLiteral("is not the one read")))
             continue;
