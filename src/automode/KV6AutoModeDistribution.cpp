@@ -262,7 +262,7 @@ void ReadAndDistribute(TAutoModeRun& run)
     TKV6MDIChildDataForm& work = run.work;
     // The read's account, which the mode's own lines tell; a save completes it with the file.
     TLoggerAccount read;
-    read.logger = *run.target.Identity();
+    read.logger = run.target.Identity().value_or(LoggerIdentityOf(run.facade));
     read.outcome = TActionOutcome::Done;
     read.readBack = FiguresOf(work.DataSet());
     run.target.Record(read);
