@@ -17,6 +17,7 @@
 #include "foundation/StringUtilities.h"
 #include "foundation/kwmessage.h"
 #include "loggercomms/facade/KV6LoggerInterface.h"
+#include "loggerops/KV6LoggerOperationAccounts.h"
 #include "loggerops/KV6LoggerOperationWindow.h"
 #include "reports/KV6ReportGeneration.h"
 #include "reports/KV6ReportValueRanges.h"
@@ -87,7 +88,7 @@ bool ReadSamples(TAutoModeRun& run)
         FinishLoggerDataRead(run.work);
     // A logger swapped during the read gave a trip of two loggers: nothing of it is kept.
     if (facade.LastResultCode() == kNotTheLoggerRead ||
-        (read && !StillTheLoggerOK(facade, QStringLiteral("AutoMode"), identified, LoggerChangedDuringReadText()))) {
+        (read && !StillTheLoggerOK(facade, QStringLiteral("AutoMode"), identified, TOtherLoggerMet::DuringRead))) {
         run.work.ClearChildDataSet();
         return false;
     }
@@ -259,8 +260,13 @@ void ReadAndDistribute(TAutoModeRun& run)
     if (LoggerHasNothingToRead(run) || !ReadSamples(run))
         return;
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
-    run.tripRead = true;
     TKV6MDIChildDataForm& work = run.work;
+    // The read's account, which the mode's own lines tell; a save completes it with the file.
+    TLoggerAccount read;
+    read.logger = run.target.Identity().value_or(LoggerIdentityOf(run.facade));
+    read.outcome = TActionOutcome::Done;
+    read.readBack = FiguresOf(work.DataSet());
+    run.target.Record(read);
     LogWebTransactionRead(work);
     work.DataSet().DataSource = KV6DataSetSource::Logger;
     work.SetDataSaved(false);

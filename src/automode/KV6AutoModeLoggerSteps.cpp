@@ -88,11 +88,13 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
         return;
     TKV6LoggerInterface& facade = run.facade;
     facade.SetLoggerResultOK();
+    run.answeringInstead = {};
     ReawakenLoggerOK(kCaller);
-    bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    const auto load = [&run] { run.LoadKernel(); };
+    bool read = ReadBackAfterModeChange(facade, kCaller, load);
     // Why the read failed, as the attempt that failed told it.
     const auto lastFailure = [&facade] { return ResultReasonText(facade.LastResultCode(), facade.LastResultText()); };
-    QString failure = lastFailure();
+    QString failure = read ? QString() : lastFailure();
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
         if (run.form.Running()) {
             TLoggerAccount meanwhile = account;
@@ -107,31 +109,26 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
                facade.LastResultCode() != kNotTheLoggerRead) {
             services.wait(kAutoModePollMs);
             ReawakenLoggerOK(kCaller);
-            run.ReadKernel();
+            run.LoadKernel();
             read = facade.LastResultCode() == KV6Result::OK;
             // A later attempt that failed without a reason of its own keeps the one told so far.
             if (facade.LastResultCode() != KV6Result::UnknownError)
                 failure = lastFailure();
         }
     }
-    if (!read) {
-        if (facade.LastResultCode() == kNotTheLoggerRead) {
-            // After a command whose outcome is not known, the logger in the reader may be the one
-            // that took it, unless it was read in a mode the command does not leave.
-            const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == run.answeringInstead.serialNumber;
-            const bool leftAsItIs =
-                !account.MayHaveBeenDone() ||
-                (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
-            account.otherMet = leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken;
-            account.other = run.answeringInstead;
-            account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
-        } else {
-            account.readBackFailure = failure;
-        }
-        return;
+    // As every read back after a command: two reads that agree are of one logger, which must then
+    // be the turn's.
+    if (read)
+        read = ReadAgainUntilTwoAgreeOK(facade, kCaller, load, run.answeringInstead);
+    if (read) {
+        run.KernelOfTarget();
+        read = facade.LastResultCode() == KV6Result::OK;
     }
-    account.readBack = FiguresOf(run.work.DataSet());
-    SettledByModeReadBack(account, facade.GetLoggerMode(), reached, failed);
+    if (!read && facade.LastResultCode() != KV6Result::UnknownError)
+        failure = lastFailure();
+    DecidedByReadBack(account, facade, read ? &run.work.DataSet() : nullptr, run.answeringInstead, reached, failed);
+    if (!read && facade.LastResultCode() != kNotTheLoggerRead && !failure.isEmpty())
+        account.readBackFailure = failure;
 }
 
 // Set to start at a date still to come, the logger starts by itself then: a Jov waits for it Ready, an
@@ -245,33 +242,29 @@ bool ParametersTakenOK(TAutoModeRun& run)
 }
 
 // The Jov firmware forgets both on re-use: they are written back, a delay the logger had none of
-// taking the set's. A failure names the logger; when another logger answers in its place, that one
-// is named and left as it is, and the mode goes on with it as after any other step.
-void WriteBackJovTiming(TAutoModeRun& run, const TJovReuseTiming& timing)
+// taking the set's, before the re-use is read back, so that its one account tells what the logger
+// holds after both. A write that failed leaves the setting it was writing not known to be set until
+// the figures read back decide it; one refused for another logger in the reader was not sent, and
+// the read back names that logger.
+void WriteBackJovTiming(TAutoModeRun& run, TLoggerAccount& account, const TJovReuseTiming& timing)
 {
     TKV6LoggerInterface& facade = run.facade;
     const std::uint32_t serialNumber = run.target.SerialNumber();
     facade.InitialiseMemoryWriteInterface();
-    if (facade.LastResultCode() == KV6Result::OK)
-        facade.SetStartDelayAndWrite(serialNumber, timing.startDelay);
-    if (facade.LastResultCode() == KV6Result::OK)
+    if (facade.LastResultCode() != KV6Result::OK)
+        return;  // nothing written
+    QString writing = QStringLiteral("start delay");
+    facade.SetStartDelayAndWrite(serialNumber, timing.startDelay);
+    if (facade.LastResultCode() == KV6Result::OK) {
+        writing = QStringLiteral("sample period");
         facade.SetSamplePeriodAndWrite(serialNumber, timing.samplePeriod);
-    const TKV6InterfaceResult failure = facade.LastResultCode();
-    if (failure == KV6Result::OK)
-        return;
-    const QString reason = facade.GetResultCodeText();
-    const QString text = QStringLiteral("Logger %1 was re-used, but writing its sample period and start delay back "
-                                        "failed (%2)")
-                             .arg(LoggerSerialNumberText(serialNumber), reason);
-    // The write refused by a logger put in meanwhile: which one answers now decides.
-    if (!TargetStillAnswersOK(facade, kCaller, run.target, &run.answeringInstead) &&
-        facade.LastResultCode() == kNotTheLoggerRead) {
-        run.TellLoggerState(text + QStringLiteral(". ") + facade.LastResultText());
-        run.FailTold(kNotTheLoggerRead);
-        return;
     }
-    run.TellLoggerState(text);
-    run.FailTold(failure == kNotTheLoggerRead ? AutoModeResult::FailedToReuse : failure);
+    const TKV6InterfaceResult failure = facade.LastResultCode();
+    if (failure == KV6Result::OK || failure == kNotTheLoggerRead)
+        return;
+    account.unset = writing;
+    account.unsetAnswered = false;
+    account.reason = ResultReasonText(failure, facade.LastResultText());
 }
 
 }  // namespace
@@ -402,15 +395,15 @@ void ReuseLoggerInSequence(TAutoModeRun& run)
     const TKV6InterfaceResult reused = facade.LastResultCode();
     TLoggerAccount account = CommandAccount(run);
     run.TripChanges();
+    if (IsJov(facade) && account.outcome != TActionOutcome::NotDone && account.unset.isEmpty() &&
+        account.otherMet == TOtherLoggerMet::None)
+        WriteBackJovTiming(run, account, timing);
     // Read back as the command line's re-use is: a lost answer neither hides a re-use nor fails one.
     ReadBackInSequence(run, account, {KV6LoggerMode::Ready}, AutoModeResult::FailedToReuse);
     const bool complete = account.Done() && account.unset.isEmpty() && account.otherMet == TOtherLoggerMet::None;
     run.TellAccount(account, reused == KV6Result::OK ? AutoModeResult::FailedToReuse : reused);
-    if (!complete || !run.OK())
-        return;
-    LogWebTransactionReuse(run.work);
-    if (IsJov(facade))
-        WriteBackJovTiming(run, timing);
+    if (complete && run.OK())
+        LogWebTransactionReuse(run.work);
 }
 
 void LoadParametersStep(TAutoModeRun& run)
@@ -467,17 +460,9 @@ void LoadParametersStep(TAutoModeRun& run)
         // Read back: the work window (the live logger window while the mode runs), the record and
         // the changes told show what the logger holds, not what was sent.
         run.ReadKernel();
-        const bool readBack = run.OK();
-        if (readBack) {
-            account.readBack = FiguresOf(run.work.DataSet());
-        } else if (facade.LastResultCode() == kNotTheLoggerRead) {
-            account.otherMet = TOtherLoggerMet::After;
-            account.other = run.answeringInstead;
-            account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
-        } else {
-            // The reason the logger gave, or the interface's own (a logger that did not answer).
-            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
-        }
+        const bool readBack = facade.LastResultCode() == KV6Result::OK;
+        DecidedByReadBack(account, facade, readBack ? &run.work.DataSet() : nullptr, run.answeringInstead,
+                          {KV6LoggerMode::Ready}, AutoModeResult::ModeAfterParameters);
         run.TellAccount(account, facade.LastResultCode());
         if (readBack)
             TellSettingsChanged(run, ChangedSettingTexts(before, LoggerSettingsOf(facade)));

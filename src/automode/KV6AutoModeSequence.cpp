@@ -275,7 +275,6 @@ void ProcessLogger(TAutoModeRun& run)
     run.parameters.reset();
     run.answeringInstead = {};
     run.unreadStop = TAutoModeRun::TUnreadStop::None;
-    run.tripRead = false;
     run.target.Forget();
     if (!WaitForLogger(run))
         return;
@@ -332,21 +331,28 @@ void TAutoModeRun::StopAsChosen(const QString& text)
 
 void TAutoModeRun::ReadKernel()
 {
+    LoadKernel();
+    if (facade.LastResultCode() == KV6Result::OK)
+        KernelOfTarget();
+}
+
+void TAutoModeRun::LoadKernel()
+{
     form.Status(Translate(QStringLiteral("Reading logger information")));
     LoadKernelInformationIntoChild(work, true);
-    if (facade.LastResultCode() != KV6Result::OK) {
-        if (facade.LastResultCode() == kNotTheLoggerRead)
-            answeringInstead = facade.LastAccount().other;
-        return;
-    }
+    if (facade.LastResultCode() == kNotTheLoggerRead)
+        answeringInstead = facade.LastAccount().other;
+}
+
+void TAutoModeRun::KernelOfTarget()
+{
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     const std::optional<TLoggerIdentity> identified = target.Identity();
     if (target.Matches(now, true))
         return;
     answeringInstead = facade.LoggerFoundInReader(now);
-    facade.SetLoggerError(QStringLiteral("AutoMode"), kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"),
-                                             *identified, answeringInstead));
+    TellOtherLoggerInReader(facade, QStringLiteral("AutoMode"), *identified, false, answeringInstead,
+                            TOtherLoggerMet::Before);
 }
 
 void TAutoModeRun::TellAccount(const TLoggerAccount& account, TKV6InterfaceResult failure)
@@ -371,7 +377,7 @@ bool TAutoModeRun::StillTheLoggerOK()
     if (!OK())
         return false;
     return !target.Named() ||
-           kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *target.Identity(), NotTheLoggerReadText());
+           kvw::StillTheLoggerOK(facade, QStringLiteral("AutoMode"), *target.Identity(), TOtherLoggerMet::Before);
 }
 
 void TAutoModeRun::TripChanges()
@@ -398,7 +404,7 @@ void TAutoModeRun::TellLoggerLeftUnfinished()
         TellLoggerState(QStringLiteral("Logger %1 was stopped but NOT read: read it before use")
                             .arg(LoggerSerialNumberText(target.SerialNumber())));
     // A trip read and not saved is in the work window alone, which the next logger's read empties.
-    form.SetWorkTripUnsaved(tripRead && !work.DataSaved() && target.Named());
+    form.SetWorkTripUnsaved(target.TripNotKept() && target.Named());
     if (form.WorkTripUnsaved())
         TellLoggerState(QStringLiteral("The trip read from logger %1 was NOT saved: it is in the Auto Mode's data "
                                        "window, unsaved, until the next logger is read; save it from there")

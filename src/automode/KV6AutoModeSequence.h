@@ -32,6 +32,7 @@ inline constexpr TKV6InterfaceResult FailedToStop = 105;
 inline constexpr TKV6InterfaceResult FailedToReuse = 106;
 inline constexpr TKV6InterfaceResult StopAccessFailed = 109;
 inline constexpr TKV6InterfaceResult ReuseAccessFailed = 110;
+inline constexpr TKV6InterfaceResult ModeAfterParameters = 153;
 inline constexpr TKV6InterfaceResult NamedSetNotFound = 154;
 inline constexpr TKV6InterfaceResult NamedSetNotLoaded = 155;
 inline constexpr TKV6InterfaceResult NoColourInNamedSet = 156;

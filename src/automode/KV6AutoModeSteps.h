@@ -43,8 +43,6 @@ struct TAutoModeRun {
     // The turn stopped the logger (or may have) and has not read its trip since.
     enum class TUnreadStop : std::uint8_t { None, Stopped, MayHaveStopped };
     TUnreadStop unreadStop = TUnreadStop::None;
-    // The turn read the logger's trip into the work window (saved or not, as the window says).
-    bool tripRead = false;
     // The logger identified for this turn; every step acts on it alone.
     TLoggerTarget target;
     // The logger the last read of the turn's logger met in its place.
@@ -61,6 +59,9 @@ struct TAutoModeRun {
     // The kernel information into the work window, quietly; a logger other than the one
     // identified fails the turn with kNotTheLoggerRead (that logger in answeringInstead).
     void ReadKernel();
+    // ReadKernel in its two halves: the read alone, and the check that what it read is the turn's logger.
+    void LoadKernel();
+    void KernelOfTarget();
     // What a step did to the logger, told once: recorded, its record and its sentence in the log
     // and the event log (and on standard error for a mode started from the command line), and the
     // turn's result as it says (`failure` when it is not a success).

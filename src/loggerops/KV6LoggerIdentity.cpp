@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <tuple>
 
 namespace kvw {
@@ -29,10 +30,10 @@ std::optional<TLoggerIdentity> LoggerAnswering(TKV6LoggerInterface& facade, cons
     return std::nullopt;
 }
 
-// A failure that another logger answering explains: kNotTheLoggerRead with `reason`; otherwise the
-// failure stays as it was.
+// A failure that another logger answering explains: that logger met `when`; otherwise the failure
+// stays as it was.
 void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                                const QString& reason, TLoggerIdentity* answeringInstead)
+                                TOtherLoggerMet when, TLoggerIdentity* answeringInstead)
 {
     const TKV6InterfaceResult failure = facade.LastResultCode();
     const QString failureText = facade.LastResultText();
@@ -41,14 +42,25 @@ void TellAnotherLoggerAnswering(TKV6LoggerInterface& facade, const QString& call
         const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
         if (answeringInstead)
             *answeringInstead = inReader;
-        facade.SetLoggerError(caller, kNotTheLoggerRead,
-                              LoggerMismatchText(reason, QStringLiteral("read"), read, inReader));
+        TellOtherLoggerInReader(facade, caller, read, true, inReader, when);
         return;
     }
     facade.SetLoggerError(caller, failure, failureText);
 }
 
 }  // namespace
+
+void TellOtherLoggerInReader(TKV6LoggerInterface& facade, const QString& caller, TLoggerIdentity meant, bool tripRead,
+                             const TLoggerIdentity& inReader, TOtherLoggerMet when)
+{
+    meant.tripKnown = tripRead;
+    TLoggerAccount account;
+    account.logger = meant;
+    account.otherMet = when;
+    account.other = inReader;
+    account.reason = ResultText(kNotTheLoggerRead);
+    facade.TellOtherLoggerMet(caller, account);
+}
 
 bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& logger)
 {
@@ -58,11 +70,7 @@ bool OperationLoggerAnswersOK(TKV6LoggerInterface& facade, const QString& caller
     const TLoggerIdentity read = LoggerNamedBy(facade);
     if (IsSameLoggerUnit(read, logger))
         return true;
-    const TLoggerIdentity now = facade.LoggerFoundInReader(read);
-    TLoggerIdentity identified = logger;
-    identified.tripKnown = false;
-    facade.SetLoggerError(caller, kNotTheLoggerRead,
-                          LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, now));
+    TellOtherLoggerInReader(facade, caller, logger, false, facade.LoggerFoundInReader(read), TOtherLoggerMet::Before);
     return false;
 }
 
@@ -90,16 +98,31 @@ const TLoggerAccount* TLoggerTarget::LastChange() const
     return nullptr;
 }
 
+namespace {
+
+// The account of the run's last read: the trip it holds, const or not as the run is.
+template <typename Accounts>
+auto* LastReadOf(Accounts& accounts)
+{
+    decltype(&accounts.front()) last = nullptr;
+    for (auto& account : accounts)
+        if (account.action == TLoggerAction::Read)
+            last = &account;
+    return last;
+}
+
+}  // namespace
+
 void TLoggerTarget::Kept(const QString& fileName)
 {
-    keptIn_ = fileName;
-    for (auto a = accounts_.rbegin(); a != accounts_.rend(); ++a) {
-        if (a->action == TLoggerAction::Read) {
-            if (a->Done())
-                a->keptIn = fileName;
-            return;
-        }
-    }
+    if (TLoggerAccount* read = LastReadOf(accounts_); read && read->Done())
+        read->keptIn = fileName;
+}
+
+bool TLoggerTarget::TripNotKept() const
+{
+    const TLoggerAccount* read = LastReadOf(accounts_);
+    return read && read->Done() && read->keptIn.isEmpty();
 }
 
 void TLoggerTarget::TripChanges()
@@ -167,26 +190,22 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
         return false;
     if (IsSameLoggerUnit(*answering, *target.Identity()))
         return true;
-    TLoggerIdentity identified = *target.Identity();
-    identified.tripKnown = false;
     const TLoggerIdentity inReader = facade.LoggerFoundInReader(*answering);
     if (answeringInstead)
         *answeringInstead = inReader;
-    facade.SetLoggerError(
-        caller, kNotTheLoggerRead,
-        LoggerMismatchText(NotTheLoggerReadText(), QStringLiteral("identified"), identified, inReader));
+    TellOtherLoggerInReader(facade, caller, *target.Identity(), false, inReader, TOtherLoggerMet::Before);
     return false;
 }
 
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                      const QString& mismatchText, TLoggerIdentity* answeringInstead)
+                      TOtherLoggerMet when, TLoggerIdentity* answeringInstead)
 {
     ReawakenLoggerOK(caller);
     if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
         if (facade.LastResultCode() == kNotTheLoggerRead && answeringInstead)
             *answeringInstead = facade.LastAccount().other;
         else
-            TellAnotherLoggerAnswering(facade, caller, read, mismatchText, answeringInstead);
+            TellAnotherLoggerAnswering(facade, caller, read, when, answeringInstead);
         return false;
     }
     const TLoggerIdentity found = LoggerIdentityOf(facade);
@@ -195,8 +214,32 @@ bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const 
     const TLoggerIdentity now = facade.LoggerFoundInReader(found);
     if (answeringInstead)
         *answeringInstead = now;
-    facade.SetLoggerError(caller, kNotTheLoggerRead, LoggerMismatchText(mismatchText, QStringLiteral("read"), read, now));
+    TellOtherLoggerInReader(facade, caller, read, true, now, when);
     return false;
+}
+
+bool ReadAgainUntilTwoAgreeOK(TKV6LoggerInterface& facade, const QString& caller,
+                              const std::function<void()>& readInformation, TLoggerIdentity& answeringInstead)
+{
+    const auto figures = [&facade] {
+        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
+                          facade.GetStartDelay()};
+    };
+    constexpr int kMoreReadsAtMost = 3;
+    for (int more = 1;; ++more) {
+        const auto before = figures();
+        if (!ReadBackAfterModeChange(facade, caller, readInformation)) {
+            if (facade.LastResultCode() == kNotTheLoggerRead)
+                answeringInstead = facade.LastAccount().other;
+            return false;
+        }
+        if (figures() == before)
+            return true;
+        if (more == kMoreReadsAtMost) {
+            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
+            return false;
+        }
+    }
 }
 
 bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,
@@ -204,27 +247,14 @@ bool ReadBackFromTargetOK(TKV6LoggerInterface& facade, const QString& caller, TL
 {
     target.TripChanges();
     answeringInstead = {};
-    const auto figures = [&facade] {
-        return std::tuple{facade.GetSerialNumber(), facade.GetLoggerMode(), facade.GetSamplePeriod(),
-                          facade.GetStartDelay()};
-    };
-    // The read back gives the record of the change: a logger put in and taken out again within one
-    // read would leave its figures among the target's. Two reads that agree are of one logger.
-    constexpr int kMoreReadsAtMost = 3;
-    for (int read = 0;; ++read) {
-        const auto before = figures();
-        if (!ReadBackAfterModeChange(facade, caller, [&facade] { facade.ReadKernelInformation(); })) {
-            if (facade.LastResultCode() == kNotTheLoggerRead)
-                answeringInstead = facade.LastAccount().other;
-            return false;
-        }
-        if (read > 0 && figures() == before)
-            break;
-        if (read == kMoreReadsAtMost) {
-            facade.SetLoggerError(caller, kNotTheLoggerRead, ResultText(kNotTheLoggerRead));
-            return false;
-        }
+    const auto read = [&facade] { facade.ReadKernelInformation(); };
+    if (!ReadBackAfterModeChange(facade, caller, read)) {
+        if (facade.LastResultCode() == kNotTheLoggerRead)
+            answeringInstead = facade.LastAccount().other;
+        return false;
     }
+    if (!ReadAgainUntilTwoAgreeOK(facade, caller, read, answeringInstead))
+        return false;
     const TLoggerIdentity now = LoggerIdentityOf(facade);
     if (target.Matches(now, true))
         return true;
@@ -243,7 +273,7 @@ void TellLoggerChangedDuringFailedRead(TKV6LoggerInterface& facade, const QStrin
         *answeringInstead = facade.LastAccount().other;
     if (failure == KV6Result::OK || failure == kNotTheLoggerRead || failure == KV6Result::Aborted)
         return;
-    TellAnotherLoggerAnswering(facade, caller, read, LoggerChangedDuringReadText(), answeringInstead);
+    TellAnotherLoggerAnswering(facade, caller, read, TOtherLoggerMet::DuringRead, answeringInstead);
 }
 
 }  // namespace kvw

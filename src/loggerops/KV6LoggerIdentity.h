@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,17 +48,23 @@ public:
     // The last change (stop, re-use, programming, start) the target took or may have taken, and
     // whether it is sure; none while the run changed nothing.
     const TLoggerAccount* LastChange() const;
-    // The file this run saved the target's trip to; empty while none. The save completes the
-    // account of the read that took the trip.
-    const QString& KeptIn() const { return keptIn_; }
+    // The save of the target's trip to `fileName`, which completes the account of the read that
+    // took the trip.
     void Kept(const QString& fileName);
+    // The run read the target's trip last and kept it in no file.
+    bool TripNotKept() const;
 
 private:
     std::optional<TLoggerIdentity> identity_;
     std::optional<int> samplesRead_;
     std::vector<TLoggerAccount> accounts_;
-    QString keptIn_;
 };
+
+// Another logger answering where `meant` was, which is left as it is: told by the account the
+// interface keeps (kNotTheLoggerRead, its sentence the result's text), `meant` named as the run found
+// it, its trip read or only identified, and the other logger met `when`.
+void TellOtherLoggerInReader(TKV6LoggerInterface& facade, const QString& caller, TLoggerIdentity meant, bool tripRead,
+                             const TLoggerIdentity& inReader, TOtherLoggerMet when);
 
 // Before a write the program makes on its own (the recalibration adjustment after a kernel read):
 // true when `logger`, the logger the operation identified, answers now (its serial number read);
@@ -83,9 +90,19 @@ bool TargetStillAnswersOK(TKV6LoggerInterface& facade, const QString& caller, co
 
 // Wakes the logger and reads its kernel information again (three attempts); true when it is
 // still `read`. Otherwise the interface's result says why: the read's own failure, or
-// kNotTheLoggerRead with `mismatchText`, also for a logger of another family answering instead.
+// kNotTheLoggerRead with the account of another logger met `when` (before a change, or during a
+// read), also for a logger of another family answering instead.
 bool StillTheLoggerOK(TKV6LoggerInterface& facade, const QString& caller, const TLoggerIdentity& read,
-                      const QString& mismatchText, TLoggerIdentity* answeringInstead = nullptr);
+                      TOtherLoggerMet when, TLoggerIdentity* answeringInstead = nullptr);
+
+// After the logger's information was read back with `readInformation` (the interface's kernel read
+// and what goes with it), it is read again until two reads agree, three more times at most: a
+// logger put in and taken out again within one read would leave its figures among the target's,
+// and two reads that agree are of one logger. False with the interface's result saying why: the
+// read's own failure (another logger it met in `answeringInstead`), or kNotTheLoggerRead when no
+// two reads agreed.
+bool ReadAgainUntilTwoAgreeOK(TKV6LoggerInterface& facade, const QString& caller,
+                              const std::function<void()>& readInformation, TLoggerIdentity& answeringInstead);
 
 // The kernel information read back after a command that changed the target (three attempts); true
 // when it came back from the target. Information from another logger is not the target's:

@@ -13,9 +13,6 @@
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6LoggerPasswordCheckingRoutines.h"
 
-
-#include <algorithm>
-
 namespace kvw {
 
 namespace {
@@ -84,35 +81,19 @@ void ReadBackAfterCommand(TKV6LoggerInterface& facade, const QString& caller, TL
                           TKV6MDIChildDataForm& window, TOperationEnd& end,
                           std::initializer_list<TKV6LoggerMode> reached, TKV6InterfaceResult failed)
 {
-    TLoggerAccount& account = end.Account();
-    if (account.outcome == TActionOutcome::NotDone)
+    if (end.Account().outcome == TActionOutcome::NotDone)
         return;  // nothing changed: the window keeps what it showed
     ShowLoggerOperationProgress(Translate(QStringLiteral("Reading logger information ...")));
     TLoggerIdentity answering;
     if (!ReadBackFromTargetOK(facade, caller, target, answering)) {
-        ShowLoggerStateNotKnownInChild(window);
         // Nothing of another logger is shown or recorded as the target's.
-        if (facade.LastResultCode() == kNotTheLoggerRead) {
-            // After a command whose outcome is not known, the logger in the reader may be the one
-            // that took it, unless it was read in a mode the command does not leave.
-            const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == answering.serialNumber;
-            const bool leftAsItIs =
-                !account.MayHaveBeenDone() ||
-                (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
-            end.MetAfter(answering, leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken);
-            end.NotReadBack(LoggerNameText(answering) + QStringLiteral(" answered in its place"));
-        } else {
-            end.NotReadBack(ResultReasonText(facade.LastResultCode(), facade.LastResultText()));
-        }
+        ShowLoggerStateNotKnownInChild(window);
+        end.DecideByReadBack(facade, nullptr, answering, reached, failed);
         return;
     }
     ShowKernelInformationInChild(window);
     window.SetChildActiveTab(kChangedLoggerTab);
-    end.ReadBack(window.DataSet());
-    // The logger's information tells what a lost answer, or a write not read back, could not.
-    if (!SettledByModeReadBack(account, facade.GetLoggerMode(), reached, failed))
-        end.NotDone(account.reason, failed);
-    SettledByFiguresReadBack(account);
+    end.DecideByReadBack(facade, &window.DataSet(), answering, reached, failed);
 }
 
 bool StopTargetOK(TKV6LoggerInterface& facade, const QString& caller, TLoggerTarget& target,

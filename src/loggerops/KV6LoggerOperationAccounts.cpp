@@ -34,6 +34,53 @@ void ShowDoneWithNote(const QString& caller, const QString& message, const TLogg
         ShowAlertDialog(message, helpContext);
 }
 
+// A command whose answer was lost, decided by the logger's mode read back after it: done when it is
+// one of `reached`; not done (for `failed`, and false) when it is not and no other logger may have
+// taken the command instead.
+bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::initializer_list<TKV6LoggerMode> reached,
+                           TKV6InterfaceResult failed)
+{
+    if (!account.MayHaveBeenDone())
+        return true;
+    const bool taken = std::find(reached.begin(), reached.end(), mode) != reached.end();
+    const bool eitherMayHave =
+        account.otherMet == TOtherLoggerMet::MayHaveTaken || account.otherMet == TOtherLoggerMet::SwappedAround;
+    if (taken) {
+        account.outcome = TActionOutcome::Done;
+        account.otherMet = TOtherLoggerMet::None;
+        return true;
+    }
+    if (eitherMayHave)
+        return true;
+    // Not taken: the logger keeps what it held, its period too.
+    account.outcome = TActionOutcome::NotDone;
+    account.otherMet = TOtherLoggerMet::None;
+    account.reason = ResultText(failed);
+    account.unset.clear();
+    account.unsetAnswered = false;
+    return false;
+}
+
+// A re-use done whose writes after it were not read back as set, decided by the figures read back
+// after it: what the logger holds is set, and a period of 0 is one the logger answered it holds.
+void SettledByFiguresReadBack(TLoggerAccount& account)
+{
+    if (!account.Done() || account.unset.isEmpty() || account.readBack == nullptr)
+        return;
+    const TKV6LoggerDataSet& held = *account.readBack;
+    // A Jov re-used holds no period nor delay until they are written: one it reads 0 is not set.
+    if (held.SamplePeriod <= 0) {
+        account.unset = QStringLiteral("sample period");
+        account.unsetAnswered = true;
+    } else if (held.StartDelay <= 0) {
+        account.unset = QStringLiteral("start delay");
+        account.unsetAnswered = true;
+    } else {
+        account.unset.clear();
+        account.unsetAnswered = false;
+    }
+}
+
 }  // namespace
 
 std::vector<TAccountLine> AccountEventLines(const TLoggerAccount& account)
@@ -103,46 +150,31 @@ TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceRe
     return failure == KV6Result::OK ? KV6Result::UnknownError : failure;
 }
 
-bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::initializer_list<TKV6LoggerMode> reached,
-                           TKV6InterfaceResult failed)
+bool DecidedByReadBack(TLoggerAccount& account, const TKV6LoggerInterface& facade, const TKV6LoggerDataSet* figures,
+                       const TLoggerIdentity& answering, std::initializer_list<TKV6LoggerMode> reached,
+                       TKV6InterfaceResult failed)
 {
-    if (!account.MayHaveBeenDone())
-        return true;
-    const bool taken = std::find(reached.begin(), reached.end(), mode) != reached.end();
-    const bool eitherMayHave =
-        account.otherMet == TOtherLoggerMet::MayHaveTaken || account.otherMet == TOtherLoggerMet::SwappedAround;
-    if (taken) {
-        account.outcome = TActionOutcome::Done;
-        account.otherMet = TOtherLoggerMet::None;
+    if (figures == nullptr) {
+        account.readBack.reset();
+        if (facade.LastResultCode() != kNotTheLoggerRead) {
+            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
+            return true;
+        }
+        // The mode the interface holds is the answering logger's only when it read that one.
+        const bool modeOfIt = LoggerIdentityOf(facade).serialNumber == answering.serialNumber;
+        const bool leftAsItIs =
+            !account.MayHaveBeenDone() ||
+            (modeOfIt && std::find(reached.begin(), reached.end(), facade.GetLoggerMode()) == reached.end());
+        account.otherMet = leftAsItIs ? TOtherLoggerMet::After : TOtherLoggerMet::MayHaveTaken;
+        account.other = answering;
+        account.readBackFailure = LoggerNameText(answering) + QStringLiteral(" answered in its place");
         return true;
     }
-    if (eitherMayHave)
-        return true;
-    // Not taken: the logger keeps what it held, its period too.
-    account.outcome = TActionOutcome::NotDone;
-    account.otherMet = TOtherLoggerMet::None;
-    account.reason = ResultText(failed);
-    account.unset.clear();
-    account.unsetAnswered = false;
-    return false;
-}
-
-void SettledByFiguresReadBack(TLoggerAccount& account)
-{
-    if (!account.Done() || account.unset.isEmpty() || account.readBack == nullptr)
-        return;
-    const TKV6LoggerDataSet& held = *account.readBack;
-    // A Jov re-used holds no period nor delay until they are written: one it reads 0 is not set.
-    if (held.SamplePeriod <= 0) {
-        account.unset = QStringLiteral("sample period");
-        account.unsetAnswered = true;
-    } else if (held.StartDelay <= 0) {
-        account.unset = QStringLiteral("start delay");
-        account.unsetAnswered = true;
-    } else {
-        account.unset.clear();
-        account.unsetAnswered = false;
-    }
+    account.readBack = FiguresOf(*figures);
+    account.readBackFailure.clear();
+    const bool taken = SettledByModeReadBack(account, facade.GetLoggerMode(), reached, failed);
+    SettledByFiguresReadBack(account);
+    return taken;
 }
 
 std::shared_ptr<const TKV6LoggerDataSet> FiguresOf(const TKV6LoggerDataSet& dataSet)
@@ -207,10 +239,16 @@ void TOperationEnd::ReadBack(const TKV6LoggerDataSet& dataSet)
     account_.readBackFailure.clear();
 }
 
-void TOperationEnd::NotReadBack(const QString& why)
+bool TOperationEnd::DecideByReadBack(const TKV6LoggerInterface& facade, const TKV6LoggerDataSet* figures,
+                                     const TLoggerIdentity& answering, std::initializer_list<TKV6LoggerMode> reached,
+                                     TKV6InterfaceResult failed)
 {
-    account_.readBack.reset();
-    account_.readBackFailure = why;
+    const bool taken = DecidedByReadBack(account_, facade, figures, answering, reached, failed);
+    if (figures == nullptr && facade.LastResultCode() == kNotTheLoggerRead)
+        failure_ = kNotTheLoggerRead;
+    else if (!taken)
+        failure_ = failed;
+    return taken;
 }
 
 void TOperationEnd::NotDone(const QString& reason, TKV6InterfaceResult failure)

@@ -40,15 +40,17 @@ QString AccountMessage(const TLoggerAccount& account);
 // kNotTheLoggerRead where another logger was met; else `failure`.
 TKV6InterfaceResult AccountResult(const TLoggerAccount& account, TKV6InterfaceResult failure);
 
-// A command whose answer was lost, decided by the logger's mode read back after it: done when it is
-// one of `reached`; not done (for `failed`, and false) when it is not and no other logger may have
-// taken the command instead.
-bool SettledByModeReadBack(TLoggerAccount& account, TKV6LoggerMode mode, std::initializer_list<TKV6LoggerMode> reached,
-                           TKV6InterfaceResult failed);
-
-// A re-use done whose writes after it were not read back as set, decided by the figures read back
-// after it: what the logger holds is set, and a period of 0 is one the logger answered it holds.
-void SettledByFiguresReadBack(TLoggerAccount& account);
+// The one decision of what a command did to the logger meant, made where the operation ends from
+// what was read back after it: `figures`, that logger's information, or null when it did not come
+// back, the interface's result then saying why. Another logger answering in its place
+// (kNotTheLoggerRead, `answering`) is named and left as it is; after a command whose outcome is not
+// known it may be the one that took it, unless it was read in a mode the command does not leave. A
+// lost answer is decided by the mode read back (one of `reached`), a write not read back as set by
+// the figures (a period of 0 is one the logger answered it holds). False when the command is
+// settled as not done (for `failed`).
+bool DecidedByReadBack(TLoggerAccount& account, const TKV6LoggerInterface& facade, const TKV6LoggerDataSet* figures,
+                       const TLoggerIdentity& answering, std::initializer_list<TKV6LoggerMode> reached,
+                       TKV6InterfaceResult failed);
 
 // The figures of a data set as a record keeps them: the data set without its samples.
 std::shared_ptr<const TKV6LoggerDataSet> FiguresOf(const TKV6LoggerDataSet& dataSet);
@@ -82,7 +84,11 @@ public:
     void MetAfter(const TLoggerIdentity& other, TOtherLoggerMet how = TOtherLoggerMet::After);
     // Done, and its information read back: the figures of `dataSet`.
     void ReadBack(const TKV6LoggerDataSet& dataSet);
-    void NotReadBack(const QString& why);
+    // What the command did, decided from what was read back after it (DecidedByReadBack); the
+    // result left as the decision says. False when settled as not done.
+    bool DecideByReadBack(const TKV6LoggerInterface& facade, const TKV6LoggerDataSet* figures,
+                          const TLoggerIdentity& answering, std::initializer_list<TKV6LoggerMode> reached,
+                          TKV6InterfaceResult failed);
     // What was meant, though it is no step's failure: not done, for `reason`.
     void NotDone(const QString& reason, TKV6InterfaceResult failure);
     void MessageShown() { shown_ = true; }

@@ -177,7 +177,7 @@ void ReadLoggerDataIntoChild(TKV6MDIChildDataForm& window, bool rawDump, TOperat
         TellLoggerChangedDuringFailedRead(facade, routine, identified, &answering);
     // A logger swapped during the read gave a trip of two loggers: it is not kept.
     const bool taken = read && window.DataSet().DataSource == KV6DataSetSource::Logger;
-    if (taken && !StillTheLoggerOK(facade, routine, identified, LoggerChangedDuringReadText(), &answering)) {
+    if (taken && !StillTheLoggerOK(facade, routine, identified, TOtherLoggerMet::DuringRead, &answering)) {
         read = false;
         window.ClearChildDataSet();
     }

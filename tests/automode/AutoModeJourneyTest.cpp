@@ -224,6 +224,8 @@ TEST_F(AutoMode, FailedLoggerKeepsItsDataAndTheNextIsProcessedAfterStart)
     EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
     EXPECT_FALSE(Mode().ErrorText().isEmpty());
     EXPECT_EQ(FilesUnder(Documents(), QStringLiteral("*.kvx")).size(), 1);
+    // Its trip was kept in that file: the turn's end tells no unsaved trip.
+    EXPECT_FALSE(memo.contains(QStringLiteral("was NOT saved"))) << memo.toStdString();
     EXPECT_EQ(line->Mode(0), 0);  // re-used, not started
 
     line->Present(-1);

@@ -235,6 +235,84 @@ TEST_F(AutoModeReuse, AStartAfterAReuseWhoseDelayWasCutIsDatedFromTheDelayTheLog
     EXPECT_NEAR(seconds(saved.LDSDateStarted - started), 0, kCounterStepSeconds) << cut;
 }
 
+// Another Jov put in for three exchanges at each exchange of the mode's re-use in turn, its
+// write-back of the period and delay included. Wherever a query afterwards finds the logger meant
+// Ready with the period and delay it had, no surface tells either as failed or not set: the figures
+// read back after the re-use and its write-back decide the one account, and no trip of the logger
+// put in is taken for the logger meant. Where no surface names the logger put in nor an identity
+// check that met it, the turn completes with nothing in doubt.
+TEST_F(AutoModeReuse, ALoggerPutInForAWhileDuringAReuseLeavesOneAccountOfWhatTheLoggerHolds)
+{
+    constexpr double kPeriodSeconds = 60;
+    constexpr double kDelaySeconds = 514;  // the word the logger keeps since its last start
+    constexpr std::size_t kSavedStartDelay = 231;
+    constexpr std::uint8_t kKept = 0x01;
+    constexpr std::int64_t kPutInFor = 3;
+    AutoModeSettings& a = GlobalSettings().AutoMode;
+    const QString putIn = LoggerSerialNumberText(1100262);
+    const QRegularExpression heldTrip(QStringLiteral("logger \\?1100261 identified with trip started [^,]*, [1-9]"));
+    int heldAndUntroubled = 0;
+    for (std::int64_t n = 1;; ++n) {
+        SCOPED_TRACE("put in after exchange " + std::to_string(n) + " of the re-use");
+        if (line) {
+            AutoModeJourney::TearDown();
+            line.reset();
+        }
+        sim::TSimLoggerSetup setup = StoppedJov(1100261);
+        setup.trip.periodSeconds = std::int64_t(kPeriodSeconds);
+        StartLine({setup, StoppedJov(1100262)}, std::make_shared<sim::TSimLineClock>());
+        line->WithJov(0, [](sim::TJovSimFirmware& f) {
+            f.External()[kSavedStartDelay] = kKept;
+            f.External()[kSavedStartDelay + 1] = kKept;
+        });
+        a.ReadLogger = a.SaveKVFile = a.ReuseLogger = true;
+        std::int64_t armedAt = -1;
+        const auto arm = [&] {
+            if (armedAt < 0 && MemoText().endsWith(QStringLiteral("Reusing logger.")) && line->Presented() == 0) {
+                armedAt = line->ExchangeCount();
+                line->ArmExchangeFaults({.swapAfter = n, .backAfter = kPutInFor}, 1);
+            }
+        };
+        const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, arm);
+        const std::int64_t eventsBefore = eventLog->GetTotalLines();
+        RunOnce(0);
+        QObject::disconnect(watch);
+        line->ArmExchangeFaults({});
+        ASSERT_GE(armedAt, 0) << MemoText().toStdString();
+        if (line->ExchangeCount() - armedAt < n)
+            break;  // past the turn's last exchange: nobody was put in
+        const QString memo = LastRunMemo();
+        QStringList events;
+        for (std::int64_t i = eventsBefore + 1; i <= eventLog->GetTotalLines(); ++i)
+            events << eventLog->GetLine(i);
+        const QString all = memo + QStringLiteral("\n-- event log --\n") + events.join(QLatin1Char('\n'));
+        const std::string why = all.toStdString();
+
+        TKV6LoggerInterface reader;
+        OnLine(reader);
+        QueryUnit(reader, 0);
+        ASSERT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        const bool asMeant = reader.GetLoggerMode() == KV6LoggerMode::Ready &&
+                             std::abs(reader.GetSamplePeriod() / kOneSecondInDays - kPeriodSeconds) < 0.5 &&
+                             std::abs(reader.GetStartDelay() / kOneSecondInDays - kDelaySeconds) < 0.5;
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        if (!asMeant)
+            continue;
+        for (const char* unset : {"ailed", "not be set"})
+            EXPECT_FALSE(all.contains(QLatin1String(unset))) << unset << "\n" << why;
+        // Re-used, it holds no samples: a trip of them known for it came from the logger put in.
+        EXPECT_FALSE(all.contains(heldTrip)) << why;
+        // The logger put in named, or met by an identity check: told as such, not as this account.
+        if (all.contains(putIn) || all.contains(QStringLiteral("is not the one read")))
+            continue;
+        ++heldAndUntroubled;
+        EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << why;
+        for (const char* doubt : {"not been set", "rror", "Query logger"})
+            EXPECT_FALSE(all.contains(QLatin1String(doubt))) << doubt << "\n" << why;
+    }
+    EXPECT_GT(heldAndUntroubled, 0);
+}
+
 // A kiosk e-mails its files from an archive folder; only the developer's diagnostics mode tells
 // of the archiving in the progress lines.
 TEST_F(AutoModeReuse, TheArchiveOfAKioskIsToldInDiagnosticsModeOnly)

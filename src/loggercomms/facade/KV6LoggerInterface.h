@@ -126,6 +126,9 @@ public:
     }
     void SetLoggerResult(TKV6InterfaceResult code, const QString& text) { SetLoggerError({}, code, text); }
     void SetLoggerResultOK() { SetLoggerError({}, KV6Result::OK, {}); }
+    // Another logger met where the logger of `account` was meant, found by a check outside the
+    // interface: kept as LastAccount(), its sentence the text of the result kNotTheLoggerRead.
+    void TellOtherLoggerMet(const QString& context, const TLoggerAccount& account);
     void SetResultUnknown() { lastResultCode_ = KV6Result::UnknownError; }
     void TakeEngineResult();
     void CheckWriteVerified(const QString& context, bool verified, const QString& what);

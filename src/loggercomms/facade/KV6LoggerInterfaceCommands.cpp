@@ -74,6 +74,12 @@ void TKV6LoggerInterface::TellAccount(TKV6InterfaceResult code, TActionOutcome o
     SetLoggerError({}, code, LoggerAccountText(lastAccount_));
 }
 
+void TKV6LoggerInterface::TellOtherLoggerMet(const QString& context, const TLoggerAccount& account)
+{
+    lastAccount_ = account;
+    SetLoggerError(context, kNotTheLoggerRead, LoggerAccountText(lastAccount_));
+}
+
 void TKV6LoggerInterface::MetAnotherLogger(TOtherLoggerMet when, std::uint32_t serialNumber)
 {
     MetAnotherLogger(lastAccount_, when, serialNumber);
