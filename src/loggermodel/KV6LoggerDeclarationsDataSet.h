@@ -221,6 +221,9 @@ public:
     std::int32_t SamplesLogged = 0;
     std::int32_t AllSamplesLogged = 0;
     std::uint8_t LoggerMode = 0;
+    // Not stored: a write of the logger's parameters since they were last read was not read back,
+    // so the programming shown is no longer known to be the logger's.
+    bool ProgrammingNotKnown = false;
     std::int32_t TotalSamples = 0;
     std::int32_t TotalTrips = 0;
     bool Full = false;

@@ -167,6 +167,16 @@ void ShowLoggerStateNotKnownInChild(TKV6MDIChildDataForm& window)
     window.RefreshChildViews();
 }
 
+void ShowLoggerProgrammingNotKnownInChild(TKV6MDIChildDataForm& window)
+{
+    if (window.DataSet().DataSource != KV6DataSetSource::Kernel)
+        return;
+    // An Orvo given a start time is started by the write: its state is no more known than the rest.
+    window.DataSet().ProgrammingNotKnown = true;
+    window.DataSet().LoggerMode = KV6LoggerMode::Unknown;
+    window.RefreshChildViews();
+}
+
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window)
 {
     TKV6LoggerInterface* facade = LoggerOperationsInterface();

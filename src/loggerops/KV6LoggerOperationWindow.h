@@ -30,6 +30,9 @@ void ShowKernelInformationInChild(TKV6MDIChildDataForm& window);
 // A command whose outcome could not be read back: the logger's summary the window shows no longer
 // tells its state, which is shown as not known.
 void ShowLoggerStateNotKnownInChild(TKV6MDIChildDataForm& window);
+// A parameter write that may have changed the logger and was not read back: its programming and
+// state the window shows are shown as not known.
+void ShowLoggerProgrammingNotKnownInChild(TKV6MDIChildDataForm& window);
 // Completes the window after a sample read. A failed read leaves it as it was: what the interface
 // holds of a read cut short is no account of the logger.
 void FinishLoggerDataRead(TKV6MDIChildDataForm& window);

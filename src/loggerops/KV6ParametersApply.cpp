@@ -16,6 +16,7 @@
 #include "loggercomms/facade/KV6LoggerInterface.h"
 #include "foundation/KVWEventLog.h"
 #include "loggerops/KV6LoggerOperationEventLines.h"
+#include "loggerops/KV6LoggerOperationWindow.h"
 #include "loggerops/KV6LoggerOperations.h"
 #include "loggerops/KV6NPSColourEnforcement.h"
 #include "loggermodel/KV6CaseColours.h"
@@ -406,11 +407,20 @@ bool UpdateLoggerFromParametersDialogControlsOK(TProgramParametersForm& dialog)
         }
         dialog.StoreControlsToNPS(dialog.NPSFrame()->NPS());
         written = TParametersWriter(dialog).DecideAndWrite(name);
+        // What the logger holds no longer matches what the window shows once any of it was written
+        // and not put back.
+        const TParameterWriteOutcome outcome = facade.LastParameterWriteOutcome();
+        const bool mayHaveChanged =
+            written || outcome == TParameterWriteOutcome::Written || outcome == TParameterWriteOutcome::Incomplete;
         if (TKV6MDIChildDataForm* window = dialog.Window()) {
             facade.ReadKernelInformation();
             // The window keeps the logger it showed: information not read whole, or read from
-            // another logger answering now, is not shown in it. A write that took is told as such,
-            // with its logger to be queried.
+            // another logger answering now, is not shown in it; what the write may have changed is
+            // shown as not known. A write that took is told as such, with its logger to be queried.
+            const bool readBack = facade.LastResultCode() == KV6Result::OK &&
+                                  IsSameLoggerUnit(LoggerNamedBy(facade), dialog.LoggerShown());
+            if (!readBack && mayHaveChanged)
+                ShowLoggerProgrammingNotKnownInChild(*window);
             if (facade.LastResultCode() != KV6Result::OK) {
                 if (written) {
                     const QString text = LoggerAccountText({.action = TLoggerAction::Program,

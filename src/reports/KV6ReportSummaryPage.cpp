@@ -336,10 +336,16 @@ void PrintSummaryPage(TKV6Report& report, const TKV6LoggerDataSet* dataSet, std:
     report.PrintReportSectionTitle(T("Summary"));
     report.NoticeParagraph(SourceNotice(d));
     PrintIdentity(report, d);
-    if (IsPavo(d) && GlobalSettings().Summary.ShowYoltSettings && FromLoggerOrFile(d))
+    if (!d.ProgrammingNotKnown && IsPavo(d) && GlobalSettings().Summary.ShowYoltSettings && FromLoggerOrFile(d))
         PrintYoltSettings(report, d);
     PrintCalibration(report, d);
     report.LabelValueRow(T("Logger Status", 986), StatusText(d));
+    // Since a parameter write not read back the programming last read is no longer the logger's.
+    if (d.ProgrammingNotKnown) {
+        report.LabelValueRow(T("Programming"), T("not known: query the logger"));
+        PrintCounters(report, d);
+        return;
+    }
     report.LabelValueRow(T("Logging"), LoggingModeName(d.LoggingMode));
     report.LabelValueNoteRow(T("Sample Period", 903), HoursMinutesSecondsText(d.SamplePeriod),
                              u'(' + SampleRateText(d.SamplePeriod) + u')');

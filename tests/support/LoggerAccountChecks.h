@@ -246,8 +246,9 @@ inline bool StartedMode(TKV6LoggerMode mode)
 
 // Every sentence about `held` claims only what its query shows: a setting told not set (not ready
 // for use) is one it holds none of, a re-use not made for want of a stop follows no stop that was
-// or may have been made, a logger told may have been re-used is not told NOT re-used beside it, and
-// a read back that had no answer says so.
+// or may have been made, a logger told may have been re-used is not told NOT re-used beside it, a
+// Jov that holds a period again after a re-use is not told may have been re-used, and a read back
+// that had no answer says so.
 inline void ExpectClaimsOfLoggerHold(const TAccountSurfaces& surfaces, const TLoggerHeld& held)
 {
     const QString serial = LoggerSerialNumberText(held.serialNumber);
@@ -268,6 +269,13 @@ inline void ExpectClaimsOfLoggerHold(const TAccountSurfaces& surfaces, const TLo
         serial, [](const QString& s) { return QStringLiteral("Logger %1 may have been re-used").arg(s); });
     const QRegularExpression& notReused = SerialPattern(
         serial, [](const QString& s) { return QStringLiteral("Logger %1 was [^\\n]* but NOT re-used").arg(s); });
+    // A Jov's re-use clears its sample period, which the program writes back only once it has read
+    // the logger Ready between two answers of its own: one found so after a run that began with it
+    // in another mode was known to be re-used.
+    constexpr std::uint8_t kJovClassLast = 2;
+    const bool knownReused = held.queried.LoggerClass >= 1 && held.queried.LoggerClass <= kJovClassLast &&
+                             held.before != KV6LoggerMode::Ready && mode == KV6LoggerMode::Ready &&
+                             held.queried.SamplePeriod >= 0.5 / 86400;
     const QRegularExpression& alreadyStopped = SerialPattern(
         serial, [](const QString& s) { return QStringLiteral("Logger %1 is already stopped").arg(s); });
     for (const std::optional<QString>& surface :
@@ -286,6 +294,8 @@ inline void ExpectClaimsOfLoggerHold(const TAccountSurfaces& surfaces, const TLo
             EXPECT_FALSE(surface->contains(stopMade)) << why;
         }
         EXPECT_FALSE(surface->contains(mayHaveReused) && surface->contains(notReused)) << why;
+        EXPECT_FALSE(knownReused && surface->contains(mayHaveReused)) << "known re-used, told may have been\n"
+                                                                      << why;
         if (surface->contains(alreadyStopped)) {
             EXPECT_EQ(mode, KV6LoggerMode::Stopped) << why;
         }

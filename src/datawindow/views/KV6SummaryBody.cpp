@@ -155,17 +155,21 @@ void TSummaryBody::Paint()
     if (!logger)
         FileLines();
     LoggerLines();
-    if (options_.ShowYoltSettings && d_.LoggerClass == kPavoClass)
+    // The programming shown is the last read of it: since a write not read back it is not known.
+    const bool programmed = !d_.ProgrammingNotKnown;
+    if (programmed && options_.ShowYoltSettings && d_.LoggerClass == kPavoClass)
         YoltBlock();
     Calibration();
     StateLines();
     SampleLines();
-    ButtonLines();
-    LimitsBlock();
-    s_.NewLine();
-    if (options_.ShowExternalAlarmEnables && d_.LoggerClass == kOrvoClass)
-        ExternalAlarms();
-    UserData();
+    if (programmed) {
+        ButtonLines();
+        LimitsBlock();
+        s_.NewLine();
+        if (options_.ShowExternalAlarmEnables && d_.LoggerClass == kOrvoClass)
+            ExternalAlarms();
+        UserData();
+    }
     s_.NewLine();
     Label(QStringLiteral("Total samples:"), IntToThousandsText(d_.TotalSamples));
     Label(QStringLiteral("Total trips:"), IntToThousandsText(d_.TotalTrips));
@@ -271,6 +275,11 @@ void TSummaryBody::Calibration()
 void TSummaryBody::StateLines()
 {
     Label(QStringLiteral("Logger Status:"), LoggerStatusText(d_));
+    if (d_.ProgrammingNotKnown) {
+        Label(QStringLiteral("Programming:"), QStringLiteral("not known: query the logger"));
+        s_.NewLine();
+        return;
+    }
     Label(QStringLiteral("Logging:"), LoggingModeName(d_.LoggingMode));
     Label(QStringLiteral("Sample period:"), CompactDurationText(d_.SamplePeriod));
     const bool atTime = d_.StartOnDateTimeAvailable && d_.StartOnDateTimeEnable;

@@ -50,6 +50,10 @@ TSummaryHeader LoggerHeader(const TKV6LoggerDataSet& d)
     const QColor grey(128, 128, 128);
     if (!d.FactoryConfigOK)
         return {QStringLiteral("Unconfigured"), QStringLiteral("Return logger to Kelvanorix"), grey, 8, kGlyphLogger};
+    // Since a write not read back: what it holds is told by a query, not by this window.
+    if (d.ProgrammingNotKnown)
+        return {QStringLiteral("Unknown"), QStringLiteral("Logger programming is not known: query the logger"), grey, 1,
+                kGlyphLogger};
     const bool atTime = d.StartOnDateTimeAvailable && d.StartOnDateTimeEnable;
     const QString startAt =
         QStringLiteral("Logger will start at %1").arg(StartAtDisplayText(d.StartOnUTCDateTime));

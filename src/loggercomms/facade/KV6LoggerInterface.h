@@ -448,6 +448,9 @@ private:
     bool ModeReachedOK(std::initializer_list<TKV6LoggerMode> reached, TKV6InterfaceResult failed);
     bool ReuseRefusedOK();
     bool JovReuseEndedOK(std::uint32_t serialNumber, TDateTime period, TDateTime delay);
+    // A Jov's re-use whose engine read the logger Ready between two answers of its own, and which
+    // failed after: told as made (true), with what it may still lack. False when not so read.
+    bool TellJovReuseTaken();
     // The serial number and mode read after a command the logger acknowledged: false, with
     // kNotTheLoggerRead naming the logger found, when it is not `serialNumber`.
     bool CommandReachedLoggerOK(std::uint32_t serialNumber, std::initializer_list<TKV6LoggerMode> reached);

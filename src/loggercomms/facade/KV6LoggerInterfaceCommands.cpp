@@ -175,11 +175,13 @@ bool TKV6LoggerInterface::SamplePeriodSetOK(bool reused)
                           [](auto&) {}});
     TakeEngineResult();
     if (lastResultCode_ != KV6Result::OK) {
-        // After a re-use the logger's state is known only as far as that.
-        if (reused)
-            TellCommandUnconfirmed();
-        else
+        // A re-use read back as made is made: only its period was not read back.
+        if (reused) {
+            lastAccount_.readBackFailure = ResultReason();
+            TellAccount(lastResultCode_, TActionOutcome::Done);
+        } else {
             CommandNotDone();
+        }
         return false;
     }
     if (!unset)
@@ -397,6 +399,8 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
     const bool metAnother = end.foundAfter != 0 || lastResultCode_ == kNotTheLoggerRead;
     // Whatever it met, a Jov that took the command holds no period until it is written.
     lastAccount_.unset = QStringLiteral("sample period");
+    if (!metAnother && AnswerLost(lastResultCode_) && TellJovReuseTaken())
+        return false;
     if (end.unset.isEmpty() || (!metAnother && AnswerLost(lastResultCode_))) {
         if (AnswerLost(lastResultCode_))
             TellCommandUnconfirmed();
@@ -429,6 +433,8 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
         TellAccount(kFailedToReuse, TActionOutcome::Done);
         return false;
     }
+    if (TellJovReuseTaken())
+        return false;
     // A Jov may drop a command it acknowledged: with another logger in the reader since, the one
     // meant may or may not have taken it.
     if (lastAccount_.otherMet == TOtherLoggerMet::After) {
@@ -438,6 +444,27 @@ bool TKV6LoggerInterface::JovReuseEndedOK(std::uint32_t serialNumber, TDateTime 
         TellCommandUnconfirmed();
     }
     return false;
+}
+
+bool TKV6LoggerInterface::TellJovReuseTaken()
+{
+    const TKV6Jov1Jov3LoggerInterface::TReuseEnd& end = jov_->LastReuseEnd();
+    if (!end.taken || lastResultCode_ == KV6Result::OK)
+        return false;
+    // The command reached the logger meant: another logger met after it was left as it is.
+    if (lastAccount_.otherMet != TOtherLoggerMet::None)
+        lastAccount_.otherMet = TOtherLoggerMet::After;
+    else if (end.foundAfter != 0)
+        MetAnotherLogger(TOtherLoggerMet::After, end.foundAfter);
+    lastAccount_.unset = end.unset;
+    lastAccount_.unsetAnswered = end.answered;
+    // The engine's own words say which write failed; another logger's are the account above.
+    lastAccount_.reason =
+        lastResultCode_ == kNotTheLoggerRead || lastResultText_.isEmpty() ? ResultReason() : lastResultText_;
+    if (end.unset.isEmpty() && lastAccount_.otherMet == TOtherLoggerMet::None)
+        lastAccount_.readBackFailure = ResultReason();
+    TellAccount(lastResultCode_, TActionOutcome::Done);
+    return true;
 }
 
 TJovReuseTiming JovReuseTiming(TDateTime samplePeriod, TDateTime startDelay)
@@ -472,7 +499,8 @@ void TKV6LoggerInterface::ReuseLogger(std::uint32_t serialNumber)
         send();
         if (lastResultCode_ == KV6Result::OK) {
             if (!CommandReachedLoggerOK(serialNumber, ready)) {
-                TellCommandUnconfirmed();
+                if (!TellJovReuseTaken())
+                    TellCommandUnconfirmed();
                 return;
             }
         } else if (!JovReuseEndedOK(serialNumber, period, delay)) {

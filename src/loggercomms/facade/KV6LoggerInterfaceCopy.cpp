@@ -99,6 +99,7 @@ void TKV6LoggerInterface::CopyIdentity(TKV6LoggerDataSet& d) const
 
 void TKV6LoggerInterface::CopyProgramming(TKV6LoggerDataSet& d) const
 {
+    d.ProgrammingNotKnown = false;
     d.LoggingMode = GetLoggingMode();
     d.UserData = GetUserData();
     d.SamplePeriod = GetSamplePeriod();

@@ -227,11 +227,14 @@ public:
     // How the last re-use ended when it did not complete: the logger found in the reader after the
     // command in place of the one meant (0: none answered, or it was the one meant), and what the
     // writes after it could not set (empty: all set), and whether the logger meant answered that it
-    // holds another value (else it was not read back: it may have been set).
+    // holds another value (else it was not read back: it may have been set). Whether it completed
+    // or not, `taken` says the logger meant was read Ready after the command between two answers of
+    // its own: it took the re-use, whatever was met after.
     struct TReuseEnd {
         std::uint32_t foundAfter = 0;
         QString unset;
         bool answered = false;
+        bool taken = false;
     };
     const TReuseEnd& LastReuseEnd() const { return reuseEnd_; }
     // The period and delay a re-use cut short could not write, written to the logger `serialNumber`
@@ -280,6 +283,9 @@ private:
     std::function<void(std::uint32_t)> settleDelay_;
     QString lastSubmittedPassPhrase_;
     TReuseEnd reuseEnd_;
+    // During a re-use: the logger meant was read Ready after the command, and its next answer of
+    // its serial number will show that reading to be its own.
+    bool readyReadAfterReuse_ = false;
 
     std::int64_t NowMs() const { return services_.nowMs ? services_.nowMs() : LineClock().NowMs(); }
     bool Failed() const { return ResultCode() != KV6Result::OK; }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kvw {
 
@@ -609,7 +610,9 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
         if (GetLoggerMode() == KV6LoggerMode::Ready)
             break;
     }
+    readyReadAfterReuse_ = true;
     WriteReuseSettings(serialNumber, period, delay);
+    readyReadAfterReuse_ = false;
 }
 
 // The logger forgets its trip, its period and its delay on re-use: until the programmed ones are
@@ -617,7 +620,7 @@ void TKV6Jov1Jov3LoggerInterface::ReuseLogger()
 void TKV6Jov1Jov3LoggerInterface::WriteReuseSettings(std::uint32_t serialNumber, TDateTime period, TDateTime delay)
 {
     ClearResult();
-    reuseEnd_ = {.foundAfter = 0, .unset = QStringLiteral("sample period")};
+    reuseEnd_ = {.foundAfter = 0, .unset = QStringLiteral("sample period"), .answered = false, .taken = reuseEnd_.taken};
     if (SetSamplePeriod(period) && !WriteAfterCommand(JovField::SamplePeriod, serialNumber, QStringLiteral("sample period")))
         return;
     if (SetStartDelayOK(delay) && WriteAfterCommand(JovField::StartDelay, serialNumber, QStringLiteral("start delay")))
@@ -690,7 +693,11 @@ bool TKV6Jov1Jov3LoggerInterface::SameLoggerForWrite(std::uint32_t serialNumber,
     if (ResultCode() != KV6Result::OK)
         return false;
     found = GetSerialNumber();
-    return found == serialNumber;
+    if (found != serialNumber)
+        return false;
+    if (std::exchange(readyReadAfterReuse_, false))
+        reuseEnd_.taken = true;
+    return true;
 }
 
 bool TKV6Jov1Jov3LoggerInterface::WriteGuardOK(const QString& name)

@@ -165,6 +165,14 @@ TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero
                     << why;
             }
         }
+        // A Jov's re-use clears its period, which the program writes back only after reading the
+        // logger Ready between two answers of its own: one holding a period again is known re-used.
+        if (kind.first == sim::TSimModel::Jov3a && first.GetLoggerMode() == KV6LoggerMode::Ready &&
+            first.GetSamplePeriod() >= 0.5 * kExSecond) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Logger %1 may have been re-used")
+                                           .arg(LoggerSerialNumberText(kExFirst))))
+                << "known re-used\n" << why;
+        }
         // Told not set only when the logger holds none: a write not read back may have been made.
         if (text.contains(QStringLiteral("could not be set")) || text.contains(QStringLiteral("not ready for use"))) {
             EXPECT_EQ(first.GetLoggerMode(), KV6LoggerMode::Ready) << why;

@@ -1,13 +1,16 @@
 // The logger's Summary in the window tells what was last read from the logger, or that it is not
 // known: after a start or a stop whose outcome could not be read back (another logger put in the reader at
-// each exchange in turn), for a Jov left without its sample period, and after a read cut off by
-// taking the logger out at each exchange in turn. The line and the program share a virtual clock,
+// each exchange in turn), after a write of its parameters cut short by a lost answer, another logger
+// put in or the logger taken out at each exchange in turn, for a Jov left without its sample period,
+// and after a read cut off by taking the logger out at each exchange in turn. The line and the program share a virtual clock,
 // so that a swap lands on the same exchange however busy the computer is.
 
 #include "datawindow/views/KV6SummaryView.h"
 #include "datawindow/views/PageTexts.h"
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/mainwindow/LoggerJourneyFixture.h"
+#include "loggerops/KV6PasswordDialog.h"
+#include "loggerops/parameters/ParametersDialogFixture.h"
 #include "loggersim/JovSimFirmware.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -54,9 +57,16 @@ const TModeChange kModeChanges[] = {
 const QString kTitleOfMode[] = {QStringLiteral("Ready"), QStringLiteral("Start delay"),
                                 QStringLiteral("Logging..."), QStringLiteral("Stopped")};
 
-QString GrabPath(const QString& name)
+QString SummaryGrabPath(const QString& name)
 {
     return ArtefactPath(QStringLiteral("loggerops/summary-") + name + QStringLiteral(".png"));
+}
+
+// The text after `label` on a painted page.
+QString ValueOf(const QStringList& page, const QString& label)
+{
+    const qsizetype at = page.indexOf(label);
+    return at >= 0 && at + 1 < page.size() ? page[at + 1] : QString();
 }
 
 class LoggerSummaryShown : public LoggerJourney
@@ -95,13 +105,8 @@ protected:
 
     // The Summary page's texts, one after the other.
     QStringList Summary() { return PaintPage(*Window().SummaryPage(), {1000, 1600}).Strings(); }
-    static QString ValueOf(const QStringList& page, const QString& label)
-    {
-        const qsizetype at = page.indexOf(label);
-        return at >= 0 && at + 1 < page.size() ? page[at + 1] : QString();
-    }
 
-    void Grab(const QString& name) { EXPECT_TRUE(Form().grab().toImage().save(GrabPath(name))); }
+    void Grab(const QString& name) { EXPECT_TRUE(Form().grab().toImage().save(SummaryGrabPath(name))); }
 
     std::optional<sim::TSimExchangeFaults> Pending;
     QString ArmAt; // the question armed at
@@ -239,6 +244,169 @@ TEST_F(LoggerSummaryShown, AReadCutOffByTakingTheLoggerOutKeepsWhatWasReadOfIt)
         }
         EXPECT_GT(cutOff, 0) << "no read was cut off";
     }
+}
+
+// The Parameters dialog's write, each fault at each exchange in turn from OK on.
+struct TWriteFault {
+    const char* name;
+    bool lost;  // the answer lost; otherwise the line swapped to `swapTo`
+    int swapTo; // -1: the logger taken out, none put in
+};
+
+const TWriteFault kWriteFaults[] = {
+    {"answer lost", true, 1}, {"another logger put in", false, 1}, {"logger taken out", false, -1}};
+
+constexpr int kWrittenPeriodSeconds = 120;
+const QString kWrittenLine = QStringLiteral("Written line");
+
+class LoggerSummaryShownAfterWrite : public ParametersDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        ParametersDialogTest::SetUp();
+        // No logger here has a pass phrase: one asked for ends the write.
+        SetPasswordDialogShownHook([this](TSubmitPasswordDialog& dialog) {
+            Shown << QStringLiteral("[pass phrase asked]");
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelBtn()->click(); });
+        });
+    }
+
+    void TearDown() override
+    {
+        SetPasswordDialogShownHook({});
+        ParametersDialogTest::TearDown();
+    }
+
+    // What logger `unit` holds, as a query of the test's own reads it.
+    struct THeld {
+        int period = -1;
+        QString line1;
+    };
+    THeld Held(const Family& family, int unit)
+    {
+        Line->Present(unit);
+        GlobalComPortMap().Assign(COMPort, Line->DevicePath());
+        TKV6LoggerInterface reader;
+        reader.SetServices(OnLineClock(JourneyClock));
+        reader.OpenPort(COMPort);
+        reader.SetPreferredLoggerClass(family.model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
+                                       : family.model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
+                                                                              : KV6LoggerClass::Jov3a);
+        reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
+        reader.IDLoggerClassTypeVersionSerialNumberLocked();
+        reader.ReadKernelInformation();
+        EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
+        EXPECT_EQ(reader.GetSerialNumber(), unit == 0 ? kMeant : kOther);
+        THeld held{int(std::lround(reader.GetSamplePeriod() * 86400)),
+                   reader.GetUserData().section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"')).trimmed()};
+        reader.CloseLoggerInterfaceIfOpen(QStringLiteral("test"));
+        return held;
+    }
+
+    // The Summary page's texts, one after the other.
+    QStringList Summary() { return PaintPage(*Window().SummaryPage(), {1000, 1600}).Strings(); }
+
+    // A fresh pair queried, then the dialog's write with `faults` armed as OK is clicked; the
+    // exchanges the write and its read-back made.
+    std::int64_t Write(const Family& family, const std::optional<sim::TSimExchangeFaults>& faults, int swapTo)
+    {
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Attach({ReadyLogger(family, kMeant), ReadyLogger(family, kOther)});
+        Command("QueryLogger");
+        Shown.clear();
+        std::int64_t armedAt = -1;
+        EXPECT_TRUE(ProgramParameters([&](TProgramParametersForm& form) {
+            Change(form, kWrittenPeriodSeconds, kWrittenLine);
+            Line->ArmExchangeFaults(faults.value_or(sim::TSimExchangeFaults{}), swapTo);
+            armedAt = Line->ExchangeCount();
+            form.OKButton()->click();
+        }));
+        const std::int64_t made = Line->ExchangeCount() - armedAt;
+        Line->ArmExchangeFaults({});
+        return made;
+    }
+
+    void ExpectOnlyWhatWasReadShown(const Family& family)
+    {
+        const QString period = QStringLiteral("Sample period:");
+        const QString line = QStringLiteral("User Data:");
+        // The Summary of the logger as the write leaves it, and as it was before.
+        const std::int64_t span = Write(family, std::nullopt, -1);
+        ASSERT_GT(span, 0);
+        const QStringList written = Summary();
+        const THeld heldWritten = Held(family, 0);
+        ASSERT_EQ(heldWritten.period, kWrittenPeriodSeconds) << ShownText();
+        ASSERT_EQ(heldWritten.line1, kWrittenLine) << ShownText();
+        for (TKV6MDIChildDataForm* window : KV6DataWindows())
+            window->DiscardChild();
+        Attach({ReadyLogger(family, kMeant), ReadyLogger(family, kOther)});
+        Command("QueryLogger");
+        const QStringList before = Summary();
+        const THeld heldBefore = Held(family, 0);
+        ASSERT_NE(heldBefore.period, kWrittenPeriodSeconds);
+        ASSERT_NE(ValueOf(before, period), ValueOf(written, period));
+        // What the page shows under `label` for a value the logger holds as before the write, or as
+        // written.
+        const auto expected = [&](const QString& label, bool asBefore, bool asWritten) {
+            return asBefore ? ValueOf(before, label) : asWritten ? ValueOf(written, label) : QStringLiteral("(neither)");
+        };
+        // A Jov's engine asks again for an answer lost: there only a logger swapped or taken out
+        // leaves the write unread.
+        int notKnown = 0;
+        for (const TWriteFault& fault : kWriteFaults) {
+            for (std::int64_t n = 1; n <= span; ++n) {
+                SCOPED_TRACE(testing::Message() << fault.name << " at exchange " << n);
+                sim::TSimExchangeFaults faults;
+                if (fault.lost)
+                    faults.lostAnswer = n;
+                else
+                    faults.swapAfter = n;
+                Write(family, faults, fault.swapTo);
+                const TSummaryHeader header = SummaryHeader(Window().DataSet());
+                const QStringList page = Summary();
+                const THeld held = Held(family, 0);
+                const std::string why = ShownText() + "\n-- summary --\n" + page.join(u'|').toStdString() +
+                                        "\n-- the logger holds -- period " + std::to_string(held.period) +
+                                        ", line " + held.line1.toStdString();
+                EXPECT_EQ(ValueOf(page, QStringLiteral("Serial Number:")), LoggerSerialNumberText(kMeant)) << why;
+                // The programming shown is the logger's; else it is said not to be known.
+                if (header.Title == QStringLiteral("Unknown")) {
+                    ++notKnown;
+                    EXPECT_TRUE(header.Subtitle.contains(QStringLiteral("not known"))) << why;
+                    EXPECT_EQ(page.indexOf(period), -1) << why;
+                    if (notKnown == 1)
+                        Grab(QStringLiteral("write-not-read-back-") + sim::SimModelName(family.model));
+                    continue;
+                }
+                EXPECT_EQ(ValueOf(page, period),
+                          expected(period, held.period == heldBefore.period, held.period == kWrittenPeriodSeconds))
+                    << why;
+                EXPECT_EQ(ValueOf(page, line),
+                          expected(line, held.line1 == heldBefore.line1, held.line1 == kWrittenLine))
+                    << why;
+            }
+        }
+        EXPECT_GT(notKnown, 0) << "no write was left unread";
+    }
+
+    void Grab(const QString& name) { EXPECT_TRUE(Form().grab().toImage().save(SummaryGrabPath(name))); }
+};
+
+TEST_F(LoggerSummaryShownAfterWrite, AJovWriteNotReadBackLeavesNoProgrammingFromBeforeIt)
+{
+    ExpectOnlyWhatWasReadShown(kJov);
+}
+
+TEST_F(LoggerSummaryShownAfterWrite, AnOrvoWriteNotReadBackLeavesNoProgrammingFromBeforeIt)
+{
+    ExpectOnlyWhatWasReadShown(kOrvo);
+}
+
+TEST_F(LoggerSummaryShownAfterWrite, APavoWriteNotReadBackLeavesNoProgrammingFromBeforeIt)
+{
+    ExpectOnlyWhatWasReadShown(kPavo);
 }
 
 } // namespace

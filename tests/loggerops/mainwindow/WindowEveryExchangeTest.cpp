@@ -318,10 +318,15 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
                 EXPECT_EQ(q->mode, KV6LoggerMode::Stopped) << why;
                 break;
             case TWindowRoute::Reuse:
-            case TWindowRoute::ReuseLogging:
+            case TWindowRoute::ReuseLogging: {
                 EXPECT_EQ(q->mode, KV6LoggerMode::Ready) << why;
-                EXPECT_GT(q->values.period, 0) << why;
+                // A re-use known made whose period was not read back as set says so.
+                const QString unset = QStringLiteral("Logger %1 was re-used, but its sample period").arg(serial);
+                if (!o.lines.contains(unset) || !o.events.contains(unset)) {
+                    EXPECT_GT(q->values.period, 0) << why;
+                }
                 break;
+            }
             case TWindowRoute::Parameters: {
                 SCOPED_TRACE(why);
                 ExpectWritten(q->values, kWrittenPeriod, kWrittenLine);
