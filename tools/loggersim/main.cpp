@@ -1,5 +1,6 @@
 // Plays one or more loggers on a pseudo-terminal until interrupted; prints the device path to
-// point the program at, then a line for each logger attached after the first.
+// point the program at, then a line for each logger attached after the first, and at the end a
+// line for each logger of the commands it took.
 #include "SimCommandLine.h"
 #include "SimLogger.h"
 
@@ -66,5 +67,10 @@ int main(int argc, char** argv) {
         }
     }
     line.Stop();
+    // What each logger acted on, for a check of what the program told of it.
+    for (int index = 0; index < line.Count(); ++index)
+        if (line.Setup(index).model != kvw::sim::TSimModel::None)
+            std::printf("took %d: %s\n", index + 1, qPrintable(line.CommandsTakenText(index)));
+    std::fflush(stdout);
     return 0;
 }
