@@ -90,12 +90,12 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     ReawakenLoggerOK(kCaller);
     bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
-        if (run.form.Running()) {
-            TLoggerAccount meanwhile = account;
-            meanwhile.outcome = TActionOutcome::MayHaveBeenDone;
-            meanwhile.reason = facade.GetResultCodeText();
-            run.form.Progress(LoggerAccountText(meanwhile));
-        }
+        // The account is told once the wait is over; meanwhile the operator is told what it waits
+        // for, which is no account: the command's answer may well have come.
+        if (run.form.Running())
+            run.form.Progress(QStringLiteral("Waiting for logger %1 to answer after the command (%2)...")
+                                  .arg(LoggerSerialNumberText(account.logger.serialNumber),
+                                       ResultReasonText(facade.LastResultCode(), facade.LastResultText())));
         const TLoggerOperationServices& services = LoggerOperationServices();
         const std::int64_t start = services.monotonicMs();
         const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
@@ -119,7 +119,7 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
-            account.readBackFailure = facade.GetResultCodeText();
+            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
         }
         return;
     }
@@ -450,9 +450,8 @@ void LoadParametersStep(TAutoModeRun& run)
             account.outcome = TActionOutcome::MayHaveBeenDone;
             if (facade.LastResultCode() == kNotTheLoggerRead) {
                 account.otherMet = TOtherLoggerMet::SwappedAround;
-                account.other = {.serialNumber = facade.GetSerialNumber(),
-                                 .loggerClass = facade.GetLoggerClass(),
-                                 .tripKnown = false};
+                // Named as the family in the reader gives it: an Orvo's read of a Pavo gives none.
+                account.other = facade.LoggerFoundInReader(LoggerIdentityOf(facade));
             }
         }
         run.TellAccount(account, result);
@@ -470,7 +469,7 @@ void LoadParametersStep(TAutoModeRun& run)
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
-            account.readBackFailure = facade.GetResultCodeText();
+            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
         }
         run.TellAccount(account, facade.LastResultCode());
         if (readBack)

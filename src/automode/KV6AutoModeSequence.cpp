@@ -223,8 +223,12 @@ void FinishLogger(TAutoModeRun& run)
         return;
     }
     if (result != KV6Result::OK) {
+        // The station's log names the logger each failure is of: the next may be another's.
         if (!run.failureTold)
-            form.Error(SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
+            form.Error(run.target.Named()
+                           ? SafeFormat(Translate(QStringLiteral("Error: %s (logger %s)")),
+                                        {facade.GetResultCodeText(), LoggerSerialNumberText(run.target.SerialNumber())})
+                           : SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()}));
         run.TellLoggerLeftUnfinished();
         if (result == AutoModeResult::OpeningSerialInterface) {
             form.SetAutoModeRunning(false);

@@ -15,6 +15,7 @@
 #include "AutoModeFixture.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/LoggerSentenceChecks.h"
 #include "support/TestSupport.h"
 
 #include "loggermodel/KV6SerialNumbers.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 
 namespace kvw::test {
 namespace {
@@ -40,6 +42,10 @@ struct TTurnCase {
     std::string name;
     sim::TSimModel model;
     bool lost;  // the answer to exchange N lost; otherwise the second logger put in after N
+    // The second logger's family, where it is not the first one's.
+    std::optional<sim::TSimModel> secondModel = std::nullopt;
+
+    sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
 };
 
 void PrintTo(const TTurnCase& c, std::ostream* os)
@@ -142,7 +148,7 @@ protected:
         const TTurnCase& c = GetParam();
         // The line's and the program's time, afresh for each run.
         Clock = std::make_shared<sim::TSimLineClock>();
-        StartLine({TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
+        StartLine({TurnLogger(c.ModelOf(0), false), TurnLogger(c.ModelOf(1), true)}, Clock);
         // A station that has met the family before asks for it first.
         facade->SetPreferredLoggerClass(ClassOfModel(c.model));
         SetLoggerOperationsInterface(facade.get());
@@ -194,7 +200,7 @@ protected:
     {
         TKV6LoggerInterface reader;
         reader.SetServices(OnLineClock(Clock));
-        reader.SetPreferredLoggerClass(ClassOfModel(GetParam().model));
+        reader.SetPreferredLoggerClass(ClassOfModel(GetParam().ModelOf(unit)));
         reader.SetDelayAfterOpening(0);
         QueryUnit(reader, unit);
         EXPECT_EQ(reader.LastResultCode(), 0) << reader.LastResultText().toStdString();
@@ -231,10 +237,14 @@ protected:
     }
 
     // The number of loggers changed by a command meant for another (named so by the lines).
-    int CheckInvariants(const TTold& told);
+    // `faults`: the run's.
+    int CheckInvariants(const TTold& told, TFaultSpan faults);
 
     std::shared_ptr<sim::TSimLineClock> Clock;
     std::int64_t Exchanges = 0;  // the last run's
+    std::vector<sim::TSimCommandTaken> CleanCommands;  // the first logger's, in the clean run
+    // Exchanges either side of a command a sweep of chosen positions runs.
+    static constexpr std::int64_t kAroundCommand = 3;
     TQueried Before[2];          // both loggers as they are before any run
 };
 
@@ -243,13 +253,15 @@ bool Started(TKV6LoggerMode mode)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
-int AutoModeEveryExchange::CheckInvariants(const TTold& told)
+int AutoModeEveryExchange::CheckInvariants(const TTold& told, TFaultSpan faults)
 {
     int instead = 0;
     const std::string why = told.all.toStdString();
     const std::vector<TTurn> turns = TurnsOf(told.memo);
     test::ExpectEveryLineNamesItsLogger({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))});
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
+    ExpectEverySentenceHolds({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))},
+                             {{kTurnFirst, line->CommandsTaken(0)}, {kTurnSecond, line->CommandsTaken(1)}}, faults);
     // A Jov's failures, its write-back after the re-use included, name their logger; a turn that
     // found the other logger in the reader is followed by that logger's own turn, as the mode goes
     // on with it.
@@ -376,7 +388,8 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
     const TTurnCase& c = GetParam();
     // Both loggers as they are before any turn.
     Clock = std::make_shared<sim::TSimLineClock>();
-    line = std::make_unique<sim::TSimLine>(std::vector{TurnLogger(c.model, false), TurnLogger(c.model, true)}, Clock);
+    line = std::make_unique<sim::TSimLine>(std::vector{TurnLogger(c.ModelOf(0), false), TurnLogger(c.ModelOf(1), true)},
+                                           Clock);
     ASSERT_TRUE(line->Start());
     GlobalComPortMap().Assign(kCOMNumber, line->DevicePath());
     for (int unit = 0; unit < 2; ++unit)
@@ -390,18 +403,37 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
         return Run(faults, position == 0);
     };
     sweep.exchanges = [this] { return Exchanges; };
-    sweep.check = [this](const TTold& told, std::int64_t position) {
+    sweep.check = [this, fault = sweep.fault](const TTold& told, std::int64_t position) {
         if (position == 0) {
             EXPECT_EQ(told.memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << told.all.toStdString();
+            CleanCommands = line->CommandsTaken(0);
         }
-        return CheckInvariants(told) > 0;
+        return CheckInvariants(told, TFaultSpan::Of(fault.At(position))) > 0;
     };
     // Another logger put in between the last identity read before a command and the command itself
-    // takes it: one exchange a command (stop, re-use, start), nowhere else.
-    sweep.cap = 3;
+    // takes it; its own turn then stops, reads and saves it, unless the command was an Orvo's or a
+    // Pavo's re-use, which erases its trip unread: one place of a turn. A Jov's re-use is guarded by
+    // a challenge over the logger's own counter, which another fails; a Jov3a and a Pavo take none of
+    // each other's commands.
+    const bool jovMet = c.ModelOf(0) == sim::TSimModel::Jov3a || c.ModelOf(1) == sim::TSimModel::Jov3a;
+    sweep.cap = c.lost || jovMet ? 0 : 1;
     // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all. Shared
     // finely, so that a crowded machine's share of a processor still ends a turn in minutes.
     sweep.processes = c.model == sim::TSimModel::Orvo ? 8 : 6;
+    if (c.secondModel) {
+        // Another family: the exchanges about each command the first logger took in the clean run,
+        // where a logger put in can take it or leave its outcome open; the read between is the
+        // read sweeps' own.
+        sweep.positions = [this](std::int64_t exchanges) {
+            std::vector<std::int64_t> around;
+            for (const sim::TSimCommandTaken& command : CleanCommands)
+                for (std::int64_t n = command.exchange - kAroundCommand; n <= command.exchange + kAroundCommand; ++n)
+                    if (n >= 1 && n <= exchanges && (around.empty() || around.back() < n))
+                        around.push_back(n);
+            return around;
+        };
+        sweep.processes = 2;
+    }
     SweepEveryExchange(sweep);
 }
 
@@ -416,6 +448,20 @@ std::vector<TTurnCase> TurnCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, AutoModeEveryExchange, testing::ValuesIn(TurnCases()),
+                         [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
+
+// A logger of another family put in: an Orvo and a Pavo read each other's packets, a Jov3a and a
+// Pavo share their rate alone.
+std::vector<TTurnCase> FamilyPairTurnCases()
+{
+    const auto o = sim::TSimModel::Orvo;
+    const auto p = sim::TSimModel::Pavo;
+    const auto j = sim::TSimModel::Jov3a;
+    return {{"OrvoThenPavo", o, false, p}, {"PavoThenOrvo", p, false, o}, {"Jov3aThenPavo", j, false, p},
+            {"PavoThenJov3a", p, false, j}};
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyPairs, AutoModeEveryExchange, testing::ValuesIn(FamilyPairTurnCases()),
                          [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -54,7 +54,8 @@ protected:
         EXPECT_TRUE(memo.contains(error)) << memo.toStdString();
         EXPECT_TRUE(memo.endsWith(QStringLiteral("Auto mode cancelled because of errors"))) << memo.toStdString();
         EXPECT_EQ(Mode().StatusText(), QStringLiteral("Auto mode cancelled because of errors"));
-        EXPECT_EQ(Mode().ErrorText(), error);
+        // The reason, and the logger it is of.
+        EXPECT_TRUE(Mode().ErrorText().startsWith(error + QStringLiteral(" (logger ?"))) << Mode().ErrorText().toStdString();
         EXPECT_FALSE(EventLines().filter(error).isEmpty()) << EventLines().join(u'\n').toStdString();
         EXPECT_FALSE(LoggerOperationsInterface()->LoggerInterfaceIsOpen());
     }
