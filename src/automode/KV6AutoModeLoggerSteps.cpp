@@ -89,13 +89,15 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     facade.SetLoggerResultOK();
     ReawakenLoggerOK(kCaller);
     bool read = ReadBackAfterModeChange(facade, kCaller, [&run] { run.ReadKernel(); });
+    // The reason the read-back failed: the first that says more than an unknown error, as the
+    // reads the wait repeats may end on one.
+    QString reason = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
         // The account is told once the wait is over; meanwhile the operator is told what it waits
         // for, which is no account: the command's answer may well have come.
         if (run.form.Running())
             run.form.Progress(QStringLiteral("Waiting for logger %1 to answer after the command (%2)...")
-                                  .arg(LoggerSerialNumberText(account.logger.serialNumber),
-                                       ResultReasonText(facade.LastResultCode(), facade.LastResultText())));
+                                  .arg(LoggerSerialNumberText(account.logger.serialNumber), reason));
         const TLoggerOperationServices& services = LoggerOperationServices();
         const std::int64_t start = services.monotonicMs();
         const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
@@ -105,6 +107,8 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             ReawakenLoggerOK(kCaller);
             run.ReadKernel();
             read = facade.LastResultCode() == KV6Result::OK;
+            if (!read && (reason.isEmpty() || reason == ResultText(KV6Result::UnknownError)))
+                reason = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
         }
     }
     if (!read) {
@@ -119,7 +123,7 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             account.other = run.answeringInstead;
             account.readBackFailure = LoggerNameText(run.answeringInstead) + QStringLiteral(" answered in its place");
         } else {
-            account.readBackFailure = ResultReasonText(facade.LastResultCode(), facade.LastResultText());
+            account.readBackFailure = reason;
         }
         return;
     }

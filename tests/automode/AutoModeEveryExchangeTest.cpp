@@ -360,7 +360,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told, TFaultSpan faults)
         if (q.mode == KV6LoggerMode::Stopped) {
             EXPECT_EQ(q.samples, held.samples) << why;
             EXPECT_TRUE(says(" was stopped but NOT read") || says(" may have been stopped") ||
-                        says(" may have been re-used") || queryBoth || (saved && event("stopped: ")))
+                        says(" may have been re-used") || says(" was stopped, but its information could not be read back") ||
+                        queryBoth || (saved && event("stopped: ")))
                 << why;
             instead += changedInstead && !saved ? 1 : 0;
         } else if (q.mode == KV6LoggerMode::Ready) {
