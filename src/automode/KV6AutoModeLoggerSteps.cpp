@@ -92,16 +92,20 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
     ReawakenLoggerOK(kCaller);
     const auto load = [&run] { run.LoadKernel(); };
     bool read = ReadBackAfterModeChange(facade, kCaller, load);
-    // Why the read failed, as the attempt that failed told it.
+    // The reason the read-back failed: the first that says more than an unknown error, as the
+    // reads the wait repeats may end on one.
     const auto lastFailure = [&facade] { return ResultReasonText(facade.LastResultCode(), facade.LastResultText()); };
+    const auto keepFirstReason = [&](QString& reason) {
+        if (reason.isEmpty() || reason == ResultText(KV6Result::UnknownError))
+            reason = lastFailure();
+    };
     QString failure = read ? QString() : lastFailure();
     if (!read && facade.LastResultCode() != kNotTheLoggerRead) {
-        if (run.form.Running()) {
-            TLoggerAccount meanwhile = account;
-            meanwhile.outcome = TActionOutcome::MayHaveBeenDone;
-            meanwhile.reason = failure;
-            run.form.Progress(LoggerAccountText(meanwhile));
-        }
+        // The account is told once the wait is over; meanwhile the operator is told what it waits
+        // for, which is no account: the command's answer may well have come.
+        if (run.form.Running())
+            run.form.Progress(QStringLiteral("Waiting for logger %1 to answer after the command (%2)...")
+                                  .arg(LoggerSerialNumberText(account.logger.serialNumber), failure));
         const TLoggerOperationServices& services = LoggerOperationServices();
         const std::int64_t start = services.monotonicMs();
         const std::int64_t timeoutMs = std::int64_t(GlobalSettings().AutoMode.Timeout) * 1000;
@@ -111,9 +115,8 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
             ReawakenLoggerOK(kCaller);
             run.LoadKernel();
             read = facade.LastResultCode() == KV6Result::OK;
-            // A later attempt that failed without a reason of its own keeps the one told so far.
-            if (facade.LastResultCode() != KV6Result::UnknownError)
-                failure = lastFailure();
+            if (!read)
+                keepFirstReason(failure);
         }
     }
     // As every read back after a command: two reads that agree are of one logger, which must then
@@ -124,8 +127,8 @@ void ReadBackInSequence(TAutoModeRun& run, TLoggerAccount& account, std::initial
         run.KernelOfTarget();
         read = facade.LastResultCode() == KV6Result::OK;
     }
-    if (!read && facade.LastResultCode() != KV6Result::UnknownError)
-        failure = lastFailure();
+    if (!read)
+        keepFirstReason(failure);
     DecidedByReadBack(account, facade, read ? &run.work.DataSet() : nullptr, run.answeringInstead, reached, failed);
     if (!read && facade.LastResultCode() != kNotTheLoggerRead && !failure.isEmpty())
         account.readBackFailure = failure;

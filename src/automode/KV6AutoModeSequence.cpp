@@ -223,6 +223,7 @@ void FinishLogger(TAutoModeRun& run)
         return;
     }
     if (result != KV6Result::OK) {
+        // The station's log names the logger each failure is of: the next may be another's.
         if (!run.failureTold)
             form.Error(run.NamingTheLogger(
                 SafeFormat(Translate(QStringLiteral("Error: %s")), {facade.GetResultCodeText()})));

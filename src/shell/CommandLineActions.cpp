@@ -313,7 +313,10 @@ void TCommandLineActions::ReportFailure(const QString& loggerLeft)
     // A reason the operation's own message gave is not said again: a script reads each failure once.
     QString text = FailureToldByOperation(detail) ? heading : withDetail;
     if (!loggerLeft.isEmpty()) {
-        text += QStringLiteral("\r") + loggerLeft;
+        // The operation's message may have told it already (a re-use that stopped the logger
+        // tells the stop and the re-use it kept from being made).
+        if (!LoggerLeftToldByOperation(loggerLeft))
+            text += QStringLiteral("\r") + loggerLeft;
         EventLogError(loggerLeft);
     }
     // The start-up log has no copy of the operation's message: it keeps the reason.
@@ -333,6 +336,12 @@ bool TCommandLineActions::FailureToldByOperation(const QString& detail) const
     const TLoggerAccount* account = FLogger.LastAccount();
     const QString message = account ? AccountMessage(*account) : QString();
     return !message.isEmpty() && shown.lastText.contains(message);
+}
+
+bool TCommandLineActions::LoggerLeftToldByOperation(const QString& loggerLeft) const
+{
+    const TErrorMessagesShown& shown = ErrorMessagesShown();
+    return FLoggerFailed && shown.count > FErrorsBeforeOperation && shown.lastText.contains(loggerLeft);
 }
 
 // A logger this run re-used and did not start is Ready, not logging: told, lest it be put to use as

@@ -80,6 +80,8 @@ private:
     static QString ComposedKVXFileName(const TKV6LoggerDataSet& dataSet);
     void ReportFailure(const QString& loggerLeft);
     bool FailureToldByOperation(const QString& detail) const;
+    // Whether the operation's message already told the state the run left its logger in.
+    bool LoggerLeftToldByOperation(const QString& loggerLeft) const;
     void Exit();
 };
 

@@ -240,7 +240,8 @@ TEST_F(AutoModeEndState, AStopWhoseAnswerWasLostIsReadBackOrToldAsMayHaveStopped
         bool swapped = false;
         const QMetaObject::Connection watch = QObject::connect(&Mode().Memo(), &QPlainTextEdit::textChanged, [&] {
             const QString last = Mode().Memo().document()->lastBlock().text();
-            if (c.swap && !swapped && last.contains(QStringLiteral(" may have been stopped"))) {
+            // Put in while the mode waits for the first to answer.
+            if (c.swap && !swapped && last.contains(QStringLiteral("Waiting for logger "))) {
                 swapped = true;
                 line->Present(1);
             }

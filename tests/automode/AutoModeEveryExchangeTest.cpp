@@ -15,6 +15,7 @@
 #include "AutoModeFixture.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/LoggerSentenceChecks.h"
 #include "support/TestSupport.h"
 
 #include "loggermodel/KV6SerialNumbers.h"
@@ -43,6 +44,9 @@ struct TTurnCase {
     bool lost;  // the answer to exchange N lost; otherwise the second logger put in after N
     // The second logger's family, where it is not the first one's; None: the first taken out.
     std::optional<sim::TSimModel> secondModel = std::nullopt;
+    // Only the exchanges about each command the first logger took in the clean run, where a sweep
+    // of every exchange costs too much.
+    bool aroundCommands = false;
 
     sim::TSimModel ModelOf(int unit) const { return unit == 1 ? secondModel.value_or(model) : model; }
     bool Present(int unit) const { return ModelOf(unit) != sim::TSimModel::None; }
@@ -280,10 +284,14 @@ protected:
     }
 
     // The number of loggers changed by a command meant for another (named so by the lines).
-    int CheckInvariants(const TTold& told);
+    // `faults`: the run's.
+    int CheckInvariants(const TTold& told, TFaultSpan faults);
 
     std::shared_ptr<sim::TSimLineClock> Clock;
     std::int64_t Exchanges = 0;  // the last run's
+    std::vector<sim::TSimCommandTaken> CleanCommands;  // the first logger's, in the clean run
+    // Exchanges either side of a command a sweep of chosen positions runs.
+    static constexpr std::int64_t kAroundCommand = 3;
     TQueried Before[2];          // both loggers as they are before any run
 };
 
@@ -292,7 +300,7 @@ bool Started(TKV6LoggerMode mode)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
-int AutoModeEveryExchange::CheckInvariants(const TTold& told)
+int AutoModeEveryExchange::CheckInvariants(const TTold& told, TFaultSpan faults)
 {
     int instead = 0;
     const std::string why = told.all.toStdString();
@@ -302,6 +310,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
                                          .eventLog = told.events.join(QLatin1Char('\n'))});
     ExpectEveryErrorNamesItsLogger(told);
     const std::uint32_t serials[] = {kTurnFirst, kTurnSecond};
+    ExpectEverySentenceHolds({.autoModeLog = told.memo, .eventLog = told.events.join(QLatin1Char('\n'))},
+                             {{kTurnFirst, line->CommandsTaken(0)}, {kTurnSecond, line->CommandsTaken(1)}}, faults);
     // A turn that found the other logger in the reader is followed by that logger's own turn, as
     // the mode goes on with it.
     for (std::size_t t = 0; t < turns.size(); ++t) {
@@ -393,7 +403,8 @@ int AutoModeEveryExchange::CheckInvariants(const TTold& told)
         if (q.mode == KV6LoggerMode::Stopped) {
             EXPECT_EQ(q.samples, held.samples) << why;
             EXPECT_TRUE(says(" was stopped but NOT read") || says(" may have been stopped") ||
-                        says(" may have been re-used") || queryBoth || (saved && event("stopped: ")))
+                        says(" may have been re-used") || says(" was stopped, but its information could not be read back") ||
+                        queryBoth || (saved && event("stopped: ")))
                 << why;
             instead += changedInstead && !saved ? 1 : 0;
         } else if (q.mode == KV6LoggerMode::Ready) {
@@ -437,18 +448,39 @@ TEST_P(AutoModeEveryExchange, EachLoggerEndsAsTheLinesSay)
         return Run(faults, position == 0);
     };
     sweep.exchanges = [this] { return Exchanges; };
-    sweep.check = [this](const TTold& told, std::int64_t position) {
+    sweep.check = [this, fault = sweep.fault](const TTold& told, std::int64_t position) {
         if (position == 0) {
             EXPECT_EQ(told.memo.count(QStringLiteral("Completed.  REMOVE LOGGER.")), 1) << told.all.toStdString();
+            CleanCommands = line->CommandsTaken(0);
         }
-        return CheckInvariants(told) > 0;
+        return CheckInvariants(told, TFaultSpan::Of(fault.At(position))) > 0;
     };
     // Another logger put in between the last identity read before a command and the command itself
-    // takes it: one exchange a command (stop, re-use, start), nowhere else.
-    sweep.cap = 3;
+    // takes it; its own turn then stops, reads and saves it, unless the command was an Orvo's or a
+    // Pavo's re-use, which erases its trip unread: one place of a turn. A Jov's re-use is guarded by
+    // a challenge over the logger's own counter, which another fails; a Jov3a and a Pavo take none of
+    // each other's commands.
+    const auto jov = [](sim::TSimModel m) {
+        return m == sim::TSimModel::Jov1 || m == sim::TSimModel::Jov3 || m == sim::TSimModel::Jov3a;
+    };
+    const bool jovMet = jov(c.ModelOf(0)) || jov(c.ModelOf(1));
+    sweep.cap = c.lost || jovMet || !c.Present(1) ? 0 : 1;
     // A turn reads, re-uses and programs a logger: many exchanges, an Orvo's most of all. Shared
     // finely, so that a crowded machine's share of a processor still ends a turn in minutes.
     sweep.processes = c.model == sim::TSimModel::Orvo || c.ModelOf(1) == sim::TSimModel::Orvo ? 8 : 6;
+    if (c.aroundCommands) {
+        // The exchanges about each command the first logger took in the clean run, where a logger
+        // put in can take it or leave its outcome open; the read between is the read sweeps' own.
+        sweep.positions = [this](std::int64_t exchanges) {
+            std::vector<std::int64_t> around;
+            for (const sim::TSimCommandTaken& command : CleanCommands)
+                for (std::int64_t n = command.exchange - kAroundCommand; n <= command.exchange + kAroundCommand; ++n)
+                    if (n >= 1 && n <= exchanges && (around.empty() || around.back() < n))
+                        around.push_back(n);
+            return around;
+        };
+        sweep.processes = 2;
+    }
     SweepEveryExchange(sweep);
 }
 
@@ -482,6 +514,16 @@ std::vector<TTurnCase> FamilyCases()
 INSTANTIATE_TEST_SUITE_P(Turns, AutoModeEveryExchange, testing::ValuesIn(TurnCases()),
                          [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Families, AutoModeEveryExchange, testing::ValuesIn(FamilyCases()),
+                         [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
+
+// A Jov3a put in beside a Pavo, the two sharing their rate alone: about each command the Pavo took
+// (the other pairs run at every exchange among the families above).
+std::vector<TTurnCase> FamilyPairTurnCases()
+{
+    return {{"PavoThenJov3a", sim::TSimModel::Pavo, false, sim::TSimModel::Jov3a, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyPairs, AutoModeEveryExchange, testing::ValuesIn(FamilyPairTurnCases()),
                          [](const testing::TestParamInfo<TTurnCase>& info) { return info.param.name; });
 
 }  // namespace

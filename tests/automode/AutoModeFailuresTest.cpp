@@ -339,8 +339,8 @@ TEST_F(AutoModeFailures, ALoggerLeftInTheReaderEndsTheRunInTheEventLogToo)
 
 // A re-use the logger acknowledged whose answers after it are lost: read back again, a logger that
 // was re-used is never a failure, also when it answers again only after a while, the log saying
-// meanwhile that it may have been re-used; one whose information never comes back ends the run
-// saying so, its trip saved before.
+// meanwhile that it waits for the logger; one whose information never comes back ends the run saying
+// that it may have been re-used, once, its trip saved before.
 TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
 {
     struct Case {
@@ -371,7 +371,11 @@ TEST_F(AutoModeFailures, AReuseWhoseReadBackIsLostIsReadAgainAndNeverHidden)
         EXPECT_EQ(line->Mode(0), 0) << "re-used: " << memo.toStdString();
         ExpectTripFile(KVXFolder() + QStringLiteral("/S_%1.kvx").arg(orvo.serialNumber), 0);
         const bool held = c.lost > 3;
-        EXPECT_EQ(memo.contains(QStringLiteral(" may have been re-used")), held) << memo.toStdString();
+        const QString waiting = QStringLiteral("Waiting for logger ?%1 to answer after the command")
+                                    .arg(orvo.serialNumber, 7, 10, QLatin1Char('0'));
+        EXPECT_EQ(memo.contains(waiting), held) << memo.toStdString();
+        // Told once, as the account: a logger that answers again is known re-used.
+        EXPECT_EQ(memo.count(QStringLiteral(" may have been re-used")), c.completes ? 0 : 1) << memo.toStdString();
         if (c.completes) {
             EXPECT_TRUE(memo.contains(QStringLiteral("Completed.  REMOVE LOGGER."))) << memo.toStdString();
             EXPECT_TRUE(Mode().ErrorText().isEmpty()) << Mode().ErrorText().toStdString();

@@ -97,6 +97,11 @@ TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
+    // At the end, what each logger took: none of them a command here.
+    const QString end = QString::fromLocal8Bit(program.readAllStandardOutput());
+    for (const char* took : {"took 1: \n", "took 3: \n", "took 4: \n"})
+        EXPECT_TRUE(end.contains(QLatin1String(took))) << end.toStdString();
+    EXPECT_FALSE(end.contains(QLatin1String("took 2:"))) << end.toStdString();
 }
 
 // A logger that settles after a stop does not hear a wake-up sent at once, and the program tells the

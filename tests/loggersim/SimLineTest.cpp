@@ -380,6 +380,45 @@ TEST(SimLine, FaultsFallOnTheExchangesCounted) {
     line.Stop();
 }
 
+// Each logger keeps the commands it acted on, the line's exchange each came in and whether its
+// answer was lost: the stop whose answer the line lost is the first Pavo's, the re-use after the
+// swap the second's, and a wake-up is no command.
+TEST(SimLine, EachLoggerKeepsTheCommandsItTook) {
+    TSimLine line({LoggerOf(TSimModel::Pavo, 10), LoggerOf(TSimModel::Pavo, 10, true)});
+    ASSERT_TRUE(line.Start()) << line.Pump().LastError().toStdString();
+    ComPort port;
+    ASSERT_TRUE(port.SetBaudIndex(8));
+    ASSERT_TRUE(port.OpenDevice(line.DevicePath()));
+    TSimExchangeFaults faults;
+    faults.lostAnswer = 2;
+    faults.swapAfter = 2;
+    line.ArmExchangeFaults(faults, 1);
+    port.SetReadTimeoutMs(10'000);
+    EXPECT_FALSE(Exchange(port, {0x00, 0x55}, true).empty());
+    port.SetReadTimeoutMs(300);
+    EXPECT_TRUE(Exchange(port, PacketOf({TPacketSimFirmware::kStop}), true).empty());
+    port.SetReadTimeoutMs(10'000);
+    // Past the settle of the one swapped out: the other one hears at once.
+    EXPECT_FALSE(Exchange(port, PacketOf({TPacketSimFirmware::kReuse}), true).empty());
+    port.Close();
+    line.Stop();
+    const std::vector<TSimCommandTaken> first = line.CommandsTaken(0);
+    const std::vector<TSimCommandTaken> second = line.CommandsTaken(1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].kind, TSimCommandKind::Stop);
+    EXPECT_EQ(first[0].modeBefore, 2);
+    EXPECT_EQ(first[0].modeAfter, 3);
+    EXPECT_EQ(first[0].exchange, 2);
+    EXPECT_TRUE(first[0].answerLost);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, TSimCommandKind::Reuse);
+    EXPECT_EQ(second[0].modeBefore, 3);
+    EXPECT_EQ(second[0].modeAfter, 0);
+    EXPECT_EQ(second[0].exchange, 3);
+    EXPECT_FALSE(second[0].answerLost);
+    EXPECT_EQ(line.CommandsTakenText(0), QStringLiteral("stop 2>3 @2 lost"));
+}
+
 // A stopped line is gone for a program that opens its name again, and its number is not handed to
 // the next line meanwhile: as root, the program would otherwise open another test's logger.
 TEST(SimLine, AStoppedLinesNameReachesNoOtherLine) {

@@ -29,6 +29,7 @@
 #include "shell/CommandLineActions.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/LoggerSentenceChecks.h"
 #include "support/ProgramOnLineClock.h"
 #include "support/QStringPrinter.h"
 #include "support/TestSupport.h"
@@ -278,8 +279,8 @@ protected:
         return queried;
     }
 
-    // True when a logger other than the one whose trip the run saved was changed.
-    bool CheckInvariants(const TRouteCase& c, const TOutcome& o);
+    // True when a logger other than the one whose trip the run saved was changed. `faults`: the run's.
+    bool CheckInvariants(const TRouteCase& c, const TOutcome& o, test::TFaultSpan faults);
 
     TQueried Before[2];  // both loggers as they are before any run
     std::int64_t Exchanges = 0;  // the last run's
@@ -322,6 +323,25 @@ bool Started(TKV6LoggerMode mode)
     return mode == KV6LoggerMode::StartDelay || mode == KV6LoggerMode::Logging;
 }
 
+// The positions at which the other logger, put in for good, is changed beside a trip saved from the
+// first: put in between the identity read just before a command and the command itself, it takes
+// the command. An Orvo's or a Pavo's re-use is such a place, and so is the stop a re-use of a logger
+// still logging makes first; a Jov3a's re-use is guarded by a challenge over the logger's own
+// counter, which the other fails, so that only that stop is; the start finds the other stopped;
+// a Jov3a and a Pavo take none of each other's commands. Where no trip is saved, or no logger is
+// put in, there is none to count.
+std::size_t PositionsReachingTheOther(const TRouteCase& c)
+{
+    const bool saves = c.route == TRoute::ReadSaveReuseStart || c.route == TRoute::ReuseLogging;
+    const bool jovBeside = c.ModelOf(0) == sim::TSimModel::Jov3a || c.ModelOf(1) == sim::TSimModel::Jov3a;
+    const bool sameFamily = c.ModelOf(0) == c.ModelOf(1);
+    if (!saves || c.Met() < 2 || c.backAfter != 0 || (jovBeside && !sameFamily))
+        return 0;
+    if (jovBeside)
+        return c.route == TRoute::ReuseLogging ? 1 : 0;
+    return c.route == TRoute::ReuseLogging ? 2 : 1;
+}
+
 // No line tells a state the logger is not in: what a line or the event log says was done to
 // `logger` was done ("may have been" promises nothing).
 void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode mode, bool untouched)
@@ -351,7 +371,7 @@ void ExpectClaimsHold(const TOutcome& o, const QString& logger, TKV6LoggerMode m
 
 // Either logger may be the one the run identified (a swap before its first exchange gives it the
 // second); what the run did to each must be what it says.
-bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o)
+bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutcome& o, test::TFaultSpan faults)
 {
     const std::string why = o.lines.toStdString();
     EXPECT_FALSE(o.lines.contains(kNoPassPhraseDialog)) << "a pass phrase was asked for on a logger without one\n"
@@ -361,6 +381,14 @@ bool CommandLineEveryExchange::CheckInvariants(const TRouteCase& c, const TOutco
     const test::TAccountSurfaces told{.standardError = o.standardError, .eventLog = o.eventLog, .failed = o.failed};
     test::ExpectEveryLineNamesItsLogger(told);
     const std::uint32_t serials[] = {kRouteFirst, kRouteSecond};
+    std::vector<test::TLoggerTook> took;
+    for (int unit = 0; unit < c.Met(); ++unit)
+        took.push_back({serials[unit], Line->CommandsTaken(unit)});
+    test::ExpectEverySentenceHolds(told, took, faults);
+    // A trip kept is told kept, in the file it is in; one not kept is in no file.
+    if (!o.saved.isEmpty()) {
+        EXPECT_EQ(QFile::exists(o.saved), o.eventLog.contains(QStringLiteral("saved to: ") + o.saved)) << why;
+    }
     // A logger is named by its own serial number: none but the two loggers' is ever told.
     static const QRegularExpression serialNumber(QStringLiteral("\\?\\d{7}"));
     for (auto it = serialNumber.globalMatch(o.lines); it.hasNext();) {
@@ -471,15 +499,13 @@ TEST_P(CommandLineEveryExchange, EachLoggerEndsAsTheRunSays)
         return Run(c, faults, ++runs);
     };
     sweep.exchanges = [this] { return Exchanges; };
-    sweep.check = [this, &c](const TOutcome& o, std::int64_t position) {
+    sweep.check = [this, &c, fault = sweep.fault](const TOutcome& o, std::int64_t position) {
         if (position == 0) {
             EXPECT_FALSE(o.failed) << o.lines.toStdString();
         }
-        return CheckInvariants(c, o);
+        return CheckInvariants(c, o, test::TFaultSpan::Of(fault.At(position)));
     };
-    // Another logger put in after the last identity read before a command and before the command
-    // itself takes it: one exchange a command (re-use, start), nowhere else.
-    sweep.cap = 2;
+    sweep.cap = PositionsReachingTheOther(c);
     sweep.processes = SweepProcesses(c);
     test::SweepEveryExchange(sweep);
 }
@@ -555,6 +581,14 @@ std::vector<TRouteCase> FamilyPairCases()
             {std::string(name) + "PavoThenOrvo", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Orvo});
         cases.push_back(
             {std::string(name) + "OrvoThenPavo", route, sim::TSimModel::Orvo, 0, sim::TSimModel::Pavo});
+    }
+    // A Jov3a and a Pavo share their rate and nothing else: the one put in hears the first one's
+    // requests as noise, and its answers are none the first would give.
+    for (const auto& [name, route] : routes) {
+        cases.push_back(
+            {std::string(name) + "Jov3aThenPavo", route, sim::TSimModel::Jov3a, 0, sim::TSimModel::Pavo});
+        cases.push_back(
+            {std::string(name) + "PavoThenJov3a", route, sim::TSimModel::Pavo, 0, sim::TSimModel::Jov3a});
     }
     return cases;
 }

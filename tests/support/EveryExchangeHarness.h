@@ -77,6 +77,9 @@ struct TEveryExchangeSweep {
     std::size_t cap = 0;
     // Processes of the test program the positions are shared out among, for a long route.
     int processes = 1;
+    // Where a sweep of every exchange costs too much: the positions to run, chosen after the clean
+    // run (from 1 to its exchanges); empty runs them all.
+    std::function<std::vector<std::int64_t>(std::int64_t exchanges)> positions;
 };
 
 // The environment a process sweeping a part of a route is started with: "part/parts".
@@ -199,12 +202,23 @@ std::vector<std::int64_t> SweepEveryExchange(const TEveryExchangeSweep<Outcome>&
     }
     // A part of a route shared out has its clean run's exchanges told.
     const std::int64_t told = parts > 1 ? ToldExchanges() : 0;
-    const std::int64_t exchanges = told > 0 ? told : RunClean(sweep);
+    // Positions chosen from the clean run need it in each part too.
+    const std::int64_t exchanges = told > 0 && !sweep.positions ? told : RunClean(sweep);
     QElapsedTimer took;
     took.start();
     std::vector<std::int64_t> othersChanged;
     const auto [from, to] = ExchangesToRun(exchanges);
-    for (std::int64_t n = from + part; n <= to; n += parts) {
+    std::vector<std::int64_t> chosen;
+    if (sweep.positions) {
+        for (const std::int64_t n : sweep.positions(exchanges))
+            if (n >= from && n <= to)
+                chosen.push_back(n);
+    } else {
+        for (std::int64_t n = from; n <= to; ++n)
+            chosen.push_back(n);
+    }
+    for (std::size_t i = std::size_t(part); i < chosen.size(); i += std::size_t(parts)) {
+        const std::int64_t n = chosen[i];
         SCOPED_TRACE(testing::Message() << "exchange " << n);
         QElapsedTimer one;
         one.start();

@@ -6,7 +6,10 @@ namespace {
 
 constexpr std::uint8_t kAck = 0x55;
 constexpr std::uint8_t kWakeup = 0x00, kReadInt = 0x02, kWriteInt = 0x03, kReadExt = 0x04, kWriteExt = 0x05,
-                       kReadVersion = 0x06, kReuse = 0x0A, kWriteEnable = 0x0F, kReadBuild = 0x10;
+                       kReadVersion = 0x06, kStart = 0x08, kStop = 0x09, kReuse = 0x0A, kWriteEnable = 0x0F,
+                       kReadBuild = 0x10;
+// Where the logger keeps its mode in internal memory.
+constexpr std::size_t kModeAt = 33;
 
 // Command, address low and high and count, each with its complement: the data bytes follow.
 constexpr std::size_t kWriteExtHeader = 7;
@@ -213,14 +216,20 @@ void TJovSimFirmware::Execute(TSimOutput& out) {
         break;
     case 0x07: case 0x08: case 0x09: case 0x0E:
         if (command_[1] == 0x55 && command_[2] == 0xAA) {
+            const int before = internal_[kModeAt];
             JovSimLoggerCommand(*this, command);
-            if (command == 0x08 || command == 0x09)
+            if (command == kStart || command == kStop) {
+                TookCommand(command == kStart ? TSimCommandKind::Start : TSimCommandKind::Stop, before,
+                            internal_[kModeAt]);
                 Settle();
+            }
         }
         break;
     case kReuse:
         if (handshakeOK_) {
+            const int before = internal_[kModeAt];
             JovSimLoggerCommand(*this, command);
+            TookCommand(TSimCommandKind::Reuse, before, internal_[kModeAt]);
             Settle();
         }
         break;
@@ -263,6 +272,7 @@ void TJovSimFirmware::WriteInternal() {
         return;
     internal_[command_[5]] = command_[7];
     internalWriteLog_.push_back({command_[5], 1});
+    TookCommand(TSimCommandKind::Write, internal_[kModeAt], internal_[kModeAt]);
 }
 
 void TJovSimFirmware::WriteExternal() {
@@ -284,6 +294,7 @@ void TJovSimFirmware::WriteExternal() {
         external_[address + i] = command_[7 + i];
     ++externalWrites_;
     writeLog_.push_back({address, count});
+    TookCommand(TSimCommandKind::Write, internal_[kModeAt], internal_[kModeAt]);
 }
 
 TJovLoggerSimulator::TJovLoggerSimulator(const TJovSimConfig& config, SimClock clock)

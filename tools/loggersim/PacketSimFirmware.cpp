@@ -269,16 +269,22 @@ void TPacketSimFirmware::Execute(const std::vector<std::uint8_t>& raw, TSimOutpu
         break;
     case kStart:
     case kStop:
-    case kReuse:
+    case kReuse: {
+        const int before = Mode();
         if (modeCommand_)
             modeCommand_(*this, body[0], payload);
         else
             SetMode(body[0] == kStart ? 2 : body[0] == kStop ? 3 : 0);
+        TookCommand(body[0] == kStart  ? TSimCommandKind::Start
+                    : body[0] == kStop ? TSimCommandKind::Stop
+                                       : TSimCommandKind::Reuse,
+                    before, Mode());
         Answer(out, 0, {});
         faults_.insert(faults_.begin(), config_.faultsAfterModeCommand.begin(), config_.faultsAfterModeCommand.end());
         if (Settles())
             settledMs_ = nowMs_ + kSettleMs;
         break;
+    }
     case kStorageInfo:
         Answer(out, 0, {storage_.begin(), storage_.end()});
         break;
@@ -370,6 +376,7 @@ void TPacketSimFirmware::WriteMemory(const std::vector<std::uint8_t>& payload, T
     }
     std::copy(payload.begin() + 11, payload.end(), areas_[area].begin() + std::ptrdiff_t(address));
     writeLog_.push_back({area, address, count});
+    TookCommand(TSimCommandKind::Write, Mode(), Mode());
     Answer(out, 0, {});
 }
 

@@ -4,6 +4,8 @@
 #include "OrvoSimLoggerModel.h"
 #include "PavoSimLoggerModel.h"
 
+#include <QStringList>
+
 namespace kvw::sim {
 
 namespace {
@@ -195,6 +197,35 @@ std::int64_t TSimLine::PausesMissed() {
                 missed += unit.firmware->PausesMissed();
     });
     return missed;
+}
+
+std::int64_t TSimLine::PausesMissed(int index) {
+    std::int64_t missed = 0;
+    const std::shared_ptr<ISimFirmware>& firmware = units_.at(std::size_t(index)).firmware;
+    if (firmware)
+        pump_.Locked([&] { missed = firmware->PausesMissed(); });
+    return missed;
+}
+
+std::vector<TSimCommandTaken> TSimLine::CommandsTaken(int index) {
+    std::vector<TSimCommandTaken> taken;
+    const std::shared_ptr<ISimFirmware>& firmware = units_.at(std::size_t(index)).firmware;
+    if (firmware)
+        pump_.Locked([&] { taken = firmware->CommandsTaken(); });
+    return taken;
+}
+
+QString TSimLine::CommandsTakenText(int index) {
+    static const char* const kNames[] = {"start", "stop", "re-use", "write"};
+    QStringList words;
+    for (const TSimCommandTaken& command : CommandsTaken(index))
+        words << QStringLiteral("%1 %2>%3 @%4%5")
+                     .arg(QLatin1String(kNames[int(command.kind)]))
+                     .arg(command.modeBefore)
+                     .arg(command.modeAfter)
+                     .arg(command.exchange)
+                     .arg(command.answerLost ? QStringLiteral(" lost") : QString());
+    return words.join(QStringLiteral(", "));
 }
 
 void TSimLine::WithJov(int index, const std::function<void(TJovSimFirmware&)>& action) {

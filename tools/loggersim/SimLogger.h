@@ -84,6 +84,12 @@ public:
     std::int64_t ExchangeCount() const { return pump_.ExchangeCount(); }
     // Bytes the line's loggers did not hear because the program left out a pause they need.
     std::int64_t PausesMissed();
+    // The same of logger `index` alone.
+    std::int64_t PausesMissed(int index);
+    // The commands logger `index` took, in order (none for an empty entry).
+    std::vector<TSimCommandTaken> CommandsTaken(int index);
+    // The same as a line of words: "stop 2>3 @14" (its exchange; "lost" where its answer was lost).
+    QString CommandsTakenText(int index);
 
 private:
     std::vector<TSimLoggerUnit> units_;

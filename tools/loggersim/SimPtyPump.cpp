@@ -156,6 +156,7 @@ void TSimPtyPump::ArmExchangeFaults(TSimExchangeFaults faults) {
     for (std::int64_t* number : {&faults.swapAfter, &faults.lostAnswer, &faults.lateAnswer})
         if (*number > 0)
             *number += exchanges_;
+    armedAt_ = exchanges_;
     exchangeFaults_ = std::move(faults);
     swappedOut_.reset();
 }
@@ -459,11 +460,19 @@ void TSimPtyPump::HandOn(std::uint8_t value, std::uint32_t baud, const TSchedule
     const std::size_t answerFrom = outgoing_.size();
     const std::int64_t txFreeBefore = txFreeUs_;
     const std::int64_t before = firmware->Exchanges();
+    const std::size_t commandsBefore = firmware->CommandsTaken().size();
     firmware->OnByte(value, baud, time, *this);
     const std::int64_t taken = firmware->Exchanges() - before;
+    const bool lostBefore = exchanges_ + taken == exchangeFaults_.lostAnswer;
     for (std::int64_t i = 0; i < taken; ++i) {
         ++exchanges_;
         ExchangeTaken(answerFrom, txFreeBefore);
+    }
+    // A command is the last exchange of the byte that completes it.
+    if (firmware->CommandsTaken().size() > commandsBefore) {
+        TSimCommandTaken& command = *firmware->LastCommandTaken();
+        command.exchange = exchanges_ - armedAt_;
+        command.answerLost = taken > 0 && lostBefore;
     }
 }
 

@@ -80,16 +80,43 @@ public:
     virtual void Send(const std::vector<std::uint8_t>& bytes, int lateMs = 0) = 0;
 };
 
+// A command that changes a logger, as the logger took it: it acted on it, whether or not its answer
+// reached the computer.
+enum class TSimCommandKind : std::uint8_t { Start, Stop, Reuse, Write };
+struct TSimCommandTaken {
+    TSimCommandKind kind = TSimCommandKind::Write;
+    // The logger's mode before and after: 0 Ready, 1 Start delay, 2 Logging, 3 Stopped.
+    int modeBefore = -1;
+    int modeAfter = -1;
+    // The line's exchange it came in, counted as the exchange faults are (1 = the first after they
+    // were last armed; 0 or less: before), and whether its answer was lost on the way.
+    std::int64_t exchange = 0;
+    bool answerLost = false;
+};
+
 // The firmware of one logger family: fed byte by byte with the rate the computer set.
 class ISimFirmware {
 public:
     virtual ~ISimFirmware() = default;
+    // Every command that changed the logger's mode or settings, in the order taken.
+    const std::vector<TSimCommandTaken>& CommandsTaken() const { return commandsTaken_; }
+    // The line stamps the last command taken with its exchange.
+    TSimCommandTaken* LastCommandTaken() { return commandsTaken_.empty() ? nullptr : &commandsTaken_.back(); }
     virtual void OnByte(std::uint8_t value, std::uint32_t baud, const TSimByteTime& time, TSimOutput& out) = 0;
     // Requests the logger has taken so far, answered or not (a wake-up, a command, a challenge): the
     // moments between them are where the line's exchange faults fall.
     virtual std::int64_t Exchanges() const { return 0; }
     // Bytes the logger could not hear because the computer left out a pause the logger needs.
     virtual std::int64_t PausesMissed() const { return 0; }
+
+protected:
+    void TookCommand(TSimCommandKind kind, int modeBefore, int modeAfter)
+    {
+        commandsTaken_.push_back({kind, modeBefore, modeAfter, 0, false});
+    }
+
+private:
+    std::vector<TSimCommandTaken> commandsTaken_;
 };
 
 // Faults placed by exchange, counted over the whole line from the moment they are armed (1 = the
@@ -229,6 +256,7 @@ private:
     std::int64_t answerFromUs_ = -1;  // while the firmware handles a byte: when it landed
     std::vector<std::pair<std::int64_t, TByteFault>> faults_;  // absolute byte number, fault
     std::int64_t exchanges_ = 0;
+    std::int64_t armedAt_ = 0;  // exchanges_ when the exchange faults were last armed
     TSimExchangeFaults exchangeFaults_;  // absolute exchange numbers
     std::shared_ptr<ISimFirmware> swappedOut_;
     TSimFaults randomFaults_;

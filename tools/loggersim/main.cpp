@@ -1,6 +1,7 @@
 // Plays one or more loggers on a pseudo-terminal until interrupted; prints the device path to
-// point the program at, then a line for each logger attached after the first and one each time the
-// loggers have missed more bytes because the program left out a pause they need.
+// point the program at, then a line for each logger attached after the first, one each time the
+// loggers have missed more bytes because the program left out a pause they need, and at the end a
+// line for each logger of the commands it took.
 #include "SimCommandLine.h"
 #include "SimLogger.h"
 
@@ -95,5 +96,10 @@ int main(int argc, char** argv) {
     }
     TellMissed(line, missedTold);
     line.Stop();
+    // What each logger acted on, for a check of what the program told of it.
+    for (int index = 0; index < line.Count(); ++index)
+        if (line.Setup(index).model != kvw::sim::TSimModel::None)
+            std::printf("took %d: %s\n", index + 1, qPrintable(line.CommandsTakenText(index)));
+    std::fflush(stdout);
     return 0;
 }

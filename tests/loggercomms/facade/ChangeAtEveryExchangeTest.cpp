@@ -7,6 +7,7 @@
 #include "facade/SimLineFixture.h"
 #include "loggercomms/facade/KV6LoggerIdentityCheck.h"
 #include "loggermodel/KV6SerialNumbers.h"
+#include "support/LoggerSentenceChecks.h"
 #include "support/QStringPrinter.h"
 
 #include <QElapsedTimer>
@@ -39,7 +40,8 @@ TKV6LoggerClass ClassOf(sim::TSimModel model)
 {
     return model == sim::TSimModel::Orvo   ? KV6LoggerClass::Orvo
            : model == sim::TSimModel::Pavo ? KV6LoggerClass::Pavo
-                                           : KV6LoggerClass::Jov3a;
+           : model == sim::TSimModel::Jov1 || model == sim::TSimModel::Jov3 ? KV6LoggerClass::Jov1Jov3
+                                                                            : KV6LoggerClass::Jov3a;
 }
 
 class ChangeAtEveryExchangeTest : public SimLineTest {
@@ -90,11 +92,21 @@ protected:
 
 // Where a fault falls: the other logger's model, and how the fault is placed at each exchange.
 struct TFaultKind {
-    const char* name;
+    std::string name;
     sim::TSimModel first;
     sim::TSimModel other;
     std::int64_t backAfter;  // -1: an answer lost instead of a swap; kLostThenSwap: both at once
+    // The positions at which the other logger takes the re-use: the one exchange between the
+    // identity read just before the command and the command, for an Orvo or a Pavo beside an Orvo
+    // or a Pavo; none for a Jov, whose re-use is guarded by a challenge over the logger's own
+    // counter, which another fails.
+    int reached = 0;
 };
+
+void PrintTo(const TFaultKind& kind, std::ostream* os)
+{
+    *os << kind.name;
+}
 
 // The answer to an exchange lost, and the other logger in the reader from then on.
 constexpr std::int64_t kLostThenSwap = -2;
@@ -104,6 +116,8 @@ class ReuseAtEveryExchange : public ChangeAtEveryExchangeTest, public testing::W
 TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero)
 {
     const TFaultKind kind = GetParam();
+    if (kind.other != kind.first)
+        pausesOfUnit = 0;
     // As an operation does it: whether the logger holds a pass phrase, its mode, then the re-use.
     const auto reuse = [this] {
         facade->LoggerHasNoPassPhrase();
@@ -139,15 +153,23 @@ TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero
         const TKV6InterfaceResult result = facade->LastResultCode();
         const QString text = facade->LastResultText();
         const std::string why = text.toStdString();
+        // Every sentence of the result against what each logger took.
+        std::vector<TLoggerTook> commands{{kExFirst, line->CommandsTaken(0)}};
+        if (kind.other != sim::TSimModel::None)
+            commands.push_back({kExSecond2, line->CommandsTaken(1)});
+        ExpectEverySentenceHolds({.windowMessage = text}, commands, TFaultSpan::Of(faults));
 
         // The command may have reached the other logger only in the one exchange between the
         // identity read and the command; then the run names it.
-        const TKV6LoggerInterface& other = Query(1);
         const bool otherNamed = text.contains(LoggerSerialNumberText(kExSecond2)) &&
                                 (text.contains(QStringLiteral(" was re-used instead of")) ||
                                  text.contains(QStringLiteral("Query both loggers")));
-        const bool otherChanged =
-            other.GetLoggerMode() != KV6LoggerMode::Stopped || other.GetSamplesLogged() != kExSecondSamples;
+        bool otherChanged = false;
+        if (kind.other != sim::TSimModel::None) {
+            const TKV6LoggerInterface& other = Query(1);
+            otherChanged =
+                other.GetLoggerMode() != KV6LoggerMode::Stopped || other.GetSamplesLogged() != kExSecondSamples;
+        }
         othersChanged += otherChanged ? 1 : 0;
         EXPECT_TRUE(!otherChanged || otherNamed) << why;
         const TKV6LoggerInterface& first = Query(0);
@@ -184,7 +206,8 @@ TEST_P(ReuseAtEveryExchange, ALoggerReusedIsChangedAloneAndNeverLeftAtPeriodZero
     }
     // Only a logger put in between the identity read just before the command and the command
     // itself can take it: one place of all; none when it comes after a command the first took.
-    EXPECT_LE(othersChanged, kind.backAfter == kLostThenSwap ? 0 : 1);
+    std::cout << kind.name << ": the other logger changed at " << othersChanged << " positions\n";
+    EXPECT_LE(othersChanged, kind.reached);
 }
 
 // A Jov with another Jov or a Pavo (which takes none of a Jov's requests), and an Orvo and a Pavo
@@ -195,13 +218,44 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReuseAtEveryExchange,
                                          TFaultKind{"SwapAndBackAfterFour", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, 4},
                                          TFaultKind{"AnswerLost", sim::TSimModel::Jov3a, sim::TSimModel::Jov3a, -1},
                                          TFaultKind{"PavoForGood", sim::TSimModel::Jov3a, sim::TSimModel::Pavo, 0},
-                                         TFaultKind{"OrvoSwapForGood", sim::TSimModel::Orvo, sim::TSimModel::Orvo, 0},
-                                         TFaultKind{"PavoSwapForGood", sim::TSimModel::Pavo, sim::TSimModel::Pavo, 0},
+                                         TFaultKind{"OrvoSwapForGood", sim::TSimModel::Orvo, sim::TSimModel::Orvo, 0, 1},
+                                         TFaultKind{"PavoSwapForGood", sim::TSimModel::Pavo, sim::TSimModel::Pavo, 0, 1},
                                          TFaultKind{"OrvoLostThenSwap", sim::TSimModel::Orvo, sim::TSimModel::Orvo,
                                                     kLostThenSwap},
                                          TFaultKind{"PavoLostThenSwap", sim::TSimModel::Pavo, sim::TSimModel::Pavo,
                                                     kLostThenSwap}),
-                         [](const testing::TestParamInfo<TFaultKind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TFaultKind>& info) { return info.param.name; });
+
+// Every family beside every family and beside its own, and each with the logger taken out and
+// none put in, the other logger in for good. Those of the list above are left out.
+std::vector<TFaultKind> FamilyPairs()
+{
+    const std::pair<const char*, sim::TSimModel> families[] = {{"Jov1", sim::TSimModel::Jov1},
+                                                               {"Jov3", sim::TSimModel::Jov3},
+                                                               {"Jov3a", sim::TSimModel::Jov3a},
+                                                               {"Orvo", sim::TSimModel::Orvo},
+                                                               {"Pavo", sim::TSimModel::Pavo}};
+    std::vector<TFaultKind> kinds;
+    for (const auto& [firstName, first] : families) {
+        for (const auto& [otherName, other] : families) {
+            const bool listed = (first == sim::TSimModel::Jov3a &&
+                                 (other == sim::TSimModel::Jov3a || other == sim::TSimModel::Pavo)) ||
+                                (first == other && (first == sim::TSimModel::Orvo || first == sim::TSimModel::Pavo));
+            if (listed)
+                continue;
+            // An Orvo and a Pavo read each other's packets: one exchange reaches the other; a Jov
+            // fails another Jov's challenge, and hears no packet, nor a packet logger a Jov's bytes.
+            const bool packet = first == sim::TSimModel::Orvo || first == sim::TSimModel::Pavo;
+            const bool otherPacket = other == sim::TSimModel::Orvo || other == sim::TSimModel::Pavo;
+            kinds.push_back({std::string(firstName) + "Then" + otherName, first, other, 0, packet && otherPacket ? 1 : 0});
+        }
+        kinds.push_back({std::string(firstName) + "TakenOut", first, sim::TSimModel::None, 0, 0});
+    }
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ReuseAtEveryExchange, testing::ValuesIn(FamilyPairs()),
+                         [](const testing::TestParamInfo<TFaultKind>& info) { return info.param.name; });
 
 // A family as the read sweep puts it in the reader.
 struct TReadFamily {

@@ -59,8 +59,13 @@ protected:
     // The line's loggers heard every byte the program sent them: none came while a logger settled
     // after a mode command, woke or stored the last byte of a write.
     void ExpectNoPauseMissed() {
-        EXPECT_EQ(line->PausesMissed(), 0) << "the program left out a pause a logger needs";
+        EXPECT_EQ(pausesOfUnit < 0 ? line->PausesMissed() : line->PausesMissed(pausesOfUnit), 0)
+            << "the program left out a pause a logger needs";
     }
+
+    // Where another model is put in, it hears bytes paced for the one identified: only that
+    // one's pauses are the program's to keep.
+    int pausesOfUnit = -1;
 
     // Identification (trying the expected family first), kernel read and sample read as the
     // program does them; the first failing step's result.

@@ -11,20 +11,20 @@
 #include "loggermodel/KV6SerialNumbers.h"
 #include "loggerops/KV6PasswordDialog.h"
 #include "support/LoggerAccountChecks.h"
+#include "support/LoggerSentenceChecks.h"
 #include "loggersim/JovSimFirmware.h"
 #include "loggersim/PacketSimFirmware.h"
 #include "settings/ProgramState.h"
 #include "support/EveryExchangeHarness.h"
 #include "support/VirtualLineClock.h"
 
-#include <limits>
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace kvw::test {
 namespace {
 
-constexpr std::uint32_t kFirst = 4300201;   // in the reader, shown and named
-constexpr std::uint32_t kSecond = 4300202;  // put in by the fault
 constexpr int kWrittenPeriod = 120;
 const QString kWrittenLine = QStringLiteral("Every exchange");
 
@@ -36,11 +36,23 @@ struct TWindowCase {
     TWindowRoute route;
     Family family;
     bool lost;  // the answer lost; otherwise the second logger put in for good
+    // The second logger's family, where it is not the first one's.
+    std::optional<Family> secondFamily = std::nullopt;
+
+    const Family& FamilyOf(std::uint32_t serial) const;
 };
 
 void PrintTo(const TWindowCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+constexpr std::uint32_t kFirst = 4300201;   // in the reader, shown and named
+constexpr std::uint32_t kSecond = 4300202;  // put in by the fault
+
+const Family& TWindowCase::FamilyOf(std::uint32_t serial) const
+{
+    return serial == kSecond && secondFamily ? *secondFamily : family;
 }
 
 struct TRouteTexts {
@@ -132,13 +144,13 @@ protected:
 
     sim::TSimLoggerSetup Logger(const TWindowCase& c, std::uint32_t serial) const
     {
-        sim::TSimLoggerSetup setup = ReadyLogger(c.family, serial);
+        sim::TSimLoggerSetup setup = ReadyLogger(c.FamilyOf(serial), serial);
         // The first Orvo on the firmware that settles after a mode command, the other on a later one.
         if (serial == kFirst)
             setup.orvoFirmware = sim::kOrvoLastSettlingFirmware;
         const int mode = TextsOf(c.route).modeBefore;
         if (mode != 0) {
-            setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.family.humidity, setup.serialNumber);
+            setup.trip = sim::SimWaveTrip(serial == kFirst ? 30 : 40, c.FamilyOf(serial).humidity, setup.serialNumber);
             setup.trip.stopped = mode == 3;
             // Another period than the first's, so that the first's written to it shows.
             if (serial == kSecond)
@@ -217,7 +229,7 @@ protected:
         TKV6LoggerInterface reader;
         reader.SetServices(OnLineClock(JourneyClock));
         reader.OpenPort(COMPort);
-        reader.SetPreferredLoggerClass(ClassOf(GetParam().family));
+        reader.SetPreferredLoggerClass(ClassOf(GetParam().FamilyOf(unit == 0 ? kFirst : kSecond)));
         reader.SetLoggerClass(KV6LoggerClass::NotIdentified);
         reader.IDLoggerClassTypeVersionSerialNumberLocked();
         reader.ReadKernelInformation();
@@ -255,8 +267,8 @@ protected:
         return changes;
     }
 
-    // True when the logger put in was changed.
-    bool CheckInvariants(const TWindowCase& c, const TWindowOutcome& o);
+    // True when the logger put in was changed. `faults`: the run's.
+    bool CheckInvariants(const TWindowCase& c, const TWindowOutcome& o, TFaultSpan faults);
 
     std::optional<sim::TSimExchangeFaults> Pending;
     std::int64_t ArmedAt = -1;
@@ -265,6 +277,32 @@ protected:
     TWindowRoute Route = TWindowRoute::Start;
     TQueried Before[2];
 };
+
+// The positions at which the logger put in for good is changed, as the route reaches it: the
+// exchange between the last identity read and a command or a write that completes it. A start and a
+// stop are one such place. A Jov's re-use is guarded by a challenge over the logger's own counter,
+// which another fails, an Orvo's or a Pavo's is not; the re-use of a logger still logging makes its
+// stop first, one place more. A Jov's parameters write is reached at two places; an Orvo's or a
+// Pavo's writes carry a key the other does not hold. A Jov3a and a Pavo take none of each other's.
+std::size_t PositionsReachingTheOther(const TWindowCase& c)
+{
+    const bool jov = c.family.model == sim::TSimModel::Jov3a;
+    const bool otherJov = c.FamilyOf(kSecond).model == sim::TSimModel::Jov3a;
+    if (c.lost || jov != otherJov)
+        return 0;
+    switch (c.route) {
+    case TWindowRoute::Start:
+    case TWindowRoute::Stop:
+        return 1;
+    case TWindowRoute::Reuse:
+        return jov ? 0 : 1;
+    case TWindowRoute::ReuseLogging:
+        return jov ? 1 : 2;
+    case TWindowRoute::Parameters:
+        break;
+    }
+    return jov ? 2 : 0;
+}
 
 // A failed run tells a logger it changed: the logger the window shows by the state it may be in,
 // the other by its serial number too.
@@ -280,7 +318,7 @@ bool Told(const TWindowOutcome& o, const QString& serial, bool shown)
     return false;
 }
 
-bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOutcome& o)
+bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOutcome& o, TFaultSpan faults)
 {
     const std::string why = (o.lines + QStringLiteral("\n-- event log --\n") + o.events).toStdString();
     const TRouteTexts texts = TextsOf(c.route);
@@ -288,6 +326,8 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
     const bool parameters = c.route == TWindowRoute::Parameters;
     bool otherChanged = false;
     test::ExpectEveryLineNamesItsLogger({.windowMessage = o.lines, .eventLog = o.events});
+    ExpectEverySentenceHolds({.windowMessage = o.lines, .eventLog = o.events},
+                             {{kFirst, Line->CommandsTaken(0)}, {kSecond, Line->CommandsTaken(1)}}, faults);
     for (int unit = 0; unit < 2; ++unit) {
         const QString serial = LoggerSerialNumberText(serials[unit]);
         SCOPED_TRACE("logger " + serial.toStdString());
@@ -320,9 +360,12 @@ bool WindowEveryExchange::CheckInvariants(const TWindowCase& c, const TWindowOut
             case TWindowRoute::Reuse:
             case TWindowRoute::ReuseLogging: {
                 EXPECT_EQ(q->mode, KV6LoggerMode::Ready) << why;
-                // A re-use known made whose period was not read back as set says so.
-                const QString unset = QStringLiteral("Logger %1 was re-used, but its sample period").arg(serial);
-                if (!o.lines.contains(unset) || !o.events.contains(unset)) {
+                // Unless told its period may not have been set (its writes went to a logger that does
+                // not answer a Jov's, or were not read back).
+                const QRegularExpression unsetTold(
+                    QStringLiteral("Logger %1 was re-used,? but its [^\\n]*(?:may not have been|could not be) set")
+                        .arg(QRegularExpression::escape(serial)));
+                if (!(o.lines + o.events).contains(unsetTold)) {
                     EXPECT_GT(q->values.period, 0) << why;
                 }
                 break;
@@ -362,7 +405,7 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
         return Run(c, faults, position == 0);
     };
     sweep.exchanges = [this] { return Exchanges; };
-    sweep.check = [this, &c](const TWindowOutcome& o, std::int64_t position) {
+    sweep.check = [this, &c, fault = sweep.fault](const TWindowOutcome& o, std::int64_t position) {
         if (position == 0) {
             EXPECT_TRUE(o.events.contains(QString::fromLatin1(TextsOf(c.route).doneLine) + LoggerSerialNumberText(kFirst)))
                 << o.lines.toStdString() << "\n" << o.events.toStdString();
@@ -372,20 +415,9 @@ TEST_P(WindowEveryExchange, EachLoggerEndsAsTheWindowSays)
             EXPECT_EQ(std::size_t(Shown.size()), questions) << "the command's questions alone: "
                                                                                << ShownText();
         }
-        return CheckInvariants(c, o);
+        return CheckInvariants(c, o, TFaultSpan::Of(fault.At(position)));
     };
-    // A logger put in is reached only in the exchange between the last identity read and a command
-    // or a write that completes it: a Jov's start and re-use are a challenge and the command, and
-    // its re-use writes its period, delay and saved delay back. The dialog's write steps are each
-    // told when another logger answers after them, however many exchanges they take.
-    sweep.cap = std::numeric_limits<std::size_t>::max();
-    if (!c.lost && c.route != TWindowRoute::Parameters) {
-        const bool jov = c.family.model == sim::TSimModel::Jov3a;
-        sweep.cap = !jov || c.route == TWindowRoute::Stop ? 1 : c.route == TWindowRoute::Start ? 2 : 5;
-        // The re-use of a logger still logging makes its stop first: one command more.
-        if (c.route == TWindowRoute::ReuseLogging)
-            ++sweep.cap;
-    }
+    sweep.cap = PositionsReachingTheOther(c);
     SweepEveryExchange(sweep);
 }
 
@@ -406,6 +438,23 @@ std::vector<TWindowCase> WindowCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WindowEveryExchange, ::testing::ValuesIn(WindowCases()),
+                         [](const ::testing::TestParamInfo<TWindowCase>& info) { return info.param.name; });
+
+// Another family put in: an Orvo and a Pavo read each other's packets, a Jov3a and a Pavo share
+// their rate alone.
+std::vector<TWindowCase> FamilyPairCases()
+{
+    const std::pair<const char*, TWindowRoute> routes[] = {{"Stop", TWindowRoute::Stop},
+                                                           {"ReuseLogging", TWindowRoute::ReuseLogging}};
+    const std::pair<Family, Family> pairs[] = {{kOrvo, kPavo}, {kPavo, kOrvo}, {kJov, kPavo}, {kPavo, kJov}};
+    std::vector<TWindowCase> cases;
+    for (const auto& [name, route] : routes)
+        for (const auto& [first, second] : pairs)
+            cases.push_back({std::string(name) + first.name + "Then" + second.name, route, first, false, second});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilyPairs, WindowEveryExchange, ::testing::ValuesIn(FamilyPairCases()),
                          [](const ::testing::TestParamInfo<TWindowCase>& info) { return info.param.name; });
 
 }  // namespace
