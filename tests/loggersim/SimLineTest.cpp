@@ -396,10 +396,10 @@ TEST(SimLine, EachLoggerKeepsTheCommandsItTook) {
     port.SetReadTimeoutMs(10'000);
     EXPECT_FALSE(Exchange(port, {0x00, 0x55}, true).empty());
     port.SetReadTimeoutMs(300);
-    EXPECT_TRUE(Exchange(port, PacketOf({TPacketSimFirmware::kStop}), true).empty());
+    EXPECT_TRUE(Exchange(port, ComputerPacket({TPacketSimFirmware::kStop}), true).empty());
     port.SetReadTimeoutMs(10'000);
     // Past the settle of the one swapped out: the other one hears at once.
-    EXPECT_FALSE(Exchange(port, PacketOf({TPacketSimFirmware::kReuse}), true).empty());
+    EXPECT_FALSE(Exchange(port, ComputerPacket({TPacketSimFirmware::kReuse}), true).empty());
     port.Close();
     line.Stop();
     const std::vector<TSimCommandTaken> first = line.CommandsTaken(0);
