@@ -155,7 +155,10 @@ TEST(LoggerSimProgramTest, TellsTheBytesALoggerMissedWhileItSettled) {
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(program.readAll().trimmed(), QByteArray()) << "nothing missed after the settle";
+    // At the end only what the logger took: its stops, nothing missed after the settle.
+    const QString end = QString::fromLocal8Bit(program.readAll());
+    EXPECT_FALSE(end.contains(QLatin1String("missed"))) << end.toStdString();
+    EXPECT_TRUE(end.startsWith(QLatin1String("took 1: stop 2>3"))) << end.toStdString();
 }
 
 }  // namespace
