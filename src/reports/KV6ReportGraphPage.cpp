@@ -69,7 +69,8 @@ void PrintGraphRows(TKV6Report& report, const TKV6LoggerDataSet& d, const TGraph
         report.LabelLeftValueRow(ReportText("Serial Number", 900), d.FormattedSerialNumber);
     for (int n = 1; n <= rows.UserData; ++n)
         report.LabelLeftValueRow(ReportText("User Data", 770) + QLatin1Char(' ') + QString::number(n),
-                                 d.GetUserDataLineDisplayText(n));
+                                 d.ProgrammingNotKnown ? ReportText("not known: query the logger")
+                                                       : d.GetUserDataLineDisplayText(n));
     if (rows.Serial || rows.UserData > 0)
         report.HalfLineGap();
 }

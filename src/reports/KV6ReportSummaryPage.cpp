@@ -360,7 +360,11 @@ void PrintUserDataPage(TKV6Report& report, const TKV6LoggerDataSet& d)
 {
     try {
         const int lines = d.UserData.isEmpty() ? 0 : CommaTextFieldCount(d.UserData);
-        if (lines > 0) {
+        // Since a parameter write not read back the user data last read may no longer be the logger's.
+        if (d.ProgrammingNotKnown) {
+            report.NoticeParagraph(T("User Data"));
+            report.LabelValueRow(T("User Data", 770), T("not known: query the logger"));
+        } else if (lines > 0) {
             report.NoticeParagraph(T("User Data"));
             for (int n = 1; n <= lines; ++n)
                 report.LabelLeftValueRow(T("User Data", 770) + u' ' + QString::number(n), d.GetUserDataLineDisplayText(n));

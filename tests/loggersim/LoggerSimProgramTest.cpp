@@ -17,6 +17,18 @@ namespace {
 constexpr int kProgramMs = 60000;
 constexpr int kByteMs = 5000;
 
+// Starts the simulator with `arguments` and opens the device it prints at the rate `baudIndex`.
+void StartOnPort(QProcess& program, const QStringList& arguments, ComPort& port, int baudIndex)
+{
+    program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"), arguments);
+    ASSERT_TRUE(program.waitForStarted(kProgramMs));
+    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << path.toStdString();
+    ASSERT_TRUE(port.SetBaudIndex(baudIndex));
+    ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+}
+
 // The program as a user starts it: it prints the device path and answers there until stopped.
 TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
     const struct {
@@ -25,16 +37,10 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
     } cases[] = {{"jov3", 4}, {"jov3a", 8}};
     for (const auto& c : cases) {
         QProcess program;
-        program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
-                      {QStringLiteral("--model"), QLatin1String(c.model), QStringLiteral("--version"), QStringLiteral("213")});
-        ASSERT_TRUE(program.waitForStarted(kProgramMs));
-        ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
-        const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
-        EXPECT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << path.toStdString();
-
         ComPort port;
-        ASSERT_TRUE(port.SetBaudIndex(c.baudIndex));
-        ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartOnPort(
+            program, {QStringLiteral("--model"), QLatin1String(c.model), QStringLiteral("--version"), QStringLiteral("213")},
+            port, c.baudIndex));
         port.SetReadTimeoutMs(kByteMs);
         std::uint8_t answer = 0;
         for (std::uint8_t b : {0x00, 0x06})
@@ -55,16 +61,12 @@ TEST(LoggerSimProgramTest, PrintsItsDeviceAndAnswersThere) {
 // Every family answers its wake-up; a signal puts the next logger of the list on the line.
 TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
     QProcess program;
-    program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
-                  QStringLiteral("--model orvo --humidity --trip 40 --passphrase Cold --battery 8 --recal expired "
-                                 "--then --model none --then --model pavo --trip 10 --stopped --then --model jov1")
-                      .split(QLatin1Char(' ')));
-    ASSERT_TRUE(program.waitForStarted(kProgramMs));
-    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
-    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
     ComPort port;
-    ASSERT_TRUE(port.SetBaudIndex(8));
-    ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+    const QStringList arguments =
+        QStringLiteral("--model orvo --humidity --trip 40 --passphrase Cold --battery 8 --recal expired "
+                       "--then --model none --then --model pavo --trip 10 --stopped --then --model jov1")
+            .split(QLatin1Char(' '));
+    ASSERT_NO_FATAL_FAILURE(StartOnPort(program, arguments, port, 8));
     // The first bytes of the answer, waited for as long as a crowded machine needs; what else is on
     // the line is dropped first. `waitMs` short: a line that should stay quiet.
     auto firstBytes = [&port](std::initializer_list<std::uint8_t> request, std::size_t count, int waitMs = kByteMs) {
@@ -109,14 +111,9 @@ TEST(LoggerSimProgramTest, PlaysEveryFamilyAndSwapsThemOnSignal) {
 // that answers: it stops the logger again and tries anew.
 TEST(LoggerSimProgramTest, TellsTheBytesALoggerMissedWhileItSettled) {
     QProcess program;
-    program.start(QStringLiteral(KVW_BINARY_DIR "/tools/loggersim/loggersim"),
-                  {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("10")});
-    ASSERT_TRUE(program.waitForStarted(kProgramMs));
-    ASSERT_TRUE(program.waitForReadyRead(kProgramMs));
-    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
     ComPort port;
-    ASSERT_TRUE(port.SetBaudIndex(8));
-    ASSERT_TRUE(port.OpenDevice(path)) << port.LastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartOnPort(
+        program, {QStringLiteral("--model"), QStringLiteral("pavo"), QStringLiteral("--trip"), QStringLiteral("10")}, port, 8));
     // Bytes until the end byte of an answer, or none within `waitMs`.
     const auto answer = [&port](std::initializer_list<std::uint8_t> request, int waitMs) {
         for (std::uint8_t r : request)

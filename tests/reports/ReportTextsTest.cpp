@@ -30,6 +30,24 @@ void ExpectAll(const QString& text, const QStringList& expected)
         EXPECT_TRUE(text.contains(wanted)) << "missing: " << wanted.toStdString();
 }
 
+// After a parameter write not read back the report claims no programming or user data of the logger.
+TEST(ReportTexts, AProgrammingNotKnownPrintsNoneOfTheLastRead)
+{
+    ReportSettingsScope scope;
+    PrintingSettings& p = scope.Printing();
+    p.UserDataOnGraph = true;
+    p.PrintUserDataLines = 2;
+    ReportTripWindow window;
+    window.dataSet.ProgrammingNotKnown = true;
+    window.Calculate();
+    QTemporaryDir folder;
+    const QString text = WrittenReportText(window, folder.path() + QStringLiteral("/trip.pdf"));
+    ExpectAll(text, {QStringLiteral("Programming not known: query the logger"),
+                     QStringLiteral("User Data not known: query the logger")});
+    for (const QString& stale : {QStringLiteral("Shipment 99"), QStringLiteral("Dock B")})
+        EXPECT_FALSE(text.contains(stale)) << stale.toStdString() << "\n" << text.toStdString();
+}
+
 TEST(ReportTexts, EveryPageOfAKnownTripReadsBackFromThePdf)
 {
     ReportSettingsScope scope;

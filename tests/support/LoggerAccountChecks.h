@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -34,6 +35,20 @@ struct TAccountSurfaces {
     // The run ended in a failure (a script's status 1): a logger it changed must be named.
     bool failed = false;
 };
+
+// One surface a run tells on, with the name a failed check gives it.
+struct TSurface {
+    const char* name;
+    const std::optional<QString>& text;
+};
+
+inline std::array<TSurface, 4> NamedSurfaces(const TAccountSurfaces& surfaces)
+{
+    return {{{"standard error", surfaces.standardError},
+             {"the window's message", surfaces.windowMessage},
+             {"the automatic mode's log", surfaces.autoModeLog},
+             {"the event log", surfaces.eventLog}}};
+}
 
 // A logger after the run, as a query of the test's own read it, and the mode it had before the run.
 struct TLoggerHeld {
@@ -309,14 +324,7 @@ inline void ExpectOneAccountOfLogger(const TAccountSurfaces& surfaces, const TLo
 {
     const QString serial = LoggerSerialNumberText(held.serialNumber);
     SCOPED_TRACE("logger " + serial.toStdString());
-    struct TSurface {
-        const char* name;
-        const std::optional<QString>& text;
-    };
-    const TSurface all[] = {{"standard error", surfaces.standardError},
-                            {"the window's message", surfaces.windowMessage},
-                            {"the automatic mode's log", surfaces.autoModeLog},
-                            {"the event log", surfaces.eventLog}};
+    const auto all = NamedSurfaces(surfaces);
     std::string told;
     std::optional<TToldState> sentence;  // a state told as more than a record: every surface tells it
     std::vector<std::optional<TToldState>> states;

@@ -174,14 +174,7 @@ inline void ExpectEverySentenceHolds(const TAccountSurfaces& surfaces, const std
 {
     static const QRegularExpression serialNumber(QStringLiteral("^\\?\\d{7}$"));
     static const QRegularExpression savedTo(QStringLiteral("saved to: ([^;\\n]+)"));
-    struct TSurface {
-        const char* name;
-        const std::optional<QString>& text;
-    };
-    const TSurface all[] = {{"standard error", surfaces.standardError},
-                            {"the window's message", surfaces.windowMessage},
-                            {"the automatic mode's log", surfaces.autoModeLog},
-                            {"the event log", surfaces.eventLog}};
+    const auto all = NamedSurfaces(surfaces);
     std::map<QString, const TLoggerTook*> bySerial;
     for (const TLoggerTook& logger : loggers)
         bySerial[LoggerSerialNumberText(logger.serialNumber)] = &logger;
